@@ -1,0 +1,20 @@
+# gcc ships libbacktrace in its own directory; use it when it is there.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libbacktrace.a
+                OUTPUT_VARIABLE QZM_BACKTRACE_LIB OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=include/backtrace.h
+                OUTPUT_VARIABLE QZM_BACKTRACE_HDR OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(IS_ABSOLUTE "${QZM_BACKTRACE_LIB}" AND EXISTS "${QZM_BACKTRACE_LIB}"
+   AND IS_ABSOLUTE "${QZM_BACKTRACE_HDR}" AND EXISTS "${QZM_BACKTRACE_HDR}")
+  get_filename_component(QZM_BACKTRACE_INCDIR "${QZM_BACKTRACE_HDR}" DIRECTORY)
+  add_library(qzm_backtrace STATIC IMPORTED)
+  set_target_properties(qzm_backtrace PROPERTIES
+    IMPORTED_LOCATION "${QZM_BACKTRACE_LIB}"
+    INTERFACE_INCLUDE_DIRECTORIES "${QZM_BACKTRACE_INCDIR}"
+    INTERFACE_COMPILE_DEFINITIONS "QZM_HAVE_LIBBACKTRACE=1")
+  set(QZM_HAVE_LIBBACKTRACE ON)
+  message(STATUS "libbacktrace: ${QZM_BACKTRACE_LIB}")
+else()
+  add_library(qzm_backtrace INTERFACE)
+  set(QZM_HAVE_LIBBACKTRACE OFF)
+  message(STATUS "libbacktrace: not found, stack traces are not symbolised")
+endif()
