@@ -1,0 +1,336 @@
+#include "lib/source_file.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+
+#include "lib/exceptions.h"
+#include "lib/log.h"
+
+namespace P4 {
+
+void IHasDbPrint::print() const {
+    dbprint(std::cout);
+    std::cout << std::endl;
+}
+
+std::ostream &operator<<(std::ostream &out, const IHasDbPrint *obj) {
+    if (obj == nullptr)
+        out << "<null>";
+    else
+        obj->dbprint(out);
+    return out;
+}
+
+void dbprint(const IHasDbPrint *obj) {
+    std::cout << obj << std::endl;
+}
+
+}  // namespace P4
+
+namespace P4::Util {
+
+namespace {
+
+/// The width quoted lines are cut to: COLUMNS read as strtol reads it, 100
+/// when unset. A width of 10 or less means no cutting.
+int terminalColumns() {
+    const char *text = std::getenv("COLUMNS");
+    if (text == nullptr) return 100;
+    return static_cast<int>(static_cast<std::int32_t>(std::strtoll(text, nullptr, 10)));
+}
+
+}  // namespace
+
+SourcePosition::SourcePosition(unsigned lineNumber, unsigned columnNumber)
+    : lineNumber(lineNumber), columnNumber(columnNumber) {
+    INTERNAL_CHECK(lineNumber != 0, "Line numbering should start at one");
+}
+
+cstring SourcePosition::toString() const {
+    return cstring(std::to_string(lineNumber) + ":" + std::to_string(columnNumber));
+}
+
+cstring SourceFileLine::toString() const {
+    return cstring(fileName.string() + "(" + std::to_string(sourceLine) + ")");
+}
+
+SourceInfo::SourceInfo(const InputSources *sources, SourcePosition start, SourcePosition end)
+    : sources(sources), start(start), end(end) {
+    INTERNAL_CHECK(sources != nullptr, "Invalid InputSources in SourceInfo");
+    if (!start.isValid() || !end.isValid())
+        INTERNAL_BUG("Invalid source position in SourceInfo %1%-%2% for %3%", start.toString(),
+                     end.toString(), sources->toDebugString());
+    INTERNAL_CHECK(start <= end, "SourceInfo position start %1% after end %2%", start.toString(),
+                   end.toString());
+}
+
+cstring SourceInfo::toString() const {
+    return cstring("(" + start.toString() + ")-(" + end.toString() + ")");
+}
+
+std::ostream &operator<<(std::ostream &out, const SourceInfo &info) {
+    return out << info.toString();
+}
+
+cstring SourceInfo::toPositionString() const {
+    if (!isValid()) return cstring::empty;
+    return sources->getSourceLine(start.getLineNumber()).toString();
+}
+
+cstring SourceInfo::toSourcePositionData(unsigned *outLine, unsigned *outColumn) const {
+    INTERNAL_CHECK_NULL(sources);
+    SourceFileLine mapped = sources->getSourceLine(start.getLineNumber());
+    if (outLine != nullptr) *outLine = mapped.sourceLine;
+    if (outColumn != nullptr) *outColumn = start.getColumnNumber();
+    return mapped.fileName;
+}
+
+SourceFileLine SourceInfo::toPosition() const {
+    INTERNAL_CHECK_NULL(sources);
+    return sources->getSourceLine(start.getLineNumber());
+}
+
+SourceFileLine SourceInfo::toPositionEnd() const {
+    INTERNAL_CHECK_NULL(sources);
+    return sources->getSourceLine(end.getLineNumber());
+}
+
+cstring SourceInfo::getSourceFile() const { return toPosition().fileName; }
+
+cstring SourceInfo::getLineNum() const {
+    return cstring(std::to_string(toPosition().sourceLine));
+}
+
+cstring SourceInfo::toSourceFragment(int width, bool useMarker) const {
+    if (!isValid()) return cstring::empty;
+    return sources->getSourceFragment(*this, width, useMarker);
+}
+
+cstring SourceInfo::toBriefSourceFragment() const {
+    if (!isValid()) return cstring::empty;
+    return sources->getBriefSourceFragment(*this);
+}
+
+SourceInfo SourceInfo::operator+(const SourceInfo &rhs) const {
+    if (!isValid()) return rhs;
+    if (!rhs.isValid()) return *this;
+    return SourceInfo(sources, start < rhs.start ? start : rhs.start,
+                      end > rhs.end ? end : rhs.end);
+}
+
+SourceInfo &SourceInfo::operator+=(const SourceInfo &rhs) {
+    if (!isValid()) {
+        *this = rhs;
+    } else if (rhs.isValid()) {
+        if (rhs.start < start) start = rhs.start;
+        if (rhs.end > end) end = rhs.end;
+    }
+    return *this;
+}
+
+void Comment::dbprint(std::ostream &out) const { out << toString(); }
+
+cstring Comment::toString() const {
+    std::string text = singleLine ? "//" : "/*";
+    text += body.isNull() ? "<null>" : body.string();
+    if (!singleLine) text += "*/";
+    return cstring(text);
+}
+
+InputSources::InputSources() {
+    mapLine("", 1);
+    contents.emplace_back();
+}
+
+void InputSources::appendText(const char *text) {
+    INTERNAL_CHECK(text != nullptr, "Null text being appended");
+    const char *run = text;
+    for (const char *p = text; *p != '\0'; ++p) {
+        if (*p == '\n') {
+            appendToLastLine(std::string_view(run, p - run));
+            appendNewline("\n");
+            run = p + 1;
+        } else if (*p == '\r' && p[1] == '\n') {
+            appendToLastLine(std::string_view(run, p - run));
+            appendNewline("\r\n");
+            ++p;
+            run = p + 1;
+        }
+    }
+    if (*run != '\0') appendToLastLine(run);
+}
+
+void InputSources::appendToLastLine(std::string_view text) {
+    INTERNAL_CHECK(!sealed, "Appending to sealed InputSources");
+    INTERNAL_CHECK(text.find('\n') == std::string_view::npos, "Text contains newlines");
+    contents.back().append(text);
+}
+
+void InputSources::appendNewline(std::string_view newline) {
+    INTERNAL_CHECK(!sealed, "Appending to sealed InputSources");
+    contents.back().append(newline);
+    contents.emplace_back();
+}
+
+void InputSources::mapLine(std::string_view file, unsigned originalSourceLine) {
+    INTERNAL_CHECK(!sealed, "Changing mapping to sealed InputSources");
+    auto key = static_cast<std::uint32_t>(contents.size());
+    line_file_map.emplace(key, SourceFileLine(cstring(file), originalSourceLine));
+}
+
+void InputSources::seal() {
+    LOG4(toDebugString());
+    INTERNAL_CHECK(!sealed, "InputSources already sealed");
+    sealed = true;
+}
+
+unsigned InputSources::lineCount() const {
+    auto count = static_cast<unsigned>(contents.size());
+    if (contents.back().empty()) --count;
+    return count;
+}
+
+SourcePosition InputSources::getCurrentPosition() const {
+    return SourcePosition(static_cast<unsigned>(contents.size()),
+                          static_cast<unsigned>(contents.back().size()));
+}
+
+std::string_view InputSources::getLine(unsigned lineNumber) const {
+    if (lineNumber == 0 || lineNumber > contents.size()) return {};
+    return contents[lineNumber - 1];
+}
+
+SourceFileLine InputSources::getSourceLine(unsigned line) const {
+    auto it = line_file_map.upper_bound(line);
+    if (it == line_file_map.begin()) INTERNAL_BUG("No source information for line %1%", line);
+    if (it != line_file_map.end())
+        LOG3(line << " mapped to " << it->first << "," << it->second.toString());
+    --it;
+    LOG3(line << " corrected to " << it->first << "," << it->second.toString());
+    std::uint32_t x = it->second.sourceLine + (line - it->first);
+    return SourceFileLine(it->second.fileName, x == 0 ? 0 : x - 1);
+}
+
+cstring InputSources::getSourceFragment(const SourcePosition &position, int width,
+                                        bool useMarker) const {
+    return getSourceFragment(SourceInfo(this, position, position), width, useMarker);
+}
+
+cstring InputSources::getSourceFragment(const SourceInfo &position, int width,
+                                        bool useMarker) const {
+    SourcePosition startPos = position.getStart();
+    if (!startPos.isValid()) return cstring::empty;
+    // A range over several lines shows its first line with one caret.
+    if (position.getEnd().getLineNumber() > startPos.getLineNumber())
+        return getSourceFragment(SourceInfo(this, startPos), width, useMarker);
+    // A range into text that was never stored has nothing to quote.
+    if (startPos.getLineNumber() > contents.size()) return cstring::empty;
+
+    const std::string &line = contents[startPos.getLineNumber() - 1];
+    std::uint32_t s = startPos.getColumnNumber();
+    std::uint32_t e = position.getEnd().getColumnNumber();
+    if (width == -1 && useMarker) width = terminalColumns();
+
+    std::string shown;
+    if (width > 10 && line.size() > static_cast<std::size_t>(width)) {
+        // Keep a window of `width` bytes around the range, dots where cut.
+        int lineLength = static_cast<int>(line.size());
+        int textLength = line.back() == '\n' ? lineLength - 1 : lineLength;
+        int is = static_cast<int>(s), ie = static_cast<int>(e);
+        int c = (is + ie) / 2 - width / 2 + 3;
+        if (is < c) c = is;
+        if (c <= 3) {
+            shown = line.substr(0, width - 3) + "...";
+        } else {
+            if (c > textLength - width + 3) c = textLength - width + 3;
+            if (textLength - c + 2 < width)
+                shown = "..." + line.substr(c, textLength - c);
+            else
+                shown = "..." + line.substr(c, width - 6) + "...";
+            s = static_cast<std::uint32_t>(is + 3 - c);
+            e = static_cast<std::uint32_t>(ie + 3 - c);
+        }
+        if (e > static_cast<std::uint32_t>(width)) e = static_cast<std::uint32_t>(width);
+    } else {
+        shown = line;
+    }
+
+    std::string result = shown;
+    if (shown.find('\n') == std::string::npos) result += "\n";
+    if (useMarker) {
+        std::uint32_t marked = std::min<std::uint32_t>(s, shown.size());
+        for (std::uint32_t i = 0; i < marked; ++i)
+            result += (shown[i] == ' ' || shown[i] == '\t') ? shown[i] : ' ';
+        std::uint32_t stop = std::max(marked + 1, e);
+        result.append(stop - marked, '^');
+    }
+    result += "\n";
+    return cstring(result);
+}
+
+cstring InputSources::getBriefSourceFragment(const SourceInfo &position) const {
+    SourcePosition startPos = position.getStart();
+    if (!startPos.isValid()) return cstring::empty;
+    if (startPos.getLineNumber() > contents.size()) return cstring::empty;
+    const std::string &line = contents[startPos.getLineNumber() - 1];
+    std::uint32_t s = startPos.getColumnNumber();
+
+    std::uint32_t stop;
+    const char *suffix = "";
+    if (position.getEnd().getLineNumber() > startPos.getLineNumber()) {
+        bool hasNewline = line.find('\n') != std::string::npos;
+        stop = static_cast<std::uint32_t>(line.size()) - (hasNewline ? 1 : 0);
+        suffix = " ...";
+    } else {
+        stop = position.getEnd().getColumnNumber();
+    }
+
+    if (!line.empty() && line.find('"') != std::string::npos) {
+        // The JSON form needs the quotes escaped; then the whole line is
+        // shown, without its terminator.
+        std::string escaped;
+        for (char ch : line) {
+            if (ch == '"') escaped += '\\';
+            escaped += ch;
+        }
+        escaped.pop_back();
+        return cstring(escaped);
+    }
+    // A column past the end of the line points at nothing.
+    if (s > line.size()) return cstring::empty;
+    std::size_t length = std::min<std::size_t>(stop - s, line.size() - s);
+    return cstring(line.substr(s, length) + suffix);
+}
+
+void InputSources::addComment(SourceInfo srcInfo, bool singleLine, cstring body) {
+    if (!singleLine) {
+        // Drop the closing "*/"; the printer puts it back.
+        std::string_view text = body.string_view();
+        body = cstring(text.substr(0, text.size() >= 2 ? text.size() - 2 : 0));
+    }
+    comments.push_back(new Comment(srcInfo, singleLine, body));
+}
+
+cstring InputSources::toDebugString() const {
+    std::ostringstream out;
+    for (const auto &line : contents) out << line;
+    out << "---------------\n";
+    for (const auto &[key, fileLine] : line_file_map) out << key << ": " << fileLine.toString() << "\n";
+    return cstring(out.str());
+}
+
+bool is_cerr_redirected() {
+    static bool known = false;
+    static bool redirected = false;
+    if (!known) {
+        redirected = ttyname(fileno(stderr)) == nullptr;
+        known = true;
+    }
+    return redirected;
+}
+
+}  // namespace P4::Util
