@@ -1,0 +1,41 @@
+#ifndef LIB_NULLSTREAM_H_
+#define LIB_NULLSTREAM_H_
+
+#include <filesystem>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+namespace P4 {
+
+/// A stream buffer that discards everything and always succeeds.
+template <typename CharT, typename Traits = std::char_traits<CharT>>
+class basic_nullbuf : public std::basic_streambuf<CharT, Traits> {
+ protected:
+    using int_type = typename Traits::int_type;
+    // Without a put area every character arrives here.
+    int_type overflow(int_type c) override {
+        return Traits::eq_int_type(c, Traits::eof()) ? int_type(0) : c;
+    }
+};
+
+/// An output stream that accepts and discards everything, so that code
+/// writing an optional output needs no tests.
+template <typename CharT, typename Traits = std::char_traits<CharT>>
+class onullstream : public std::basic_ostream<CharT, Traits> {
+    basic_nullbuf<CharT, Traits> buffer;
+
+ public:
+    // The buffer member is built after the base, so it is attached here;
+    // rdbuf also clears the state the base set for a missing buffer.
+    onullstream() : std::basic_ostream<CharT, Traits>(nullptr) { this->rdbuf(&buffer); }
+};
+
+/// Opens `name` for writing, truncating it. A failure is reported as an
+/// error and gives null, or a null stream when `nullOnError` is set; so does
+/// an empty name (silently when `nullOnError` is set).
+std::ostream *openFile(const std::filesystem::path &name, bool nullOnError);
+
+}  // namespace P4
+
+#endif  // LIB_NULLSTREAM_H_
