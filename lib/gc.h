@@ -1,0 +1,35 @@
+#ifndef LIB_GC_H_
+#define LIB_GC_H_
+
+#include <cstddef>
+
+namespace P4 {
+
+/// The allocation-trace hook: `fn(arg, frames, size)` runs for every
+/// allocation with the 5 innermost return addresses of its caller and the
+/// requested size. A null `fn` means no hook.
+struct alloc_trace_cb_t {
+    void (*fn)(void *arg, void **frames, size_t size);
+    void *arg;
+};
+
+/// Install a hook and return the one it replaces. Allocations made by the
+/// hook itself are not reported. Without the collected heap (QZM_GC off)
+/// the system allocator never calls the hook.
+alloc_trace_cb_t set_alloc_trace(alloc_trace_cb_t cb);
+alloc_trace_cb_t set_alloc_trace(void (*fn)(void *, void **, size_t), void *arg);
+
+/// Called once by main: logs each collection at log level 1 of this file
+/// and silences the collector's own warnings.
+void setup_gc_logging();
+
+/// Re-reads this file's log level; run whenever the log settings change.
+void reset_gc_logging();
+
+/// Bytes in use after a full collection; the heap size is stored through
+/// `heap_size` when it is not null.
+size_t gc_mem_inuse(size_t *heap_size = nullptr);
+
+}  // namespace P4
+
+#endif  // LIB_GC_H_
