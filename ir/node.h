@@ -1,0 +1,116 @@
+#ifndef IR_NODE_H_
+#define IR_NODE_H_
+
+#include <ostream>
+#include <string_view>
+
+#include "ir/id.h"
+#include "ir/ir-classes.h"
+#include "lib/castable.h"
+#include "lib/cstring.h"
+#include "lib/dbprint.h"
+#include "lib/rtti.h"
+#include "lib/source_file.h"
+
+namespace P4 {
+class Visitor;
+}  // namespace P4
+
+namespace P4::IR {
+
+/// The node interface: what every node offers, whichever of its interfaces
+/// it is reached through. Interfaces derive from it virtually, so a node
+/// holds one INode part however many interfaces it has.
+class INode : public Util::IHasSourceInfo, public IHasDbPrint, public ICastable {
+ public:
+    ~INode() override = default;
+    virtual const Node* getNode() const = 0;
+    virtual Node* getNode() = 0;
+    virtual cstring node_type_name() const = 0;
+    virtual void validate() const {}
+
+    static constexpr RTTI::TypeId static_typeId() noexcept { return TypeIds::INode; }
+    static cstring static_type_name();
+    RTTI::TypeId typeId() const noexcept override;
+    bool isA(RTTI::TypeId id) const noexcept override;
+    const void* toImpl(RTTI::TypeId id) const noexcept override;
+
+    /// `to<T>()`, or an internal failure naming the node and both classes.
+    template <typename T>
+    const T* checkedTo() const {
+        const T* result = to<T>();
+        if (result == nullptr) nodeCastFailed(RTTI::typeName<T>());
+        return result;
+    }
+    template <typename T>
+    T* checkedTo() {
+        return const_cast<T*>(static_cast<const INode*>(this)->checkedTo<T>());
+    }
+
+ private:
+    [[noreturn]] void nodeCastFailed(std::string_view target) const;
+};
+
+/// The base of every node class. Nodes are immutable once built and shared
+/// between trees; a pass changes a node by changing a copy.
+class Node : public virtual INode {
+ public:
+    Util::SourceInfo srcInfo;
+    /// This object's number.
+    int id;
+    /// The number of the node this one was first copied from (its own for
+    /// a node that is no copy).
+    int clone_id;
+    /// The next number to hand out; one counter for the whole run.
+    static int currentId;
+
+    Node();
+    explicit Node(Util::SourceInfo srcInfo);
+    /// A copy: same position, a new number, the source's `clone_id`.
+    Node(const Node& other);
+    Node& operator=(const Node&) = default;
+    ~Node() override = default;
+
+    static constexpr RTTI::TypeId static_typeId() noexcept { return TypeIds::Node; }
+    static cstring static_type_name();
+    RTTI::TypeId typeId() const noexcept override;
+    bool isA(RTTI::TypeId id) const noexcept override;
+    const void* toImpl(RTTI::TypeId id) const noexcept override;
+
+    virtual Node* clone() const = 0;
+    /// "<", the node type name, ">(", the node id, ")".
+    void dbprint(std::ostream& out) const override;
+    /// " name=value" for each printable field; nothing here.
+    virtual void dump_fields(std::ostream& out) const;
+    const Node* getNode() const final { return this; }
+    Node* getNode() final { return this; }
+    Util::SourceInfo getSourceInfo() const override { return srcInfo; }
+    cstring node_type_name() const override;
+    virtual int num_children() { return 0; }
+    cstring toString() const override;
+
+    /// Shallow equality: same class, same field values, children by identity.
+    /// Each class overrides this one and the overloads for its ancestors to
+    /// forward to the argument's overload for its own class (double dispatch).
+    virtual bool operator==(const Node& a) const;
+    /// Deep equality: same class, children equivalent.
+    virtual bool equiv(const Node& a) const;
+#define IRNODE_DECLARE_EQ(T) \
+    virtual bool operator==(const T&) const { return false; }
+    IRNODE_ALL_TYPES(IRNODE_DECLARE_EQ)
+#undef IRNODE_DECLARE_EQ
+
+    virtual void visit_children(Visitor&, const char*) {}
+    virtual void visit_children(Visitor&, const char*) const {}
+
+    /// Log line "Visiting TAG ID:NAME" at level 3 of ir/node.
+    void traceVisit(const char* tag) const;
+
+ protected:
+    /// Log line "Created node ID" at level 5 of ir/node.
+    void traceCreation() const;
+};
+
+}  // namespace P4::IR
+
+#endif  // IR_NODE_H_

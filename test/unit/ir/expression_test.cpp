@@ -1,0 +1,391 @@
+// The texts users read in messages: constants in P4 literal form, quoted
+// string literals, operator expressions with minimal parentheses; plus the
+// operator tables, slice bounds and comparisons of the expression classes.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ir/ir.h"
+#include "lib/compile_context.h"
+#include "lib/error_reporter.h"
+#include "lib/exceptions.h"
+
+namespace P4 {
+namespace {
+
+using namespace IR;  // NOLINT(build/namespaces)
+
+/// A leaf expression whose text and debug print are a fixed name, so that
+/// the tests see only the operator's own printing.
+class Leaf : public Dots {
+    cstring text;
+
+ public:
+    explicit Leaf(const char* text) : Dots(new Type_Unknown()), text(text) {}
+    cstring toString() const override { return text; }
+    void dbprint(std::ostream& out) const override { out << text; }
+};
+
+const Expression* leaf(const char* text) { return new Leaf(text); }
+const Type* unknown() { return new Type_Unknown(); }
+const Type* bits(int size, bool isSigned = false) {
+    return new Type_Bits(size, nullptr, isSigned);
+}
+
+std::string str(const Node* n) { return n->toString().string(); }
+std::string print(const Node* n) {
+    std::ostringstream out;
+    n->dbprint(out);
+    return out.str();
+}
+
+// Builders keep the cases short: the operand order is the constructor's.
+using Bin = std::function<const Expression*(const Expression*, const Expression*)>;
+template <class T>
+Bin bin() {
+    return [](const Expression* l, const Expression* r) { return new T(unknown(), l, r); };
+}
+template <class T>
+const Expression* un(const Expression* e) {
+    return new T(unknown(), e);
+}
+
+TEST(Constant, PrintsInP4LiteralForm) {
+    struct Case {
+        big_int value;
+        const Type* type;
+        unsigned base;
+        const char* text;
+    };
+    const Case cases[] = {
+        {255, bits(8), 16, "8w0xff"},
+        {255, bits(8), 2, "8w0b11111111"},
+        {255, bits(8), 8, "8w0o377"},
+        {255, bits(8), 10, "8w255"},
+        {0, bits(1), 10, "1w0"},
+        {10, bits(32), 10, "32w10"},
+        {-3, bits(8, true), 10, "-8s3"},
+        {-128, bits(8, true), 16, "-8s0x80"},
+        {10, unknown(), 10, "10"},
+        {5, unknown(), 2, "0b101"},
+        {0, unknown(), 16, "0x0"},
+        {big_int(1) << 100, unknown(), 16, "0x10000000000000000000000000"},
+        {-(big_int(1) << 70), unknown(), 10, "-1180591620717411303424"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(str(new Constant(c.type, c.value, c.base)), c.text) << c.text;
+    }
+}
+
+TEST(Constant, UnknownBaseIsAnInternalFailure) {
+    EXPECT_THROW(str(new Constant(bits(8), 5, 7)), Util::CompilerBug);
+}
+
+TEST(Constant, BaseTakesPartInBothComparisons) {
+    const Type* t = bits(8);
+    auto* dec = new Constant(t, 16, 10);
+    auto* hex = new Constant(t, 16, 16);
+    EXPECT_FALSE(*dec == *hex);
+    EXPECT_FALSE(dec->equiv(*hex));
+    // Equal but distinct types: not the same pointer, but equivalent.
+    auto* other = new Constant(bits(8), 16, 10);
+    EXPECT_FALSE(*dec == *other);
+    EXPECT_TRUE(dec->equiv(*other));
+    EXPECT_TRUE(*dec == *dec->clone());
+}
+
+TEST(Constant, DumpsValueAndBase) {
+    std::ostringstream out;
+    (new Constant(bits(8), -3, 16))->dump_fields(out);
+    EXPECT_EQ(out.str(), " value=-3 base=16");
+}
+
+TEST(StringLiteral, PrintsQuotedAndEscaped) {
+    struct Case {
+        const char* value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"abc", "\"abc\""},
+        {"", "\"\""},
+        {"a\"b", "\"a\\\"b\""},
+        {"a\\b", "\"a\\\\b\""},
+        {"\t\n", "\"\\t\\n\""},
+        {"\x01", "\"\\u0001\""},
+    };
+    for (const auto& c : cases) {
+        auto* s = new StringLiteral(unknown(), cstring(c.value));
+        EXPECT_EQ(str(s), c.text) << c.text;
+        // The dump shows the raw text.
+        std::ostringstream dump;
+        s->dump_fields(dump);
+        EXPECT_EQ(dump.str(), std::string(" value=") + c.value);
+    }
+}
+
+TEST(BoolLiteral, Texts) {
+    EXPECT_EQ(str(new BoolLiteral(unknown(), true)), "true");
+    EXPECT_EQ(str(new BoolLiteral(unknown(), false)), "false");
+    std::ostringstream dump;
+    (new BoolLiteral(unknown(), true))->dump_fields(dump);
+    EXPECT_EQ(dump.str(), " value=1");
+}
+
+TEST(Operators, StringsAndPrecedences) {
+    auto* a = leaf("a");
+    auto* b = leaf("b");
+    struct Case {
+        const Operation* op;
+        const char* text;
+        int precedence;
+    };
+    const Case cases[] = {
+        {new Neg(unknown(), a), "-", 14},
+        {new UPlus(unknown(), a), "+", 14},
+        {new Cmpl(unknown(), a), "~", 14},
+        {new LNot(unknown(), a), "!", 14},
+        {new Mul(unknown(), a, b), "*", 13},
+        {new Div(unknown(), a, b), "/", 13},
+        {new Mod(unknown(), a, b), "%", 13},
+        {new Add(unknown(), a, b), "+", 12},
+        {new Sub(unknown(), a, b), "-", 12},
+        {new AddSat(unknown(), a, b), "|+|", 12},
+        {new SubSat(unknown(), a, b), "|-|", 12},
+        {new Concat(unknown(), a, b), "++", 12},
+        {new Shl(unknown(), a, b), "<<", 11},
+        {new Shr(unknown(), a, b), ">>", 11},
+        {new BAnd(unknown(), a, b), "&", 10},
+        {new BXor(unknown(), a, b), "^", 9},
+        {new BOr(unknown(), a, b), "|", 8},
+        {new Lss(unknown(), a, b), "<", 7},
+        {new Leq(unknown(), a, b), "<=", 7},
+        {new Grt(unknown(), a, b), ">", 7},
+        {new Geq(unknown(), a, b), ">=", 7},
+        {new Equ(unknown(), a, b), "==", 6},
+        {new Neq(unknown(), a, b), "!=", 6},
+        {new LAnd(unknown(), a, b), "&&", 5},
+        {new LOr(unknown(), a, b), "||", 4},
+        {new Range(unknown(), a, b), "..", 1},
+        {new Mask(unknown(), a, b), "&&&", 1},
+        {new ArrayIndex(unknown(), a, b), "[]", 15},
+        {new Member(unknown(), a, ID("f")), ".", 15},
+        {new Cast(unknown(), a, bits(8), false), "(cast)", 14},
+        {new Slice(unknown(), a, b, b), "[:]", 15},
+        {new PlusSlice(unknown(), a, b, b), "[+:]", 15},
+        {new Mux(unknown(), a, b, b), "?:", 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.op->getStringOp(), c.text) << c.op->node_type_name();
+        EXPECT_EQ(c.op->getPrecedence(), c.precedence) << c.op->node_type_name();
+    }
+}
+
+TEST(Operators, MinimalParentheses) {
+    auto* a = leaf("a");
+    auto* b = leaf("b");
+    auto* c = leaf("c");
+    auto* x = leaf("x");
+    auto add = bin<Add>(), sub = bin<Sub>(), mul = bin<Mul>(), band = bin<BAnd>();
+    auto equ = bin<Equ>(), lss = bin<Lss>(), land = bin<LAnd>(), lor = bin<LOr>();
+    auto bor = bin<BOr>(), bxor = bin<BXor>(), shl = bin<Shl>();
+    struct Case {
+        const Expression* e;
+        const char* text;
+    };
+    const Case cases[] = {
+        {un<Neg>(x), "-x"},
+        {un<LNot>(un<LNot>(x)), "!!x"},
+        {un<Cmpl>(x), "~x"},
+        // The unary form never brackets its operand.
+        {un<Neg>(add(a, b)), "-a + b"},
+        {sub(sub(a, b), c), "a - b - c"},
+        {sub(a, sub(b, c)), "a - (b - c)"},
+        {mul(add(a, b), c), "(a + b) * c"},
+        {add(a, mul(b, c)), "a + b * c"},
+        {band(equ(a, b), c), "(a == b) & c"},
+        {equ(band(a, b), c), "a & b == c"},
+        {lor(land(a, b), c), "a && b || c"},
+        {land(a, lor(b, c)), "a && (b || c)"},
+        // Ordering binds tighter than equality; the bitwise operators
+        // tighter than both, & over ^ over |.
+        {equ(lss(a, b), c), "a < b == c"},
+        {lss(a, equ(b, c)), "a < (b == c)"},
+        {bor(bxor(a, b), band(b, c)), "a ^ b | b & c"},
+        {band(bor(a, b), c), "(a | b) & c"},
+        {shl(add(a, b), c), "a + b << c"},
+        {add(shl(a, b), c), "(a << b) + c"},
+        {mul(un<Neg>(a), b), "-a * b"},
+        {bin<AddSat>()(a, b), "a | + | b"},
+        {bin<SubSat>()(a, b), "a | - | b"},
+        {bin<Concat>()(a, b), "a ++ b"},
+        {bin<Range>()(a, b), "a .. b"},
+        {bin<Mask>()(a, b), "a &&& b"},
+        {bin<ArrayIndex>()(a, b), "a[b]"},
+        {new Cast(unknown(), x, bits(8), false), "(bit<8>)x"},
+        {new Mux(unknown(), x, a, b), "?:"},
+        {new Member(unknown(), x, ID("f")), "x.f"},
+        {new Slice(unknown(), x, new Constant(unknown(), 7, 10), new Constant(unknown(), 0, 10)),
+         "x[7:0]"},
+        {new PlusSlice(unknown(), x, new Constant(unknown(), 8, 10),
+                       new Constant(unknown(), 4, 10)),
+         "x[8+:4]"},
+    };
+    for (const auto& k : cases) EXPECT_EQ(str(k.e), k.text) << k.text;
+}
+
+TEST(Operators, DebugPrintEndsStatementsOnly) {
+    auto* e = new Mul(unknown(), new Add(unknown(), leaf("a"), leaf("b")), leaf("c"));
+    EXPECT_EQ(print(e), "(a + b) * c;");
+    EXPECT_EQ(str(e), "(a + b) * c");
+    auto* neg = new Neg(unknown(), leaf("x"));
+    EXPECT_EQ(print(neg), "-x;");
+    // Under a postfix operator the unary operator is bracketed.
+    auto* member = new Member(unknown(), neg, ID("f"));
+    EXPECT_EQ(print(member), "(-x).f;");
+    EXPECT_EQ(print(new Dots(unknown())), "...");
+}
+
+TEST(Operators, EqualityAndEquivalence) {
+    auto* a = leaf("a");
+    auto* b = leaf("b");
+    const Type* t = unknown();
+    auto* add = new Add(t, a, b);
+    EXPECT_TRUE(*add == *new Add(t, a, b));
+    EXPECT_FALSE(*add == *new Sub(t, a, b));
+    EXPECT_FALSE(add->equiv(*new Sub(t, a, b)));
+    EXPECT_FALSE(*new Lss(t, a, b) == *new Grt(t, a, b));
+    // Distinct but equivalent operands.
+    auto* k1 = new Add(t, new Constant(t, 1, 10), new Constant(t, 2, 10));
+    auto* k2 = new Add(t, new Constant(t, 1, 10), new Constant(t, 2, 10));
+    EXPECT_FALSE(*k1 == *k2);
+    EXPECT_TRUE(k1->equiv(*k2));
+    auto* mul = new Mul(t, a, b);
+    auto* copy = mul->clone();
+    EXPECT_TRUE(*mul == *copy);
+    EXPECT_EQ(copy->left, a);
+    EXPECT_NE(copy->id, mul->id);
+}
+
+TEST(OpAssignment, Texts) {
+    auto* x = leaf("x");
+    auto* y = leaf("y");
+    struct Case {
+        const OpAssignmentStatement* s;
+        const char* op;
+    };
+    const Case cases[] = {
+        {new MulAssign(x, y), "*"},    {new DivAssign(x, y), "/"},
+        {new ModAssign(x, y), "%"},    {new AddAssign(x, y), "+"},
+        {new SubAssign(x, y), "-"},    {new AddSatAssign(x, y), "|+|"},
+        {new SubSatAssign(x, y), "|-|"}, {new ShlAssign(x, y), "<<"},
+        {new ShrAssign(x, y), ">>"},   {new BAndAssign(x, y), "&"},
+        {new BOrAssign(x, y), "|"},    {new BXorAssign(x, y), "^"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.s->getStringOp(), c.op);
+        std::string text = std::string("x ") + c.op + "= y";
+        EXPECT_EQ(str(c.s), text);
+        EXPECT_EQ(print(c.s), text + ";");
+    }
+    // The right side keeps its own text, unbracketed.
+    auto* s = new MulAssign(x, new Add(unknown(), leaf("a"), leaf("b")));
+    EXPECT_EQ(str(s), "x *= a + b");
+    EXPECT_EQ(print(s), "x *= a + b;");
+    EXPECT_FALSE(*new AddAssign(x, y) == *new SubAssign(x, y));
+    EXPECT_TRUE(*new AddAssign(x, y) == *new AddAssign(x, y));
+    EXPECT_FALSE(s->is<Mul>());
+    EXPECT_TRUE(s->is<BaseAssignmentStatement>());
+}
+
+TEST(Slices, Bounds) {
+    auto* x = leaf("x");
+    auto k = [](big_int v) { return new Constant(new Type_Unknown(), v, 10); };
+    auto* s = new Slice(unknown(), x, k(7), k(0));
+    EXPECT_EQ(s->getH(), 7u);
+    EXPECT_EQ(s->getL(), 0u);
+    auto* p = new PlusSlice(unknown(), x, k(8), k(4));
+    EXPECT_EQ(p->getL(), 8u);
+    EXPECT_EQ(p->getH(), 11u);
+    // A width of 0 at bit 0 wraps in 32 bits.
+    EXPECT_EQ((new PlusSlice(unknown(), x, k(0), k(0)))->getH(), 4294967295u);
+    auto* nonConst = new PlusSlice(unknown(), x, leaf("i"), k(4));
+    EXPECT_THROW(nonConst->getL(), Util::CompilerBug);
+    EXPECT_THROW(nonConst->getH(), Util::CompilerBug);
+    EXPECT_THROW((new Slice(unknown(), x, leaf("i"), k(0)))->getH(), Util::CompilerBug);
+}
+
+TEST(Slices, OutOfRangeBoundIsReported) {
+    BaseCompileContext context;
+    AutoCompileContext guard(&context);
+    std::ostringstream captured;
+    auto* saved = std::cerr.rdbuf(captured.rdbuf());
+    auto* s = new Slice(unknown(), leaf("x"), new Constant(unknown(), big_int(1) << 32, 10),
+                        new Constant(unknown(), 0, 10));
+    unsigned high = s->getH();
+    std::cerr.rdbuf(saved);
+    EXPECT_EQ(high, 0u);
+    EXPECT_EQ(context.errorReporter().getErrorCount(), 1u);
+    EXPECT_NE(captured.str().find("Value too large for unsigned int"), std::string::npos);
+}
+
+TEST(Expressions, SimpleTexts) {
+    auto* a = leaf("a");
+    auto* b = leaf("b");
+    auto* f = leaf("f");
+    auto* args = new Vector<Argument>();
+    args->push_back(new Argument(ID(), a));
+    args->push_back(new Argument(ID(), b));
+    auto* noArgs = new Vector<Argument>();
+    auto* list = new ListExpression(unknown(), Vector<Expression>());
+    auto* ab = new ListExpression(unknown(), *new Vector<Expression>());
+    auto* withDots = new BaseListExpression(unknown(), Vector<Expression>());
+    {
+        auto* v = new Vector<Expression>();
+        v->push_back(a);
+        v->push_back(b);
+        ab = new ListExpression(unknown(), *v);
+        auto* d = new Vector<Expression>();
+        d->push_back(a);
+        d->push_back(new Dots(unknown()));
+        withDots = new BaseListExpression(unknown(), *d);
+    }
+    struct Case {
+        const Node* n;
+        const char* text;
+    };
+    const Case cases[] = {
+        {new MethodCallExpression(unknown(), f, new Vector<Type>(), args), "f(a, b)"},
+        {new MethodCallExpression(unknown(), f, new Vector<Type>(), noArgs), "f()"},
+        {list, "{}"},
+        {ab, "{ a, b }"},
+        {new DefaultExpression(unknown()), "DefaultExpression"},
+        {new This(unknown(), 0), "this"},
+        {new Dots(unknown()), "..."},
+        {new Invalid(unknown()), "Invalid"},
+        {new SelectCase(a, new PathExpression(unknown(), new Path(ID("s"), false))),
+         "SelectCase"},
+        {new SymbolicVariable(bits(8), cstring("v")), "|v(bit<8>)|"},
+        {new SymbolicVariable(bits(8), cstring()), "|(bit<8>)|"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(str(c.n), c.text) << c.text;
+    EXPECT_FALSE(list->containsDots());
+    EXPECT_FALSE(ab->containsDots());
+    EXPECT_TRUE(withDots->containsDots());
+}
+
+TEST(Expressions, ThisOccurrencesDiffer) {
+    auto* first = new This(unknown(), This::nextId++);
+    auto* second = new This(unknown(), This::nextId++);
+    EXPECT_EQ(second->id, first->id + 1);
+    EXPECT_FALSE(*first == *second);
+    EXPECT_FALSE(first->equiv(*second));
+    EXPECT_TRUE(*first == *first->clone());
+}
+
+}  // namespace
+}  // namespace P4

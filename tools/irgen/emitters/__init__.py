@@ -1,0 +1,12 @@
+"""The emitters, in the order their members appear in a class."""
+
+from emitters.blocks import Blocks
+from emitters.clone import Clone
+from emitters.compare import Compare
+from emitters.ctors import Ctors
+from emitters.dump import Dump
+from emitters.identity import Identity
+from emitters.visit import Visit
+
+# Per-class emitters; each writes ir-<def>-<name>.cpp.
+CLASS_EMITTERS = [Blocks(), Ctors(), Identity(), Compare(), Visit(), Dump(), Clone()]
