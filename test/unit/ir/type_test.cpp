@@ -103,7 +103,8 @@ TEST(TypeToString, ShowsTypesAsWritten) {
         {new Type_Array(new Type_Tuple(types({bits(8)})), number(2)), "tuple<bit<8>>[2]"},
         // The current name, without the leading dot of an absolute path.
         {new Type_Name(new Path(ID("x_1", "x"), true)), "x_1"},
-        {new Type_Specialized(typeName("R"), new Vector<Type>(types({bits(8), new Type_Boolean()}))),
+        {new Type_Specialized(typeName("R"),
+                              new Vector<Type>(types({bits(8), new Type_Boolean()}))),
          "R<bit<8>, bool>"},
         {new Type_Specialized(typeName("R"), new Vector<Type>()), "R<>"},
         {new Type_SpecializedCanonical(typeName("R"), new Vector<Type>(types({bits(8)})), bits(8)),
