@@ -6,13 +6,19 @@
 // translation units see `extern template` declarations.
 
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 
 #include "ir/indexed_vector.h"
 #include "ir/namemap.h"
 #include "ir/vector.h"
+#include "ir/vector_dispatch_impl.h"
 #include "ir/visitor.h"
+#include "lib/enumerator.h"
+#include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/indent.h"
+#include "lib/iterator.h"
 
 namespace P4::IR {
 
@@ -57,9 +63,27 @@ const void* Vector<T>::VectorBase_end() const {
 }
 
 template <class T>
-Util::Enumerator<const T*>* Vector<T>::getEnumerator() const {
-    INTERNAL_UNIMPLEMENTED("%1%: enumerators are not written yet", node_type_name());
+Vector<T>::Vector(Util::Enumerator<const T*>* e) {
+    for (const T* x : *e) vec.push_back(x);
 }
+
+template <class T>
+Util::Enumerator<const T*>* Vector<T>::getEnumerator() const {
+    return new Util::IteratorEnumerator<const_iterator>(vec.begin(), vec.end(), typeid(vec).name());
+}
+
+template <class T>
+void Vector<T>::pushBackOrAppend(const Node* item) {
+    if (item == nullptr) return;
+    if (const auto* v = item->to<Vector<T>>()) {
+        vec.insert(vec.end(), v->vec.begin(), v->vec.end());
+    } else if (const T* a = item->to<T>()) {
+        vec.push_back(a);
+    } else {
+        INTERNAL_BUG("Unexpected vector element: %1%", item);
+    }
+}
+
 
 template <class T>
 Vector<T>* Vector<T>::clone() const {
@@ -97,14 +121,73 @@ bool Vector<T>::equiv(const Node& a_) const {
 }
 
 template <class T>
-void Vector<T>::visit_children(Visitor&, const char*) {
-    INTERNAL_UNIMPLEMENTED("%1%: rewriting visits of vectors are not written yet",
-                           node_type_name());
+void Vector<T>::visit_children(Visitor& v, const char* name) {
+    auto element = [](const Node* x) {
+        const T* e = x->to<T>();
+        if (e == nullptr)
+            INTERNAL_BUG("visitor returned invalid type %s for Vector<%s>", x->node_type_name(),
+                         T::static_type_name());
+        return e;
+    };
+    // The end is read afresh each round: results remove and splice. What a
+    // result splices in is stepped over, never handed to the visitor.
+    for (auto i = vec.begin(); i != vec.end();) {
+        const Node* n = v.apply_visitor(*i, name);
+        if (n == nullptr && *i != nullptr) {
+            i = vec.erase(i);
+            continue;
+        }
+        INTERNAL_CHECK_NULL(n);
+        if (n == *i) {
+            ++i;
+            continue;
+        }
+        // Vectors are spliced before the element test: even in a Vector<Node>
+        // a returned vector stands for its elements.
+        if (const auto* same = n->to<Vector<T>>()) {
+            i = vec.erase(i);
+            i = vec.insert(i, same->vec.begin(), same->vec.end());
+            i += same->vec.size();
+        } else if (const auto* other = n->to<VectorBase>()) {
+            i = vec.erase(i);
+            if (other->empty()) continue;
+            const auto* el_begin = static_cast<const Node* const*>(other->VectorBase_begin());
+            const auto* el_end = static_cast<const Node* const*>(other->VectorBase_end());
+            for (const auto* p = el_begin; p != el_end; ++p) {
+                const Node* el = *p;
+                INTERNAL_CHECK_NULL(el);
+                i = vec.insert(i, element(el));
+                ++i;
+            }
+        } else {
+            *i = element(n);
+            ++i;
+        }
+    }
 }
 
 template <class T>
 void Vector<T>::visit_children(Visitor& v, const char* name) const {
     for (const T* const& e : vec) v.visit(e, name);
+}
+
+template <class T>
+void Vector<T>::parallel_visit_children(Visitor& v, const char*) {
+    SplitFlowVisitVector<T>(v, *this).run_visit();
+}
+
+template <class T>
+void Vector<T>::parallel_visit_children(Visitor& v, const char*) const {
+    SplitFlowVisitVector<T>(v, *this).run_visit();
+}
+
+template <class T>
+const Vector<T>* Vector<T>::apply(Visitor& v, const Visitor_Context* ctx) const {
+    const Vector<T>* result = this;
+    auto profile = v.init_apply(this, ctx);
+    v.visit(result, nullptr);
+    v.end_apply(result);
+    return result;
 }
 
 // -- IndexedVector ------------------------------------------------------------
@@ -139,22 +222,46 @@ cstring IndexedVector<T>::node_type_name() const {
 
 template <class T>
 Util::Enumerator<const IDeclaration*>* IndexedVector<T>::getDeclarations() const {
-    INTERNAL_UNIMPLEMENTED("%1%: enumerators are not written yet", node_type_name());
+    using It = IterValues<typename string_map<const IDeclaration*>::const_iterator>;
+    return new Util::IteratorEnumerator<It>(It(declarations.begin()), It(declarations.end()),
+                                            typeid(It).name());
 }
 
 template <class T>
-void IndexedVector<T>::push_back(T*) {
-    INTERNAL_UNIMPLEMENTED("%1%: indexed appending is not written yet", node_type_name());
+void IndexedVector<T>::insertInMap(const T* a) {
+    if (a == nullptr) return;
+    const IDeclaration* d = a->template to<IDeclaration>();
+    if (d == nullptr) return;
+    auto [it, added] = declarations.emplace(d->getName().name, d);
+    if (added) return;
+    // Flag first: the report may be dropped, or may end the compilation.
+    hasDuplicates = true;
+    error(ErrorType::ERR_DUPLICATE, "%1%: Duplicates declaration %2%", a, it->second);
 }
 
 template <class T>
-void IndexedVector<T>::push_back(const T*) {
-    INTERNAL_UNIMPLEMENTED("%1%: indexed appending is not written yet", node_type_name());
+bool IndexedVector<T>::removeByName(cstring name) {
+    for (auto i = this->vec.begin(); i != this->vec.end(); ++i) {
+        if (*i == nullptr) continue;
+        const IDeclaration* d = (*i)->template to<IDeclaration>();
+        if (d == nullptr || d->getName().name != name) continue;
+        removeFromMap(*i);
+        this->vec.erase(i);
+        return true;
+    }
+    return false;
 }
 
 template <class T>
-typename IndexedVector<T>::iterator IndexedVector<T>::insert(const_iterator, const T*) {
-    INTERNAL_UNIMPLEMENTED("%1%: indexed inserting is not written yet", node_type_name());
+void IndexedVector<T>::pushBackOrAppend(const Node* item) {
+    if (item == nullptr) return;
+    if (const auto* v = item->to<Vector<T>>()) {
+        insert(this->vec.end(), v->vec.begin(), v->vec.end());
+    } else if (const T* a = item->to<T>()) {
+        insert(this->vec.end(), a);
+    } else {
+        INTERNAL_BUG("Unexpected vector element: %1%", item);
+    }
 }
 
 template <class T>
@@ -178,14 +285,55 @@ bool IndexedVector<T>::operator==(const IndexedVector<T>& a) const {
 }
 
 template <class T>
-void IndexedVector<T>::visit_children(Visitor&, const char*) {
-    INTERNAL_UNIMPLEMENTED("%1%: rewriting visits of vectors are not written yet",
-                           node_type_name());
+void IndexedVector<T>::visit_children(Visitor& v, const char* name) {
+    // As the vector's walk; an element always leaves the index before what
+    // replaces it enters, so a replacement under the same name is no
+    // duplicate.
+    auto& elements = this->vec;
+    for (auto i = elements.begin(); i != elements.end();) {
+        const Node* n = v.apply_visitor(*i, name);
+        if (n == nullptr && *i != nullptr) {
+            removeFromMap(*i);
+            i = elements.erase(i);
+            continue;
+        }
+        INTERNAL_CHECK_NULL(n);
+        if (n == *i) {
+            ++i;
+            continue;
+        }
+        if (const auto* same = n->to<Vector<T>>()) {
+            removeFromMap(*i);
+            i = elements.erase(i);
+            for (const T* e : same->vec) insertInMap(e);
+            i = elements.insert(i, same->vec.begin(), same->vec.end());
+            i += same->vec.size();
+            continue;
+        }
+        if (const T* x = n->to<T>()) {
+            removeFromMap(*i);
+            *i = x;
+            insertInMap(x);
+            ++i;
+            continue;
+        }
+        INTERNAL_BUG("visitor returned invalid type %s for IndexedVector<%s>",
+                     n->node_type_name(), T::static_type_name());
+    }
 }
 
 template <class T>
 void IndexedVector<T>::visit_children(Visitor& v, const char* name) const {
     Vector<T>::visit_children(v, name);
+}
+
+template <class T>
+const IndexedVector<T>* IndexedVector<T>::apply(Visitor& v, const Visitor_Context* ctx) const {
+    const IndexedVector<T>* result = this;
+    auto profile = v.init_apply(this, ctx);
+    v.visit(result, nullptr);
+    v.end_apply(result);
+    return result;
 }
 
 // -- NameMap ------------------------------------------------------------------
@@ -225,7 +373,9 @@ cstring IRNODE_NAMEMAP::node_type_name() const {
 
 IRNODE_NAMEMAP_TEMPLATE
 Util::Enumerator<const T*>* IRNODE_NAMEMAP::valueEnumerator() const {
-    INTERNAL_UNIMPLEMENTED("%1%: enumerators are not written yet", node_type_name());
+    using It = IterValues<const_iterator>;
+    return new Util::IteratorEnumerator<It>(It(symbols.begin()), It(symbols.end()),
+                                            typeid(It).name());
 }
 
 IRNODE_NAMEMAP_TEMPLATE
@@ -254,14 +404,96 @@ bool IRNODE_NAMEMAP::equiv(const Node& a_) const {
     return true;
 }
 
+namespace Detail {
+/// Whether the values of a name map carry their own name (an `ID name`),
+/// which a visitor may change; the others take their key as given.
+template <class V, class = void>
+struct BearsName : std::false_type {};
+template <class V>
+struct BearsName<V, std::void_t<decltype(std::declval<const V&>().name.name)>>
+    : std::true_type {};
+}  // namespace Detail
+
 IRNODE_NAMEMAP_TEMPLATE
-void IRNODE_NAMEMAP::visit_children(Visitor&, const char*) {
-    INTERNAL_UNIMPLEMENTED("%1%: visits of name maps are not written yet", node_type_name());
+void IRNODE_NAMEMAP::visit_children(Visitor& v, const char*) {
+    auto value = [](const Node* x) {
+        const T* e = x->to<T>();
+        if (e == nullptr)
+            INTERNAL_BUG("visitor returned invalid type %s for NameMap<%s>", x->node_type_name(),
+                         T::static_type_name());
+        return e;
+    };
+    constexpr bool isMulti = std::is_same_v<map_t, std::multimap<cstring, const T*, COMP, ALLOC>>;
+    constexpr bool isOrdered = std::is_same_v<map_t, ordered_map<cstring, const T*, COMP, ALLOC>>;
+    // A name is taken when an entry already holds it; the entry that was
+    // there first keeps it and the later one is dropped silently.
+    if constexpr (isOrdered) {
+        // Entries go before the current one, so the walk builds the new
+        // order in `done` and takes each entry out of `symbols` once
+        // handled: a name is taken when either holds it.
+        map_t done;
+        auto taken = [&](cstring k) { return done.count(k) != 0 || symbols.count(k) != 0; };
+        for (auto i = symbols.begin(); i != symbols.end(); i = symbols.erase(i)) {
+            const cstring key = i->first;
+            const T* e = i->second;
+            const Node* n = v.apply_visitor(e, key.c_str());
+            if (n == nullptr && e != nullptr) continue;
+            INTERNAL_CHECK_NULL(n);
+            if (n == e) {
+                done.emplace(key, e);
+            } else if (const auto* m = n->to<NameMap>()) {
+                for (const auto& [k, x] : m->symbols)
+                    if (!taken(k)) done.emplace(k, x);
+            } else {
+                const T* x = value(n);
+                cstring name = key;
+                if constexpr (Detail::BearsName<T>::value) name = x->name.name;
+                if (name == key || !taken(name)) done.emplace(name, x);
+            }
+        }
+        symbols = std::move(done);
+    } else {
+        // Entries that move or arrive wait in `moved` and join after the
+        // walk, so that it never meets them.
+        map_t moved;
+        auto keep = [&](cstring k, const T* x) {
+            if (isMulti || moved.count(k) == 0) moved.emplace(k, x);
+        };
+        for (auto i = symbols.begin(); i != symbols.end();) {
+            const Node* n = v.apply_visitor(i->second, i->first.c_str());
+            if (n == nullptr && i->second != nullptr) {
+                i = symbols.erase(i);
+                continue;
+            }
+            INTERNAL_CHECK_NULL(n);
+            if (n == i->second) {
+                ++i;
+                continue;
+            }
+            if (const auto* m = n->to<NameMap>()) {
+                for (const auto& [k, x] : m->symbols) keep(k, x);
+                i = symbols.erase(i);
+                continue;
+            }
+            const T* x = value(n);
+            cstring name = i->first;
+            if constexpr (Detail::BearsName<T>::value) name = x->name.name;
+            if (name == i->first) {
+                i->second = x;
+                ++i;
+            } else {
+                keep(name, x);
+                i = symbols.erase(i);
+            }
+        }
+        // A std::map keeps a name it holds; a multimap adds after the others.
+        for (const auto& [k, x] : moved) symbols.emplace(k, x);
+    }
 }
 
 IRNODE_NAMEMAP_TEMPLATE
-void IRNODE_NAMEMAP::visit_children(Visitor&, const char*) const {
-    INTERNAL_UNIMPLEMENTED("%1%: visits of name maps are not written yet", node_type_name());
+void IRNODE_NAMEMAP::visit_children(Visitor& v, const char*) const {
+    for (const auto& [key, value] : symbols) v.visit(value, key.c_str());
 }
 
 #undef IRNODE_NAMEMAP

@@ -2,6 +2,9 @@
 #define IR_DBPRINT_H_
 
 #include <ostream>
+#include <set>
+
+#include "ir/ir-classes.h"
 
 /// The debug-print state every output stream carries: one int per stream.
 /// Bits 0-3 hold the precedence of the enclosing expression (0: statement
@@ -19,5 +22,24 @@ int dbgetflags(std::ostream& out);
 int dbsetflags(std::ostream& out, int value, int mask);
 
 }  // namespace P4::DBPrint
+
+namespace P4::IR {
+
+/// In an expression a list prints in braces (a single element alone); at
+/// statement level each element goes on a line of its own.
+std::ostream& operator<<(std::ostream& out, const Vector<Expression>& v);
+/// Each annotation followed by a blank.
+std::ostream& operator<<(std::ostream& out, const Vector<Annotation>& v);
+
+}  // namespace P4::IR
+
+namespace P4 {
+
+// For calling from a debugger: the print on standard output, then a newline.
+void dbprint(const IR::Node* node);
+void dbprint(const IR::Node& node);
+void dbprint(std::set<const IR::Expression*> s);
+
+}  // namespace P4
 
 #endif  // IR_DBPRINT_H_

@@ -30,6 +30,11 @@ class NameMap : public Node {
 
     NameMap() = default;
     explicit NameMap(Util::SourceInfo srcInfo) : Node(srcInfo) {}
+    /// Reads the node part and "symbols" (ir/json_container_impl.h).
+    explicit NameMap(JSONLoader& json);
+    static Node* fromJSON(JSONLoader& json);
+    /// "symbols": one member per entry, in the map's order.
+    void toJSON(JSONGenerator& json) const override;
 
     static constexpr RTTI::TypeId static_typeId() noexcept {
         return NameMapTypeId<T, MAP>::value;

@@ -66,3 +66,44 @@ bool Node::operator==(const Node& a) const { return typeId() == a.typeId(); }
 bool Node::equiv(const Node& a) const { return typeId() == a.typeId(); }
 
 }  // namespace P4::IR
+
+// Descriptions that look into the node classes.
+
+#include <sstream>
+
+#include "ir/ir.h"
+
+namespace P4::IR {
+
+cstring dbp(const INode* node) {
+    if (node == nullptr) return "<nullptr>"_cs;
+    const Node* n = node->getNode();
+    std::ostringstream out;
+    n->Node::dbprint(out);
+    if (const auto* decl = n->to<IDeclaration>()) {
+        out << " ";
+        decl->getName().dbprint(out);
+        if (const auto* d = n->to<Declaration>())
+            out << "/" << d->declid;
+        else if (const auto* td = n->to<Type_Declaration>())
+            out << "/" << td->declid;
+    } else if (const auto* member = n->to<Member>()) {
+        out << " .";
+        member->member.dbprint(out);
+    } else if (const auto* tt = n->to<Type_Type>()) {
+        out << "(" << dbp(tt->type) << ")";
+    } else if (n->is<PathExpression>() || n->is<Path>() || n->is<TypeNameExpression>() ||
+               n->is<Constant>() || n->is<Type_Name>() || n->is<Type_Base>() ||
+               n->is<ITypeVar>() || n->is<Type_Specialized>()) {
+        out << " ";
+        n->dbprint(out);
+    }
+    return cstring(out.str());
+}
+
+std::string toText(const INode& node) {
+    cstring text = node.toString();
+    return text.isNull() ? std::string() : text.string();
+}
+
+}  // namespace P4::IR

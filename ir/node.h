@@ -2,6 +2,7 @@
 #define IR_NODE_H_
 
 #include <ostream>
+#include <string>
 #include <string_view>
 
 #include "ir/id.h"
@@ -14,6 +15,15 @@
 
 namespace P4 {
 class Visitor;
+class Inspector;
+class Modifier;
+class Transform;
+struct Visitor_Context;
+class JSONGenerator;
+class JSONLoader;
+namespace Util {
+class JsonObject;
+}  // namespace Util
 }  // namespace P4
 
 namespace P4::IR {
@@ -28,6 +38,8 @@ class INode : public Util::IHasSourceInfo, public IHasDbPrint, public ICastable 
     virtual Node* getNode() = 0;
     virtual cstring node_type_name() const = 0;
     virtual void validate() const {}
+    /// Writes the node's members into the object the generator has begun.
+    virtual void toJSON(JSONGenerator& json) const = 0;
 
     static constexpr RTTI::TypeId static_typeId() noexcept { return TypeIds::INode; }
     static cstring static_type_name();
@@ -70,12 +82,29 @@ class Node : public virtual INode {
     Node(const Node& other);
     Node& operator=(const Node&) = default;
     ~Node() override = default;
+    /// The node part of a node read back from IR JSON: keeps the stored id.
+    explicit Node(JSONLoader& json);
 
     static constexpr RTTI::TypeId static_typeId() noexcept { return TypeIds::Node; }
     static cstring static_type_name();
     RTTI::TypeId typeId() const noexcept override;
     bool isA(RTTI::TypeId id) const noexcept override;
     const void* toImpl(RTTI::TypeId id) const noexcept override;
+
+    // The double dispatch to the visitor's handler for the node's own class
+    // (bodies in ir/visitor.cpp and generated for each class).
+    virtual bool apply_visitor_preorder(Modifier& v);
+    virtual void apply_visitor_postorder(Modifier& v);
+    virtual void apply_visitor_revisit(Modifier& v, const Node* n) const;
+    virtual void apply_visitor_loop_revisit(Modifier& v) const;
+    virtual bool apply_visitor_preorder(Inspector& v) const;
+    virtual void apply_visitor_postorder(Inspector& v) const;
+    virtual void apply_visitor_revisit(Inspector& v) const;
+    virtual void apply_visitor_loop_revisit(Inspector& v) const;
+    virtual const Node* apply_visitor_preorder(Transform& v);
+    virtual const Node* apply_visitor_postorder(Transform& v);
+    virtual void apply_visitor_revisit(Transform& v, const Node* n) const;
+    virtual void apply_visitor_loop_revisit(Transform& v) const;
 
     virtual Node* clone() const = 0;
     /// "<", the node type name, ">(", the node id, ")".
@@ -100,8 +129,25 @@ class Node : public virtual INode {
     IRNODE_ALL_TYPES(IRNODE_DECLARE_EQ)
 #undef IRNODE_DECLARE_EQ
 
+    /// Runs `v` over this tree; `outer` continues an outer walk's context.
+    const Node* apply(Visitor& v, const Visitor_Context* outer = nullptr) const;
+
     virtual void visit_children(Visitor&, const char*) {}
     virtual void visit_children(Visitor&, const char*) const {}
+
+    /// "Node_ID" and "Node_Type".
+    void toJSON(JSONGenerator& json) const override;
+    /// "Source_Info", when the node has a source position.
+    void sourceInfoToJSON(JSONGenerator& json) const;
+    /// Restores the source position from the object's "Source_Info".
+    void sourceInfoFromJSON(JSONLoader& json);
+    /// The source position as the back end attaches it to its output; null
+    /// when the node has none.
+    Util::JsonObject* sourceInfoJsonObj() const;
+    /// Widens `si` to a whole assignment and maps its start; returns the
+    /// mapped file name (null when `si` is invalid).
+    cstring prepareSourceInfoForJSON(Util::SourceInfo& si, unsigned* line,
+                                     unsigned* column) const;
 
     /// Log line "Visiting TAG ID:NAME" at level 3 of ir/node.
     void traceVisit(const char* tag) const;
@@ -110,6 +156,14 @@ class Node : public virtual INode {
     /// Log line "Created node ID" at level 5 of ir/node.
     void traceCreation() const;
 };
+
+/// A one-line description of any node for logs and debugging: the default
+/// print, then what identifies the node ("<nullptr>" for null).
+cstring dbp(const INode* node);
+
+/// A node's `toString()` text, for absl::StrCat and absl::StrFormat("%s"):
+/// the Abseil release we build against cannot be taught our types.
+std::string toText(const INode& node);
 
 }  // namespace P4::IR
 

@@ -1,17 +1,867 @@
 #include "ir/visitor.h"
 
-#include "lib/exceptions.h"
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <typeinfo>
+#include <variant>
+
+#include <absl/container/flat_hash_map.h>
+#if QZM_GC
+#include <gc/gc.h>
+#endif
+
+#include "ir/dbprint.h"
+#include "ir/ir.h"
+#include "lib/error_catalog.h"
+#include "lib/indent.h"
+#include "lib/log.h"
 
 namespace P4 {
 
-Visitor::~Visitor() = default;
+// -- timing of walks ----------------------------------------------------------
+
+namespace {
+// The nesting depth of running walks, and the start of the first logged one.
+int profile_indent = 0;
+absl::Time first_start = absl::InfinitePast();
+}  // namespace
+
+Visitor::profile_t::profile_t(Visitor& v) : v(v), start(absl::Now()) {
+    if (LOGGING(3)) {
+        if (first_start == absl::InfinitePast()) first_start = start;
+        LOG3(std::string(profile_indent * indent_t::tabsz, ' ')
+             << v.name() << " statrting at +" << absl::FormatDuration(start - first_start));
+    }
+    ++profile_indent;
+}
+
+Visitor::profile_t::profile_t(profile_t&& other) noexcept : v(other.v), start(other.start) {
+    other.start = absl::InfinitePast();
+}
+
+Visitor::profile_t::~profile_t() {
+    if (start == absl::InfinitePast()) return;
+    v.end_apply();
+    --profile_indent;
+    LOG1(std::string(profile_indent * indent_t::tabsz, ' ')
+         << v.name() << " " << absl::FormatDuration(absl::Now() - start));
+}
+
+// -- the base -----------------------------------------------------------------
+
+cstring Visitor::demangle(const char* name) {
+    if (name == nullptr) return cstring();
+    int status = 0;
+    char* readable = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    if (status != 0 || readable == nullptr) return cstring(name);
+    cstring result(readable);
+    std::free(readable);
+    return result;
+}
+
+const char* Visitor::name() const {
+    if (visitorName.isNull()) {
+        const char* raw = typeid(*this).name();
+        // Classes private to one source file carry a marker.
+        if (*raw == '*') ++raw;
+        visitorName = demangle(raw);
+    }
+    return visitorName.c_str();
+}
+
+Visitor::profile_t Visitor::init_apply(const IR::Node* root) {
+    ctxt = nullptr;
+    if (joinFlows) init_join_flows(root);
+    return profile_t(*this);
+}
+
+Visitor::profile_t Visitor::init_apply(const IR::Node* root, const Visitor_Context* outer) {
+    auto profile = init_apply(root);
+    ctxt = outer;
+    return profile;
+}
+
+Visitor* Visitor::clone() const { INTERNAL_BUG("need %s::clone method", name()); }
+
+bool Visitor::check_clone(const Visitor* other) { return typeid(*this) == typeid(*other); }
+
+void Visitor::flow_merge_closure(Visitor&) {
+    INTERNAL_BUG("%s pass does not support loops", name());
+}
+
+void Visitor::init_join_flows(const IR::Node*) {
+    INTERNAL_BUG("joinFlows only supported in ControlFlowVisitor currently");
+}
+
+void Visitor::visitOnce() const { INTERNAL_BUG("do not know how to handle request"); }
+void Visitor::visitAgain() const { INTERNAL_BUG("do not know how to handle request"); }
 
 void Visitor::visitor_const_error() { INTERNAL_BUG("const Visitor wants to change IR"); }
 
+// A child declared as a plain node takes any result.
 void Visitor::visit(const IR::Node*& n, const char* name) { n = apply_visitor(n, name); }
 
 void Visitor::visit(const IR::Node* const& n, const char* name) {
     if (apply_visitor(n, name) != n) visitor_const_error();
+}
+
+namespace {
+
+// The single string argument of an annotation, or null.
+cstring singleString(const IR::Annotation* annotation) {
+    const auto* exprs = std::get_if<IR::Vector<IR::Expression>>(&annotation->body);
+    if (exprs == nullptr || exprs->size() != 1) return cstring();
+    const auto* literal = exprs->at(0)->to<IR::StringLiteral>();
+    return literal ? literal->value : cstring();
+}
+
+bool hasAnnotation(const IR::Node* node, cstring name) {
+    const auto* annotated = node->to<IR::IAnnotated>();
+    if (annotated == nullptr) return false;
+    for (const IR::Annotation* a : annotated->getAnnotations())
+        if (a->name.name == name) return true;
+    return false;
+}
+
+const cstring noWarnAnnotation = "noWarn"_cs;
+const cstring debugLoggingAnnotation = "__debug"_cs;
+
+}  // namespace
+
+bool Visitor::warning_enabled(const Visitor* visitor, int kind) {
+    if (visitor == nullptr) return true;
+    cstring wanted = ErrorCatalog::getCatalog().getName(kind);
+    for (; visitor != nullptr; visitor = visitor->calledBy) {
+        for (const Visitor_Context* c = visitor->ctxt; c != nullptr; c = c->parent) {
+            const auto* annotated = c->node ? c->node->to<IR::IAnnotated>() : nullptr;
+            if (annotated == nullptr) continue;
+            for (const IR::Annotation* a : annotated->getAnnotations())
+                if (a->name.name == noWarnAnnotation && singleString(a) == wanted) return false;
+        }
+    }
+    return true;
+}
+
+void Visitor::print_context() const {
+    std::ostream& out = std::cout;
+    out << "Context:" << std::endl;
+    if (ctxt == nullptr || ctxt->parent == nullptr) {
+        out << "<nullptr>" << std::endl;
+        return;
+    }
+    for (const Visitor_Context* c = ctxt->parent; c != nullptr; c = c->parent) {
+        if (c->node) out << static_cast<const IHasDbPrint*>(c->node); else out << "<null>";
+        out << " (";
+        if (c->original) out << static_cast<const IHasDbPrint*>(c->original); else out << "<null>";
+        out << ")" << std::endl;
+    }
+}
+
+namespace Detail {
+
+void getOriginalFailed(const IR::Node* node, cstring expected, int line, const char* file) {
+    if (node == nullptr) throw Util::CompilerBug(line, file, "Null ctxt->original");
+    throw Util::CompilerBug(line, file, "%1% does not have the expected type %2%", node, expected);
+}
+
+void splitFlowError(const char* message) { INTERNAL_BUG("%1%", message); }
+
+void splitFlowInvalidType(const char* container, cstring got, cstring element) {
+    INTERNAL_BUG("visitor returned invalid type %s for %s<%s>", got, container, element);
+}
+
+}  // namespace Detail
+
+// -- contexts -----------------------------------------------------------------
+
+namespace {
+
+/// Pushes the context of one node for the lifetime of the walk step.
+class PushContext {
+    const Visitor_Context*& top;
+    bool savedLogging;
+
+ public:
+    Visitor_Context current;
+
+    PushContext(const Visitor_Context*& top, const IR::Node* node)
+        : top(top), savedLogging(Log::Detail::enableLoggingInContext) {
+        if (hasAnnotation(node, debugLoggingAnnotation)) Log::Detail::enableLoggingInContext = true;
+        current = {top, node, node, nullptr, 0, top ? top->depth + 1 : 1};
+        top = &current;
+    }
+    PushContext(const PushContext&) = delete;
+    PushContext& operator=(const PushContext&) = delete;
+    ~PushContext() {
+        top = current.parent;
+        Log::Detail::enableLoggingInContext = savedLogging;
+    }
+};
+
+}  // namespace
+
+// -- the visited tables -------------------------------------------------------
+
+class Visitor::Tracker {
+ public:
+    struct info_t {
+        bool done;
+        bool once;
+    };
+    absl::flat_hash_map<const IR::Node*, info_t> entries;
+
+    info_t* find(const IR::Node* n) {
+        auto it = entries.find(n);
+        return it == entries.end() ? nullptr : &it->second;
+    }
+};
+
+class Visitor::ChangeTracker {
+ public:
+    struct visit_info_t {
+        bool busy;
+        bool once;
+        const IR::Node* result;
+    };
+    enum try_start_result_t { STARTED, RESTARTED, IN_PROGRESS, FINISHED };
+
+    bool alwaysClone;
+    absl::flat_hash_map<const IR::Node*, visit_info_t> entries;
+
+    explicit ChangeTracker(bool alwaysClone) : alwaysClone(alwaysClone) {}
+
+    visit_info_t* find(const IR::Node* n) {
+        auto it = entries.find(n);
+        return it == entries.end() ? nullptr : &it->second;
+    }
+
+    try_start_result_t try_start(const IR::Node* n, bool once) {
+        auto [it, inserted] = entries.try_emplace(n, visit_info_t{true, once, n});
+        if (inserted) return STARTED;
+        if (it->second.busy) return IN_PROGRESS;
+        if (it->second.once) return FINISHED;
+        it->second.busy = true;
+        return RESTARTED;
+    }
+
+    /// Ends the visit of `orig`, whose walk gave `final`; true when `final`
+    /// takes its place. An unchanged copy gives way to the original, so
+    /// that unchanged subtrees stay shared.
+    bool finish(const IR::Node* orig, const IR::Node* final) {
+        visit_info_t* info = find(orig);
+        if (info == nullptr) INTERNAL_BUG("visitor state tracker corrupted");
+        info->busy = false;
+        if (final == nullptr) {
+            info->result = nullptr;
+            return true;
+        }
+        if (!alwaysClone && (final == orig || *final == *orig)) {
+            if (entries.contains(final)) {
+                info->result = final;
+                return true;
+            }
+            return false;
+        }
+        info->result = final;
+        bool once = info->once;
+        // A later arrival at the new node is answered like one at a
+        // finished node.
+        entries.try_emplace(final, visit_info_t{false, once, final});
+        return true;
+    }
+
+    void forget_finished() {
+        absl::erase_if(entries, [](const auto& e) { return !e.second.busy; });
+    }
+};
+
+namespace {
+
+/// Refreshes a fresh working copy's children from the results already
+/// recorded in the walk, before its preorder handler sees it.
+class ForwardChildren : public Visitor {
+    Visitor::ChangeTracker& tracker;
+
+ public:
+    explicit ForwardChildren(Visitor::ChangeTracker& tracker) : tracker(tracker) {}
+    const IR::Node* apply_visitor(const IR::Node* n, const char* = nullptr) override {
+        if (n == nullptr) return n;
+        auto* info = tracker.find(n);
+        if (info != nullptr && !info->busy && info->once && info->result != nullptr)
+            return info->result;
+        return n;
+    }
+};
+
+}  // namespace
+
+// -- the node's side ------------------------------------------------------------
+
+bool IR::Node::apply_visitor_preorder(Modifier& v) {
+    traceVisit("Mod pre");
+    return v.preorder(this);
+}
+
+void IR::Node::apply_visitor_postorder(Modifier& v) {
+    traceVisit("Mod post");
+    v.postorder(this);
+}
+
+void IR::Node::apply_visitor_revisit(Modifier& v, const Node* n) const {
+    traceVisit("Mod revisit");
+    v.revisit(this, static_cast<const Node*>(n));
+}
+
+void IR::Node::apply_visitor_loop_revisit(Modifier& v) const {
+    traceVisit("Mod loop_revisit");
+    v.loop_revisit(this);
+}
+
+bool IR::Node::apply_visitor_preorder(Inspector& v) const {
+    traceVisit("Insp pre");
+    return v.preorder(this);
+}
+
+void IR::Node::apply_visitor_postorder(Inspector& v) const {
+    traceVisit("Insp post");
+    v.postorder(this);
+}
+
+void IR::Node::apply_visitor_revisit(Inspector& v) const {
+    traceVisit("Insp revisit");
+    v.revisit(this);
+}
+
+void IR::Node::apply_visitor_loop_revisit(Inspector& v) const {
+    traceVisit("Insp loop_revisit");
+    v.loop_revisit(this);
+}
+
+const IR::Node* IR::Node::apply_visitor_preorder(Transform& v) {
+    traceVisit("Trans pre");
+    return v.preorder(this);
+}
+
+const IR::Node* IR::Node::apply_visitor_postorder(Transform& v) {
+    traceVisit("Trans post");
+    return v.postorder(this);
+}
+
+void IR::Node::apply_visitor_revisit(Transform& v, const Node* n) const {
+    traceVisit("Trans revisit");
+    v.revisit(this, n);
+}
+
+void IR::Node::apply_visitor_loop_revisit(Transform& v) const {
+    traceVisit("Trans loop_revisit");
+    v.loop_revisit(this);
+}
+
+const IR::Node* IR::Node::apply(Visitor& v, const Visitor_Context* outer) const {
+    return ::P4::Detail::runVisitor(v, this, outer);
+}
+
+// -- Inspector ----------------------------------------------------------------
+
+Visitor::profile_t Inspector::init_apply(const IR::Node* root) {
+    auto profile = Visitor::init_apply(root);
+    visited = std::make_shared<Tracker>();
+    return profile;
+}
+
+const IR::Node* Inspector::apply_visitor(const IR::Node* n, const char* name) {
+    if (ctxt != nullptr) ctxt->child_name = name;
+    if (n != nullptr && !join_flows(n)) {
+        PushContext local(ctxt, n);
+        if (!visited) visited = std::make_shared<Tracker>();
+        auto [it, inserted] =
+            visited->entries.try_emplace(n, Tracker::info_t{false, visitSharedOnce});
+        bool visit = true;
+        if (!inserted) {
+            if (!it->second.done) {
+                n->apply_visitor_loop_revisit(*this);
+                visit = false;
+            } else if (it->second.once) {
+                n->apply_visitor_revisit(*this);
+                visit = false;
+            } else {
+                it->second.done = false;
+            }
+        }
+        if (visit) {
+            if (n->apply_visitor_preorder(*this)) {
+                n->visit_children(*this, name);
+                n->apply_visitor_postorder(*this);
+            }
+            auto* info = visited->find(n);
+            if (info == nullptr) INTERNAL_BUG("visitor state tracker corrupted");
+            info->done = true;
+        }
+        post_join_flows(n, n);
+    }
+    if (ctxt != nullptr)
+        ++ctxt->child_index;
+    else
+        visited.reset();
+    return n;
+}
+
+bool Inspector::check_clone(const Visitor* other) {
+    const auto* t = dynamic_cast<const Inspector*>(other);
+    if (t == nullptr || t->visited != visited) INTERNAL_BUG("Clone failed to copy base object");
+    return Visitor::check_clone(other);
+}
+
+void Inspector::visitOnce() const {
+    auto* info = visited ? visited->find(ctxt->original) : nullptr;
+    if (info == nullptr) INTERNAL_BUG("visitor state tracker corrupted");
+    info->once = true;
+}
+
+void Inspector::visitAgain() const {
+    auto* info = visited ? visited->find(ctxt->original) : nullptr;
+    if (info == nullptr) INTERNAL_BUG("visitor state tracker corrupted");
+    info->once = false;
+}
+
+void Inspector::revisit_visited() {
+    if (visited) absl::erase_if(visited->entries, [](const auto& e) { return e.second.done; });
+}
+
+bool Inspector::visit_in_progress(const IR::Node* n) const {
+    if (!visited) return false;
+    auto it = visited->entries.find(n);
+    return it != visited->entries.end() && !it->second.done;
+}
+
+void Inspector::loop_revisit(const IR::Node*) { INTERNAL_BUG("IR loop detected"); }
+
+// -- Modifier -----------------------------------------------------------------
+
+Visitor::profile_t Modifier::init_apply(const IR::Node* root) {
+    auto profile = Visitor::init_apply(root);
+    visited = std::make_shared<ChangeTracker>(alwaysClone);
+    return profile;
+}
+
+const IR::Node* Modifier::apply_visitor(const IR::Node* n, const char* name) {
+    if (ctxt != nullptr) ctxt->child_name = name;
+    const IR::Node* result = n;
+    if (n != nullptr) {
+        PushContext local(ctxt, n);
+        if (!visited) visited = std::make_shared<ChangeTracker>(alwaysClone);
+        switch (visited->try_start(n, visitSharedOnce)) {
+            case ChangeTracker::IN_PROGRESS:
+                n->apply_visitor_loop_revisit(*this);
+                break;
+            case ChangeTracker::FINISHED: {
+                n->apply_visitor_revisit(*this, visited->find(n)->result);
+                auto* info = visited->find(n);
+                result = info ? info->result : n;
+                break;
+            }
+            case ChangeTracker::STARTED:
+            case ChangeTracker::RESTARTED: {
+                IR::Node* copy = n->clone();
+                local.current.node = copy;
+                if (!noForwardBeforePreorder) {
+                    ForwardChildren forward(*visited);
+                    copy->visit_children(forward, name);
+                }
+                if (copy->apply_visitor_preorder(*this)) {
+                    copy->visit_children(*this, name);
+                    copy->apply_visitor_postorder(*this);
+                }
+                if (visited->finish(n, copy)) {
+                    copy->validate();
+                    result = copy;
+                }
+                break;
+            }
+        }
+    }
+    if (ctxt != nullptr)
+        ++ctxt->child_index;
+    else
+        visited.reset();
+    return result;
+}
+
+void Modifier::visitor_const_error() {
+    INTERNAL_BUG("Modifier called const visit function -- missing template instantiation in "
+                 "gen-tree-macro?");
+}
+
+bool Modifier::check_clone(const Visitor* other) {
+    const auto* t = dynamic_cast<const Modifier*>(other);
+    if (t == nullptr || t->visited != visited) INTERNAL_BUG("Clone failed to copy base object");
+    return Visitor::check_clone(other);
+}
+
+void Modifier::visitOnce() const {
+    auto* info = visited ? visited->find(ctxt->original) : nullptr;
+    if (info == nullptr) INTERNAL_BUG("visitor state tracker corrupted");
+    info->once = true;
+}
+
+void Modifier::visitAgain() const {
+    auto* info = visited ? visited->find(ctxt->original) : nullptr;
+    if (info == nullptr) INTERNAL_BUG("visitor state tracker corrupted");
+    info->once = false;
+}
+
+void Modifier::revisit_visited() {
+    if (visited) visited->forget_finished();
+}
+
+bool Modifier::visit_in_progress(const IR::Node* n) const {
+    auto* info = visited ? visited->find(n) : nullptr;
+    return info != nullptr && info->busy;
+}
+
+void Modifier::loop_revisit(const IR::Node*) { INTERNAL_BUG("IR loop detected"); }
+
+// -- Transform ----------------------------------------------------------------
+
+Visitor::profile_t Transform::init_apply(const IR::Node* root) {
+    auto profile = Visitor::init_apply(root);
+    visited = std::make_shared<ChangeTracker>(alwaysClone);
+    return profile;
+}
+
+const IR::Node* Transform::apply_visitor(const IR::Node* n, const char* name) {
+    if (ctxt != nullptr) ctxt->child_name = name;
+    const IR::Node* result = n;
+    if (n != nullptr) {
+        PushContext local(ctxt, n);
+        if (!visited) visited = std::make_shared<ChangeTracker>(alwaysClone);
+        switch (visited->try_start(n, visitSharedOnce)) {
+            case ChangeTracker::IN_PROGRESS:
+                n->apply_visitor_loop_revisit(*this);
+                break;
+            case ChangeTracker::FINISHED: {
+                n->apply_visitor_revisit(*this, visited->find(n)->result);
+                auto* info = visited->find(n);
+                result = info ? info->result : n;
+                break;
+            }
+            case ChangeTracker::STARTED:
+            case ChangeTracker::RESTARTED: {
+                IR::Node* copy = n->clone();
+                local.current.node = copy;
+                if (!noForwardBeforePreorder) {
+                    ForwardChildren forward(*visited);
+                    copy->visit_children(forward, name);
+                }
+                bool savedPruned = pruned;
+                pruned = false;
+                const IR::Node* p = copy->apply_visitor_preorder(*this);
+                IR::Node* work = copy;
+                const IR::Node* final = nullptr;
+                bool secondFinish = false;
+                bool decided = false;
+                if (p == copy) {
+                } else if (p == nullptr) {
+                    decided = true;
+                } else if (auto* done = visited->find(p); done && !done->busy && done->once) {
+                    // Already finished in this walk: its result stands.
+                    final = done->result;
+                    decided = true;
+                } else {
+                    auto* info = visited->find(n);
+                    if (info == nullptr) INTERNAL_BUG("visitor state tracker corrupted");
+                    if (visited->try_start(p, info->once) == ChangeTracker::IN_PROGRESS)
+                        INTERNAL_BUG("IR loop detected ");
+                    work = p->clone();
+                    local.current.node = work;
+                    secondFinish = true;
+                }
+                if (!decided) {
+                    if (pruned) {
+                        final = p;
+                    } else {
+                        work->visit_children(*this, name);
+                        final = work->apply_visitor_postorder(*this);
+                    }
+                }
+                pruned = savedPruned;
+                // A copy that its handlers left as it was gives way to the
+                // node preorder returned.
+                if (!decided && final == work && final != p && *final == *p) final = p;
+                if (visited->finish(n, final)) {
+                    if (final != nullptr) final->validate();
+                    result = final;
+                }
+                if (secondFinish) visited->finish(p, final);
+                break;
+            }
+        }
+    }
+    if (ctxt != nullptr)
+        ++ctxt->child_index;
+    else
+        visited.reset();
+    return result;
+}
+
+void Transform::visitor_const_error() {
+    INTERNAL_BUG("Transform called const visit function -- missing template instantiation in "
+                 "gen-tree-macro?");
+}
+
+bool Transform::check_clone(const Visitor* other) {
+    const auto* t = dynamic_cast<const Transform*>(other);
+    if (t == nullptr || t->visited != visited) INTERNAL_BUG("Clone failed to copy base object");
+    return Visitor::check_clone(other);
+}
+
+void Transform::visitOnce() const {
+    auto* info = visited ? visited->find(ctxt->original) : nullptr;
+    if (info == nullptr) INTERNAL_BUG("visitor state tracker corrupted");
+    info->once = true;
+}
+
+void Transform::visitAgain() const {
+    auto* info = visited ? visited->find(ctxt->original) : nullptr;
+    if (info == nullptr) INTERNAL_BUG("visitor state tracker corrupted");
+    info->once = false;
+}
+
+void Transform::revisit_visited() {
+    if (visited) visited->forget_finished();
+}
+
+bool Transform::visit_in_progress(const IR::Node* n) const {
+    auto* info = visited ? visited->find(n) : nullptr;
+    return info != nullptr && info->busy;
+}
+
+void Transform::loop_revisit(const IR::Node*) { INTERNAL_BUG("IR loop detected"); }
+
+// -- control-flow visiting ----------------------------------------------------
+
+/// Counts the arrivals at every node reached more than once.
+class ControlFlowVisitor::SetupJoinPoints : public Inspector {
+    flow_join_points_t& points;
+
+    bool preorder(const IR::Node* n) override {
+        if (points.count(n) != 0) INTERNAL_BUG("oops");
+        return true;
+    }
+    void revisit(const IR::Node* n) override { ++points[n].count; }
+
+ public:
+    explicit SetupJoinPoints(flow_join_points_t& points) : points(points) {}
+};
+
+const IR::Node* Detail::runVisitor(Visitor& v, const IR::Node* root,
+                                   const Visitor_Context* outer) {
+    auto profile = v.init_apply(root, outer);
+    const IR::Node* result = v.apply_visitor(root, nullptr);
+    v.end_apply(result);
+    return result;
+}
+
+ControlFlowVisitor::ControlFlowVisitor()
+    : globals(std::make_shared<std::map<cstring, ControlFlowVisitor*>>()) {}
+
+void ControlFlowVisitor::applySetupJoinPoints(const IR::Node* root) {
+    SetupJoinPoints setup(*flow_join_points);
+    Detail::runVisitor(setup, root, nullptr);
+}
+
+void ControlFlowVisitor::init_join_flows(const IR::Node* root) {
+    if (dynamic_cast<Inspector*>(this) == nullptr)
+        INTERNAL_BUG("joinFlows only works for Inspector passes currently, not Modifier or "
+                     "Transform");
+    if (flow_join_points == nullptr)
+        flow_join_points = new flow_join_points_t;
+    else
+        flow_join_points->clear();
+    applySetupJoinPoints(root);
+    for (auto it = flow_join_points->begin(); it != flow_join_points->end();) {
+        if (filter_join_point(it->first))
+            it = flow_join_points->erase(it);
+        else
+            ++it;
+    }
+}
+
+bool ControlFlowVisitor::join_flows(const IR::Node* n) {
+    if (flow_join_points == nullptr) return false;
+    auto it = flow_join_points->find(n);
+    if (it == flow_join_points->end()) return false;
+    flow_join_info_t& info = it->second;
+    if (--info.count < 0) {
+        // The last arrival visits the node with every earlier state merged.
+        if (info.flow != nullptr) flow_merge(*info.flow);
+        return false;
+    }
+    if (info.flow == nullptr)
+        info.flow = clone();
+    else
+        info.flow->flow_merge(*this);
+    if (joinDeferOnly) return true;
+    // Run the pending branches, which bring the other arrivals.
+    while (info.count >= 0) {
+        SplitFlowVisit_base* split = splitLink;
+        while (split != nullptr && !split->ready()) split = split->prev;
+        if (split == nullptr) INTERNAL_BUG("SplitFlow::do_visit failed to finish node");
+        split->do_visit();
+    }
+    if (!info.done) INTERNAL_BUG("SplitFlow::do_visit failed to finish node");
+    flow_copy(*info.flow);
+    return true;
+}
+
+void ControlFlowVisitor::post_join_flows(const IR::Node* n, const IR::Node*) {
+    if (flow_join_points == nullptr) return;
+    auto it = flow_join_points->find(n);
+    if (it == flow_join_points->end()) return;
+    flow_join_info_t& info = it->second;
+    if (info.done && info.count >= -1)
+        INTERNAL_BUG("flow join point visited more than once!: %s", n);
+    info.done = true;
+    if (info.flow == nullptr)
+        info.flow = clone();
+    else
+        info.flow->flow_copy(*this);
+}
+
+ControlFlowVisitor* ControlFlowVisitor::flow_clone() {
+    ControlFlowVisitor* result = clone();
+    if (!result->check_clone(this)) INTERNAL_BUG("Clone failed to copy visitor type");
+    return result;
+}
+
+bool ControlFlowVisitor::operator==(const ControlFlowVisitor&) const {
+    INTERNAL_BUG("%s pass does not support loops", name());
+}
+
+void ControlFlowVisitor::flow_merge_global_to(cstring key) {
+    auto it = globals->find(key);
+    if (it != globals->end())
+        it->second->flow_merge(*this);
+    else
+        globals->emplace(key, flow_clone());
+}
+
+void ControlFlowVisitor::flow_merge_global_from(cstring key) {
+    auto it = globals->find(key);
+    if (it != globals->end()) flow_merge(*it->second);
+}
+
+void ControlFlowVisitor::erase_global(cstring key) { globals->erase(key); }
+
+bool ControlFlowVisitor::check_global(cstring key) { return globals->count(key) != 0; }
+
+void ControlFlowVisitor::clear_globals() { globals->clear(); }
+
+ControlFlowVisitor::SaveGlobal::SaveGlobal(ControlFlowVisitor& self, cstring first, cstring second)
+    : self(self) {
+    for (cstring key : {first, second}) {
+        auto it = self.globals->find(key);
+        if (it == self.globals->end()) {
+            saved.emplace_back(key, nullptr);
+        } else {
+            saved.emplace_back(key, it->second);
+            self.globals->erase(it);
+        }
+    }
+}
+
+ControlFlowVisitor::SaveGlobal::~SaveGlobal() {
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+        self.globals->erase(it->first);
+        if (it->second != nullptr) self.globals->emplace(it->first, it->second);
+    }
+}
+
+std::ostream& operator<<(std::ostream& out, const ControlFlowVisitor::flow_join_info_t& info) {
+    if (info.flow != nullptr) out << Visitor::demangle(typeid(*info.flow).name()) << ' ';
+    out << "count=" << info.count << "  done=" << info.done;
+    return out;
+}
+
+std::ostream& operator<<(std::ostream& out, const ControlFlowVisitor::flow_join_points_t& points) {
+    int flags = DBPrint::dbsetflags(out, 0x20, 0x20);
+    const char* sep = "";
+    for (const auto& [node, info] : points) {
+        out << sep << "[" << node->id << "] " << static_cast<const IHasDbPrint*>(node) << ": "
+            << info;
+        sep = "\n";
+    }
+    DBPrint::dbsetflags(out, flags, -1);
+    return out;
+}
+
+void dump(const ControlFlowVisitor::flow_join_info_t& info) { std::cout << info << std::endl; }
+void dump(const ControlFlowVisitor::flow_join_info_t* info) { std::cout << *info << std::endl; }
+void dump(const ControlFlowVisitor::flow_join_points_t& points) {
+    std::cout << points << std::endl;
+}
+void dump(const ControlFlowVisitor::flow_join_points_t* points) {
+    std::cout << *points << std::endl;
+}
+
+// -- splits -------------------------------------------------------------------
+
+void SplitFlowVisit_base::run_visit() {
+    start_index = visitor.ctxt ? visitor.ctxt->child_index : 0;
+    paused = false;
+    // Branches may already have been run from inside another one by the
+    // join-point handling; those are not visited again.
+    while (visit_next < static_cast<int>(visitors.size())) do_visit();
+    for (Visitor* v : visitors)
+        if (v != nullptr && v != &visitor) visitor.flow_merge(*v);
+}
+
+std::ostream& operator<<(std::ostream& out, const SplitFlowVisit_base& split) {
+    split.dbprint(out);
+    return out;
+}
+
+void dump(const SplitFlowVisit_base* split) {
+    for (; split != nullptr; split = split->prev) std::cout << *split << std::endl;
+}
+
+// -- rewinding ----------------------------------------------------------------
+
+namespace {
+// Triggers outside the collected heap made roots of the collector, with
+// the size registered for each.
+std::map<const Backtrack::trigger*, std::size_t> trigger_gc_roots;
+}  // namespace
+
+Backtrack::trigger::~trigger() {
+    auto it = trigger_gc_roots.find(this);
+    if (it == trigger_gc_roots.end() || it->second == 0) return;
+#if QZM_GC
+    GC_remove_roots(const_cast<trigger*>(this),
+                    reinterpret_cast<char*>(const_cast<trigger*>(this)) + it->second);
+#endif
+    trigger_gc_roots.erase(it);
+}
+
+void Backtrack::trigger::register_for_gc(std::size_t size) {
+#if QZM_GC
+    if (GC_is_heap_ptr(this)) return;
+#endif
+    trigger_gc_roots[this] = size;
+#if QZM_GC
+    GC_add_roots(this, reinterpret_cast<char*>(this) + size);
+#endif
+}
+
+void Backtrack::trigger::dbprint(std::ostream& out) const {
+    out << Visitor::demangle(typeid(*this).name());
+}
+
+std::ostream& operator<<(std::ostream& out, const Backtrack::trigger& trig) {
+    trig.dbprint(out);
+    return out;
 }
 
 }  // namespace P4

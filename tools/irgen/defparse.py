@@ -7,12 +7,12 @@ from model import Block, DefError, DefFile, Entry, Field
 
 KINDS = ("interface", "abstract", "class")
 TOP_BLOCKS = ("header", "trailer", "source")
-CLASS_BLOCKS = ("decl", "code")
-RESERVED_BLOCKS = ("validate", "ctor", "json")
+CLASS_BLOCKS = ("decl", "code", "ctor", "validate", "json")
+RESERVED_BLOCKS = ()
 ENTRY_FLAGS = ("manual", "id", "extern")
 FIELD_FLAGS = ("optional", "novisit", "noeq", "noequiv", "nodump", "dump")
 MANUAL_MEMBERS = ("visit_children", "operator==", "equiv", "dump_fields", "clone",
-                  "constructors")
+                  "constructors", "toJSON", "fromJSON")
 
 _IDENT = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
 

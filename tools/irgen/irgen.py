@@ -37,6 +37,8 @@ def outputs(paths):
     for s in stems(paths):
         for em in CLASS_EMITTERS:
             names.append("ir-%s-%s.cpp" % (s, em.name))
+    for em in CLASS_EMITTERS:
+        names.extend(getattr(em, "global_files", []))
     return names
 
 
@@ -113,6 +115,8 @@ def source(model, deffile, em, shown):
     w = CppWriter(shown)
     w.write(BANNER + "#include \"ir/ir.h\"\n#include \"ir/visitor.h\"\n"
             "#include \"lib/exceptions.h\"")
+    for inc in getattr(em, "includes", []):
+        w.write("#include \"%s\"" % inc)
     if em.name == "blocks":
         # What the entries' own code commonly needs.
         w.write("#include \"lib/error.h\"\n#include \"lib/indent.h\"\n#include \"lib/log.h\"\n"
@@ -150,7 +154,7 @@ def generate(paths, root, out):
         for em in CLASS_EMITTERS:
             name = "ir-%s-%s.cpp" % (s, em.name)
             files[name] = source(model, d, em, rel(name))
-    for em in GLOBAL_EMITTERS:
+    for em in GLOBAL_EMITTERS + CLASS_EMITTERS:
         files.update(em.files(model, out))
     return model, files
 

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "ir/dbprint.h"
 #include "ir/ir.h"
+#include "ir/visitor.h"
 #include "lib/compile_context.h"
 #include "lib/error_reporter.h"
 #include "lib/exceptions.h"
@@ -53,6 +56,106 @@ Bin bin() {
 template <class T>
 const Expression* un(const Expression* e) {
     return new T(unknown(), e);
+}
+
+Vector<Expression> components(std::initializer_list<const Expression*> elements) {
+    Vector<Expression> v;
+    for (auto* e : elements) v.push_back(e);
+    return v;
+}
+
+TEST(Expressions, SimpleTexts) {
+    auto* a = leaf("a");
+    auto* b = leaf("b");
+    auto* f = leaf("f");
+    auto* args = new Vector<Argument>();
+    args->push_back(new Argument(ID(), a));
+    args->push_back(new Argument(ID(), b));
+    struct Case {
+        const Node* n;
+        const char* text;
+    };
+    const Case cases[] = {
+        {new MethodCallExpression(unknown(), f, new Vector<Type>(), args), "f(a, b)"},
+        {new MethodCallExpression(unknown(), f, new Vector<Type>(), new Vector<Argument>()),
+         "f()"},
+        {new ConstructorCallExpression(unknown(), bits(8), args), "bit<8>"},
+        {new ListExpression(unknown(), components({})), "{}"},
+        {new ListExpression(unknown(), components({a, b})), "{ a, b }"},
+        {new P4ListExpression(unknown(), components({a}), bits(8)), "{ a }"},
+        {new DefaultExpression(unknown()), "DefaultExpression"},
+        {new This(unknown()), "this"},
+        {new Dots(unknown()), "..."},
+        {new Invalid(unknown()), "Invalid"},
+        {new InvalidHeader(unknown(), bits(8)), "InvalidHeader"},
+        {new SelectCase(a, new PathExpression(unknown(), new Path(ID("s"), false))),
+         "SelectCase"},
+        {new ListCompileTimeValue(Vector<Node>()), "ListCompileTimeValue"},
+        {new SymbolicVariable(bits(8), cstring("v")), "|v(bit<8>)|"},
+        {new SymbolicVariable(bits(8), cstring()), "|(bit<8>)|"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(str(c.n), c.text) << c.text;
+}
+
+TEST(Expressions, ContainsDots) {
+    const Expression* k = new Constant(unknown(), 1, 10);
+    const Expression* dots = new Dots(unknown());
+    EXPECT_FALSE((new ListExpression(unknown(), components({})))->containsDots());
+    EXPECT_FALSE((new ListExpression(unknown(), components({k})))->containsDots());
+    EXPECT_FALSE((new ListExpression(unknown(), components({dots, k})))->containsDots());
+    EXPECT_TRUE((new ListExpression(unknown(), components({k, dots})))->containsDots());
+}
+
+/// Records the child names it is given and optionally replaces one child.
+class Recorder : public Visitor {
+ public:
+    std::vector<std::string> names;
+    std::string replaceName;
+    const Node* replacement = nullptr;
+
+    const Node* apply_visitor(const Node* n, const char* name) override {
+        std::string shown = name ? name : "-";
+        names.push_back(shown);
+        return shown == replaceName ? replacement : n;
+    }
+};
+
+TEST(Visiting, ChildNamesInOrder) {
+    auto* a = leaf("a");
+    auto* b = leaf("b");
+    struct Case {
+        const Node* n;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        // Only a constant hands its type to the visitor.
+        {new Constant(bits(8), 1, 10), {"type"}},
+        {new BoolLiteral(unknown(), true), {}},
+        {new Neg(unknown(), a), {"expr"}},
+        {new Add(unknown(), a, b), {"left", "right"}},
+        {new Cast(unknown(), a, bits(8), false), {"expr", "destType"}},
+        {new Slice(unknown(), a, b, b), {"e0", "e1", "e2"}},
+        // The branches of a conditional go without a child name.
+        {new Mux(unknown(), a, b, b), {"e0", "-", "-"}},
+        {new AddAssign(a, b), {"left", "right"}},
+        {new MethodCallExpression(unknown(), a, new Vector<Type>(), new Vector<Argument>()),
+         {"method", "typeArguments", "arguments"}},
+        {new SelectCase(a, new PathExpression(unknown(), new Path(ID("s"), false))),
+         {"keyset", "state"}},
+    };
+    for (const auto& c : cases) {
+        Recorder r;
+        c.n->visit_children(r, nullptr);
+        EXPECT_EQ(r.names, c.names) << c.n->node_type_name();
+    }
+}
+
+/// One case per keyset, each going to the state s.
+Vector<SelectCase> selectCases(std::initializer_list<const Expression*> keysets) {
+    Vector<SelectCase> v;
+    for (auto* k : keysets)
+        v.push_back(new SelectCase(k, new PathExpression(unknown(), new Path(ID("s"), false))));
+    return v;
 }
 
 TEST(Constant, PrintsInP4LiteralForm) {
@@ -103,6 +206,37 @@ TEST(Constant, DumpsValueAndBase) {
     std::ostringstream out;
     (new Constant(bits(8), -3, 16))->dump_fields(out);
     EXPECT_EQ(out.str(), " value=-3 base=16");
+}
+
+const This* numbered(long id) {
+    auto* t = new This(unknown());
+    t->id = id;
+    return t;
+}
+
+TEST(Expressions, FieldDumps) {
+    auto* x = leaf("x");
+    auto* renamed = new Member(unknown(), x, ID(cstring("f"), cstring("g")));
+    EXPECT_EQ(str(renamed), "x.f");
+    struct Case {
+        const Node* n;
+        const char* dump;
+    };
+    const Case cases[] = {
+        {renamed, " member=f/g"},
+        {new Member(unknown(), x, ID("f")), " member=f"},
+        {numbered(42), " id=42"},
+        {new Cast(unknown(), x, bits(8), true), " implicit=1"},
+        {new SymbolicVariable(unknown(), cstring("v")), " label=v"},
+        {new SymbolicVariable(unknown(), cstring()), " label=<null>"},
+        {new Add(unknown(), x, x), ""},
+        {new SelectCase(x, new PathExpression(unknown(), new Path(ID("s"), false))), ""},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out;
+        c.n->dump_fields(out);
+        EXPECT_EQ(out.str(), c.dump) << c.n->node_type_name();
+    }
 }
 
 TEST(StringLiteral, PrintsQuotedAndEscaped) {
@@ -247,7 +381,53 @@ TEST(Operators, DebugPrintEndsStatementsOnly) {
     // Under a postfix operator the unary operator is bracketed.
     auto* member = new Member(unknown(), neg, ID("f"));
     EXPECT_EQ(print(member), "(-x).f;");
-    EXPECT_EQ(print(new Dots(unknown())), "...");
+    // The placeholders print the same at every context, never with ";".
+    const Node* dots[] = {new Dots(unknown()), new NamedDots(ID("..."), new Dots(unknown()))};
+    for (const auto* d : dots) {
+        EXPECT_EQ(print(d), "...");
+        EXPECT_EQ(str(d), "...");
+        std::ostringstream inner;
+        DBPrint::dbsetflags(inner, 15, 0xf);
+        d->dbprint(inner);
+        EXPECT_EQ(inner.str(), "...");
+    }
+}
+
+TEST(Operators, DebugPrints) {
+    auto* a = leaf("a");
+    auto* b = leaf("b");
+    auto* x = leaf("x");
+    auto k = [](int v) { return new Constant(new Type_Unknown(), v, 10); };
+    auto* sum = new Add(unknown(), a, b);
+    auto* mux = new Mux(unknown(), x, a, b);
+    struct Case {
+        const Node* n;
+        const char* text;
+    };
+    const Case cases[] = {
+        {new Slice(unknown(), sum, k(7), k(0)), "(a + b)[7:0];"},
+        {new PlusSlice(unknown(), x, k(8), k(4)), "x[8+:4];"},
+        {new Member(unknown(), new Member(unknown(), x, ID("f")), ID("g")), "x.f.g;"},
+        {new ArrayIndex(unknown(), sum, new Add(unknown(), a, b)), "(a + b)[a + b];"},
+        {new Neg(unknown(), new Neg(unknown(), x)), "--x;"},
+        {new LAnd(unknown(), mux, x), "(x ? a : b) && x;"},
+        {new Mux(unknown(), x, mux, b), "x ? x ? a : b : b;"},
+        {new Mux(unknown(), mux, a, b), "(x ? a : b) ? a : b;"},
+        {new Cast(bits(8), x, bits(8), false), "(bit<8>)x;"},
+        {new Neg(unknown(), new Cast(bits(8), x, bits(8), false)), "-(bit<8>)x;"},
+        {new BoolLiteral(unknown(), true), "true;"},
+        {new Constant(bits(8), 255, 16), "255"},
+        {new StringLiteral(unknown(), cstring("a\"b")), "\"a\"b\""},
+        {new ListExpression(unknown(), components({a, b})), "{a, b};"},
+        {new SelectExpression(unknown(), new ListExpression(unknown(), components({a, b})),
+                              selectCases({a, b})),
+         "select{a, b} {\n  a: s\n  b: s }"},
+        {new Dots(unknown()), "..."},
+        {new This(unknown()), "this"},
+        {new Invalid(unknown()), "{#}"},
+        {new SymbolicVariable(bits(8), cstring("v")), "|v(bit<8>)|"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(print(c.n), c.text) << c.text;
 }
 
 TEST(Operators, EqualityAndEquivalence) {
@@ -299,7 +479,16 @@ TEST(OpAssignment, Texts) {
     EXPECT_FALSE(*new AddAssign(x, y) == *new SubAssign(x, y));
     EXPECT_TRUE(*new AddAssign(x, y) == *new AddAssign(x, y));
     EXPECT_FALSE(s->is<Mul>());
+    EXPECT_FALSE(s->is<Expression>());
+    EXPECT_TRUE(s->is<OpAssignmentStatement>());
     EXPECT_TRUE(s->is<BaseAssignmentStatement>());
+    EXPECT_TRUE(s->is<Statement>());
+    EXPECT_TRUE(s->is<StatOrDecl>());
+    auto* div = new DivAssign(x, y);
+    auto* copy = div->clone();
+    EXPECT_TRUE(*div == *copy);
+    EXPECT_EQ(copy->left, x);
+    EXPECT_EQ(copy->right, y);
 }
 
 TEST(Slices, Bounds) {
@@ -333,54 +522,22 @@ TEST(Slices, OutOfRangeBoundIsReported) {
     EXPECT_NE(captured.str().find("Value too large for unsigned int"), std::string::npos);
 }
 
-TEST(Expressions, SimpleTexts) {
-    auto* a = leaf("a");
-    auto* b = leaf("b");
-    auto* f = leaf("f");
-    auto* args = new Vector<Argument>();
-    args->push_back(new Argument(ID(), a));
-    args->push_back(new Argument(ID(), b));
-    auto* noArgs = new Vector<Argument>();
-    auto* list = new ListExpression(unknown(), Vector<Expression>());
-    auto* ab = new ListExpression(unknown(), *new Vector<Expression>());
-    auto* withDots = new BaseListExpression(unknown(), Vector<Expression>());
-    {
-        auto* v = new Vector<Expression>();
-        v->push_back(a);
-        v->push_back(b);
-        ab = new ListExpression(unknown(), *v);
-        auto* d = new Vector<Expression>();
-        d->push_back(a);
-        d->push_back(new Dots(unknown()));
-        withDots = new BaseListExpression(unknown(), *d);
-    }
-    struct Case {
-        const Node* n;
-        const char* text;
-    };
-    const Case cases[] = {
-        {new MethodCallExpression(unknown(), f, new Vector<Type>(), args), "f(a, b)"},
-        {new MethodCallExpression(unknown(), f, new Vector<Type>(), noArgs), "f()"},
-        {list, "{}"},
-        {ab, "{ a, b }"},
-        {new DefaultExpression(unknown()), "DefaultExpression"},
-        {new This(unknown(), 0), "this"},
-        {new Dots(unknown()), "..."},
-        {new Invalid(unknown()), "Invalid"},
-        {new SelectCase(a, new PathExpression(unknown(), new Path(ID("s"), false))),
-         "SelectCase"},
-        {new SymbolicVariable(bits(8), cstring("v")), "|v(bit<8>)|"},
-        {new SymbolicVariable(bits(8), cstring()), "|(bit<8>)|"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(str(c.n), c.text) << c.text;
-    EXPECT_FALSE(list->containsDots());
-    EXPECT_FALSE(ab->containsDots());
-    EXPECT_TRUE(withDots->containsDots());
+TEST(Visiting, ConstantTypeIsWrittenBack) {
+    auto* k = new Constant(bits(8), 1, 10);
+    const Type* wider = bits(16);
+    Recorder r;
+    r.replaceName = "type";
+    r.replacement = wider;
+    k->visit_children(r, nullptr);
+    EXPECT_EQ(k->type, wider);
+    // A non-type result for the type is refused.
+    r.replacement = leaf("x");
+    EXPECT_THROW(k->visit_children(r, nullptr), Util::CompilerBug);
 }
 
 TEST(Expressions, ThisOccurrencesDiffer) {
-    auto* first = new This(unknown(), This::nextId++);
-    auto* second = new This(unknown(), This::nextId++);
+    auto* first = new This(unknown());
+    auto* second = new This(unknown());
     EXPECT_EQ(second->id, first->id + 1);
     EXPECT_FALSE(*first == *second);
     EXPECT_FALSE(first->equiv(*second));

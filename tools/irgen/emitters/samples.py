@@ -3,6 +3,7 @@ concrete class, built through the field-wise constructor, so that tests can
 be written over the whole class list."""
 
 from emitters.base import Emitter, manual
+from emitters.ctors import ctor_fields
 from model import Field
 
 INF = float("inf")
@@ -94,7 +95,7 @@ class Samples(Emitter):
         return "{}"
 
     def _make(self, e, depth):
-        return "%s(%s)" % (e.name, ", ".join(self._arg(f, depth) for f in e.all_fields()))
+        return "%s(%s)" % (e.name, ", ".join(self._arg(f, depth) for f in ctor_fields(e)))
 
     def _has_ptrs(self, e):
         for f in e.all_fields():

@@ -52,7 +52,7 @@ class AddingAField(unittest.TestCase):
         _, new = generate(self.BEFORE.replace("int a;", "int a;\n    const Expression* e;"))
         self.assertNotIn(" e;", old["ir-generated.h"])
         self.assertIn("const Expression* e;", new["ir-generated.h"])
-        self.assertIn("e(e)", new["ir-base-ctors.cpp"])
+        self.assertIn("e(irgen_e)", new["ir-base-ctors.cpp"])
         self.assertIn("e == irgen_o.e", body(new, "ir-base-compare.cpp",
                                              "bool Foo::operator==(const Foo&"))
         self.assertIn("e->equiv(*irgen_o.e)", body(new, "ir-base-compare.cpp", "bool Foo::equiv"))
@@ -129,7 +129,6 @@ class Errors(unittest.TestCase):
         ("class Foo { int a; }", r":11: class Foo needs a node base"),
         ("class Foo : Nope { }", r":11: Foo: node base Nope is not a node class"),
         ("class Foo : Node { @optional int a; }", r":11: a: @optional is for node pointers"),
-        ("class Foo : Node { validate %{ %} }", r":11: block 'validate' is reserved"),
         ("class Foo : Node { Vector<Nope> v; }", r":11: Vector<Nope>: element Nope"),
         ("@manual(everything) class Foo : Node {}", r":11: @manual: unknown member"),
         ("class Foo : Node { const NameMap<Leaf>* m; }", r":11: m: name maps are held by value"),

@@ -1,0 +1,190 @@
+#include "ir/json_generator.h"
+
+#include "ir/ir.h"
+#include "lib/json.h"
+
+namespace P4 {
+
+void JSONGenerator::newline() { out << std::endl << indent; }
+
+void JSONGenerator::emit_tag(std::string_view key) {
+    switch (state) {
+        case OBJECT_OPENED:
+            out << "{";
+            ++indent;
+            newline();
+            break;
+        case OBJECT_HAS_MEMBER:
+            out << ",";
+            newline();
+            break;
+        default:
+            INTERNAL_BUG("invalid json output state for emit_tag");
+    }
+    out << "\"" << cstring(key).escapeJson() << "\" : ";
+    state = OBJECT_AFTER_KEY;
+}
+
+JSONGenerator::state_restore_t JSONGenerator::begin_object() {
+    if (state == OBJECT_OPENED || state == OBJECT_HAS_MEMBER || state == OBJECT_BARE_VALUE)
+        INTERNAL_BUG("invalid json output state in begin_object");
+    writer_state_t saved = state;
+    state = OBJECT_OPENED;
+    return state_restore_t(*this, saved, true);
+}
+
+void JSONGenerator::end_object(state_restore_t& guard) {
+    if (guard.open_kind != state_restore_t::OBJECT)
+        INTERNAL_BUG("invalid previous state in end_object");
+    guard.open_kind = state_restore_t::CLOSED;
+    switch (state) {
+        case OBJECT_OPENED:
+            out << "{}";
+            break;
+        case OBJECT_HAS_MEMBER:
+            --indent;
+            newline();
+            out << "}";
+            break;
+        case OBJECT_BARE_VALUE:
+            break;
+        default:
+            INTERNAL_BUG("invalid json output state in end_object");
+    }
+    state = guard.saved_state == OBJECT_AFTER_KEY ? OBJECT_HAS_MEMBER : guard.saved_state;
+}
+
+JSONGenerator::state_restore_t JSONGenerator::begin_vector() {
+    if (state == VECTOR_OPENED) INTERNAL_BUG("invalid json output state in begin_vector");
+    writer_state_t saved = state == OBJECT_OPENED ? OBJECT_BARE_VALUE : state;
+    state = VECTOR_OPENED;
+    out << "[";
+    ++indent;
+    return state_restore_t(*this, saved, false);
+}
+
+void JSONGenerator::end_vector(state_restore_t& guard) {
+    if (guard.open_kind != state_restore_t::VECTOR)
+        INTERNAL_BUG("invalid previous state in end_vector");
+    guard.open_kind = state_restore_t::CLOSED;
+    --indent;
+    switch (state) {
+        case VECTOR_HAS_ITEM:
+            newline();
+            out << "]";
+            break;
+        case VECTOR_OPENED:
+            out << "]";
+            break;
+        default:
+            INTERNAL_BUG("invalid json output state in end_vector");
+    }
+    state = guard.saved_state == OBJECT_AFTER_KEY ? OBJECT_HAS_MEMBER : guard.saved_state;
+}
+
+void JSONGenerator::before_value() {
+    switch (state) {
+        case TOP_LEVEL:
+            break;
+        case VECTOR_OPENED:
+            newline();
+            state = VECTOR_HAS_ITEM;
+            break;
+        case VECTOR_HAS_ITEM:
+            out << ",";
+            newline();
+            break;
+        case OBJECT_OPENED:
+            state = OBJECT_BARE_VALUE;
+            break;
+        case OBJECT_AFTER_KEY:
+            state = OBJECT_HAS_MEMBER;
+            break;
+        default:
+            INTERNAL_BUG("invalid json output state for emit(obj)");
+    }
+}
+
+void JSONGenerator::generate(cstring value) {
+    if (value.isNull())
+        out << "null";
+    else
+        out << "\"" << value.escapeJson() << "\"";
+}
+
+void JSONGenerator::generate(const IR::INode& inode) {
+    const IR::Node* node = inode.getNode();
+    auto guard = begin_object();
+    if (!written_ids.insert(node->id).second) {
+        emit_member("Node_ID", node->id);
+    } else {
+        // Recorded first, so that a cycle back to this node is a reference.
+        node->toJSON(*this);
+        if (with_source_info) node->sourceInfoToJSON(*this);
+    }
+    end_object(guard);
+}
+
+}  // namespace P4
+
+namespace P4::IR {
+
+void Node::toJSON(JSONGenerator& json) const {
+    json.emit_member("Node_ID", id);
+    json.emit_member("Node_Type", node_type_name());
+}
+
+cstring Node::prepareSourceInfoForJSON(Util::SourceInfo& si, unsigned* line,
+                                       unsigned* column) const {
+    if (!si.isValid()) return cstring();
+    // An assignment's own range covers only its operator.
+    if (const auto* assign = to<BaseAssignmentStatement>()) {
+        if (assign->left) si = assign->left->srcInfo + si;
+        if (assign->right) si = si + assign->right->srcInfo;
+    }
+    return si.toSourcePositionData(line, column);
+}
+
+void Node::sourceInfoToJSON(JSONGenerator& json) const {
+    Util::SourceInfo si = srcInfo;
+    unsigned line = 0;
+    unsigned column = 0;
+    cstring file = prepareSourceInfoForJSON(si, &line, &column);
+    if (file.isNull()) return;
+    json.emit_tag("Source_Info");
+    auto guard = json.begin_object();
+    json.emit_member("filename", file);
+    json.emit_member("line", line);
+    json.emit_member("column", column);
+    json.emit_member("source_fragment", si.toBriefSourceFragment());
+    json.end_object(guard);
+    json.state = JSONGenerator::OBJECT_HAS_MEMBER;
+}
+
+Util::JsonObject* Node::sourceInfoJsonObj() const {
+    Util::SourceInfo si = srcInfo;
+    if (si.isValid()) {
+        unsigned line = 0;
+        unsigned column = 0;
+        cstring file = prepareSourceInfoForJSON(si, &line, &column);
+        if (file.isNull()) return nullptr;
+        // Unescaped: the printer of Util::JsonObject escapes every string.
+        auto* obj = new Util::JsonObject();
+        obj->emplace("filename", new Util::JsonValue(file));
+        obj->emplace("line", new Util::JsonValue(line));
+        obj->emplace("column", new Util::JsonValue(column));
+        obj->emplace("source_fragment",
+                     new Util::JsonValue(si.toBriefSourceFragment()));
+        return obj;
+    }
+    if (srcInfo.getLine() == -1) return nullptr;
+    // A node read back from IR JSON: the restored values.
+    auto* obj = new Util::JsonObject();
+    obj->emplace("filename", new Util::JsonValue(srcInfo.getFilename()));
+    obj->emplace("line", new Util::JsonValue(srcInfo.getLine()));
+    obj->emplace("column", new Util::JsonValue(srcInfo.getColumn()));
+    obj->emplace("source_fragment", new Util::JsonValue(srcInfo.getSrcBrief()));
+    return obj;
+}
+
+}  // namespace P4::IR

@@ -1,0 +1,248 @@
+#include "ir/json_loader.h"
+
+#include <istream>
+
+#include "ir/ir.h"
+
+namespace P4 {
+
+JSONLoader::JSONLoader(std::istream& in, std::string name)
+    : nodeTable(new std::unordered_map<int, IR::Node*>()),
+      ownedSource(std::make_unique<Source>(std::move(name), in)),
+      source(ownedSource.get()) {
+    try {
+        readStrictJson(in, ownedTree);
+        if (ownedTree != nullptr) {
+            in >> std::ws;
+            if (in.good() && in.peek() != std::char_traits<char>::eof())
+                throw JsonData::error("text after the JSON value", static_cast<long>(in.tellg()));
+        }
+    } catch (const JsonData::error& e) {
+        std::string where = source->location.desc(e);
+        if (where.empty()) where = source->location.name + ":";
+        throw JsonData::error(where + " " + e.what(), e.pos);
+    }
+    current = ownedTree.get();
+}
+
+JSONLoader::JSONLoader(const JSONLoader& parent, std::string_view field)
+    : nodeTable(parent.nodeTable), source(parent.source), context(parent.context) {
+    const auto* obj = parent.current ? parent.current->to<JsonObject>() : nullptr;
+    if (obj == nullptr) return;
+    if (const auto* type = obj->get("Node_Type"_cs); type && type->is<JsonString>())
+        context = cstring(*type->to<JsonString>());
+    // A name never interned is no member name: the reader interns them all.
+    cstring key = cstring::get_cached(field);
+    if (key.isNull()) return;
+    auto it = obj->find(key);
+    if (it != obj->end()) current = it->second.get();
+}
+
+JSONLoader::JSONLoader(const JsonData* value, const JSONLoader& from)
+    : nodeTable(from.nodeTable), source(from.source), context(from.context), current(value) {}
+
+JSONLoader::~JSONLoader() = default;
+
+bool JSONLoader::error(std::string_view message) const {
+    if (errorCallback && !errorCallback(*this, message)) return false;
+    std::string where;
+    if (source != nullptr) {
+        where = current ? source->location.desc(*current) : std::string();
+        if (where.empty()) where = source->location.name + ":";
+    }
+    std::string text = where.empty() ? std::string() : where + " ";
+    if (const auto* obj = current ? current->to<JsonObject>() : nullptr) {
+        if (const auto* type = obj->get("Node_Type"_cs); type && type->is<JsonString>())
+            text += std::string(*type->to<JsonString>()) + ": ";
+        else if (!context.isNull())
+            text += std::string(context.string_view()) + ": ";
+    } else if (!context.isNull()) {
+        text += std::string(context.string_view()) + ": ";
+    }
+    text += message;
+    throw JsonData::error(text, current);
+}
+
+void JSONLoader::fail(std::string_view message) const {
+    error(message);
+    // Only a callback that lets loading go on gets here; a value of the
+    // wrong kind cannot be used, though.
+    throw JsonData::error(std::string(message), current);
+}
+
+void JSONLoader::wrongClass(const IR::Node* node, std::string_view expected) const {
+    fail("Node_ID " + std::to_string(node->id) + " is a " +
+         std::string(node->node_type_name().string_view()) + ", not a " + std::string(expected));
+}
+
+int JSONLoader::saturatedInt() const {
+    const auto* n = current->to<JsonNumber>();
+    if (n == nullptr) fail("expected a number");
+    if (n->value > INT_MAX) return INT_MAX;
+    if (n->value < INT_MIN) return INT_MIN;
+    return static_cast<int>(n->value);
+}
+
+bool JSONLoader::nodeId(int& id) const {
+    JSONLoader field(*this, "Node_ID");
+    if (field.current == nullptr) return false;
+    const auto* n = field.current->to<JsonNumber>();
+    if (n == nullptr) field.fail("Node_ID: expected a number");
+    if (n->value < 0 || n->value > maxNodeId) {
+        std::ostringstream text;
+        text << "Node_ID " << n->value << " is out of range (0 to " << maxNodeId << ")";
+        field.fail(text.str());
+    }
+    id = static_cast<int>(n->value);
+    return true;
+}
+
+IR::Node* JSONLoader::build(NodeFactory factory) {
+    try {
+        return factory(*this);
+    } catch (const Util::CompilerBug& e) {
+        // The check's own words, without the heading of an internal failure.
+        std::string text = e.what();
+        auto banner = text.find("Compiler Bug");
+        if (banner != std::string::npos) {
+            auto colon = text.find(": ", banner);
+            if (colon != std::string::npos) text = text.substr(colon + 2);
+        }
+        int id = -1;
+        nodeId(id);
+        error("Node_ID " + std::to_string(id) + " fails its checks: " + text);
+        throw;
+    }
+}
+
+IR::Node* JSONLoader::get_node(NodeFactory factory) {
+    if (current == nullptr || current->is<JsonNull>()) return nullptr;
+    const auto* obj = current->to<JsonObject>();
+    if (obj == nullptr) fail("expected a node object");
+    int id = -1;
+    if (!nodeId(id)) error("missing field Node_ID");
+    auto found = nodeTable->find(id);
+    if (found != nodeTable->end()) return found->second;
+    if (obj->size() == 1) fail("Node_ID " + std::to_string(id) + " refers to no node read before");
+    if (factory == nullptr) {
+        JSONLoader type(*this, "Node_Type");
+        if (type.current == nullptr) error("missing field Node_Type");
+        const auto* name = type.current->to<JsonString>();
+        if (name == nullptr) type.fail("Node_Type: expected a string");
+        cstring key = cstring::get_cached(*name);
+        auto entry = key.isNull() ? IR::unpacker_table.end() : IR::unpacker_table.find(key);
+        if (entry == IR::unpacker_table.end()) type.fail("unknown Node_Type \"" + *name + "\"");
+        factory = entry->second;
+    }
+    IR::Node* node = build(factory);
+    nodeTable->emplace(id, node);
+    node->sourceInfoFromJSON(*this);
+    return node;
+}
+
+void JSONLoader::unpack_declarations(string_map<const IR::IDeclaration*>& index) {
+    const auto* obj = current->to<JsonObject>();
+    if (obj == nullptr) fail("expected an object");
+    index.clear();
+    for (const auto& [name, member] : *obj) {
+        JSONLoader element(member.get(), *this);
+        IR::Node* node = element.get_node();
+        const IR::IDeclaration* decl = nullptr;
+        if (node != nullptr) {
+            decl = node->to<IR::IDeclaration>();
+            if (decl == nullptr) element.wrongClass(node, "IDeclaration");
+        }
+        if (index.find(name) == index.end()) index.emplace(name, decl);
+    }
+}
+
+void JSONLoader::unpack_node_map(ordered_map<const IR::Node*, const IR::CompileTimeValue*>& map) {
+    map.clear();
+    auto entry = [&](JSONLoader& element) {
+        const IR::Node* key = nullptr;
+        if (!element.load("first", key)) element.error("missing field first");
+        const IR::CompileTimeValue* value = nullptr;
+        JSONLoader second(element, "second");
+        if (second.current == nullptr) {
+            element.error("missing field second");
+        } else if (IR::Node* node = second.get_node()) {
+            value = node->to<IR::CompileTimeValue>();
+            if (value == nullptr) second.wrongClass(node, "CompileTimeValue");
+        }
+        if (map.find(key) == map.end()) map.emplace(key, value);
+    };
+    if (const auto* vec = current->to<JsonVector>()) {
+        for (const auto& item : *vec) {
+            JSONLoader element(item.get(), *this);
+            entry(element);
+        }
+    } else {
+        fail("expected a vector");
+    }
+}
+
+}  // namespace P4
+
+namespace P4::IR {
+
+Node::Node(JSONLoader& json) : srcInfo(cstring::empty, -1, -1, cstring::empty), id(-1) {
+    JSONLoader field(json, "Node_ID");
+    if (field.current == nullptr) {
+        json.error("missing field Node_Id");
+    } else {
+        const auto* n = field.current->to<JsonNumber>();
+        if (n == nullptr) {
+            field.error("Node_ID: expected a number");
+        } else if (n->value < 0 || n->value > JSONLoader::maxNodeId) {
+            std::ostringstream text;
+            text << "Node_ID " << n->value << " is out of range (0 to " << JSONLoader::maxNodeId
+                 << ")";
+            field.error(text.str());
+        } else {
+            id = static_cast<int>(n->value);
+        }
+    }
+    if (id < 0) {
+        id = currentId++;
+    } else if (id >= currentId) {
+        currentId = id + 1;
+    }
+    clone_id = id;
+}
+
+void Node::sourceInfoFromJSON(JSONLoader& json) {
+    JSONLoader info(json, "Source_Info");
+    if (info.current == nullptr || !info.current->is<JsonObject>()) return;
+    // Malformed parts are ignored: the position only serves messages.
+    auto text = [&](std::string_view key, cstring& out) {
+        JSONLoader f(info, key);
+        if (f.current == nullptr) return;
+        if (const auto* s = f.current->to<JsonString>())
+            out = cstring(*s);
+        else if (f.current->is<JsonNull>())
+            out = cstring();
+    };
+    auto number = [&](std::string_view key, int& out) {
+        JSONLoader f(info, key);
+        if (f.current == nullptr) return;
+        if (const auto* n = f.current->to<JsonNumber>()) {
+            if (n->value > INT_MAX)
+                out = INT_MAX;
+            else if (n->value < INT_MIN)
+                out = INT_MIN;
+            else
+                out = static_cast<int>(n->value);
+        }
+    };
+    cstring filename = srcInfo.getFilename();
+    cstring brief = srcInfo.getSrcBrief();
+    int line = -1;
+    int column = -1;
+    text("filename", filename);
+    number("line", line);
+    number("column", column);
+    text("source_fragment", brief);
+    srcInfo = Util::SourceInfo(filename, line, column, brief);
+}
+
+}  // namespace P4::IR

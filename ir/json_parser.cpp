@@ -1,0 +1,379 @@
+#include "ir/json_parser.h"
+
+#include <cctype>
+#include <istream>
+#include <iostream>
+#include <ostream>
+
+#include <absl/strings/escaping.h>
+
+#include "lib/exceptions.h"
+
+namespace P4 {
+
+bool JsonData::strict = false;
+
+JsonString::~JsonString() = default;
+
+namespace {
+
+// The nesting level of the debugging rendering.
+thread_local int level = 0;
+
+// Deep enough for any tree the writer produces; guards the stack against
+// hostile input in the checked mode.
+constexpr int kMaxNesting = 2500;
+
+// Letters, digits and underscores from here on; the one that ends the run is
+// put back.
+std::string token(std::istream& in) {
+    std::string result;
+    if (in.fail()) return result;
+    while (true) {
+        int c = in.get();
+        if (c == std::char_traits<char>::eof()) break;
+        if (std::isalnum(c) || c == '_') {
+            result += static_cast<char>(c);
+        } else {
+            if (in.good()) in.unget();
+            break;
+        }
+    }
+    return result;
+}
+
+class Reader {
+    std::istream& in;
+    // The checks of strict mode.
+    bool strict;
+    // The further checks of the loader's reading.
+    bool checked;
+    int depth = 0;
+
+ public:
+    Reader(std::istream& in, bool strict, bool checked)
+        : in(in), strict(strict || checked), checked(checked) {}
+
+    long tell() {
+        auto p = in.tellg();
+        return p < 0 ? -1 : static_cast<long>(p);
+    }
+    // The position of the character just read.
+    long lastPos() {
+        long p = tell();
+        return p < 0 ? -1 : p - 1;
+    }
+
+    void read(std::unique_ptr<JsonData>& out) {
+        if (in.fail()) return;
+        in >> std::ws;
+        char c;
+        if (!(in >> c)) return;
+        long start = lastPos();
+        std::unique_ptr<JsonData> value;
+        switch (c) {
+            case '"':
+                value = readString(start);
+                break;
+            case '-':
+            case '0':
+            case '1':
+            case '2':
+            case '3':
+            case '4':
+            case '5':
+            case '6':
+            case '7':
+            case '8':
+            case '9':
+                value = readNumber(c, start);
+                break;
+            case 't':
+            case 'T':
+                readLiteral(c, "rue", start);
+                value = std::make_unique<JsonBoolean>(true);
+                break;
+            case 'f':
+            case 'F':
+                readLiteral(c, "alse", start);
+                value = std::make_unique<JsonBoolean>(false);
+                break;
+            case 'n':
+            case 'N':
+                readLiteral(c, "ull", start);
+                value = std::make_unique<JsonNull>();
+                break;
+            case '[':
+                value = readVector(start);
+                break;
+            case '{':
+                value = readObject(start);
+                break;
+            default:
+                if (!strict) {
+                    in.unget();
+                    return;
+                }
+                if (std::isalpha(static_cast<unsigned char>(c)) || c == '_')
+                    throw JsonData::error("Unexpected token " + std::string(1, c) + token(in),
+                                          start);
+                throw JsonData::error("Unexpected character '" + std::string(1, c) + "'", start);
+        }
+        value->startPos = start;
+        value->endPos = lastPos();
+        out = std::move(value);
+    }
+
+ private:
+    void readLiteral(char first, const char* rest, long start) {
+        if (!strict) {
+            in.ignore(static_cast<std::streamsize>(std::char_traits<char>::length(rest)));
+            return;
+        }
+        std::string tail = token(in);
+        if (tail != rest) throw JsonData::error("Unexpected token " + std::string(1, first) + tail,
+                                                start);
+    }
+
+    std::unique_ptr<JsonData> readString(long start) {
+        std::string raw;
+        std::getline(in, raw, '"');
+        bool unterminated = in.eof();
+        // An odd run of backslashes before the quote escapes it.
+        auto escaped = [](const std::string& s) {
+            std::size_t n = 0;
+            while (n < s.size() && s[s.size() - 1 - n] == '\\') ++n;
+            return n % 2 == 1;
+        };
+        while (!unterminated && !raw.empty() && escaped(raw)) {
+            std::string more;
+            std::getline(in, more, '"');
+            unterminated = in.eof();
+            raw += '"';
+            raw += more;
+        }
+        if (checked && unterminated) throw JsonData::error("unterminated string", start);
+        std::string text;
+        std::string problem;
+        if (!absl::CUnescape(raw, &text, &problem)) {
+            if (checked) throw JsonData::error("invalid escape in string: " + problem, start);
+            text = raw;
+        }
+        return std::make_unique<JsonString>(std::move(text));
+    }
+
+    std::unique_ptr<JsonData> readNumber(char first, long start) {
+        std::string text(1, first);
+        char c;
+        // The formatted read skips blanks, so "12 34" reads as 1234.
+        while (in >> c) {
+            if (c >= '0' && c <= '9') {
+                text += c;
+            } else {
+                in.unget();
+                break;
+            }
+        }
+        if (text == "-") return std::make_unique<JsonNumber>(big_int(0));
+        if (!checked) return std::make_unique<JsonNumber>(big_int(text));
+        try {
+            return std::make_unique<JsonNumber>(big_int(text));
+        } catch (const std::exception&) {
+            throw JsonData::error("invalid number " + text, start);
+        }
+    }
+
+    void enter(long start) {
+        if (checked && ++depth > kMaxNesting)
+            throw JsonData::error("values nested more than " + std::to_string(kMaxNesting) +
+                                      " deep",
+                                  start);
+    }
+    void leave() {
+        if (checked) --depth;
+    }
+
+    // The next character after blanks; false at the end of the input.
+    bool next(char& c) { return static_cast<bool>(in >> c); }
+
+    std::unique_ptr<JsonData> readVector(long start) {
+        enter(start);
+        auto vec = std::make_unique<JsonVector>();
+        while (true) {
+            char c;
+            if (!next(c)) {
+                if (checked) throw JsonData::error("end of input inside a vector", start);
+                vec->emplace_back();
+                break;
+            }
+            if (c == ']') {
+                if (strict && !vec->empty())
+                    throw JsonData::error("extra ',' at end of vector", lastPos());
+                break;
+            }
+            in.unget();
+            std::unique_ptr<JsonData> slot;
+            read(slot);
+            if (checked && !slot) throw JsonData::error("end of input inside a vector", start);
+            vec->push_back(std::move(slot));
+            char sep = 0;
+            bool ok = next(sep);
+            if (strict && (!ok || (sep != ',' && sep != ']')))
+                throw JsonData::error("missing ',' in vector", ok ? lastPos() : -1);
+            if (!in.good() || sep == ']') break;
+        }
+        leave();
+        return vec;
+    }
+
+    std::unique_ptr<JsonData> readObject(long start) {
+        enter(start);
+        auto obj = std::make_unique<JsonObject>();
+        while (true) {
+            char c;
+            bool ok = next(c);
+            if (ok && c == '}') {
+                if (strict && !obj->empty())
+                    throw JsonData::error("extra ',' at end of object", lastPos());
+                break;
+            }
+            if (ok) in.unget();
+            std::unique_ptr<JsonData> key;
+            read(key);
+            if (checked && !key) throw JsonData::error("end of input inside an object", start);
+            char colon = 0;
+            ok = next(colon);
+            if (strict && (!ok || colon != ':'))
+                throw JsonData::error("missing ':' in object", ok ? lastPos() : -1);
+            std::unique_ptr<JsonData> value;
+            read(value);
+            if (checked && !value) throw JsonData::error("end of input inside an object", start);
+            if (key == nullptr)
+                INTERNAL_BUG("Cast failed: %1% is not a %2%", "<null>",
+                             std::string(JsonString::static_type_name()));
+            if (checked && !key->is<JsonString>())
+                throw JsonData::error("an object key must be a string", key->startPos);
+            // The text up to its first NUL names the member.
+            cstring name(key->checkedTo<JsonString>()->c_str());
+            auto it = obj->find(name);
+            if (it != obj->end())
+                it->second = std::move(value);
+            else
+                obj->emplace(name, std::move(value));
+            char sep = 0;
+            ok = next(sep);
+            if (strict && (!ok || (sep != ',' && sep != '}')))
+                throw JsonData::error("missing ',' in object", ok ? lastPos() : -1);
+            if (!in.good() || sep == '}') break;
+        }
+        leave();
+        return obj;
+    }
+};
+
+void render(std::ostream& out, const JsonData* value) {
+    if (value == nullptr) return;
+    if (auto* obj = value->to<JsonObject>()) {
+        out << "{";
+        if (!obj->empty()) {
+            ++level;
+            out << std::endl;
+            for (const auto& [name, member] : *obj) {
+                out << getIndent(level) << name << " : ";
+                render(out, member.get());
+                out << "," << std::endl;
+            }
+            --level;
+            out << getIndent(level);
+        }
+        out << "}";
+    } else if (auto* vec = value->to<JsonVector>()) {
+        out << "[";
+        if (!vec->empty()) {
+            ++level;
+            out << std::endl;
+            for (const auto& e : *vec) {
+                out << getIndent(level);
+                render(out, e.get());
+                out << "," << std::endl;
+            }
+            --level;
+            out << getIndent(level);
+        }
+        out << "]";
+    } else if (auto* str = value->to<JsonString>()) {
+        out << "\"" << cstring(*str).escapeJson() << "\"";
+    } else if (auto* num = value->to<JsonNumber>()) {
+        out << num->value;
+    } else if (auto* b = value->to<JsonBoolean>()) {
+        out << (b->value ? "true" : "false");
+    } else if (value->is<JsonNull>()) {
+        out << "null";
+    }
+}
+
+}  // namespace
+
+std::istream& operator>>(std::istream& in, std::unique_ptr<JsonData>& out) {
+    Reader(in, JsonData::strict, false).read(out);
+    return in;
+}
+
+void readStrictJson(std::istream& in, std::unique_ptr<JsonData>& out) {
+    Reader(in, true, true).read(out);
+}
+
+std::ostream& operator<<(std::ostream& out, const JsonData* value) {
+    render(out, value);
+    return out;
+}
+
+void dump(const JsonData* value) { std::cout << value << std::endl; }
+
+std::string getIndent(int level) { return level > 0 ? std::string(4 * level, ' ') : ""; }
+
+std::pair<int, int> JsonData::LocationInfo::loc(long pos) {
+    if (pos < 0) return {-1, -1};
+    if (pos > scanned) {
+        input.clear();
+        auto saved = input.tellg();
+        input.seekg(scanned);
+        long p = scanned;
+        int line = lineStarts.rbegin()->second;
+        while (input.good() && p <= pos) {
+            int c = input.get();
+            if (c == std::char_traits<char>::eof()) break;
+            ++p;
+            if (c == '\n') lineStarts.emplace(p, ++line);
+        }
+        scanned = p;
+        input.clear();
+        input.seekg(saved);
+    }
+    auto it = lineStarts.upper_bound(pos);
+    --it;
+    return {it->second, static_cast<int>(pos - it->first + 1)};
+}
+
+std::string JsonData::LocationInfo::desc(long pos) {
+    if (pos < 0) return "";
+    auto [line, col] = loc(pos);
+    return name + " line " + std::to_string(line) + " col " + std::to_string(col) + ":";
+}
+
+std::string JsonData::LocationInfo::desc(const JsonData& value) {
+    if (value.endPos < 0) return desc(value.startPos);
+    if (value.endPos == value.startPos || value.startPos < 0) return desc(value.endPos);
+    auto [l1, c1] = loc(value.startPos);
+    auto [l2, c2] = loc(value.endPos);
+    if (l1 == l2)
+        return name + " line " + std::to_string(l1) + " cols " + std::to_string(c1) + " to " +
+               std::to_string(c2) + ":";
+    return name + " lines " + std::to_string(l1) + " to " + std::to_string(l2) + ":";
+}
+
+std::string JsonData::LocationInfo::desc(const JsonData::error& e) {
+    return e.json ? desc(*e.json) : desc(e.pos);
+}
+
+}  // namespace P4
