@@ -20,6 +20,26 @@ void P4Parser::checkDuplicates() const {
     }
 }
 
+const Type_Method* P4Table::getApplyMethodType() const {
+    const IDeclaration* decl =
+        properties->properties.getDeclaration(TableProperties::actionsPropertyName);
+    const Property* actions = decl ? decl->to<Property>() : nullptr;
+    if (actions == nullptr) {
+        error(ErrorType::ERR_INVALID, "%1%: table does not contain a list of actions", this);
+        return nullptr;
+    }
+    const auto* list = actions->value->to<ActionList>();
+    if (list == nullptr)
+        INTERNAL_BUG("Action property is not an IR::ActionList, but %1%", actions);
+    // apply() yields hit, miss and the action that ran.
+    IndexedVector<StructField> fields;
+    fields.push_back(new StructField(Type_Table::hit, Type_Boolean::get()));
+    fields.push_back(new StructField(Type_Table::miss, Type_Boolean::get()));
+    fields.push_back(new StructField(Type_Table::action_run, new Type_ActionEnum(list)));
+    const auto* result = new Type_Struct(name, fields);
+    return new Type_Method(new TypeParameters(), result, new ParameterList(), name.name);
+}
+
 void Block::setValue(const Node* node, const CompileTimeValue* value) {
     INTERNAL_CHECK_NULL(node);
     auto it = constantValue.find(node);

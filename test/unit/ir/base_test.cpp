@@ -16,6 +16,15 @@ const Expression* name(cstring text) {
     return new PathExpression(new Type_Unknown(), new Path(ID(text), false));
 }
 
+// An annotation with any body form: the constructors build only some of
+// them, so the body and flag are set after construction.
+Annotation annot(ID n, decltype(Annotation::body) body, bool structured) {
+    Annotation a(Util::SourceInfo(), n, Vector<AnnotationToken>());
+    a.body = std::move(body);
+    a.structured = structured;
+    return a;
+}
+
 std::string bugText(const std::function<void()>& action) {
     try {
         action();
@@ -68,7 +77,10 @@ TEST(BaseArgument, StringAndDebugForms) {
         EXPECT_EQ(out.str().rfind(c.text, 0), 0u) << out.str();
     }
     std::ostringstream out;
-    Argument(ID("p"), nullptr).dbprint(out);
+    // A null value is refused when built, so it is cleared afterwards.
+    Argument nullValue(ID("p"), name("x"));
+    nullValue.expression = nullptr;
+    nullValue.dbprint(out);
     EXPECT_EQ(out.str(), "p = <null>");
 }
 
@@ -79,12 +91,12 @@ TEST(BaseAnnotation, BodyKinds) {
         Annotation annotation;
         int kind;
     } cases[] = {
-        {Annotation(ID("a"), Vector<AnnotationToken>(), false), 0},
-        {Annotation(ID("a"), Vector<AnnotationToken>(), true), 0},
-        {Annotation(ID("a"), exprs, false), 1},
-        {Annotation(ID("a"), exprs, true), 3},
-        {Annotation(ID("a"), IndexedVector<NamedExpression>(), false), 1},
-        {Annotation(ID("a"), IndexedVector<NamedExpression>(), true), 2},
+        {annot(ID("a"), Vector<AnnotationToken>(), false), 0},
+        {annot(ID("a"), Vector<AnnotationToken>(), true), 0},
+        {annot(ID("a"), exprs, false), 1},
+        {annot(ID("a"), exprs, true), 3},
+        {annot(ID("a"), IndexedVector<NamedExpression>(), false), 1},
+        {annot(ID("a"), IndexedVector<NamedExpression>(), true), 2},
     };
     for (const auto& c : cases) EXPECT_EQ(c.annotation.annotationKind(), c.kind);
 }
@@ -93,8 +105,8 @@ TEST(BaseAnnotation, Accessors) {
     Vector<Expression> exprs;
     const Expression* e = name("e");
     exprs.push_back(e);
-    Annotation parsed(ID("name_1", "name"), exprs, true);
-    Annotation raw(ID("a"), Vector<AnnotationToken>(), false);
+    Annotation parsed = annot(ID("name_1", "name"), exprs, true);
+    Annotation raw = annot(ID("a"), Vector<AnnotationToken>(), false);
 
     EXPECT_EQ(parsed.toString().string(), "@name_1");
     EXPECT_EQ(parsed.getExpr().size(), 1u);
@@ -125,17 +137,17 @@ TEST(BaseAnnotation, Comparisons) {
     Vector<Expression> other;
     other.push_back(name("e"));
 
-    Annotation a(ID("a"), one, false);
+    Annotation a = annot(ID("a"), one, false);
     // Containers are compared by their elements, not by their own identity.
-    EXPECT_TRUE(a == Annotation(ID("a"), same, false));
-    EXPECT_FALSE(a == Annotation(ID("a"), other, false));
-    EXPECT_TRUE(a.equiv(Annotation(ID("a"), other, false)));
-    EXPECT_FALSE(a.equiv(Annotation(ID("b"), other, false)));
-    EXPECT_FALSE(a.equiv(Annotation(ID("a"), other, true)));
+    EXPECT_TRUE(a == annot(ID("a"), same, false));
+    EXPECT_FALSE(a == annot(ID("a"), other, false));
+    EXPECT_TRUE(a.equiv(annot(ID("a"), other, false)));
+    EXPECT_FALSE(a.equiv(annot(ID("b"), other, false)));
+    EXPECT_FALSE(a.equiv(annot(ID("a"), other, true)));
     // The same elements under another alternative differ.
-    EXPECT_FALSE(a.equiv(Annotation(ID("a"), Vector<AnnotationToken>(), false)));
-    EXPECT_FALSE(Annotation(ID("a"), Vector<AnnotationToken>(), false)
-                     .equiv(Annotation(ID("a"), IndexedVector<NamedExpression>(), false)));
+    EXPECT_FALSE(a.equiv(annot(ID("a"), Vector<AnnotationToken>(), false)));
+    EXPECT_FALSE(annot(ID("a"), Vector<AnnotationToken>(), false)
+                     .equiv(annot(ID("a"), IndexedVector<NamedExpression>(), false)));
 
     std::ostringstream out;
     a.dump_fields(out);
@@ -156,17 +168,18 @@ TEST(BaseAnnotationToken, DebugAndDump) {
 
 TEST(BaseDeclaration, ComparisonsAndDump) {
     const Expression* e = name("e");
-    NamedExpression a(ID("x"), 1, e);
+    NamedExpression a(ID("x"), e);
     // Built apart: a new declaration number, so equivalent only.
-    NamedExpression b(ID("x"), 2, e);
+    NamedExpression b(ID("x"), e);
     EXPECT_FALSE(a == b);
     EXPECT_TRUE(a.equiv(b));
     EXPECT_TRUE(a == *a.clone());
-    EXPECT_FALSE(a.equiv(NamedExpression(ID("y"), 1, e)));
+    EXPECT_FALSE(a.equiv(NamedExpression(ID("y"), e)));
 
     std::ostringstream out;
-    NamedExpression(ID("x_1", "x"), 3, e).dump_fields(out);
-    EXPECT_EQ(out.str(), " name=x_1/x declid=3");
+    NamedExpression x(ID("x_1", "x"), e);
+    x.dump_fields(out);
+    EXPECT_EQ(out.str(), " name=x_1/x declid=" + std::to_string(x.declid));
 }
 
 TEST(BaseType, DefaultWidthFails) {

@@ -44,6 +44,13 @@ const std::vector<Kind>& kinds() {
     return all;
 }
 
+// Classes whose nodes draw a number from a counter when built, so that two
+// built apart differ in it; a copy keeps it.
+bool counted(const IR::Node* n) {
+    return n->is<IR::Declaration>() || n->is<IR::Type_Declaration>() || n->is<IR::Type_Any>() ||
+           n->is<IR::Type_InfInt>() || n->is<IR::This>();
+}
+
 TEST(Catalogue, EveryConcreteClassHasASample) {
     std::set<std::string> names;
     for (const auto& s : samples()) names.insert(s.name);
@@ -110,8 +117,9 @@ TEST(Catalogue, EqualityIsShallowEquivalenceDeep) {
     for (const auto& s : samples()) {
         const IR::Node* a = s.make();
         const IR::Node* b = s.make();
-        EXPECT_EQ(*a == *b, !s.hasPointers) << s.name;
-        EXPECT_TRUE(a->equiv(*b)) << s.name;
+        EXPECT_EQ(*a == *b, !s.hasPointers && !counted(a)) << s.name;
+        // Only the number of a `this` counts in equivalence too.
+        EXPECT_EQ(a->equiv(*b), !a->is<IR::This>()) << s.name;
     }
 }
 
@@ -191,7 +199,8 @@ TEST(Catalogue, RewritingVisitStoresTheResults) {
 TEST(Catalogue, DumpAndPrintAreDeterministic) {
     for (const auto& s : samples()) {
         const IR::Node* a = s.make();
-        const IR::Node* b = s.make();
+        // A counted number shows in the dump; a copy keeps it.
+        const IR::Node* b = counted(a) ? a->clone() : s.make();
         std::ostringstream da, db;
         a->dump_fields(da);
         b->dump_fields(db);

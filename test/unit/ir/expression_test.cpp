@@ -36,6 +36,8 @@ class Leaf : public Dots {
 
 const Expression* leaf(const char* text) { return new Leaf(text); }
 const Type* unknown() { return new Type_Unknown(); }
+// A constant's type must be `int` or a fixed width.
+const Type* infint() { return new Type_InfInt(); }
 const Type* bits(int size, bool isSigned = false) {
     return new Type_Bits(size, nullptr, isSigned);
 }
@@ -79,7 +81,7 @@ TEST(Expressions, SimpleTexts) {
         {new MethodCallExpression(unknown(), f, new Vector<Type>(), args), "f(a, b)"},
         {new MethodCallExpression(unknown(), f, new Vector<Type>(), new Vector<Argument>()),
          "f()"},
-        {new ConstructorCallExpression(unknown(), bits(8), args), "bit<8>"},
+        {new ConstructorCallExpression(new Type_Name(new Path(ID("E"), false)), args), "E"},
         {new ListExpression(unknown(), components({})), "{}"},
         {new ListExpression(unknown(), components({a, b})), "{ a, b }"},
         {new P4ListExpression(unknown(), components({a}), bits(8)), "{ a }"},
@@ -98,7 +100,7 @@ TEST(Expressions, SimpleTexts) {
 }
 
 TEST(Expressions, ContainsDots) {
-    const Expression* k = new Constant(unknown(), 1, 10);
+    const Expression* k = new Constant(infint(), 1, 10);
     const Expression* dots = new Dots(unknown());
     EXPECT_FALSE((new ListExpression(unknown(), components({})))->containsDots());
     EXPECT_FALSE((new ListExpression(unknown(), components({k})))->containsDots());
@@ -133,7 +135,7 @@ TEST(Visiting, ChildNamesInOrder) {
         {new BoolLiteral(unknown(), true), {}},
         {new Neg(unknown(), a), {"expr"}},
         {new Add(unknown(), a, b), {"left", "right"}},
-        {new Cast(unknown(), a, bits(8), false), {"expr", "destType"}},
+        {new Cast(Util::SourceInfo(), bits(8), a, false), {"expr", "destType"}},
         {new Slice(unknown(), a, b, b), {"e0", "e1", "e2"}},
         // The branches of a conditional go without a child name.
         {new Mux(unknown(), a, b, b), {"e0", "-", "-"}},
@@ -174,11 +176,11 @@ TEST(Constant, PrintsInP4LiteralForm) {
         {10, bits(32), 10, "32w10"},
         {-3, bits(8, true), 10, "-8s3"},
         {-128, bits(8, true), 16, "-8s0x80"},
-        {10, unknown(), 10, "10"},
-        {5, unknown(), 2, "0b101"},
-        {0, unknown(), 16, "0x0"},
-        {big_int(1) << 100, unknown(), 16, "0x10000000000000000000000000"},
-        {-(big_int(1) << 70), unknown(), 10, "-1180591620717411303424"},
+        {10, infint(), 10, "10"},
+        {5, infint(), 2, "0b101"},
+        {0, infint(), 16, "0x0"},
+        {big_int(1) << 100, infint(), 16, "0x10000000000000000000000000"},
+        {-(big_int(1) << 70), infint(), 10, "-1180591620717411303424"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(str(new Constant(c.type, c.value, c.base)), c.text) << c.text;
@@ -204,7 +206,7 @@ TEST(Constant, BaseTakesPartInBothComparisons) {
 
 TEST(Constant, DumpsValueAndBase) {
     std::ostringstream out;
-    (new Constant(bits(8), -3, 16))->dump_fields(out);
+    (new Constant(bits(8, true), -3, 16))->dump_fields(out);
     EXPECT_EQ(out.str(), " value=-3 base=16");
 }
 
@@ -226,7 +228,7 @@ TEST(Expressions, FieldDumps) {
         {renamed, " member=f/g"},
         {new Member(unknown(), x, ID("f")), " member=f"},
         {numbered(42), " id=42"},
-        {new Cast(unknown(), x, bits(8), true), " implicit=1"},
+        {new Cast(Util::SourceInfo(), bits(8), x, true), " implicit=1"},
         {new SymbolicVariable(unknown(), cstring("v")), " label=v"},
         {new SymbolicVariable(unknown(), cstring()), " label=<null>"},
         {new Add(unknown(), x, x), ""},
@@ -308,7 +310,7 @@ TEST(Operators, StringsAndPrecedences) {
         {new Mask(unknown(), a, b), "&&&", 1},
         {new ArrayIndex(unknown(), a, b), "[]", 15},
         {new Member(unknown(), a, ID("f")), ".", 15},
-        {new Cast(unknown(), a, bits(8), false), "(cast)", 14},
+        {new Cast(Util::SourceInfo(), bits(8), a, false), "(cast)", 14},
         {new Slice(unknown(), a, b, b), "[:]", 15},
         {new PlusSlice(unknown(), a, b, b), "[+:]", 15},
         {new Mux(unknown(), a, b, b), "?:", 1},
@@ -360,13 +362,13 @@ TEST(Operators, MinimalParentheses) {
         {bin<Range>()(a, b), "a .. b"},
         {bin<Mask>()(a, b), "a &&& b"},
         {bin<ArrayIndex>()(a, b), "a[b]"},
-        {new Cast(unknown(), x, bits(8), false), "(bit<8>)x"},
+        {new Cast(Util::SourceInfo(), bits(8), x, false), "(bit<8>)x"},
         {new Mux(unknown(), x, a, b), "?:"},
         {new Member(unknown(), x, ID("f")), "x.f"},
-        {new Slice(unknown(), x, new Constant(unknown(), 7, 10), new Constant(unknown(), 0, 10)),
+        {new Slice(unknown(), x, new Constant(infint(), 7, 10), new Constant(infint(), 0, 10)),
          "x[7:0]"},
-        {new PlusSlice(unknown(), x, new Constant(unknown(), 8, 10),
-                       new Constant(unknown(), 4, 10)),
+        {new PlusSlice(unknown(), x, new Constant(infint(), 8, 10),
+                       new Constant(infint(), 4, 10)),
          "x[8+:4]"},
     };
     for (const auto& k : cases) EXPECT_EQ(str(k.e), k.text) << k.text;
@@ -382,7 +384,7 @@ TEST(Operators, DebugPrintEndsStatementsOnly) {
     auto* member = new Member(unknown(), neg, ID("f"));
     EXPECT_EQ(print(member), "(-x).f;");
     // The placeholders print the same at every context, never with ";".
-    const Node* dots[] = {new Dots(unknown()), new NamedDots(ID("..."), new Dots(unknown()))};
+    const Node* dots[] = {new Dots(unknown()), new NamedDots(Util::SourceInfo(), new Dots(unknown()))};
     for (const auto* d : dots) {
         EXPECT_EQ(print(d), "...");
         EXPECT_EQ(str(d), "...");
@@ -397,7 +399,7 @@ TEST(Operators, DebugPrints) {
     auto* a = leaf("a");
     auto* b = leaf("b");
     auto* x = leaf("x");
-    auto k = [](int v) { return new Constant(new Type_Unknown(), v, 10); };
+    auto k = [](int v) { return new Constant(new Type_InfInt(), v, 10); };
     auto* sum = new Add(unknown(), a, b);
     auto* mux = new Mux(unknown(), x, a, b);
     struct Case {
@@ -413,8 +415,8 @@ TEST(Operators, DebugPrints) {
         {new LAnd(unknown(), mux, x), "(x ? a : b) && x;"},
         {new Mux(unknown(), x, mux, b), "x ? x ? a : b : b;"},
         {new Mux(unknown(), mux, a, b), "(x ? a : b) ? a : b;"},
-        {new Cast(bits(8), x, bits(8), false), "(bit<8>)x;"},
-        {new Neg(unknown(), new Cast(bits(8), x, bits(8), false)), "-(bit<8>)x;"},
+        {new Cast(Util::SourceInfo(), bits(8), x, false), "(bit<8>)x;"},
+        {new Neg(unknown(), new Cast(Util::SourceInfo(), bits(8), x, false)), "-(bit<8>)x;"},
         {new BoolLiteral(unknown(), true), "true;"},
         {new Constant(bits(8), 255, 16), "255"},
         {new StringLiteral(unknown(), cstring("a\"b")), "\"a\"b\""},
@@ -440,8 +442,8 @@ TEST(Operators, EqualityAndEquivalence) {
     EXPECT_FALSE(add->equiv(*new Sub(t, a, b)));
     EXPECT_FALSE(*new Lss(t, a, b) == *new Grt(t, a, b));
     // Distinct but equivalent operands.
-    auto* k1 = new Add(t, new Constant(t, 1, 10), new Constant(t, 2, 10));
-    auto* k2 = new Add(t, new Constant(t, 1, 10), new Constant(t, 2, 10));
+    auto* k1 = new Add(t, new Constant(infint(), 1, 10), new Constant(infint(), 2, 10));
+    auto* k2 = new Add(t, new Constant(infint(), 1, 10), new Constant(infint(), 2, 10));
     EXPECT_FALSE(*k1 == *k2);
     EXPECT_TRUE(k1->equiv(*k2));
     auto* mul = new Mul(t, a, b);
@@ -493,7 +495,7 @@ TEST(OpAssignment, Texts) {
 
 TEST(Slices, Bounds) {
     auto* x = leaf("x");
-    auto k = [](big_int v) { return new Constant(new Type_Unknown(), v, 10); };
+    auto k = [](big_int v) { return new Constant(new Type_InfInt(), v, 10); };
     auto* s = new Slice(unknown(), x, k(7), k(0));
     EXPECT_EQ(s->getH(), 7u);
     EXPECT_EQ(s->getL(), 0u);
@@ -513,12 +515,14 @@ TEST(Slices, OutOfRangeBoundIsReported) {
     AutoCompileContext guard(&context);
     std::ostringstream captured;
     auto* saved = std::cerr.rdbuf(captured.rdbuf());
-    auto* s = new Slice(unknown(), leaf("x"), new Constant(unknown(), big_int(1) << 32, 10),
-                        new Constant(unknown(), 0, 10));
+    auto* s = new Slice(unknown(), leaf("x"), new Constant(infint(), big_int(1) << 32, 10),
+                        new Constant(infint(), 0, 10));
+    // Deriving the slice's type may read the bound already.
+    unsigned before = context.errorReporter().getErrorCount();
     unsigned high = s->getH();
     std::cerr.rdbuf(saved);
     EXPECT_EQ(high, 0u);
-    EXPECT_EQ(context.errorReporter().getErrorCount(), 1u);
+    EXPECT_EQ(context.errorReporter().getErrorCount(), before + 1);
     EXPECT_NE(captured.str().find("Value too large for unsigned int"), std::string::npos);
 }
 

@@ -35,14 +35,14 @@ IndexedVector<T> indexed(std::initializer_list<const T*> list) {
     return result;
 }
 
-const Type_Var* typeVar(cstring name) { return new Type_Var(ID(name), 0); }
+const Type_Var* typeVar(cstring name) { return new Type_Var(ID(name)); }
 
 const TypeParameters* typeParams(std::initializer_list<const Type_Var*> list) {
     return new TypeParameters(indexed<Type_Var>(list));
 }
 
 const Parameter* param(cstring name, const Expression* defaultValue = nullptr) {
-    return new Parameter(ID(name), 0, Vector<Annotation>(), Direction::In,
+    return new Parameter(ID(name), Vector<Annotation>(), Direction::In,
                          new Type_Bits(8, nullptr, false), defaultValue);
 }
 
@@ -56,7 +56,7 @@ const Type_Method* methodType(const ParameterList* parameters,
 }
 
 const Method* method(cstring name, const ParameterList* parameters) {
-    return new Method(ID(name), 0, methodType(parameters), false, Vector<Annotation>());
+    return new Method(ID(name), methodType(parameters), false, Vector<Annotation>());
 }
 
 /// The nodes the enumeration yields, in order.
@@ -107,7 +107,7 @@ TEST_F(Namespace, TwoSourceLookups) {
     const Type_Var* typeX = typeVar("x");
     const Parameter* paramX = param("x");
     const Parameter* y = param("y");
-    auto* package = new Type_Package(ID("P"), 0, Vector<Annotation>(), typeParams({typeX}),
+    auto* package = new Type_Package(ID("P"), Vector<Annotation>(), typeParams({typeX}),
                                      params({paramX, y}));
     const Type_Method* signature = methodType(params({paramX, y}), typeParams({typeX}));
 
@@ -129,17 +129,17 @@ TEST_F(Namespace, TwoSourceLookups) {
 
 TEST_F(Namespace, BlockTypesHoldOnlyTypeParameters) {
     const Type_Var* t = typeVar("T");
-    Type_Parser parser(ID("p"), 0, Vector<Annotation>(), typeParams({t}), params({param("a")}));
+    Type_Parser parser(ID("p"), Vector<Annotation>(), typeParams({t}), params({param("a")}));
     EXPECT_EQ(parser.getDeclByName("T"_cs), t);
     EXPECT_EQ(parser.getDeclByName("a"_cs), nullptr);
     EXPECT_EQ(nodes(parser.getDeclarations()), (std::vector<const Node*>{t}));
 }
 
 TEST_F(Namespace, MembersAndFields) {
-    const auto* f = new StructField(ID("f"), 0, Vector<Annotation>(), new Type_Boolean());
-    const auto* g = new StructField(ID("g"), 0, Vector<Annotation>(), new Type_Boolean());
+    const auto* f = new StructField(ID("f"), Vector<Annotation>(), new Type_Boolean());
+    const auto* g = new StructField(ID("g"), Vector<Annotation>(), new Type_Boolean());
     const Type_Var* t = typeVar("T");
-    Type_Struct st(ID("s"), 0, Vector<Annotation>(), typeParams({t}),
+    Type_Struct st(ID("s"), Vector<Annotation>(), typeParams({t}),
                    indexed<StructField>({f, g}));
     EXPECT_EQ(st.getDeclByName("g"_cs), g);
     EXPECT_EQ(st.getDeclByName(std::string_view("f")), f);
@@ -150,13 +150,13 @@ TEST_F(Namespace, MembersAndFields) {
     ASSERT_EQ(nested.size(), 1u);
     EXPECT_EQ(nested[0], static_cast<const INamespace*>(st.typeParameters));
 
-    const auto* red = new Declaration_ID(ID("red"), 0);
-    Type_Enum color(ID("color"), 0, Vector<Annotation>(), indexed<Declaration_ID>({red}));
+    const auto* red = new Declaration_ID(ID("red"));
+    Type_Enum color(ID("color"), Vector<Annotation>(), indexed<Declaration_ID>({red}));
     EXPECT_EQ(color.getDeclByName("red"_cs), red);
     EXPECT_EQ(nodes(color.getDeclarations()), (std::vector<const Node*>{red}));
 
-    const auto* one = new SerEnumMember(ID("one"), 0, new Constant(new Type_InfInt(0), 1, 10));
-    Type_SerEnum serEnum(ID("e"), 0, Vector<Annotation>(), new Type_Bits(8, nullptr, false),
+    const auto* one = new SerEnumMember(ID("one"), new Constant(new Type_InfInt(), 1, 10));
+    Type_SerEnum serEnum(ID("e"), Vector<Annotation>(), new Type_Bits(8, nullptr, false),
                          indexed<SerEnumMember>({one}));
     EXPECT_EQ(serEnum.getDeclByName(std::string_view("one")), one);
     EXPECT_EQ(nodes(serEnum.getDeclarations()), (std::vector<const Node*>{one}));
@@ -165,7 +165,7 @@ TEST_F(Namespace, MembersAndFields) {
 TEST_F(Namespace, MethodsFindOnlyTheirParameters) {
     const Parameter* a = param("a");
     const Type_Var* t = typeVar("T");
-    Method m(ID("m"), 0, methodType(params({a}), typeParams({t})), false, Vector<Annotation>());
+    Method m(ID("m"), methodType(params({a}), typeParams({t})), false, Vector<Annotation>());
     EXPECT_EQ(m.getDeclByName("a"_cs), a);
     EXPECT_EQ(m.getDeclByName("T"_cs), nullptr);
     EXPECT_EQ(nodes(m.getDeclarations()), (std::vector<const Node*>{a}));
@@ -178,7 +178,7 @@ TEST_F(Namespace, ExternOverloads) {
     const Method* f2 = method("f", params({param("a"), param("b")}));
     Vector<Method> methods;
     for (const Method* m : {f1, g, f2}) methods.push_back(m);
-    Type_Extern ext(ID("E"), 0, typeParams({}), methods, NameMap<Attribute, ordered_map>(),
+    Type_Extern ext(ID("E"), typeParams({}), methods, NameMap<Attribute, ordered_map>(),
                     Vector<Annotation>());
 
     EXPECT_EQ(nodes(ext.getDeclarations()), (std::vector<const Node*>{f1, g, f2}));
@@ -194,7 +194,7 @@ TEST_F(Namespace, ExternOverloads) {
 }
 
 TEST_F(Namespace, ExternConstructorLookup) {
-    const Expression* zero = new Constant(new Type_InfInt(0), 0, 10);
+    const Expression* zero = new Constant(new Type_InfInt(), 0, 10);
     Vector<Argument> oneArg;
     oneArg.push_back(new Argument(ID(), zero));
 
@@ -204,7 +204,7 @@ TEST_F(Namespace, ExternConstructorLookup) {
     distinct.push_back(e1);
     distinct.push_back(method("E", params({param("a"), param("b")})));
     distinct.push_back(method("F", params({param("a")})));
-    Type_Extern ext(ID("E"), 0, typeParams({}), distinct, NameMap<Attribute, ordered_map>(),
+    Type_Extern ext(ID("E"), typeParams({}), distinct, NameMap<Attribute, ordered_map>(),
                     Vector<Annotation>());
     EXPECT_EQ(ext.lookupConstructor(&oneArg), e1);
     EXPECT_EQ(errors(), 0u);
@@ -213,7 +213,7 @@ TEST_F(Namespace, ExternConstructorLookup) {
     Vector<Method> ambiguous;
     ambiguous.push_back(e1);
     ambiguous.push_back(method("E", params({param("a"), param("b", zero)})));
-    Type_Extern ext2(ID("E"), 0, typeParams({}), ambiguous, NameMap<Attribute, ordered_map>(),
+    Type_Extern ext2(ID("E"), typeParams({}), ambiguous, NameMap<Attribute, ordered_map>(),
                      Vector<Annotation>());
     EXPECT_EQ(ext2.lookupConstructor(&oneArg), nullptr);
     EXPECT_EQ(errors(), 3u);
@@ -231,9 +231,9 @@ TEST_F(Namespace, ExternConstructorLookup) {
 }
 
 TEST_F(Namespace, CallMatches) {
-    const Expression* five = new Constant(new Type_InfInt(0), 5, 10);
+    const Expression* five = new Constant(new Type_InfInt(), 5, 10);
     auto arg = [](const char* name) {
-        return new Argument(name ? ID(name) : ID(), new Constant(new Type_InfInt(0), 1, 10));
+        return new Argument(name ? ID(name) : ID(), new Constant(new Type_InfInt(), 1, 10));
     };
     auto args = [](std::initializer_list<const Argument*> list) {
         auto* result = new Vector<Argument>();
@@ -241,8 +241,8 @@ TEST_F(Namespace, CallMatches) {
         return result;
     };
     Vector<Annotation> optional;
-    optional.push_back(new Annotation(ID("optional"), Vector<Expression>(), false));
-    const auto* optionalB = new Parameter(ID("b"), 0, optional, Direction::In,
+    optional.push_back(new Annotation(ID("optional"), {}, false));
+    const auto* optionalB = new Parameter(ID("b"), optional, Direction::In,
                                           new Type_Bits(8, nullptr, false), nullptr);
     struct Case {
         const char* what;
@@ -264,7 +264,7 @@ TEST_F(Namespace, CallMatches) {
         {"empty fits empty", params({}), args({}), true},
     };
     for (const auto& c : cases) {
-        Method m(ID("m"), 0, methodType(c.parameters), false, Vector<Annotation>());
+        Method m(ID("m"), methodType(c.parameters), false, Vector<Annotation>());
         EXPECT_EQ(m.callMatches(c.arguments), c.fits) << c.what;
     }
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -27,9 +28,13 @@ std::string dump(const Node* node) {
     return out.str();
 }
 
+// The P4_14 objects are built from their annotations; the parser fills in
+// the rest field by field.
 Counter* counter(cstring name, int instances) {
-    return new Counter(ID(name), Vector<Annotation>(), ID(), false, false, instances,
-                       CounterOrMeter::NONE, -1, -1);
+    auto* c = new Counter(Vector<Annotation>());
+    c->name = ID(name);
+    c->instance_count = instances;
+    return c;
 }
 
 TEST(PlaceholderTypes, PrintTheirKeywordAndAreShared) {
@@ -72,15 +77,21 @@ TEST(Stateful, IndexWidthFitsTheInstances) {
 TEST(Attached, KindIndexingTypeAndText) {
     Counter* direct = counter("c"_cs, 4);
     direct->direct = true;
-    const auto* meter =
-        new Meter(ID("m"), Vector<Annotation>(), ID(), false, false, 8, CounterOrMeter::BYTES,
-                  nullptr, nullptr, ID());
-    const auto* reg = new Register(ID("r"), Vector<Annotation>(), ID(), false, false, 8, ID(),
-                                   32, false);
-    const auto* profile =
-        new ActionProfile(ID("ap"), Vector<Annotation>(), ID(), safe_vector<ID>(), 0);
-    const auto* selector =
-        new ActionSelector(ID("as"), Vector<Annotation>(), ID("k"), nullptr, ID("m"), ID("t"));
+    auto* meter = new Meter(Vector<Annotation>());
+    meter->name = ID("m");
+    meter->instance_count = 8;
+    meter->type = CounterOrMeter::BYTES;
+    auto* reg = new Register(Vector<Annotation>());
+    reg->name = ID("r");
+    reg->instance_count = 8;
+    reg->width = 32;
+    auto* profile = new ActionProfile(Vector<Annotation>());
+    profile->name = ID("ap");
+    auto* selector = new ActionSelector(Vector<Annotation>());
+    selector->name = ID("as");
+    selector->key = ID("k");
+    selector->mode = ID("m");
+    selector->type = ID("t");
     struct Case {
         const Attached* object;
         const char* kind;
@@ -106,8 +117,10 @@ TEST(Attached, KindIndexingTypeAndText) {
 }
 
 TEST(CounterOrMeter, DumpShowsTheCountedUnit) {
-    const auto* c = new Counter(ID("c"), Vector<Annotation>(), ID(), false, false, 4,
-                                CounterOrMeter::BYTES, 32, 16);
+    auto* c = counter("c"_cs, 4);
+    c->type = CounterOrMeter::BYTES;
+    c->max_width = 32;
+    c->min_width = 16;
     EXPECT_EQ(dump(c),
               " name=c table=<null> direct=0 saturating=0 instance_count=4 type=BYTES"
               " max_width=32 min_width=16");
@@ -116,8 +129,8 @@ TEST(CounterOrMeter, DumpShowsTheCountedUnit) {
 TEST(NamedCond, NameTakesPartInBothComparisons) {
     const auto* pred = pathTo("p");
     const Type* type = new Type_Unknown();
-    auto* first = new NamedCond(type, pred, nullptr, nullptr, NamedCond::unique_name());
-    auto* second = new NamedCond(type, pred, nullptr, nullptr, NamedCond::unique_name());
+    auto* first = new NamedCond(If(type, pred, nullptr, nullptr));
+    auto* second = new NamedCond(If(type, pred, nullptr, nullptr));
     EXPECT_NE(first->name, second->name);
     EXPECT_EQ(first->name.string_view().substr(0, 5), "cond-");
     // A pass that only renames a condition changes it.
@@ -150,16 +163,19 @@ TEST(HeaderRefs, BaseAndText) {
 }
 
 TEST(NameList, DumpsTheNamesInBrackets) {
-    EXPECT_EQ(dump(new NameList(safe_vector<ID>())), "names=[]");
-    EXPECT_EQ(dump(new NameList(safe_vector<ID>{ID("a")})), "names=[ a ]");
-    EXPECT_EQ(dump(new NameList(safe_vector<ID>{ID("a"), ID("b")})), "names=[ a, b ]");
+    auto* two = new NameList(Util::SourceInfo(), ID("a"));
+    two->names.push_back(ID("b"));
+    EXPECT_EQ(dump(new NameList()), "names=[]");
+    EXPECT_EQ(dump(new NameList(Util::SourceInfo(), ID("a"))), "names=[ a ]");
+    EXPECT_EQ(dump(two), "names=[ a, b ]");
 }
 
 TEST(ActionFunction, ArgumentsAndText) {
     const auto* x1 = new ActionArg(new Type_Unknown(), "act"_cs, ID("x"), true, false);
     const auto* x2 = new ActionArg(new Type_Unknown(), "act"_cs, ID("x"), false, true);
-    ActionFunction empty(ID("act"), Vector<Primitive>(), safe_vector<const ActionArg*>{x1, x2},
-                         Vector<Annotation>());
+    ActionFunction empty{Vector<Annotation>()};
+    empty.name = ID("act");
+    empty.args = {x1, x2};
     EXPECT_EQ(empty.arg("x"_cs), x1);
     EXPECT_EQ(empty.arg("y"_cs), nullptr);
     EXPECT_EQ(empty.toString(), "action act {\n }");
@@ -171,10 +187,9 @@ TEST(NamedObjects, StringForms) {
     EXPECT_EQ(ParserValueSet(ID("pvs"), Vector<Annotation>()).toString(), "ParserValueSet pvs");
     EXPECT_EQ(V1Control(ID("ingress"), new Vector<Expression>(), Vector<Annotation>()).toString(),
               "V1Control ingress");
-    EXPECT_EQ(V1Parser(ID("start"), Vector<Expression>(), nullptr, nullptr, ID(), ID(), false,
-                       Vector<Annotation>())
-                  .toString(),
-              "V1Parser start");
+    V1Parser parser{Vector<Annotation>()};
+    parser.name = ID("start");
+    EXPECT_EQ(parser.toString(), "V1Parser start");
     EXPECT_EQ(debugPrint(new Attribute(ID("a"), nullptr, nullptr, false)), "a");
     EXPECT_EQ(debugPrint(new Attribute(ID("a"), new Type_Bits(8, nullptr, false), nullptr,
                                        false)),
@@ -190,15 +205,18 @@ TEST(GlobalRef, NamedThroughTheInstance) {
 }
 
 TEST(V1Program, AddKeepsEveryObjectOfAName) {
-    V1Program program{NameMap<Node, std::multimap>()};
+    V1Program program;
     const auto* a = counter("x"_cs, 1);
     const auto* b = counter("x"_cs, 2);
+    size_t before = program.scope.size();
     program.add("x"_cs, a);
     program.add("x"_cs, b);
-    ASSERT_EQ(program.scope.size(), 2u);
-    auto it = program.scope.begin();
-    EXPECT_EQ(it->second, a);
-    EXPECT_EQ((++it)->second, b);
+    ASSERT_EQ(program.scope.size(), before + 2);
+    // Both stay, in the order they were added.
+    auto [first, last] = program.scope.symbols.equal_range("x"_cs);
+    ASSERT_EQ(std::distance(first, last), 2);
+    EXPECT_EQ(first->second, a);
+    EXPECT_EQ((++first)->second, b);
 }
 
 TEST(IntMod, Operator) {

@@ -204,7 +204,9 @@ TEST(ActionListElement, NamedByItsActionPath) {
     EXPECT_EQ(plain.getName().name, "a1");
     EXPECT_EQ(bound.getName().name, "a2");
     EXPECT_EQ(bound.toString(), "a2");
-    ActionListElement constant(Vector<Annotation>(), new BoolLiteral(new Type_Boolean(), true));
+    // Refused when built; getPath reports it too.
+    ActionListElement constant(Vector<Annotation>(), pathTo("a3"));
+    constant.expression = new BoolLiteral(new Type_Boolean(), true);
     EXPECT_NE(bugText([&] { constant.getPath(); }).find("unexpected expression"),
               std::string::npos);
 }
@@ -212,9 +214,9 @@ TEST(ActionListElement, NamedByItsActionPath) {
 TEST(ForInStatement, DeclaresOnlyItsOwnVariable) {
     const auto* i =
         new Declaration_Variable(ID("i"), Vector<Annotation>(), new Type_Unknown(), nullptr);
-    ForInStatement declaring(Vector<Annotation>(), i, pathTo("i"), pathTo("r"),
+    ForInStatement declaring(Util::SourceInfo(), Vector<Annotation>(), i, pathTo("r"),
                              new EmptyStatement());
-    ForInStatement using_(Vector<Annotation>(), nullptr, pathTo("i"), pathTo("r"),
+    ForInStatement using_(Util::SourceInfo(), new Vector<Annotation>(), pathTo("i"), pathTo("r"),
                           new EmptyStatement());
     EXPECT_EQ(declaring.getDeclByName("i"_cs), i);
     EXPECT_EQ(declaring.getDeclByName(std::string_view("i")), i);
@@ -265,7 +267,10 @@ TEST(Blocks, Getters) {
     EXPECT_EQ(top.getName().name, "main");
     EXPECT_EQ(top.getName().originalName, "main");
     EXPECT_FALSE(top.getName().srcInfo.isValid());
-    EXPECT_EQ(ToplevelBlock(parser, none).getProgram(), nullptr);
+    // Any other node is refused when built; getProgram then has none.
+    ToplevelBlock other(program, none);
+    other.node = parser;
+    EXPECT_EQ(other.getProgram(), nullptr);
 
     ParserBlock block(parser, none, parser->type, parser);
     EXPECT_EQ(block.getContainer(), parser);

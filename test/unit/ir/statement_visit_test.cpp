@@ -52,7 +52,7 @@ TEST(SplitVisits, OrdinaryVisitorSeesEachBranchOnceInOrder) {
     init.push_back(stmt("init"_cs));
     updates.push_back(stmt("update"_cs));
     Vector<SwitchCase> cases;
-    cases.push_back(new SwitchCase(pathTo("label1"), stmt("case1"_cs)));
+    cases.push_back(new SwitchCase(pathTo("label1"), new BlockStatement({stmt("case1"_cs)})));
     cases.push_back(new SwitchCase(pathTo("label2"), nullptr));
     const auto* decl =
         new Declaration_Variable(ID("i"), Vector<Annotation>(), new Type_Unknown(), nullptr);
@@ -72,7 +72,7 @@ TEST(SplitVisits, OrdinaryVisitorSeesEachBranchOnceInOrder) {
          {"init", "cond", "body", "update"}},
         // Visited as annotations, decl, collection, ref, body.
         {"for in",
-         new ForInStatement(Vector<Annotation>(), decl, pathTo("i"), pathTo("range"),
+         new ForInStatement(Util::SourceInfo(), Vector<Annotation>(), decl, pathTo("range"),
                             stmt("body"_cs)),
          {"range", "i", "body"}},
         {"break", new BreakStatement(), {}},

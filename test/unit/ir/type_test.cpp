@@ -19,7 +19,7 @@ const Type* bits(int size, bool isSigned = false) {
     return new Type_Bits(size, nullptr, isSigned);
 }
 
-const Constant* number(int value) { return new Constant(new Type_InfInt(0), value, 10); }
+const Constant* number(int value) { return new Constant(new Type_InfInt(), value, 10); }
 
 // A size that is not a constant yet.
 const Expression* unknownSize() {
@@ -35,19 +35,19 @@ Vector<Type> types(std::initializer_list<const Type*> list) {
 }
 
 const StructField* field(cstring name, const Type* type) {
-    return new StructField(ID(name), 0, Vector<Annotation>(), type);
+    return new StructField(ID(name), Vector<Annotation>(), type);
 }
 
-// Fills the vector alone: toString and the widths walk the elements only.
+// The containers check their name index, so the elements go through it.
 template <class T>
 IndexedVector<T> elements(std::initializer_list<const T*> list) {
     IndexedVector<T> result;
-    for (const T* e : list) result.vec.push_back(e);
+    for (const T* e : list) result.push_back(e);
     return result;
 }
 
 const Type_Header* header(cstring name, std::initializer_list<const StructField*> fields) {
-    return new Type_Header(ID(name), 0, Vector<Annotation>(),
+    return new Type_Header(ID(name), Vector<Annotation>(),
                            new TypeParameters(IndexedVector<Type_Var>()),
                            elements<StructField>(fields));
 }
@@ -69,6 +69,7 @@ std::string bugText(const std::function<void()>& action) {
 }
 
 TEST(TypeToString, ShowsTypesAsWritten) {
+    const Type* generic = new Type_Extern(ID("R"));
     struct Case {
         const Type* type;
         const char* text;
@@ -86,8 +87,8 @@ TEST(TypeToString, ShowsTypesAsWritten) {
         {new Type_Void(), "void"},
         {new Type_MatchKind(), "match_kind"},
         {new Type_String(), "string"},
-        {new Type_InfInt(3), "int"},
-        {new Type_Any(3), "ANYTYPE"},
+        {new Type_InfInt(), "int"},
+        {new Type_Any(), "ANYTYPE"},
         {new Type_Unknown(), "Unknown type"},
         {new Type_Fragment(bits(8)), "FRAGMENT(bit<8>)"},
         {new Type_Type(new Type_Boolean()), "Type(bool)"},
@@ -107,17 +108,18 @@ TEST(TypeToString, ShowsTypesAsWritten) {
                               new Vector<Type>(types({bits(8), new Type_Boolean()}))),
          "R<bit<8>, bool>"},
         {new Type_Specialized(typeName("R"), new Vector<Type>()), "R<>"},
-        {new Type_SpecializedCanonical(typeName("R"), new Vector<Type>(types({bits(8)})), bits(8)),
+        // Its base and substituted types are generic declarations.
+        {new Type_SpecializedCanonical(generic, new Vector<Type>(types({bits(8)})), generic),
          "R<...>"},
-        {new Type_Var(ID("T_1", "T"), 0), "T"},
-        {new Type_Var(ID("T", cstring::empty), 0), "T"},
+        {new Type_Var(ID("T_1", "T")), "T"},
+        {new Type_Var(ID("T", cstring::empty)), "T"},
         {new Type_Action(new TypeParameters(IndexedVector<Type_Var>()), nullptr,
                          new ParameterList(IndexedVector<Parameter>())),
          "<Method>"},
         {new Type_Method(new TypeParameters(IndexedVector<Type_Var>()), nullptr,
                          new ParameterList(IndexedVector<Parameter>()), "f"_cs),
          "f"},
-        {new Type_MethodCall(new Vector<Type>(), new Type_Var(ID("R"), 0),
+        {new Type_MethodCall(new Vector<Type>(), new Type_Var(ID("R")),
                              new Vector<ArgumentInfo>()),
          "<Method call>"},
     };
@@ -137,26 +139,33 @@ TEST(TypeToString, UnnamedMethodTypeIsNull) {
 TEST(TypeToString, ParameterListsAndTypeParameters) {
     EXPECT_EQ(ParameterList(IndexedVector<Parameter>()).toString().string(), "");
     EXPECT_EQ(TypeParameters(IndexedVector<Type_Var>()).toString().string(), "");
-    TypeParameters two(elements<Type_Var>({new Type_Var(ID("T"), 0), new Type_Var(ID("U"), 1)}));
+    TypeParameters two(elements<Type_Var>({new Type_Var(ID("T")), new Type_Var(ID("U"))}));
     EXPECT_EQ(two.toString().string(), "<T, U>");
 }
 
 TEST(TypeDebugPrint, Forms) {
+    auto* any = new Type_Any();
+    auto* infInt = new Type_InfInt();
+    auto* var = new Type_Var(ID("T_1", "T"));
     auto* set = new Type_Set(bits(8));
-    auto* emptySet = new Type_Set(nullptr);
+    // A null element type is refused when built, so it is cleared afterwards.
+    auto* emptySet = new Type_Set(bits(8));
+    emptySet->elementType = nullptr;
+    auto* emptyFragment = new Type_Fragment(bits(8));
+    emptyFragment->type = nullptr;
     struct Case {
         const Node* node;
         std::string text;
     } cases[] = {
-        {new Type_Any(5), "ANYTYPE/5"},
-        {new Type_InfInt(3), "int/3"},
+        {any, "ANYTYPE/" + std::to_string(any->declid)},
+        {infInt, "int/" + std::to_string(infInt->declid)},
         {bits(8), "bit<8>"},
         {new Type_Varbits(7, nullptr), "varbit<7>"},
         {new Type_Boolean(), "bool"},
         {new Type_Void(), "void"},
-        {new Type_Fragment(nullptr), "FRAGMENT(<null>)"},
+        {emptyFragment, "FRAGMENT(<null>)"},
         {new Type_Type(bits(2)), "Type(bit<2>)"},
-        {new Type_Var(ID("T_1", "T"), 7), "T_1/T/7"},
+        {var, "T_1/T/" + std::to_string(var->declid)},
         {set, "<Type_Set>(" + std::to_string(set->id) + ")<bit<8>>"},
         {emptySet, "<Type_Set>(" + std::to_string(emptySet->id) + ")<<null>>"},
         {new Type_Name(new Path(ID("x_1", "x"), true)), ".x"},
@@ -175,24 +184,24 @@ TEST(TypeWidth, SizedTypes) {
         {bits(8), 8},
         {bits(16, true), 16},
         {new Type_Varbits(32, nullptr), 32},
-        {new Type_InfInt(0), 0},
+        {new Type_InfInt(), 0},
         {new Type_Set(bits(8)), 8},
         {new Type_Tuple(types({bits(8), bits(16)})), 24},
         {new Type_List(types({})), 0},
-        {new Type_Typedef(ID("t"), 0, Vector<Annotation>(), bits(16)), 16},
-        {new Type_Newtype(ID("n"), 0, Vector<Annotation>(), new Type_Boolean()), 1},
-        {new Type_SerEnum(ID("e"), 0, Vector<Annotation>(), bits(8),
+        {new Type_Typedef(ID("t"), Vector<Annotation>(), bits(16)), 16},
+        {new Type_Newtype(ID("n"), Vector<Annotation>(), new Type_Boolean()), 1},
+        {new Type_SerEnum(ID("e"), Vector<Annotation>(), bits(8),
                           IndexedVector<SerEnumMember>()),
          8},
         {header("h", {field("a", bits(8)), field("b", bits(16)), field("c", bits(32))}), 56},
         {header("empty", {}), 0},
-        {new Type_Struct(ID("s"), 0, Vector<Annotation>(),
+        {new Type_Struct(ID("s"), Vector<Annotation>(),
                          new TypeParameters(IndexedVector<Type_Var>()),
                          elements<StructField>({field("x", bits(3)), field("y", bits(5))})),
          8},
         // A union is as wide as its widest member.
         {new Type_HeaderUnion(
-             ID("u"), 0, Vector<Annotation>(), new TypeParameters(IndexedVector<Type_Var>()),
+             ID("u"), Vector<Annotation>(), new TypeParameters(IndexedVector<Type_Var>()),
              elements<StructField>({field("a", header("a", {field("x", bits(112))})),
                                     field("b", header("b", {field("x", bits(160))}))})),
          160},
@@ -210,11 +219,11 @@ TEST(TypeWidth, UnsizedTypesFail) {
     } cases[] = {
         {new Type_Void(), noWidth},
         {new Type_State(), noWidth},
-        {new Type_Any(0), noWidth},
+        {new Type_Any(), noWidth},
         {new Type_Unknown(), noWidth},
         {new Type_String(), noWidth},
         {new Type_P4List(bits(8)), noWidth},
-        {new Type_Var(ID("T"), 0), noWidth},
+        {new Type_Var(ID("T")), noWidth},
         {typeName("h"), "Type_Name is not a canonical type, use getTypeType()?"},
         {new Type_Array(bits(8), unknownSize()),
          "Size not yet known"},
@@ -255,31 +264,31 @@ TEST(TypeIndexed, ArrayAtIgnoresIndex) {
 }
 
 TEST(TypeVariables, NamesAndIdentity) {
-    Type_Any any(42);
-    Type_InfInt infInt(42);
+    Type_Any any;
+    Type_InfInt infInt;
     // Both classes share one prefix.
-    EXPECT_EQ(any.getVarName().string(), "int_42");
-    EXPECT_EQ(infInt.getVarName().string(), "int_42");
-    EXPECT_EQ(any.getDeclId(), 42);
+    EXPECT_EQ(any.getVarName().string(), "int_" + std::to_string(any.declid));
+    EXPECT_EQ(infInt.getVarName().string(), "int_" + std::to_string(infInt.declid));
+    EXPECT_EQ(any.getDeclId(), any.declid);
 
-    Type_Var renamed(ID("T_1", "T"), 9);
+    Type_Var renamed(ID("T_1", "T"));
     EXPECT_EQ(renamed.getVarName().string(), "T_1");
-    EXPECT_EQ(renamed.getDeclId(), 9);
+    EXPECT_EQ(renamed.getDeclId(), renamed.declid);
 
     // Distinct variables are equivalent but not equal; a copy is the same one.
-    const Node& a1 = *new Type_Any(1);
-    const Node& a2 = *new Type_Any(2);
+    const Node& a1 = *new Type_Any();
+    const Node& a2 = *new Type_Any();
     EXPECT_FALSE(a1 == a2);
     EXPECT_TRUE(a1.equiv(a2));
     EXPECT_TRUE(a1 == *a1.clone());
-    const Node& i1 = *new Type_InfInt(1);
-    EXPECT_FALSE(i1 == *new Type_InfInt(2));
-    EXPECT_TRUE(i1.equiv(*new Type_InfInt(2)));
+    const Node& i1 = *new Type_InfInt();
+    EXPECT_FALSE(i1 == *new Type_InfInt());
+    EXPECT_TRUE(i1.equiv(*new Type_InfInt()));
     EXPECT_FALSE(i1.equiv(a1));
 
     // Declarations of one name built apart: equivalent, not equal.
-    const Node& t1 = *new Type_Var(ID("T"), 1);
-    const Node& t2 = *new Type_Var(ID("T"), 2);
+    const Node& t1 = *new Type_Var(ID("T"));
+    const Node& t2 = *new Type_Var(ID("T"));
     EXPECT_FALSE(t1 == t2);
     EXPECT_TRUE(t1.equiv(t2));
     EXPECT_TRUE(t1 == *t1.clone());
@@ -288,18 +297,18 @@ TEST(TypeVariables, NamesAndIdentity) {
 TEST(TypeP4Form, Mapping) {
     const Type* b8 = bits(8);
     EXPECT_EQ(b8->getP4Type(), b8);
-    auto* infInt = new Type_InfInt(0);
+    auto* infInt = new Type_InfInt();
     EXPECT_EQ(infInt->getP4Type(), infInt);
     const Type* inner = new Type_Boolean();
     EXPECT_EQ(Type_Type(inner).getP4Type(), inner);
     const Type* name = typeName("h");
     EXPECT_EQ(name->getP4Type(), name);
-    EXPECT_EQ(Type_Any(0).getP4Type(), nullptr);
+    EXPECT_EQ(Type_Any().getP4Type(), nullptr);
     EXPECT_EQ(Type_Set(b8).getP4Type(), nullptr);
     EXPECT_EQ(Type_Fragment(b8).getP4Type(), nullptr);
 
     // A declared type is referred to by a fresh name each time.
-    Type_Var var(ID("T"), 0);
+    Type_Var var(ID("T"));
     const Type* first = var.getP4Type();
     const Type* second = var.getP4Type();
     ASSERT_TRUE(first->is<Type_Name>());
@@ -343,24 +352,26 @@ TEST(TypeDirection, Words) {
 }
 
 TEST(TypeDump, Fields) {
+    auto* any = new Type_Any();
+    auto* p = new Parameter(ID("p"), Vector<Annotation>(), Direction::InOut, bits(1), nullptr);
+    auto* q = new Parameter(ID("q"), Vector<Annotation>(), Direction::None, bits(1), nullptr);
+    auto* m = new Method(ID("m"),
+                         new Type_Method(new TypeParameters(IndexedVector<Type_Var>()), nullptr,
+                                         new ParameterList(IndexedVector<Parameter>()), "m"_cs),
+                         true, Vector<Annotation>());
+    auto id = [](long declid) { return std::to_string(declid); };
     struct Case {
         const Node* node;
-        const char* text;
+        std::string text;
     } cases[] = {
         {bits(8), " size=8 isSigned=0"},
         {new Type_Varbits(3, nullptr), " size=3"},
-        {new Type_Any(4), " declid=4"},
-        {new Parameter(ID("p"), 5, Vector<Annotation>(), Direction::InOut, bits(1), nullptr),
-         " name=p declid=5 direction=inout"},
-        {new Parameter(ID("q"), 6, Vector<Annotation>(), Direction::None, bits(1), nullptr),
-         " name=q declid=6 direction="},
+        {any, " declid=" + id(any->declid)},
+        {p, " name=p declid=" + id(p->declid) + " direction=inout"},
+        {q, " name=q declid=" + id(q->declid) + " direction="},
         {new ArgumentInfo(true, false, bits(1), new Argument(ID(), number(1))),
          " leftValue=1 compileTimeConstant=0"},
-        {new Method(ID("m"), 7,
-                    new Type_Method(new TypeParameters(IndexedVector<Type_Var>()), nullptr,
-                                    new ParameterList(IndexedVector<Parameter>()), "m"_cs),
-                    true, Vector<Annotation>()),
-         " name=m declid=7 isAbstract=1"},
+        {m, " name=m declid=" + id(m->declid) + " isAbstract=1"},
     };
     for (const auto& c : cases) {
         std::ostringstream out;

@@ -280,7 +280,7 @@ TEST(Vector, CheckNull) {
 
 TEST(Vector, EmplaceAnnotation) {
     Vector<Annotation> annotations;
-    annotations.emplace_back(ID("hidden"), Vector<AnnotationToken>());
+    annotations.emplace_back(Util::SourceInfo(), ID("hidden"), Vector<AnnotationToken>());
     ASSERT_EQ(annotations.size(), 1u);
     EXPECT_EQ(annotations.at(0)->name.name, cstring("hidden"));
     const Annotation* first = annotations.at(0);

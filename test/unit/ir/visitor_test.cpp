@@ -199,7 +199,7 @@ TEST(Visitor, NoWarnAnnotationSilencesOneWarningInside) {
     Vector<Expression> args;
     args.push_back(new StringLiteral(cstring("unused")));
     Vector<Annotation> annotations;
-    annotations.push_back(new Annotation(ID("noWarn"), args));
+    annotations.push_back(new Annotation(Util::SourceInfo(), ID("noWarn"), args, false));
     IndexedVector<StatOrDecl> body;
     body.push_back(assign("x", 1));
     const Node* block = new BlockStatement(annotations, body);

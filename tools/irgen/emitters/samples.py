@@ -8,6 +8,20 @@ from model import Field
 
 INF = float("inf")
 
+# Fields whose written checks accept only some classes of the declared one:
+# (class built, field) -> the class of the sample's value.
+_NARROWED = {
+    ("Type_SpecializedCanonical", "baseType"): "Type_Struct",
+    ("Type_SpecializedCanonical", "substituted"): "Type_Struct",
+    ("TypeNameExpression", "typeName"): "Type_Name",
+    ("StructExpression", "structType"): "Type_Name",
+    ("ParserState", "selectExpression"): "PathExpression",
+    ("ActionListElement", "expression"): "PathExpression",
+    ("SwitchCase", "statement"): "BlockStatement",
+    ("ToplevelBlock", "node"): "P4Program",
+    ("GlobalRef", "obj"): "Declaration_Instance",
+}
+
 
 class Samples(Emitter):
     def files(self, model, out):
@@ -69,8 +83,11 @@ class Samples(Emitter):
         x = self._cheapest(target)
         return self.cost[x.name] if x else INF
 
-    def _arg(self, f, depth):
+    def _arg(self, e, f, depth):
         m = self.model
+        narrowed = _NARROWED.get((e.name, f.name))
+        if f.kind == Field.NODEPTR and narrowed:
+            return "new " + self._make(m.by_name[narrowed], depth + 1)
         if f.kind == Field.NODEPTR:
             if f.target in m.by_spelling:
                 return "new %s()" % f.target
@@ -95,7 +112,7 @@ class Samples(Emitter):
         return "{}"
 
     def _make(self, e, depth):
-        return "%s(%s)" % (e.name, ", ".join(self._arg(f, depth) for f in ctor_fields(e)))
+        return "%s(%s)" % (e.name, ", ".join(self._arg(e, f, depth) for f in ctor_fields(e)))
 
     def _has_ptrs(self, e):
         for f in e.all_fields():

@@ -1,0 +1,128 @@
+// Debug prints of statements, types and declarations, and of expression and
+// annotation lists.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "ir/dbprint.h"
+#include "ir/ir.h"
+
+namespace P4 {
+namespace {
+
+std::string print(const IR::Node* n, int flags = 0) {
+    std::ostringstream out;
+    DBPrint::dbsetflags(out, flags, -1);
+    out << n;
+    EXPECT_EQ(DBPrint::dbgetflags(out), flags) << "flags not restored";
+    return out.str();
+}
+
+const IR::Expression* path(const char* name) {
+    return new IR::PathExpression(IR::Type_Bits::get(8, false), new IR::Path(IR::ID(name), false));
+}
+
+const IR::Statement* assign(const char* l, const char* r) {
+    return new IR::AssignmentStatement(path(l), path(r));
+}
+
+TEST(NodePrint, Statements) {
+    auto* elseIf = new IR::IfStatement(path("c"), assign("a", "b"),
+                                       new IR::IfStatement(path("d"), assign("a", "c"), nullptr));
+    auto* block = new IR::BlockStatement(
+        Util::SourceInfo(), IR::IndexedVector<IR::StatOrDecl>({assign("a", "b"), assign("c", "d")}));
+    IR::Vector<IR::SwitchCase> cases;
+    cases.push_back(new IR::SwitchCase(path("x"), nullptr));
+    cases.push_back(new IR::SwitchCase(path("y"), new IR::BlockStatement({assign("a", "b")})));
+    auto* sw = new IR::SwitchStatement(path("s"), cases);
+    struct Case {
+        const IR::Node* node;
+        const char* text;
+    };
+    const Case cases_[] = {
+        {assign("a", "b"), "a = b;"},
+        {new IR::ReturnStatement(path("r")), "return r;"},
+        {new IR::ReturnStatement(), "return;"},
+        {block, "{ a = b;\n  c = d; }"},
+        {elseIf, "if (c) {\n  a = b;\n} else if (d) {\n  a = c; }"},
+        {sw, "switch (s) {\n  x: y: { a = b; } }"},
+    };
+    for (const Case& c : cases_) EXPECT_EQ(print(c.node), c.text);
+    // Inside an expression context statements carry no terminator.
+    EXPECT_EQ(print(assign("a", "b"), 1), "a = b");
+}
+
+TEST(NodePrint, Types) {
+    const IR::Type* b8 = IR::Type_Bits::get(8, false);
+    auto* fields = new IR::Type_Struct(
+        IR::ID("S"), IR::IndexedVector<IR::StructField>({new IR::StructField(IR::ID("f"), b8)}));
+    auto* errors = new IR::Type_Error(
+        IR::ID("error"), IR::IndexedVector<IR::Declaration_ID>(
+                             {new IR::Declaration_ID(Util::SourceInfo(), IR::ID("a")),
+                              new IR::Declaration_ID(Util::SourceInfo(), IR::ID("b"))}));
+    auto* noErrors = new IR::Type_Error(IR::ID("error"), IR::IndexedVector<IR::Declaration_ID>());
+    struct Case {
+        const IR::Node* node;
+        int flags;
+        const char* text;
+    };
+    const Case cases[] = {
+        {fields, 0, "struct S {\n  bit<8> f; }"},
+        {fields, 0x20, "S"},
+        {errors, 0, "error { a, b }"},
+        {noErrors, 0, "error {}"},
+        {new IR::Type_Tuple(Util::SourceInfo(), IR::Vector<IR::Type>({b8, fields})), 0,
+         "tuple<bit<8>, S>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(print(c.node, c.flags), c.text);
+}
+
+TEST(NodePrint, Annotations) {
+    IR::Vector<IR::Expression> one;
+    one.push_back(new IR::StringLiteral(Util::SourceInfo(), "x"_cs));
+    one.push_back(path("y"));
+    struct Case {
+        const IR::Annotation* annotation;
+        const char* text;
+    };
+    const Case cases[] = {
+        {new IR::Annotation(Util::SourceInfo(), IR::ID("hidden"), IR::Vector<IR::Expression>(), false), "@hidden"},
+        {new IR::Annotation(Util::SourceInfo(), IR::ID("name"), one, false), "@name(\"x\", y)"},
+        {new IR::Annotation(Util::SourceInfo(), IR::ID("k"), one, true), "@k[\"x\", y]"},
+        {new IR::Annotation(Util::SourceInfo(), IR::ID("raw"), IR::Vector<IR::AnnotationToken>()),
+         "@raw<unparsed>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(print(c.annotation, 1), c.text);
+    std::ostringstream out;
+    IR::Vector<IR::Annotation> list({cases[0].annotation, cases[1].annotation});
+    out << list;
+    EXPECT_EQ(out.str(), "@hidden @name(\"x\", y) ");
+}
+
+TEST(NodePrint, ExpressionLists) {
+    struct Case {
+        IR::Vector<IR::Expression> list;
+        int precedence;
+        const char* text;
+    };
+    const Case cases[] = {
+        {IR::Vector<IR::Expression>(), 0, ""},
+        {IR::Vector<IR::Expression>(), 1, "{ }"},
+        {IR::Vector<IR::Expression>({path("a")}), 1, "a"},
+        // Elements go on lines of their own, printed as statements.
+        {IR::Vector<IR::Expression>({path("a"), path("b")}), 1, "{\na;\nb; }"},
+        {IR::Vector<IR::Expression>({path("a")}), 0, "\na;"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out;
+        DBPrint::dbsetflags(out, c.precedence, 0xf);
+        out << c.list;
+        EXPECT_EQ(out.str(), c.text);
+        EXPECT_EQ(DBPrint::dbgetflags(out), c.precedence);
+    }
+}
+
+}  // namespace
+}  // namespace P4
