@@ -10,6 +10,7 @@
 
 #include "ir/ir-test-samples.h"
 #include "ir/ir.h"
+#include "lib/indent.h"
 
 namespace P4 {
 namespace {
@@ -75,7 +76,9 @@ void checkVector(const char* elem) {
     EXPECT_EQ(static_cast<const char*>(a.VectorBase_end()) -
                   static_cast<const char*>(a.VectorBase_begin()),
               static_cast<std::ptrdiff_t>(sizeof(const T*)));
+    // The vector raises the indentation for its elements.
     std::ostringstream elem_text;
+    ++indent_t::getindent(elem_text);
     e->dbprint(elem_text);
     EXPECT_EQ(print(a), "{ " + elem_text.str() + " }");
     V* copy = a.clone();
