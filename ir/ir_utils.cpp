@@ -144,8 +144,7 @@ const Expression* memberOfType(const Util::SourceInfo& srcInfo, const ID& typeNa
     return new Member(srcInfo, new TypeNameExpression(typeName.srcInfo, typeRef), member);
 }
 
-const Expression* noDefault(const Type* type, const Util::SourceInfo& srcInfo,
-                            bool valueRequired) {
+const Expression* noDefault(const Type* type, const Util::SourceInfo& srcInfo, bool valueRequired) {
     if (valueRequired)
         INTERNAL_UNIMPLEMENTED("%1%: No default value for type %2% (%3%).", srcInfo, type,
                                type->node_type_name());
@@ -170,11 +169,13 @@ const Expression* getDefaultValue(const Type* type, const Util::SourceInfo& srcI
         const Type* p4Type = se->getP4Type();
         return new Cast(srcInfo, p4Type, Constant::get(se->type, 0, srcInfo));
     }
-    if (const auto* err = type->to<Type_Error>()) return memberOfType(srcInfo, err->name, ID("NoError"));
+    if (const auto* err = type->to<Type_Error>())
+        return memberOfType(srcInfo, err->name, ID("NoError"));
     if (type->is<Type_String>())
         return new StringLiteral(srcInfo, Type_Unknown::get(), cstring::empty);
     if (type->is<Type_Varbits>()) {
-        if (valueRequired) INTERNAL_UNIMPLEMENTED("%1%: No default value for varbit types.", srcInfo);
+        if (valueRequired)
+            INTERNAL_UNIMPLEMENTED("%1%: No default value for varbit types.", srcInfo);
         error(ErrorType::ERR_UNSUPPORTED, "%1% default values for varbit types", srcInfo);
         return nullptr;
     }

@@ -1,8 +1,9 @@
 // Editing annotation lists and the names that "name" annotations give.
 
+#include "ir/annotations.h"
+
 #include <gtest/gtest.h>
 
-#include "ir/annotations.h"
 #include "lib/exceptions.h"
 #include "test/unit/ir/diagnostics_capture.h"
 
@@ -13,7 +14,8 @@ using Test::Diagnostics;
 
 const IR::Annotation* annotation(const char* name, std::initializer_list<const char*> strings) {
     IR::Vector<IR::Expression> exprs;
-    for (const char* s : strings) exprs.push_back(new IR::StringLiteral(Util::SourceInfo(), cstring(s)));
+    for (const char* s : strings)
+        exprs.push_back(new IR::StringLiteral(Util::SourceInfo(), cstring(s)));
     return new IR::Annotation(Util::SourceInfo(), IR::ID(name), exprs, false);
 }
 
@@ -35,14 +37,17 @@ TEST(Annotations, Editing) {
     EXPECT_EQ(list.at(1), newHidden);
     IR::Annotations::addIfNew(list, "atomic"_cs, new IR::StringLiteral(Util::SourceInfo(), "a"_cs));
     EXPECT_EQ(names(list), "name hidden atomic ");
-    IR::Annotations::addOrReplace(list, "name"_cs, new IR::StringLiteral(Util::SourceInfo(), "m"_cs));
+    IR::Annotations::addOrReplace(list, "name"_cs,
+                                  new IR::StringLiteral(Util::SourceInfo(), "m"_cs));
     EXPECT_EQ(names(list), "hidden atomic name ");
     EXPECT_EQ(list.at(2)->getName(), cstring("m"));
 
     IR::Vector<IR::Annotation> without = IR::Annotations::withoutNameAnnotation(list);
     EXPECT_EQ(names(without), "hidden atomic ");
     EXPECT_EQ(names(list), "hidden atomic name ");
-    EXPECT_THROW(IR::Annotations::addIfNew(list, cstring(""), new IR::StringLiteral(Util::SourceInfo(), "a"_cs)), Util::CompilerBug);
+    EXPECT_THROW(IR::Annotations::addIfNew(list, cstring(""),
+                                           new IR::StringLiteral(Util::SourceInfo(), "a"_cs)),
+                 Util::CompilerBug);
 }
 
 TEST(Annotations, NameAnnotationCopies) {
@@ -71,10 +76,12 @@ TEST(Annotations, Readers) {
         EXPECT_EQ(d.errors(), 1u);
         EXPECT_TRUE(d.says("should contain a string")) << d.text();
     }
-    auto* unparsed = new IR::Annotation(Util::SourceInfo(), IR::ID("name"), IR::Vector<IR::AnnotationToken>());
+    auto* unparsed =
+        new IR::Annotation(Util::SourceInfo(), IR::ID("name"), IR::Vector<IR::AnnotationToken>());
     EXPECT_EQ(unparsed->getName(), cstring("name"));
     EXPECT_THROW(annotation("hidden", {"s"})->getName(), Util::CompilerBug);
-    auto* pairs = new IR::Annotation(Util::SourceInfo(), IR::ID("x"), IR::Vector<IR::Expression>(), true);
+    auto* pairs =
+        new IR::Annotation(Util::SourceInfo(), IR::ID("x"), IR::Vector<IR::Expression>(), true);
     pairs->body = IR::IndexedVector<IR::NamedExpression>();
     EXPECT_THROW(pairs->getSingleString(), Util::CompilerBug);
     EXPECT_EQ(IR::Annotation::debugLoggingAnnotation, cstring("__debug"));
@@ -94,12 +101,9 @@ TEST(Annotations, ExternalNames) {
         const char* controlPlane;
     };
     const Case cases[] = {
-        {".a.b", nullptr, ".a.b", "a.b"},
-        {".", nullptr, ".", ""},
-        {"..a", nullptr, "..a", ".a"},
-        {"x", "r", "x", "x"},
-        {nullptr, "r", "r", "r"},
-        {nullptr, ".r", ".r", "r"},
+        {".a.b", nullptr, ".a.b", "a.b"}, {".", nullptr, ".", ""},
+        {"..a", nullptr, "..a", ".a"},    {"x", "r", "x", "x"},
+        {nullptr, "r", "r", "r"},         {nullptr, ".r", ".r", "r"},
         {nullptr, nullptr, "f", "f"},
     };
     for (const Case& c : cases) {

@@ -168,9 +168,8 @@ TEST(Member, FirstFieldIsMostSignificant) {
         EXPECT_EQ(m->msb(), c.lsb + c.width - 1);
     }
     EXPECT_THROW(member("d", 1)->lsb(), Util::CompilerBug);
-    auto* notStruct = new IR::Member(Util::SourceInfo(), IR::Type_Bits::get(1, false),
-                                     num(1),
-                                     IR::ID("f"));
+    auto* notStruct =
+        new IR::Member(Util::SourceInfo(), IR::Type_Bits::get(1, false), num(1), IR::ID("f"));
     EXPECT_THROW(notStruct->lsb(), Util::CompilerBug);
 }
 
@@ -189,9 +188,9 @@ std::string text(const IR::Node* n) {
 TEST(Slice, Make) {
     const IR::Expression* x8 = var(8);
     const IR::Expression* x16 = var(16);
-    auto* x_11_4 = new IR::Slice(IR::Type_Bits::get(8, false), x16,
-                                 num(11), num(4));
-    auto* i = new IR::PathExpression(IR::Type_Bits::get(8, false), new IR::Path(IR::ID("i"), false));
+    auto* x_11_4 = new IR::Slice(IR::Type_Bits::get(8, false), x16, num(11), num(4));
+    auto* i =
+        new IR::PathExpression(IR::Type_Bits::get(8, false), new IR::Path(IR::ID("i"), false));
     auto* plus = new IR::PlusSlice(IR::Type_Bits::get(16, false), x16, i, num(16));
     struct Case {
         const IR::Expression* e;
@@ -222,8 +221,7 @@ TEST(Slice, Make) {
         EXPECT_EQ(text(result), c.printed);
         EXPECT_EQ(result->type, IR::Type_Bits::get(c.width, false)) << c.printed;
     }
-    auto* wrong = new IR::Slice(IR::Type_Bits::get(16, false), x16, num(11),
-                                num(4));
+    auto* wrong = new IR::Slice(IR::Type_Bits::get(16, false), x16, num(11), num(4));
     EXPECT_THROW(IR::Slice::make(wrong, 2, 9), Util::CompilerBug);
 }
 

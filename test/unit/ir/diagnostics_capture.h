@@ -26,7 +26,9 @@ class Diagnostics {
     unsigned errors() { return context.errorReporter().getErrorCount(); }
     unsigned warnings() { return context.errorReporter().getWarningCount(); }
     std::string text() const { return captured.str(); }
-    bool says(const std::string& part) const { return captured.str().find(part) != std::string::npos; }
+    bool says(const std::string& part) const {
+        return captured.str().find(part) != std::string::npos;
+    }
 };
 
 /// A valid source position on line `line` of a small made-up input.

@@ -1,12 +1,13 @@
 // The one-line-per-node dump of IR trees and of visitor contexts.
 
+#include "ir/dump.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <sstream>
 #include <string>
 
-#include "ir/dump.h"
 #include "ir/ir.h"
 
 namespace P4 {

@@ -1,12 +1,13 @@
 // Bounds of types, literal values, flattening of initializers and default
 // values.
 
+#include "ir/ir_utils.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 
 #include "ir/dbprint.h"
-#include "ir/ir_utils.h"
 #include "lib/exceptions.h"
 #include "test/unit/ir/diagnostics_capture.h"
 
@@ -31,9 +32,9 @@ TEST(IrUtils, BitTypeToFit) {
         int value;
         int width;
     };
-    const Case cases[] = {{0, 0},   {1, 1},          {2, 2},         {3, 2},        {7, 3},
-                          {8, 4},   {255, 8},        {256, 9},       {(1 << 30), 31},
-                          {INT_MAX - 1, 31}, {INT_MAX, 31}};
+    const Case cases[] = {{0, 0},       {1, 1},   {2, 2},   {3, 2},          {7, 3},
+                          {8, 4},       {255, 8}, {256, 9}, {(1 << 30), 31}, {INT_MAX - 1, 31},
+                          {INT_MAX, 31}};
     for (const Case& c : cases) EXPECT_EQ(IR::getBitTypeToFit(c.value)->size, c.width) << c.value;
     EXPECT_EQ(IR::getBitTypeToFit(255), IR::Type_Bits::get(8, false));
     for (int v : {-1, INT_MIN}) EXPECT_THROW(IR::getBitTypeToFit(v), Util::CompilerBug) << v;
@@ -45,12 +46,9 @@ TEST(IrUtils, Bounds) {
         big_int min, max;
     };
     const Case cases[] = {
-        {IR::Type_Bits::get(8, false), 0, 255},
-        {IR::Type_Bits::get(8, true), -128, 127},
-        {IR::Type_Bits::get(1, true), -1, 0},
-        {IR::Type_Bits::get(0, false), 0, 0},
-        {IR::Type_Bits::get(0, true), 0, 0},
-        {IR::Type_Bits::get(64, false), 0, pow2(64) - 1},
+        {IR::Type_Bits::get(8, false), 0, 255}, {IR::Type_Bits::get(8, true), -128, 127},
+        {IR::Type_Bits::get(1, true), -1, 0},   {IR::Type_Bits::get(0, false), 0, 0},
+        {IR::Type_Bits::get(0, true), 0, 0},    {IR::Type_Bits::get(64, false), 0, pow2(64) - 1},
         {IR::Type_Boolean::get(), 0, 1},
     };
     for (const Case& c : cases) {
@@ -73,8 +71,7 @@ TEST(IrUtils, Bounds) {
 
 TEST(IrUtils, IntFromLiteral) {
     EXPECT_EQ(IR::getIntFromLiteral(num(INT_MIN)), INT_MIN);
-    EXPECT_THROW(IR::getIntFromLiteral(num(big_int(INT_MAX) + 1)),
-                 Util::CompilerBug);
+    EXPECT_THROW(IR::getIntFromLiteral(num(big_int(INT_MAX) + 1)), Util::CompilerBug);
     EXPECT_EQ(IR::getIntFromLiteral(IR::BoolLiteral::get(true)), 1);
     EXPECT_EQ(IR::getBigIntFromLiteral(num(pow2(70))), pow2(70));
     auto* s = new IR::StringLiteral(Util::SourceInfo(), "s"_cs);
@@ -105,25 +102,23 @@ TEST(IrUtils, FlattenInFieldOrder) {
     const auto* inner = structType("I", {field("p", b8), field("q", b8)});
     const auto* outer =
         structType("O", {field("a", b8), field("s", inner), field("l", b8), field("z", b8)});
-    auto* innerValue = new IR::StructExpression(
-        Util::SourceInfo(), inner, named("I"),
-        {new IR::NamedExpression(IR::ID("q"), leaf("q")),
-         new IR::NamedExpression(IR::ID("p"), leaf("p"))});
+    auto* innerValue = new IR::StructExpression(Util::SourceInfo(), inner, named("I"),
+                                                {new IR::NamedExpression(IR::ID("q"), leaf("q")),
+                                                 new IR::NamedExpression(IR::ID("p"), leaf("p"))});
     auto* list = new IR::ListExpression(
         Util::SourceInfo(),
         IR::Vector<IR::Expression>(
-            {leaf("l1"), new IR::ListExpression(Util::SourceInfo(),
-                                                IR::Vector<IR::Expression>({leaf("l2"), innerValue}))}));
+            {leaf("l1"),
+             new IR::ListExpression(Util::SourceInfo(),
+                                    IR::Vector<IR::Expression>({leaf("l2"), innerValue}))}));
     // Components in another order than the fields.
-    auto* value = new IR::StructExpression(
-        Util::SourceInfo(), outer, named("O"),
-        {new IR::NamedExpression(IR::ID("z"), leaf("z")),
-         new IR::NamedExpression(IR::ID("l"), list),
-         new IR::NamedExpression(IR::ID("s"), innerValue),
-         new IR::NamedExpression(IR::ID("a"), leaf("a"))});
+    auto* value = new IR::StructExpression(Util::SourceInfo(), outer, named("O"),
+                                           {new IR::NamedExpression(IR::ID("z"), leaf("z")),
+                                            new IR::NamedExpression(IR::ID("l"), list),
+                                            new IR::NamedExpression(IR::ID("s"), innerValue),
+                                            new IR::NamedExpression(IR::ID("a"), leaf("a"))});
     std::string flat;
-    for (const IR::Expression* e : IR::flattenListOrStructExpression(value))
-        flat += text(e) + " ";
+    for (const IR::Expression* e : IR::flattenListOrStructExpression(value)) flat += text(e) + " ";
     EXPECT_EQ(flat, "a p q l1 l2 p q z ");
     EXPECT_EQ(IR::flattenListOrStructExpression(list).size(), 4u);
     EXPECT_THROW(IR::flattenListOrStructExpression(leaf("x")), Util::CompilerUnimplemented);
@@ -131,15 +126,16 @@ TEST(IrUtils, FlattenInFieldOrder) {
     auto* untyped = new IR::StructExpression(Util::SourceInfo(), b8, named("B"),
                                              IR::IndexedVector<IR::NamedExpression>());
     EXPECT_THROW(IR::flattenStructExpression(untyped), Util::CompilerBug);
-    auto* missing = new IR::StructExpression(
-        Util::SourceInfo(), inner, named("I"), {new IR::NamedExpression(IR::ID("p"), leaf("p"))});
+    auto* missing = new IR::StructExpression(Util::SourceInfo(), inner, named("I"),
+                                             {new IR::NamedExpression(IR::ID("p"), leaf("p"))});
     EXPECT_THROW(IR::flattenStructExpression(missing), Util::CompilerBug);
 }
 
 TEST(IrUtils, DefaultValues) {
     const IR::Type* b8 = IR::Type_Bits::get(8, false);
     const IR::Type* boolean = IR::Type_Boolean::get();
-    auto* header = new IR::Type_Header(IR::ID("H"), IR::IndexedVector<IR::StructField>({field("f", b8)}));
+    auto* header =
+        new IR::Type_Header(IR::ID("H"), IR::IndexedVector<IR::StructField>({field("f", b8)}));
     IR::IndexedVector<IR::Declaration_ID> members(
         {new IR::Declaration_ID(Util::SourceInfo(), IR::ID("Red")),
          new IR::Declaration_ID(Util::SourceInfo(), IR::ID("Green"))});
@@ -149,7 +145,8 @@ TEST(IrUtils, DefaultValues) {
     auto* stack = new IR::Type_Array(header, num(3));
     auto* tuple = new IR::Type_Tuple(Util::SourceInfo(), IR::Vector<IR::Type>({b8, boolean}));
     auto* s = structType("St", {field("x", b8), field("b", boolean)});
-    auto* headerUnion = new IR::Type_HeaderUnion(IR::ID("U"), IR::IndexedVector<IR::StructField>({field("h", header)}));
+    auto* headerUnion = new IR::Type_HeaderUnion(
+        IR::ID("U"), IR::IndexedVector<IR::StructField>({field("h", header)}));
     struct Case {
         const IR::Type* type;
         const char* nodeType;
@@ -214,7 +211,8 @@ TEST(IrUtils, TypesWithoutDefault) {
         // A nested type without a default is an error, whatever was asked.
         {structType("V", {field("a", b8), field("v", IR::Type_Varbits::get(8))}),
          "default values for varbit types", false},
-        {new IR::Type_Tuple(Util::SourceInfo(), IR::Vector<IR::Type>({b8, name})), "No default value for type T", false},
+        {new IR::Type_Tuple(Util::SourceInfo(), IR::Vector<IR::Type>({b8, name})),
+         "No default value for type T", false},
     };
     for (const Case& c : cases) {
         {

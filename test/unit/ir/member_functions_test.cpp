@@ -17,9 +17,11 @@ enum Kind { Plain, Defaulted, Optional };
 const IR::Parameter* param(const char* name, Kind kind) {
     IR::Vector<IR::Annotation> annotations;
     if (kind == Optional)
-        annotations.push_back(new IR::Annotation(Util::SourceInfo(), IR::ID(IR::Annotation::optionalAnnotation),
+        annotations.push_back(new IR::Annotation(Util::SourceInfo(),
+                                                 IR::ID(IR::Annotation::optionalAnnotation),
                                                  IR::Vector<IR::Expression>(), false));
-    const IR::Expression* defaultValue = kind == Defaulted ? new IR::Constant(IR::Type_InfInt::get(), 5, 10) : nullptr;
+    const IR::Expression* defaultValue =
+        kind == Defaulted ? new IR::Constant(IR::Type_InfInt::get(), 5, 10) : nullptr;
     return new IR::Parameter(IR::ID(name), annotations, IR::Direction::In,
                              IR::Type_Bits::get(8, false), defaultValue);
 }
@@ -103,7 +105,8 @@ TEST(BlockValues, SetAndGet) {
     EXPECT_EQ(block->getValue(p), first);
     EXPECT_EQ(block->constantValue.begin()->first, p);
     EXPECT_EQ(block->getValue(q), nullptr);
-    EXPECT_THROW(block->setValue(p, new IR::Constant(IR::Type_InfInt::get(), 2, 10)), Util::CompilerBug);
+    EXPECT_THROW(block->setValue(p, new IR::Constant(IR::Type_InfInt::get(), 2, 10)),
+                 Util::CompilerBug);
     EXPECT_THROW(block->getValue(param("r", Plain)), Util::CompilerBug);
     EXPECT_THROW(block->getValue(nullptr), Util::CompilerBug);
     EXPECT_THROW(block->setValue(nullptr, nullptr), Util::CompilerBug);
@@ -122,8 +125,8 @@ TEST(BlockStatement, AppendFlattensBlocksWithoutNewAnnotations) {
     EXPECT_EQ(outer.srcInfo.getEnd().getLineNumber(), 4u);
 
     IR::Vector<IR::Annotation> annotations;
-    annotations.push_back(
-        new IR::Annotation(Util::SourceInfo(), IR::ID("hidden"), IR::Vector<IR::Expression>(), false));
+    annotations.push_back(new IR::Annotation(Util::SourceInfo(), IR::ID("hidden"),
+                                             IR::Vector<IR::Expression>(), false));
     auto* annotated = new IR::BlockStatement(Util::SourceInfo(), annotations, {a});
     outer.append(annotated);
     EXPECT_EQ(outer.components.size(), 4u);

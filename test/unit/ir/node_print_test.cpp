@@ -32,7 +32,8 @@ TEST(NodePrint, Statements) {
     auto* elseIf = new IR::IfStatement(path("c"), assign("a", "b"),
                                        new IR::IfStatement(path("d"), assign("a", "c"), nullptr));
     auto* block = new IR::BlockStatement(
-        Util::SourceInfo(), IR::IndexedVector<IR::StatOrDecl>({assign("a", "b"), assign("c", "d")}));
+        Util::SourceInfo(),
+        IR::IndexedVector<IR::StatOrDecl>({assign("a", "b"), assign("c", "d")}));
     IR::Vector<IR::SwitchCase> cases;
     cases.push_back(new IR::SwitchCase(path("x"), nullptr));
     cases.push_back(new IR::SwitchCase(path("y"), new IR::BlockStatement({assign("a", "b")})));
@@ -88,7 +89,9 @@ TEST(NodePrint, Annotations) {
         const char* text;
     };
     const Case cases[] = {
-        {new IR::Annotation(Util::SourceInfo(), IR::ID("hidden"), IR::Vector<IR::Expression>(), false), "@hidden"},
+        {new IR::Annotation(Util::SourceInfo(), IR::ID("hidden"), IR::Vector<IR::Expression>(),
+                            false),
+         "@hidden"},
         {new IR::Annotation(Util::SourceInfo(), IR::ID("name"), one, false), "@name(\"x\", y)"},
         {new IR::Annotation(Util::SourceInfo(), IR::ID("k"), one, true), "@k[\"x\", y]"},
         {new IR::Annotation(Util::SourceInfo(), IR::ID("raw"), IR::Vector<IR::AnnotationToken>()),

@@ -38,8 +38,7 @@ TEST(TypeFactories, WidthLimit) {
         EXPECT_EQ(IR::Type_Bits::get(c.width, false), t);
         EXPECT_EQ(d.errors(), 2 * c.errors) << c.width;
         if (c.errors) {
-            EXPECT_TRUE(d.says("bit<2049>: Compiler only supports widths up to 2048"))
-                << d.text();
+            EXPECT_TRUE(d.says("bit<2049>: Compiler only supports widths up to 2048")) << d.text();
         }
     }
 }
@@ -113,13 +112,13 @@ TEST(TypeFactories, Varbits) {
 }
 
 TEST(TypeFactories, SharedLeafTypes) {
-    const IR::Type* shared[] = {IR::Type_Boolean::get(), IR::Type_String::get(),
+    const IR::Type* shared[] = {IR::Type_Boolean::get(),  IR::Type_String::get(),
                                 IR::Type_Dontcare::get(), IR::Type_State::get(),
-                                IR::Type_Void::get(), IR::Type_MatchKind::get(),
+                                IR::Type_Void::get(),     IR::Type_MatchKind::get(),
                                 IR::Type_Unknown::get()};
-    const IR::Type* again[] = {IR::Type_Boolean::get(), IR::Type_String::get(),
+    const IR::Type* again[] = {IR::Type_Boolean::get(),  IR::Type_String::get(),
                                IR::Type_Dontcare::get(), IR::Type_State::get(),
-                               IR::Type_Void::get(), IR::Type_MatchKind::get(),
+                               IR::Type_Void::get(),     IR::Type_MatchKind::get(),
                                IR::Type_Unknown::get()};
     for (size_t i = 0; i < std::size(shared); i++) {
         EXPECT_EQ(shared[i], again[i]);
