@@ -384,7 +384,8 @@ TEST(Operators, DebugPrintEndsStatementsOnly) {
     auto* member = new Member(unknown(), neg, ID("f"));
     EXPECT_EQ(print(member), "(-x).f;");
     // The placeholders print the same at every context, never with ";".
-    const Node* dots[] = {new Dots(unknown()), new NamedDots(Util::SourceInfo(), new Dots(unknown()))};
+    const Node* dots[] = {new Dots(unknown()),
+                          new NamedDots(Util::SourceInfo(), new Dots(unknown()))};
     for (const auto* d : dots) {
         EXPECT_EQ(print(d), "...");
         EXPECT_EQ(str(d), "...");

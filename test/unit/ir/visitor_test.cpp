@@ -473,9 +473,9 @@ TEST(ControlFlow, PlainVisitorVisitsBothBranchesItself) {
 
 TEST(ControlFlow, SwitchCasesAreMergedInOrder) {
     Vector<SwitchCase> cases;
-    cases.push_back(new SwitchCase(var("l1"), assign("a", 1)));
-    cases.push_back(new SwitchCase(var("l2"), assign("b", 1)));
-    cases.push_back(new SwitchCase(var("l3"), assign("d", 1)));
+    cases.push_back(new SwitchCase(var("l1"), new BlockStatement({assign("a", 1)})));
+    cases.push_back(new SwitchCase(var("l2"), new BlockStatement({assign("b", 1)})));
+    cases.push_back(new SwitchCase(var("l3"), new BlockStatement({assign("d", 1)})));
     const Node* root = new SwitchStatement(var("e"), cases);
     FlowNames v;
     root->apply(v);
