@@ -396,6 +396,9 @@ TEST(Constructors, Literals) {
 
 TEST(Constructors, PathsAndNames) {
     ID x(at(4, 2, 3), "x"_cs);
+    // The shared unknown type is made on first use; make it now so that it
+    // takes no node id between the expression and its path.
+    Type_Unknown::get();
     auto* pe = new PathExpression(x);
     EXPECT_EQ(pe->path->id, pe->id + 1);
     EXPECT_EQ(pe->path->srcInfo.getStart(), Util::SourcePosition(4, 2));
