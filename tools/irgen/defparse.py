@@ -7,7 +7,7 @@ from model import Block, DefError, DefFile, Entry, Field
 
 KINDS = ("interface", "abstract", "class")
 TOP_BLOCKS = ("header", "trailer", "source")
-CLASS_BLOCKS = ("decl", "code", "ctor", "validate", "json")
+CLASS_BLOCKS = ("decl", "code", "ctor", "validate", "json", "sample")
 RESERVED_BLOCKS = ()
 ENTRY_FLAGS = ("manual", "id", "extern")
 FIELD_FLAGS = ("optional", "novisit", "noeq", "noequiv", "nodump", "dump")

@@ -1,10 +1,11 @@
 """ir-test-samples.h, for the unit tests only: one sample node of every
-concrete class, built through the field-wise constructor, so that tests can
-be written over the whole class list."""
+concrete class, built through the field-wise constructor (or by the entry's
+`sample` block, for classes whose constructors are written by hand), so that
+tests can be written over the whole class list."""
 
 from emitters.base import Emitter, manual
 from emitters.ctors import ctor_fields
-from model import Field
+from model import DefError, Field
 
 INF = float("inf")
 
@@ -21,6 +22,20 @@ _NARROWED = {
     ("ToplevelBlock", "node"): "P4Program",
     ("GlobalRef", "obj"): "Declaration_Instance",
 }
+
+# Classes whose written sample holds nodes in a container (its constructor
+# fills one), so that two samples differ for ==.
+_FILLED = {"V1Program"}
+
+
+def _sample_block(e):
+    blocks = [b for b in e.blocks if b.kind == "sample"]
+    if len(blocks) > 1:
+        raise DefError("%s:%d: %s has more than one sample block" % (
+            blocks[1].path, blocks[1].line, e.name))
+    if blocks and not blocks[0].text.strip():
+        raise DefError("%s:%d: empty sample block" % (blocks[0].path, blocks[0].line))
+    return blocks[0] if blocks else None
 
 
 class Samples(Emitter):
@@ -40,9 +55,22 @@ class Samples(Emitter):
              "};", ""]
         rows = []
         for e in model.node_classes():
-            if not e.is_concrete or not self._buildable(e):
+            if not e.is_concrete:
                 continue
-            t.append("inline Node* make_%s() { return new %s; }" % (e.name, self._make(e, 0)))
+            sample = _sample_block(e)
+            if sample is not None:
+                t.append("inline Node* make_%s() {" % e.name)
+                t.append("    return %s;" % "\n    ".join(sample.text.strip().splitlines()))
+                t.append("}")
+            elif self.cost[e.name] < INF:
+                t.append("inline Node* make_%s() { return new %s; }" % (e.name, self._make(e, 0)))
+            elif not self._buildable(e):
+                raise DefError("%s:%d: concrete class %s has no sample: its constructors are "
+                               "written by hand, so give it a "
+                               "`sample %%{ new %s(...) %%}` block" % (
+                                   e.deffile.path, e.line, e.name, e.name))
+            else:
+                continue  # no generated sample can be fed (a small test model)
             rows.append('    {%d, "%s", %s, make_%s},' % (
                 e.id, e.name, "true" if self._has_ptrs(e) else "false", e.name))
         t += ["", "inline const std::vector<Sample>& all() {",
@@ -53,6 +81,7 @@ class Samples(Emitter):
         return {"ir-test-samples.h": "\n".join(t)}
 
     def _buildable(self, e):
+        """Built by the generated field-wise constructor (not by a sample block)."""
         return not manual(e, "constructors") and not any(
             manual(a, "constructors") for a in e.node_ancestors if not a.extern)
 
@@ -115,9 +144,16 @@ class Samples(Emitter):
         return "%s(%s)" % (e.name, ", ".join(self._arg(e, f, depth) for f in ctor_fields(e)))
 
     def _has_ptrs(self, e):
+        # A sample block, like a built sample, fills every pointer field
+        # with a fresh node.
+        written = _sample_block(e) is not None
+        if written and e.name in _FILLED:
+            return True
         for f in e.all_fields():
+            if f.kind == Field.NODEPTR and written:
+                return True
             if f.kind == Field.NODEPTR and (f.target in self.model.by_spelling or
-                                            self._cheapest(f.target)):
+                                              self._cheapest(f.target)):
                 return True
             if f.kind == Field.NODEVALUE and self._has_ptrs(self.model.by_name[f.target]):
                 return True
