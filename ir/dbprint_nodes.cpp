@@ -2,9 +2,11 @@
 // text, one statement or member per line, restoring the stream's flags.
 
 #include <ostream>
+#include <string>
 
 #include "ir/dbprint.h"
 #include "ir/ir.h"
+#include "lib/error.h"
 #include "lib/indent.h"
 #include "lib/log.h"
 
@@ -580,6 +582,249 @@ void Block::dbprint_recursive(std::ostream& out) const {
         }
     }
     down(out);
+}
+
+
+// P4_14 nodes
+
+namespace {
+
+void printAt(std::ostream& out, const IHasDbPrint* node, int prec) {
+    int old = DBPrint::dbsetflags(out, prec, 0xf);
+    out << node;
+    DBPrint::dbsetflags(out, old, 0xf);
+}
+
+/// A vector of expressions through the expression-list printer.
+void exprsAt(std::ostream& out, const Vector<Expression>* items, int prec) {
+    if (items == nullptr) {
+        out << "<null>";
+        return;
+    }
+    int old = DBPrint::dbsetflags(out, prec, 0xf);
+    out << *items;
+    DBPrint::dbsetflags(out, old, 0xf);
+}
+
+void listAt(std::ostream& out, const Vector<Expression>& items, int prec) {
+    const char* sep = "";
+    for (const auto* item : items) {
+        out << sep;
+        printAt(out, item, prec);
+        sep = ", ";
+    }
+}
+
+}  // namespace
+
+void HeaderStackItemRef::dbprint(std::ostream& out) const {
+    int prec = precedence(out);
+    printAt(out, base_, 15);
+    out << "[";
+    printAt(out, index_, 1);
+    out << "]";
+    if (prec == 0) out << ";";
+}
+
+void If::dbprint(std::ostream& out) const {
+    int prec = precedence(out);
+    if (prec != 0) {
+        bool parens = prec >= 4;
+        if (parens) out << "(";
+        printAt(out, pred, 4);
+        out << " ? ";
+        exprsAt(out, ifTrue, 1);
+        out << " : ";
+        exprsAt(out, ifFalse, 3);
+        if (parens) out << ")";
+        return;
+    }
+    out << "if (";
+    printAt(out, pred, 1);
+    out << ") {";
+    up(out);
+    exprsAt(out, ifTrue, 0);
+    if (ifFalse != nullptr && !ifFalse->empty()) {
+        down(out);
+        newline(out);
+        out << "} else {";
+        up(out);
+    }
+    if (ifFalse != nullptr) exprsAt(out, ifFalse, 0);
+    out << " }";
+    down(out);
+}
+
+void Apply::dbprint(std::ostream& out) const {
+    int prec = precedence(out);
+    out << "apply(" << name << ")";
+    if (actions.empty()) {
+        if (prec == 0) out << ";";
+        return;
+    }
+    out << " {";
+    up(out);
+    DBPrint::dbsetflags(out, 0, 0xf);
+    for (const auto& [label, branch] : actions) {
+        newline(out);
+        out << label << " {";
+        up(out);
+        exprsAt(out, branch, 0);
+        down(out);
+        out << " }";
+    }
+    DBPrint::dbsetflags(out, prec, 0xf);
+    out << " }";
+    down(out);
+}
+
+void Primitive::dbprint(std::ostream& out) const {
+    int prec = precedence(out);
+    out << name << "(";
+    listAt(out, operands, 1);
+    out << ")";
+    if (prec == 0) out << ";";
+}
+
+void V1Program::dbprint(std::ostream& out) const {
+    for (const auto& [name, node] : scope) {
+        out << node;
+        newline(out);
+    }
+}
+
+void V1Parser::dbprint(std::ostream& out) const {
+    out << "parser " << name << " {";
+    up(out);
+    for (const auto* stmt : stmts) {
+        newline(out);
+        out << stmt;
+    }
+    if (select != nullptr) {
+        newline(out);
+        out << "select (";
+        listAt(out, *select, 1);
+        out << ") {";
+        up(out);
+    }
+    if (cases != nullptr) {
+        for (const auto* c : *cases) {
+            newline(out);
+            out << c;
+        }
+    }
+    if (select != nullptr) {
+        out << " }";
+        down(out);
+    }
+    if (!default_return.name.isNull()) {
+        newline(out);
+        out << "return " << default_return << ";";
+    }
+    if (!parse_error.name.isNull()) {
+        newline(out);
+        out << "error " << parse_error << ";";
+    }
+    if (drop) {
+        newline(out);
+        out << "drop;";
+    }
+    out << " }";
+    down(out);
+}
+
+void V1Control::dbprint(std::ostream& out) const {
+    out << "control " << name << " {";
+    up(out);
+    exprsAt(out, code, precedence(out));
+    down(out);
+    out << " }";
+}
+
+void ActionFunction::dbprint(std::ostream& out) const {
+    out << "action " << name << "(";
+    const char* sep = "";
+    for (const ActionArg* arg : args) {
+        out << sep << arg->type << " " << arg->name;
+        sep = ", ";
+    }
+    out << ") {";
+    up(out);
+    for (const auto* call : action) {
+        newline(out);
+        out << call;
+    }
+    down(out);
+    out << " }";
+}
+
+void FieldList::dbprint(std::ostream& out) const {
+    out << "field_list " << name << " {";
+    up(out);
+    for (const auto* field : fields) {
+        newline(out);
+        out << field;
+    }
+    if (payload) {
+        newline(out);
+        out << "payload;";
+    }
+    down(out);
+    out << " }";
+}
+
+void FieldListCalculation::dbprint(std::ostream& out) const {
+    out << "field_list_calculation" << " " << name << "(" << algorithm << ", "
+        << std::to_string(output_width) << ")";
+}
+
+void CalculatedField::dbprint(std::ostream& out) const {
+    out << "calculated_field ";
+    if (field != nullptr)
+        out << field;
+    else
+        out << "(null)";
+    up(out);
+    for (const auto& spec : specs) {
+        newline(out);
+        out << (spec.update ? "update " : "verify ") << spec.name;
+        if (spec.cond != nullptr) out << " if " << spec.cond;
+    }
+    down(out);
+}
+
+void CaseEntry::dbprint(std::ostream& out) const {
+    int old = DBPrint::dbsetflags(out, 1, 0xf);
+    const char* sep = "";
+    for (const auto& [value, mask] : values) {
+        out << sep;
+        sep = ", ";
+        if (value != nullptr && value->is<Constant>()) {
+            bool alone = mask == nullptr;
+            bool any = false;
+            if (mask != nullptr) {
+                static const big_int low = -(big_int(1) << 63);
+                static const big_int high = (big_int(1) << 63) - 1;
+                if (mask->value < low || mask->value > high) {
+                    ::P4::error(ErrorType::ERR_OVERLIMIT, "%1$x: Value too large for long", mask);
+                } else {
+                    alone = mask->value == -1;
+                    any = mask->value == 0;
+                }
+            }
+            if (alone)
+                out << value;
+            else if (any)
+                out << "default";
+            else
+                out << value << " &&& " << mask;
+        } else if (value != nullptr && value->is<PathExpression>()) {
+            out << value;
+        }
+    }
+    out << ":";
+    DBPrint::dbsetflags(out, old, 0xf);
+    out << " " << action;
 }
 
 }  // namespace P4::IR

@@ -292,5 +292,62 @@ TEST(JsonReader, Positions) {
     EXPECT_EQ(where.desc(-1), "");
 }
 
+TEST(IRJson, CalculatedFieldSpecsRoundTrip) {
+    auto* calc = new IR::CalculatedField(IR::Vector<IR::Annotation>());
+    calc->field = new IR::Dots(new IR::Type_Unknown());
+    IR::CalculatedField::update_or_verify spec;
+    spec.update = true;
+    spec.name = IR::ID("csum");
+    spec.cond = new IR::Dots(new IR::Type_Unknown());
+    calc->specs.push_back(spec);
+    spec.update = false;
+    spec.cond = nullptr;
+    calc->specs.push_back(spec);
+    std::string text = write(calc);
+    EXPECT_NE(text.find(R"("cond" : null)"), std::string::npos) << text;
+    const auto* loaded = read(text)->to<IR::CalculatedField>();
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->specs.size(), 2u);
+    EXPECT_TRUE(loaded->specs[0].update);
+    EXPECT_EQ(loaded->specs[0].name.name, cstring("csum"));
+    EXPECT_NE(loaded->specs[0].cond, nullptr);
+    EXPECT_FALSE(loaded->specs[1].update);
+    EXPECT_EQ(loaded->specs[1].cond, nullptr);
+    EXPECT_EQ(write(loaded), text);
+}
+
+TEST(IRJson, NamedCondDrawsAFreshNameWhenLoaded) {
+    auto* cond = new IR::NamedCond(IR::If(new IR::Type_Unknown(),
+                                          new IR::Dots(new IR::Type_Unknown()), nullptr, nullptr));
+    cond->name = "kept"_cs;
+    std::string text = write(cond);
+    std::string member = R"("name" : "kept")";
+    auto at = text.find(member);
+    ASSERT_NE(at, std::string::npos) << text;
+    auto load = [](const std::string& t, std::vector<std::string>& errors) {
+        std::istringstream in(t);
+        JSONLoader loader(in);
+        loader.errorCallback = [&errors](const JSONLoader&, std::string_view m) {
+            errors.emplace_back(m);
+            return false;
+        };
+        return IR::NamedCond(loader).name;
+    };
+    std::vector<std::string> errors;
+    cstring before = IR::NamedCond::unique_name();
+    EXPECT_EQ(load(text, errors), cstring("kept"));
+    EXPECT_TRUE(errors.empty());
+    // Removing the member, the last one, and the comma before it.
+    auto comma = text.rfind(',', at);
+    std::string without = text.substr(0, comma) + text.substr(at + member.size());
+    cstring fresh = load(without, errors);
+    EXPECT_EQ(errors, std::vector<std::string>{"missing field name"});
+    EXPECT_EQ(fresh.string_view().substr(0, 5), "cond-");
+    cstring after = IR::NamedCond::unique_name();
+    auto number = [](cstring n) { return std::stoi(std::string(n.string_view().substr(5))); };
+    EXPECT_EQ(number(fresh), number(before) + 2);
+    EXPECT_EQ(number(after), number(before) + 3);
+}
+
 }  // namespace
 }  // namespace P4

@@ -127,5 +127,54 @@ TEST(NodePrint, ExpressionLists) {
     }
 }
 
+
+TEST(NodePrint, P4_14Nodes) {
+    auto* fields = new IR::FieldList();
+    fields->name = IR::ID("fl");
+    fields->fields.push_back(path("f"));
+    fields->payload = true;
+    auto* calc = new IR::FieldListCalculation(IR::Vector<IR::Annotation>());
+    calc->name = IR::ID("c");
+    calc->algorithm = new IR::NameList(Util::SourceInfo(), IR::ID("crc"));
+    calc->output_width = 16;
+    auto* calculated = new IR::CalculatedField(IR::Vector<IR::Annotation>());
+    IR::CalculatedField::update_or_verify spec;
+    spec.update = true;
+    spec.name = IR::ID("c");
+    spec.cond = path("v");
+    calculated->specs.push_back(spec);
+    auto* action = new IR::ActionFunction(IR::Vector<IR::Annotation>());
+    action->name = IR::ID("a");
+    action->action.push_back(new IR::Primitive("drop"_cs, path("x"), path("y")));
+    auto* control = new IR::V1Control(IR::ID("ingress"));
+    safe_vector<std::pair<const IR::Expression*, const IR::Constant*>> values;
+    values.push_back({new IR::Constant(1), new IR::Constant(-1)});
+    values.push_back({new IR::Constant(2), new IR::Constant(0)});
+    values.push_back({new IR::Constant(3), new IR::Constant(7)});
+    auto* entry = new IR::CaseEntry(values, IR::ID("next"));
+    auto* ifTrue = new IR::Vector<IR::Expression>({path("t")});
+    auto* ifFalse = new IR::Vector<IR::Expression>({path("e")});
+    auto* cond = new IR::If(path("p"), ifTrue, ifFalse);
+    struct Case {
+        const IR::Node* node;
+        int flags;
+        const char* text;
+    };
+    const Case cases[] = {
+        {new IR::Primitive("drop"_cs, path("x"), path("y")), 0, "drop(x, y);"},
+        {new IR::HeaderStackItemRef(path("h"), new IR::Constant(2)), 0, "h[2];"},
+        {fields, 0, "field_list fl {\n  f;\n  payload; }"},
+        {calc, 0, "field_list_calculation c(IR::NameList, 16)"},
+        {calculated, 0, "calculated_field (null)\n  update c if v;"},
+        {action, 0, "action a() {\n  drop(x, y); }"},
+        {control, 0, "control ingress { }"},
+        {entry, 0, "1, default, 3 &&& 7: next"},
+        {cond, 5, "(p ? t : e)"},
+        {cond, 0, "if (p) {\n  t;\n} else {\n  e; }"},
+        {new IR::ParserException(), 0, "IR::ParserException"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(print(c.node, c.flags), c.text);
+}
+
 }  // namespace
 }  // namespace P4

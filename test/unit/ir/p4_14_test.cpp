@@ -98,20 +98,21 @@ TEST(Attached, KindIndexingTypeAndText) {
         bool indexed;
         const Type* type;
         const char* text;
+        const char* printed = nullptr;  // the debug print, where it differs
     } cases[] = {
         {counter("c"_cs, 4), "stats", true, Type_Counter::get(), "Counter c"},
         {direct, "stats", false, Type_Counter::get(), "Counter c"},
         {meter, "meter", true, Type_Meter::get(), "Meter m"},
         {reg, "register", true, Type_Register::get(), "Register r"},
-        {profile, "action_profile", true, new Type_Unknown(), "ActionProfile ap"},
-        {selector, "action_selector", false, new Type_Unknown(), "ActionSelector as"},
+        {profile, "action_profile", true, new Type_Unknown(), "ActionProfile ap", "IR::ActionProfile"},
+        {selector, "action_selector", false, new Type_Unknown(), "ActionSelector as", "IR::ActionSelector"},
     };
     for (const auto& c : cases) {
         EXPECT_STREQ(c.object->kind(), c.kind);
         EXPECT_EQ(c.object->indexed(), c.indexed) << c.text;
         EXPECT_TRUE(*c.object->getType() == *c.type) << c.text;
         EXPECT_EQ(c.object->toString(), c.text);
-        EXPECT_EQ(debugPrint(c.object), c.text);
+        EXPECT_EQ(debugPrint(c.object), c.printed ? c.printed : c.text);
         EXPECT_EQ(c.object->Name().name, c.object->name.name);
     }
 }

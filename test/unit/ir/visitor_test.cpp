@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "ir/ir.h"
@@ -402,6 +403,30 @@ TEST(Transform, DeletedRootGivesNull) {
     } t;
     const Expression* root = new Neg(var("a"));
     EXPECT_EQ(root->apply(t), nullptr);
+}
+
+TEST(Transform, TypedApplyOfAnExpressionGivesAnExpression) {
+    const Expression* root = var("r");
+    Rewrite t;
+    auto* result = root->apply(t);
+    static_assert(std::is_same_v<decltype(result), const Expression*>);
+    ASSERT_NE(result, nullptr);
+    EXPECT_TRUE(result->is<Constant>());
+}
+
+TEST(Transform, TypedApplyOfAProgramGivesAProgram) {
+    Vector<Node> objects;
+    objects.push_back(var("a"));
+    objects.push_back(var("r"));
+    const auto* program = new P4Program(objects);
+    Rewrite t;
+    auto* result = program->apply(t);
+    static_assert(std::is_same_v<decltype(result), const P4Program*>);
+    ASSERT_NE(result, nullptr);
+    EXPECT_NE(result, program);
+    ASSERT_EQ(result->objects.size(), 2u);
+    EXPECT_EQ(result->objects.at(0), program->objects.at(0));
+    EXPECT_TRUE(result->objects.at(1)->is<Constant>());
 }
 
 // -- control-flow visiting ----------------------------------------------------
