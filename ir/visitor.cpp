@@ -414,17 +414,29 @@ bool Inspector::check_clone(const Visitor* other) {
     return Visitor::check_clone(other);
 }
 
-void Inspector::visitOnce() const {
-    auto* info = visited ? visited->find(ctxt->original) : nullptr;
+// -- bookkeeping shared by the walks ------------------------------------------
+
+namespace {
+
+/// Sets whether a later arrival at `original` gets `revisit` or a new visit.
+template <class TrackerPtr>
+void markOnce(const TrackerPtr& visited, const IR::Node* original, bool once) {
+    auto* info = visited ? visited->find(original) : nullptr;
     if (info == nullptr) INTERNAL_BUG("visitor state tracker corrupted");
-    info->once = true;
+    info->once = once;
 }
 
-void Inspector::visitAgain() const {
-    auto* info = visited ? visited->find(ctxt->original) : nullptr;
-    if (info == nullptr) INTERNAL_BUG("visitor state tracker corrupted");
-    info->once = false;
+template <class TrackerPtr>
+bool changeTrackerBusy(const TrackerPtr& visited, const IR::Node* n) {
+    auto* info = visited ? visited->find(n) : nullptr;
+    return info != nullptr && info->busy;
 }
+
+}  // namespace
+
+void Inspector::visitOnce() const { markOnce(visited, ctxt->original, true); }
+
+void Inspector::visitAgain() const { markOnce(visited, ctxt->original, false); }
 
 void Inspector::revisit_visited() {
     if (visited) absl::erase_if(visited->entries, [](const auto& e) { return e.second.done; });
@@ -500,25 +512,16 @@ bool Modifier::check_clone(const Visitor* other) {
     return Visitor::check_clone(other);
 }
 
-void Modifier::visitOnce() const {
-    auto* info = visited ? visited->find(ctxt->original) : nullptr;
-    if (info == nullptr) INTERNAL_BUG("visitor state tracker corrupted");
-    info->once = true;
-}
+void Modifier::visitOnce() const { markOnce(visited, ctxt->original, true); }
 
-void Modifier::visitAgain() const {
-    auto* info = visited ? visited->find(ctxt->original) : nullptr;
-    if (info == nullptr) INTERNAL_BUG("visitor state tracker corrupted");
-    info->once = false;
-}
+void Modifier::visitAgain() const { markOnce(visited, ctxt->original, false); }
 
 void Modifier::revisit_visited() {
     if (visited) visited->forget_finished();
 }
 
 bool Modifier::visit_in_progress(const IR::Node* n) const {
-    auto* info = visited ? visited->find(n) : nullptr;
-    return info != nullptr && info->busy;
+    return changeTrackerBusy(visited, n);
 }
 
 void Modifier::loop_revisit(const IR::Node*) { INTERNAL_BUG("IR loop detected"); }
@@ -617,25 +620,16 @@ bool Transform::check_clone(const Visitor* other) {
     return Visitor::check_clone(other);
 }
 
-void Transform::visitOnce() const {
-    auto* info = visited ? visited->find(ctxt->original) : nullptr;
-    if (info == nullptr) INTERNAL_BUG("visitor state tracker corrupted");
-    info->once = true;
-}
+void Transform::visitOnce() const { markOnce(visited, ctxt->original, true); }
 
-void Transform::visitAgain() const {
-    auto* info = visited ? visited->find(ctxt->original) : nullptr;
-    if (info == nullptr) INTERNAL_BUG("visitor state tracker corrupted");
-    info->once = false;
-}
+void Transform::visitAgain() const { markOnce(visited, ctxt->original, false); }
 
 void Transform::revisit_visited() {
     if (visited) visited->forget_finished();
 }
 
 bool Transform::visit_in_progress(const IR::Node* n) const {
-    auto* info = visited ? visited->find(n) : nullptr;
-    return info != nullptr && info->busy;
+    return changeTrackerBusy(visited, n);
 }
 
 void Transform::loop_revisit(const IR::Node*) { INTERNAL_BUG("IR loop detected"); }
