@@ -5,6 +5,7 @@
 #include <iostream>
 #include <set>
 
+#include "frontends/p4-14/fromv1.0/v1model.h"
 #include "ir/dump.h"
 #include "lib/error_catalog.h"
 #include "lib/exceptions.h"
@@ -21,8 +22,6 @@ bool isSystemFile(cstring file);
 
 namespace {
 
-// The architecture file whose include line is preceded by its version macro.
-const char* const v1modelFileName = "v1model.p4";
 // The parser's token code of a string literal in an unparsed annotation body.
 constexpr int stringLiteralToken = 384;
 
@@ -179,7 +178,7 @@ bool ToP4::preorder(const IR::P4Program* program) {
             if (includesEmitted.count(file) == 0) {
                 std::string relative = file.string().substr(std::strlen(p4includePath));
                 if (!relative.empty() && relative.front() == '/') relative.erase(0, 1);
-                if (relative == v1modelFileName) {
+                if (relative == P4V1::V1Model::instance.file.string()) {
                     P4V1::GetV1ModelVersion probe;
                     program->apply(probe);
                     builder.appendFormat("#define V1MODEL_VERSION %d", probe.version);
