@@ -199,6 +199,24 @@ TEST(ToP4Declarations, ExternMethods) {
     EXPECT_EQ(print(fn), "extern void f(in bit<8> x);");
 }
 
+TEST(ToP4Declarations, ExternAttributesWarnAndAreLeftOut) {
+    BaseCompileContext context;
+    AutoCompileContext guard(&context);
+    std::stringstream captured;
+    auto* saved = std::cerr.rdbuf(captured.rdbuf());
+    NameMap<Attribute, ordered_map> attributes;
+    attributes.symbols.emplace(cstring("width"),
+                               new Attribute(Util::SourceInfo(), "width", bits(8), false));
+    auto ext = new Type_Extern("E", new TypeParameters(), Vector<Method>(), attributes);
+    std::string text = print(ext);
+    std::cerr.rdbuf(saved);
+    EXPECT_EQ(text, "extern E {\n}\n");
+    EXPECT_EQ(context.errorReporter().getWarningCount(), 1u);
+    EXPECT_NE(captured.str().find("extern has attributes, which are not supported in P4-16"),
+              std::string::npos)
+        << captured.str();
+}
+
 TEST(ToP4Declarations, FailuresAreInternalErrors) {
     EXPECT_THROW(print(Type_Unknown::get()), Util::CompilerBug);
     EXPECT_THROW(print(new Type_Tuple({new Type_Unknown()})), Util::CompilerBug);
@@ -397,6 +415,29 @@ TEST_F(ToP4Program, ErrorMembersFromSystemFilesAreLeftOut) {
               "error {\n    NoError\n}\n\n");
     auto both = new Type_Error("error", IndexedVector<Declaration_ID>({sys, mine}));
     EXPECT_EQ(printProgram(new P4Program(Vector<Node>({both}))), "error {\n    Mine\n}\n\n");
+}
+
+// A handler that leaves its separator pushed: the text is written, then the
+// walk's end reports the inconsistency.
+class LeakyPrinter : public ToP4 {
+ public:
+    using ToP4::ToP4;
+    bool preorder(const IR::ExitStatement* s) override {
+        vectorSeparator.emplace_back(", ");
+        return ToP4::preorder(s);
+    }
+};
+
+TEST(ToP4Framework, UnbalancedStackIsReportedAfterWriting) {
+    std::stringstream out;
+    LeakyPrinter printer(&out, false);
+    try {
+        (new ExitStatement())->apply(printer);
+        FAIL();
+    } catch (const Util::CompilerBug& e) {
+        EXPECT_NE(std::string(e.what()).find("inconsistent vectorSeparator"), std::string::npos);
+    }
+    EXPECT_EQ(out.str(), "exit;");
 }
 
 // ---------------------------------------------------------------------------
