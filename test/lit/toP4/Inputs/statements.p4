@@ -47,7 +47,7 @@ control Impl(inout hs_t hs, inout s_t s) {
                 break;
             }
         }
-        for (bit<8> j = 0, k = 1; j < k; j = j + 1, k = k - 1) {
+        for (bit<8> j = 0, bit<8> k = 1; j < k; j = j + 1, k = k - 1) {
         }
         for (bit<8> v in 1 .. 4) {
             s.y = s.y + v;
