@@ -530,6 +530,13 @@ void ParserOptions::closeFile(FILE *file) {
     if (file == nullptr || file == stdin) return;
     auto &children = preprocessorChildren();
     auto it = children.find(file);
+    // A parser that stopped early leaves output unread; draining it lets the
+    // child end normally instead of on a broken pipe, so its status is its own.
+    if (it != children.end()) {
+        char buffer[4096];
+        while (std::fread(buffer, 1, sizeof(buffer), file) > 0) {
+        }
+    }
     std::fclose(file);
     if (it == children.end()) return;
     pid_t pid = it->second;

@@ -35,10 +35,15 @@ class QZMContext : public BaseCompileContext {
 
 /// A context that owns its options object.
 template <typename OptionsType>
-class QZMContextWithOptions final : public QZMContext {
+class QZMContextWithOptions final : public QZMContext, public IHasTargetConfiguration {
     OptionsType optionsInstance;
 
  public:
+    /// What the IR layer, which cannot name this class, checks against.
+    const QZMConfiguration *getConfig() const override {
+        return &const_cast<QZMContextWithOptions *>(this)->getConfigImpl();
+    }
+
     QZMContextWithOptions() = default;
 
     /// A snapshot for a later stage: fresh counts, the same diagnostic

@@ -9,6 +9,7 @@
 #include "frontends/common/applyOptionsPragmas.h"
 #include "frontends/common/compiler_options.h"
 #include "frontends/common/qzm_context.h"
+#include "ir/configuration.h"
 #include "ir/ir.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
@@ -48,6 +49,8 @@ TEST(QZMContext, ConfigurationDefaults) {
     EXPECT_EQ(unpushed.maximumArraySize(), 256);
     AutoCompileContext guard(new DriverContext());
     EXPECT_EQ(&QZMContext::getConfig(), &unpushed);
+    // The IR layer reaches the same configuration through the context.
+    EXPECT_EQ(&IR::targetConfiguration(), &unpushed);
 }
 
 TEST(QZMContext, RecognizedDiagnostics) {
