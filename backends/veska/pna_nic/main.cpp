@@ -69,11 +69,12 @@ int compile(int argc, char *const argv[]) {
     options.languageVersion = ParserOptions::FrontendVersion::P4_16;
     options.compilerVersion = cstring(QZM_PNA_VERSION);
 
-    if (options.process(argc, argv) != nullptr && !options.loadFromIrJson) options.setInputFile();
+    const auto *remaining = options.process(argc, argv);
+    if (remaining != nullptr && !options.loadFromIrJson) options.setInputFile();
     if (errorCount() > 0) return 1;
     // A command line refused without a counted error (no executable path)
     // leaves nothing to compile.
-    if (options.inputFile.empty()) return 1;
+    if (remaining == nullptr) return 1;
 
     // Hook: auto hook = options.getDebugHook(); once pass dumps exist.
     options.preprocessorOptions += " -D__TARGET_VESKA__";
