@@ -43,6 +43,15 @@ std::vector<const char *> *parse(ParserOptions &options, std::vector<const char 
                                    const_cast<char *const *>(words.data()));
 }
 
+// Builds an annotation whose arguments are already expressions.
+const IR::Annotation *annotation(const char *name, std::vector<const IR::Expression *> args) {
+    IR::Vector<IR::Expression> list;
+    for (const auto *arg : args) list.push_back(arg);
+    return new IR::Annotation(Util::SourceInfo(), IR::ID(name), list, true);
+}
+
+const IR::Expression *text(const char *value) { return new IR::StringLiteral(cstring(value)); }
+
 TEST(QZMContext, ConfigurationDefaults) {
     const auto &unpushed = QZMContext::getConfig();
     EXPECT_EQ(unpushed.maximumWidthSupported(), 2048);
@@ -118,14 +127,40 @@ TEST(ParserOptions, CommandLineForms) {
     EXPECT_EQ(QZMContext::get().errorReporter().getMaxErrorCount(), 0u);
 }
 
-// Builds an annotation whose arguments are already expressions.
-const IR::Annotation *annotation(const char *name, std::vector<const IR::Expression *> args) {
-    IR::Vector<IR::Expression> list;
-    for (const auto *arg : args) list.push_back(arg);
-    return new IR::Annotation(Util::SourceInfo(), IR::ID(name), list, true);
+// The diagnostic options change the innermost context's reporter.
+TEST(ParserOptions, DiagnosticDefaults) {
+    struct Case {
+        const char *word;
+        DiagnosticAction info, warning;
+    };
+    const Case cases[] = {{"--Wdisable", DiagnosticAction::Info, DiagnosticAction::Ignore},
+                          {"--Werror", DiagnosticAction::Info, DiagnosticAction::Error},
+                          {"--Wwarn", DiagnosticAction::Warn, DiagnosticAction::Warn},
+                          {"--Winfo", DiagnosticAction::Info, DiagnosticAction::Warn}};
+    for (const auto &c : cases) {
+        Captured captured;
+        AutoCompileContext guard(new DriverContext());
+        auto *rest = parse(DriverContext::get().options(), {c.word, "name"});
+        ASSERT_NE(rest, nullptr) << c.word;
+        // The value of an optional argument is never the next word.
+        EXPECT_EQ(rest->size(), 1u) << c.word;
+        auto &context = QZMContext::get();
+        EXPECT_EQ(context.getDefaultInfoDiagnosticAction(), c.info) << c.word;
+        EXPECT_EQ(context.getDefaultWarningDiagnosticAction(), c.warning) << c.word;
+    }
 }
 
-const IR::Expression *text(const char *value) { return new IR::StringLiteral(cstring(value)); }
+TEST(ParserOptions, DisabledAnnotations) {
+    Captured captured;
+    AutoCompileContext guard(new DriverContext());
+    auto &options = DriverContext::get().options();
+    ASSERT_NE(parse(options, {"--disable-annotations=hidden,name"}), nullptr);
+    EXPECT_TRUE(options.isAnnotationDisabled(annotation("hidden", {})));
+    EXPECT_FALSE(options.isAnnotationDisabled(annotation("hiddenx", {})));
+    EXPECT_NE(captured.str().find("hidden is ignored because it was explicitly disabled"),
+              std::string::npos)
+        << captured.str();
+}
 
 void applyPragmas(std::vector<const IR::Annotation *> annotations) {
     QZMOptionPragmaParser parser(true);
