@@ -5,6 +5,7 @@
 #include <iostream>
 #include <set>
 
+#include "frontends/common/parser_options.h"
 #include "frontends/p4-14/fromv1.0/v1model.h"
 #include "ir/dump.h"
 #include "lib/error_catalog.h"
@@ -14,11 +15,6 @@
 #include "lib/stringify.h"
 
 namespace P4 {
-
-// The standard include directory and its prefix test live with the parser
-// options.
-extern const char* p4includePath;
-bool isSystemFile(cstring file);
 
 namespace {
 

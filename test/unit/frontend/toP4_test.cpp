@@ -1,4 +1,5 @@
 #include "frontends/p4/toP4/toP4.h"
+#include "frontends/common/parser_options.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,6 @@
 #include "lib/source_file.h"
 
 namespace P4 {
-
-// The test's stand-ins for the include directory of the parser options.
-const char* p4includePath = "/usr/share/qzm/p4include";
-bool isSystemFile(cstring file) { return file.startsWith(p4includePath); }
 
 namespace {
 
@@ -357,6 +354,7 @@ class ToP4Program : public ::testing::Test {
     AutoCompileContext guard{&context};
 
     void SetUp() override {
+        p4includePath = "/usr/share/qzm/p4include";
         std::string core = std::string(p4includePath) + "/core.p4";
         std::string v1 = std::string(p4includePath) + "/v1model.p4";
         sources->mapLine(core, 1);
