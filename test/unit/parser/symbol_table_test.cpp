@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "frontends/parsers/p4/p4parser.hpp"
@@ -107,6 +108,27 @@ TEST(SymbolTable, ConflictingDeclarations) {
     Diagnostics quiet;
     ASSERT_NE(parseText("struct S { }\nstruct S { }\ncontrol C(bit<8> a, bit<8> a);\n"), nullptr);
     EXPECT_FALSE(quiet.says("declaration of"));
+}
+
+TEST(SymbolTable, DebugLines) {
+    Util::ProgramStructure table;
+    FILE *trace = std::tmpfile();
+    ASSERT_NE(trace, nullptr);
+    table.setDebug(true);
+    table.setDebugStream(trace);
+    table.pushContainerType(IR::ID("S"), true);
+    table.declareType(IR::ID("T"));
+    table.declareObject(IR::ID("o"), cstring("T"));
+    table.pop();
+    std::rewind(trace);
+    std::string text;
+    for (int ch; (ch = std::fgetc(trace)) != EOF;) text += static_cast<char>(ch);
+    std::fclose(trace);
+    EXPECT_EQ(text,
+              "ProgramStructure: pushing ContainerType S\n"
+              "ProgramStructure: adding type T\n"
+              "ProgramStructure: adding object o\n"
+              "ProgramStructure: popping ContainerType S\n");
 }
 
 TEST(SymbolTable, Categories) {
