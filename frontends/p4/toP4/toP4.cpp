@@ -7,6 +7,7 @@
 
 #include "frontends/common/parser_options.h"
 #include "frontends/p4-14/fromv1.0/v1model.h"
+#include "frontends/parsers/p4/p4parser.hpp"
 #include "ir/dump.h"
 #include "lib/error_catalog.h"
 #include "lib/exceptions.h"
@@ -18,8 +19,7 @@ namespace P4 {
 
 namespace {
 
-// The parser's token code of a string literal in an unparsed annotation body.
-constexpr int stringLiteralToken = 384;
+using AnnotationTokenKind = P4Parser::token;
 
 }  // namespace
 
@@ -710,10 +710,14 @@ bool ToP4::preorder(const IR::Annotation* a) {
             for (const auto* token : tokens) {
                 if (!first) builder.append(" ");
                 first = false;
-                if (token->token_type == stringLiteralToken) {
+                if (token->token_type == AnnotationTokenKind::TOK_STRING_LITERAL) {
                     builder.append("\"");
                     builder.append(token->text.string());
                     builder.append("\"");
+                } else if (token->token_type == AnnotationTokenKind::TOK_PRAGMA) {
+                    // Written whole, "@pragma" would start a pragma line of its
+                    // own when the text is read again.
+                    builder.append("@ pragma");
                 } else {
                     builder.append(token->text.string());
                 }
@@ -839,6 +843,13 @@ bool ToP4::preorder(const IR::Argument* a) {
         builder.append(" = ");
     }
     visit(a->expression);
+    return false;
+}
+
+// The "..." that ends the components of a struct expression: its name is
+// the dots themselves.
+bool ToP4::preorder(const IR::NamedDots*) {
+    builder.append("...");
     return false;
 }
 
@@ -1424,7 +1435,12 @@ bool ToP4::preorder(const IR::Entry* e) {
     if (e->isConst) builder.append("const ");
     if (e->priority != nullptr) {
         builder.append("priority=");
+        // The grammar takes an integer here, any other expression only in
+        // parentheses.
+        bool paren = !e->priority->is<IR::Constant>();
+        if (paren) builder.append("(");
         visit(e->priority);
+        if (paren) builder.append(")");
         builder.append(": ");
     }
     if (e->keys->components.size() == 1)

@@ -162,6 +162,7 @@ class ToP4 : public Inspector {
     bool preorder(const IR::InvalidHeaderUnion* e) override;
     bool preorder(const IR::Argument* a) override;
     bool preorder(const IR::NamedExpression* e) override;
+    bool preorder(const IR::NamedDots* e) override;
     bool preorder(const IR::Operation_Binary* b) override;
     bool preorder(const IR::Operation_Unary* u) override;
     bool preorder(const IR::Cast* c) override;

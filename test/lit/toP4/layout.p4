@@ -29,17 +29,17 @@ control Empty(inout m_t m);
 package Top(Empty e);
 
 //      CHECK:#include <core.p4>
-// CHECK-NEXT:
+// CHECK-EMPTY:
 // CHECK-NEXT:header h_t {
 // CHECK-NEXT:    bit<8>  a;
 // CHECK-NEXT:    bit<16> bb;
 // CHECK-NEXT:}
-// CHECK-NEXT:
+// CHECK-EMPTY:
 // CHECK-NEXT:struct m_t {
 // CHECK-NEXT:    bit<8>  x;
 // CHECK-NEXT:    bit<32> y;
 // CHECK-NEXT:}
-// CHECK-NEXT:
+// CHECK-EMPTY:
 // CHECK-NEXT:control C(inout h_t h, inout m_t m) {
 // CHECK-NEXT:    action set(bit<8> v) {
 // CHECK-NEXT:        m.x = v;
@@ -71,7 +71,7 @@ package Top(Empty e);
 // CHECK-NEXT:        m.x = -(bit<8>)m.y[7:0];
 // CHECK-NEXT:    }
 // CHECK-NEXT:}
-// CHECK-NEXT:
+// CHECK-EMPTY:
 // CHECK-NEXT:control Empty(inout m_t m);
 // CHECK-NEXT:package Top(Empty e);
-// CHECK-NEXT:
+// CHECK-NOT:{{.}}

@@ -1,5 +1,6 @@
 #include "frontends/p4/toP4/toP4.h"
 #include "frontends/common/parser_options.h"
+#include "frontends/parsers/p4/p4parser.hpp"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,10 @@ TEST(ToP4Expressions, Precedence) {
                                   {new NamedExpression("a", num(1)), new NamedExpression("b", num(2))})),
          "(S){a = 1,b = 2}"},
         {new StructExpression(Type_Unknown::get(), IndexedVector<NamedExpression>()), "{}"},
+        {new StructExpression(Type_Unknown::get(),
+                              IndexedVector<NamedExpression>({new NamedExpression("a", num(1)),
+                                                              new NamedDots(Util::SourceInfo())})),
+         "{a = 1,...}"},
         {new MethodCallExpression(name("f"),
                                   new Vector<Argument>({new Argument(new MethodCallExpression(
                                                             name("g"), new Vector<Argument>(
@@ -167,7 +172,7 @@ TEST(ToP4Declarations, HeaderFieldsLineUp) {
 
 TEST(ToP4Declarations, Annotations) {
     auto tokens = Vector<AnnotationToken>(
-        {new AnnotationToken(384, cstring("ingress.t"))});
+        {new AnnotationToken(::P4::P4Parser::token::TOK_STRING_LITERAL, cstring("ingress.t"))});
     struct Case {
         const Annotation* a;
         const char* text;
@@ -178,6 +183,11 @@ TEST(ToP4Declarations, Annotations) {
          "@priority(1)"},
         {new Annotation(Util::SourceInfo(), "hidden", Vector<AnnotationToken>()), "@hidden"},
         {new Annotation("s", {}, true), "@s[]"},
+        {new Annotation(Util::SourceInfo(), "p",
+                        Vector<AnnotationToken>(
+                            {new AnnotationToken(::P4::P4Parser::token::TOK_PRAGMA, cstring("@pragma")),
+                             new AnnotationToken(::P4::P4Parser::token::TOK_IDENTIFIER, cstring("x"))})),
+         "@p(@ pragma x)"},
         {new Annotation("e", {num(1), num(2)}, false), "@e(1, 2)"},
     };
     for (const auto& c : cases) EXPECT_EQ(print(c.a), c.text);
@@ -263,7 +273,7 @@ TEST(ToP4Statements, ForInDeclaresExistingVariable) {
     EXPECT_EQ(print(block), "{\n    bit<8> x;\n    for (bit<8> x in r) {\n    }\n}");
 }
 
-const P4Parser* sampleParser() {
+const IR::P4Parser* sampleParser() {
     auto extract = new MethodCallStatement(new MethodCallExpression(
         new Member(name("p"), "extract"),
         new Vector<Argument>({new Argument(new Member(name("h"), "eth"))})));
@@ -276,7 +286,7 @@ const P4Parser* sampleParser() {
     auto type = new Type_Parser(
         "P", new ParameterList({new Parameter("p", Direction::None, new Type_Name("packet_in")),
                                 new Parameter("h", Direction::Out, new Type_Name("H"))}));
-    return new P4Parser("P", type, new ParameterList(), IndexedVector<Declaration>(),
+    return new IR::P4Parser("P", type, new ParameterList(), IndexedVector<Declaration>(),
                         IndexedVector<ParserState>({start, ipv4, new ParserState("accept", nullptr),
                                                     new ParserState("reject", nullptr)}));
 }
@@ -320,7 +330,9 @@ TEST(ToP4Controls, Table) {
         {new Entry(true, nullptr, new ListExpression({num(1), num(2)}),
                    new MethodCallExpression(name("a1"), new Vector<Argument>({new Argument(num(3))})),
                    false),
-         new Entry(true, num(10), new ListExpression({num(1)}), name("a1"), false)}));
+         new Entry(true, num(10), new ListExpression({num(1)}), name("a1"), false),
+         new Entry(false, new Add(num(1), num(1)), new ListExpression({num(4)}), name("a1"),
+                   false)}));
     auto props = new TableProperties(IndexedVector<Property>(
         {new Property("key", key, false), new Property("actions", actions, false),
          new Property("entries", entries, true),
@@ -339,6 +351,7 @@ TEST(ToP4Controls, Table) {
               "    const entries = {\n"
               "        const (1, 2) : a1(3);\n"
               "        const priority=10: 1 : a1;\n"
+              "        priority=(1 + 1): 4 : a1;\n"
               "    }\n"
               "    size = 64;\n"
               "}");

@@ -8,7 +8,7 @@ const bit<16> ETH_IPV4 = 16w0x0800;
 const int SIGNED_CONST = -5;
 const bool FLAG = true;
 const bit<8> SLICE = 8w0b1010_1010;
-const bit<8> OCTAL = 8o17;
+const bit<8> OCTAL = 8w0o17;
 const int<8> SMALL = 8s3;
 const tuple<bit<8>, bool> PAIR = { 8w1, false };
 
