@@ -1,5 +1,5 @@
-#ifndef TEST_UNIT_FRONTENDS_PROGRAM_BUILDER_H_
-#define TEST_UNIT_FRONTENDS_PROGRAM_BUILDER_H_
+#ifndef TEST_UNIT_FRONTEND_PROGRAM_BUILDER_H_
+#define TEST_UNIT_FRONTEND_PROGRAM_BUILDER_H_
 
 // Small programs built by hand, with the positions a parser would give:
 // each node is placed on a line and column of a made-up input.
@@ -150,4 +150,4 @@ inline const IR::P4Program* program(std::initializer_list<const IR::Node*> objec
 
 }  // namespace P4::Test
 
-#endif  // TEST_UNIT_FRONTENDS_PROGRAM_BUILDER_H_
+#endif  // TEST_UNIT_FRONTEND_PROGRAM_BUILDER_H_

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test/unit/frontends/program_builder.h"
+#include "test/unit/frontend/program_builder.h"
 #include "test/unit/ir/diagnostics_capture.h"
 
 namespace P4::Test {

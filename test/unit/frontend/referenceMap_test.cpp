@@ -6,7 +6,7 @@
 
 #include "frontends/p4/reservedWords.h"
 #include "lib/exceptions.h"
-#include "test/unit/frontends/program_builder.h"
+#include "test/unit/frontend/program_builder.h"
 #include "test/unit/ir/diagnostics_capture.h"
 
 namespace P4::Test {
