@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "frontends/common/compiler_options.h"
+#include "frontends/common/qzm_context.h"
 #include "test/unit/frontend/program_builder.h"
 #include "test/unit/ir/diagnostics_capture.h"
 
@@ -293,6 +295,50 @@ TEST_P(Lookup, ResolvesAsExpected) {
 INSTANTIATE_TEST_SUITE_P(Cases, Lookup, ::testing::ValuesIn(lookupCases),
                          caseName<LookupCase>);
 
+/// Asks the lookup itself, as a pass mixing it in would.
+class Probe : public Inspector, public ResolutionContext {
+ public:
+    std::map<const IR::Path*, const IR::IDeclaration*> found;
+    bool preorder(const IR::PathExpression* pe) override {
+        found[pe->path] = getDeclaration(pe->path);
+        return true;
+    }
+    bool preorder(const IR::This* th) override {
+        found[nullptr] = getDeclaration(th);
+        return true;
+    }
+};
+
+class TestOptions : public CompilerOptions {
+ public:
+    TestOptions() : CompilerOptions("test") {}
+};
+
+TEST(Lookup, AP4_14CompilationSkipsTheOrderTest) {
+    // A use before the declaration in the same block.
+    auto build = [](const IR::Declaration_Variable*& local, const IR::PathExpression*& use) {
+        local = var("y", 4);
+        use = ref("y", 3, 10);
+        return program({control("c", 1, params({}), {},
+                                block(2, {assign(ref("y", 3), use), local}))});
+    };
+    for (bool p4_14 : {false, true}) {
+        QZMContextWithOptions<TestOptions> context;
+        AutoCompileContext guard(&context);
+        context.options().languageVersion = p4_14 ? ParserOptions::FrontendVersion::P4_14
+                                                  : ParserOptions::FrontendVersion::P4_16;
+        std::ostringstream captured;
+        std::streambuf* saved = std::cerr.rdbuf(captured.rdbuf());
+        const IR::Declaration_Variable* local = nullptr;
+        const IR::PathExpression* use = nullptr;
+        const auto* p = build(local, use);
+        Probe probe;
+        p->apply(probe);
+        std::cerr.rdbuf(saved);
+        EXPECT_EQ(probe.found[use->path], p4_14 ? local : nullptr) << captured.str();
+    }
+}
+
 TEST(Lookup, AmbiguityListsEveryCandidate) {
     Diagnostics diag;
     const auto* f1 = externFunction("f", 1, params({param("a", 1, bits(8))}));
@@ -346,21 +392,6 @@ TableProgram tableProgram(const char* kind) {
     t.program = program({t.kinds, c});
     return t;
 }
-
-/// Asks the lookup itself, as a pass mixing it in would.
-class Probe : public Inspector, public ResolutionContext {
- public:
-    std::map<const IR::Path*, const IR::IDeclaration*> found;
-    explicit Probe(bool p4_14 = false) { anyOrder = p4_14; }
-    bool preorder(const IR::PathExpression* pe) override {
-        found[pe->path] = getDeclaration(pe->path);
-        return true;
-    }
-    bool preorder(const IR::This* th) override {
-        found[nullptr] = getDeclaration(th);
-        return true;
-    }
-};
 
 TEST(TableKey, MatchKindIsFoundAmongMatchKindsOnly) {
     Diagnostics diag;
