@@ -5,11 +5,20 @@
 // each node is placed on a line and column of a made-up input.
 
 #include <initializer_list>
+#include <sstream>
+#include <string>
 
 #include "ir/ir.h"
 #include "lib/source_file.h"
 
 namespace P4::Test {
+
+/// What `dbprint` writes.
+inline std::string printed(const IHasDbPrint& object) {
+    std::ostringstream out;
+    object.dbprint(out);
+    return out.str();
+}
 
 inline Util::SourceInfo at(unsigned line, unsigned column = 1) {
     static Util::InputSources* sources = [] {

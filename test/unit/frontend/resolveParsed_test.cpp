@@ -232,9 +232,25 @@ class RecordCallTypes {
     }
 };
 
+/// A parsed program with its names resolved, its uses collected and the
+/// types of its calls recorded.
+struct Calls {
+    const IR::P4Program* program;
+    ReferenceMap refMap;
+    Uses uses;
+    TypeMap typeMap;
+    explicit Calls(const char* text) : program(parse(text)) {
+        if (program == nullptr) return;
+        program->apply(*new ResolveReferences(&refMap));
+        program->apply(uses);
+        RecordCallTypes types(refMap, typeMap);
+        for (const auto* call : uses.calls) types.record(call);
+    }
+};
+
 TEST(ParsedCalls, EveryKindIsRecognised) {
     Diagnostics diag;
-    const auto* program = parse(R"(header H { bit<8> f; }
+    Calls w(R"(header H { bit<8> f; }
 header_union U { H a; }
 extern R { R(); void read(out bit<8> v); }
 extern void log_it(in bit<8> v);
@@ -261,18 +277,11 @@ control c(inout H h, inout U u, inout H[2] s) {
     }
 }
 )");
-    ASSERT_NE(program, nullptr) << diag.text();
-    ReferenceMap refMap;
-    program->apply(*new ResolveReferences(&refMap));
+    ASSERT_NE(w.program, nullptr) << diag.text();
     ASSERT_EQ(diag.errors(), 0u) << diag.text();
-    Uses uses;
-    program->apply(uses);
-    TypeMap typeMap;
-    RecordCallTypes types(refMap, typeMap);
     std::vector<std::string> kinds;
-    for (const auto* call : uses.calls) {
-        types.record(call);
-        const auto* mi = MethodInstance::resolve(call, &refMap, &typeMap);
+    for (const auto* call : w.uses.calls) {
+        const auto* mi = MethodInstance::resolve(call, &w.refMap, &w.typeMap);
         ASSERT_NE(mi, nullptr) << call;
         std::string kind = mi->is<BuiltInMethod>()     ? "builtin"
                            : mi->is<ApplyMethod>()     ? "apply"
@@ -291,7 +300,7 @@ control c(inout H h, inout U u, inout H[2] s) {
 
 TEST(ParsedCalls, TableApplyTests) {
     Diagnostics diag;
-    const auto* program = parse(R"(control c() {
+    Calls w(R"(control c() {
     table t { actions = { } }
     apply {
         if (t.apply().hit) { }
@@ -300,21 +309,14 @@ TEST(ParsedCalls, TableApplyTests) {
     }
 }
 )");
-    ASSERT_NE(program, nullptr) << diag.text();
-    ReferenceMap refMap;
-    program->apply(*new ResolveReferences(&refMap));
+    ASSERT_NE(w.program, nullptr) << diag.text();
     ASSERT_EQ(diag.errors(), 0u) << diag.text();
-    Uses uses;
-    program->apply(uses);
-    TypeMap typeMap;
-    RecordCallTypes types(refMap, typeMap);
-    for (const auto* call : uses.calls) types.record(call);
     std::vector<std::string> found;
-    for (const auto* m : uses.members) {
+    for (const auto* m : w.uses.members) {
         if (!m->expr->is<IR::MethodCallExpression>()) continue;
-        std::string what = TableApplySolver::isHit(m, &refMap, &typeMap)         ? "hit"
-                           : TableApplySolver::isMiss(m, &refMap, &typeMap)      ? "miss"
-                           : TableApplySolver::isActionRun(m, &refMap, &typeMap) ? "action_run"
+        std::string what = TableApplySolver::isHit(m, &w.refMap, &w.typeMap)         ? "hit"
+                           : TableApplySolver::isMiss(m, &w.refMap, &w.typeMap)      ? "miss"
+                           : TableApplySolver::isActionRun(m, &w.refMap, &w.typeMap) ? "action_run"
                                                                                  : "none";
         found.push_back(what);
     }
