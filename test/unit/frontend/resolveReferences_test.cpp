@@ -6,6 +6,7 @@
 
 #include "frontends/common/compiler_options.h"
 #include "frontends/common/qzm_context.h"
+#include "lib/log.h"
 #include "test/unit/frontend/program_builder.h"
 #include "test/unit/ir/diagnostics_capture.h"
 
@@ -517,6 +518,24 @@ TEST(ResolveReferencesPass, UnresolvedNamesAreUsedNames) {
     EXPECT_TRUE(diag.says("ghost: declaration not found"));
     EXPECT_EQ(refMap.newName("ghost"), "ghost_0"_cs);
     EXPECT_EQ(refMap.newName("c"), "c_0"_cs);
+}
+
+TEST(ResolveReferencesPass, LogsUnderItsUnitsNames) {
+    Diagnostics diag;
+    std::ostringstream logged;
+    std::streambuf* saved = std::clog.rdbuf(logged.rdbuf());
+    Log::addDebugSpec("resolveReferences:4,referenceMap:3,programMap:2");
+    const auto* px = param("x", 1, bits(8));
+    const auto* p = program({control("c", 1, params({px}), {}, block(2, {var("y", 3, ref("x", 3, 20))}))});
+    ReferenceMap refMap;
+    p->apply(*new ResolveReferences(&refMap));
+    Log::Detail::debugSpecs.clear();
+    Log::Detail::invalidateCaches(0);
+    std::clog.rdbuf(saved);
+    for (const char* line : {"Resolving path ", "Trying to resolve in ", "Lookup result: ",
+                             "Resolved ", "Clearing reference map", "ReferenceMap updated to ",
+                             "Program has changed from "})
+        EXPECT_NE(logged.str().find(line), std::string::npos) << line << "\n" << logged.str();
 }
 
 TEST(ResolveReferencesPass, NullMapIsAnInternalFailure) {
