@@ -1,7 +1,5 @@
 // Name resolution and call classification on programs read by the parser.
 
-#if __has_include("frontends/parsers/parserDriver.h")
-
 #include <map>
 #include <sstream>
 #include <string>
@@ -13,6 +11,7 @@
 #include "frontends/p4/methodInstance.h"
 #include "frontends/p4/tableApply.h"
 #include "frontends/parsers/parserDriver.h"
+#include "test/unit/frontend/program_builder.h"
 #include "test/unit/ir/diagnostics_capture.h"
 
 namespace P4::Test {
@@ -129,7 +128,8 @@ TEST_P(Parsed, ResolvesAsExpected) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Parsed, ::testing::ValuesIn(parsedCases));
+INSTANTIATE_TEST_SUITE_P(Cases, Parsed, ::testing::ValuesIn(parsedCases),
+                         [](const auto& info) { return caseName(info.param.what); });
 
 TEST(ParsedThis, DenotesTheInstanceWhoseInitializerDefinesTheMethod) {
     Diagnostics diag;
@@ -325,5 +325,3 @@ TEST(ParsedCalls, TableApplyTests) {
 
 }  // namespace
 }  // namespace P4::Test
-
-#endif  // __has_include("frontends/parsers/parserDriver.h")

@@ -23,15 +23,6 @@ struct Built {
     bool p4_14 = false;
 };
 
-/// A test name from the case's description.
-template <class Case>
-std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-    std::string name;
-    for (const char* c = info.param.name; *c; c++)
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    return name;
-}
-
 struct LookupCase {
     const char* name;
     std::function<Built()> build;
@@ -294,7 +285,7 @@ TEST_P(Lookup, ResolvesAsExpected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Lookup, ::testing::ValuesIn(lookupCases),
-                         caseName<LookupCase>);
+                         [](const auto& info) { return caseName(info.param.name); });
 
 /// Asks the lookup itself, as a pass mixing it in would.
 class Probe : public Inspector, public ResolutionContext {
@@ -643,7 +634,7 @@ TEST_P(Shadowing, Reports) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Shadowing, ::testing::ValuesIn(shadowCases),
-                         caseName<ShadowCase>);
+                         [](const auto& info) { return caseName(info.param.name); });
 
 TEST(Shadowing, OffByDefault) {
     Diagnostics diag;
