@@ -226,6 +226,15 @@ class RecordCallTypes {
                 typeMap.setType(member, m->type);
         } else if (const auto* apply = type->to<IR::IApply>()) {
             typeMap.setType(member, apply->getApplyMethodType());
+        } else if (type != base && call->arguments->size() == 1) {
+            // push_front and pop_front of a stack take a count.
+            typeMap.setType(member, new IR::Type_Method(
+                                        Util::SourceInfo(), new IR::TypeParameters(),
+                                        IR::Type_Void::get(),
+                                        new IR::ParameterList(IR::IndexedVector<IR::Parameter>(
+                                            new IR::Parameter(IR::ID("count"), IR::Direction::None,
+                                                              IR::Type_InfInt::get()))),
+                                        member->member.name));
         } else {
             typeMap.setType(member, noArguments(member->member.name));
         }
@@ -267,6 +276,7 @@ control c(inout H h, inout U u, inout H[2] s) {
         h.isValid();
         h.setValid();
         u.isValid();
+        s.push_front(1);
         t.apply();
         sub.apply(h);
         r.read(tmp);
@@ -293,7 +303,7 @@ control c(inout H h, inout U u, inout H[2] s) {
         kinds.push_back(kind);
     }
     const std::vector<std::string> expected = {
-        "builtin", "builtin",         "builtin",         "apply",  "apply",
+        "builtin", "builtin",         "builtin",         "builtin", "apply",  "apply",
         "extern method", "extern method", "extern function", "action", "function"};
     EXPECT_EQ(kinds, expected);
 }
