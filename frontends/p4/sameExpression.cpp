@@ -29,8 +29,7 @@ bool SameExpression::sameExpressions(const IR::Vector<IR::Argument>* left,
     return true;
 }
 
-bool SameExpression::sameExpression(const IR::Expression* left,
-                                    const IR::Expression* right) const {
+bool SameExpression::sameExpression(const IR::Expression* left, const IR::Expression* right) const {
     INTERNAL_CHECK(left != nullptr, "Null left");
     INTERNAL_CHECK(right != nullptr, "Null right");
     if (left->node_type_name() != right->node_type_name()) return false;
@@ -55,7 +54,8 @@ bool SameExpression::sameExpression(const IR::Expression* left,
         return sameExpression(lt->e0, rt->e0) && sameExpression(lt->e1, rt->e1) &&
                sameExpression(lt->e2, rt->e2);
     }
-    if (const auto* lc = left->to<IR::Constant>()) return lc->value == right->to<IR::Constant>()->value;
+    if (const auto* lc = left->to<IR::Constant>())
+        return lc->value == right->to<IR::Constant>()->value;
     if (left->is<IR::Literal>()) return *left == *right;
     if (const auto* lp = left->to<IR::PathExpression>()) {
         const auto* rp = right->to<IR::PathExpression>();

@@ -1,14 +1,13 @@
 #ifndef FRONTENDS_P4_TYPECHECKING_TYPECONSTRAINTS_H_
 #define FRONTENDS_P4_TYPECHECKING_TYPECONSTRAINTS_H_
 
+#include <boost/format.hpp>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
-
-#include <boost/format.hpp>
 
 #include "frontends/p4/typeChecking/typeSubstitution.h"
 #include "frontends/p4/typeChecking/typeSubstitutionVisitor.h"
@@ -186,8 +185,7 @@ class TypeConstraints : public IHasDbPrint {
     ~TypeConstraints() override = default;
 
     void add(const TypeConstraint* constraint);
-    void addEqualityConstraint(const IR::Node* source, const IR::Type* left,
-                               const IR::Type* right);
+    void addEqualityConstraint(const IR::Node* source, const IR::Type* left, const IR::Type* right);
     void addImplicitCastConstraint(const IR::Node* source, const IR::Type* left,
                                    const IR::Type* right);
     void addUnifiableTypeVariable(const IR::ITypeVar* tv);

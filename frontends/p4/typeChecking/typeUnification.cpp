@@ -195,8 +195,8 @@ bool TypeUnification::unify(const BinaryConstraint* constraint) {
             if (dotsDest && dotsSrc)
                 return c->reportError(
                     solver->getSolution(),
-                    "Cannot unify %1% and %2% both of which contain unspecified fields",
-                    destStruct, srcStruct);
+                    "Cannot unify %1% and %2% both of which contain unspecified fields", destStruct,
+                    srcStruct);
             if (destStruct->fields.size() != srcStruct->fields.size() && !dotsDest && !dotsSrc)
                 return c->reportError(solver->getSolution(),
                                       "Number of fields %1% in initializer different than number "
@@ -205,8 +205,8 @@ bool TypeUnification::unify(const BinaryConstraint* constraint) {
                                       srcStruct, destStruct);
             IR::IndexedVector<IR::StructField> remaining;
             for (const IR::StructField* field : destStruct->fields) {
-                const auto* srcField = srcStruct->fields.getDeclaration<IR::StructField>(
-                    field->name.name);
+                const auto* srcField =
+                    srcStruct->fields.getDeclaration<IR::StructField>(field->name.name);
                 if (srcField != nullptr) {
                     auto* derived = c->create(field->type, srcField->type);
                     derived->setError(
@@ -283,9 +283,9 @@ bool TypeUnification::unify(const BinaryConstraint* constraint) {
                 derive(solver, c, destArray->elementType, srcList->components.at(i));
             if (dots) {
                 auto* rest = new IR::Constant(big_int(size - n + 1), 10);
-                deriveEquality(solver, c, srcList->components.back(),
-                               new IR::Type_Fragment(new IR::Type_Array(destArray->elementType,
-                                                                         rest)));
+                deriveEquality(
+                    solver, c, srcList->components.back(),
+                    new IR::Type_Fragment(new IR::Type_Array(destArray->elementType, rest)));
             }
             return true;
         }
@@ -346,7 +346,8 @@ bool TypeUnification::unifyCall(const BinaryConstraint* c) {
             p = decl ? decl->to<IR::Parameter>() : nullptr;
             if (p == nullptr) return c->reportError(subst, "No parameter named '%1%'", name);
         } else {
-            if (cursor >= params.size()) return c->reportError(subst, "Too many arguments for call");
+            if (cursor >= params.size())
+                return c->reportError(subst, "Too many arguments for call");
             p = params.at(cursor);
         }
 
@@ -369,14 +370,13 @@ bool TypeUnification::unifyCall(const BinaryConstraint* c) {
         IR::Direction direction = p->direction;
         if (a->type->is<IR::Type_Dontcare>()) {
             if (direction != IR::Direction::Out)
-                return c->reportError(
-                    subst, "%1%: don't care argument is only allowed for out parameters",
-                    a->getSourceInfo());
+                return c->reportError(subst,
+                                      "%1%: don't care argument is only allowed for out parameters",
+                                      a->getSourceInfo());
         }
         auto externCheck = [&]() {
             if (p->type->is<IR::Type_Extern>())
-                return c->reportError(subst, "%1%: extern values cannot be passed in/out/inout",
-                                      p);
+                return c->reportError(subst, "%1%: extern values cannot be passed in/out/inout", p);
             return true;
         };
         BinaryConstraint* r = nullptr;
@@ -469,8 +469,7 @@ bool TypeUnification::unifyFunctions(const BinaryConstraint* c, bool ignoreRetur
         if (!mayBeOmitted(extra))
             return c->reportError(
                 solver->getSolution(),
-                "Cannot unify functions with different number of arguments: %1% to %2%", src,
-                dest);
+                "Cannot unify functions with different number of arguments: %1% to %2%", src, dest);
     }
     return true;
 }

@@ -56,8 +56,9 @@ TEST_F(TypeConstraintRecords, OwnTypeIdentityThroughTheCastableBase) {
     EXPECT_TRUE(eq->is<BinaryConstraint>());
     EXPECT_TRUE(eq->is<TypeConstraint>());
     EXPECT_FALSE(eq->is<CanBeImplicitlyCastConstraint>());
-    EXPECT_EQ(cast->to<BinaryConstraint>(), static_cast<const BinaryConstraint*>(
-                                                 static_cast<const CanBeImplicitlyCastConstraint*>(cast)));
+    EXPECT_EQ(cast->to<BinaryConstraint>(),
+              static_cast<const BinaryConstraint*>(
+                  static_cast<const CanBeImplicitlyCastConstraint*>(cast)));
     EXPECT_EQ(cast->to<EqualityConstraint>(), nullptr);
     RTTI::TypeId ids[] = {TypeConstraint::static_typeId(), BinaryConstraint::static_typeId(),
                           EqualityConstraint::static_typeId(),
@@ -177,8 +178,8 @@ TEST_F(Unification, DebugPrintOfTheSet) {
     EXPECT_EQ(print(constraints), "Variables: " + IR::dbp(t).string() + ", " + IR::dbp(u).string());
     auto* c = new EqualityConstraint(t, u, origin);
     constraints->add(c);
-    EXPECT_EQ(print(constraints), "Variables: " + IR::dbp(t).string() + ", " +
-                                      IR::dbp(u).string() + "\nConstraints: \n" + print(c));
+    EXPECT_EQ(print(constraints), "Variables: " + IR::dbp(t).string() + ", " + IR::dbp(u).string() +
+                                      "\nConstraints: \n" + print(c));
 }
 
 // ---- error reports
@@ -214,8 +215,8 @@ TEST_F(Unification, ReportShowsBindingsAsRefinedByLaterOnes) {
     const auto* u = var("U");
     constraints->addUnifiableTypeVariable(t);
     constraints->addUnifiableTypeVariable(u);
-    auto* root = new EqualityConstraint(tuple({u, u, t}), tuple({bits(8), bool_(), tuple({u})}),
-                                        origin);
+    auto* root =
+        new EqualityConstraint(tuple({u, u, t}), tuple({bits(8), bool_(), tuple({u})}), origin);
     root->setError("While checking '%1%'", {t});
     constraints->add(root);
     EXPECT_EQ(constraints->solve(), nullptr);

@@ -15,10 +15,10 @@ TEST_F(TypeUnificationRules, BaseTypesAndDeclaredTypes) {
     const auto* enumA2 = new IR::Type_Enum(
         IR::ID("E"), IR::IndexedVector<IR::Declaration_ID>({new IR::Declaration_ID(IR::ID("m"))}));
     const auto* enumB = new IR::Type_Enum(IR::ID("F"));
-    const auto* externA = new IR::Type_Extern(IR::ID("X"), new IR::TypeParameters(),
-                                              IR::Vector<IR::Method>());
-    const auto* externB = new IR::Type_Extern(IR::ID("Y"), new IR::TypeParameters(),
-                                              IR::Vector<IR::Method>());
+    const auto* externA =
+        new IR::Type_Extern(IR::ID("X"), new IR::TypeParameters(), IR::Vector<IR::Method>());
+    const auto* externB =
+        new IR::Type_Extern(IR::ID("Y"), new IR::TypeParameters(), IR::Vector<IR::Method>());
     struct Case {
         const IR::Type* left;
         const IR::Type* right;
@@ -38,19 +38,7 @@ TEST_F(TypeUnificationRules, BaseTypesAndDeclaredTypes) {
          "Tuples with different sizes 2 vs 3"},
         {tuple({bits(8)}), bits(8), "Cannot unify type 'bit<8>' with type 'tuple<bit<8>>'"},
     };
-    for (const auto& c : cases) {
-        Diagnostics local;
-        TypeConstraints solver(&known, &typeMap);
-        solver.addEqualityConstraint(origin, c.left, c.right);
-        auto* solution = solver.solve();
-        if (c.failure == nullptr) {
-            EXPECT_NE(solution, nullptr) << c.left << " / " << c.right << ": " << local.text();
-            EXPECT_EQ(local.errors(), 0u);
-        } else {
-            EXPECT_EQ(solution, nullptr) << c.failure;
-            EXPECT_TRUE(local.says(c.failure)) << local.text();
-        }
-    }
+    for (const auto& c : cases) expectOutcome(c.left, c.right, c.failure);
 }
 
 TEST_F(TypeUnificationRules, EquivalentTypesPushNothing) {
@@ -77,8 +65,9 @@ TEST_F(TypeUnificationRules, IntegerLiteralsTakeTheWidth) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->getBinding(other)->toString(), "int<4>");
     EXPECT_EQ(solveEquality(bool_(), IR::Type_InfInt::get()), nullptr);
-    EXPECT_TRUE(diagnostics.says("type can only be unified with 'int', 'bit<>', or 'signed<>' "
-                                 "types, not with 'bool'"))
+    EXPECT_TRUE(
+        diagnostics.says("type can only be unified with 'int', 'bit<>', or 'signed<>' "
+                         "types, not with 'bool'"))
         << report();
 }
 
@@ -139,20 +128,21 @@ TEST_F(TypeUnificationRules, StructsFromListsWithAndWithoutDots) {
 
     EXPECT_NE(solveEquality(s8, list({bits(8), bits(16)})), nullptr);
     EXPECT_EQ(solveEquality(s8, list({bits(8)})), nullptr);
-    EXPECT_TRUE(diagnostics.says("Number of fields 1 in initializer tuple<bit<8>> is different "
-                                 "than number of fields 2 in 'struct S'"))
+    EXPECT_TRUE(
+        diagnostics.says("Number of fields 1 in initializer tuple<bit<8>> is different "
+                         "than number of fields 2 in 'struct S'"))
         << report();
 }
 
 TEST_F(TypeUnificationRules, StructsFromStructs) {
     const auto* s = structType("S", {{"a", bits(8)}, {"b", bits(16)}});
-    auto* unknown = new IR::Type_UnknownStruct(IR::ID("init"),
-                                               fields({{"b", bits(16)}, {"a", bits(8)}}));
+    auto* unknown =
+        new IR::Type_UnknownStruct(IR::ID("init"), fields({{"b", bits(16)}, {"a", bits(8)}}));
     EXPECT_NE(solveEquality(s, unknown), nullptr);
 
     // A field of the wrong type names the field.
-    auto* wrong = new IR::Type_UnknownStruct(IR::ID("init"),
-                                             fields({{"a", bool_()}, {"b", bits(16)}}));
+    auto* wrong =
+        new IR::Type_UnknownStruct(IR::ID("init"), fields({{"a", bool_()}, {"b", bits(16)}}));
     EXPECT_EQ(solveEquality(s, wrong), nullptr);
     EXPECT_EQ(report(),
               "[--Werror=type-error] error: 'x'\n"
@@ -172,20 +162,14 @@ TEST_F(TypeUnificationRules, StructsFromStructs) {
          "Number of fields 1 in initializer different than number of fields in structure 2: "
          "init to struct S"},
     };
-    for (const auto& c : cases) {
-        Diagnostics local;
-        TypeConstraints solver(&known, &typeMap);
-        solver.addEqualityConstraint(origin, s, c.right);
-        EXPECT_EQ(solver.solve(), nullptr);
-        EXPECT_TRUE(local.says(c.failure)) << local.text();
-    }
+    for (const auto& c : cases) expectOutcome(s, c.right, c.failure);
 }
 
 TEST_F(TypeUnificationRules, StructInitializerWithDots) {
     const auto* s = structType("S", {{"a", bits(8)}, {"b", bits(16)}, {"c", bool_()}});
     const auto* any = IR::Type_Any::get();
-    auto* init = new IR::Type_UnknownStruct(IR::ID("init"),
-                                            fields({{"b", bits(16)}, {"...", any}}));
+    auto* init =
+        new IR::Type_UnknownStruct(IR::ID("init"), fields({{"b", bits(16)}, {"...", any}}));
     auto* solution = solveEquality(s, init);
     ASSERT_NE(solution, nullptr) << report();
     const auto* rest = solution->getBinding(any)->to<IR::Type_Fragment>()->type;
@@ -238,25 +222,15 @@ TEST_F(TypeUnificationRules, HeaderStacks) {
         {stack(h, 3),
          "cannot unify header stack 'header H[2]' and 'header H[3]' since they have different "
          "sizes"},
-        {list({h}), "Number of components 1 in initializer tuple<header H> is different than "
-                    "stack size 2"},
+        {list({h}),
+         "Number of components 1 in initializer tuple<header H> is different than "
+         "stack size 2"},
         {list({h, h, h, IR::Type_Any::get()}),
          "Number of components 4 in initializer tuple<header H, header H, header H, ANYTYPE> is "
          "different than stack size 2"},
         {list({h, bits(8)}), "Cannot unify type 'bit<8>' with type 'header H'"},
     };
-    for (const auto& k : cases) {
-        Diagnostics local;
-        TypeConstraints solver(&known, &typeMap);
-        solver.addEqualityConstraint(origin, stack(h, 2), k.right);
-        auto* solution = solver.solve();
-        if (k.failure == nullptr) {
-            EXPECT_NE(solution, nullptr) << local.text();
-        } else {
-            EXPECT_EQ(solution, nullptr) << k.failure;
-            EXPECT_TRUE(local.says(k.failure)) << local.text();
-        }
-    }
+    for (const auto& k : cases) expectOutcome(stack(h, 2), k.right, k.failure);
 }
 
 TEST_F(TypeUnificationRules, P4ListsByElementType) {
@@ -302,8 +276,8 @@ TEST_F(TypeUnificationRules, PackagesWithTypeVariables) {
     EXPECT_EQ(s->getBinding(u)->toString(), "bit<8>");
 
     // Controls through their apply parameters.
-    const auto* concrete = new IR::Type_Control(
-        IR::ID("C"), params({param("h", IR::Direction::InOut, bits(4))}));
+    const auto* concrete =
+        new IR::Type_Control(IR::ID("C"), params({param("h", IR::Direction::InOut, bits(4))}));
     s = solveEquality(control, concrete);
     ASSERT_NE(s, nullptr) << report();
     EXPECT_EQ(s->getBinding(t)->toString(), "bit<4>");

@@ -40,7 +40,8 @@ class Unification : public ::testing::Test {
     static IR::IndexedVector<IR::StructField> fields(
         std::initializer_list<std::pair<const char*, const IR::Type*>> named) {
         IR::IndexedVector<IR::StructField> result;
-        for (const auto& [name, type] : named) result.push_back(new IR::StructField(IR::ID(name), type));
+        for (const auto& [name, type] : named)
+            result.push_back(new IR::StructField(IR::ID(name), type));
         return result;
     }
     static const IR::Type_Struct* structType(
@@ -79,6 +80,25 @@ class Unification : public ::testing::Test {
     TypeVariableSubstitution* solveCast(const IR::Type* left, const IR::Type* right) {
         constraints->addImplicitCastConstraint(origin, left, right);
         return constraints->solve();
+    }
+
+    /// Solves (left, right) alone, in a context of its own: the report, or
+    /// the empty text when the constraint holds.
+    std::string solveAlone(const IR::Type* left, const IR::Type* right) {
+        Diagnostics local;
+        TypeConstraints solver(&known, &typeMap);
+        solver.addEqualityConstraint(origin, left, right);
+        auto* solution = solver.solve();
+        EXPECT_EQ(solution == nullptr, local.errors() != 0) << local.text();
+        return local.text();
+    }
+    /// (left, right) holds when `failure` is null, else fails saying it.
+    void expectOutcome(const IR::Type* left, const IR::Type* right, const char* failure) {
+        std::string text = solveAlone(left, right);
+        if (failure == nullptr)
+            EXPECT_EQ(text, "") << left << " / " << right;
+        else
+            EXPECT_NE(text.find(failure), std::string::npos) << failure << "\n" << text;
     }
 
     /// The text of the one report: "'x'" and the indented explanation.
