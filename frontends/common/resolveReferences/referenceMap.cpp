@@ -45,58 +45,57 @@ void ReferenceMap::clear() {
     program = emptyProgram;
 }
 
-void ReferenceMap::setDeclaration(const IR::Path* path, const IR::IDeclaration* decl) {
-    INTERNAL_CHECK(path != nullptr, "Null path");
+namespace {
+
+/// Binds `key` to `decl`; binding it again to another declaration is a bug.
+template <class Key>
+bool bind(hvec_map<const Key*, const IR::IDeclaration*>& map, const Key* key,
+          const IR::IDeclaration* decl, const char* nullKey) {
+    INTERNAL_CHECK(key != nullptr, nullKey);
     INTERNAL_CHECK(decl != nullptr, "Null decl");
-    LOG3("Resolved " << IR::dbp(path) << " to " << IR::dbp(decl));
-    auto it = pathToDeclaration.find(path);
-    if (it != pathToDeclaration.end()) {
+    LOG3("Resolved " << IR::dbp(key) << " to " << IR::dbp(decl));
+    auto it = map.find(key);
+    if (it != map.end()) {
         if (it->second != decl)
-            INTERNAL_BUG("%1% already resolved to %2% instead of %3%", IR::dbp(path),
+            INTERNAL_BUG("%1% already resolved to %2% instead of %3%", IR::dbp(key),
                          IR::dbp(it->second), IR::dbp(decl));
-        return;
+        return false;
     }
-    pathToDeclaration.emplace(path, decl);
-    usedName(path->name.name);
+    map.emplace(key, decl);
+    return true;
+}
+
+template <class Key>
+const IR::IDeclaration* find(const hvec_map<const Key*, const IR::IDeclaration*>& map,
+                             const Key* key, bool notNull, const char* nullKey) {
+    INTERNAL_CHECK(key != nullptr, nullKey);
+    auto it = map.find(key);
+    if (it != map.end()) {
+        LOG3("Looking up " << IR::dbp(key) << " found " << IR::dbp(it->second));
+        return it->second;
+    }
+    LOG3("Looking up " << IR::dbp(key) << " found nothing");
+    if (notNull) INTERNAL_BUG("Cannot find declaration for %1%", key);
+    return nullptr;
+}
+
+}  // namespace
+
+void ReferenceMap::setDeclaration(const IR::Path* path, const IR::IDeclaration* decl) {
+    if (bind(pathToDeclaration, path, decl, "Null path")) usedName(path->name.name);
 }
 
 void ReferenceMap::setDeclaration(const IR::This* pointer, const IR::IDeclaration* decl) {
-    INTERNAL_CHECK(pointer != nullptr, "Null pointer");
-    INTERNAL_CHECK(decl != nullptr, "Null decl");
-    LOG3("Resolved " << IR::dbp(pointer) << " to " << IR::dbp(decl));
-    auto it = thisToDeclaration.find(pointer);
-    if (it != thisToDeclaration.end()) {
-        if (it->second != decl)
-            INTERNAL_BUG("%1% already resolved to %2% instead of %3%", IR::dbp(pointer),
-                         IR::dbp(it->second), IR::dbp(decl));
-        return;
-    }
-    thisToDeclaration.emplace(pointer, decl);
+    bind(thisToDeclaration, pointer, decl, "Null pointer");
 }
 
 const IR::IDeclaration* ReferenceMap::getDeclaration(const IR::Path* path, bool notNull) const {
-    INTERNAL_CHECK(path != nullptr, "Null path");
-    auto it = pathToDeclaration.find(path);
-    if (it != pathToDeclaration.end()) {
-        LOG3("Looking up " << IR::dbp(path) << " found " << IR::dbp(it->second));
-        return it->second;
-    }
-    LOG3("Looking up " << IR::dbp(path) << " found nothing");
-    if (notNull) INTERNAL_BUG("Cannot find declaration for %1%", path);
-    return nullptr;
+    return find(pathToDeclaration, path, notNull, "Null path");
 }
 
 const IR::IDeclaration* ReferenceMap::getDeclaration(const IR::This* pointer,
                                                      bool notNull) const {
-    INTERNAL_CHECK(pointer != nullptr, "Null pointer");
-    auto it = thisToDeclaration.find(pointer);
-    if (it != thisToDeclaration.end()) {
-        LOG3("Looking up " << IR::dbp(pointer) << " found " << IR::dbp(it->second));
-        return it->second;
-    }
-    LOG3("Looking up " << IR::dbp(pointer) << " found nothing");
-    if (notNull) INTERNAL_BUG("Cannot find declaration for %1%", pointer);
-    return nullptr;
+    return find(thisToDeclaration, pointer, notNull, "Null pointer");
 }
 
 void ReferenceMap::usedName(cstring name) { usedNames.emplace(name, 0); }

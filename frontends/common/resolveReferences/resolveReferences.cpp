@@ -393,45 +393,23 @@ bool ResolveReferences::preorder(const IR::Declaration_Instance* decl) {
     return true;
 }
 
-bool ResolveReferences::preorder(const IR::Type_Extern* type) {
-    refMap->usedName(type->name.name);
-    checkShadowing(type);
-    return true;
-}
+bool ResolveReferences::preorder(const IR::Type_Extern* type) { return enterScope(type->name, type); }
 
-bool ResolveReferences::preorder(const IR::Type_StructLike* type) {
-    refMap->usedName(type->name.name);
-    checkShadowing(type);
-    return true;
-}
+bool ResolveReferences::preorder(const IR::Type_StructLike* type) { return enterScope(type->name, type); }
 
-bool ResolveReferences::preorder(const IR::ParserState* state) {
-    refMap->usedName(state->name.name);
-    checkShadowing(state);
-    return true;
-}
+bool ResolveReferences::preorder(const IR::ParserState* state) { return enterScope(state->name, state); }
 
-bool ResolveReferences::preorder(const IR::P4Control* control) {
-    refMap->usedName(control->name.name);
-    checkShadowing(control);
-    return true;
-}
+bool ResolveReferences::preorder(const IR::P4Control* control) { return enterScope(control->name, control); }
 
-bool ResolveReferences::preorder(const IR::P4Parser* parser) {
-    refMap->usedName(parser->name.name);
-    checkShadowing(parser);
-    return true;
-}
+bool ResolveReferences::preorder(const IR::P4Parser* parser) { return enterScope(parser->name, parser); }
 
-bool ResolveReferences::preorder(const IR::P4Action* action) {
-    refMap->usedName(action->name.name);
-    checkShadowing(action);
-    return true;
-}
+bool ResolveReferences::preorder(const IR::P4Action* action) { return enterScope(action->name, action); }
 
-bool ResolveReferences::preorder(const IR::Function* function) {
-    refMap->usedName(function->name.name);
-    checkShadowing(function);
+bool ResolveReferences::preorder(const IR::Function* function) { return enterScope(function->name, function); }
+
+bool ResolveReferences::enterScope(const IR::ID& name, const IR::INamespace* ns) {
+    refMap->usedName(name.name);
+    checkShadowing(ns);
     return true;
 }
 

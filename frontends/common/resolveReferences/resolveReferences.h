@@ -88,6 +88,8 @@ class ResolveReferences : public Inspector, public ResolutionContext {
     bool checkShadow;
 
     void checkShadowing(const IR::INamespace* ns) const;
+    /// A named scope: its name is used, its declarations checked.
+    bool enterScope(const IR::ID& name, const IR::INamespace* ns);
 
  public:
     explicit ResolveReferences(ReferenceMap* refMap, bool checkShadow = false);
