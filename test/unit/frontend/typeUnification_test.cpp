@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test/unit/frontends/unification_fixture.h"
+#include "test/unit/frontend/unification_fixture.h"
 
 namespace P4::Test {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "frontends/p4/typeChecking/typeUnification.h"
 #include "lib/exceptions.h"
-#include "test/unit/frontends/unification_fixture.h"
+#include "test/unit/frontend/unification_fixture.h"
 
 namespace P4::Test {
 namespace {

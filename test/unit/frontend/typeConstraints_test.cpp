@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "lib/exceptions.h"
-#include "test/unit/frontends/unification_fixture.h"
+#include "test/unit/frontend/unification_fixture.h"
 
 namespace P4::Test {
 namespace {
