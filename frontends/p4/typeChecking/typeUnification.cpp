@@ -39,6 +39,11 @@ bool mayBeOmitted(const IR::Parameter* p) {
 
 bool isNamed(const IR::ArgumentInfo* info) { return !info->argument->name.name.isNullOrEmpty(); }
 
+/// Where a message about an argument points.
+Util::SourceInfo positionOf(const IR::ArgumentInfo* info) {
+    return info->srcInfo.isValid() ? info->srcInfo : info->argument->srcInfo;
+}
+
 }  // namespace
 
 TypeUnification::TypeUnification(TypeConstraints* solver, const TypeMap* typeMap)
@@ -372,7 +377,7 @@ bool TypeUnification::unifyCall(const BinaryConstraint* c) {
             if (direction != IR::Direction::Out)
                 return c->reportError(subst,
                                       "%1%: don't care argument is only allowed for out parameters",
-                                      a->getSourceInfo());
+                                      positionOf(a));
         }
         auto externCheck = [&]() {
             if (p->type->is<IR::Type_Extern>())
@@ -386,7 +391,7 @@ bool TypeUnification::unifyCall(const BinaryConstraint* c) {
                 if (!a->leftValue)
                     return c->reportError(subst,
                                           "%1%: Read-only value used for out/inout parameter '%2%'",
-                                          a->getSourceInfo(), p);
+                                          positionOf(a), p);
                 if (!externCheck()) return false;
                 r = c->create(p->type, a->type);
                 break;

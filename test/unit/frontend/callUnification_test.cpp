@@ -137,6 +137,21 @@ TEST_F(CallUnification, MismatchedArgumentNamesTheArgumentAndTheParameter) {
               "  Type of argument 'flag' (bool) does not match type of parameter 'a' (bit<8>)\n");
 }
 
+TEST_F(CallUnification, ArgumentPositionsGoWithTheMessage) {
+    auto* expression = new IR::PathExpression(new IR::Path(IR::ID(position(2), "e")));
+    auto* info = new IR::ArgumentInfo(true, false, IR::Type_Dontcare::get(),
+                                      new IR::Argument(position(2), expression));
+    auto* site = new IR::Type_MethodCall(new IR::Vector<IR::Type>(), result,
+                                         new IR::Vector<IR::ArgumentInfo>({info}));
+    EXPECT_EQ(solveEquality(function({in("a", bits(8))}), site), nullptr);
+    EXPECT_EQ(report(),
+              "[--Werror=type-error] error: 'x'\n"
+              "  ---- Actual error:\n"
+              "  (2): : don't care argument is only allowed for out parameters\n"
+              "  x = y + z;\n"
+              "  ^^^^^^^^^\n");
+}
+
 TEST_F(CallUnification, InAndOutArgumentsUnderAnEqualityConstraint) {
     // Out arguments follow the constraint's own kind; in arguments may be
     // converted implicitly.

@@ -293,5 +293,18 @@ TEST_F(TypeUnificationRules, PackagesWithTypeVariables) {
     EXPECT_TRUE(local.says("Cannot unify type 'parser C' with type 'control C'")) << local.text();
 }
 
+TEST_F(TypeUnificationRules, ABlockDeclarationStandsForItsType) {
+    const auto* t = var("T");
+    const auto* generic = new IR::Type_Control(IR::ID("C"), typeParams({t}),
+                                               params({param("h", IR::Direction::InOut, t)}));
+    const auto* type =
+        new IR::Type_Control(IR::ID("c"), params({param("h", IR::Direction::InOut, bits(4))}));
+    const auto* declaration = new IR::P4Control(IR::ID("c"), type, new IR::BlockStatement());
+    auto* s = solveEquality(generic, declaration);
+    ASSERT_NE(s, nullptr) << report();
+    EXPECT_EQ(s->getBinding(t)->toString(), "bit<4>");
+    expectOutcome(generic, bits(4), "Cannot unify type 'bit<4>' with type 'control C'");
+}
+
 }  // namespace
 }  // namespace P4::Test
