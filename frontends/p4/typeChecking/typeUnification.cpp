@@ -7,7 +7,7 @@
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
-#include "lib/ordered_map.h"
+#include "lib/ordered_set.h"
 
 namespace P4 {
 
@@ -336,8 +336,7 @@ bool TypeUnification::unifyCall(const BinaryConstraint* c) {
 
     // In declaration order, so that the parameter reported missing is the
     // same on every run.
-    ordered_map<cstring, const IR::Parameter*> unbound;
-    for (const IR::Parameter* p : params) unbound.emplace(p->name.name, p);
+    ordered_set<const IR::Parameter*> unbound(params.begin(), params.end());
     std::unordered_map<const IR::Parameter*, const IR::ArgumentInfo*> boundBy;
     size_t cursor = 0;
     bool firstNamed = !src->arguments->empty() && isNamed(src->arguments->front());
@@ -356,11 +355,11 @@ bool TypeUnification::unifyCall(const BinaryConstraint* c) {
             p = params.at(cursor);
         }
 
-        auto it = unbound.find(p->name.name);
+        auto it = unbound.find(p);
         if (it == unbound.end()) {
             // A parameter bound twice: by two arguments of one name, or by
             // a named and a positional argument.
-            const IR::ArgumentInfo* earlier = boundBy.at(p);
+            const IR::ArgumentInfo* earlier = boundBy.at(p);  // bound here before
             if (named && isNamed(earlier))
                 return c->reportError(subst, "%1% and %2%: same argument name", earlier->argument,
                                       a->argument);
@@ -414,7 +413,7 @@ bool TypeUnification::unifyCall(const BinaryConstraint* c) {
         if (!named) ++cursor;
     }
 
-    for (const auto& [name, p] : unbound)
+    for (const IR::Parameter* p : unbound)
         if (!mayBeOmitted(p))
             return c->reportError(subst, "%1%: No argument supplied for parameter", p);
 
