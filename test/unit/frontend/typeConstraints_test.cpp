@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "lib/exceptions.h"
+#include "lib/log.h"
 #include "test/unit/frontend/unification_fixture.h"
 
 namespace P4::Test {
@@ -299,6 +300,23 @@ TEST_F(Unification, AcyclicEarlierBindingsAreFollowed) {
     const auto* bound = s->getBinding(t);
     ASSERT_NE(bound, nullptr);
     EXPECT_EQ(bound->toString(), "tuple<bit<8>, bit<8>>");
+}
+
+TEST_F(Unification, SolvingLogsUnderItsUnitNames) {
+    std::ostringstream log;
+    std::streambuf* saved = std::clog.rdbuf(log.rdbuf());
+    Log::addDebugSpec("typeConstraints:3,typeUnification:3");
+    const auto* t = var("T");
+    constraints->addUnifiableTypeVariable(t);
+    auto* s = solveEquality(tuple({t}), tuple({bits(8)}));
+    Log::Detail::debugSpecs.clear();
+    Log::Detail::invalidateCaches(0);
+    std::clog.rdbuf(saved);
+    ASSERT_NE(s, nullptr);
+    for (const char* line : {"Adding unifiable type variable T", "Adding constraint Constraint:",
+                             "Solving constraints:\nVariables: ", "Unifying tuple<T/", "Binding T/",
+                             "Constraint solution:\n"})
+        EXPECT_NE(log.str().find(line), std::string::npos) << line << "\n" << log.str();
 }
 
 }  // namespace
