@@ -56,17 +56,29 @@ Util::Enumerator<const IR::Parameter*>* ParameterSubstitution::getParametersInOr
     return paramList->parameters.getEnumerator();
 }
 
+namespace {
+
+void printPair(std::ostream& out, const IR::Parameter* p, const IR::Argument* value) {
+    out << IR::dbp(p) << "=>";
+    if (value == nullptr)
+        out << "<null>";
+    else
+        out << IR::dbp(value);
+    out << std::endl;
+}
+
+}  // namespace
+
 void ParameterSubstitution::dbprint(std::ostream& out) const {
     bool headed = (DBPrint::dbgetflags(out) & 0x20) == 0;
     if (headed) out << "paramList:" << std::endl;
     if (paramList != nullptr) {
         for (const IR::Parameter* p : paramList->parameters)
-            out << IR::dbp(p) << "=>" << IR::dbp(lookup(p)) << std::endl;
+            printPair(out, p, lookup(p));
     }
     if (headed) out << "parametersByName:" << std::endl;
     // In binding order: the by-name index has the same entries.
-    for (const IR::Parameter* p : parameters)
-        out << IR::dbp(p) << "=>" << IR::dbp(lookup(p)) << std::endl;
+    for (const IR::Parameter* p : parameters) printPair(out, p, lookup(p));
 }
 
 }  // namespace P4
