@@ -233,6 +233,19 @@ TEST_F(TypeUnificationRules, HeaderStacks) {
     for (const auto& k : cases) expectOutcome(stack(h, 2), k.right, k.failure);
 }
 
+TEST_F(TypeUnificationRules, StackOfUnknownSizeIsAnErrorNotABug) {
+    const auto* size = new IR::PathExpression(IR::ID("n"));
+    const auto* unknown = new IR::Type_Array(bits(8), size);
+    for (const IR::Type* other : {static_cast<const IR::Type*>(stack(bits(8), 2)),
+                                  static_cast<const IR::Type*>(list({bits(8)}))}) {
+        Diagnostics local;
+        TypeConstraints solver(&known, &typeMap);
+        solver.addEqualityConstraint(origin, unknown, other);
+        EXPECT_NO_THROW(EXPECT_EQ(solver.solve(), nullptr));
+        EXPECT_NE(local.errors(), 0u);
+    }
+}
+
 TEST_F(TypeUnificationRules, P4ListsByElementType) {
     const auto* t = var("T");
     constraints->addUnifiableTypeVariable(t);
