@@ -1202,18 +1202,6 @@ bool ToP4::preorder(const IR::ForStatement* s) {
     return false;
 }
 
-const IR::Node* ToP4::resolveLoopVariable(const IR::PathExpression* ref) const {
-    // The nearest enclosing scope that declares the name.
-    cstring name = ref->path->name.name;
-    for (const Visitor_Context* c = getChildContext(); c != nullptr; c = c->parent) {
-        const IR::Node* node = c->node;
-        if (node == nullptr) continue;
-        if (const auto* ns = node->to<IR::ISimpleNamespace>())
-            if (const auto* decl = ns->getDeclByName(name)) return decl->getNode();
-    }
-    return nullptr;
-}
-
 bool ToP4::preorder(const IR::ForInStatement* s) {
     dump(2);
     if (printAnnotations(s)) builder.space();
@@ -1222,8 +1210,12 @@ bool ToP4::preorder(const IR::ForInStatement* s) {
         builder.skipNextSemicolon();
         visit(s->decl);
     } else {
-        const IR::Node* decl = resolveLoopVariable(s->ref);
-        if (const auto* var = decl == nullptr ? nullptr : decl->to<IR::Declaration_Variable>()) {
+        // The loop names a variable declared before it: its declaration
+        // gives the type and the name in the loop header.
+        const auto* decl = resolveUnique(s->ref->path->name, ResolutionType::Any);
+        const auto* var =
+            decl == nullptr ? nullptr : decl->getNode()->to<IR::Declaration_Variable>();
+        if (var != nullptr) {
             builder.skipNextSemicolon();
             visit(var);
         } else {

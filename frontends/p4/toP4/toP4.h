@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "frontends/common/resolveReferences/resolveReferences.h"
 #include "ir/ir.h"
 #include "ir/visitor.h"
 #include "lib/cstring.h"
@@ -20,7 +21,7 @@ namespace P4 {
 /// Prints an IR tree, or any part of one, back as P4_16 source. Every
 /// handler writes its construct and visits the children it needs itself,
 /// so every handler returns false.
-class ToP4 : public Inspector {
+class ToP4 : public Inspector, public ResolutionContext {
  public:
     /// How the vector being printed separates and ends its elements.
     struct VecPrint {
@@ -231,7 +232,6 @@ class ToP4 : public Inspector {
     /// The texts of `nodes`; `width` becomes the greatest length.
     std::vector<cstring> measureAll(const std::vector<const IR::Node*>& nodes, bool asDeclaration,
                                     size_t& width);
-    const IR::Node* resolveLoopVariable(const IR::PathExpression* ref) const;
 };
 
 /// The text of any node as P4; for debugging.
