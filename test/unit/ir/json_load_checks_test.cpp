@@ -75,24 +75,18 @@ TEST(IRJsonIds, MissingOrNegativeIdGetsAFreshOne) {
               std::string::npos);
 }
 
-TEST(IRJsonIds, DefaultMembersNeverTakeALaterId) {
-    // Loading a P4Program builds members of its own before the objects
-    // below it; none may take the id of an object further on.
-    IR::Node::currentId = 5;
-    auto* program = new IR::P4Program(IR::Vector<IR::Node>());
-    auto* objects = new IR::Vector<IR::Node>();
-    for (int i = 0; i < 3; ++i) objects->push_back(new IR::Path(IR::ID("p")));
-    program->objects = *objects;
-    std::string text = write(program);
-    std::istringstream in(text);
-    JSONLoader loader(in, "test.json");
-    IR::Node::currentId = 0;
-    const auto* loaded = loader.load_root<IR::P4Program>();
-    std::vector<int> ids = {loaded->id};
-    for (const auto* o : loaded->objects) ids.push_back(o->id);
-    for (std::size_t i = 0; i < ids.size(); ++i)
-        for (std::size_t j = i + 1; j < ids.size(); ++j) EXPECT_NE(ids[i], ids[j]) << text;
-    EXPECT_GT(IR::Path(IR::ID("q")).id, loaded->objects.at(2)->id);
+TEST(IRJsonIds, NodesMadeWhileLoadingNeverTakeALaterId) {
+    // The first path has no id and gets a fresh one, before the second,
+    // which holds the id the counter stands at, is read.
+    IR::Node::currentId = 100;
+    std::string text = std::string(R"({"Node_ID": 1, "Node_Type": "Vector<Node>", "vec": [{)") +
+                       kPath + R"(}, {"Node_ID": 100, )" + kPath + "}]}";
+    const auto* loaded = read(text, &IR::Vector<IR::Node>::fromJSON)->to<IR::Vector<IR::Node>>();
+    ASSERT_EQ(loaded->size(), 2u);
+    EXPECT_EQ(loaded->at(1)->id, 100);
+    EXPECT_NE(loaded->at(0)->id, 100);
+    EXPECT_NE(loaded->at(0)->id, loaded->id);
+    EXPECT_GT(IR::Node::currentId, 100);
 }
 
 TEST(IRJsonDump, NodesWithTheSameIdStayApart) {
