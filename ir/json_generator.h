@@ -178,7 +178,7 @@ class JSONGenerator {
             auto guard = begin_object();
             emit_member("variant_index", static_cast<int>(value.index()));
             emit_tag("value");
-            std::visit([this](const auto& alternative) { generate(alternative); }, value);
+            std::visit([this](const auto& alternative) { this->generate(alternative); }, value);
             state = OBJECT_HAS_MEMBER;
             end_object(guard);
         } else if constexpr (has_toJSON<T>::value) {

@@ -230,6 +230,9 @@ TEST(IRJsonLoad, DeepTreesLoadUpToTheLimit) {
     // What the writer writes past the old limit of 2500 levels reads back.
     const int written = 2600;
     EXPECT_EQ(negations(read(write(chain(written)))), written);
+#if !QZM_ADDRESS_SANITIZER
+    EXPECT_GE(JsonData::maxNesting, 10000);
+#endif
     // Each object level of the text is one level of the loader's recursion.
     const int depth = JsonData::maxNesting - 2;
     EXPECT_EQ(negations(read(compactChain(depth))), depth);
