@@ -139,7 +139,8 @@ class JsonData::LocationInfo {
 };
 
 /// Reads one value; `out` is unchanged when none can be read. Lenient
-/// unless `JsonData::strict` is set.
+/// unless `JsonData::strict` is set; in either mode, nesting deeper than
+/// `JsonData::maxNesting` and a number too long to convert throw.
 std::istream& operator>>(std::istream& in, std::unique_ptr<JsonData>& out);
 
 /// Reads one value with the checks of strict mode and more: the end of the
