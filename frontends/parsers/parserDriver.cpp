@@ -12,6 +12,7 @@
 #include "frontends/parsers/p4/p4lexer.hpp"
 #include "frontends/parsers/p4/p4parser.hpp"
 #include "frontends/parsers/p4/symbol_table.h"
+#include "frontends/common/qzm_context.h"
 #include "lib/compile_context.h"
 #include "lib/error.h"
 #include "lib/log.h"
@@ -32,8 +33,6 @@ class AutoStdioInputStream {
 };
 
 const char *const unexpectedIdentifierError = "syntax error, unexpected IDENTIFIER";
-
-P4ParserDriver::AnnotationFilter annotationFilter = nullptr;
 
 }  // namespace
 
@@ -111,10 +110,12 @@ void AbstractParserDriver::onLexerFailure(const char *message) {
 P4ParserDriver::P4ParserDriver()
     : symbolTable(new Util::ProgramStructure()), topLevelNodes(new IR::Vector<IR::Node>()) {}
 
-void P4ParserDriver::setAnnotationFilter(AnnotationFilter filter) { annotationFilter = filter; }
-
 bool P4ParserDriver::isAnnotationDisabled(const IR::Annotation *annotation) {
-    return annotationFilter != nullptr && annotationFilter(annotation);
+    // Tools and tests parse in a plain context, which has no options.
+    auto &stack = CompileContextStack::getStack();
+    if (stack.empty()) return false;
+    auto *context = dynamic_cast<QZMContext *>(stack.back());
+    return context != nullptr && context->options().isAnnotationDisabled(annotation);
 }
 
 bool P4ParserDriver::parse(AbstractP4Lexer &lexer, std::string_view sourceFile,

@@ -130,11 +130,8 @@ class P4ParserDriver final : public AbstractParserDriver {
     /// first one is kept, later ones are merged into it.
     void onReadErrorDeclaration(IR::Type_Error *error);
 
-    /// Decides whether a parsed annotation is kept; the compiler driver
-    /// installs the test of its options (annotations disabled on the command
-    /// line). Without one every annotation is kept.
-    using AnnotationFilter = bool (*)(const IR::Annotation *);
-    static void setAnnotationFilter(AnnotationFilter filter);
+    /// Whether the command line disabled `annotation` (which it then
+    /// reports); never outside a compiler context.
     static bool isAnnotationDisabled(const IR::Annotation *annotation);
 
  private:

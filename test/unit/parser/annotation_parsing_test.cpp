@@ -109,7 +109,9 @@ TEST(AnnotationParsing, Shapes) {
         }
         ASSERT_NE(result, nullptr) << diagnostics.text();
         EXPECT_EQ(diagnostics.errors(), 0u) << diagnostics.text();
-        if (c.printed != nullptr) EXPECT_EQ(text(result), c.printed);
+        if (c.printed != nullptr) {
+            EXPECT_EQ(text(result), c.printed);
+        }
         // Re-parsing does not change the body: a second parse gives a new result.
         EXPECT_NE(c.parse(annotation->srcInfo, body), result);
     }

@@ -102,8 +102,9 @@ TEST(ConstantParsing, CheckedLimits) {
         UnparsedConstant literal(cstring(c.text), c.skip, c.base, c.hasWidth);
         EXPECT_EQ(parseConstantChecked(position(), literal), c.expected);
         EXPECT_EQ(diagnostics.errors(), c.reported ? 1u : 0u);
-        if (c.reported)
+        if (c.reported) {
             EXPECT_TRUE(diagnostics.says("this implementation does not support bitstrings"));
+        }
     }
 }
 

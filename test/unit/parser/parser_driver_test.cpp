@@ -7,10 +7,17 @@
 #include <streambuf>
 #include <string>
 
+#include "frontends/common/parser_options.h"
+#include "frontends/common/qzm_context.h"
 #include "test/unit/parser/parse_helpers.h"
 
 namespace P4::Test {
 namespace {
+
+class TestOptions : public ParserOptions {
+ public:
+    TestOptions() : ParserOptions("test") {}
+};
 
 std::string positionOf(const IR::Node *node) { return node->srcInfo.toPositionString().c_str(); }
 
@@ -136,14 +143,16 @@ TEST(ParserDriver, DebugTraces) {
 
 TEST(ParserDriver, DisabledAnnotationsAreDropped) {
     Diagnostics diagnostics;
-    P4ParserDriver::setAnnotationFilter(
-        [](const IR::Annotation *a) { return a->name.name == "skipped"; });
+    QZMContextWithOptions<TestOptions> context;
+    AutoCompileContext guard(&context);
+    context.options().ignoredAnnotationNames.insert(cstring("skipped"));
     const auto *program = parseText("@skipped @kept @skipped(1) const int c = 0;");
-    P4ParserDriver::setAnnotationFilter(nullptr);
     ASSERT_NE(program, nullptr);
     const auto &annotations = topLevel<IR::Declaration_Constant>(program, "c")->annotations;
     ASSERT_EQ(annotations.size(), 1u);
     EXPECT_EQ(annotations.front()->name.name, "kept");
+    EXPECT_EQ(context.errorReporter().getWarningCount(), 2u);
+    EXPECT_TRUE(diagnostics.says("skipped is ignored because it was explicitly disabled"));
 }
 
 }  // namespace
