@@ -32,6 +32,12 @@ class JsonData : public ICastable {
     /// `JsonData::error` on malformed text; off by default.
     static bool strict;
 
+    /// The deepest nesting of arrays and objects either reader accepts. The
+    /// readers, the IR JSON loader and the writer recurse once per level;
+    /// optimised, with or without the collector, about 25,000 levels fit
+    /// in the default 8 MB stack, so this leaves more than half of it free.
+    static constexpr int maxNesting = 10000;
+
     class error;
     class LocationInfo;
 
