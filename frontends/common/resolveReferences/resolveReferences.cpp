@@ -1,0 +1,489 @@
+#include "frontends/common/resolveReferences/resolveReferences.h"
+
+#include "frontends/common/qzm_context.h"
+#include "lib/enumerator.h"
+#include "lib/error.h"
+#include "lib/exceptions.h"
+#include "lib/log.h"
+
+namespace P4 {
+
+namespace {
+
+/// Whether the program being compiled is P4_14, whose names may be used
+/// before their declaration; false outside a compilation.
+bool inputIsP4_14() {
+    auto& stack = CompileContextStack::getStack();
+    if (stack.empty()) return false;
+    auto* context = dynamic_cast<QZMContext*>(stack.back());
+    return context != nullptr && context->options().isv1();
+}
+
+}  // namespace
+
+ResolutionContext::ResolutionContext() { anyOrder = inputIsP4_14(); }
+
+const ResolutionContext::DeclVector& ResolutionContext::memoizeDeclarations(
+    const IR::INamespace* ns) const {
+    DeclVector decls;
+    if (const auto* nested = ns->to<IR::INestedNamespace>()) {
+        for (const IR::INamespace* inner : nested->getNestedNamespaces()) {
+            if (inner == nullptr) continue;
+            auto* e = inner->getDeclarations();
+            while (e->moveNext()) decls.push_back(e->getCurrent());
+        }
+    }
+    auto* e = ns->getDeclarations();
+    while (e->moveNext()) decls.push_back(e->getCurrent());
+    auto& entry = namespaceDecls[ns];
+    entry = std::move(decls);
+    return entry;
+}
+
+const ResolutionContext::DeclsByName& ResolutionContext::memoizeDeclsByName(
+    const IR::INamespace* ns) const {
+    auto& byName = namespaceDeclNames[ns];
+    byName.clear();
+    auto it = namespaceDecls.find(ns);
+    const DeclVector& decls = it != namespaceDecls.end() ? it->second : memoizeDeclarations(ns);
+    for (const IR::IDeclaration* d : decls) byName[d->getName().name].push_back(d);
+    return byName;
+}
+
+namespace {
+
+bool kindMatches(const IR::IDeclaration* decl, ResolutionType type) {
+    switch (type) {
+        case ResolutionType::Any:
+            return true;
+        case ResolutionType::Type:
+            return decl->is<IR::Type>();
+        case ResolutionType::TypeVariable:
+            return decl->is<IR::Type_Var>();
+    }
+    INTERNAL_BUG("Unexpected enumeration value %1%", static_cast<int>(type));
+}
+
+}  // namespace
+
+bool ResolutionContext::isBefore(const IR::IDeclaration* decl, const IR::ID& use) const {
+    Util::SourceInfo declInfo = decl->getNode()->srcInfo;
+    Util::SourcePosition declPos = declInfo.getStart();
+    Util::SourcePosition usePos = use.srcInfo.getStart();
+    bool before;
+    if (!declPos.isValid())
+        before = true;
+    else if (!usePos.isValid() || declPos.getLineNumber() > usePos.getLineNumber())
+        before = false;
+    else if (declPos.getLineNumber() == usePos.getLineNumber())
+        before = usePos.getColumnNumber() >= declPos.getColumnNumber();
+    else
+        before = true;
+    LOG3("\tPosition test:" << declInfo << "<=" << use.srcInfo << "=" << (before ? 1 : 0));
+    return before;
+}
+
+ResolutionContext::DeclVector ResolutionContext::lookup(const IR::INamespace* ns,
+                                                        const IR::ID& name,
+                                                        ResolutionType type) const {
+    LOG2("Trying to resolve in " << IR::dbp(ns));
+    // A name made by a pass has no position and is never position-tested.
+    bool testOrder = !anyOrder && name.srcInfo.isValid();
+    if (ns->is<IR::IGeneralNamespace>()) {
+        auto it = namespaceDeclNames.find(ns);
+        const DeclsByName& byName = it != namespaceDeclNames.end() ? it->second
+                                                                   : memoizeDeclsByName(ns);
+        DeclVector result;
+        auto found = byName.find(name.name);
+        if (found != byName.end()) {
+            for (const IR::IDeclaration* d : found->second) {
+                if (!kindMatches(d, type)) continue;
+                if (testOrder && !d->is<IR::Type_Var>() && !d->is<IR::ParserState>()) {
+                    bool before = isBefore(d, name);
+                    if (type == ResolutionType::Type) {
+                        const auto* enclosing = findOrigCtxt<IR::Type_Declaration>();
+                        if (enclosing != nullptr && enclosing->getNode() == d->getNode())
+                            error(ErrorType::ERR_UNSUPPORTED,
+                                  "Self-referencing types not supported: '%1%' within '%2%'",
+                                  name, d->getNode());
+                    } else if (type == ResolutionType::Any) {
+                        const auto* enclosing = findOrigCtxt<IR::Declaration>();
+                        if (enclosing != nullptr && enclosing->getNode() == d->getNode())
+                            continue;
+                    }
+                    if (!before) continue;
+                }
+                result.push_back(d);
+            }
+        }
+        if (!result.empty()) {
+            LOG3("Resolved in " << IR::dbp(ns));
+            return result;
+        }
+    } else if (const auto* simple = ns->to<IR::ISimpleNamespace>()) {
+        const IR::IDeclaration* decl = simple->getDeclByName(name.name);
+        if (decl != nullptr && kindMatches(decl, type)) {
+            bool accept = true;
+            if (testOrder && !ns->is<IR::Method>() && !decl->is<IR::Type_Var>() &&
+                !decl->is<IR::ParserState>()) {
+                accept = isBefore(decl, name);
+                if (type == ResolutionType::Any) {
+                    const auto* enclosing = findOrigCtxt<IR::Declaration>();
+                    if (enclosing != nullptr && enclosing->getNode() == decl->getNode())
+                        accept = false;
+                }
+            }
+            if (accept) {
+                LOG3("Resolved in " << IR::dbp(ns));
+                return {decl};
+            }
+        }
+    } else if (!ns->is<IR::INestedNamespace>()) {
+        INTERNAL_BUG("Unhandled namespace type %s", ns->getNode()->node_type_name());
+    }
+
+    if (const auto* nested = ns->to<IR::INestedNamespace>()) {
+        // Innermost of the nested scopes first: for a control its constructor
+        // parameters, then apply parameters, then type parameters.
+        auto inner = nested->getNestedNamespaces();
+        for (auto it = inner.rbegin(); it != inner.rend(); ++it) {
+            if (*it == nullptr) continue;
+            DeclVector result = lookup(*it, name, type);
+            if (!result.empty()) return result;
+        }
+    }
+    return {};
+}
+
+ResolutionContext::DeclVector ResolutionContext::resolve(const IR::ID& name,
+                                                         ResolutionType type) const {
+    const Visitor_Context* c = getChildContext();
+    for (c = c ? c->parent : nullptr; c != nullptr; c = c->parent) {
+        if (c->original == nullptr) continue;
+        const auto* ns = c->original->to<IR::INamespace>();
+        if (ns == nullptr) continue;
+        DeclVector result = lookup(ns, name, type);
+        if (!result.empty()) return result;
+    }
+    if (type == ResolutionType::Any) return lookupMatchKind(name);
+    return {};
+}
+
+ResolutionContext::DeclVector ResolutionContext::lookupMatchKind(const IR::ID& name) const {
+    LOG2("Resolving " << &name << " as match kind");
+    const auto* program = findOrigCtxt<IR::P4Program>();
+    if (program == nullptr) return {};
+    for (const IR::Node* object : program->objects) {
+        const auto* mk = object->to<IR::Declaration_MatchKind>();
+        if (mk == nullptr) continue;
+        DeclVector result = lookup(mk, name, ResolutionType::Any);
+        if (!result.empty()) return result;
+    }
+    return {};
+}
+
+const IR::IDeclaration* ResolutionContext::uniqueOrReport(const IR::ID& name,
+                                                          const DeclVector& decls) const {
+    if (decls.empty()) {
+        error(ErrorType::ERR_NOT_FOUND, "%1%: declaration not found", name);
+        return nullptr;
+    }
+    if (decls.size() == 1) {
+        LOG2("Lookup result: " << IR::dbp(decls.front()));
+        return decls.front();
+    }
+    error(ErrorType::ERR_DUPLICATE, "%1%: multiple matching declarations", name);
+    for (const IR::IDeclaration* d : decls) error(ErrorType::ERR_DUPLICATE, "Candidate: %1%", d);
+    return nullptr;
+}
+
+const IR::IDeclaration* ResolutionContext::resolveUnique(const IR::ID& name, ResolutionType type,
+                                                         const IR::INamespace* ns) const {
+    LOG2("Resolving " << &name << " "
+                      << (type == ResolutionType::Type ? "as type" : "as identifier"));
+    DeclVector decls = ns != nullptr ? lookup(ns, name, type) : resolve(name, type);
+    LOG3("Lookup resulted in " << decls.size() << " declarations");
+    if (decls.size() >= 2) {
+        if (const auto* arguments = methodArguments(name.name)) {
+            LOG4("Resolved arguments " << arguments << ". Performing additional overload check");
+            DeclVector fitting;
+            for (const IR::IDeclaration* d : decls) {
+                const auto* callable = d->to<IR::IFunctional>();
+                if (callable == nullptr || callable->callMatches(arguments)) fitting.push_back(d);
+            }
+            decls = std::move(fitting);
+        }
+    }
+    return uniqueOrReport(name, decls);
+}
+
+const IR::Vector<IR::Argument>* ResolutionContext::methodArguments(cstring name) const {
+    const Visitor_Context* c = getChildContext();
+    for (; c != nullptr; c = c->parent) {
+        const IR::Node* original = c->original;
+        const IR::MethodCallExpression* call = nullptr;
+        if (const auto* statement = original->to<IR::MethodCallStatement>())
+            call = statement->methodCall;
+        else
+            call = original->to<IR::MethodCallExpression>();
+        if (call != nullptr) {
+            if (const auto* member = call->method->to<IR::Member>()) {
+                if (member->member.name == name) return call->arguments;
+            } else if (const auto* path = call->method->to<IR::PathExpression>()) {
+                if (path->path->name.name == name) return call->arguments;
+            }
+            break;
+        }
+        if (const auto* instance = original->to<IR::Declaration_Instance>()) {
+            if (instance->name.name == name) return instance->arguments;
+            if (const auto* typeName = instance->type->to<IR::Type_Name>()) {
+                if (typeName->path->name.name == name) return instance->arguments;
+            } else if (const auto* specialized = instance->type->to<IR::Type_Specialized>()) {
+                if (specialized->baseType->path->name.name == name) return instance->arguments;
+            }
+            break;
+        }
+        if (c->node == nullptr || !(c->node->is<IR::Expression>() || c->node->is<IR::Type>()))
+            break;
+    }
+    LOG4("No arguments found for calling " << name << " in "
+                                           << (c ? IR::dbp(c->node) : cstring()));
+    return nullptr;
+}
+
+const IR::IDeclaration* ResolutionContext::resolvePathUnlogged(const IR::Path* path,
+                                                               bool isType) const {
+    const IR::INamespace* ns = nullptr;
+    if (path->absolute) ns = findOrigCtxt<IR::P4Program>();
+    return resolveUnique(path->name, isType ? ResolutionType::Type : ResolutionType::Any, ns);
+}
+
+const IR::IDeclaration* ResolutionContext::resolvePath(const IR::Path* path, bool isType) const {
+    LOG2("Resolving path " << IR::dbp(path) << " " << (isType ? "as type" : "as identifier"));
+    return resolvePathUnlogged(path, isType);
+}
+
+const IR::IDeclaration* ResolutionContext::getDeclaration(const IR::Path* path,
+                                                          bool notNull) const {
+    const IR::IDeclaration* result = nullptr;
+    const Visitor_Context* keyContext = getChildContext();
+    keyContext = keyContext ? keyContext->parent : nullptr;
+    for (; keyContext != nullptr; keyContext = keyContext->parent)
+        if (keyContext->original != nullptr && keyContext->original->is<IR::KeyElement>()) break;
+    if (keyContext != nullptr && keyContext->child_index == 1) {
+        // The match kind of a table key names a match_kind member, whatever
+        // else of that name is in scope.
+        result = uniqueOrReport(path->name, lookupMatchKind(path->name));
+    } else {
+        const Visitor_Context* here = getChildContext();
+        bool isType = (here != nullptr && here->original != nullptr &&
+                       here->original->is<IR::Type_Name>()) ||
+                      (here != nullptr && here->parent != nullptr &&
+                       here->parent->node != nullptr && here->parent->node->is<IR::Type_Name>());
+        result = resolvePathUnlogged(path, isType);
+    }
+    if (notNull && result == nullptr) INTERNAL_BUG("Cannot find declaration for %1%", path);
+    return result;
+}
+
+const IR::IDeclaration* ResolutionContext::getDeclaration(const IR::This* pointer,
+                                                          bool notNull) const {
+    const auto* instance = findOrigCtxt<IR::Declaration_Instance>();
+    const auto* function = findOrigCtxt<IR::Function>();
+    if (instance == nullptr || function == nullptr)
+        error(ErrorType::ERR_INVALID, "%1% can only be used in the definition of an abstract method",
+              pointer);
+    if (notNull && instance == nullptr) INTERNAL_BUG("Cannot find declaration for %1%", pointer);
+    return instance;
+}
+
+const IR::Type* ResolutionContext::resolveType(const IR::Type* type) const {
+    if (const auto* name = type->to<IR::Type_Name>()) {
+        const IR::IDeclaration* decl = resolvePath(name->path, true);
+        return decl ? decl->to<IR::Type>() : nullptr;
+    }
+    return type;
+}
+
+// ---------------------------------------------------------------------------
+
+ResolveReferences::ResolveReferences(ReferenceMap* refMap, bool checkShadow)
+    : refMap(refMap), checkShadow(checkShadow) {
+    INTERNAL_CHECK(refMap != nullptr, "Null refMap");
+    setName("ResolveReferences");
+    // What a name denotes depends on where it stands: a shared node is
+    // resolved at each of its places.
+    visitSharedOnce = false;
+}
+
+Visitor::profile_t ResolveReferences::init_apply(const IR::Node* node) {
+    anyOrder = refMap->isV1();
+    if (!refMap->checkMap(node) || checkShadow) refMap->clear();
+    return Inspector::init_apply(node);
+}
+
+void ResolveReferences::end_apply(const IR::Node* node) {
+    if (node->is<IR::P4Program>()) refMap->updateMap(node);
+}
+
+const IR::IDeclaration* ResolveReferences::resolvePath(const IR::Path* path, bool isType) const {
+    const IR::IDeclaration* decl = ResolutionContext::resolvePath(path, isType);
+    if (decl != nullptr)
+        refMap->setDeclaration(path, decl);
+    else
+        refMap->usedName(path->name.name);
+    return decl;
+}
+
+bool ResolveReferences::preorder(const IR::P4Program* program) {
+    return !refMap->checkMap(program);
+}
+
+void ResolveReferences::postorder(const IR::P4Program*) {
+    LOG2("Reference map " << refMap);
+}
+
+bool ResolveReferences::preorder(const IR::PathExpression* path) {
+    resolvePath(path->path, false);
+    return true;
+}
+
+bool ResolveReferences::preorder(const IR::Type_Name* type) {
+    resolvePath(type->path, true);
+    return true;
+}
+
+bool ResolveReferences::preorder(const IR::KeyElement* ke) {
+    // Children keep their own indices: expression 0, match kind 1,
+    // annotations 2.
+    getChildContext()->child_index = 2;
+    ke->annotations.visit_children(*this, "annotations");
+    visit(ke->expression, "expression", 0);
+    const IR::ID& name = ke->matchType->path->name;
+    DeclVector decls = lookupMatchKind(name);
+    if (decls.empty()) {
+        error(ErrorType::ERR_NOT_FOUND, "%1%: declaration not found", name);
+        refMap->usedName(name.name);
+    } else if (decls.size() == 1) {
+        refMap->setDeclaration(ke->matchType->path, decls.front());
+    } else {
+        error(ErrorType::ERR_DUPLICATE, "%1%: multiple matching declarations", name);
+        for (const IR::IDeclaration* d : decls)
+            error(ErrorType::ERR_DUPLICATE, "Candidate: %1%", d);
+    }
+    return false;
+}
+
+bool ResolveReferences::preorder(const IR::This* pointer) {
+    const auto* instance = findContext<IR::Declaration_Instance>();
+    const auto* function = findContext<IR::Function>();
+    if (instance != nullptr && function != nullptr) {
+        refMap->setDeclaration(pointer, instance);
+        return true;
+    }
+    error(ErrorType::ERR_INVALID, "'%1%' can only be used in the definition of an abstract method",
+          pointer);
+    return false;
+}
+
+bool ResolveReferences::preorder(const IR::Declaration* d) {
+    refMap->usedName(d->name.name);
+    return true;
+}
+
+bool ResolveReferences::preorder(const IR::Type_Declaration* d) {
+    refMap->usedName(d->name.name);
+    return true;
+}
+
+bool ResolveReferences::preorder(const IR::P4Table* table) {
+    refMap->usedName(table->name.name);
+    return true;
+}
+
+bool ResolveReferences::preorder(const IR::Declaration_Instance* decl) {
+    refMap->usedName(decl->name.name);
+    return true;
+}
+
+bool ResolveReferences::preorder(const IR::Type_Extern* type) { return enterScope(type->name, type); }
+
+bool ResolveReferences::preorder(const IR::Type_StructLike* type) { return enterScope(type->name, type); }
+
+bool ResolveReferences::preorder(const IR::ParserState* state) { return enterScope(state->name, state); }
+
+bool ResolveReferences::preorder(const IR::P4Control* control) { return enterScope(control->name, control); }
+
+bool ResolveReferences::preorder(const IR::P4Parser* parser) { return enterScope(parser->name, parser); }
+
+bool ResolveReferences::preorder(const IR::P4Action* action) { return enterScope(action->name, action); }
+
+bool ResolveReferences::preorder(const IR::Function* function) { return enterScope(function->name, function); }
+
+bool ResolveReferences::enterScope(const IR::ID& name, const IR::INamespace* ns) {
+    refMap->usedName(name.name);
+    checkShadowing(ns);
+    return true;
+}
+
+bool ResolveReferences::preorder(const IR::Type_ArchBlock* type) {
+    if (!type->is<IR::Type_Package>()) checkShadowing(type);
+    return true;
+}
+
+void ResolveReferences::postorder(const IR::Type_ArchBlock* type) {
+    refMap->usedName(type->name.name);
+}
+
+bool ResolveReferences::preorder(const IR::Type_Method* type) {
+    checkShadowing(type);
+    return true;
+}
+
+bool ResolveReferences::preorder(const IR::TableProperties* properties) {
+    checkShadowing(properties);
+    return true;
+}
+
+bool ResolveReferences::preorder(const IR::BlockStatement* block) {
+    checkShadowing(block);
+    return true;
+}
+
+void ResolveReferences::checkShadowing(const IR::INamespace* ns) const {
+    if (!checkShadow) return;
+    auto it = namespaceDecls.find(ns);
+    const DeclVector& decls = it != namespaceDecls.end() ? it->second : memoizeDeclarations(ns);
+    absl::flat_hash_map<cstring, const IR::Node*> seen;
+    bool inMethod = findContext<IR::Method>() != nullptr;
+    for (const IR::IDeclaration* d : decls) {
+        const IR::Node* node = d->getNode();
+        if (node->is<IR::StructField>()) continue;
+        // The parameters of an extern method's declaration name nothing.
+        if (node->is<IR::Parameter>() && inMethod) continue;
+        cstring name = d->getName().name;
+        auto prev = seen.find(name);
+        if (prev != seen.end())
+            warning(ErrorType::WARN_SHADOWING, "'%1%' shadows '%2%'", node, prev->second);
+        else if (!node->is<IR::Method>() && !node->is<IR::Function>())
+            seen.emplace(name, node);
+
+        for (const IR::IDeclaration* p : resolve(d->getName(), ResolutionType::Any)) {
+            const IR::Node* pnode = p->getNode();
+            if (pnode == node) continue;
+            if ((pnode->is<IR::Method>() || pnode->is<IR::Type_Extern>()) &&
+                (node->is<IR::Method>() || node->is<IR::Function>() ||
+                 node->is<IR::P4Control>() || node->is<IR::P4Parser>() ||
+                 node->is<IR::Type_Package>()))
+                continue;
+            if (pnode->is<IR::Attribute>() && node->is<IR::AttribLocal>()) continue;
+            if (node->is<IR::Declaration>() && !node->is<IR::Parameter>() &&
+                pnode->is<IR::Parameter>())
+                error(ErrorType::WARN_SHADOWING, "declaration of '%1%' shadows a parameter '%2%'",
+                      node, pnode);
+            warning(ErrorType::WARN_SHADOWING, "'%1%' shadows '%2%'", node, pnode);
+        }
+    }
+}
+
+}  // namespace P4

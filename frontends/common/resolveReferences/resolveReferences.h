@@ -1,0 +1,129 @@
+#ifndef FRONTENDS_COMMON_RESOLVEREFERENCES_RESOLVEREFERENCES_H_
+#define FRONTENDS_COMMON_RESOLVEREFERENCES_RESOLVEREFERENCES_H_
+
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/inlined_vector.h>
+
+#include "frontends/common/resolveReferences/referenceMap.h"
+#include "ir/ir.h"
+#include "ir/visitor.h"
+
+namespace P4 {
+
+/// What a lookup accepts.
+enum class ResolutionType { Any, Type, TypeVariable };
+
+/// Name lookup from the visiting context: mixed into a pass, it finds the
+/// declaration a name denotes where the pass is visiting, searching every
+/// namespace among the original nodes of the context, innermost first.
+class ResolutionContext : virtual public Visitor, public DeclarationLookup {
+ protected:
+    using DeclVector = std::vector<const IR::IDeclaration*>;
+    using DeclsByName =
+        absl::flat_hash_map<cstring, absl::InlinedVector<const IR::IDeclaration*, 2>>;
+
+    // Memos keyed by namespace identity; never iterated.
+    mutable absl::flat_hash_map<const IR::INamespace*, DeclVector> namespaceDecls;
+    mutable absl::flat_hash_map<const IR::INamespace*, DeclsByName> namespaceDeclNames;
+
+    /// Skips the declare-before-use test (P4_14 programs).
+    bool anyOrder = false;
+
+    ResolutionContext();
+
+    /// The innermost enclosing record's original node of class T, from the
+    /// parent of the node being visited outwards.
+    template <class T>
+    const T* findOrigCtxt() const {
+        const Visitor_Context* c = getChildContext();
+        return c == nullptr ? nullptr : findOrigCtxt<T>(c->parent);
+    }
+    template <class T>
+    static const T* findOrigCtxt(const Visitor_Context* c) {
+        for (; c != nullptr; c = c->parent)
+            if (c->original != nullptr)
+                if (const T* result = c->original->to<T>()) return result;
+        return nullptr;
+    }
+
+    /// The arguments of the call or instantiation on whose behalf `name` is
+    /// being resolved, or null.
+    const IR::Vector<IR::Argument>* methodArguments(cstring name) const;
+    const DeclVector& memoizeDeclarations(const IR::INamespace* ns) const;
+    const DeclsByName& memoizeDeclsByName(const IR::INamespace* ns) const;
+
+ public:
+    ~ResolutionContext() override = default;
+
+    /// The declarations of `name` that `ns` itself holds, filtered by kind.
+    DeclVector lookup(const IR::INamespace* ns, const IR::ID& name, ResolutionType type) const;
+    /// The declarations of `name` in the innermost enclosing scope that has
+    /// any; the `match_kind` members as a last resort for Any.
+    DeclVector resolve(const IR::ID& name, ResolutionType type) const;
+    DeclVector lookupMatchKind(const IR::ID& name) const;
+    /// The one declaration of `name` (in `ns` when given); null after an
+    /// error has been reported.
+    const IR::IDeclaration* resolveUnique(const IR::ID& name, ResolutionType type,
+                                          const IR::INamespace* ns = nullptr) const;
+    virtual const IR::IDeclaration* resolvePath(const IR::Path* path, bool isType) const;
+    const IR::IDeclaration* getDeclaration(const IR::Path* path,
+                                           bool notNull = false) const override;
+    const IR::IDeclaration* getDeclaration(const IR::This* pointer,
+                                           bool notNull = false) const override;
+    /// A type name replaced by the type it names; other types unchanged.
+    const IR::Type* resolveType(const IR::Type* type) const;
+
+ private:
+    bool isBefore(const IR::IDeclaration* decl, const IR::ID& use) const;
+    const IR::IDeclaration* resolvePathUnlogged(const IR::Path* path, bool isType) const;
+    const IR::IDeclaration* uniqueOrReport(const IR::ID& name, const DeclVector& decls) const;
+};
+
+/// Resolves every name of a program once and stores the answers in a
+/// reference map; optionally reports declarations that shadow others.
+class ResolveReferences : public Inspector, public ResolutionContext {
+    ReferenceMap* refMap;
+    bool checkShadow;
+
+    void checkShadowing(const IR::INamespace* ns) const;
+    /// A named scope: its name is used, its declarations checked.
+    bool enterScope(const IR::ID& name, const IR::INamespace* ns);
+
+ public:
+    explicit ResolveReferences(ReferenceMap* refMap, bool checkShadow = false);
+    ~ResolveReferences() override = default;
+
+    using Inspector::init_apply;
+    Visitor::profile_t init_apply(const IR::Node* node) override;
+    void end_apply(const IR::Node* node) override;
+    const IR::IDeclaration* resolvePath(const IR::Path* path, bool isType) const override;
+
+    bool preorder(const IR::P4Program* program) override;
+    void postorder(const IR::P4Program* program) override;
+    bool preorder(const IR::PathExpression* path) override;
+    bool preorder(const IR::Type_Name* type) override;
+    bool preorder(const IR::KeyElement* ke) override;
+    bool preorder(const IR::This* pointer) override;
+    bool preorder(const IR::Declaration* d) override;
+    bool preorder(const IR::Type_Declaration* d) override;
+    bool preorder(const IR::P4Table* table) override;
+    bool preorder(const IR::Declaration_Instance* decl) override;
+    bool preorder(const IR::Type_Extern* type) override;
+    bool preorder(const IR::Type_StructLike* type) override;
+    bool preorder(const IR::ParserState* state) override;
+    bool preorder(const IR::P4Control* control) override;
+    bool preorder(const IR::P4Parser* parser) override;
+    bool preorder(const IR::P4Action* action) override;
+    bool preorder(const IR::Function* function) override;
+    bool preorder(const IR::Type_ArchBlock* type) override;
+    void postorder(const IR::Type_ArchBlock* type) override;
+    bool preorder(const IR::Type_Method* type) override;
+    bool preorder(const IR::TableProperties* properties) override;
+    bool preorder(const IR::BlockStatement* block) override;
+};
+
+}  // namespace P4
+
+#endif  // FRONTENDS_COMMON_RESOLVEREFERENCES_RESOLVEREFERENCES_H_

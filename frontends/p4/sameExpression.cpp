@@ -1,0 +1,98 @@
+#include "frontends/p4/sameExpression.h"
+
+#include "lib/exceptions.h"
+
+namespace P4 {
+
+SameExpression::SameExpression(const DeclarationLookup* lookup, const TypeMap* typeMap)
+    : lookup(lookup), typeMap(typeMap) {
+    INTERNAL_CHECK(typeMap != nullptr, "Null typeMap");
+}
+
+bool SameExpression::sameType(const IR::Type* left, const IR::Type* right) const {
+    return typeMap->equivalent(typeMap->getType(left, true), typeMap->getType(right, true), false);
+}
+
+bool SameExpression::sameExpressions(const IR::Vector<IR::Expression>* left,
+                                     const IR::Vector<IR::Expression>* right) const {
+    if (left->size() != right->size()) return false;
+    for (size_t i = 0; i < left->size(); ++i)
+        if (!sameExpression(left->at(i), right->at(i))) return false;
+    return true;
+}
+
+bool SameExpression::sameExpressions(const IR::Vector<IR::Argument>* left,
+                                     const IR::Vector<IR::Argument>* right) const {
+    if (left->size() != right->size()) return false;
+    for (size_t i = 0; i < left->size(); ++i)
+        if (!sameExpression(left->at(i)->expression, right->at(i)->expression)) return false;
+    return true;
+}
+
+bool SameExpression::sameExpression(const IR::Expression* left, const IR::Expression* right) const {
+    INTERNAL_CHECK(left != nullptr, "Null left");
+    INTERNAL_CHECK(right != nullptr, "Null right");
+    if (left->node_type_name() != right->node_type_name()) return false;
+
+    if (const auto* lu = left->to<IR::Operation_Unary>()) {
+        const auto* ru = right->to<IR::Operation_Unary>();
+        if (const auto* lm = left->to<IR::Member>()) {
+            if (lm->member.name != right->to<IR::Member>()->member.name) return false;
+        } else if (left->is<IR::Cast>()) {
+            if (!typeMap->equivalent(typeMap->getType(left->type, true),
+                                     typeMap->getType(right->type, true), false))
+                return false;
+        }
+        return sameExpression(lu->expr, ru->expr);
+    }
+    if (const auto* lb = left->to<IR::Operation_Binary>()) {
+        const auto* rb = right->to<IR::Operation_Binary>();
+        return sameExpression(lb->left, rb->left) && sameExpression(lb->right, rb->right);
+    }
+    if (const auto* lt = left->to<IR::Operation_Ternary>()) {
+        const auto* rt = right->to<IR::Operation_Ternary>();
+        return sameExpression(lt->e0, rt->e0) && sameExpression(lt->e1, rt->e1) &&
+               sameExpression(lt->e2, rt->e2);
+    }
+    if (const auto* lc = left->to<IR::Constant>())
+        return lc->value == right->to<IR::Constant>()->value;
+    if (left->is<IR::Literal>()) return *left == *right;
+    if (const auto* lp = left->to<IR::PathExpression>()) {
+        const auto* rp = right->to<IR::PathExpression>();
+        return lookup->getDeclaration(lp->path, true) == lookup->getDeclaration(rp->path, true);
+    }
+    if (const auto* ln = left->to<IR::TypeNameExpression>())
+        return sameType(ln->typeName, right->to<IR::TypeNameExpression>()->typeName);
+    if (const auto* ll = left->to<IR::ListExpression>())
+        return sameExpressions(&ll->components, &right->to<IR::ListExpression>()->components);
+    if (const auto* lm = left->to<IR::MethodCallExpression>()) {
+        const auto* rm = right->to<IR::MethodCallExpression>();
+        if (!sameExpression(lm->method, rm->method)) return false;
+        if (lm->typeArguments->size() != rm->typeArguments->size()) return false;
+        for (size_t i = 0; i < lm->typeArguments->size(); ++i)
+            if (!sameType(lm->typeArguments->at(i), rm->typeArguments->at(i))) return false;
+        return sameExpressions(lm->arguments, rm->arguments);
+    }
+    if (const auto* lc = left->to<IR::ConstructorCallExpression>()) {
+        const auto* rc = right->to<IR::ConstructorCallExpression>();
+        return sameType(lc->constructedType, rc->constructedType) &&
+               sameExpressions(lc->arguments, rc->arguments);
+    }
+    if (const auto* ls = left->to<IR::StructExpression>()) {
+        const auto* rs = right->to<IR::StructExpression>();
+        if (ls->structType != nullptr && rs->structType != nullptr &&
+            !sameType(ls->structType, rs->structType))
+            return false;
+        if (ls->components.size() != rs->components.size()) return false;
+        for (const IR::NamedExpression* component : ls->components) {
+            const auto* other =
+                rs->components.getDeclaration<IR::NamedExpression>(component->name.name);
+            if (other == nullptr || !sameExpression(component->expression, other->expression))
+                return false;
+        }
+        return true;
+    }
+    INTERNAL_BUG("%1%: Unexpected expression", left);
+}
+
+}  // namespace P4

@@ -1,0 +1,344 @@
+#include "frontends/p4/typeChecking/typeMap.h"
+
+#include "lib/error.h"
+#include "lib/exceptions.h"
+#include "lib/log.h"
+
+namespace P4 {
+
+namespace {
+
+bool errorsReported() { return BaseCompileContext::get().errorReporter().getErrorCount() > 0; }
+
+}  // namespace
+
+void TypeMap::checkPrecondition(const IR::Node* element, const IR::Type* type) const {
+    INTERNAL_CHECK(element != nullptr, "Null element");
+    INTERNAL_CHECK(type != nullptr, "Null type");
+    if (type->is<IR::Type_Name>()) INTERNAL_BUG("Element %1% maps to a Type_Name %2%", element, type);
+}
+
+void TypeMap::setType(const IR::Node* element, const IR::Type* type) {
+    checkPrecondition(element, type);
+    auto it = nodeTypes.find(element);
+    if (it != nodeTypes.end()) {
+        const IR::Type* old = it->second;
+        if (equivalent(type, old, false) || implicitlyConvertibleTo(type, old)) return;
+        INTERNAL_BUG("Changing type of %1% in type map from %2% to %3%", element, old, type);
+    }
+    nodeTypes.emplace(element, type);
+    LOG3("setType " << IR::dbp(element) << " => " << IR::dbp(type));
+}
+
+const IR::Type* TypeMap::getType(const IR::Node* element, bool notNull) const {
+    INTERNAL_CHECK(element != nullptr, "Null element");
+    auto it = nodeTypes.find(element);
+    const IR::Type* result = it == nodeTypes.end() ? nullptr : it->second;
+    LOG4("Looking up type for " << IR::dbp(element) << " => " << IR::dbp(result));
+    if (result == nullptr) {
+        // Once errors are out, missing types follow from them.
+        if (notNull && !errorsReported()) INTERNAL_BUG("Could not find type for %1%", element);
+        return nullptr;
+    }
+    if (result->is<IR::Type_Name>()) INTERNAL_BUG("%1% in map", result);
+    return result;
+}
+
+const IR::Type* TypeMap::getTypeType(const IR::Node* element, bool notNull) const {
+    INTERNAL_CHECK(element != nullptr, "Null element");
+    const IR::Type* result = getType(element, notNull);
+    if (result == nullptr) return nullptr;
+    const auto* typeType = result->to<IR::Type_Type>();
+    if (typeType == nullptr) INTERNAL_BUG("%1%: expected a TypeType", result);
+    return typeType->type;
+}
+
+void TypeMap::setLeftValue(const IR::Expression* expression) {
+    leftValueMarks.emplace(expression, true);
+    LOG3("Left value " << IR::dbp(expression));
+}
+
+bool TypeMap::isLeftValue(const IR::Expression* expression) const {
+    return leftValueMarks.count(expression) != 0;
+}
+
+void TypeMap::setCompileTimeConstant(const IR::Expression* expression) {
+    constantMarks.emplace(expression, true);
+    LOG3("Constant value " << IR::dbp(expression));
+}
+
+bool TypeMap::isCompileTimeConstant(const IR::Expression* expression) const {
+    bool result = constantMarks.count(expression) != 0;
+    LOG3(IR::dbp(expression) << (result ? " constant" : " not constant"));
+    return result;
+}
+
+void TypeMap::cloneExpressionProperties(const IR::Expression* to, const IR::Expression* from) {
+    setType(to, getType(from, true));
+    if (isLeftValue(from)) setLeftValue(to);
+    if (isCompileTimeConstant(from)) setCompileTimeConstant(to);
+}
+
+void TypeMap::addSubstitutions(const TypeVariableSubstitution* substitution) {
+    if (substitution == nullptr || substitution->isEmpty()) return;
+    LOG3("New type variables " << substitution);
+    bindings.simpleCompose(substitution);
+}
+
+void TypeMap::clear() {
+    LOG3("Clearing typeMap");
+    nodeTypes.clear();
+    leftValueMarks.clear();
+    constantMarks.clear();
+    bindings = TypeVariableSubstitution();
+    program = emptyProgram;
+}
+
+namespace {
+
+template <class T>
+bool sameClass(const IR::Type* left, const IR::Type* right) {
+    return left->is<T>() && right->is<T>();
+}
+
+}  // namespace
+
+bool TypeMap::equivalent(const IR::Type* left, const IR::Type* right, bool strict) const {
+    LOG3("Checking equivalence of " << left << " and " << right);
+    if (left == right) return true;
+    if (left == nullptr || right == nullptr) return false;
+    if (left->node_type_name() != right->node_type_name()) return false;
+    bool isStrict = strict || strictStruct;
+
+    if (left->is<IR::Type_Base>() || left->is<IR::Type_Newtype>() || left->is<IR::Type_Var>() ||
+        left->is<IR::Type_Name>())
+        return *left == *right;
+    if (const auto* lt = left->to<IR::Type_Type>())
+        return equivalent(lt->type, right->to<IR::Type_Type>()->type, strict);
+    if (left->is<IR::Type_Error>()) return true;
+    if (const auto* lv = left->to<IR::ITypeVar>()) {
+        const auto* rv = right->to<IR::ITypeVar>();
+        return lv->getVarName() == rv->getVarName() && lv->getDeclId() == rv->getDeclId();
+    }
+    if (const auto* la = left->to<IR::Type_Array>()) {
+        const auto* ra = right->to<IR::Type_Array>();
+        for (const IR::Type_Array* a : {la, ra}) {
+            if (!a->sizeKnown()) {
+                error(ErrorType::ERR_TYPE_ERROR,
+                      "%1%: Size of header stack type should be a constant", a);
+                return false;
+            }
+        }
+        return equivalent(la->elementType, ra->elementType, strict) &&
+               la->getSize() == ra->getSize();
+    }
+    if (const auto* ll = left->to<IR::Type_P4List>())
+        return equivalent(ll->elementType, right->to<IR::Type_P4List>()->elementType, strict);
+    if (const auto* le = left->to<IR::Type_Enum>())
+        return le->name.name == right->to<IR::Type_Enum>()->name.name;
+    if (const auto* le = left->to<IR::Type_SerEnum>())
+        return le->name.name == right->to<IR::Type_SerEnum>()->name.name;
+    if (const auto* ls = left->to<IR::Type_StructLike>()) {
+        const auto* rs = right->to<IR::Type_StructLike>();
+        if (isStrict && ls->name.name != rs->name.name && !left->is<IR::Type_UnknownStruct>())
+            return false;
+        if (ls->fields.size() != rs->fields.size()) return false;
+        for (size_t i = 0; i < ls->fields.size(); i++) {
+            const IR::StructField* lf = ls->fields.at(i);
+            const IR::StructField* rf = rs->fields.at(i);
+            if (lf->name.name != rf->name.name) return false;
+            if (!equivalent(lf->type, rf->type, strict)) return false;
+        }
+        return true;
+    }
+    if (const auto* lb = left->to<IR::Type_BaseList>()) {
+        const auto* rb = right->to<IR::Type_BaseList>();
+        if (lb->components.size() != rb->components.size()) return false;
+        for (size_t i = 0; i < lb->components.size(); i++)
+            if (!equivalent(lb->components.at(i), rb->components.at(i), strict)) return false;
+        return true;
+    }
+    if (const auto* ls = left->to<IR::Type_Set>())
+        return equivalent(ls->elementType, right->to<IR::Type_Set>()->elementType, strict);
+
+    auto sameSignature = [this, strict](const IR::Type_MethodBase* lm,
+                                        const IR::Type_MethodBase* rm, bool compareReturn) {
+        const auto& ltp = lm->typeParameters->parameters;
+        const auto& rtp = rm->typeParameters->parameters;
+        if (ltp.size() != rtp.size()) return false;
+        for (size_t i = 0; i < ltp.size(); i++)
+            if (!equivalent(ltp.at(i), rtp.at(i), strict)) return false;
+        if (compareReturn) {
+            if ((lm->returnType == nullptr) != (rm->returnType == nullptr)) return false;
+            if (lm->returnType != nullptr && !equivalent(lm->returnType, rm->returnType, strict))
+                return false;
+        }
+        const auto& lp = lm->parameters->parameters;
+        const auto& rp = rm->parameters->parameters;
+        if (lp.size() != rp.size()) return false;
+        for (size_t i = 0; i < lp.size(); i++) {
+            if (lp.at(i)->direction != rp.at(i)->direction) return false;
+            if (!equivalent(lp.at(i)->type, rp.at(i)->type, strict)) return false;
+        }
+        return true;
+    };
+
+    if (const auto* lp = left->to<IR::Type_Package>())
+        return sameSignature(lp->getConstructorMethodType(),
+                             right->to<IR::Type_Package>()->getConstructorMethodType(), false);
+    if (const auto* la = left->to<IR::IApply>())
+        return equivalent(la->getApplyMethodType(),
+                          right->to<IR::IApply>()->getApplyMethodType(), strict);
+    if (const auto* ls = left->to<IR::Type_SpecializedCanonical>()) {
+        const auto* rs = right->to<IR::Type_SpecializedCanonical>();
+        if (!equivalent(ls->baseType, rs->baseType, strict)) return false;
+        if (ls->arguments->size() != rs->arguments->size()) return false;
+        for (size_t i = 0; i < ls->arguments->size(); i++)
+            if (!equivalent(ls->arguments->at(i), rs->arguments->at(i), strict)) return false;
+        return true;
+    }
+    if (const auto* la = left->to<IR::Type_ActionEnum>())
+        return la->actionList == right->to<IR::Type_ActionEnum>()->actionList;
+    if (left->is<IR::Type_Method>() || left->is<IR::Type_Action>())
+        return sameSignature(left->to<IR::Type_MethodBase>(), right->to<IR::Type_MethodBase>(),
+                             true);
+    if (const auto* le = left->to<IR::Type_Extern>())
+        return le->name.name == right->to<IR::Type_Extern>()->name.name;
+    if (const auto* lf = left->to<IR::Type_Fragment>())
+        return equivalent(lf->type, right->to<IR::Type_Fragment>()->type, false);
+
+    if (errorsReported()) return false;
+    INTERNAL_BUG("%1%: Unexpected type check for equivalence", left);
+}
+
+bool TypeMap::implicitlyConvertibleTo(const IR::Type* from, const IR::Type* to) const {
+    if (equivalent(from, to, false)) return true;
+    if (from->is<IR::Type_InfInt>() && (to->is<IR::Type_InfInt>() || to->is<IR::Type_Bits>()))
+        return true;
+    const auto* list = to->to<IR::Type_BaseList>();
+    if (list == nullptr) return false;
+    auto fits = [&](const IR::Type* component, size_t i) {
+        const IR::Type* target = list->components.at(i);
+        return equivalent(component, target, false) || implicitlyConvertibleTo(component, target);
+    };
+    if (const auto* structLike = from->to<IR::Type_StructLike>()) {
+        if (structLike->fields.size() != list->components.size()) return false;
+        for (size_t i = 0; i < structLike->fields.size(); i++)
+            if (!fits(structLike->fields.at(i)->type, i)) return false;
+        return true;
+    }
+    if (const auto* tuple = from->to<IR::Type_Tuple>()) {
+        if (tuple->components.size() != list->components.size()) return false;
+        for (size_t i = 0; i < tuple->components.size(); i++)
+            if (!fits(tuple->components.at(i), i)) return false;
+        return true;
+    }
+    return false;
+}
+
+int TypeMap::widthBits(const IR::Type* type, const IR::Node* errorPosition, bool max) const {
+    INTERNAL_CHECK(type != nullptr, "Null type");
+    const IR::Type* t =
+        type->is<IR::Type_Type>() ? type->to<IR::Type_Type>()->type : getTypeType(type, true);
+    // No type after earlier errors: nothing more to say about it.
+    if (t == nullptr) return -1;
+    if (const auto* bits = t->to<IR::Type_Bits>()) return bits->width_bits();
+    if (const auto* structLike = t->to<IR::Type_StructLike>()) {
+        int result = 0;
+        bool isUnion = t->is<IR::Type_HeaderUnion>();
+        for (const IR::StructField* f : structLike->fields) {
+            int width = widthBits(f->type, errorPosition, max);
+            if (width < 0) return width;
+            result = isUnion ? std::max(result, width) : result + width;
+        }
+        return result;
+    }
+    if (const auto* tuple = t->to<IR::Type_Tuple>()) {
+        int result = 0;
+        for (const IR::Type* c : tuple->components) {
+            int width = widthBits(c, errorPosition, max);
+            if (width < 0) return width;
+            result += width;
+        }
+        return result;
+    }
+    if (const auto* serEnum = t->to<IR::Type_SerEnum>())
+        return widthBits(serEnum->type, errorPosition, max);
+    if (const auto* newtype = t->to<IR::Type_Newtype>())
+        return widthBits(newtype->type, errorPosition, max);
+    if (t->is<IR::Type_Boolean>()) return 1;
+    if (const auto* varbits = t->to<IR::Type_Varbits>()) return max ? varbits->size : 0;
+    if (const auto* array = t->to<IR::Type_Array>()) {
+        int width = widthBits(array->elementType, errorPosition, max);
+        if (width < 0) return width;
+        return width * static_cast<int>(array->getSize());
+    }
+    error(ErrorType::ERR_UNSUPPORTED, "%1%: width not well-defined for values of type %2%",
+          errorPosition, t);
+    return -1;
+}
+
+bool TypeMap::typeIsEmpty(const IR::Type* type) const {
+    if (type == nullptr) return false;
+    if (const auto* bits = type->to<IR::Type_Bits>()) return bits->width_bits() == 0;
+    if (const auto* varbits = type->to<IR::Type_Varbits>()) return varbits->size == 0;
+    if (const auto* tuple = type->to<IR::Type_Tuple>()) {
+        for (const IR::Type* c : tuple->components)
+            if (!typeIsEmpty(getTypeType(c, true))) return false;
+        return true;
+    }
+    if (const auto* array = type->to<IR::Type_Array>())
+        return array->sizeKnown() && array->getSize() == 0;
+    if (const auto* structType = type->to<IR::Type_Struct>()) {
+        for (const IR::StructField* f : structType->fields)
+            if (!typeIsEmpty(getTypeType(f->type, true))) return false;
+        return true;
+    }
+    return false;
+}
+
+const IR::Type* TypeMap::getCanonical(const IR::Type* type) {
+    std::vector<const IR::Type*>* instances = nullptr;
+    if (type->is<IR::Type_Array>())
+        instances = &arrayInstances;
+    else if (type->is<IR::Type_Tuple>())
+        instances = &tupleInstances;
+    else if (type->is<IR::Type_List>())
+        instances = &listInstances;
+    else if (type->is<IR::Type_P4List>())
+        instances = &p4ListInstances;
+    else
+        INTERNAL_BUG("%1%: unexpected type", type);
+    for (const IR::Type* c : *instances)
+        if (equivalent(type, c, true)) return c;
+    instances->push_back(type);
+    return type;
+}
+
+void TypeMap::dbprint(std::ostream& out) const {
+    out << "TypeMap for " << IR::dbp(program) << std::endl;
+    for (const auto& [node, type] : nodeTypes)
+        out << "\t" << IR::dbp(node) << "->" << IR::dbp(type) << std::endl;
+    out << "Left values" << std::endl;
+    for (const auto& [e, mark] : leftValueMarks) out << "\t" << IR::dbp(e) << std::endl;
+    out << "Constants" << std::endl;
+    for (const auto& [e, mark] : constantMarks) out << "\t" << IR::dbp(e) << std::endl;
+    out << "Type variables" << std::endl;
+    if (bindings.isEmpty()) out << "Empty substitution" << std::endl;
+    for (const auto& [var, type] : bindings)
+        out << IR::dbp(var) << " -> " << IR::dbp(type) << std::endl;
+    out << "--------------" << std::endl;
+}
+
+ClearTypeMap::ClearTypeMap(TypeMap* typeMap, bool clearAlways)
+    : typeMap(typeMap), clearAlways(clearAlways) {
+    INTERNAL_CHECK(typeMap != nullptr, "Null typeMap");
+    setName("ClearTypeMap");
+}
+
+bool ClearTypeMap::preorder(const IR::P4Program* program) {
+    if (clearAlways || !typeMap->checkMap(program)) typeMap->clear();
+    return false;
+}
+
+}  // namespace P4

@@ -1,0 +1,75 @@
+#ifndef FRONTENDS_P4_TYPECHECKING_TYPEMAP_H_
+#define FRONTENDS_P4_TYPECHECKING_TYPEMAP_H_
+
+#include <vector>
+
+#include "frontends/common/resolveReferences/programMap.h"
+#include "frontends/p4/typeChecking/typeSubstitution.h"
+#include "ir/ir.h"
+#include "ir/visitor.h"
+#include "lib/hvec_map.h"
+
+namespace P4 {
+
+/// The types found for the nodes of one program, their left-value and
+/// constant marks, the type-variable bindings found so far and the canonical
+/// instances of the structural types.
+class TypeMap final : public ProgramMap {
+    std::vector<const IR::Type*> tupleInstances;
+    std::vector<const IR::Type*> arrayInstances;
+    std::vector<const IR::Type*> p4ListInstances;
+    std::vector<const IR::Type*> listInstances;
+    // Insertion-ordered, so that the debug print never depends on addresses.
+    hvec_map<const IR::Node*, const IR::Type*> nodeTypes;
+    hvec_map<const IR::Expression*, bool> leftValueMarks;
+    hvec_map<const IR::Expression*, bool> constantMarks;
+    TypeVariableSubstitution bindings;
+
+    void checkPrecondition(const IR::Node* element, const IR::Type* type) const;
+
+ public:
+    /// Struct-like types of different names are different types.
+    bool strictStruct = false;
+
+    TypeMap() : ProgramMap("TypeMap"_cs) {}
+    void dbprint(std::ostream& out) const override;
+    ~TypeMap() override = default;
+
+    void setType(const IR::Node* element, const IR::Type* type);
+    const IR::Type* getType(const IR::Node* element, bool notNull = false) const;
+    /// The type a type-denoting node stands for (unwrapping its Type_Type).
+    const IR::Type* getTypeType(const IR::Node* element, bool notNull = false) const;
+    bool contains(const IR::Node* element) const { return nodeTypes.count(element) != 0; }
+    void setLeftValue(const IR::Expression* expression);
+    bool isLeftValue(const IR::Expression* expression) const;
+    void setCompileTimeConstant(const IR::Expression* expression);
+    bool isCompileTimeConstant(const IR::Expression* expression) const;
+    void cloneExpressionProperties(const IR::Expression* to, const IR::Expression* from);
+    void addSubstitutions(const TypeVariableSubstitution* substitution);
+    const TypeVariableSubstitution* getBindings() const { return &bindings; }
+    void clear();
+    size_t size() const { return nodeTypes.size(); }
+
+    bool equivalent(const IR::Type* left, const IR::Type* right, bool strict = false) const;
+    bool implicitlyConvertibleTo(const IR::Type* from, const IR::Type* to) const;
+    /// The width in bits of values of `type`; negative after an error.
+    int widthBits(const IR::Type* type, const IR::Node* errorPosition, bool max) const;
+    bool typeIsEmpty(const IR::Type* type) const;
+    /// The first equivalent instance of a tuple, list, P4 list or array type.
+    const IR::Type* getCanonical(const IR::Type* type);
+};
+
+/// Empties a type map when the program it was computed for has changed
+/// (always, with `clearAlways`).
+class ClearTypeMap : public Inspector {
+    TypeMap* typeMap;
+    bool clearAlways;
+
+ public:
+    explicit ClearTypeMap(TypeMap* typeMap, bool clearAlways = false);
+    bool preorder(const IR::P4Program* program) override;
+};
+
+}  // namespace P4
+
+#endif  // FRONTENDS_P4_TYPECHECKING_TYPEMAP_H_

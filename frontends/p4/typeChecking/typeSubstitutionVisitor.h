@@ -1,0 +1,54 @@
+#ifndef FRONTENDS_P4_TYPECHECKING_TYPESUBSTITUTIONVISITOR_H_
+#define FRONTENDS_P4_TYPECHECKING_TYPESUBSTITUTIONVISITOR_H_
+
+#include "frontends/p4/typeChecking/typeSubstitution.h"
+#include "ir/ir.h"
+#include "ir/visitor.h"
+
+namespace P4 {
+
+/// Tells whether a type variable occurs in the walked tree.
+class TypeOccursVisitor : public Inspector {
+ public:
+    const IR::ITypeVar* variable;
+    bool occurs = false;
+
+    explicit TypeOccursVisitor(const IR::ITypeVar* variable) : variable(variable) {
+        setName("TypeOccurs");
+    }
+    bool preorder(const IR::Type_Var* typeVariable) override;
+    bool preorder(const IR::Type_InfInt* typeVariable) override;
+};
+
+/// Replaces every bound type variable of the walked tree by its binding.
+class TypeVariableSubstitutionVisitor : public Transform {
+ protected:
+    const TypeVariableSubstitution* bindings;
+    /// A bound type parameter stays in its list, replaced by the variable it
+    /// is bound to, instead of being removed.
+    bool renameTypeParameters;
+    /// Every unbound `int` variable met becomes a new one.
+    bool freshInfIntTypes;
+
+ public:
+    explicit TypeVariableSubstitutionVisitor(const TypeVariableSubstitution* bindings,
+                                             bool renameTypeParameters = false,
+                                             bool freshInfIntTypes = false)
+        : bindings(bindings),
+          renameTypeParameters(renameTypeParameters),
+          freshInfIntTypes(freshInfIntTypes) {
+        setName("TypeVariableSubstitution");
+    }
+
+    /// What the visited occurrence `node` of `var` becomes.
+    const IR::Node* replacement(const IR::ITypeVar* var, const IR::Node* node);
+
+    const IR::Node* preorder(IR::Type_Any* type) override;
+    const IR::Node* preorder(IR::Type_Var* type) override;
+    const IR::Node* preorder(IR::Type_InfInt* type) override;
+    const IR::Node* preorder(IR::TypeParameters* params) override;
+};
+
+}  // namespace P4
+
+#endif  // FRONTENDS_P4_TYPECHECKING_TYPESUBSTITUTIONVISITOR_H_

@@ -1,0 +1,214 @@
+#include "frontends/p4/typeChecking/typeSubstitution.h"
+
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "frontends/p4/typeChecking/typeSubstitutionVisitor.h"
+#include "lib/exceptions.h"
+#include "test/unit/frontend/program_builder.h"
+#include "test/unit/ir/diagnostics_capture.h"
+
+namespace P4::Test {
+namespace {
+
+const IR::Type_Var* typeVar(const char* name) { return new IR::Type_Var(IR::ID(cstring(name))); }
+
+const IR::Type_Tuple* tuple(std::initializer_list<const IR::Type*> components) {
+    IR::Vector<IR::Type> vector;
+    for (const auto* c : components) vector.push_back(c);
+    return new IR::Type_Tuple(vector);
+}
+
+TEST(TypeSubstitution, PrintsBindingsInOrder) {
+    TypeVariableSubstitution s;
+    EXPECT_EQ(printed(s), "Empty substitution");
+    const auto* a = typeVar("a");
+    const auto* b = typeVar("b");
+    EXPECT_TRUE(s.setBinding(b, bits(8)));
+    EXPECT_TRUE(s.setBinding(a, IR::Type_Boolean::get()));
+    EXPECT_EQ(printed(s), std::string(IR::dbp(b).c_str()) + " -> " + IR::dbp(bits(8)).c_str() +
+                            "\n" + IR::dbp(a).c_str() + " -> " +
+                            IR::dbp(IR::Type_Boolean::get()).c_str());
+}
+
+TEST(TypeSubstitution, SetBindingKeepsTheFirstBinding) {
+    TypeVariableSubstitution s;
+    const auto* a = typeVar("a");
+    const auto* t = new IR::Type_Bits(8, false);
+    EXPECT_TRUE(s.setBinding(a, t));
+    EXPECT_TRUE(s.setBinding(a, t));
+    EXPECT_FALSE(s.setBinding(a, new IR::Type_Bits(8, false)));  // equivalent is not enough
+    EXPECT_EQ(s.lookup(a), t);
+    EXPECT_EQ(s.size(), 1u);
+    EXPECT_THROW(s.setBinding(nullptr, t), Util::CompilerBug);
+    EXPECT_THROW(s.setBinding(a, nullptr), Util::CompilerBug);
+}
+
+TEST(TypeSubstitution, SetBindingsChecksTheCounts) {
+    Diagnostics diag;
+    IR::IndexedVector<IR::Type_Var> vars;
+    vars.push_back(typeVar("T"));
+    vars.push_back(typeVar("U"));
+    const auto* params = new IR::TypeParameters(vars);
+    const auto* node = ref("f", 3);
+    TypeVariableSubstitution s;
+    auto* one = new IR::Vector<IR::Type>();
+    one->push_back(bits(8));
+    EXPECT_FALSE(s.setBindings(node, params, one));
+    EXPECT_TRUE(diag.says("f has 2 type parameters, invoked with 1")) << diag.text();
+    EXPECT_TRUE(s.isEmpty());
+
+    auto* two = new IR::Vector<IR::Type>(*one);
+    two->push_back(IR::Type_Boolean::get());
+    EXPECT_TRUE(s.setBindings(node, params, two));
+    EXPECT_EQ(s.lookup(vars.at(1)), IR::Type_Boolean::get());
+    EXPECT_THROW(s.setBindings(node, nullptr, two), Util::CompilerBug);
+}
+
+TEST(TypeSubstitution, ComposeCases) {
+    const auto* serEnum = new IR::Type_SerEnum(at(1), id("E", 1), bits(8),
+                                               IR::IndexedVector<IR::SerEnumMember>());
+    {
+        TypeVariableSubstitution s;
+        EXPECT_TRUE(s.compose(typeVar("a"), IR::Type_Dontcare::get()).isNullOrEmpty());
+        EXPECT_TRUE(s.isEmpty());
+    }
+    {
+        TypeVariableSubstitution s;
+        const auto* literal = IR::Type_InfInt::get();
+        EXPECT_TRUE(s.compose(literal, serEnum).isNullOrEmpty());
+        EXPECT_EQ(s.lookup(literal), bits(8));
+        EXPECT_EQ(s.compose(IR::Type_InfInt::get(), IR::Type_Boolean::get()),
+                  "'%1%' type can only be unified with 'int', 'bit<>', or 'signed<>' types, "
+                  "not with '%2%'"_cs);
+    }
+    {
+        TypeVariableSubstitution s;
+        const auto* t = typeVar("T");
+        EXPECT_EQ(s.compose(t, tuple({t, bits(8)})),
+                  "'%1%' cannot be replaced with '%2%' which already contains it"_cs);
+    }
+    {
+        // With a -> tuple<b>, adding b -> bit<8> refines a.
+        TypeVariableSubstitution s;
+        const auto* a = typeVar("a");
+        const auto* b = typeVar("b");
+        ASSERT_TRUE(s.compose(a, tuple({b})).isNullOrEmpty());
+        ASSERT_TRUE(s.compose(b, bits(8)).isNullOrEmpty());
+        const auto* refined = s.lookup(a)->to<IR::Type_Tuple>();
+        ASSERT_NE(refined, nullptr);
+        EXPECT_EQ(refined->components.at(0), bits(8));
+        EXPECT_EQ(s.getBindings().begin()->first, a);
+        EXPECT_EQ(s.lookup(b), bits(8));
+        EXPECT_THROW(s.compose(b, IR::Type_Boolean::get()), Util::CompilerBug);
+    }
+    {
+        // With a -> b, adding b -> a is implied and binds nothing.
+        TypeVariableSubstitution s;
+        const auto* a = typeVar("a");
+        const auto* b = typeVar("b");
+        ASSERT_TRUE(s.compose(a, b).isNullOrEmpty());
+        EXPECT_TRUE(s.compose(b, a).isNullOrEmpty());
+        EXPECT_EQ(s.size(), 1u);
+        EXPECT_EQ(s.lookup(a), b);
+    }
+}
+
+TEST(TypeSubstitution, SimpleComposeRefusesToRebind) {
+    const auto* a = typeVar("a");
+    TypeVariableSubstitution s, other;
+    other.setBinding(a, bits(8));
+    s.simpleCompose(&other);
+    EXPECT_EQ(s.lookup(a), bits(8));
+    EXPECT_THROW(s.simpleCompose(&other), Util::CompilerBug);
+    EXPECT_THROW(s.simpleCompose(nullptr), Util::CompilerBug);
+}
+
+TEST(TypeSubstitutionVisitor, FollowsChainsOfVariables) {
+    const auto* a = typeVar("a");
+    const auto* b = typeVar("b");
+    const auto* c = typeVar("c");
+    const auto* unbound = typeVar("d");
+    {
+        TypeVariableSubstitution s;
+        s.setBinding(a, b);
+        s.setBinding(b, c);
+        TypeVariableSubstitutionVisitor v(&s);
+        EXPECT_EQ(a->apply(v), c);
+        EXPECT_EQ(unbound->apply(v), unbound);
+    }
+    {
+        TypeVariableSubstitution s;
+        s.setBinding(a, b);
+        s.setBinding(b, bits(8));
+        TypeVariableSubstitutionVisitor v(&s);
+        EXPECT_EQ(a->apply(v), bits(8));
+        const auto* replaced = tuple({a, unbound})->apply(v)->to<IR::Type_Tuple>();
+        ASSERT_NE(replaced, nullptr);
+        EXPECT_EQ(replaced->components.at(0), bits(8));
+        EXPECT_EQ(replaced->components.at(1), unbound);
+    }
+}
+
+TEST(TypeSubstitutionVisitor, TypeParametersAreRemovedOrRenamed) {
+    const auto* t = typeVar("T");
+    const auto* u = typeVar("U");
+    IR::IndexedVector<IR::Type_Var> vars;
+    vars.push_back(t);
+    vars.push_back(u);
+    const auto* f = new IR::Function(
+        at(1), id("f", 1),
+        methodType(params({param("x", 1, t)}), "f", nullptr, new IR::TypeParameters(vars)),
+        block(2, {}));
+    {
+        TypeVariableSubstitution s;
+        s.setBinding(t, bits(8));
+        TypeVariableSubstitutionVisitor v(&s, false);
+        const auto* result = f->apply(v)->to<IR::Function>();
+        ASSERT_NE(result, nullptr);
+        const auto& left = result->type->typeParameters->parameters;
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left.at(0), u);
+        EXPECT_EQ(left.getDeclaration("T"_cs), nullptr);
+        EXPECT_EQ(result->type->parameters->parameters.at(0)->type, bits(8));
+    }
+    {
+        const auto* fresh = typeVar("T1");
+        TypeVariableSubstitution s;
+        s.setBinding(t, fresh);
+        TypeVariableSubstitutionVisitor v(&s, true);
+        const auto* result = f->apply(v)->to<IR::Function>();
+        const auto& kept = result->type->typeParameters->parameters;
+        ASSERT_EQ(kept.size(), 2u);
+        EXPECT_EQ(kept.at(0), fresh);
+        TypeVariableSubstitution bad;
+        bad.setBinding(t, bits(8));
+        TypeVariableSubstitutionVisitor renaming(&bad, true);
+        EXPECT_THROW(f->apply(renaming), Util::CompilerBug);
+    }
+}
+
+TEST(TypeSubstitutionVisitor, FreshIntTypes) {
+    const auto* literal = IR::Type_InfInt::get();
+    TypeVariableSubstitution s;
+    TypeVariableSubstitutionVisitor keep(&s, false, false);
+    EXPECT_EQ(literal->apply(keep), literal);
+    TypeVariableSubstitutionVisitor fresh(&s, false, true);
+    const auto* replaced = literal->apply(fresh)->to<IR::Type_InfInt>();
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_NE(replaced->declid, literal->declid);
+}
+
+TEST(TypeOccurs, FindsTheVariableByNameAndId) {
+    const auto* t = typeVar("T");
+    TypeOccursVisitor inTuple(t);
+    tuple({bits(8), t})->apply(inTuple);
+    EXPECT_TRUE(inTuple.occurs);
+    TypeOccursVisitor absent(t);
+    tuple({bits(8), typeVar("T")})->apply(absent);  // same name, another declaration
+    EXPECT_FALSE(absent.occurs);
+}
+
+}  // namespace
+}  // namespace P4::Test
