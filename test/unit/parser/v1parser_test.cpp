@@ -289,6 +289,29 @@ std::vector<TreeCase> treeCases() {
              EXPECT_EQ(table->annotations.at(1)->name.name, "second");
              EXPECT_EQ(declared<IR::Header>(p, "h")->annotations.size(), 1u);
          }},
+        {"PragmaNames",
+         "@pragmax\n@pragma_y 1\n@pragma 10\n@pragma  name /* c */ a.b // rest\ntable t { }\n",
+         [](const IR::V1Program *p) {
+             const auto *table = declared<IR::V1Table>(p, "t");
+             ASSERT_NE(table, nullptr);
+             ASSERT_EQ(table->annotations.size(), 4u);
+             EXPECT_EQ(table->annotations.at(0)->name.name, "x");
+             EXPECT_EQ(table->annotations.at(1)->name.name, "_y");
+             EXPECT_EQ(table->annotations.at(2)->name.name, "pragma");
+             EXPECT_TRUE(table->annotations.at(2)->getExpr().at(0)->is<IR::Constant>());
+             EXPECT_EQ(table->annotations.at(3)->name.name, "name");
+             ASSERT_EQ(table->annotations.at(3)->getExpr().size(), 1u);
+         }},
+        {"KeywordsAsNames",
+         "header extern_type extern;\naction table(type) { counter(type); }\n",
+         [](const IR::V1Program *p) {
+             const auto *header = declared<IR::Header>(p, "extern");
+             ASSERT_NE(header, nullptr);
+             EXPECT_EQ(header->type_name.name, "extern_type");
+             const auto *action = declared<IR::ActionFunction>(p, "table");
+             ASSERT_NE(action, nullptr);
+             EXPECT_EQ(action->action.at(0)->name, "counter");
+         }},
         {"LineMarkers",
          "header h_t a;\n# 12 \"x.p4\" 1\nheader h_t b;\n#pragma skipped\n  # 5 \"no.p4\"\n"
          "header h_t c;\n",
@@ -364,6 +387,14 @@ TEST(V1Parser, NonConstantValuesCountAsZero) {
     EXPECT_TRUE(type->as_header->fields.at(0)->type->is<IR::Type_Unknown>());
     const auto *parser = declared<IR::V1Parser>(program, "p");
     EXPECT_EQ(parser->cases->at(0)->values.at(0).second->value, 0);
+}
+
+TEST(V1Parser, KeywordsThatAreNoNames) {
+    for (const char *text : {"field_list l { h.default; }\n", "field_list l { h.payload; }\n"}) {
+        Diagnostics diagnostics;
+        EXPECT_NE(parseV1(text), nullptr);
+        EXPECT_EQ(diagnostics.errors(), 1u) << text;
+    }
 }
 
 TEST(V1Parser, ConstantExpressionsFoldLiterals) {
