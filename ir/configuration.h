@@ -9,6 +9,8 @@ class QZMConfiguration {
     virtual ~QZMConfiguration() = default;
     /// The widest `bit<W>`/`int<W>` the target handles.
     virtual int maximumWidthSupported() const { return 2048; }
+    /// The largest header stack or array size the target handles.
+    virtual int maximumArraySize() const { return 256; }
 };
 
 /// The limits when no context brings its own.

@@ -7,6 +7,7 @@
 
 #include "ir/dump.h"
 #include "lib/compile_context.h"
+#include "lib/error.h"
 #include "lib/error_reporter.h"
 #include "lib/gc.h"
 #include "lib/indent.h"
@@ -15,8 +16,6 @@
 namespace P4 {
 
 namespace {
-
-unsigned errorCount() { return BaseCompileContext::get().errorReporter().getErrorCount(); }
 
 std::string indentation(int depth) {
     return std::string(depth > 0 ? depth * indent_t::tabsz : 0, ' ');

@@ -35,6 +35,9 @@ void info(int kind, const char *format, const Args &...args) {
     context.errorReporter().diagnose(action, kind, format, "", args...);
 }
 
+/// Errors counted so far by the innermost context's reporter.
+inline unsigned errorCount() { return BaseCompileContext::get().errorReporter().getErrorCount(); }
+
 }  // namespace P4
 
 #endif  // LIB_ERROR_H_

@@ -118,6 +118,14 @@ class ErrorReporter {
     void setDiagnosticAction(cstring diagnosticName, DiagnosticAction action) {
         actionsByName[diagnosticName] = action;
     }
+    /// Takes over the defaults, per-name actions and error limit of another
+    /// reporter; counts and remembered positions stay as they are.
+    void inheritDiagnosticActions(const ErrorReporter &other) {
+        defaultInfoDiagnosticAction = other.defaultInfoDiagnosticAction;
+        defaultWarningDiagnosticAction = other.defaultWarningDiagnosticAction;
+        actionsByName = other.actionsByName;
+        maxErrorCount = other.maxErrorCount;
+    }
 
     /// The final action: error codes stay errors; otherwise the action set
     /// for the name, else the defaults.

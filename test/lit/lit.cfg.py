@@ -14,5 +14,15 @@ for var in ("QZM_16_INCLUDE_PATH", "QZM_14_INCLUDE_PATH", "QZM_DEFAULT_ARCH", "Y
 
 config.substitutions.append(("%qzm-pna", os.path.join(config.qzm_binary_root, "qzm-pna")))
 config.substitutions.append(("%lib-driver", os.path.join(config.qzm_lit_bin, "qzm-lib-driver")))
+config.substitutions.append(("%parser-driver", os.path.join(config.qzm_lit_bin, "qzm-parser-driver")))
 config.substitutions.append(("FileCheck", config.filecheck))
 config.substitutions.append(("%not", config.lit_not))
+
+# Tests that need the P4_16 parser or the shipped include files run once
+# those are in the tree.
+if os.path.exists(os.path.join(config.qzm_source_root, "frontends", "parsers", "parserDriver.h")):
+    config.available_features.add("p4-parser")
+if os.path.exists(os.path.join(config.qzm_source_root, "p4include", "pna.p4")):
+    config.available_features.add("p4include")
+config.substitutions.append(("%examples", os.path.join(config.qzm_source_root, "examples")))
+config.substitutions.append(("%fake-cpp", os.path.join(config.test_source_root, "driver", "Inputs", "fake-cpp")))

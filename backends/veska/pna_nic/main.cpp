@@ -1,0 +1,163 @@
+// qzm-pna: compiles one P4 program for the VESKA PNA NIC.
+//
+// The road: options, input (parse or IR JSON), option pragmas, front end,
+// P4Runtime, mid end, IR dump, back end, pipeline JSON. Stages that are not
+// part of the tree yet are marked "Hook:"; the run goes through the others.
+#include <exception>
+#include <fstream>
+#include <iostream>
+
+#include "backends/veska/pna_nic/options.h"
+#include "backends/veska/pna_nic/version.h"
+#include "frontends/common/applyOptionsPragmas.h"
+#include "frontends/common/parseInput.h"
+#include "frontends/common/qzm_context.h"
+#include "ir/ir.h"
+#include "ir/json_generator.h"
+#include "ir/json_loader.h"
+#include "lib/error.h"
+#include "lib/gc.h"
+#include "lib/json.h"
+#include "lib/nullstream.h"
+
+using namespace P4;
+using namespace P4::VESKA;
+
+namespace {
+
+using DriverContext = QZMContextWithOptions<PnaNicOptions>;
+using BackendContext = QZMContextWithOptions<VESKAOptions>;
+
+/// Reads a program written by "--toJSON"; null after reporting why.
+const IR::P4Program *loadIrJson(const PnaNicOptions &options) {
+    std::ifstream json(options.inputFile);
+    if (!json) {
+        error(ErrorType::ERR_IO, "%s: No such file or directory.", options.inputFile);
+        return nullptr;
+    }
+    try {
+        JSONLoader loader(json, options.inputFile.string());
+        if (loader.current == nullptr) {
+            error(ErrorType::ERR_IO, "%s: Not valid input file", options.inputFile);
+            return nullptr;
+        }
+        return loader.load_root<IR::P4Program>();
+    } catch (const JsonData::error &e) {
+        // The loader's text names the place of the fault.
+        error(ErrorType::ERR_IO, "%s: Not valid input file", options.inputFile);
+        std::cerr << e.what() << std::endl;
+        return nullptr;
+    }
+}
+
+/// Runs a guarded stage: an exception ends the run with its text.
+template <typename Stage>
+bool guarded(Stage &&stage) {
+    try {
+        return stage();
+    } catch (const std::exception &e) {
+        std::cerr << e.what() << std::endl;
+        return false;
+    }
+}
+
+int compile(int argc, char *const argv[]) {
+    setup_gc_logging();
+
+    AutoCompileContext driverContext(new DriverContext());
+    auto &options = DriverContext::get().options();
+    options.languageVersion = ParserOptions::FrontendVersion::P4_16;
+    options.compilerVersion = cstring(QZM_PNA_VERSION);
+
+    const auto *remaining = options.process(argc, argv);
+    if (remaining != nullptr && !options.loadFromIrJson) options.setInputFile();
+    if (errorCount() > 0) return 1;
+    // A command line refused without a counted error (no executable path)
+    // leaves nothing to compile.
+    if (remaining == nullptr) return 1;
+
+    // Hook: auto hook = options.getDebugHook(); once pass dumps exist.
+    options.preprocessorOptions += " -D__TARGET_VESKA__";
+
+    const IR::P4Program *program = nullptr;
+    if (options.loadFromIrJson) {
+        program = loadIrJson(options);
+        if (program == nullptr) return 1;
+    } else {
+        program = parseP4File(options);
+        // "-E" and "-M" end here, by the preprocessor's status.
+        if (options.preprocessOnly) return errorCount() > 0 ? 1 : 0;
+        if (program == nullptr || errorCount() > 0) return 1;
+
+        bool ok = guarded([&] {
+            QZMOptionPragmaParser pragmaParser(true);
+            ApplyOptionsPragmas pragmas(pragmaParser);
+            program->apply(pragmas);
+            // Hook: the front end.
+            //   FrontEnd frontEnd; frontEnd.addDebugHook(hook);
+            //   program = frontEnd.run(options, program, nullptr);
+            return program != nullptr && errorCount() == 0;
+        });
+        if (!ok) return 1;
+    }
+
+    // Hook: serializeP4RuntimeIfRequired(program, options);
+    if (errorCount() > 0) return 1;
+
+    bool ok = guarded([&] {
+        // Hook: the mid end, and the test of its result.
+        //   PnaNicMidEnd midEnd(options, nullptr); midEnd.addDebugHook(hook, false);
+        //   program = program->apply(midEnd); toplevel = midEnd.toplevel;
+        //   if (errorCount() > 1 || !toplevel || !toplevel->getMain()) return false;
+        if (!options.irJsonDumpFile.empty()) {
+            std::ostream *out = openFile(options.irJsonDumpFile, true);
+            // The writer ends a top-level value with its end of line.
+            JSONGenerator(*out, true).emit(program);
+            out->flush();
+        }
+        return true;
+    });
+    if (!ok) return 1;
+    if (errorCount() > 0) return 1;
+
+    // The back end reports into a context of its own, with fresh counts.
+    AutoCompileContext backendContext(new BackendContext(DriverContext::get()));
+    const Util::JsonObject *pipeline = nullptr;
+    ok = guarded([&] {
+        // Hook: the back end.
+        //   auto *backend = new PnaNicBackend(options, &midEnd.refMap, &midEnd.typeMap,
+        //                                     &midEnd.enumMap);
+        //   backend->convert(toplevel); pipeline = backend->getJson();
+        return true;
+    });
+    if (!ok || errorCount() > 0) return 1;
+
+    const auto &outputFile = BackendContext::get().options().outputFile;
+    if (!outputFile.empty()) {
+        if (std::ostream *out = openFile(outputFile, false)) {
+            if (pipeline != nullptr) {
+                pipeline->serialize(*out);
+                out->flush();
+            } else {
+                error(ErrorType::ERR_UNSUPPORTED,
+                      "%1%: no pipeline description can be written: the back end is not built "
+                      "yet",
+                      outputFile);
+            }
+        }
+    }
+    return errorCount() > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char *argv[]) {
+    // Outside the guarded stages too, an exception ends the run with its
+    // text and status 1, never with an abort.
+    try {
+        return compile(argc, argv);
+    } catch (const std::exception &e) {
+        std::cerr << e.what() << std::endl;
+        return 1;
+    }
+}

@@ -1,0 +1,32 @@
+#include "backends/veska/portable_common/options.h"
+
+namespace P4::VESKA {
+
+VESKAOptions::VESKAOptions() : CompilerOptions("Compile a P4 program") {
+    registerOption(
+        "--emit-externs", nullptr, [](const char *) { return true; },
+        "[Veska back-end] Force externs be emitted by the backend.\n"
+        "The generated code follows the Veska JSON specification.");
+    registerFileOption(
+        "-o", "outfile",
+        [this](const char *arg) {
+            outputFile = arg;
+            return true;
+        },
+        "Write output to outfile");
+    registerFileOption(
+        "--fromJSON", "file",
+        [this](const char *arg) {
+            loadFromIrJson = true;
+            inputFile = arg;
+            return true;
+        },
+        "Use IR representation from JsonFile dumped previously,"
+        "the compilation starts with reduced midEnd.");
+}
+
+std::vector<const char *> *PortableOptions::process(int argc, char *const argv[]) {
+    return VESKAOptions::process(argc, argv);
+}
+
+}  // namespace P4::VESKA

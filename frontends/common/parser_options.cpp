@@ -1,0 +1,566 @@
+#include "frontends/common/parser_options.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <string>
+
+#include "frontends/common/qzm_context.h"
+#include "ir/ir.h"
+#include "lib/error.h"
+#include "lib/exename.h"
+#include "lib/log.h"
+
+extern char **environ;
+
+namespace P4 {
+
+const char *p4includePath = "//share/qzm/p4include";
+const char *p4_14includePath = "//share/qzm/p4_14include";
+
+bool isSystemFile(cstring file) {
+    return !file.isNull() && file.startsWith(std::string_view(p4includePath));
+}
+
+namespace {
+
+ErrorReporter &reporter() { return QZMContext::get().errorReporter(); }
+
+/// Splits at commas, keeping empty pieces.
+std::vector<std::string> splitAtCommas(const char *text) {
+    std::vector<std::string> pieces;
+    std::string piece;
+    for (const char *p = text; *p != '\0'; ++p) {
+        if (*p == ',') {
+            pieces.push_back(piece);
+            piece.clear();
+        } else {
+            piece += *p;
+        }
+    }
+    pieces.push_back(piece);
+    return pieces;
+}
+
+/// "--Wdisable", "--Winfo" and "--Wwarn" may not lower a diagnostic that
+/// only ever is an error.
+bool mayDemote(const char *name) {
+    if (ErrorCatalog::getCatalog().isErrorOnlyName(cstring(name))) {
+        error(ErrorType::ERR_INVALID, "Error %1% cannot be demoted.", cstring(name));
+        return false;
+    }
+    return true;
+}
+
+/// Cuts an option text at blanks; a stretch in double quotes stays one word
+/// and loses its quotes. Nothing else is special: the words go to the child
+/// as they are, never through a shell.
+void appendWords(std::vector<std::string> &words, std::string_view text) {
+    std::string word;
+    bool inWord = false, quoted = false;
+    for (char c : text) {
+        if (c == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (c == ' ' && !quoted) {
+            if (inWord) words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) words.push_back(word);
+}
+
+/// The child behind each preprocessor stream; looked up, never iterated.
+std::map<FILE *, pid_t> &preprocessorChildren() {
+    static std::map<FILE *, pid_t> children;
+    return children;
+}
+
+void releaseStream(FILE *file) { ParserOptions::closeFile(file); }
+
+}  // namespace
+
+ParserOptions::ParserOptions(std::string_view banner) : Util::Options(banner) {
+    registerOption(
+        "--help", nullptr,
+        [this](const char *) {
+            usage();
+            std::exit(0);
+            return true;
+        },
+        "Print this help message");
+    registerOption(
+        "--version", nullptr,
+        [this](const char *) {
+            std::cerr << (programName ? programName : "") << std::endl;
+            std::cerr << "Version " << (compilerVersion.isNull() ? "<null>" : compilerVersion.c_str())
+                      << std::endl;
+            std::exit(0);
+            return true;
+        },
+        "Print compiler version");
+    registerFileOption(
+        "-I", "path",
+        [this](const char *arg) {
+            preprocessorOptions += std::string(" -I") + arg;
+            return true;
+        },
+        "Specify include path (passed to preprocessor)");
+    registerOption(
+        "-D", "arg=value",
+        [this](const char *arg) {
+            preprocessorOptions += std::string(" -D") + arg;
+            return true;
+        },
+        "Define macro (passed to preprocessor)");
+    registerOption(
+        "-U", "arg",
+        [this](const char *arg) {
+            preprocessorOptions += std::string(" -U") + arg;
+            return true;
+        },
+        "Undefine macro (passed to preprocessor)");
+    registerOption(
+        "-E", nullptr,
+        [this](const char *) {
+            preprocessOnly = true;
+            return true;
+        },
+        "Preprocess only, do not compile (prints program on stdout)");
+    registerOption(
+        "-M", nullptr,
+        [this](const char *) {
+            preprocessorOptions += " -M";
+            preprocessOnly = true;
+            return true;
+        },
+        "Output `make` dependency rule only (passed to preprocessor)");
+    registerFileOption(
+        "-MD", nullptr,
+        [this](const char *) {
+            preprocessorOptions += " -MD";
+            return true;
+        },
+        "Output `make` dependency rule to file as side effect (passed to preprocessor)");
+    registerFileOption(
+        "-MF", "file",
+        [this](const char *arg) {
+            preprocessorOptions += std::string(" -MF \"") + arg + "\"";
+            return true;
+        },
+        "With -M, specify output file for dependencies (passed to preprocessor)");
+    registerOption(
+        "-MG", nullptr,
+        [this](const char *) {
+            preprocessorOptions += " -MG";
+            return true;
+        },
+        "with -M, suppress errors for missing headers (passed to preprocessor)");
+    registerOption(
+        "-MP", nullptr,
+        [this](const char *) {
+            preprocessorOptions += " -MP";
+            return true;
+        },
+        "with -M, add phony target for each dependency (passed to preprocessor)");
+    registerOption(
+        "-MT", "target",
+        [this](const char *arg) {
+            preprocessorOptions += std::string(" -MT \"") + arg + "\"";
+            return true;
+        },
+        "With -M, override target of the output rule (passed to preprocessor)");
+    registerOption(
+        "-MQ", "target",
+        [this](const char *arg) {
+            preprocessorOptions += std::string(" -MQ \"") + arg + "\"";
+            return true;
+        },
+        "Like -Mt, override target but quote special characters (passed to preprocessor)");
+    registerOption(
+        "--p4v", "{14|16}",
+        [this](const char *arg) {
+            std::string_view v(arg);
+            if (v == "1.0" || v == "14") {
+                languageVersion = FrontendVersion::P4_14;
+            } else if (v == "1.2" || v == "16") {
+                languageVersion = FrontendVersion::P4_16;
+            } else {
+                error(ErrorType::ERR_INVALID, "Illegal language version %1%", cstring(arg));
+                return false;
+            }
+            return true;
+        },
+        "[Deprecated; use --std instead] Specify language version to compile.", HiddenFromUsage);
+    registerOption(
+        "--std", "{p4-14|p4-16}",
+        [this](const char *arg) {
+            std::string_view v(arg);
+            if (v == "14" || v == "p4-14") {
+                languageVersion = FrontendVersion::P4_14;
+            } else if (v == "16" || v == "p4-16") {
+                languageVersion = FrontendVersion::P4_16;
+            } else {
+                error(ErrorType::ERR_INVALID, "Illegal language version %1%", cstring(arg));
+                return false;
+            }
+            return true;
+        },
+        "Specify language version to compile.");
+    registerOption(
+        "--nocpp", nullptr,
+        [this](const char *) {
+            skipPreprocessor = true;
+            return true;
+        },
+        "Skip preprocess, assume input file is already preprocessed.");
+    registerOption(
+        "--disable-annotations", "annotations",
+        [this](const char *arg) {
+            // Without a list there is nothing to disable.
+            if (arg == nullptr) return true;
+            for (const auto &name : splitAtCommas(arg)) ignoredAnnotationNames.insert(cstring(name));
+            return true;
+        },
+        "Specify a (comma separated) list of annotations that should be ignored by\n"
+        "the compiler. A warning will be printed that the annotation is ignored",
+        ArgumentOptional);
+    registerOption(
+        "--Wdisable", "diagnostic",
+        [](const char *arg) {
+            if (arg == nullptr) {
+                reporter().setDefaultWarningDiagnosticAction(DiagnosticAction::Ignore);
+                return true;
+            }
+            if (!mayDemote(arg)) return false;
+            reporter().setDiagnosticAction(cstring(arg), DiagnosticAction::Ignore);
+            return true;
+        },
+        "Disable a compiler diagnostic, or disable all warnings if no diagnostic is specified.",
+        ArgumentOptional);
+    registerOption(
+        "--Winfo", "diagnostic",
+        [](const char *arg) {
+            if (arg == nullptr) return true;
+            if (!mayDemote(arg)) return false;
+            reporter().setDiagnosticAction(cstring(arg), DiagnosticAction::Info);
+            return true;
+        },
+        "Report an info message for a compiler diagnostic.", ArgumentOptional);
+    registerOption(
+        "--Wwarn", "diagnostic",
+        [](const char *arg) {
+            if (arg == nullptr) {
+                reporter().setDefaultInfoDiagnosticAction(DiagnosticAction::Warn);
+                return true;
+            }
+            if (!mayDemote(arg)) return false;
+            reporter().setDiagnosticAction(cstring(arg), DiagnosticAction::Warn);
+            return true;
+        },
+        "Report a warning for a compiler diagnostic, or treat all info messages as warnings if no "
+        "diagnostic is specified.",
+        ArgumentOptional);
+    registerOption(
+        "--Werror", "diagnostic",
+        [](const char *arg) {
+            if (arg == nullptr) {
+                reporter().setDefaultWarningDiagnosticAction(DiagnosticAction::Error);
+                return true;
+            }
+            reporter().setDiagnosticAction(cstring(arg), DiagnosticAction::Error);
+            return true;
+        },
+        "Report an error for a compiler diagnostic, or treat all warnings as errors if no "
+        "diagnostic is specified.",
+        ArgumentOptional);
+    registerOption(
+        "--maxErrorCount", "errorCount",
+        [](const char *arg) {
+            uint64_t value = 0;
+            for (const char *p = arg; *p >= '0' && *p <= '9'; ++p)
+                value = value * 10 + static_cast<uint64_t>(*p - '0');
+            reporter().setMaxErrorCount(static_cast<uint32_t>(value));
+            return true;
+        },
+        "Set the maximum number of errors to display before failing.");
+    registerOption(
+        "-T", "loglevel",
+        [this](const char *arg) {
+            // A spec may send the log to a file; the program text may not.
+            if (inPragmas && std::strchr(arg, '>') != nullptr) {
+                error(ErrorType::ERR_INVALID,
+                      "Option %1% cannot redirect the log to a file in an option pragma: %2%",
+                      cstring("-T"), cstring(arg));
+                return false;
+            }
+            Log::addDebugSpec(arg);
+            return true;
+        },
+        "[Compiler debugging] Adjust logging level per file (see below)");
+    registerOption(
+        "-v", nullptr,
+        [](const char *) {
+            Log::increaseVerbosity();
+            return true;
+        },
+        "[Compiler debugging] Increase verbosity level (can be repeated)");
+    registerFileOption(
+        "--top4", "pass1[,pass2]",
+        [this](const char *arg) {
+            for (const auto &pattern : splitAtCommas(arg)) dumpPassPatterns.emplace_back(pattern);
+            return true;
+        },
+        "[Compiler debugging] Dump the P4 representation after\n"
+        "passes whose name contains one of `passX' regex substrings. Matching is "
+        "case-insensitive.\n"
+        "When '-v' is used this will include the compiler IR.\n");
+    registerFileOption(
+        "--dump", "folder",
+        [this](const char *arg) {
+            dumpFolder = arg;
+            return true;
+        },
+        "[Compiler debugging] Folder where P4 programs are dumped\n");
+    registerOption(
+        "--parser-inline-opt", nullptr,
+        [this](const char *) {
+            optimizeSubparserInlining = true;
+            return true;
+        },
+        "Enable optimization of inlining of callee parsers (subparsers).\n"
+        "The optimization is disabled by default.\n"
+        "When the optimization is disabled, for each invocation of the subparser\n"
+        "all states of the subparser are inlined, which means that the subparser\n"
+        "might be inlined multiple times even if it is the same instance\n"
+        "which is invoked multiple times.\n"
+        "When the optimization is enabled, compiler tries to identify the cases,\n"
+        "when it can inline the subparser's states only once for multiple\n"
+        "invocations of the same subparser instance.");
+    registerOption(
+        "--doNotEmitIncludes", nullptr,
+        [this](const char *) {
+            omitIncludeLines = true;
+            return true;
+        },
+        "[Compiler debugging] If true do not generate #include statements\n");
+    extraUsageLines.push_back(
+        "loglevel format is: \"sourceFile:level,...,sourceFile:level\"\n"
+        "where 'sourceFile' is a compiler source file and 'level' is the verbosity level for LOG "
+        "messages in that file");
+}
+
+void ParserOptions::registerFileOption(const char *name, const char *argumentName,
+                                       std::function<bool(const char *)> handler,
+                                       const char *description, OptionFlags flags) {
+    cstring optionName(name);
+    registerOption(
+        name, argumentName,
+        [this, optionName, handler = std::move(handler)](const char *arg) {
+            if (inPragmas) {
+                error(ErrorType::ERR_INVALID,
+                      "Option %1% names a file or directory and cannot be given in an option "
+                      "pragma",
+                      optionName);
+                return false;
+            }
+            return handler(arg);
+        },
+        description, flags);
+}
+
+std::vector<const char *> *ParserOptions::processPragmaOptions(int argc, char *const argv[]) {
+    struct Restore {
+        bool &flag;
+        ~Restore() { flag = false; }
+    } restore{inPragmas};
+    inPragmas = true;
+    return process_options(argc, argv);
+}
+
+bool ParserOptions::searchForIncludePath(const char *&includePath,
+                                         const std::vector<cstring> &candidates,
+                                         const char *executable) {
+    std::filesystem::path dir = std::filesystem::path(executable).parent_path();
+    for (cstring candidate : candidates) {
+        std::filesystem::path path = dir / candidate.string_view();
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec)) {
+            std::string absolute = std::filesystem::absolute(path, ec).string();
+            char *copy = new char[absolute.size() + 1];
+            std::memcpy(copy, absolute.c_str(), absolute.size() + 1);
+            includePath = copy;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<const char *> *ParserOptions::process(int argc, char *const argv[]) {
+    std::filesystem::path executable = getExecutablePath(argc > 0 ? argv[0] : "");
+    if (executable.empty()) {
+        std::cerr << "Could not determine executable path" << std::endl;
+        return nullptr;
+    }
+    std::string exe = executable.string();
+    searchForIncludePath(p4_14includePath,
+                         {"p4_14include"_cs, "../p4_14include"_cs, "../../p4_14include"_cs},
+                         exe.c_str());
+    searchForIncludePath(p4includePath, {"p4include"_cs, "../p4include"_cs, "../../p4include"_cs},
+                         exe.c_str());
+    return Util::Options::process(argc, argv);
+}
+
+void ParserOptions::setInputFile() {
+    if (remainingArguments.size() > 1) {
+        error(ErrorType::ERR_OVERLIMIT, "Only one input file must be specified: %s",
+              cstring::join(remainingArguments.begin(), remainingArguments.end(), ","));
+        usage();
+        std::exit(1);
+    }
+    if (remainingArguments.empty()) {
+        error(ErrorType::ERR_EXPECTED, "No input files specified");
+        usage();
+        std::exit(1);
+    }
+    inputFile = remainingArguments.front();
+}
+
+bool ParserOptions::isAnnotationDisabled(const IR::Annotation *annotation) const {
+    if (ignoredAnnotationNames.empty() || ignoredAnnotationNames.count(annotation->name.name) == 0)
+        return false;
+    warning(ErrorType::WARN_IGNORE, "%1% is ignored because it was explicitly disabled",
+            annotation);
+    return true;
+}
+
+cstring ParserOptions::getIncludePath() const {
+    std::string path;
+    const char *variable = isv1() ? "QZM_14_INCLUDE_PATH" : "QZM_16_INCLUDE_PATH";
+    if (const char *value = std::getenv(variable)) path += std::string(" -I") + value;
+    if (isv1()) {
+        path += std::string(" -I") + p4_14includePath;
+    } else {
+        path += std::string(" -I") + p4includePath;
+        path += std::string(" -I") + p4includePath + "/veska";
+    }
+    return cstring(path);
+}
+
+std::optional<ParserOptions::PreprocessedStream> ParserOptions::preprocess() const {
+    FILE *in = nullptr;
+    if (inputFile == "-") {
+        in = stdin;
+    } else {
+        std::vector<std::string> words = {"cpp", "-C", "-undef", "-nostdinc", "-x",
+                                          "assembler-with-cpp"};
+        appendWords(words, preprocessorOptions.string_view());
+        appendWords(words, getIncludePath().string_view());
+        words.push_back(inputFile.string());
+
+        if (Log::Detail::verbosity > 0) {
+            std::cerr << "Invoking preprocessor " << std::endl;
+            std::cerr << cstring::join(words.begin(), words.end(), " ") << std::endl;
+        }
+
+        std::vector<char *> argv;
+        for (auto &word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+
+        int fds[2];
+        if (pipe(fds) != 0) {
+            int saved = errno;
+            error(ErrorType::ERR_IO, "Error invoking preprocessor");
+            std::cerr << std::strerror(saved) << std::endl;
+            return std::nullopt;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addclose(&actions, fds[1]);
+        pid_t pid = 0;
+        int status = posix_spawnp(&pid, "cpp", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (status != 0) {
+            close(fds[0]);
+            error(ErrorType::ERR_IO, "Error invoking preprocessor");
+            std::cerr << std::strerror(status) << std::endl;
+            return std::nullopt;
+        }
+        in = fdopen(fds[0], "r");
+        if (in == nullptr) {
+            int saved = errno;
+            close(fds[0]);
+            waitpid(pid, nullptr, 0);
+            error(ErrorType::ERR_IO, "Error invoking preprocessor");
+            std::cerr << std::strerror(saved) << std::endl;
+            return std::nullopt;
+        }
+        preprocessorChildren()[in] = pid;
+    }
+
+    if (preprocessOnly) {
+        char *line = nullptr;
+        size_t capacity = 0;
+        ssize_t length;
+        while ((length = getline(&line, &capacity, in)) > 0)
+            std::fwrite(line, 1, static_cast<size_t>(length), stdout);
+        std::free(line);
+        std::fflush(stdout);
+        // The child's status decides the exit status of "-E" and "-M".
+        closeFile(in);
+        return std::nullopt;
+    }
+    return PreprocessedStream(in, releaseStream);
+}
+
+void ParserOptions::closeFile(FILE *file) {
+    if (file == nullptr || file == stdin) return;
+    auto &children = preprocessorChildren();
+    auto it = children.find(file);
+    // A parser that stopped early leaves output unread; draining it lets the
+    // child end normally instead of on a broken pipe, so its status is its own.
+    if (it != children.end()) {
+        char buffer[4096];
+        while (std::fread(buffer, 1, sizeof(buffer), file) > 0) {
+        }
+    }
+    std::fclose(file);
+    if (it == children.end()) return;
+    pid_t pid = it->second;
+    children.erase(it);
+    int status = 0;
+    pid_t waited;
+    do {
+        waited = waitpid(pid, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    int code;
+    if (waited < 0) {
+        code = -1;
+    } else if (WIFEXITED(status)) {
+        code = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        code = 128 + WTERMSIG(status);  // as a shell shows it
+    } else {
+        code = -1;
+    }
+    if (code == 4) {
+        error(ErrorType::ERR_IO, "input file does not exist");
+    } else if (code != 0) {
+        error(ErrorType::ERR_IO, "Preprocessor returned exit code %d; aborting compilation", code);
+    }
+}
+
+}  // namespace P4

@@ -1,0 +1,96 @@
+#ifndef FRONTENDS_COMMON_PARSER_OPTIONS_H_
+#define FRONTENDS_COMMON_PARSER_OPTIONS_H_
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <vector>
+
+#include "lib/cstring.h"
+#include "lib/options.h"
+
+namespace P4 {
+
+namespace IR {
+class Annotation;
+}  // namespace IR
+
+/// The P4_16 and P4_14 system include directories; replaced by `process`
+/// when a directory of that name lies near the executable.
+extern const char *p4includePath;
+extern const char *p4_14includePath;
+
+/// True when `file` lies in the P4_16 system include directory (plain
+/// prefix test on the text of `p4includePath`).
+bool isSystemFile(cstring file);
+
+/// The options that govern how one program is read: language version,
+/// preprocessor, input file, diagnostics, logging and debug dumps.
+class ParserOptions : public Util::Options {
+ public:
+    enum class FrontendVersion : int32_t { P4_14 = 0, P4_16 = 1 };
+
+    /// The preprocessor's output stream; releasing it collects the child.
+    using PreprocessedStream = std::unique_ptr<FILE, void (*)(FILE *)>;
+
+    std::set<cstring> ignoredAnnotationNames;
+    mutable uint64_t dumpSequence = 0;
+    FrontendVersion languageVersion = FrontendVersion::P4_16;
+    cstring preprocessorOptions = cstring::empty;
+    std::filesystem::path inputFile;
+    bool preprocessOnly = false;
+    cstring compilerVersion;
+    bool skipPreprocessor = false;
+    std::vector<cstring> dumpPassPatterns;
+    std::filesystem::path dumpFolder = ".";
+    bool optimizeSubparserInlining = false;
+    bool omitIncludeLines = false;
+
+    explicit ParserOptions(std::string_view banner);
+
+    std::vector<const char *> *process(int argc, char *const argv[]) override;
+
+    /// Parses options that come from the program's own text. Options that
+    /// name a file or directory to read or write, and log redirections,
+    /// are refused there: the program need not be the user's own.
+    std::vector<const char *> *processPragmaOptions(int argc, char *const argv[]);
+    bool processingPragmas() const { return inPragmas; }
+
+    /// Takes the one input file from the remaining words; ends the process
+    /// with status 1 when there is none or more than one.
+    void setInputFile();
+
+    bool isv1() const { return languageVersion == FrontendVersion::P4_14; }
+    bool isAnnotationDisabled(const IR::Annotation *annotation) const;
+
+    static bool searchForIncludePath(const char *&includePath,
+                                     const std::vector<cstring> &candidates,
+                                     const char *executable);
+
+    cstring getIncludePath() const override;
+    /// Runs the preprocessor over the input (standard input for "-"). With
+    /// `preprocessOnly` its output is copied to standard output and nothing
+    /// is returned; failures are reported as errors.
+    std::optional<PreprocessedStream> preprocess() const;
+    /// Closes a stream from `preprocess` and reports the child's failure.
+    static void closeFile(FILE *file);
+
+ protected:
+    /// Registers an option whose value names a file or directory; option
+    /// pragmas may not set it.
+    void registerFileOption(const char *name, const char *argumentName,
+                            std::function<bool(const char *)> handler, const char *description,
+                            OptionFlags flags = NoFlags);
+
+ private:
+    bool inPragmas = false;
+};
+
+}  // namespace P4
+
+#endif  // FRONTENDS_COMMON_PARSER_OPTIONS_H_

@@ -1,0 +1,273 @@
+%{
+// The P4_16 lexer. Every piece of text it consumes goes to the driver first
+// (YY_USER_ACTION), so that the driver holds the whole input.
+#include <cstring>
+#include <string>
+
+#include "frontends/parsers/p4/p4lexer.hpp"
+#include "frontends/parsers/p4/symbol_table.h"
+#include "frontends/parsers/parserDriver.h"
+#include "lib/exceptions.h"
+
+#undef YY_DECL
+#define YY_DECL P4::P4Parser::symbol_type P4::P4Lexer::yylex(P4::P4ParserDriver &driver)
+#define YY_USER_ACTION driver.onReadToken(yytext);
+
+using Parser = P4::P4Parser;
+using TokenKind = P4::P4Parser::token;
+
+namespace {
+
+/// A keyword, operator or punctuation token: its code and text.
+Parser::symbol_type makeToken(P4::P4ParserDriver &driver, int code, const char *text) {
+    driver.onProgramToken();
+    return Parser::symbol_type(code, P4::Token(code, P4::cstring(text)),
+                               driver.getCurrentPosition());
+}
+
+P4::UnparsedConstant literal(const char *text, unsigned skip, unsigned base, bool hasWidth) {
+    return P4::UnparsedConstant(P4::cstring(text), skip, base, hasWidth);
+}
+
+}  // namespace
+
+// Enter the start condition the driver says to resume in.
+#define RESUME() BEGIN(driver.resumeCondition)
+// A fixed token that ends any type-argument context.
+#define TOKEN(code) do { RESUME(); driver.angleOpensArgs = false; \
+    return makeToken(driver, TokenKind::code, yytext); } while (0)
+// A keyword after which "<" opens type arguments.
+#define ARGS_TOKEN(code) do { RESUME(); driver.angleOpensArgs = true; \
+    return makeToken(driver, TokenKind::code, yytext); } while (0)
+#define INTEGER(skip, base, width) do { RESUME(); driver.angleOpensArgs = false; \
+    driver.onProgramToken(); \
+    return Parser::make_INTEGER(literal(yytext, skip, base, width), \
+                                driver.getCurrentPosition()); } while (0)
+%}
+
+%option c++
+%option prefix="p4"
+%option yyclass="P4::P4Lexer"
+%option noyywrap
+%option always-interactive
+%option nounput
+%option noinput
+%option nodefault
+
+%x LineMarkerNumber
+%x LineMarkerFile
+%x RestOfLine
+%x ProgramText
+%x PragmaLine
+
+%%
+
+%{
+    if (driver.resumeCondition < 0) driver.resumeCondition = ProgramText;
+    if (startTokenPending) {
+        startTokenPending = false;
+        return Parser::make_START_PROGRAM(driver.getCurrentPosition());
+    }
+%}
+
+<INITIAL,ProgramText,PragmaLine>[ \t\r]+    { }
+<PragmaLine>\n                  { driver.resumeCondition = ProgramText; BEGIN(INITIAL);
+                                  return makeToken(driver, TokenKind::TOK_END_PRAGMA, yytext); }
+<INITIAL,ProgramText>\n         { BEGIN(INITIAL); }
+<INITIAL,ProgramText,PragmaLine>"//".*      { driver.onReadComment(yytext + 2, true); }
+<INITIAL,ProgramText,PragmaLine>"/*"([^*]|"*"+[^*/])*"*"+"/" {
+                                  driver.onReadComment(yytext + 2, false);
+                                  if (driver.resumeCondition == PragmaLine &&
+                                      std::strchr(yytext, '\n') != nullptr) {
+                                      driver.resumeCondition = ProgramText;
+                                      BEGIN(ProgramText);
+                                      return makeToken(driver, TokenKind::TOK_END_PRAGMA, yytext);
+                                  }
+                                  RESUME(); }
+<INITIAL,ProgramText,PragmaLine>"/*"        {
+                                  // No "*/" follows: rather than lose the rest of the
+                                  // input, the comment is an error where it starts.
+                                  throw Parser::syntax_error(driver.getCurrentPosition(),
+                                      "syntax error, unterminated comment"); }
+
+<INITIAL>"#line"                { BEGIN(LineMarkerNumber); }
+<INITIAL>"# "                   { BEGIN(LineMarkerNumber); }
+<INITIAL>[ \t]*"#"              { BEGIN(RestOfLine); }
+<LineMarkerNumber>[0-9]+        { BEGIN(LineMarkerFile); driver.onReadLineNumber(yytext); }
+<LineMarkerFile>\"[^"]*         { BEGIN(RestOfLine); driver.onReadFileName(yytext + 1); }
+<LineMarkerNumber,LineMarkerFile>[ \t]      { }
+<LineMarkerNumber,LineMarkerFile>.          { BEGIN(RestOfLine); }
+<RestOfLine>.                   { }
+<LineMarkerNumber,LineMarkerFile,RestOfLine>\n  { BEGIN(INITIAL); }
+
+<INITIAL,ProgramText,PragmaLine>\"(\\(.|\n)|[^"\\])*\" {
+                                  RESUME(); driver.angleOpensArgs = false;
+                                  driver.onProgramToken();
+                                  driver.stringText.assign(yytext + 1, yyleng - 2);
+                                  // The literal is placed at its closing quote.
+                                  P4::Util::SourceInfo all = driver.getCurrentPosition();
+                                  P4::Util::SourcePosition end = all.getEnd();
+                                  P4::Util::SourceInfo closing(all.getSources(),
+                                      P4::Util::SourcePosition(end.getLineNumber(),
+                                                               end.getColumnNumber() - 1), end);
+                                  return Parser::make_STRING_LITERAL(
+                                      P4::cstring(driver.stringText), closing); }
+<INITIAL,ProgramText,PragmaLine>\"          {
+                                  // No closing quote: an error at the opening one, not a
+                                  // silently dropped rest of the input.
+                                  throw Parser::syntax_error(driver.getCurrentPosition(),
+                                      "syntax error, unterminated string literal"); }
+
+<INITIAL,ProgramText,PragmaLine>"@pragma"   {
+                                  driver.resumeCondition = PragmaLine; BEGIN(PragmaLine);
+                                  driver.angleOpensArgs = false;
+                                  return makeToken(driver, TokenKind::TOK_PRAGMA, yytext); }
+
+<INITIAL,ProgramText,PragmaLine>{
+"abstract"      { TOKEN(TOK_ABSTRACT); }
+"action"        { TOKEN(TOK_ACTION); }
+"actions"       { TOKEN(TOK_ACTIONS); }
+"apply"         { TOKEN(TOK_APPLY); }
+"bool"          { TOKEN(TOK_BOOL); }
+"bit"           { ARGS_TOKEN(TOK_BIT); }
+"break"         { TOKEN(TOK_BREAK); }
+"const"         { TOKEN(TOK_CONST); }
+"continue"      { TOKEN(TOK_CONTINUE); }
+"control"       { TOKEN(TOK_CONTROL); }
+"default"       { TOKEN(TOK_DEFAULT); }
+"else"          { TOKEN(TOK_ELSE); }
+"entries"       { TOKEN(TOK_ENTRIES); }
+"enum"          { TOKEN(TOK_ENUM); }
+"error"         { TOKEN(TOK_ERROR); }
+"exit"          { TOKEN(TOK_EXIT); }
+"extern"        { TOKEN(TOK_EXTERN); }
+"false"         { TOKEN(TOK_FALSE); }
+"for"           { TOKEN(TOK_FOR); }
+"header"        { TOKEN(TOK_HEADER); }
+"header_union"  { TOKEN(TOK_HEADER_UNION); }
+"if"            { TOKEN(TOK_IF); }
+"in"            { TOKEN(TOK_IN); }
+"inout"         { TOKEN(TOK_INOUT); }
+"int"           { ARGS_TOKEN(TOK_INT); }
+"key"           { TOKEN(TOK_KEY); }
+"match_kind"    { TOKEN(TOK_MATCH_KIND); }
+"type"          { TOKEN(TOK_TYPE); }
+"out"           { TOKEN(TOK_OUT); }
+"parser"        { TOKEN(TOK_PARSER); }
+"package"       { TOKEN(TOK_PACKAGE); }
+"priority"      { TOKEN(TOK_PRIORITY); }
+"return"        { TOKEN(TOK_RETURN); }
+"select"        { TOKEN(TOK_SELECT); }
+"state"         { TOKEN(TOK_STATE); }
+"string"        { TOKEN(TOK_STRING); }
+"struct"        { TOKEN(TOK_STRUCT); }
+"switch"        { TOKEN(TOK_SWITCH); }
+"table"         { TOKEN(TOK_TABLE); }
+"this"          { TOKEN(TOK_THIS); }
+"transition"    { TOKEN(TOK_TRANSITION); }
+"true"          { TOKEN(TOK_TRUE); }
+"tuple"         { ARGS_TOKEN(TOK_TUPLE); }
+"typedef"       { TOKEN(TOK_TYPEDEF); }
+"varbit"        { ARGS_TOKEN(TOK_VARBIT); }
+"value_set"     { ARGS_TOKEN(TOK_VALUESET); }
+"list"          { ARGS_TOKEN(TOK_LIST); }
+"void"          { TOKEN(TOK_VOID); }
+"_"             { TOKEN(TOK_DONTCARE); }
+
+[A-Za-z_][A-Za-z0-9_]*  {
+                  RESUME(); driver.angleOpensArgs = false;
+                  driver.onProgramToken();
+                  P4::cstring name(yytext);
+                  using Category = P4::Util::ProgramStructure::NameCategory;
+                  switch (driver.symbolTable->lookupIdentifier(name)) {
+                  case Category::GenericNonType:
+                      driver.angleOpensArgs = true;
+                      [[fallthrough]];
+                  case Category::NonType:
+                      driver.onReadIdentifier(name);
+                      return Parser::make_IDENTIFIER(name, driver.getCurrentPosition());
+                  case Category::GenericTypeName:
+                      driver.angleOpensArgs = true;
+                      [[fallthrough]];
+                  case Category::TypeName:
+                      return Parser::make_TYPE_IDENTIFIER(name, driver.getCurrentPosition());
+                  }
+                  INTERNAL_BUG("Unexpected symbol kind"); }
+
+0[xX][0-9a-fA-F_]+              { INTEGER(2, 16, false); }
+0[dD][0-9_]+                    { INTEGER(2, 10, false); }
+0[oO][0-7_]+                    { INTEGER(2, 8, false); }
+0[bB][01_]+                     { INTEGER(2, 2, false); }
+[0-9][0-9_]*                    { INTEGER(0, 10, false); }
+[0-9]+[ws]0[xX][0-9a-fA-F_]+    { INTEGER(2, 16, true); }
+[0-9]+[ws]0[dD][0-9_]+          { INTEGER(2, 10, true); }
+[0-9]+[ws]0[oO][0-7_]+          { INTEGER(2, 8, true); }
+[0-9]+[ws]0[bB][01_]+           { INTEGER(2, 2, true); }
+[0-9]+[ws][0-9_]+               { INTEGER(0, 10, true); }
+
+"&&&"           { TOKEN(TOK_MASK); }
+"..."           { TOKEN(TOK_DOTS); }
+".."            { TOKEN(TOK_RANGE); }
+"<<"            { TOKEN(TOK_SHL); }
+"&&"            { TOKEN(TOK_AND); }
+"||"            { TOKEN(TOK_OR); }
+"=="            { TOKEN(TOK_EQ); }
+"!="            { TOKEN(TOK_NE); }
+">="            { TOKEN(TOK_GE); }
+"<="            { TOKEN(TOK_LE); }
+"++"            { TOKEN(TOK_PP); }
+"+="            { TOKEN(TOK_PLUS_ASSIGN); }
+"-="            { TOKEN(TOK_MINUS_ASSIGN); }
+"*="            { TOKEN(TOK_MUL_ASSIGN); }
+"/="            { TOKEN(TOK_DIV_ASSIGN); }
+"%="            { TOKEN(TOK_MOD_ASSIGN); }
+"&="            { TOKEN(TOK_BIT_AND_ASSIGN); }
+"|="            { TOKEN(TOK_BIT_OR_ASSIGN); }
+"^="            { TOKEN(TOK_BIT_XOR_ASSIGN); }
+"<<="           { TOKEN(TOK_SHL_ASSIGN); }
+">>="           { TOKEN(TOK_SHR_ASSIGN); }
+"|+|="          { TOKEN(TOK_PLUS_SAT_ASSIGN); }
+"|-|="          { TOKEN(TOK_MINUS_SAT_ASSIGN); }
+"+"             { TOKEN(TOK_PLUS); }
+"{#}"           { TOKEN(TOK_INVALID); }
+"|+|"           { TOKEN(TOK_PLUS_SAT); }
+"-"             { TOKEN(TOK_MINUS); }
+"|-|"           { TOKEN(TOK_MINUS_SAT); }
+"*"             { TOKEN(TOK_MUL); }
+"/"             { TOKEN(TOK_DIV); }
+"%"             { TOKEN(TOK_MOD); }
+"|"             { TOKEN(TOK_BIT_OR); }
+"&"             { TOKEN(TOK_BIT_AND); }
+"^"             { TOKEN(TOK_BIT_XOR); }
+"~"             { TOKEN(TOK_COMPLEMENT); }
+"("             { TOKEN(TOK_L_PAREN); }
+")"             { TOKEN(TOK_R_PAREN); }
+"["             { TOKEN(TOK_L_BRACKET); }
+"]"             { TOKEN(TOK_R_BRACKET); }
+"{"             { TOKEN(TOK_L_BRACE); }
+"}"             { TOKEN(TOK_R_BRACE); }
+"<"             { RESUME();
+                  return makeToken(driver, driver.angleOpensArgs ? TokenKind::TOK_L_ANGLE_ARGS
+                                                                 : TokenKind::TOK_L_ANGLE,
+                                   yytext); }
+">"/">"         { TOKEN(TOK_R_ANGLE_SHIFT); }
+">"             { TOKEN(TOK_R_ANGLE); }
+"!"             { TOKEN(TOK_NOT); }
+":"             { TOKEN(TOK_COLON); }
+","             { TOKEN(TOK_COMMA); }
+"?"             { TOKEN(TOK_QUESTION); }
+"."             { TOKEN(TOK_DOT); }
+"="             { TOKEN(TOK_ASSIGN); }
+";"             { TOKEN(TOK_SEMICOLON); }
+"@"             { TOKEN(TOK_AT); }
+}
+
+<INITIAL,ProgramText,PragmaLine>.|\n  {
+                  return makeToken(driver, TokenKind::TOK_UNEXPECTED_TOKEN, yytext); }
+
+<*><<EOF>>      { if (YY_START != PragmaLine) BEGIN(INITIAL);
+                  return Parser::make_END(driver.getCurrentPosition()); }
+
+%%
+
+void P4::P4Lexer::LexerError(const char *message) { throw P4::LexerFailure(message); }

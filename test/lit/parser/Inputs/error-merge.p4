@@ -1,0 +1,3 @@
+error { X, Y }
+const bit<8> a = 1;
+error { Y, Z }

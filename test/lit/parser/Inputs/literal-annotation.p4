@@ -1,0 +1,1 @@
+@size(8w16) const bit<8> c = 1;

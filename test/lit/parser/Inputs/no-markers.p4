@@ -1,0 +1,4 @@
+#include <core.p4>
+
+const bit<8> a = 1;
+const bit<8> b = 2
