@@ -1,12 +1,25 @@
 #include "frontends/common/resolveReferences/resolveReferences.h"
 
-#include "frontends/common/resolveReferences/inputLanguage.h"
+#include "frontends/common/qzm_context.h"
 #include "lib/enumerator.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
 
 namespace P4 {
+
+namespace {
+
+/// Whether the program being compiled is P4_14, whose names may be used
+/// before their declaration; false outside a compilation.
+bool inputIsP4_14() {
+    auto& stack = CompileContextStack::getStack();
+    if (stack.empty()) return false;
+    auto* context = dynamic_cast<QZMContext*>(stack.back());
+    return context != nullptr && context->options().isv1();
+}
+
+}  // namespace
 
 ResolutionContext::ResolutionContext() { anyOrder = inputIsP4_14(); }
 

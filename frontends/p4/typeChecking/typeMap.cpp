@@ -240,6 +240,8 @@ int TypeMap::widthBits(const IR::Type* type, const IR::Node* errorPosition, bool
     INTERNAL_CHECK(type != nullptr, "Null type");
     const IR::Type* t =
         type->is<IR::Type_Type>() ? type->to<IR::Type_Type>()->type : getTypeType(type, true);
+    // No type after earlier errors: nothing more to say about it.
+    if (t == nullptr) return -1;
     if (const auto* bits = t->to<IR::Type_Bits>()) return bits->width_bits();
     if (const auto* structLike = t->to<IR::Type_StructLike>()) {
         int result = 0;
@@ -277,6 +279,7 @@ int TypeMap::widthBits(const IR::Type* type, const IR::Node* errorPosition, bool
 }
 
 bool TypeMap::typeIsEmpty(const IR::Type* type) const {
+    if (type == nullptr) return false;
     if (const auto* bits = type->to<IR::Type_Bits>()) return bits->width_bits() == 0;
     if (const auto* varbits = type->to<IR::Type_Varbits>()) return varbits->size == 0;
     if (const auto* tuple = type->to<IR::Type_Tuple>()) {

@@ -4,12 +4,30 @@
 // Small programs built by hand, with the positions a parser would give:
 // each node is placed on a line and column of a made-up input.
 
+#include <cctype>
 #include <initializer_list>
+#include <sstream>
+#include <string>
 
 #include "ir/ir.h"
 #include "lib/source_file.h"
 
 namespace P4::Test {
+
+/// A test name made of a description: its letters and digits, the rest "_".
+inline std::string caseName(const char* description) {
+    std::string name;
+    for (const char* c = description; *c; c++)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+}
+
+/// What `dbprint` writes.
+inline std::string printed(const IHasDbPrint& object) {
+    std::ostringstream out;
+    object.dbprint(out);
+    return out.str();
+}
 
 inline Util::SourceInfo at(unsigned line, unsigned column = 1) {
     static Util::InputSources* sources = [] {

@@ -12,17 +12,11 @@
 namespace P4::Test {
 namespace {
 
-std::string print(const IHasDbPrint& object) {
-    std::ostringstream out;
-    object.dbprint(out);
-    return out.str();
-}
-
 TEST(ReferenceMap, NewMapIsUpToDateForNoProgramAndPrintsEmpty) {
     ReferenceMap refMap;
     EXPECT_FALSE(refMap.checkMap(program({})));
     EXPECT_FALSE(refMap.checkMap(nullptr));
-    EXPECT_EQ(print(refMap), "Empty\n");
+    EXPECT_EQ(printed(refMap), "Empty\n");
     const auto* p = program({});
     refMap.updateMap(p);
     EXPECT_TRUE(refMap.checkMap(p));
@@ -49,7 +43,7 @@ TEST(ReferenceMap, BindingsAndTheirFailures) {
     } catch (const Util::CompilerBug& bug) {
         EXPECT_NE(std::string(bug.what()).find("already resolved to"), std::string::npos);
     }
-    EXPECT_EQ(print(refMap), std::string(IR::dbp(x->path).c_str()) + "->" +
+    EXPECT_EQ(printed(refMap), std::string(IR::dbp(x->path).c_str()) + "->" +
                                  IR::dbp(decl).c_str() + "\n");
 
     const auto* self = new IR::This(at(3));

@@ -1,7 +1,5 @@
 // Name resolution and call classification on programs read by the parser.
 
-#if __has_include("frontends/parsers/parserDriver.h")
-
 #include <map>
 #include <sstream>
 #include <string>
@@ -13,6 +11,7 @@
 #include "frontends/p4/methodInstance.h"
 #include "frontends/p4/tableApply.h"
 #include "frontends/parsers/parserDriver.h"
+#include "test/unit/frontend/program_builder.h"
 #include "test/unit/ir/diagnostics_capture.h"
 
 namespace P4::Test {
@@ -129,7 +128,8 @@ TEST_P(Parsed, ResolvesAsExpected) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Parsed, ::testing::ValuesIn(parsedCases));
+INSTANTIATE_TEST_SUITE_P(Cases, Parsed, ::testing::ValuesIn(parsedCases),
+                         [](const auto& info) { return caseName(info.param.what); });
 
 TEST(ParsedThis, DenotesTheInstanceWhoseInitializerDefinesTheMethod) {
     Diagnostics diag;
@@ -226,15 +226,40 @@ class RecordCallTypes {
                 typeMap.setType(member, m->type);
         } else if (const auto* apply = type->to<IR::IApply>()) {
             typeMap.setType(member, apply->getApplyMethodType());
+        } else if (type != base && call->arguments->size() == 1) {
+            // push_front and pop_front of a stack take a count.
+            typeMap.setType(member, new IR::Type_Method(
+                                        Util::SourceInfo(), new IR::TypeParameters(),
+                                        IR::Type_Void::get(),
+                                        new IR::ParameterList(IR::IndexedVector<IR::Parameter>(
+                                            new IR::Parameter(IR::ID("count"), IR::Direction::None,
+                                                              IR::Type_InfInt::get()))),
+                                        member->member.name));
         } else {
             typeMap.setType(member, noArguments(member->member.name));
         }
     }
 };
 
+/// A parsed program with its names resolved, its uses collected and the
+/// types of its calls recorded.
+struct Calls {
+    const IR::P4Program* program;
+    ReferenceMap refMap;
+    Uses uses;
+    TypeMap typeMap;
+    explicit Calls(const char* text) : program(parse(text)) {
+        if (program == nullptr) return;
+        program->apply(*new ResolveReferences(&refMap));
+        program->apply(uses);
+        RecordCallTypes types(refMap, typeMap);
+        for (const auto* call : uses.calls) types.record(call);
+    }
+};
+
 TEST(ParsedCalls, EveryKindIsRecognised) {
     Diagnostics diag;
-    const auto* program = parse(R"(header H { bit<8> f; }
+    Calls w(R"(header H { bit<8> f; }
 header_union U { H a; }
 extern R { R(); void read(out bit<8> v); }
 extern void log_it(in bit<8> v);
@@ -251,6 +276,7 @@ control c(inout H h, inout U u, inout H[2] s) {
         h.isValid();
         h.setValid();
         u.isValid();
+        s.push_front(1);
         t.apply();
         sub.apply(h);
         r.read(tmp);
@@ -261,18 +287,11 @@ control c(inout H h, inout U u, inout H[2] s) {
     }
 }
 )");
-    ASSERT_NE(program, nullptr) << diag.text();
-    ReferenceMap refMap;
-    program->apply(*new ResolveReferences(&refMap));
+    ASSERT_NE(w.program, nullptr) << diag.text();
     ASSERT_EQ(diag.errors(), 0u) << diag.text();
-    Uses uses;
-    program->apply(uses);
-    TypeMap typeMap;
-    RecordCallTypes types(refMap, typeMap);
     std::vector<std::string> kinds;
-    for (const auto* call : uses.calls) {
-        types.record(call);
-        const auto* mi = MethodInstance::resolve(call, &refMap, &typeMap);
+    for (const auto* call : w.uses.calls) {
+        const auto* mi = MethodInstance::resolve(call, &w.refMap, &w.typeMap);
         ASSERT_NE(mi, nullptr) << call;
         std::string kind = mi->is<BuiltInMethod>()     ? "builtin"
                            : mi->is<ApplyMethod>()     ? "apply"
@@ -284,14 +303,14 @@ control c(inout H h, inout U u, inout H[2] s) {
         kinds.push_back(kind);
     }
     const std::vector<std::string> expected = {
-        "builtin", "builtin",         "builtin",         "apply",  "apply",
+        "builtin", "builtin",         "builtin",         "builtin", "apply",  "apply",
         "extern method", "extern method", "extern function", "action", "function"};
     EXPECT_EQ(kinds, expected);
 }
 
 TEST(ParsedCalls, TableApplyTests) {
     Diagnostics diag;
-    const auto* program = parse(R"(control c() {
+    Calls w(R"(control c() {
     table t { actions = { } }
     apply {
         if (t.apply().hit) { }
@@ -300,21 +319,14 @@ TEST(ParsedCalls, TableApplyTests) {
     }
 }
 )");
-    ASSERT_NE(program, nullptr) << diag.text();
-    ReferenceMap refMap;
-    program->apply(*new ResolveReferences(&refMap));
+    ASSERT_NE(w.program, nullptr) << diag.text();
     ASSERT_EQ(diag.errors(), 0u) << diag.text();
-    Uses uses;
-    program->apply(uses);
-    TypeMap typeMap;
-    RecordCallTypes types(refMap, typeMap);
-    for (const auto* call : uses.calls) types.record(call);
     std::vector<std::string> found;
-    for (const auto* m : uses.members) {
+    for (const auto* m : w.uses.members) {
         if (!m->expr->is<IR::MethodCallExpression>()) continue;
-        std::string what = TableApplySolver::isHit(m, &refMap, &typeMap)         ? "hit"
-                           : TableApplySolver::isMiss(m, &refMap, &typeMap)      ? "miss"
-                           : TableApplySolver::isActionRun(m, &refMap, &typeMap) ? "action_run"
+        std::string what = TableApplySolver::isHit(m, &w.refMap, &w.typeMap)         ? "hit"
+                           : TableApplySolver::isMiss(m, &w.refMap, &w.typeMap)      ? "miss"
+                           : TableApplySolver::isActionRun(m, &w.refMap, &w.typeMap) ? "action_run"
                                                                                  : "none";
         found.push_back(what);
     }
@@ -323,5 +335,3 @@ TEST(ParsedCalls, TableApplyTests) {
 
 }  // namespace
 }  // namespace P4::Test
-
-#endif  // __has_include("frontends/parsers/parserDriver.h")

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "frontends/common/compiler_options.h"
+#include "frontends/common/qzm_context.h"
+#include "lib/log.h"
 #include "test/unit/frontend/program_builder.h"
 #include "test/unit/ir/diagnostics_capture.h"
 
@@ -19,15 +22,6 @@ struct Built {
     const char* message = nullptr;
     bool p4_14 = false;
 };
-
-/// A test name from the case's description.
-template <class Case>
-std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-    std::string name;
-    for (const char* c = info.param.name; *c; c++)
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    return name;
-}
 
 struct LookupCase {
     const char* name;
@@ -291,7 +285,51 @@ TEST_P(Lookup, ResolvesAsExpected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Lookup, ::testing::ValuesIn(lookupCases),
-                         caseName<LookupCase>);
+                         [](const auto& info) { return caseName(info.param.name); });
+
+/// Asks the lookup itself, as a pass mixing it in would.
+class Probe : public Inspector, public ResolutionContext {
+ public:
+    std::map<const IR::Path*, const IR::IDeclaration*> found;
+    bool preorder(const IR::PathExpression* pe) override {
+        found[pe->path] = getDeclaration(pe->path);
+        return true;
+    }
+    bool preorder(const IR::This* th) override {
+        found[nullptr] = getDeclaration(th);
+        return true;
+    }
+};
+
+class TestOptions : public CompilerOptions {
+ public:
+    TestOptions() : CompilerOptions("test") {}
+};
+
+TEST(Lookup, AP4_14CompilationSkipsTheOrderTest) {
+    // A use before the declaration in the same block.
+    auto build = [](const IR::Declaration_Variable*& local, const IR::PathExpression*& use) {
+        local = var("y", 4);
+        use = ref("y", 3, 10);
+        return program({control("c", 1, params({}), {},
+                                block(2, {assign(ref("y", 3), use), local}))});
+    };
+    for (bool p4_14 : {false, true}) {
+        QZMContextWithOptions<TestOptions> context;
+        AutoCompileContext guard(&context);
+        context.options().languageVersion = p4_14 ? ParserOptions::FrontendVersion::P4_14
+                                                  : ParserOptions::FrontendVersion::P4_16;
+        std::ostringstream captured;
+        std::streambuf* saved = std::cerr.rdbuf(captured.rdbuf());
+        const IR::Declaration_Variable* local = nullptr;
+        const IR::PathExpression* use = nullptr;
+        const auto* p = build(local, use);
+        Probe probe;
+        p->apply(probe);
+        std::cerr.rdbuf(saved);
+        EXPECT_EQ(probe.found[use->path], p4_14 ? local : nullptr) << captured.str();
+    }
+}
 
 TEST(Lookup, AmbiguityListsEveryCandidate) {
     Diagnostics diag;
@@ -346,21 +384,6 @@ TableProgram tableProgram(const char* kind) {
     t.program = program({t.kinds, c});
     return t;
 }
-
-/// Asks the lookup itself, as a pass mixing it in would.
-class Probe : public Inspector, public ResolutionContext {
- public:
-    std::map<const IR::Path*, const IR::IDeclaration*> found;
-    explicit Probe(bool p4_14 = false) { anyOrder = p4_14; }
-    bool preorder(const IR::PathExpression* pe) override {
-        found[pe->path] = getDeclaration(pe->path);
-        return true;
-    }
-    bool preorder(const IR::This* th) override {
-        found[nullptr] = getDeclaration(th);
-        return true;
-    }
-};
 
 TEST(TableKey, MatchKindIsFoundAmongMatchKindsOnly) {
     Diagnostics diag;
@@ -488,6 +511,24 @@ TEST(ResolveReferencesPass, UnresolvedNamesAreUsedNames) {
     EXPECT_EQ(refMap.newName("c"), "c_0"_cs);
 }
 
+TEST(ResolveReferencesPass, LogsUnderItsUnitsNames) {
+    Diagnostics diag;
+    std::ostringstream logged;
+    std::streambuf* saved = std::clog.rdbuf(logged.rdbuf());
+    Log::addDebugSpec("resolveReferences:4,referenceMap:3,programMap:2");
+    const auto* px = param("x", 1, bits(8));
+    const auto* p = program({control("c", 1, params({px}), {}, block(2, {var("y", 3, ref("x", 3, 20))}))});
+    ReferenceMap refMap;
+    p->apply(*new ResolveReferences(&refMap));
+    Log::Detail::debugSpecs.clear();
+    Log::Detail::invalidateCaches(0);
+    std::clog.rdbuf(saved);
+    for (const char* line : {"Resolving path ", "Trying to resolve in ", "Lookup result: ",
+                             "Resolved ", "Clearing reference map", "ReferenceMap updated to ",
+                             "Program has changed from "})
+        EXPECT_NE(logged.str().find(line), std::string::npos) << line << "\n" << logged.str();
+}
+
 TEST(ResolveReferencesPass, NullMapIsAnInternalFailure) {
     EXPECT_THROW(ResolveReferences(nullptr), Util::CompilerBug);
 }
@@ -593,7 +634,7 @@ TEST_P(Shadowing, Reports) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Shadowing, ::testing::ValuesIn(shadowCases),
-                         caseName<ShadowCase>);
+                         [](const auto& info) { return caseName(info.param.name); });
 
 TEST(Shadowing, OffByDefault) {
     Diagnostics diag;

@@ -176,6 +176,9 @@ TEST(TypeMap, Widths) {
                                       IR::IndexedVector<IR::Declaration_ID>());
     EXPECT_EQ(map.widthBits(typeType(e), where, false), -1);
     EXPECT_TRUE(diag.says("width not well-defined for values of type")) << diag.text();
+    // After that error a field type missing from the map has no width either.
+    EXPECT_EQ(map.widthBits(typeType(structType("S2", {bits(32)})), where, false), -1);
+    EXPECT_FALSE(map.typeIsEmpty(structType("S3", {bits(32)})));
 }
 
 TEST(TypeMap, Emptiness) {

@@ -12,12 +12,6 @@
 namespace P4::Test {
 namespace {
 
-std::string print(const IHasDbPrint& object) {
-    std::ostringstream out;
-    object.dbprint(out);
-    return out.str();
-}
-
 const IR::Type_Var* typeVar(const char* name) { return new IR::Type_Var(IR::ID(cstring(name))); }
 
 const IR::Type_Tuple* tuple(std::initializer_list<const IR::Type*> components) {
@@ -28,12 +22,12 @@ const IR::Type_Tuple* tuple(std::initializer_list<const IR::Type*> components) {
 
 TEST(TypeSubstitution, PrintsBindingsInOrder) {
     TypeVariableSubstitution s;
-    EXPECT_EQ(print(s), "Empty substitution");
+    EXPECT_EQ(printed(s), "Empty substitution");
     const auto* a = typeVar("a");
     const auto* b = typeVar("b");
     EXPECT_TRUE(s.setBinding(b, bits(8)));
     EXPECT_TRUE(s.setBinding(a, IR::Type_Boolean::get()));
-    EXPECT_EQ(print(s), std::string(IR::dbp(b).c_str()) + " -> " + IR::dbp(bits(8)).c_str() +
+    EXPECT_EQ(printed(s), std::string(IR::dbp(b).c_str()) + " -> " + IR::dbp(bits(8)).c_str() +
                             "\n" + IR::dbp(a).c_str() + " -> " +
                             IR::dbp(IR::Type_Boolean::get()).c_str());
 }
