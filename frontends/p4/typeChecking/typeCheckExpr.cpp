@@ -182,4 +182,76 @@ const IR::Node* TypeInferenceBase::postorder(const IR::ConstructorCallExpression
     return expression;
 }
 
+// Scalar casts only; casts of initializers to aggregates come with the other
+// expression rules.
+const IR::Node* TypeInferenceBase::postorder(const IR::Cast* expression) {
+    if (done()) return expression;
+    const IR::Type* source = getType(expression->expr);
+    const IR::Type* dest = getTypeType(expression->destType);
+    if (source == nullptr || dest == nullptr) return expression;
+    if (!dest->is<IR::Type_Bits>() && !dest->is<IR::Type_Boolean>() &&
+        !dest->is<IR::Type_Newtype>() && !dest->is<IR::Type_SerEnum>() &&
+        !dest->is<IR::Type_InfInt>() && !dest->is<IR::Type_SpecializedCanonical>()) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: cast not supported", expression->destType);
+        return expression;
+    }
+    const IR::Cast* result = expression;
+    if (!canCastBetween(dest, source)) {
+        const IR::Type* unwrapped = dest;
+        while (const auto* nt = unwrapped->to<IR::Type_Newtype>()) {
+            unwrapped = getTypeType(nt->type);
+            if (unwrapped == nullptr) return expression;
+        }
+        auto* tvs = unifyBase(false, expression, unwrapped, source, "Cannot cast from '%1%' to '%2%'",
+                              {source, dest});
+        if (tvs == nullptr) return expression;
+        if (tvs->size() != 0) {
+            ConstantTypeSubstitution cts(tvs, typeMap, this);
+            const IR::Expression* operand = cts.convert(expression->expr, getChildContext());
+            if (operand != expression->expr) {
+                result = new IR::Cast(expression->srcInfo, expression->destType, operand, true);
+                source = dest;
+            }
+        }
+        if (!canCastBetween(dest, source))
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: Illegal cast from %2% to %3%", expression,
+                  source->toString(), dest->toString());
+    }
+    bool constant = typeMap->isCompileTimeConstant(result->expr);
+    const auto* original = getOriginal<IR::Expression>();
+    setType(original, dest);
+    setType(result, dest);
+    if (constant) {
+        typeMap->setCompileTimeConstant(original);
+        typeMap->setCompileTimeConstant(result);
+    }
+    return result;
+}
+
+// Members of enumerations and of the error type only; the other member
+// accesses come with the other expression rules.
+const IR::Node* TypeInferenceBase::postorder(const IR::Member* expression) {
+    if (done()) return expression;
+    const IR::Type* type = getType(expression->expr);
+    if (type == nullptr) return expression;
+    const auto* tt = type->to<IR::Type_Type>();
+    if (tt == nullptr) return expression;
+    const IR::Type* base = tt->type;
+    bool found = false;
+    if (const auto* e = base->to<IR::Type_Enum>())
+        found = e->members.getDeclaration(expression->member.name) != nullptr;
+    else if (const auto* se = base->to<IR::Type_SerEnum>())
+        found = se->members.getDeclaration(expression->member.name) != nullptr;
+    else if (const auto* et = base->to<IR::Type_Error>())
+        found = et->members.getDeclaration(expression->member.name) != nullptr;
+    else
+        return expression;
+    if (!found) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: Invalid enum tag", expression);
+        return expression;
+    }
+    recordExpression(this, typeMap, getOriginal<IR::Expression>(), expression, base, true);
+    return expression;
+}
+
 }  // namespace P4

@@ -9,8 +9,6 @@ namespace P4 {
 
 namespace {
 
-unsigned errorCount() { return BaseCompileContext::get().errorReporter().getErrorCount(); }
-
 /// Finds, in a type tree, a type equivalent to a given one.
 class ContainsType : public Inspector {
     const IR::Type* contained;
@@ -344,7 +342,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Type_Method* type) {
                                               method->name.name);
         const IR::Type* canon = canonicalize(signature);
         if (canon == nullptr) return type;
-        if (learn(canon, this, getChildContext())) return type;
+        if (canon != signature && learn(canon, this, getChildContext())) return type;
         auto* tt = new IR::Type_Type(canon);
         setType(getOriginal(), tt);
         setType(type, tt);

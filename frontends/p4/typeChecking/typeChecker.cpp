@@ -16,8 +16,6 @@ namespace P4 {
 
 namespace {
 
-unsigned errorCount() { return BaseCompileContext::get().errorReporter().getErrorCount(); }
-
 bool isOptional(const IR::Parameter* parameter) {
     for (const auto* a : parameter->annotations)
         if (a->name.name == IR::Annotation::optionalAnnotation) return true;

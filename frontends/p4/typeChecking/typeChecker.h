@@ -77,6 +77,8 @@ namespace P4 {
     X(PathExpression, postorder)                                                            \
     X(TypeNameExpression, postorder)                                                        \
     X(ConstructorCallExpression, postorder)                                                 \
+    X(Cast, postorder)                                                                      \
+    X(Member, postorder)                                                                    \
     X(Annotation, postorder)
 
 class ReadOnlyTypeInference;
