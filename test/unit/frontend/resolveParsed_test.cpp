@@ -11,6 +11,7 @@
 #include "frontends/p4/methodInstance.h"
 #include "frontends/p4/tableApply.h"
 #include "frontends/parsers/parserDriver.h"
+#include "test/unit/frontend/p4_text.h"
 #include "test/unit/frontend/program_builder.h"
 #include "test/unit/ir/diagnostics_capture.h"
 
@@ -331,6 +332,21 @@ TEST(ParsedCalls, TableApplyTests) {
         found.push_back(what);
     }
     EXPECT_EQ(found, (std::vector<std::string>{"hit", "miss", "action_run"}));
+}
+
+// The include files we ship resolve without a message, shadowing check on.
+TEST(ParsedIncludeFiles, ResolveCleanly) {
+    for (const char* file : {"core.p4", "pna.p4", "v1model.p4"}) {
+        CppRun run = preprocess(includeDir() + "/" + file);
+        ASSERT_EQ(run.status, 0) << run.err;
+        Diagnostics diag;
+        const auto* program = parse(run.out.c_str());
+        ASSERT_NE(program, nullptr) << file << "\n" << diag.text();
+        ReferenceMap refMap;
+        program->apply(*new ResolveReferences(&refMap, true));
+        EXPECT_EQ(diag.errors(), 0u) << file << "\n" << diag.text();
+        EXPECT_EQ(diag.warnings(), 0u) << file << "\n" << diag.text();
+    }
 }
 
 }  // namespace
