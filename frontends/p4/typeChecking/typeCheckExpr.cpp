@@ -254,4 +254,18 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Member* expression) {
     return expression;
 }
 
+const IR::Node* TypeInferenceBase::postorder(const IR::This* expression) {
+    if (done()) return expression;
+    const auto* decl = findContext<IR::Declaration_Instance>();
+    if (findContext<IR::Function>() == nullptr || decl == nullptr)
+        error(ErrorType::ERR_TYPE_ERROR,
+              "%1%: can only be used in the definition of an abstract method", expression);
+    if (decl == nullptr) return expression;
+    const IR::Type* type = getType(decl);
+    if (type == nullptr) return expression;
+    setType(getOriginal(), type);
+    setType(expression, type);
+    return expression;
+}
+
 }  // namespace P4

@@ -79,6 +79,7 @@ namespace P4 {
     X(ConstructorCallExpression, postorder)                                                 \
     X(Cast, postorder)                                                                      \
     X(Member, postorder)                                                                    \
+    X(This, postorder)                                                                      \
     X(Annotation, postorder)
 
 class ReadOnlyTypeInference;
