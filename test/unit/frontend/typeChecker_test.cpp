@@ -236,5 +236,61 @@ extern Reg<T> { Reg(bit<32> size, T init); }
     EXPECT_EQ(array->elementType->toString(), "Reg<bit<8>>");
 }
 
+TEST(TypeInference, ExplicitCasts) {
+    Diagnostics diag;
+    TypeMap typeMap;
+    ReadOnlyTypeInference engine(&typeMap);
+    const IR::Type* b8 = IR::Type_Bits::get(8);
+    const IR::Type* i8 = IR::Type_Bits::get(8, true);
+    const IR::Type* b16 = IR::Type_Bits::get(16);
+    const IR::Type* i16 = IR::Type_Bits::get(16, true);
+    const IR::Type* b1 = IR::Type_Bits::get(1);
+    const IR::Type* i1 = IR::Type_Bits::get(1, true);
+    const IR::Type* b2 = IR::Type_Bits::get(2);
+    const IR::Type* boolean = IR::Type_Boolean::get();
+    const IR::Type* infint = IR::Type_InfInt::get();
+    const IR::Type* action = new IR::Type_Action(new IR::TypeParameters(), nullptr,
+                                                 new IR::ParameterList());
+    struct Case {
+        const IR::Type* dest;
+        const IR::Type* src;
+        bool allowed;
+    } cases[] = {
+        {i8, b8, true},        {b16, b8, true},      {i16, b8, false},
+        {boolean, b1, true},   {b1, boolean, true},  {boolean, i1, false},
+        {b2, boolean, false},  {boolean, infint, true}, {b8, infint, true},
+        {action, action, false}, {infint, b8, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(engine.canCastBetween(c.dest, c.src), c.allowed)
+            << c.src->toString() << " to " << c.dest->toString();
+}
+
+TEST(TypeInference, CanonicalTypes) {
+    Diagnostics diag;
+    TypeMap typeMap;
+    ReadOnlyTypeInference engine(&typeMap);
+    EXPECT_EQ(engine.canonicalize(nullptr), nullptr);
+    // Every bit<8> becomes the shared node, which is typed afterwards.
+    const IR::Type* written = new IR::Type_Bits(8, false);
+    const IR::Type* shared = engine.canonicalize(written);
+    EXPECT_EQ(shared, IR::Type_Bits::get(8));
+    EXPECT_NE(typeMap.getType(shared), nullptr);
+    // Other base types stay as they are.
+    const IR::Type* varbit = new IR::Type_Varbits(8);
+    EXPECT_EQ(engine.canonicalize(varbit), varbit);
+    // Two tuples of the same components share one canonical node.
+    auto tuple = [] {
+        IR::Vector<IR::Type> components;
+        components.push_back(IR::Type_Bits::get(8));
+        components.push_back(IR::Type_Boolean::get());
+        return new IR::Type_Tuple(components);
+    };
+    const IR::Type* first = engine.canonicalize(tuple());
+    EXPECT_EQ(engine.canonicalize(tuple()), first);
+    EXPECT_EQ(engine.canonicalize(first), first);
+    EXPECT_EQ(diag.errors(), 0u) << diag.text();
+}
+
 }  // namespace
 }  // namespace P4::Test
