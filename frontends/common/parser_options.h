@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frontends/p4/metrics/metricsStructure.h"
 #include "lib/cstring.h"
 #include "lib/options.h"
 
@@ -50,6 +51,8 @@ class ParserOptions : public Util::Options {
     std::filesystem::path dumpFolder = ".";
     bool optimizeSubparserInlining = false;
     bool omitIncludeLines = false;
+    /// Filled by the metric passes selected with "--metrics".
+    Metrics metrics;
 
     explicit ParserOptions(std::string_view banner);
 
