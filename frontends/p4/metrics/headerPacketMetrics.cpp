@@ -114,9 +114,13 @@ void HeaderPacketMetricsPass::updateMetrics(const cstring &name, unsigned long s
     side.total.totalSize += add;
 }
 
-bool HeaderPacketMetricsPass::preorder(const IR::P4Program *program) {
+void HeaderPacketMetricsPass::analyzeParsers(const IR::P4Program *program) {
     ParserAnalyzer analyzer(&parserCallGraph, &packetTypes);
     program->apply(analyzer);
+}
+
+bool HeaderPacketMetricsPass::preorder(const IR::P4Program *program) {
+    analyzeParsers(program);
     return true;
 }
 

@@ -56,7 +56,9 @@ class HeaderPacketMetricsPass : public Inspector {
     unsigned getHeaderFieldSize(const IR::Type *type) const;
     unsigned getHeaderSize(const IR::Type_Header *header) const;
     void updateMetrics(const cstring &name, unsigned long size, bool isModification);
-    const std::set<cstring> &getPacketTypes() const { return packetTypes; }
+    /// Collects the packet types of every parser of `program`; the walk
+    /// does this first.
+    void analyzeParsers(const IR::P4Program *program);
 
     bool preorder(const IR::P4Program *program) override;
     bool preorder(const IR::ParserState *) override;
