@@ -126,3 +126,101 @@ TEST(HeaderPacketMetrics, OperationsAreBookedOnPacketTypesNamingTheHeader) {
 
 }  // namespace
 }  // namespace P4::Test
+
+namespace P4::Test {
+namespace {
+
+/// Stands in for type inference on the expressions of the walk below:
+/// `hdr` is of type hs, and a member of a struct or header has its field's type.
+class RecordMemberTypes : public Inspector {
+    const IR::P4Program *program;
+    TypeMap &typeMap;
+
+    const IR::Type *resolve(const IR::Type *type) const {
+        if (const auto *name = type->to<IR::Type_Name>())
+            return topLevel<IR::Type_Declaration>(program, name->path->name.name.c_str());
+        return type;
+    }
+
+ public:
+    RecordMemberTypes(const IR::P4Program *program, TypeMap &typeMap)
+        : program(program), typeMap(typeMap) {}
+    void postorder(const IR::PathExpression *path) override {
+        if (path->path->name.name == "hdr")
+            typeMap.setType(path, topLevel<IR::Type_Struct>(program, "hs"));
+    }
+    void postorder(const IR::Member *member) override {
+        const auto *base = typeMap.getType(member->expr);
+        const auto *structLike = base ? base->to<IR::Type_StructLike>() : nullptr;
+        if (structLike == nullptr) return;
+        for (const auto *field : structLike->fields)
+            if (field->name.name == member->member.name)
+                typeMap.setType(member, resolve(field->type));
+    }
+};
+
+TEST(HeaderPacketMetrics, ManipulationsAndModificationsOfAWholeProgram) {
+    Diagnostics diag;
+    const auto *program = parseText(R"(extern packet_in { void extract<T>(out T hdr); }
+header eth_t { bit<16> type; }
+header ipv4_t { bit<8> ttl; bit<8> proto; }
+header ipv6_t { bit<8> hl; }
+struct hs { eth_t ethernet; ipv4_t ipv4; ipv6_t ipv6; }
+parser P(packet_in pkt, out hs hdr) {
+    state start {
+        pkt.extract(hdr.ethernet);
+        pkt.extract(hdr.ipv4);
+        hdr.ethernet.setInvalid();
+        transition select(hdr.ethernet.type) { 0x800: parse_ipv4; 0x86dd: parse_ipv6; }
+    }
+    state parse_ipv4 { pkt.extract(hdr.ipv4); transition accept; }
+    state parse_ipv6 { pkt.extract(hdr.ipv6); transition accept; }
+}
+control C(inout hs hdr) {
+    apply {
+        hdr.ipv4.setValid();
+        hdr.ipv4.ttl = 1;
+        hdr.ethernet = hdr.ethernet;
+        hdr.ipv6.isValid();
+    }
+}
+)");
+    ASSERT_NE(program, nullptr) << diag.text();
+    TypeMap typeMap;
+    recordTypes(program, typeMap);
+    RecordMemberTypes members(program, typeMap);
+    program->apply(members);
+    Metrics metrics;
+    HeaderPacketMetricsPass pass(&typeMap, metrics);
+    program->apply(pass);
+    EXPECT_EQ(diag.errors(), 0u);
+
+    struct Expect {
+        const char *packet;
+        unsigned operations, size;
+    };
+    auto check = [](const HeaderPacketMetrics &m, std::initializer_list<Expect> expected) {
+        EXPECT_EQ(m.perPacket.size(), expected.size());
+        for (const auto &e : expected) {
+            auto it = m.perPacket.find(cstring(e.packet));
+            ASSERT_NE(it, m.perPacket.end()) << e.packet;
+            EXPECT_EQ(it->second.numOperations, e.operations) << e.packet;
+            EXPECT_EQ(it->second.totalSize, e.size) << e.packet;
+        }
+    };
+    // Per state only the first extract, and setInvalid always; isValid never.
+    const auto &manipulation = metrics.headerManipulationMetrics;
+    EXPECT_EQ(manipulation.total.numOperations, 5u);
+    EXPECT_EQ(manipulation.total.totalSize, 72u);
+    check(manipulation,
+          {{"ethernet", 2, 32}, {"ethernet-ipv4", 4, 64}, {"ethernet-ipv6", 3, 40}});
+    // A field assignment books the field's size under its header's name.
+    const auto &modification = metrics.headerModificationMetrics;
+    EXPECT_EQ(modification.total.numOperations, 2u);
+    EXPECT_EQ(modification.total.totalSize, 24u);
+    check(modification,
+          {{"ethernet", 1, 16}, {"ethernet-ipv4", 2, 24}, {"ethernet-ipv6", 1, 16}});
+}
+
+}  // namespace
+}  // namespace P4::Test
