@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "frontends/p4/frontend.h"
 #include "lib/error.h"
 
 namespace P4 {
@@ -46,9 +47,7 @@ CompilerOptions::CompilerOptions(std::string_view banner) : ParserOptions(banner
         "--listFrontendPasses", nullptr,
         [this](const char *) {
             listFrontendPasses = true;
-            // Hook: the front end writes its pass names here once it exists
-            // (FrontEnd().run(*this, nullptr, out)); today its list is empty.
-            *out << std::endl;
+            FrontEnd().run(*this, nullptr, out);
             std::exit(0);
             return true;
         },

@@ -7,15 +7,22 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iomanip>
 #include <iostream>
 #include <map>
+#include <regex>
+#include <stdexcept>
 #include <string>
 
+#include "absl/strings/str_cat.h"
+#include "absl/strings/str_format.h"
 #include "frontends/common/qzm_context.h"
+#include "frontends/p4/toP4/toP4.h"
 #include "ir/ir.h"
 #include "lib/error.h"
 #include "lib/exename.h"
 #include "lib/log.h"
+#include "lib/nullstream.h"
 
 extern char **environ;
 
@@ -560,6 +567,61 @@ void ParserOptions::closeFile(FILE *file) {
         error(ErrorType::ERR_IO, "input file does not exist");
     } else if (code != 0) {
         error(ErrorType::ERR_IO, "Preprocessor returned exit code %d; aborting compilation", code);
+    }
+}
+
+// Pass dumps.
+
+DebugHook ParserOptions::getDebugHook() const {
+    return [this](const char *manager, unsigned seqNo, const char *pass, const IR::Node *node) {
+        dumpPass(manager, seqNo, pass, node);
+    };
+}
+
+ToP4 *ParserOptions::getToP4(std::ostream *outStream, bool showIR,
+                             std::filesystem::path mainFile) const {
+    return new ToP4(outStream, showIR, std::move(mainFile));
+}
+
+void ParserOptions::dumpPass(const char *manager, unsigned seqNo, const char *pass,
+                             const IR::Node *node) const {
+    std::string passName = pass == nullptr ? std::string() : std::string(pass);
+    if (passName.rfind("P4::", 0) == 0) passName.erase(0, 4);
+    std::string name = absl::StrCat(manager == nullptr ? "" : manager, "_", seqNo, "_", passName);
+    if (Log::Detail::verbosity > 0) std::cerr << name << std::endl;
+
+    for (const auto &pattern : dumpPassPatterns) {
+        bool match = false;
+        try {
+            std::regex expression(pattern.string(),
+                                  std::regex_constants::ECMAScript | std::regex_constants::icase);
+            match = std::regex_search(name, expression);
+        } catch (const std::regex_error &e) {
+            // Ends the running stage like any other exception, naming the pattern.
+            throw std::runtime_error(
+                absl::StrCat("--top4: invalid pattern \"", pattern.string(), "\": ", e.what()));
+        }
+        if (!match) continue;
+
+        dumpSequence++;
+        std::filesystem::path base = inputFile == "-" ? std::filesystem::path("tmp.p4") : inputFile;
+        std::string fileName = absl::StrCat(base.stem().string(),
+                                            absl::StrFormat("-%04u-%s", dumpSequence, name),
+                                            base.extension().string());
+        std::filesystem::path dumpFile = dumpFolder / fileName;
+        std::ostream *stream = openFile(dumpFile, true);
+        if (Log::Detail::verbosity > 0)
+            std::cerr << "Writing program to " << std::quoted(dumpFile.string()) << std::endl;
+        std::unique_ptr<ToP4> printer(getToP4(stream, Log::Detail::verbosity > 0, inputFile));
+        if (omitIncludeLines) printer->noIncludeLines = true;
+        if (node != nullptr)
+            node->apply(*printer);
+        else
+            *stream << "No P4 program returned by the pass" << std::endl;
+        printer.reset();
+        stream->flush();
+        delete stream;
+        return;
     }
 }
 

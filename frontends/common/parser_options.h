@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frontends/p4/metrics/metricsStructure.h"
+#include "ir/pass_manager.h"
 #include "lib/cstring.h"
 #include "lib/options.h"
 
@@ -19,7 +20,10 @@ namespace P4 {
 
 namespace IR {
 class Annotation;
+class Node;
 }  // namespace IR
+
+class ToP4;
 
 /// The P4_16 and P4_14 system include directories; replaced by `process`
 /// when a directory of that name lies near the executable.
@@ -69,6 +73,18 @@ class ParserOptions : public Util::Options {
     void setInputFile();
 
     bool isv1() const { return languageVersion == FrontendVersion::P4_14; }
+
+    /// Writes the "--top4" dumps after each pass; these options must outlive
+    /// the hook.
+    DebugHook getDebugHook() const;
+    /// Dumps `node` as P4 into the "--dump" folder when the dump name made
+    /// of `manager`, `seqNo` and `pass` matches a "--top4" pattern.
+    void dumpPass(const char *manager, unsigned seqNo, const char *pass,
+                  const IR::Node *node) const;
+    /// A new printer onto `outStream`, owned by the caller; an options class
+    /// may substitute its own.
+    virtual ToP4 *getToP4(std::ostream *outStream, bool showIR,
+                          std::filesystem::path mainFile) const;
     bool isAnnotationDisabled(const IR::Annotation *annotation) const;
 
     static bool searchForIncludePath(const char *&includePath,

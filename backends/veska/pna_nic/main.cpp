@@ -12,6 +12,7 @@
 #include "frontends/common/applyOptionsPragmas.h"
 #include "frontends/common/parseInput.h"
 #include "frontends/common/qzm_context.h"
+#include "frontends/p4/frontend.h"
 #include "ir/ir.h"
 #include "ir/json_generator.h"
 #include "ir/json_loader.h"
@@ -76,7 +77,7 @@ int compile(int argc, char *const argv[]) {
     // leaves nothing to compile.
     if (remaining == nullptr) return 1;
 
-    // Hook: auto hook = options.getDebugHook(); once pass dumps exist.
+    auto hook = options.getDebugHook();
     options.preprocessorOptions += " -D__TARGET_VESKA__";
 
     const IR::P4Program *program = nullptr;
@@ -87,15 +88,17 @@ int compile(int argc, char *const argv[]) {
         program = parseP4File(options);
         // "-E" and "-M" end here, by the preprocessor's status.
         if (options.preprocessOnly) return errorCount() > 0 ? 1 : 0;
+        // A P4_14 program ends after its parse until it can be converted.
+        if (options.isv1() && program == nullptr) return errorCount() > 0 ? 1 : 0;
         if (program == nullptr || errorCount() > 0) return 1;
 
         bool ok = guarded([&] {
             QZMOptionPragmaParser pragmaParser(true);
             ApplyOptionsPragmas pragmas(pragmaParser);
             program->apply(pragmas);
-            // Hook: the front end.
-            //   FrontEnd frontEnd; frontEnd.addDebugHook(hook);
-            //   program = frontEnd.run(options, program, nullptr);
+            FrontEnd frontEnd;
+            frontEnd.addDebugHook(hook);
+            program = frontEnd.run(options, program, nullptr);
             return program != nullptr && errorCount() == 0;
         });
         if (!ok) return 1;

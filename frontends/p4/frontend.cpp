@@ -1,0 +1,106 @@
+#include "frontends/p4/frontend.h"
+
+#include <filesystem>
+
+#include "frontends/p4/toP4/toP4.h"
+#include "lib/error.h"
+#include "lib/nullstream.h"
+
+namespace P4 {
+
+namespace {
+
+/// Visits nothing: a named point of the pass list, for dumps.
+class NoVisit : public Inspector {
+ public:
+    bool preorder(const IR::P4Program*) override { return false; }
+};
+
+/// After the first round of folding and control-flow simplification.
+class FrontEndDump : public NoVisit {
+ public:
+    FrontEndDump() { setName("FrontEndDump"); }
+};
+
+/// The very end of the front end.
+class FrontEndLast : public NoVisit {
+ public:
+    FrontEndLast() { setName("FrontEndLast"); }
+};
+
+/// Writes the parsed program back as P4 into the "--pp" file.
+class PrettyPrint : public Inspector {
+    std::filesystem::path ppFile;
+    std::filesystem::path inputFile;
+
+ public:
+    explicit PrettyPrint(const CompilerOptions& options)
+        : ppFile(options.prettyPrintFile), inputFile(options.inputFile) {
+        setName("PrettyPrint");
+    }
+    bool preorder(const IR::P4Program* program) override {
+        if (ppFile.empty()) return false;
+        // A file that cannot be opened is reported, and the text is discarded.
+        std::ostream* out = openFile(ppFile, true);
+        ToP4 printer(out, false, inputFile);
+        program->apply(printer);
+        return false;
+    }
+};
+
+/// Repeated case labels of a switch, as written, before type inference.
+class ValidateSwitchStatements : public Inspector {
+ public:
+    bool preorder(const IR::SwitchStatement* statement) override {
+        const IR::Expression* lastDefault = nullptr;
+        const auto& cases = statement->cases;
+        for (size_t i = 0; i < cases.size(); i++) {
+            const IR::Expression* label = cases[i]->label;
+            if (label->is<IR::DefaultExpression>()) {
+                if (lastDefault != nullptr)
+                    error(ErrorType::ERR_INVALID, "%1%: multiple 'default' labels %2%", label,
+                          lastDefault);
+                lastDefault = label;
+                continue;
+            }
+            for (size_t j = i + 1; j < cases.size(); j++) {
+                if (cases[j]->label->equiv(*label))
+                    error(ErrorType::ERR_INVALID, "%1%: duplicate case label %2%",
+                          cases[j]->label, label);
+            }
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4Program* program,
+                                   std::ostream* outStream) {
+    if (program == nullptr && !options.listFrontendPasses) return nullptr;
+
+    // The list grows with the front-end passes; these are the ones built.
+    PassManager passes;
+    passes.addPasses({
+        new PrettyPrint(options),
+        new ValidateSwitchStatements(),
+    });
+    passes.addPasses({new FrontEndDump()});
+    passes.addPasses({new FrontEndLast()});
+
+    if (options.listFrontendPasses) {
+        if (outStream != nullptr) {
+            passes.listPasses(*outStream, cstring("\n"));
+            *outStream << std::endl;
+        }
+        return nullptr;
+    }
+    if (options.excludeFrontendPasses) passes.removePasses(options.frontendPassesToExclude);
+
+    passes.setName("FrontEnd");
+    passes.setStopOnError(true);
+    passes.addDebugHooks(hooks, true);
+    return program->apply(passes);
+}
+
+}  // namespace P4

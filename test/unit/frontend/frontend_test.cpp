@@ -1,0 +1,126 @@
+#include "frontends/p4/frontend.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frontends/common/compiler_options.h"
+#include "frontends/p4/toP4/toP4.h"
+#include "ir/ir.h"
+#include "lib/compile_context.h"
+#include "scratch_dir.h"
+
+namespace P4 {
+namespace {
+
+using namespace IR;  // NOLINT(build/namespaces)
+
+class FrontEndTest : public ::testing::Test {
+ protected:
+    BaseCompileContext context;
+    AutoCompileContext guard{&context};
+    CompilerOptions options{"test"};
+    ::P4::Test::ScratchDir scratch;
+    const std::filesystem::path& dir = scratch.path;
+    std::stringstream captured;
+    std::streambuf* saved = nullptr;
+
+    void SetUp() override { saved = std::cerr.rdbuf(captured.rdbuf()); }
+    void TearDown() override { std::cerr.rdbuf(saved); }
+    static std::string read(const std::filesystem::path& file) { return ::P4::Test::ScratchDir::read(file); }
+    static const P4Program* program(const StatOrDecl* body = new ExitStatement()) {
+        auto type = new Type_Control("C", new ParameterList());
+        return new P4Program(Vector<Node>(
+            {new P4Control("C", type, new BlockStatement({body}))}));
+    }
+};
+
+TEST_F(FrontEndTest, PrettyPrintWritesTheParsedProgram) {
+    options.prettyPrintFile = dir / "out.p4";
+    const P4Program* source = program();
+    const P4Program* result = FrontEnd().run(options, source);
+    EXPECT_EQ(result, source);
+    EXPECT_EQ(read(dir / "out.p4"), "control C() {\n    apply {\n        exit;\n    }\n}\n\n");
+}
+
+TEST_F(FrontEndTest, UnwritablePrettyPrintFileStopsTheList) {
+    options.prettyPrintFile = dir / "missing" / "out.p4";
+    std::vector<std::string> seen;
+    FrontEnd frontEnd;
+    frontEnd.addDebugHook([&](const char*, unsigned, const char* pass, const Node*) {
+        seen.emplace_back(pass);
+    });
+    frontEnd.run(options, program());
+    EXPECT_EQ(context.errorReporter().getErrorCount(), 1u);
+    EXPECT_NE(captured.str().find("Error writing output to file"), std::string::npos);
+    EXPECT_EQ(seen, std::vector<std::string>({"PrettyPrint"}));
+}
+
+TEST_F(FrontEndTest, HooksSeeEveryPassInOrder) {
+    std::vector<std::string> seen;
+    FrontEnd frontEnd;
+    frontEnd.addDebugHook([&](const char* manager, unsigned seq, const char* pass, const Node*) {
+        seen.push_back(std::string(manager) + "_" + std::to_string(seq) + "_" + pass);
+    });
+    EXPECT_NE(frontEnd.run(options, program()), nullptr);
+    EXPECT_EQ(seen, std::vector<std::string>(
+                        {"FrontEnd_0_PrettyPrint",
+                         "FrontEnd_1_P4::(anonymous namespace)::ValidateSwitchStatements",
+                         "FrontEnd_2_FrontEndDump", "FrontEnd_3_FrontEndLast"}));
+}
+
+TEST_F(FrontEndTest, NoProgramRunsNothing) {
+    EXPECT_EQ(FrontEnd().run(options, nullptr), nullptr);
+    options.listFrontendPasses = true;
+    std::stringstream out;
+    EXPECT_EQ(FrontEnd().run(options, nullptr, &out), nullptr);
+    EXPECT_EQ(out.str(),
+              "PrettyPrint\nP4::(anonymous namespace)::ValidateSwitchStatements\nFrontEndDump\n"
+              "FrontEndLast\n");
+}
+
+TEST_F(FrontEndTest, ExcludedPassesDoNotRun) {
+    options.excludeFrontendPasses = true;
+    options.frontendPassesToExclude = {cstring("FrontEndDump")};
+    std::vector<std::string> seen;
+    FrontEnd frontEnd;
+    frontEnd.addDebugHook(
+        [&](const char*, unsigned, const char* pass, const Node*) { seen.emplace_back(pass); });
+    frontEnd.run(options, program());
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "FrontEndDump"), 0);
+    EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST_F(FrontEndTest, RepeatedSwitchLabels) {
+    auto label = [](const char* n) { return new PathExpression(ID(n)); };
+    auto sw = [&](std::vector<const Expression*> labels) {
+        Vector<SwitchCase> cases;
+        for (const auto* l : labels) cases.push_back(new SwitchCase(l, new BlockStatement({})));
+        return new SwitchStatement(label("s"), cases);
+    };
+    struct Case {
+        std::vector<const Expression*> labels;
+        unsigned errors;
+        const char* text;
+    } cases[] = {
+        {{label("a"), label("b"), label("a")}, 1, "duplicate case label"},
+        {{new DefaultExpression(), new DefaultExpression(), new DefaultExpression()}, 2,
+         "multiple 'default' labels"},
+        {{label("a"), label("b"), new DefaultExpression()}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        BaseCompileContext local;
+        AutoCompileContext localGuard(&local);
+        captured.str("");
+        FrontEnd().run(options, program(sw(c.labels)));
+        EXPECT_EQ(local.errorReporter().getErrorCount(), c.errors);
+        EXPECT_NE(captured.str().find(c.text), std::string::npos) << captured.str();
+    }
+}
+
+}  // namespace
+}  // namespace P4
