@@ -55,8 +55,9 @@ class ParserOptions : public Util::Options {
     std::filesystem::path dumpFolder = ".";
     bool optimizeSubparserInlining = false;
     bool omitIncludeLines = false;
-    /// Filled by the metric passes selected with "--metrics".
-    Metrics metrics;
+    /// Filled by the metric passes selected with "--metrics"; they run under
+    /// the front end, which holds the options as const.
+    mutable Metrics metrics;
 
     explicit ParserOptions(std::string_view banner);
 
