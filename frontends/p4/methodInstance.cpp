@@ -1,6 +1,7 @@
 #include "frontends/p4/methodInstance.h"
 
 #include "frontends/p4/substituteParameters.h"
+#include "frontends/p4/typeChecking/typeSubstitutionVisitor.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
 
@@ -104,9 +105,19 @@ MethodInstance* MethodInstance::resolve(const IR::MethodCallExpression* mce,
     if (originalType == nullptr) INTERNAL_BUG("%1%: expected a MethodBase type", mt);
     const IR::Type_MethodBase* actualType = originalType;
     if (typeMap != nullptr && !mce->typeArguments->empty()) {
-        // Specializing the method type is type inference's work, which is
-        // not part of the compiler yet.
-        INTERNAL_UNIMPLEMENTED("%1%: calls with explicit type arguments", mce);
+        // The callee's type parameters take the call's type arguments.
+        auto* arguments = new IR::Vector<IR::Type>();
+        for (const auto* argument : *mce->typeArguments) {
+            const IR::Type* canonical = typeMap->getTypeType(argument, false);
+            arguments->push_back(canonical != nullptr ? canonical : argument);
+        }
+        TypeVariableSubstitution bindings;
+        if (bindings.setBindings(mce, originalType->typeParameters, arguments)) {
+            TypeVariableSubstitutionVisitor substitute(&bindings);
+            const auto* specialized =
+                originalType->apply(substitute)->to<IR::Type_MethodBase>();
+            if (specialized != nullptr) actualType = specialized;
+        }
     }
 
     if (const auto* member = mce->method->to<IR::Member>()) {

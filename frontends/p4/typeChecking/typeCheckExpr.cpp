@@ -2,6 +2,12 @@
 // parameters and constructor calls.
 
 #include "frontends/p4/typeChecking/typeChecker.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "frontends/p4/methodInstance.h"
+#include "frontends/p4/typeChecking/typeSubstitutionVisitor.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
@@ -228,32 +234,6 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Cast* expression) {
     return result;
 }
 
-// Members of enumerations and of the error type only; the other member
-// accesses come with the other expression rules.
-const IR::Node* TypeInferenceBase::postorder(const IR::Member* expression) {
-    if (done()) return expression;
-    const IR::Type* type = getType(expression->expr);
-    if (type == nullptr) return expression;
-    const auto* tt = type->to<IR::Type_Type>();
-    if (tt == nullptr) return expression;
-    const IR::Type* base = tt->type;
-    bool found = false;
-    if (const auto* e = base->to<IR::Type_Enum>())
-        found = e->members.getDeclaration(expression->member.name) != nullptr;
-    else if (const auto* se = base->to<IR::Type_SerEnum>())
-        found = se->members.getDeclaration(expression->member.name) != nullptr;
-    else if (const auto* et = base->to<IR::Type_Error>())
-        found = et->members.getDeclaration(expression->member.name) != nullptr;
-    else
-        return expression;
-    if (!found) {
-        error(ErrorType::ERR_TYPE_ERROR, "%1%: Invalid enum tag", expression);
-        return expression;
-    }
-    recordExpression(this, typeMap, getOriginal<IR::Expression>(), expression, base, true);
-    return expression;
-}
-
 const IR::Node* TypeInferenceBase::postorder(const IR::This* expression) {
     if (done()) return expression;
     const auto* decl = findContext<IR::Declaration_Instance>();
@@ -267,5 +247,1595 @@ const IR::Node* TypeInferenceBase::postorder(const IR::This* expression) {
     setType(expression, type);
     return expression;
 }
+
+
+// ---------------------------------------------------------------------------
+// Placeholders and invalid values
+
+const IR::Node* TypeInferenceBase::postorder(const IR::Invalid* expression) {
+    if (done()) return expression;
+    recordExpression(this, typeMap, getOriginal<IR::Expression>(), expression,
+                     IR::Type_Unknown::get(), true);
+    return expression;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::Dots* expression) {
+    if (done()) return expression;
+    setType(getOriginal(), IR::Type_Any::get());
+    setType(expression, IR::Type_Any::get());
+    typeMap->setCompileTimeConstant(getOriginal<IR::Expression>());
+    typeMap->setCompileTimeConstant(expression);
+    return expression;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::DefaultExpression* expression) {
+    const auto* original = getOriginal<IR::Expression>();
+    if (!done()) {
+        setType(original, IR::Type_Dontcare::get());
+        setType(expression, IR::Type_Dontcare::get());
+    }
+    typeMap->setCompileTimeConstant(original);
+    typeMap->setCompileTimeConstant(expression);
+    return expression;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::InvalidHeader* expression) {
+    if (done()) return expression;
+    const IR::Type* type = getTypeType(expression->headerType);
+    if (type == nullptr) return expression;
+    const IR::Type* tested = type;
+    if (const auto* sc = type->to<IR::Type_SpecializedCanonical>()) tested = sc->substituted;
+    if (!tested->is<IR::Type_Header>()) {
+        error(ErrorType::ERR_TYPE_ERROR,
+              "%1%: invalid header expression has a non-header type `%2%`", expression, type);
+        return expression;
+    }
+    recordExpression(this, typeMap, getOriginal<IR::Expression>(), expression, type, true);
+    return expression;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::InvalidHeaderUnion* expression) {
+    if (done()) return expression;
+    const IR::Type* type = getTypeType(expression->headerUnionType);
+    if (type == nullptr) return expression;
+    const IR::Type* tested = type;
+    if (const auto* sc = type->to<IR::Type_SpecializedCanonical>()) tested = sc->substituted;
+    if (!tested->is<IR::Type_HeaderUnion>()) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: does not have a header_union type `%2%`",
+              expression, type);
+        return expression;
+    }
+    recordExpression(this, typeMap, getOriginal<IR::Expression>(), expression, type, true);
+    return expression;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::AttribLocal* local) {
+    setType(getOriginal(), local->type);
+    setType(local, local->type);
+    return local;
+}
+
+bool TypeInferenceBase::containsHeader(const IR::Type* type) {
+    if (type->is<IR::Type_Header>() || type->is<IR::Type_Array>() ||
+        type->is<IR::Type_HeaderUnion>())
+        return true;
+    if (const auto* st = type->to<IR::Type_Struct>()) {
+        for (const auto* field : st->fields) {
+            const IR::Type* ft = getTypeType(field->type);
+            if (ft != nullptr && containsHeader(ft)) return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Operators
+
+namespace {
+
+bool isFixedWidth(const IR::Type* type) { return type->is<IR::Type_Bits>(); }
+
+}  // namespace
+
+/// The underlying type of a serializable enum, or `type` itself.
+const IR::Type* TypeInferenceBase::underlyingType(const IR::Type* type) {
+    const auto* se = type->to<IR::Type_SerEnum>();
+    if (se == nullptr) return type;
+    const IR::Type* result = getTypeType(se->type);
+    if (result == nullptr) INTERNAL_BUG("Invalid Type_SerEnum/getTypeType");
+    return result;
+}
+
+/// An implicit cast of `operand` to `type`, typed; folded at once when the
+/// operand is a compile-time constant and `foldConstant` is set.
+const IR::Expression* TypeInferenceBase::implicitCast(const IR::Expression* operand,
+                                                      const IR::Type* type, bool foldConstant,
+                                                      bool markConstant) {
+    const IR::Expression* cast = new IR::Cast(operand->srcInfo, type, operand, true);
+    setType(cast, type);
+    bool constant = typeMap->isCompileTimeConstant(operand);
+    if (constant && foldConstant) cast = constantFold(cast);
+    if (markConstant || constant) typeMap->setCompileTimeConstant(cast);
+    return cast;
+}
+
+const IR::Node* TypeInferenceBase::foldUnary(const IR::Operation_Unary* expression) {
+    if (!typeMap->isCompileTimeConstant(expression->expr)) return expression;
+    const IR::Expression* result = constantFold(expression);
+    typeMap->setCompileTimeConstant(result);
+    typeMap->setCompileTimeConstant(getOriginal<IR::Expression>());
+    return result;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::LNot* expression) {
+    if (done()) return expression;
+    const IR::Type* type = getType(expression->expr);
+    if (type == nullptr) return expression;
+    if (!type->is<IR::Type_Boolean>()) {
+        error(ErrorType::ERR_TYPE_ERROR, "Cannot apply %1% to value %2% of type %3%",
+              expression->getStringOp(), expression->expr, type->toString());
+    } else {
+        setType(getOriginal(), IR::Type_Boolean::get());
+        setType(expression, IR::Type_Boolean::get());
+    }
+    return foldUnary(expression);
+}
+
+const IR::Node* TypeInferenceBase::unaryArith(const IR::Operation_Unary* expression) {
+    if (done()) return expression;
+    const IR::Type* type = getType(expression->expr);
+    if (type == nullptr) return expression;
+    type = underlyingType(type);
+    if (!isFixedWidth(type) && !type->is<IR::Type_InfInt>()) {
+        error(ErrorType::ERR_TYPE_ERROR, "Cannot apply %1% to value %2% of type %3%",
+              expression->getStringOp(), expression->expr, type->toString());
+    } else {
+        setType(getOriginal(), type);
+        setType(expression, type);
+    }
+    return foldUnary(expression);
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::Neg* expression) {
+    return unaryArith(expression);
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::UPlus* expression) {
+    return unaryArith(expression);
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::Cmpl* expression) {
+    if (done()) return expression;
+    const IR::Type* type = getType(expression->expr);
+    if (type == nullptr) return expression;
+    type = underlyingType(type);
+    if (type->is<IR::Type_InfInt>()) {
+        error(ErrorType::ERR_TYPE_ERROR,
+              "'%1%' cannot be applied to an operand with an unknown width",
+              expression->getStringOp());
+    } else if (!isFixedWidth(type)) {
+        error(ErrorType::ERR_TYPE_ERROR,
+              "Cannot apply operation '%1%' to expression '%2%' with type '%3%'",
+              expression->getStringOp(), expression->expr, type->toString());
+    } else {
+        setType(getOriginal(), type);
+        setType(expression, type);
+    }
+    return foldUnary(expression);
+}
+
+const IR::Node* TypeInferenceBase::binaryBool(const IR::Operation_Binary* expression) {
+    if (done()) return expression;
+    const IR::Type* lt = getType(expression->left);
+    const IR::Type* rt = getType(expression->right);
+    if (lt == nullptr || rt == nullptr) return expression;
+    if (!lt->is<IR::Type_Boolean>() || !rt->is<IR::Type_Boolean>()) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: not defined on %2% and %3%", expression,
+              lt->toString(), rt->toString());
+        return expression;
+    }
+    bool constant = typeMap->isCompileTimeConstant(expression->left) &&
+                    typeMap->isCompileTimeConstant(expression->right);
+    recordExpression(this, typeMap, getOriginal<IR::Expression>(), expression,
+                     IR::Type_Boolean::get(), constant);
+    return expression;
+}
+
+const IR::Node* TypeInferenceBase::binaryArith(const IR::Operation_Binary* expression) {
+    if (done()) return expression;
+    const IR::Type* lt = getType(expression->left);
+    const IR::Type* rt = getType(expression->right);
+    if (lt == nullptr || rt == nullptr) return expression;
+    if (expression->is<IR::Add>() && lt->is<IR::Type_String>() && rt->is<IR::Type_String>()) {
+        error(ErrorType::ERR_TYPE_ERROR,
+              "%1%: cannot be applied to expression '%2%' with type '%3%', did you mean to use "
+              "'++'?",
+              expression->getStringOp(), expression->right, rt->toString());
+        return expression;
+    }
+    bool leftEnum = lt->is<IR::Type_SerEnum>(), rightEnum = rt->is<IR::Type_SerEnum>();
+    lt = underlyingType(lt);
+    rt = underlyingType(rt);
+    if (!isFixedWidth(lt) && !lt->is<IR::Type_InfInt>()) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: cannot be applied to expression '%2%' with type '%3%'",
+              expression->getStringOp(), expression->left, lt->toString());
+        return expression;
+    }
+    if (!isFixedWidth(rt) && !rt->is<IR::Type_InfInt>()) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: cannot be applied to expression '%2%' with type '%3%'",
+              expression->getStringOp(), expression->right, rt->toString());
+        return expression;
+    }
+    const auto* original = getOriginal<IR::Expression>();
+    if (lt->is<IR::Type_InfInt>() && rt->is<IR::Type_InfInt>()) {
+        const IR::Expression* result = constantFold(expression);
+        setType(original, IR::Type_InfInt::get());
+        if (typeMap->getType(result, false) == nullptr) setType(result, lt);
+        typeMap->setCompileTimeConstant(result);
+        typeMap->setCompileTimeConstant(original);
+        return result;
+    }
+    const IR::Type* resultType = lt;
+    const auto* lb = lt->to<IR::Type_Bits>();
+    const auto* rb = rt->to<IR::Type_Bits>();
+    if (lb != nullptr && rb != nullptr) {
+        if (lb->size != rb->size) {
+            error(ErrorType::ERR_TYPE_ERROR,
+                  "%1%: Cannot operate on values with different widths %2% and %3%", expression,
+                  lb->size, rb->size);
+            return expression;
+        }
+        if (lb->isSigned != rb->isSigned) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: Cannot operate on values with different signs",
+                  expression);
+            return expression;
+        }
+    }
+    const IR::Expression* left = expression->left;
+    const IR::Expression* right = expression->right;
+    if (lb != nullptr && rb != nullptr) {
+        if (leftEnum) left = implicitCast(left, rt, true, false);
+        if (rightEnum) right = implicitCast(right, lt, true, false);
+        if (leftEnum && !rightEnum) resultType = rt;
+    } else if (lb == nullptr) {
+        left = implicitCast(left, rt, true, false);
+        if (rightEnum) right = implicitCast(right, rt, true, false);
+        resultType = rt;
+    } else {
+        if (leftEnum) left = implicitCast(left, lt, true, false);
+        right = implicitCast(right, lt, true, false);
+    }
+    const IR::Operation_Binary* result = expression;
+    if (left != expression->left || right != expression->right) {
+        auto* copy = cloneOf(expression);
+        copy->left = left;
+        copy->right = right;
+        result = copy;
+    }
+    bool constant = typeMap->isCompileTimeConstant(result->left) &&
+                    typeMap->isCompileTimeConstant(result->right);
+    recordExpression(this, typeMap, original, result, resultType, constant);
+    return result;
+}
+
+const IR::Node* TypeInferenceBase::unsBinaryArith(const IR::Operation_Binary* expression) {
+    if (done()) return expression;
+    const IR::Type* lt = getType(expression->left);
+    const IR::Type* rt = getType(expression->right);
+    if (lt == nullptr || rt == nullptr) return expression;
+    if (const auto* se = lt->to<IR::Type_SerEnum>()) lt = getTypeType(se->type);
+    if (const auto* se = rt->to<IR::Type_SerEnum>()) rt = getTypeType(se->type);
+    if (lt == nullptr || rt == nullptr) return expression;
+    for (const IR::Type* t : {lt, rt}) {
+        const auto* bits = t->to<IR::Type_Bits>();
+        if (bits != nullptr && bits->isSigned) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: Cannot operate on signed values", expression);
+            return expression;
+        }
+    }
+    for (const IR::Expression* operand : {expression->left, expression->right}) {
+        const auto* constant = operand->to<IR::Constant>();
+        if (constant != nullptr && constant->value < 0) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: not defined on negative numbers", expression);
+            return expression;
+        }
+    }
+    if (typeMap->isCompileTimeConstant(expression->left) &&
+        typeMap->isCompileTimeConstant(expression->right)) {
+        typeMap->setCompileTimeConstant(expression);
+        typeMap->setCompileTimeConstant(getOriginal<IR::Expression>());
+    }
+    return binaryArith(expression);
+}
+
+const IR::Node* TypeInferenceBase::shift(const IR::Operation_Binary* expression) {
+    if (done()) return expression;
+    const IR::Type* lt = getType(expression->left);
+    const IR::Type* rt = getType(expression->right);
+    if (lt == nullptr || rt == nullptr) return expression;
+    if (const auto* se = lt->to<IR::Type_SerEnum>()) {
+        lt = getTypeType(se->type);
+        if (lt == nullptr) return expression;
+    }
+    const IR::Operation_Binary* result = expression;
+    if (const auto* amount = expression->right->to<IR::Constant>()) {
+        if (!amount->fitsInt()) {
+            error(ErrorType::ERR_TYPE_ERROR, "Shift amount too large: %1%", amount);
+            return expression;
+        }
+        int value = static_cast<int>(amount->value);
+        if (value < 0) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: Negative shift amount %2%", expression, amount);
+            return expression;
+        }
+        if (const auto* lb = lt->to<IR::Type_Bits>()) {
+            if (value >= lb->size)
+                warn(ErrorType::WARN_OVERFLOW, "%1%: shifting value with %2% bits by %3%",
+                     expression, lb->size, value);
+        }
+        const auto* rb = rt->to<IR::Type_Bits>();
+        if (rb != nullptr && rb->isSigned) {
+            rt = IR::Type_Bits::get(rt->srcInfo, rb->size, false);
+            auto* unsignedAmount =
+                new IR::Constant(amount->srcInfo, rt, amount->value, amount->base, false);
+            if (expression->is<IR::Shl>())
+                result = new IR::Shl(expression->srcInfo, expression->left, unsignedAmount);
+            else
+                result = new IR::Shr(expression->srcInfo, expression->left, unsignedAmount);
+            typeMap->setCompileTimeConstant(unsignedAmount);
+            setType(unsignedAmount, rt);
+        }
+    }
+    const auto* rb = rt->to<IR::Type_Bits>();
+    if (rb != nullptr && rb->isSigned) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: Shift amount must be an unsigned number",
+              expression->right);
+        return expression;
+    }
+    if (!isFixedWidth(lt) && !lt->is<IR::Type_InfInt>()) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1% left operand of shift must be a numeric type, not %2%",
+              expression, lt->toString());
+        return expression;
+    }
+    if (lt->is<IR::Type_InfInt>() && !rt->is<IR::Type_InfInt>() &&
+        !typeMap->isCompileTimeConstant(result->right)) {
+        error(ErrorType::ERR_TYPE_ERROR,
+              "%1%: shift result type is arbitrary-precision int, but right operand is not "
+              "constant; width of left operand of shift needs to be specified or both operands "
+              "need to be constant",
+              expression);
+        return expression;
+    }
+    const auto* original = getOriginal<IR::Expression>();
+    setType(original, lt);
+    setType(result, lt);
+    if (typeMap->isCompileTimeConstant(result->left) &&
+        typeMap->isCompileTimeConstant(result->right)) {
+        const IR::Expression* folded = constantFold(result);
+        typeMap->setCompileTimeConstant(folded);
+        typeMap->setCompileTimeConstant(original);
+        return folded;
+    }
+    return result;
+}
+
+const IR::Node* TypeInferenceBase::typeSet(const IR::Operation_Binary* expression) {
+    if (done()) return expression;
+    const IR::Type* l0 = getType(expression->left);
+    const IR::Type* rt = getType(expression->right);
+    if (l0 == nullptr || rt == nullptr) return expression;
+    const IR::Type* lt = underlyingType(l0);
+    rt = underlyingType(rt);
+    const IR::Type* elementType = l0;
+    const IR::Operation_Binary* result = expression;
+    if (isFixedWidth(lt) && isFixedWidth(rt)) {
+        if (!typeMap->equivalent(lt, rt)) {
+            error(ErrorType::ERR_TYPE_ERROR,
+                  "%1%: Cannot operate on values with different types %2% and %3%", expression,
+                  lt->toString(), rt->toString());
+            return expression;
+        }
+    } else if (isFixedWidth(lt) && rt->is<IR::Type_InfInt>()) {
+        auto* copy = cloneOf(expression);
+        copy->right = implicitCast(expression->right, lt, false, true);
+        result = copy;
+    } else if (lt->is<IR::Type_InfInt>() && isFixedWidth(rt)) {
+        auto* copy = cloneOf(expression);
+        copy->left = implicitCast(expression->left, rt, false, true);
+        result = copy;
+        elementType = rt;
+    } else if (lt->is<IR::Type_InfInt>() && rt->is<IR::Type_InfInt>()) {
+        auto* copy = cloneOf(expression);
+        const IR::Expression* right = cloneOf(expression->right);
+        if (typeMap->isCompileTimeConstant(expression->right))
+            typeMap->setCompileTimeConstant(right);
+        setType(right, l0);
+        copy->right = right;
+        result = copy;
+    } else {
+        bool leftBad = !isFixedWidth(lt) && !lt->is<IR::Type_InfInt>();
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: cannot be applied to expression '%2%' with type '%3%'",
+              expression->getStringOp(), leftBad ? expression->left : expression->right,
+              (leftBad ? lt : rt)->toString());
+        return expression;
+    }
+    const auto* setType_ = new IR::Type_Set(elementType->srcInfo, elementType);
+    bool constant = typeMap->isCompileTimeConstant(result->left) &&
+                    typeMap->isCompileTimeConstant(result->right);
+    recordExpression(this, typeMap, getOriginal<IR::Expression>(), result, setType_, constant);
+    return result;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::Mux* expression) {
+    if (done()) return expression;
+    const IR::Type* t0 = getType(expression->e0);
+    const IR::Type* t1 = getType(expression->e1);
+    const IR::Type* t2 = getType(expression->e2);
+    if (t0 == nullptr || t1 == nullptr || t2 == nullptr) return expression;
+    if (!t0->is<IR::Type_Boolean>()) {
+        error(ErrorType::ERR_TYPE_ERROR, "Selector of %1% must be bool, not %2%",
+              expression->getStringOp(), t0->toString());
+        return expression;
+    }
+    if (t1->is<IR::Type_InfInt>() && t2->is<IR::Type_InfInt>()) {
+        error(ErrorType::ERR_TYPE_ERROR, "Width must be specified for at least one of %1% or %2%",
+              expression->e1, expression->e2);
+        return expression;
+    }
+    auto* tvs = unifyBase(false, expression, t1, t2,
+                          "The expressions in a ?: conditional have different types '%1%' and "
+                          "'%2%'",
+                          {t1, t2});
+    if (tvs == nullptr) return expression;
+    const IR::Mux* result = expression;
+    const IR::Type* type = t1;
+    if (!tvs->isEmpty()) {
+        ConstantTypeSubstitution cts(tvs, typeMap, this);
+        const IR::Expression* e1 = cts.convert(expression->e1, getChildContext());
+        const IR::Expression* e2 = cts.convert(expression->e2, getChildContext());
+        if (errorCount() > 0) return expression;
+        if (e1 != expression->e1 || e2 != expression->e2)
+            result = new IR::Mux(expression->srcInfo, expression->type, expression->e0, e1, e2);
+        type = typeMap->getType(result->e1, true);
+    }
+    const auto* original = getOriginal<IR::Expression>();
+    setType(original, type);
+    setType(result, type);
+    if (typeMap->isCompileTimeConstant(result->e0) && typeMap->isCompileTimeConstant(result->e1) &&
+        typeMap->isCompileTimeConstant(result->e2)) {
+        const IR::Expression* folded = constantFold(result);
+        typeMap->setCompileTimeConstant(folded);
+        typeMap->setCompileTimeConstant(original);
+        return folded;
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Slices and concatenation
+
+/// A bound written as a member of a serializable enum, replaced by the
+/// member's value; null after reporting when it is not such a member.
+const IR::Expression* TypeInferenceBase::serEnumBound(const IR::Expression* bound) {
+    const IR::Type* type = typeMap->getType(bound, false);
+    if (type == nullptr || !type->is<IR::Type_SerEnum>()) return bound;
+    const auto* member = bound->to<IR::Member>();
+    const auto* se = type->to<IR::Type_SerEnum>();
+    if (member != nullptr && member->expr->is<IR::TypeNameExpression>()) {
+        if (const auto* decl = se->members.getDeclaration<IR::SerEnumMember>(member->member.name))
+            return decl->value;
+    }
+    return nullptr;
+}
+
+/// The bit type a slice takes its bits from; null after reporting.
+const IR::Type_Bits* TypeInferenceBase::slicedType(const IR::AbstractSlice* expression) {
+    const IR::Type* type = getType(expression->e0);
+    if (type == nullptr) return nullptr;
+    if (const auto* se = type->to<IR::Type_SerEnum>()) {
+        type = getTypeType(se->type);
+        if (type == nullptr) return nullptr;
+    }
+    const auto* bits = type->to<IR::Type_Bits>();
+    if (bits == nullptr)
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: bit extraction only defined for bit<> types",
+              expression);
+    return bits;
+}
+
+/// Types a checked slice of `width` bits, folding it when `foldable`.
+const IR::Node* TypeInferenceBase::typeSlice(const IR::AbstractSlice* slice,
+                                             const IR::Type_Bits* sliced, int width,
+                                             bool foldable) {
+    const IR::Type* resultType = canonicalize(IR::Type_Bits::get(sliced->srcInfo, width, false));
+    if (resultType == nullptr) return slice;
+    const auto* original = getOriginal<IR::Expression>();
+    setType(original, resultType);
+    setType(slice, resultType);
+    if (isLeftValue(slice->e0)) {
+        typeMap->setLeftValue(slice);
+        typeMap->setLeftValue(original);
+    }
+    if (!foldable) return slice;
+    const IR::Expression* folded = constantFold(slice);
+    typeMap->setCompileTimeConstant(folded);
+    typeMap->setCompileTimeConstant(original);
+    return folded;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::Slice* expression) {
+    if (done()) return expression;
+    const IR::Type_Bits* bits = slicedType(expression);
+    if (bits == nullptr) return expression;
+    const IR::Expression* msb = serEnumBound(expression->e1);
+    if (msb == nullptr) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: slice bit index values must be constants",
+              expression->e1);
+        return expression;
+    }
+    const IR::Expression* lsb = serEnumBound(expression->e2);
+    if (lsb == nullptr) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: slice bit index values must be constants",
+              expression->e2);
+        return expression;
+    }
+    const IR::Slice* result = expression;
+    if (msb != expression->e1 || lsb != expression->e2)
+        result = new IR::Slice(expression->srcInfo, expression->type, expression->e0, msb, lsb);
+    for (const IR::Expression* bound : {msb, lsb}) {
+        if (!bound->is<IR::Constant>()) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: slice bit index values must be constants",
+                  bound);
+            return result;
+        }
+    }
+    const auto* mc = msb->to<IR::Constant>();
+    const auto* lc = lsb->to<IR::Constant>();
+    for (const IR::Constant* bound : {mc, lc}) {
+        if (!bound->fitsInt()) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: bit index too large", bound);
+            return result;
+        }
+    }
+    int m = static_cast<int>(mc->value), l = static_cast<int>(lc->value);
+    if (m < 0) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: negative bit index %2%", result, mc);
+        return result;
+    }
+    if (l < 0) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: negative bit index %2%", result, lc);
+        return result;
+    }
+    if (m >= bits->size) {
+        error(ErrorType::ERR_TYPE_ERROR, "Bit index %1% greater than width %2%", mc, bits->size);
+        return result;
+    }
+    if (l >= bits->size) {
+        error(ErrorType::ERR_TYPE_ERROR, "Bit index %1% greater than width %2%", lc, bits->size);
+        return result;
+    }
+    if (l > m) {
+        error(ErrorType::ERR_TYPE_ERROR, "LSB index %1% greater than MSB index %2%", lc, mc);
+        return result;
+    }
+    return typeSlice(result, bits, m - l + 1, typeMap->isCompileTimeConstant(result->e0));
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::PlusSlice* expression) {
+    if (done()) return expression;
+    const IR::Type_Bits* bits = slicedType(expression);
+    if (bits == nullptr) return expression;
+    const IR::Expression* base = serEnumBound(expression->e1);
+    if (base == nullptr) base = expression->e1;
+    const IR::Expression* width = serEnumBound(expression->e2);
+    if (width == nullptr) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: slice bit index values must be constants",
+              expression->e2);
+        return expression;
+    }
+    const IR::PlusSlice* result = expression;
+    if (base != expression->e1 || width != expression->e2)
+        result = new IR::PlusSlice(expression->srcInfo, expression->type, expression->e0, base,
+                                   width);
+    const auto* wc = width->to<IR::Constant>();
+    if (wc == nullptr) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: slice bit index values must be constants", width);
+        return result;
+    }
+    if (!wc->fitsInt()) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: width too large", wc);
+        return result;
+    }
+    int w = static_cast<int>(wc->value);
+    if (w < 0) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: negative width %2%", result, wc);
+        return result;
+    }
+    // A constant base is bounded like the indices of a [h:l] slice.
+    if (const auto* bc = base->to<IR::Constant>()) {
+        if (!bc->fitsInt()) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: bit index too large", bc);
+            return result;
+        }
+        long low = static_cast<long>(bc->value);
+        if (low < 0) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: negative bit index %2%", result, bc);
+            return result;
+        }
+        if (low + w > bits->size) {
+            error(ErrorType::ERR_TYPE_ERROR, "Bit index %1% greater than width %2%", low + w - 1,
+                  bits->size);
+            return result;
+        }
+    }
+    return typeSlice(result, bits, w,
+                     typeMap->isCompileTimeConstant(result->e0) &&
+                         typeMap->isCompileTimeConstant(result->e1));
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::Concat* expression) {
+    if (done()) return expression;
+    const IR::Type* lt = getType(expression->left);
+    const IR::Type* rt = getType(expression->right);
+    if (lt == nullptr || rt == nullptr) return expression;
+    const auto* original = getOriginal<IR::Expression>();
+    bool constant = typeMap->isCompileTimeConstant(expression->left) &&
+                    typeMap->isCompileTimeConstant(expression->right);
+    if (lt->is<IR::Type_String>() && rt->is<IR::Type_String>()) {
+        const IR::Type* type = canonicalize(lt);
+        if (type == nullptr) return expression;
+        recordExpression(this, typeMap, original, expression, type, constant);
+        return expression;
+    }
+    bool leftEnum = lt->is<IR::Type_SerEnum>(), rightEnum = rt->is<IR::Type_SerEnum>();
+    lt = underlyingType(lt);
+    rt = underlyingType(rt);
+    const auto* lb = lt->to<IR::Type_Bits>();
+    const auto* rb = rt->to<IR::Type_Bits>();
+    if (lb == nullptr || rb == nullptr) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: Concatenation not defined on %2% and %3%",
+              expression, lt->toString(), rt->toString());
+        if (!lt->is<IR::Type_String>() && !rt->is<IR::Type_String>()) {
+            if (lt->is<IR::Type_InfInt>())
+                error(ErrorType::ERR_TYPE_ERROR,
+                      "Please specify a width for the operand %1% of a concatenation",
+                      expression->left);
+            else if (rt->is<IR::Type_InfInt>())
+                error(ErrorType::ERR_TYPE_ERROR,
+                      "Please specify a width for the operand %1% of a concatenation",
+                      expression->right);
+        }
+        return expression;
+    }
+    const IR::Type* type = IR::Type_Bits::get(lb->size + rb->size, lb->isSigned);
+    const IR::Concat* result = expression;
+    if (leftEnum || rightEnum) {
+        auto* copy = cloneOf(expression);
+        if (leftEnum) copy->left = implicitCast(expression->left, lt, false, false);
+        if (rightEnum) copy->right = implicitCast(expression->right, rt, false, false);
+        result = copy;
+    }
+    type = canonicalize(type);
+    if (type == nullptr) return result;
+    constant = typeMap->isCompileTimeConstant(result->left) &&
+               typeMap->isCompileTimeConstant(result->right);
+    recordExpression(this, typeMap, original, result, type, constant);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Comparisons
+
+bool TypeInferenceBase::containsActionEnum(const IR::Type* type) const {
+    const auto* st = type->to<IR::Type_Struct>();
+    if (st == nullptr) return false;
+    const auto* field = st->fields.getDeclaration<IR::StructField>("action_run"_cs);
+    if (field == nullptr) return false;
+    const IR::Type* ft = getTypeType(field->type);
+    return ft != nullptr && ft->is<IR::Type_ActionEnum>();
+}
+
+bool TypeInferenceBase::compare(const IR::Node* errorPosition, const IR::Type* lt,
+                                const IR::Type* rt, Comparison* compare) {
+    if (lt->is<IR::Type_Action>() || rt->is<IR::Type_Action>()) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1% and %2% cannot be compared", compare->left,
+              compare->right);
+        return false;
+    }
+    if (lt->is<IR::Type_Table>() || rt->is<IR::Type_Table>()) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1% and %2%: tables cannot be compared", compare->left,
+              compare->right);
+        return false;
+    }
+    if (lt->is<IR::Type_Extern>() || rt->is<IR::Type_Extern>()) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1% and %2%: externs cannot be compared", compare->left,
+              compare->right);
+        return false;
+    }
+    if (containsActionEnum(lt) || containsActionEnum(rt)) {
+        error(ErrorType::ERR_TYPE_ERROR,
+              "%1% and %2%: table application results cannot be compared", compare->left,
+              compare->right);
+        return false;
+    }
+    if (typeMap->equivalent(lt, rt) && !lt->is<IR::Type_Void>() && !lt->is<IR::Type_Varbits>() &&
+        !lt->is<IR::Type_UnknownStruct>())
+        return true;
+    if (lt->is<IR::Type_Base>() && rt->is<IR::Type_Base>() && typeMap->equivalent(lt, rt))
+        return true;
+    auto applySubstitution = [&](TypeVariableSubstitution* tvs) {
+        if (tvs->isEmpty()) return;
+        ConstantTypeSubstitution cts(tvs, typeMap, this);
+        compare->left = cts.convert(compare->left, getChildContext());
+        compare->right = cts.convert(compare->right, getChildContext());
+    };
+    if ((lt->is<IR::Type_BaseList>() && rt->is<IR::Type_BaseList>()) ||
+        (lt->is<IR::Type_StructLike>() && rt->is<IR::Type_List>()) ||
+        (rt->is<IR::Type_StructLike>() && lt->is<IR::Type_List>())) {
+        const IR::Type* dest = lt;
+        const IR::Type* src = rt;
+        if (rt->is<IR::Type_StructLike>() && !rt->is<IR::Type_UnknownStruct>()) std::swap(dest, src);
+        auto* tvs = unifyBase(true, errorPosition, dest, src,
+                              "'%1%' with type '%2%' cannot be compared to '%3%' with type '%4%'",
+                              {compare->left, lt, compare->right, rt});
+        if (tvs == nullptr) return false;
+        applySubstitution(tvs);
+        return true;
+    }
+    if (const auto* se = rt->to<IR::Type_SerEnum>()) {
+        const IR::Type* under = getTypeType(se->type);
+        if (under != nullptr && typeMap->equivalent(lt, under)) return true;
+    } else if (lt->is<IR::Type_UnknownStruct>() && rt->is<IR::Type_UnknownStruct>()) {
+        error(ErrorType::ERR_TYPE_ERROR,
+              "%1%: cannot compare structure-valued expressions with unknown types",
+              errorPosition);
+        return false;
+    } else if (lt->is<IR::Type_UnknownStruct>() || rt->is<IR::Type_UnknownStruct>()) {
+        bool leftUnknown = lt->is<IR::Type_UnknownStruct>();
+        const IR::Type* known = leftUnknown ? rt : lt;
+        const IR::Type* unknown = leftUnknown ? lt : rt;
+        auto* tvs = unifyBase(true, errorPosition, known, unknown,
+                              "'%1%' with type '%2%' cannot be compared to '%3%' with type '%4%'",
+                              {compare->left, lt, compare->right, rt});
+        if (tvs == nullptr) return false;
+        applySubstitution(tvs);
+        return true;
+    }
+    error(ErrorType::ERR_TYPE_ERROR,
+          "'%1%' with type '%2%' cannot be compared to '%3%' with type '%4%'", compare->left,
+          lt->toString(), compare->right, rt->toString());
+    return false;
+}
+
+const IR::Node* TypeInferenceBase::comparison(const IR::Operation_Relation* expression) {
+    if (done()) return expression;
+    const IR::Type* lt = getType(expression->left);
+    const IR::Type* rt = getType(expression->right);
+    if (lt == nullptr || rt == nullptr) return expression;
+    bool equality = expression->is<IR::Equ>() || expression->is<IR::Neq>();
+    lt = underlyingType(lt);
+    rt = underlyingType(rt);
+    const auto* original = getOriginal<IR::Expression>();
+    if (lt->is<IR::Type_InfInt>() && rt->is<IR::Type_InfInt>()) {
+        const IR::Expression* folded = constantFold(expression);
+        setType(original, IR::Type_Boolean::get());
+        if (typeMap->getType(folded, false) == nullptr) setType(folded, IR::Type_Boolean::get());
+        typeMap->setCompileTimeConstant(folded);
+        typeMap->setCompileTimeConstant(original);
+        return folded;
+    }
+    const IR::Operation_Relation* result = expression;
+    if (lt->is<IR::Type_InfInt>() && rt->is<IR::Type_Bits>()) {
+        auto* copy = cloneOf(expression);
+        copy->left = new IR::Cast(expression->left->srcInfo, rt, expression->left, true);
+        setType(copy->left, rt);
+        lt = rt;
+        result = copy;
+    } else if (rt->is<IR::Type_InfInt>() && lt->is<IR::Type_Bits>()) {
+        auto* copy = cloneOf(expression);
+        copy->right = new IR::Cast(expression->right->srcInfo, lt, expression->right, true);
+        setType(copy->right, lt);
+        rt = lt;
+        result = copy;
+    }
+    if (!equality) {
+        if (!lt->is<IR::Type_Bits>() || !rt->is<IR::Type_Bits>() || !typeMap->equivalent(lt, rt)) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: not defined on %2% and %3%", expression,
+                  lt->toString(), rt->toString());
+            return expression;
+        }
+    } else {
+        Comparison cmp{result->left, result->right};
+        if (!compare(expression, lt, rt, &cmp)) return expression;
+        if (cmp.left != result->left || cmp.right != result->right) {
+            auto* copy = cloneOf(result);
+            copy->left = cmp.left;
+            copy->right = cmp.right;
+            result = copy;
+        }
+    }
+    bool constant = typeMap->isCompileTimeConstant(result->left) &&
+                    typeMap->isCompileTimeConstant(result->right);
+    recordExpression(this, typeMap, original, result, IR::Type_Boolean::get(), constant);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Aggregates
+
+const IR::Node* TypeInferenceBase::postorder(const IR::ListExpression* expression) {
+    if (done()) return expression;
+    bool constant = true;
+    auto* components = new IR::Vector<IR::Type>();
+    for (const auto* component : expression->components) {
+        if (!typeMap->isCompileTimeConstant(component)) constant = false;
+        const IR::Type* type = getType(component);
+        if (type == nullptr) return expression;
+        components->push_back(type);
+    }
+    const IR::Type* type = canonicalize(new IR::Type_List(expression->srcInfo, *components));
+    if (type == nullptr) return expression;
+    recordExpression(this, typeMap, getOriginal<IR::Expression>(), expression, type, constant);
+    return expression;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::StructExpression* expression) {
+    if (done()) return expression;
+    bool constant = true;
+    IR::IndexedVector<IR::StructField> fields;
+    for (const auto* component : expression->components) {
+        if (!typeMap->isCompileTimeConstant(component->expression)) constant = false;
+        const IR::Type* type = getType(component->expression);
+        if (type == nullptr) return expression;
+        fields.push_back(new IR::StructField(component->srcInfo, component->name, type));
+    }
+    const IR::Type* inferred = canonicalize(
+        new IR::Type_UnknownStruct(expression->srcInfo, "unknown struct"_cs, fields));
+    if (inferred == nullptr) return expression;
+    const IR::StructExpression* result = expression;
+    const IR::Type* type = inferred;
+    if (expression->structType != nullptr) {
+        const IR::Type* declared = getTypeType(expression->structType);
+        if (declared == nullptr) return expression;
+        auto* tvs = unifyBase(true, expression, declared, inferred,
+                              "Initializer type '%1%' does not match expected type '%2%'",
+                              {inferred, declared});
+        if (tvs == nullptr) return expression;
+        if (!tvs->isEmpty()) {
+            ConstantTypeSubstitution cts(tvs, typeMap, this);
+            const auto* converted = cts.convert(expression, getChildContext());
+            if (const auto* se = converted->to<IR::StructExpression>()) result = se;
+        }
+        type = declared;
+    }
+    recordExpression(this, typeMap, getOriginal<IR::Expression>(), result, type, constant);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Member access and indexing
+
+const IR::Node* TypeInferenceBase::postorder(const IR::Member* expression) {
+    if (done()) return expression;
+    const IR::Type* type = getType(expression->expr);
+    if (type == nullptr) return expression;
+    if (const auto* sc = type->to<IR::Type_SpecializedCanonical>()) type = sc->substituted;
+    const auto* original = getOriginal<IR::Expression>();
+    cstring name = expression->member.name;
+    const auto* parent = getContext() != nullptr ? getContext()->node : nullptr;
+    bool calledMethod = parent != nullptr && parent->is<IR::MethodCallExpression>();
+    auto methodType = [&](const IR::Type* ret, IR::IndexedVector<IR::Parameter> params) {
+        const IR::Type* mt = canonicalize(
+            new IR::Type_Method(ret, new IR::ParameterList(std::move(params)), name));
+        if (mt == nullptr) return false;
+        setType(original, mt);
+        setType(expression, mt);
+        return true;
+    };
+
+    if (const auto* ext = type->to<IR::Type_Extern>()) {
+        const auto* call = findContext<IR::MethodCallExpression>();
+        if (call == nullptr) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: Methods can only be called", expression);
+            return expression;
+        }
+        const IR::Method* method = ext->lookupMethod(expression->member, call->arguments);
+        if (method == nullptr) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: extern %2% does not have method matching this call",
+                  expression, ext->name);
+            return expression;
+        }
+        const IR::Type* mt = getType(method);
+        if (mt == nullptr) return expression;
+        if (const auto* generic = mt->to<IR::IMayBeGenericType>())
+            mt = cloneWithFreshTypeVariables(generic);
+        recordExpression(this, typeMap, original, expression, mt, true);
+        return expression;
+    }
+    if (calledMethod && (name == IR::Type::minSizeInBits || name == IR::Type::minSizeInBytes ||
+                         name == IR::Type::maxSizeInBits || name == IR::Type::maxSizeInBytes)) {
+        methodType(IR::Type_InfInt::get(), {});
+        return expression;
+    }
+    if (const auto* st = type->to<IR::Type_StructLike>()) {
+        const char* kind =
+            (st->is<IR::Type_Struct>() || st->is<IR::Type_UnknownStruct>()) ? "structure " : "";
+        bool header = st->is<IR::Type_Header>();
+        if (calledMethod && (header || st->is<IR::Type_HeaderUnion>()) &&
+            name == IR::Type_Header::isValid) {
+            methodType(IR::Type_Boolean::get(), {});
+            return expression;
+        }
+        if (calledMethod && header &&
+            (name == IR::Type_Header::setValid || name == IR::Type_Header::setInvalid)) {
+            if (!isLeftValue(expression->expr))
+                error(ErrorType::ERR_TYPE_ERROR, "%1%: must be applied to a left-value",
+                      expression);
+            methodType(IR::Type_Void::get(), {});
+            return expression;
+        }
+        const auto* field = st->fields.getDeclaration<IR::StructField>(name);
+        if (field == nullptr) {
+            error(ErrorType::ERR_TYPE_ERROR, "Field %1% is not a member of %2%%3%",
+                  expression->member, kind, st);
+            return expression;
+        }
+        const IR::Type* fieldType = getTypeType(field->type);
+        if (fieldType == nullptr) return expression;
+        if (fieldType->is<IR::Type_ActionEnum>() &&
+            (parent == nullptr || !parent->is<IR::SwitchStatement>())) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: only allowed in switch statements", expression);
+            return expression;
+        }
+        if (isLeftValue(expression->expr)) {
+            typeMap->setLeftValue(expression);
+            typeMap->setLeftValue(original);
+        } else {
+            LOG2("No left value " << expression->expr);
+        }
+        recordExpression(this, typeMap, original, expression, fieldType,
+                         typeMap->isCompileTimeConstant(expression->expr));
+        return expression;
+    }
+    if (const auto* applier = type->to<IR::IApply>()) {
+        if (name == "apply") {
+            const IR::Type* mt = canonicalize(applier->getApplyMethodType());
+            if (mt == nullptr || !mt->is<IR::Type_Method>()) return expression;
+            learn(mt, this, getChildContext());
+            setType(original, mt);
+            setType(expression, mt);
+            return expression;
+        }
+    }
+    if (const auto* stack = type->to<IR::Type_Array>()) {
+        const IR::Type* element = stack->elementType;
+        if (const auto* sc = element->to<IR::Type_SpecializedCanonical>()) element = sc->baseType;
+        if (!element->is<IR::Type_Header>() && !element->is<IR::Type_HeaderUnion>()) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: '%2%' can only be used on header stacks",
+                  expression, name);
+            return expression;
+        }
+        bool inParser = findContext<IR::P4Parser>() != nullptr;
+        if (name == IR::Type_Array::next || name == IR::Type_Array::last) {
+            if (!inParser) {
+                error(ErrorType::ERR_TYPE_ERROR,
+                      "%1%: 'last', and 'next' for stacks can only be used in a parser",
+                      expression);
+                return expression;
+            }
+            if (name == IR::Type_Array::next && isLeftValue(expression->expr)) {
+                typeMap->setLeftValue(expression);
+                typeMap->setLeftValue(original);
+            }
+            setType(original, stack->elementType);
+            setType(expression, stack->elementType);
+            return expression;
+        }
+        if (name == IR::Type_Array::arraySize) {
+            setType(original, IR::Type_Bits::get(32));
+            setType(expression, IR::Type_Bits::get(32));
+            return expression;
+        }
+        if (name == IR::Type_Array::lastIndex) {
+            if (!inParser) {
+                error(ErrorType::ERR_TYPE_ERROR,
+                      "%1%: 'lastIndex' for stacks can only be used in a parser", expression);
+                return expression;
+            }
+            setType(original, IR::Type_Bits::get(32));
+            setType(expression, IR::Type_Bits::get(32));
+            return expression;
+        }
+        if (name == IR::Type_Array::push_front || name == IR::Type_Array::pop_front) {
+            if (inParser)
+                error(ErrorType::ERR_TYPE_ERROR,
+                      "%1%: '%2%' and '%3%' for stacks cannot be used in a parser", expression,
+                      IR::Type_Array::push_front, IR::Type_Array::pop_front);
+            if (!isLeftValue(expression->expr))
+                error(ErrorType::ERR_TYPE_ERROR, "%1%: must be applied to a left-value",
+                      expression);
+            const IR::Type* countType = IR::Type_InfInt::get();
+            auto* count = new IR::Parameter(IR::ID("count"_cs), IR::Direction::None, countType);
+            setType(countType, new IR::Type_Type(countType));
+            setType(count, countType);
+            IR::IndexedVector<IR::Parameter> params;
+            params.push_back(count);
+            methodType(IR::Type_Void::get(), std::move(params));
+            return expression;
+        }
+    }
+    if (const auto* tt = type->to<IR::Type_Type>()) {
+        const IR::Type* base = tt->type;
+        if (base->is<IR::Type_Error>() || base->is<IR::Type_Enum>() ||
+            base->is<IR::Type_SerEnum>()) {
+            if (typeMap->isCompileTimeConstant(expression->expr)) {
+                typeMap->setCompileTimeConstant(expression);
+                typeMap->setCompileTimeConstant(original);
+            }
+            const IR::IDeclaration* decl = nullptr;
+            if (const auto* ns = base->to<IR::ISimpleNamespace>()) decl = ns->getDeclByName(name);
+            if (decl == nullptr) {
+                error(ErrorType::ERR_TYPE_ERROR, "%1%: Invalid enum tag", expression);
+                setType(original, type);
+                setType(expression, type);
+                return expression;
+            }
+            const IR::Type* memberType = typeMap->getType(decl->getNode(), false);
+            if (memberType == nullptr) memberType = base;
+            setType(original, memberType);
+            setType(expression, memberType);
+            return expression;
+        }
+    }
+    error(ErrorType::ERR_TYPE_ERROR, "Cannot extract field %1% from %2% which has type %3%",
+          expression->member, expression->expr, type->toString());
+    return expression;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::ArrayIndex* expression) {
+    if (done()) return expression;
+    const IR::Type* lt = getType(expression->left);
+    const IR::Type* rt = getType(expression->right);
+    if (lt == nullptr || rt == nullptr) return expression;
+    const auto* stack = lt->to<IR::Type_Array>();
+    long index = -1;
+    if (const auto* constant = expression->right->to<IR::Constant>()) {
+        if (stack != nullptr && checkArrayIndices && !constant->fitsInt()) {
+            error(ErrorType::ERR_TYPE_ERROR, "Index too large: %1%", constant);
+            return expression;
+        }
+        index = constant->fitsInt() ? static_cast<long>(constant->value) : 0;
+        if (stack != nullptr && checkArrayIndices && index < 0) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: Negative array index %2%", expression,
+                  constant);
+            return expression;
+        }
+    }
+    if (index < 0 && !rt->is<IR::Type_Bits>() && !rt->is<IR::Type_SerEnum>() &&
+        !rt->is<IR::Type_InfInt>()) {
+        error(ErrorType::ERR_TYPE_ERROR, "Array index %1% must be an integer, but it has type %2%",
+              expression->right, rt->toString());
+        return expression;
+    }
+    const IR::Type* resultType = nullptr;
+    bool constant = false;
+    if (stack != nullptr) {
+        if (checkArrayIndices && stack->sizeKnown() && index >= 0) {
+            long size = static_cast<long>(stack->getSize());
+            if (index >= size) {
+                error(ErrorType::ERR_TYPE_ERROR, "Array index %1% larger or equal to array size %2%",
+                      expression->right, stack->size);
+                return expression;
+            }
+        }
+        resultType = stack->elementType;
+    } else if (const auto* tuple = lt->to<IR::Type_BaseList>()) {
+        if (index < 0) {
+            error(ErrorType::ERR_TYPE_ERROR, "Tuple index %1% must be constant", expression->right);
+            return expression;
+        }
+        if (static_cast<size_t>(index) >= tuple->components.size()) {
+            error(ErrorType::ERR_TYPE_ERROR, "Tuple index %1% larger than tuple size %2%",
+                  expression->right, tuple->components.size());
+            return expression;
+        }
+        resultType = tuple->components.at(index);
+        constant = typeMap->isCompileTimeConstant(expression->left);
+    } else {
+        error(ErrorType::ERR_TYPE_ERROR, "Indexing %1% applied to non-array and non-tuple type %2%",
+              expression, lt->toString());
+        return expression;
+    }
+    const auto* original = getOriginal<IR::Expression>();
+    if (isLeftValue(expression->left)) {
+        typeMap->setLeftValue(expression);
+        typeMap->setLeftValue(original);
+    }
+    recordExpression(this, typeMap, original, expression, resultType, constant);
+    return expression;
+}
+
+// ---------------------------------------------------------------------------
+// Select expressions
+
+namespace {
+
+bool validateSelectTypes(const IR::Type* type, const IR::SelectExpression* select) {
+    if (const auto* list = type->to<IR::Type_BaseList>()) {
+        for (const auto* component : list->components)
+            if (!validateSelectTypes(component, select)) return false;
+        return true;
+    }
+    if (type->is<IR::Type_Bits>() || type->is<IR::Type_SerEnum>() ||
+        type->is<IR::Type_Boolean>() || type->is<IR::Type_Enum>())
+        return true;
+    error(ErrorType::ERR_TYPE_ERROR,
+          "Expression '%1%' with a component of type '%2%' cannot be used in 'select'",
+          select->select, type);
+    return false;
+}
+
+}  // namespace
+
+void TypeInferenceBase::convertStructToTuple(const IR::Type_StructLike* structType,
+                                             IR::Type_Tuple* tuple) {
+    for (const auto* field : structType->fields) {
+        const IR::Type* ft = getTypeType(field->type);
+        if (ft == nullptr) continue;
+        if (const auto* nested = ft->to<IR::Type_StructLike>())
+            convertStructToTuple(nested, tuple);
+        else if (ft->is<IR::Type_Bits>() || ft->is<IR::Type_InfInt>() ||
+                 ft->is<IR::Type_Boolean>())
+            tuple->components.push_back(ft);
+        else
+            error(ErrorType::ERR_TYPE_ERROR, "Type not supported %1% for struct field %2% in 'select'",
+                  field->type, field);
+    }
+}
+
+const IR::SelectCase* TypeInferenceBase::matchCase(const IR::SelectExpression* select,
+                                                   const IR::Type_BaseList* selectType,
+                                                   const IR::SelectCase* selectCase,
+                                                   const IR::Type* caseType) {
+    const IR::Type* labelType = caseType;
+    if (const auto* set = labelType->to<IR::Type_Set>()) labelType = set->elementType;
+    if (labelType->is<IR::Type_Dontcare>()) return selectCase;
+    if (const auto* st = labelType->to<IR::Type_StructLike>()) {
+        auto* tuple = new IR::Type_Tuple(st->srcInfo, IR::Vector<IR::Type>());
+        convertStructToTuple(st, tuple);
+        labelType = tuple;
+    }
+    const IR::Type* expected = selectType;
+    if (!labelType->is<IR::Type_BaseList>()) {
+        if (selectType->components.size() != 1) {
+            error(ErrorType::ERR_TYPE_ERROR, "Type mismatch %1% (%2%) vs %3% (%4%)",
+                  select->select, selectType->toString(), selectCase, labelType->toString());
+            return nullptr;
+        }
+        expected = selectType->components.at(0);
+    }
+    if (const auto* se = expected->to<IR::Type_SerEnum>()) {
+        expected = getTypeType(se->type);
+        if (expected == nullptr) return nullptr;
+    }
+    auto* tvs = unifyBase(true, select, expected, labelType,
+                          "'match' case label '%1%' has type '%2%' which does not match the "
+                          "expected type '%3%'",
+                          {selectCase->keyset, labelType, expected});
+    if (tvs == nullptr) return nullptr;
+    ConstantTypeSubstitution cts(tvs, typeMap, this);
+    const IR::Expression* keyset = cts.convert(selectCase->keyset, getChildContext());
+    if (errorCount() == 0 && keyset != selectCase->keyset)
+        return new IR::SelectCase(selectCase->srcInfo, keyset, selectCase->state);
+    return selectCase;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::SelectExpression* expression) {
+    if (done()) return expression;
+    const IR::Type* keyType = getType(expression->select);
+    if (keyType == nullptr) return expression;
+    const auto* list = keyType->to<IR::Type_BaseList>();
+    if (list == nullptr)
+        INTERNAL_BUG("%1%: Expected a tuple type for the select expression, got %2%", expression, keyType);
+    if (!validateSelectTypes(list, expression)) return expression;
+    IR::Vector<IR::SelectCase> cases;
+    bool changed = false;
+    for (const auto* selectCase : expression->selectCases) {
+        const IR::Type* caseType = getType(selectCase->keyset);
+        if (caseType == nullptr) return expression;
+        const IR::SelectCase* matched = matchCase(expression, list, selectCase, caseType);
+        if (matched == nullptr) matched = selectCase;
+        if (matched != selectCase) changed = true;
+        cases.push_back(matched);
+    }
+    const IR::SelectExpression* result = expression;
+    if (changed) result = new IR::SelectExpression(expression->srcInfo, expression->select, cases);
+    setType(getOriginal(), IR::Type_State::get());
+    setType(result, IR::Type_State::get());
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Method and action calls
+
+namespace {
+
+bool hasAnnotation(const IR::Vector<IR::Annotation>& annotations, cstring name) {
+    for (const auto* annotation : annotations)
+        if (annotation->name.name == name) return true;
+    return false;
+}
+
+}  // namespace
+
+const IR::Node* TypeInferenceBase::postorder(const IR::MethodCallExpression* expression) {
+    if (done()) return expression;
+    LOG2("Solving method call " << dbp(expression));
+    const IR::Type* methodType = getType(expression->method);
+    if (methodType == nullptr) return expression;
+    const auto* original = getOriginal<IR::Expression>();
+    if (!methodType->is<IR::Type_MethodBase>()) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1% is not a method", expression);
+        return expression;
+    }
+    if (methodType->is<IR::Type_Action>()) {
+        if (findContext<IR::Function>() != nullptr) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: Functions cannot call actions", expression);
+            return expression;
+        }
+        const auto* property = findContext<IR::Property>();
+        bool inActionList =
+            property != nullptr && property->name.name == IR::TableProperties::actionsPropertyName;
+        return actionCall(inActionList, expression);
+    }
+    const auto* parent = getContext() != nullptr ? getContext()->node : nullptr;
+    if (const auto* member = expression->method->to<IR::Member>()) {
+        cstring name = member->member.name;
+        const IR::Type* baseType = typeMap->getType(member->expr, true);
+        if ((name == IR::Type::minSizeInBits || name == IR::Type::minSizeInBytes ||
+             name == IR::Type::maxSizeInBits || name == IR::Type::maxSizeInBytes) &&
+            !baseType->is<IR::Type_Extern>() && expression->typeArguments->empty() &&
+            expression->arguments->empty()) {
+            const IR::Type* sized = baseType;
+            if (const auto* tt = sized->to<IR::Type_Type>()) sized = tt->type;
+            int width = typeMap->widthBits(sized, expression, name.startsWith("max"));
+            LOG3("Folding " << member << " to " << width);
+            if (width < 0) return expression;
+            int value = name.endsWith("Bytes") ? (width + 7) / 8 : width;
+            if (parent != nullptr && parent->is<IR::MethodCallStatement>()) return nullptr;
+            const IR::Type* literalType = IR::Type_InfInt::get();
+            auto* literal = new IR::Constant(expression->srcInfo, literalType, value, 10);
+            setType(literalType, new IR::Type_Type(literalType));
+            setType(literal, literalType);
+            typeMap->setCompileTimeConstant(literal);
+            return literal;
+        }
+        if (name == IR::Type_Header::isValid && baseType->is<IR::Type_Header>()) {
+            const IR::BoolLiteral* literal = nullptr;
+            if (member->expr->is<IR::InvalidHeader>())
+                literal = new IR::BoolLiteral(expression->srcInfo, false);
+            else if (member->expr->is<IR::StructExpression>())
+                literal = new IR::BoolLiteral(expression->srcInfo, true);
+            if (literal != nullptr) {
+                LOG3("Folding " << member << " to " << literal);
+                if (parent != nullptr && parent->is<IR::MethodCallStatement>()) return nullptr;
+                setType(literal, IR::Type_Boolean::get());
+                typeMap->setCompileTimeConstant(literal);
+                return literal;
+            }
+        }
+    }
+    if (parent != nullptr && parent->is<IR::ActionListElement>()) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1% is not invoking an action", expression);
+        return expression;
+    }
+    const auto* callee = methodType->to<IR::Type_MethodBase>();
+    const auto* returnVar = newReturnVariable("R", "<returned type>"_cs);
+    bool allConstant = true;
+    auto* args = new IR::Vector<IR::ArgumentInfo>();
+    for (const auto* argument : *expression->arguments) {
+        const IR::Type* argType = getType(argument->expression);
+        if (argType == nullptr) return expression;
+        bool constant = typeMap->isCompileTimeConstant(argument->expression);
+        args->push_back(new IR::ArgumentInfo(argument->srcInfo,
+                                             isLeftValue(argument->expression), constant,
+                                             argType, argument));
+        if (allConstant) allConstant = constant;
+    }
+    auto* typeArgs = new IR::Vector<IR::Type>();
+    for (const auto* typeArg : *expression->typeArguments) {
+        const IR::Type* t = getTypeType(typeArg);
+        if (t == nullptr) return expression;
+        typeArgs->push_back(t);
+    }
+    auto* callType = new IR::Type_MethodCall(expression->srcInfo, typeArgs, returnVar, args);
+    auto* tvs = unifyBase(false, expression, methodType, callType,
+                          "Function type '%1%' does not match invocation type '%2%'",
+                          {methodType, callType});
+    if (tvs == nullptr) return expression;
+
+    auto* dontCares = new TypeVariableSubstitution();
+    for (const auto* param : callee->parameters->parameters) {
+        if (!hasAnnotation(param->annotations, IR::Annotation::optionalAnnotation)) continue;
+        forAllMatching<IR::Type_Var>(param, [&](const IR::Type_Var* tv) {
+            if (typeMap->getBindings()->lookup(tv) != nullptr) return;
+            if (tvs->lookup(tv) != nullptr) return;
+            const auto* decl = callee->typeParameters->getDeclByName(tv->getVarName());
+            if (decl == nullptr || decl->getNode() != tv) return;
+            dontCares->setBinding(tv, IR::Type_Dontcare::get());
+        });
+    }
+    addSubstitutions(dontCares);
+
+    LOG2("Method type before specialization " << methodType << " with " << tvs);
+    TypeVariableSubstitutionVisitor substitution(tvs);
+    substitution.setCalledBy(this);
+    const IR::Node* specialized = methodType->apply(substitution);
+    LOG2("Method type after specialization " << specialized);
+    learn(specialized, this, getChildContext());
+    if (typeMap->getType(specialized, false) == nullptr) return expression;
+    const auto* mtBase = specialized->to<IR::Type_MethodBase>();
+    if (mtBase == nullptr) INTERNAL_BUG("Method type is %1%", specialized);
+    const auto* specializedType = mtBase->to<IR::Type_Method>();
+    if (specializedType == nullptr) INTERNAL_BUG("Unexpected type for function %1%", specialized);
+
+    const IR::Type* returnType = tvs->lookup(returnVar);
+    if (returnType == nullptr) {
+        error(ErrorType::ERR_TYPE_ERROR, "Cannot infer a concrete return type for this call of %1%",
+              expression);
+        return expression;
+    }
+    returnType = returnType->apply(substitution)->checkedTo<IR::Type>();
+    learn(returnType, this, getChildContext());
+    if (returnType->is<IR::Type_Control>() || returnType->is<IR::Type_Parser>() ||
+        returnType->is<IR::P4Parser>() || returnType->is<IR::P4Control>() ||
+        returnType->is<IR::Type_Package>() ||
+        (returnType->is<IR::Type_Extern>() && !allConstant)) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: illegal return type %2%", expression, returnType);
+        return expression;
+    }
+    setType(original, returnType);
+    setType(expression, returnType);
+
+    ConstantTypeSubstitution cts(tvs, typeMap, this);
+    auto* newArgs = new IR::Vector<IR::Argument>();
+    bool changed = false;
+    size_t position = 0;
+    const auto& params = specializedType->parameters->parameters;
+    for (const auto* argument : *expression->arguments) {
+        const IR::Parameter* param = nullptr;
+        if (!argument->name.name.isNullOrEmpty())
+            param = params.getDeclaration<IR::Parameter>(argument->name.name);
+        else if (position < params.size())
+            param = params.at(position);
+        if (param == nullptr) INTERNAL_BUG("%1%: no parameter for argument", argument);
+        if (param->type->is<IR::Type_Dontcare>())
+            error(ErrorType::ERR_TYPE_ERROR,
+                  "%1%: Could not infer a type for parameter %2% (inferred type is don't care '_')",
+                  argument, param);
+        if (param->type->is<IR::Type_Table>() || param->type->is<IR::Type_Action>() ||
+            param->type->is<IR::Type_Control>() || param->type->is<IR::Type_Package>() ||
+            param->type->is<IR::Type_Parser>())
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: argument cannot have type %2%", argument,
+                  param->type);
+        const IR::Expression* converted;
+        if (param->direction == IR::Direction::In)
+            converted = assignment(argument, param->type, argument->expression);
+        else
+            converted = cts.convert(argument->expression, getChildContext());
+        if (errorCount() > 0) return expression;
+        if (converted == argument->expression) {
+            newArgs->push_back(argument);
+        } else {
+            LOG2("Changing method argument to " << converted);
+            newArgs->push_back(new IR::Argument(argument->srcInfo, argument->name, converted));
+            changed = true;
+        }
+        if (argument->name.name.isNullOrEmpty()) position++;
+    }
+    const IR::MethodCallExpression* result = expression;
+    if (changed)
+        result = new IR::MethodCallExpression(expression->srcInfo, expression->type,
+                                              expression->method, expression->typeArguments,
+                                              newArgs);
+    setType(result, returnType);
+
+    auto* mi = MethodInstance::resolve(result, this, typeMap, false, getChildContext(), true);
+    if (mi != nullptr && mi->isApply() && findContext<IR::P4Action>() != nullptr) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: apply cannot be called from actions", expression);
+        return expression;
+    }
+    if (const auto* ef = mi != nullptr ? mi->to<ExternFunction>() : nullptr) {
+        const IR::Type* rt = returnType;
+        if (const auto* sc = rt->to<IR::Type_SpecializedCanonical>()) rt = sc->baseType;
+        if ((rt->is<IR::Type_Extern>() || ef->method->name.name == "static_assert" ||
+             hasAnnotation(ef->method->annotations, IR::Annotation::pureAnnotation)) &&
+            allConstant) {
+            typeMap->setCompileTimeConstant(expression);
+            typeMap->setCompileTimeConstant(original);
+        }
+    }
+    if (findContext<IR::SelectCase>() != nullptr) {
+        const auto* bim = mi != nullptr ? mi->to<BuiltInMethod>() : nullptr;
+        if (bim == nullptr || bim->name.name == IR::Type_Array::push_front ||
+            bim->name.name == IR::Type_Array::pop_front) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: no function calls allowed in this context",
+                  expression);
+            return expression;
+        }
+    }
+    return result;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::MethodCallStatement* statement) {
+    if (statement->methodCall == nullptr) return nullptr;
+    return statement;
+}
+
+const IR::Node* TypeInferenceBase::actionCall(bool inActionList,
+                                              const IR::MethodCallExpression* actionCall) {
+    LOG2("Processing action " << dbp(actionCall));
+    if (findContext<IR::P4Parser>() != nullptr) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: Action calls are not allowed within parsers",
+              actionCall);
+        return actionCall;
+    }
+    const IR::Type* calleeType = getType(actionCall->method);
+    if (calleeType == nullptr) return actionCall;
+    const auto* type = calleeType->to<IR::Type_Action>();
+    if (type == nullptr) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: must be an action", actionCall->method);
+        return actionCall;
+    }
+    LOG2("Action type " << type);
+    if (!actionCall->method->is<IR::PathExpression>())
+        INTERNAL_BUG("%1%: unexpected call", actionCall->method);
+    if (type->returnType != nullptr) INTERNAL_BUG("%1%: action with return type?", type->returnType);
+    if (!type->typeParameters->parameters.empty()) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: Actions cannot be generic", type->typeParameters);
+        return actionCall;
+    }
+    if (!actionCall->typeArguments->empty()) {
+        error(ErrorType::ERR_TYPE_ERROR,
+              "%1%: Cannot supply type parameters for an action invocation",
+              actionCall->typeArguments);
+        return actionCall;
+    }
+    bool inTable = findContext<IR::P4Table>() != nullptr;
+    TypeConstraints constraints(typeMap->getBindings(), typeMap);
+    const auto& params = type->parameters->parameters;
+    // Unbound parameters in declaration order, so that reports are reproducible.
+    std::vector<const IR::Parameter*> unbound(params.begin(), params.end());
+    auto* newArgs = new IR::Vector<IR::Argument>();
+    bool changed = false;
+    size_t position = 0;
+    for (const auto* argument : *actionCall->arguments) {
+        const IR::Parameter* param = nullptr;
+        if (!argument->name.name.isNullOrEmpty()) {
+            param = params.getDeclaration<IR::Parameter>(argument->name.name);
+            if (param == nullptr) {
+                error(ErrorType::ERR_TYPE_ERROR, "%1%: No parameter named %2%", type->parameters,
+                      argument->name);
+                return actionCall;
+            }
+        } else {
+            if (position >= params.size()) {
+                error(ErrorType::ERR_TYPE_ERROR, "%1%: Too many arguments for action",
+                      actionCall);
+                return actionCall;
+            }
+            param = params.at(position);
+        }
+        LOG2("Action parameter " << dbp(param));
+        auto it = std::find(unbound.begin(), unbound.end(), param);
+        if (it == unbound.end()) {
+            // Two arguments for one parameter is the program's fault.
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: parameter %2% is bound more than once",
+                  argument, param->name);
+            return actionCall;
+        }
+        unbound.erase(it);
+        const IR::Type* paramType = getType(param);
+        const IR::Type* argType = getType(argument);
+        if (paramType == nullptr || argType == nullptr) return actionCall;
+        constraints.addImplicitCastConstraint(actionCall, paramType, argType);
+        const IR::Expression* converted = argument->expression;
+        if (param->direction == IR::Direction::None) {
+            if (inActionList)
+                error(ErrorType::ERR_TYPE_ERROR,
+                      "%1%: parameter %2% cannot be bound: it is set by the control plane",
+                      argument, param);
+            else if (inTable && !typeMap->isCompileTimeConstant(argument->expression))
+                error(ErrorType::ERR_TYPE_ERROR, "%1%: action argument must be a compile-time constant",
+                      argument->expression);
+            if (!readOnly) converted = assignment(argument, paramType, argument->expression);
+        } else if (param->direction == IR::Direction::Out ||
+                   param->direction == IR::Direction::InOut) {
+            if (!isLeftValue(argument->expression))
+                error(ErrorType::ERR_TYPE_ERROR, "%1%: must be a left-value", argument->expression);
+        } else {
+            converted = assignment(argument, paramType, argument->expression);
+        }
+        if (errorCount() > 0) return actionCall;
+        if (converted == argument->expression) {
+            newArgs->push_back(argument);
+        } else {
+            LOG2("Changing action argument to " << converted);
+            newArgs->push_back(new IR::Argument(argument->srcInfo, argument->name, converted));
+            changed = true;
+        }
+        if (argument->name.name.isNullOrEmpty()) position++;
+    }
+    const IR::MethodCallExpression* result = actionCall;
+    if (changed)
+        result = new IR::MethodCallExpression(actionCall->srcInfo, actionCall->type,
+                                              actionCall->method, actionCall->typeArguments,
+                                              newArgs);
+    bool missing = false;
+    for (const auto* param : unbound) {
+        if (param->direction == IR::Direction::None || param->defaultValue != nullptr) continue;
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: Parameter %2% must be bound", result, param);
+        missing = true;
+    }
+    if (missing) return result;
+    auto* resultType = new IR::Type_Action(type->srcInfo, type->typeParameters, nullptr,
+                                           new IR::ParameterList());
+    setType(getOriginal(), resultType);
+    setType(result, resultType);
+    auto* solution = constraints.solve();
+    if (solution == nullptr || errorCount() > 0) return result;
+    addSubstitutions(solution);
+    ConstantTypeSubstitution cts(solution, typeMap, this);
+    const auto* converted = cts.convert(result, getChildContext())->checkedTo<IR::MethodCallExpression>();
+    if (errorCount() > 0) return converted;
+    LOG2("Converted action " << converted);
+    setType(converted, resultType);
+    return converted;
+}
+
+}  // namespace P4
+
+namespace P4 {
+
+// Each class of a shared rule reaches it through an overload of its own.
+#define QZM_TYPEINF_FORWARD(T, rule, Base)                                 \
+    const IR::Node* TypeInferenceBase::rule(const IR::T* node) {          \
+        return rule(static_cast<const IR::Base*>(node));                  \
+    }
+QZM_TYPEINF_FORWARD(Add, binaryArith, Operation_Binary)
+QZM_TYPEINF_FORWARD(Sub, binaryArith, Operation_Binary)
+QZM_TYPEINF_FORWARD(Mul, binaryArith, Operation_Binary)
+QZM_TYPEINF_FORWARD(AddSat, binaryArith, Operation_Binary)
+QZM_TYPEINF_FORWARD(SubSat, binaryArith, Operation_Binary)
+QZM_TYPEINF_FORWARD(BAnd, binaryArith, Operation_Binary)
+QZM_TYPEINF_FORWARD(BOr, binaryArith, Operation_Binary)
+QZM_TYPEINF_FORWARD(BXor, binaryArith, Operation_Binary)
+QZM_TYPEINF_FORWARD(Div, unsBinaryArith, Operation_Binary)
+QZM_TYPEINF_FORWARD(Mod, unsBinaryArith, Operation_Binary)
+QZM_TYPEINF_FORWARD(LAnd, binaryBool, Operation_Binary)
+QZM_TYPEINF_FORWARD(LOr, binaryBool, Operation_Binary)
+QZM_TYPEINF_FORWARD(Shl, shift, Operation_Binary)
+QZM_TYPEINF_FORWARD(Shr, shift, Operation_Binary)
+QZM_TYPEINF_FORWARD(Mask, typeSet, Operation_Binary)
+QZM_TYPEINF_FORWARD(Range, typeSet, Operation_Binary)
+QZM_TYPEINF_FORWARD(Equ, comparison, Operation_Relation)
+QZM_TYPEINF_FORWARD(Neq, comparison, Operation_Relation)
+QZM_TYPEINF_FORWARD(Lss, comparison, Operation_Relation)
+QZM_TYPEINF_FORWARD(Leq, comparison, Operation_Relation)
+QZM_TYPEINF_FORWARD(Grt, comparison, Operation_Relation)
+QZM_TYPEINF_FORWARD(Geq, comparison, Operation_Relation)
+QZM_TYPEINF_FORWARD(AddAssign, opAssign, OpAssignmentStatement)
+QZM_TYPEINF_FORWARD(SubAssign, opAssign, OpAssignmentStatement)
+QZM_TYPEINF_FORWARD(MulAssign, opAssign, OpAssignmentStatement)
+QZM_TYPEINF_FORWARD(DivAssign, opAssign, OpAssignmentStatement)
+QZM_TYPEINF_FORWARD(ModAssign, opAssign, OpAssignmentStatement)
+QZM_TYPEINF_FORWARD(AddSatAssign, opAssign, OpAssignmentStatement)
+QZM_TYPEINF_FORWARD(SubSatAssign, opAssign, OpAssignmentStatement)
+QZM_TYPEINF_FORWARD(BAndAssign, opAssign, OpAssignmentStatement)
+QZM_TYPEINF_FORWARD(BOrAssign, opAssign, OpAssignmentStatement)
+QZM_TYPEINF_FORWARD(BXorAssign, opAssign, OpAssignmentStatement)
+QZM_TYPEINF_FORWARD(ShlAssign, shiftAssign, OpAssignmentStatement)
+QZM_TYPEINF_FORWARD(ShrAssign, shiftAssign, OpAssignmentStatement)
+#undef QZM_TYPEINF_FORWARD
 
 }  // namespace P4

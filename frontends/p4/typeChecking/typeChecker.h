@@ -28,7 +28,8 @@ namespace P4 {
     X(Function)                       \
     X(P4Program)                      \
     X(Declaration_Instance)           \
-    X(Type_SerEnum)
+    X(Type_SerEnum)                   \
+    X(EntriesList)
 
 /// Rules run after the children: X(class, engine rule).
 #define QZM_TYPEINF_POSTORDER_RULES(X)                                                      \
@@ -80,6 +81,71 @@ namespace P4 {
     X(Cast, postorder)                                                                      \
     X(Member, postorder)                                                                    \
     X(This, postorder)                                                                      \
+    X(Invalid, postorder)                                                                   \
+    X(Dots, postorder)                                                                      \
+    X(DefaultExpression, postorder)                                                         \
+    X(InvalidHeader, postorder)                                                             \
+    X(InvalidHeaderUnion, postorder)                                                        \
+    X(AttribLocal, postorder)                                                               \
+    X(LNot, postorder)                                                                      \
+    X(Neg, postorder)                                                                       \
+    X(UPlus, postorder)                                                                     \
+    X(Cmpl, postorder)                                                                      \
+    X(Add, binaryArith)                                                                     \
+    X(Sub, binaryArith)                                                                     \
+    X(Mul, binaryArith)                                                                     \
+    X(AddSat, binaryArith)                                                                  \
+    X(SubSat, binaryArith)                                                                  \
+    X(BAnd, binaryArith)                                                                    \
+    X(BOr, binaryArith)                                                                     \
+    X(BXor, binaryArith)                                                                    \
+    X(Div, unsBinaryArith)                                                                  \
+    X(Mod, unsBinaryArith)                                                                  \
+    X(LAnd, binaryBool)                                                                     \
+    X(LOr, binaryBool)                                                                      \
+    X(Shl, shift)                                                                           \
+    X(Shr, shift)                                                                           \
+    X(Mask, typeSet)                                                                        \
+    X(Range, typeSet)                                                                       \
+    X(Equ, comparison)                                                                      \
+    X(Neq, comparison)                                                                      \
+    X(Lss, comparison)                                                                      \
+    X(Leq, comparison)                                                                      \
+    X(Grt, comparison)                                                                      \
+    X(Geq, comparison)                                                                      \
+    X(Mux, postorder)                                                                       \
+    X(Slice, postorder)                                                                     \
+    X(PlusSlice, postorder)                                                                 \
+    X(Concat, postorder)                                                                    \
+    X(ListExpression, postorder)                                                            \
+    X(StructExpression, postorder)                                                          \
+    X(ArrayIndex, postorder)                                                                \
+    X(MethodCallExpression, postorder)                                                      \
+    X(MethodCallStatement, postorder)                                                       \
+    X(SelectCase, postorder)                                                                \
+    X(SelectExpression, postorder)                                                          \
+    X(AssignmentStatement, postorder)                                                       \
+    X(AddAssign, opAssign)                                                                  \
+    X(SubAssign, opAssign)                                                                  \
+    X(MulAssign, opAssign)                                                                  \
+    X(DivAssign, opAssign)                                                                  \
+    X(ModAssign, opAssign)                                                                  \
+    X(AddSatAssign, opAssign)                                                               \
+    X(SubSatAssign, opAssign)                                                               \
+    X(BAndAssign, opAssign)                                                                 \
+    X(BOrAssign, opAssign)                                                                  \
+    X(BXorAssign, opAssign)                                                                 \
+    X(ShlAssign, shiftAssign)                                                               \
+    X(ShrAssign, shiftAssign)                                                               \
+    X(IfStatement, postorder)                                                               \
+    X(SwitchStatement, postorder)                                                           \
+    X(ReturnStatement, postorder)                                                           \
+    X(ActionListElement, postorder)                                                         \
+    X(ActionList, postorder)                                                                \
+    X(KeyElement, postorder)                                                                \
+    X(Key, postorder)                                                                       \
+    X(Property, postorder)                                                                  \
+    X(Entry, postorder)                                                                     \
     X(Annotation, postorder)
 
 class ReadOnlyTypeInference;
@@ -171,6 +237,32 @@ class TypeInferenceBase : public virtual Visitor, public ResolutionContext {
     PreorderResult preorder(IR::Declaration_Instance* decl);
     PreorderResult preorder(const IR::Declaration_Instance* decl);
     PreorderResult preorder(const IR::Type_SerEnum* type);
+    PreorderResult preorder(const IR::EntriesList* list);
+
+    /// The two sides of an equality test; `compare` may replace them.
+    struct Comparison {
+        const IR::Expression* left;
+        const IR::Expression* right;
+    };
+
+    // Rules shared by several node classes.
+    const IR::Node* binaryArith(const IR::Operation_Binary* expression);
+    const IR::Node* unsBinaryArith(const IR::Operation_Binary* expression);
+    const IR::Node* binaryBool(const IR::Operation_Binary* expression);
+    const IR::Node* shift(const IR::Operation_Binary* expression);
+    const IR::Node* typeSet(const IR::Operation_Binary* expression);
+    const IR::Node* comparison(const IR::Operation_Relation* expression);
+    const IR::Node* opAssign(const IR::OpAssignmentStatement* statement);
+    const IR::Node* shiftAssign(const IR::OpAssignmentStatement* statement);
+    const IR::Node* actionCall(bool inActionList, const IR::MethodCallExpression* actionCall);
+    bool compare(const IR::Node* errorPosition, const IR::Type* left, const IR::Type* right,
+                 Comparison* compare);
+    bool containsActionEnum(const IR::Type* type) const;
+    bool containsHeader(const IR::Type* type);
+    const IR::ActionListElement* validateActionInitializer(const IR::Expression* action);
+    const IR::SelectCase* matchCase(const IR::SelectExpression* select,
+                                    const IR::Type_BaseList* selectType,
+                                    const IR::SelectCase* selectCase, const IR::Type* caseType);
 
     // Postorder rules.
 #define QZM_TYPEINF_DECLARE_RULE(T, rule) const IR::Node* rule(const IR::T* node);
@@ -187,6 +279,18 @@ class TypeInferenceBase : public virtual Visitor, public ResolutionContext {
     const IR::Type_Var* newReturnVariable(std::string_view base, cstring originalName);
     const IR::ArgumentInfo* describeArgument(const IR::Argument* argument,
                                              const IR::Type* type) const;
+    const IR::Node* commonAssign(const IR::BaseAssignmentStatement* statement,
+                                 const IR::Type* leftType);
+    const IR::Node* unaryArith(const IR::Operation_Unary* expression);
+    const IR::Node* foldUnary(const IR::Operation_Unary* expression);
+    const IR::Type* underlyingType(const IR::Type* type);
+    const IR::Expression* implicitCast(const IR::Expression* operand, const IR::Type* type,
+                                       bool foldConstant, bool markConstant);
+    const IR::Expression* serEnumBound(const IR::Expression* bound);
+    const IR::Type_Bits* slicedType(const IR::AbstractSlice* expression);
+    const IR::Node* typeSlice(const IR::AbstractSlice* slice, const IR::Type_Bits* sliced,
+                              int width, bool foldable);
+    void convertStructToTuple(const IR::Type_StructLike* structType, IR::Type_Tuple* tuple);
     const IR::Expression* convertStructLike(const IR::Expression* source,
                                             const IR::Type* sourceType, const IR::Type* destType,
                                             const IR::Type_StructLike* structType,
@@ -275,6 +379,12 @@ void forAllMatching(const IR::Node* root, std::function<void(const T*)> fn) {
         void postorder(const T* node) override { fn(node); }
     } matcher(std::move(fn));
     root->apply(matcher);
+}
+
+/// A mutable copy of `node` of its own class.
+template <class T>
+T* cloneOf(const T* node) {
+    return static_cast<T*>(node->clone());
 }
 
 /// Whether a type holds something of variable size (a varbit or a union).

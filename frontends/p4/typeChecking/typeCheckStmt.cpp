@@ -1,0 +1,453 @@
+// Typing rules of statements, of table properties, keys, action lists and
+// entries, and of select cases.
+
+#include "frontends/p4/methodInstance.h"
+#include "frontends/p4/sameExpression.h"
+#include "frontends/p4/typeChecking/typeChecker.h"
+#include "lib/error.h"
+#include "lib/exceptions.h"
+#include "lib/log.h"
+
+namespace P4 {
+
+namespace {
+
+bool markedWith(const IR::ActionListElement* element, cstring annotation) {
+    if (element == nullptr) return false;
+    for (const auto* a : element->annotations)
+        if (a->name.name == annotation) return true;
+    return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Assignments
+
+const IR::Node* TypeInferenceBase::commonAssign(const IR::BaseAssignmentStatement* statement,
+                                                const IR::Type* leftType) {
+    if (leftType == nullptr) return statement;
+    if (!isLeftValue(statement->left)) {
+        error(ErrorType::ERR_TYPE_ERROR, "Expression %1% cannot be the target of an assignment",
+              statement->left);
+        LOG2(statement->left);
+        return statement;
+    }
+    const IR::Expression* converted = assignment(statement, leftType, statement->right);
+    if (converted == statement->right) return statement;
+    auto* copy = cloneOf(statement);
+    copy->right = converted;
+    return copy;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::AssignmentStatement* statement) {
+    LOG3("TI Visiting " << dbp(getOriginal()));
+    return commonAssign(statement, getType(statement->left));
+}
+
+const IR::Node* TypeInferenceBase::opAssign(const IR::OpAssignmentStatement* statement) {
+    LOG3("TI Visiting " << dbp(getOriginal()));
+    const IR::Type* leftType = getType(statement->left);
+    if (leftType != nullptr && !leftType->is<IR::Type_Bits>()) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%=: cannot be applied to '%2%' with type '%3%'",
+              statement->getStringOp(), statement->left, leftType->toString());
+        return statement;
+    }
+    return commonAssign(statement, leftType);
+}
+
+const IR::Node* TypeInferenceBase::shiftAssign(const IR::OpAssignmentStatement* statement) {
+    LOG3("TI Visiting " << dbp(getOriginal()));
+    const IR::Type* leftType = getType(statement->left);
+    const IR::Type* rightType = getType(statement->right);
+    if (leftType == nullptr) return statement;
+    if (!isLeftValue(statement->left)) {
+        error(ErrorType::ERR_TYPE_ERROR, "Expression %1% cannot be the target of an assignment",
+              statement->left);
+        LOG2(statement->left);
+        return statement;
+    }
+    if (!leftType->is<IR::Type_Bits>()) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%=: cannot be applied to '%2%' with type '%3%'",
+              statement->getStringOp(), statement->left, leftType->toString());
+        return statement;
+    }
+    if (rightType == nullptr || rightType->is<IR::Type_Bits>() ||
+        rightType->is<IR::Type_InfInt>())
+        return statement;
+    error(ErrorType::ERR_TYPE_ERROR, "%1%=: cannot be applied with '%2%' with type '%3%'",
+          statement->getStringOp(), statement->right, rightType->toString());
+    return statement;
+}
+
+// ---------------------------------------------------------------------------
+// Control flow
+
+const IR::Node* TypeInferenceBase::postorder(const IR::IfStatement* statement) {
+    LOG3("TI Visiting " << dbp(getOriginal()));
+    const IR::Type* type = getType(statement->condition);
+    if (type == nullptr || type->is<IR::Type_Boolean>()) return statement;
+    error(ErrorType::ERR_TYPE_ERROR, "Condition of %1% does not evaluate to a bool but %2%",
+          statement, type->toString());
+    return statement;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::SwitchStatement* statement) {
+    LOG3("TI Visiting " << dbp(getOriginal()));
+    const IR::Type* type = getType(statement->expression);
+    if (type == nullptr) return statement;
+    if (const auto* ae = type->to<IR::Type_ActionEnum>()) {
+        for (const auto* switchCase : statement->cases) {
+            const auto* label = switchCase->label;
+            if (label->is<IR::DefaultExpression>()) continue;
+            if (const auto* path = label->to<IR::PathExpression>()) {
+                if (!ae->contains(path->path->name.name))
+                    error(ErrorType::ERR_TYPE_ERROR, "%1% is not a legal label (action name)",
+                          label);
+                continue;
+            }
+            error(ErrorType::ERR_TYPE_ERROR,
+                  "%1%: 'switch' label must be an action name or 'default'", label);
+        }
+        return statement;
+    }
+    if (statement->cases.empty()) return statement;
+    Comparison comparison{statement->expression, nullptr};
+    auto* copy = cloneOf(statement);
+    bool changed = false;
+    for (auto& slot : copy->cases) {
+        const IR::Expression* label = slot->label;
+        if (!typeMap->isCompileTimeConstant(label))
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: must be a compile-time constant", label);
+        const IR::Type* labelType = getType(label);
+        if (labelType == nullptr) continue;
+        if (labelType->is<IR::Type_InfInt>() && type->is<IR::Type_Bits>()) {
+            auto* cast = new IR::Cast(label->srcInfo, type, label, true);
+            slot = new IR::SwitchCase(slot->srcInfo, cast, slot->statement);
+            setType(cast, type);
+            typeMap->setCompileTimeConstant(cast);
+            changed = true;
+            continue;
+        }
+        if (label->is<IR::DefaultExpression>()) continue;
+        comparison.right = label;
+        if (compare(statement, type, labelType, &comparison) && comparison.right != label) {
+            slot = new IR::SwitchCase(slot->srcInfo, comparison.right, slot->statement);
+            typeMap->setCompileTimeConstant(comparison.right);
+            changed = true;
+        }
+    }
+    return changed ? copy : statement;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::ReturnStatement* statement) {
+    LOG3("TI Visiting " << dbp(getOriginal()));
+    const IR::Function* function = nullptr;
+    for (const auto* ctx = getContext(); ctx != nullptr; ctx = ctx->parent) {
+        if (const auto* f = ctx->original->to<IR::Function>()) {
+            function = f;
+            break;
+        }
+    }
+    if (function == nullptr) {
+        if (statement->expression != nullptr)
+            error(ErrorType::ERR_TYPE_ERROR,
+                  "%1%: return with expression can only be used in a function", statement);
+        return statement;
+    }
+    const IR::Type* functionType = typeMap->getType(function, false);
+    if (functionType == nullptr) return statement;
+    const auto* mt = functionType->to<IR::Type_Method>();
+    if (mt == nullptr) INTERNAL_BUG("%1%: expected a method type for function", function);
+    const IR::Type* returnType = mt->returnType;
+    if (returnType == nullptr) INTERNAL_BUG("Null returnType");
+    if (returnType->is<IR::Type_Void>()) {
+        if (statement->expression != nullptr)
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: return expression in function with void return",
+                  statement);
+        return statement;
+    }
+    if (statement->expression == nullptr) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: return with no expression in a function returning %2%",
+              statement, returnType->toString());
+        return statement;
+    }
+    const IR::Expression* converted = assignment(statement, returnType, statement->expression);
+    if (converted == statement->expression) return statement;
+    return new IR::ReturnStatement(statement->srcInfo, converted);
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::SelectCase* selectCase) {
+    const IR::Type* stateType = getType(selectCase->state);
+    if (stateType != nullptr && stateType != IR::Type_State::get())
+        error(ErrorType::ERR_TYPE_ERROR, "%1% must be state", selectCase);
+    return selectCase;
+}
+
+// ---------------------------------------------------------------------------
+// Table parts
+
+const IR::Node* TypeInferenceBase::postorder(const IR::ActionListElement* element) {
+    if (done()) return element;
+    const IR::Type* type = getType(element->expression);
+    if (type != nullptr) {
+        setType(element, type);
+        setType(getOriginal(), type);
+    }
+    return element;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::ActionList* list) {
+    LOG3("TI Visited " << dbp(list));
+    if (currentActionList != nullptr) INTERNAL_BUG("%1%: nested action list?", list);
+    currentActionList = list;
+    return list;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::KeyElement* element) {
+    const IR::Type* keyType = getType(element->expression);
+    if (keyType == nullptr) return element;
+    while (const auto* nt = keyType->to<IR::Type_Newtype>()) {
+        keyType = getTypeType(nt->type);
+        if (keyType == nullptr) return element;
+    }
+    if (!keyType->is<IR::Type_Bits>() && !keyType->is<IR::Type_SerEnum>() &&
+        !keyType->is<IR::Type_Boolean>() && !keyType->is<IR::Type_Enum>() &&
+        !keyType->is<IR::Type_Error>() && !keyType->is<IR::Type_Varbits>() &&
+        !keyType->is<IR::Type_InfInt>() && !keyType->is<IR::Type_String>())
+        error(ErrorType::ERR_TYPE_ERROR, "Key %1% field type must be a scalar type; it cannot be %2%",
+              element->expression, keyType->toString());
+    const IR::Type* kindType = getType(element->matchType);
+    if (kindType != nullptr && kindType != IR::Type_MatchKind::get())
+        error(ErrorType::ERR_TYPE_ERROR, "%1% must be a %2% value", element->matchType,
+              IR::Type_MatchKind::get()->toString());
+    if (typeMap->isCompileTimeConstant(element->expression) && !readOnly &&
+        warning_enabled(this, ErrorType::WARN_IGNORE_PROPERTY))
+        warning(ErrorType::WARN_IGNORE_PROPERTY, "%1%: constant key element", element);
+    return element;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::Key* key) {
+    if (done()) return key;
+    IR::Vector<IR::Type> components;
+    for (const auto* element : key->keyElements) {
+        const IR::Type* type = getType(element->expression);
+        if (type == nullptr) return key;
+        components.push_back(type);
+    }
+    const IR::Type* type = canonicalize(new IR::Type_Tuple(key->srcInfo, components));
+    if (type == nullptr) return key;
+    setType(getOriginal(), type);
+    setType(key, type);
+    return key;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::Property* property) {
+    if (property->name.name != IR::TableProperties::defaultActionPropertyName) return property;
+    const auto* value = property->value->to<IR::ExpressionValue>();
+    if (value == nullptr) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1% table property should be an action", property);
+        return property;
+    }
+    const IR::Type* type = getType(value->expression);
+    if (type == nullptr) return property;
+    const auto* at = type->to<IR::Type_Action>();
+    if (at == nullptr) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1% table property should be an action", property);
+        return property;
+    }
+    if (!at->parameters->parameters.empty()) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: parameter %2% does not have a corresponding argument",
+              property->value, at->parameters->parameters.at(0));
+        return property;
+    }
+    const auto* element = validateActionInitializer(value->expression);
+    if (markedWith(element, IR::Annotation::tableOnlyAnnotation))
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: Action marked with %2% used as default action",
+              property, IR::Annotation::tableOnlyAnnotation);
+    return property;
+}
+
+const IR::ActionListElement* TypeInferenceBase::validateActionInitializer(
+    const IR::Expression* actionCall) {
+    if (currentActionList == nullptr) {
+        for (const auto* ctx = getContext(); ctx != nullptr; ctx = ctx->parent) {
+            if (const auto* table = ctx->node->to<IR::P4Table>()) {
+                error(ErrorType::ERR_TYPE_ERROR,
+                      "%1% has no action list, so it cannot invoke '%2%'", table, actionCall);
+                return nullptr;
+            }
+        }
+        INTERNAL_BUG("%1%: not within a table", actionCall);
+    }
+    // A bare action name stands for its call without arguments.
+    const auto* call = actionCall->to<IR::MethodCallExpression>();
+    const IR::PathExpression* path = actionCall->to<IR::PathExpression>();
+    if (call == nullptr && path == nullptr) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: expected an action call", actionCall);
+        return nullptr;
+    }
+    if (call != nullptr) path = call->method->to<IR::PathExpression>();
+    if (path == nullptr) INTERNAL_BUG("%1%: unexpected expression", call->method);
+    const IR::IDeclaration* decl = getDeclaration(path->path, !reportUnresolved);
+    if (decl == nullptr) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: Cannot resolve declaration", path);
+        return nullptr;
+    }
+    const auto* found = currentActionList->actionList.getDeclaration(decl->getName().name);
+    if (found == nullptr) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1% not present in action list", actionCall);
+        return nullptr;
+    }
+    const auto* element = found->to<IR::ActionListElement>();
+    if (element == nullptr) INTERNAL_BUG("%1%: expected an ActionListElement", found);
+    const IR::Expression* listExpression = element->expression;
+    const IR::PathExpression* listPath = listExpression->to<IR::PathExpression>();
+    const auto* listCall = listExpression->to<IR::MethodCallExpression>();
+    if (listCall != nullptr) listPath = listCall->method->to<IR::PathExpression>();
+    if (listPath != nullptr && getDeclaration(listPath->path, true) != decl) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1% and %2% refer to different actions", actionCall,
+              element);
+        return nullptr;
+    }
+    if (listCall == nullptr) return element;
+    if (call == nullptr) {
+        if (!listCall->arguments->empty()) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: not enough arguments", actionCall);
+            return nullptr;
+        }
+        return element;
+    }
+    if (typeMap->getType(listCall->method, false) == nullptr) {
+        error(ErrorType::ERR_TYPE_ERROR,
+              "%1%: action invocation should be after the `actions` list", actionCall);
+        return nullptr;
+    }
+    if (listCall->arguments->size() > call->arguments->size()) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: not enough arguments", call);
+        return nullptr;
+    }
+    SameExpression same(this, typeMap);
+    auto* callInstance = MethodInstance::resolve(call, this, typeMap, false, getChildContext(), true);
+    auto* listInstance =
+        MethodInstance::resolve(listCall, this, typeMap, false, getChildContext(), true);
+    if (callInstance == nullptr || listInstance == nullptr) return element;
+    for (const auto* param : listInstance->substitution.getParametersInArgumentOrder()) {
+        const IR::Argument* listArgument = listInstance->substitution.lookup(param);
+        const IR::Argument* callArgument = callInstance->substitution.lookup(param);
+        if (callArgument == nullptr) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: parameter should be assigned in call %2%",
+                  param, call);
+            return nullptr;
+        }
+        if (!same.sameExpression(listArgument->expression, callArgument->expression)) {
+            error(ErrorType::ERR_TYPE_ERROR,
+                  "%1%: argument does not match declaration in actions list: %2%", callArgument,
+                  listArgument);
+            return nullptr;
+        }
+    }
+    for (const auto* param : callInstance->getActualParameters()->parameters) {
+        if (callInstance->substitution.lookup(param) == nullptr) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: parameter should be assigned in call %2%",
+                  param, call);
+            return nullptr;
+        }
+    }
+    return element;
+}
+
+TypeInferenceBase::PreorderResult TypeInferenceBase::preorder(const IR::EntriesList* list) {
+    if (done()) return {list, true};
+    const auto* table = findContext<IR::P4Table>();
+    if (table == nullptr) INTERNAL_BUG("%1% entries not within a table", list);
+    const auto* keyProperty = table->properties->properties.getDeclaration<IR::Property>(IR::TableProperties::keyPropertyName);
+    if (keyProperty == nullptr) {
+        if (!list->entries.empty())
+            error(ErrorType::ERR_TYPE_ERROR, "Entries cannot be specified for a table with no key %1%",
+                  table);
+        return {list, true};
+    }
+    if (!keyProperty->value->is<IR::Key>()) {
+        error(ErrorType::ERR_INVALID, "%1%: must be a key", keyProperty);
+        return {list, true};
+    }
+    // The key must have been typed before the entries are.
+    bool keyFirst = false;
+    for (const auto* property : table->properties->properties) {
+        if (property == keyProperty) {
+            keyFirst = true;
+            break;
+        }
+        if (property->value == list) break;
+    }
+    if (!keyFirst) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: Entries list must be after table key %2%", list,
+              keyProperty);
+        return {list, true};
+    }
+    return {list, false};
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::Entry* entry) {
+    const auto* table = findContext<IR::P4Table>();
+    if (table == nullptr) return entry;
+    const auto* keyProperty = table->properties->properties.getDeclaration<IR::Property>(IR::TableProperties::keyPropertyName);
+    const auto* key = keyProperty != nullptr ? keyProperty->value->to<IR::Key>() : nullptr;
+    if (key == nullptr) {
+        if (keyProperty != nullptr)
+            error(ErrorType::ERR_INVALID, "%1%: must be a key", keyProperty);
+        return entry;
+    }
+    const IR::Type* keyType = typeMap->getType(key, false);
+    if (keyType == nullptr) {
+        if (errorCount() == 0) INTERNAL_BUG("%1%: key has no type", key);
+        return entry;
+    }
+    const IR::Type* entryType = getType(entry->keys);
+    if (entryType == nullptr) return entry;
+    const auto* keyTuple = keyType->to<IR::Type_BaseList>();
+    const auto* entryTuple = entryType->to<IR::Type_BaseList>();
+    if (entry->singleton && entryTuple != nullptr && entryTuple->components.size() == 1 &&
+        entryTuple->components.at(0)->is<IR::Type_Dontcare>())
+        entryType = entryTuple->components.at(0);
+    if (keyTuple != nullptr && entryTuple != nullptr &&
+        keyTuple->components.size() > entryTuple->components.size()) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: Size of entry keyset must match the table key set size",
+              entry->keys);
+        return entry;
+    }
+    bool nonConstant = false;
+    for (const auto* component : entry->keys->components) {
+        if (!typeMap->isCompileTimeConstant(component)) {
+            error(ErrorType::ERR_TYPE_ERROR, "Key entry must be a compile time constant: %1%",
+                  component);
+            nonConstant = true;
+        }
+    }
+    if (nonConstant) return entry;
+    if (entry->priority != nullptr && !typeMap->isCompileTimeConstant(entry->priority)) {
+        error(ErrorType::ERR_TYPE_ERROR, "Entry priority must be a compile time constant: %1%",
+              entry->priority);
+        return entry;
+    }
+    auto* tvs = unifyBase(true, entry, keyType, entryType,
+                          "Table entry has type '%1%' which is not the expected type '%2%'",
+                          {keyType, entryType});
+    if (tvs == nullptr) return entry;
+    ConstantTypeSubstitution cts(tvs, typeMap, this);
+    const IR::Expression* keys = cts.convert(entry->keys, getChildContext());
+    if (errorCount() > 0) return entry;
+    const IR::Entry* result = entry;
+    if (keys != entry->keys)
+        result = new IR::Entry(entry->srcInfo, entry->annotations, entry->isConst, entry->priority,
+                               keys->checkedTo<IR::ListExpression>(), entry->action,
+                               entry->singleton);
+    const auto* element = validateActionInitializer(entry->action);
+    if (markedWith(element, IR::Annotation::defaultOnlyAnnotation))
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: Action marked with %2% used in table", entry,
+              IR::Annotation::defaultOnlyAnnotation);
+    return result;
+}
+
+}  // namespace P4
