@@ -1,0 +1,1 @@
+#include <pna.p4>
