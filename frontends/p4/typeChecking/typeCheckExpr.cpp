@@ -863,8 +863,8 @@ const IR::Node* TypeInferenceBase::postorder(const IR::PlusSlice* expression) {
             return result;
         }
         if (low + w > bits->size) {
-            error(ErrorType::ERR_TYPE_ERROR, "Bit index %1% greater than width %2%", low + w - 1,
-                  bits->size);
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: Bit index %2% greater than width %3%", result,
+                  low + w - 1, bits->size);
             return result;
         }
     }

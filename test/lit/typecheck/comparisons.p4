@@ -1,0 +1,37 @@
+// Comparisons and casts.
+// RUN: %not %typecheck-driver %s 2>&1 | FileCheck %s
+
+header H { bit<8> f; }
+struct S { bit<8> f; }
+extern X { X(); }
+control C(inout bit<8> a, inout bit<16> w, inout bool b, inout H h, inout S s, inout int<8> i) {
+    X() x;
+    action act() { }
+    table t { actions = { act; } }
+    apply {
+        b = a == 1 && 1 != a && a < 2 && a >= w[7:0];
+        b = h == h && s == s && s == { f = 1 };
+        b = a < w;
+// CHECK-DAG: comparisons.p4([[# @LINE-1]]): {{.*}}error: a < w: not defined on bit<8> and bit<16>
+        b = b < b;
+// CHECK-DAG: comparisons.p4([[# @LINE-1]]): {{.*}}error: b < b: not defined on bool and bool
+        b = a == w;
+// CHECK-DAG: comparisons.p4([[# @LINE-1]]): {{.*}}error: 'a' with type 'bit<8>' cannot be compared to 'w' with type 'bit<16>'
+        b = x == x;
+// CHECK-DAG: comparisons.p4([[# @LINE-1]]): {{.*}}error: x and x: externs cannot be compared
+        b = t.apply() == t.apply();
+// CHECK-DAG: comparisons.p4([[# @LINE-1]]): {{.*}}error: t.apply() and t.apply(): table application results cannot be compared
+        b = { f = 1 } == { f = 2 };
+// CHECK-DAG: cannot compare structure-valued expressions with unknown types
+        a = (bit<8>)w;
+        a = (bit<8>)i;
+        b = (bool)1w1;
+        a = (bit<8>)b;
+// CHECK-DAG: comparisons.p4([[# @LINE-1]]): {{.*}}error: '(bit<8>)b'
+// CHECK-DAG: Cannot cast from 'bool' to 'bit<8>'
+        b = (bool)a;
+// CHECK-DAG: comparisons.p4([[# @LINE-1]]): {{.*}}error: '(bool)a'
+// CHECK-DAG: Cannot cast from 'bit<8>' to 'bool'
+    }
+}
+// CHECK: 8 errors encountered
