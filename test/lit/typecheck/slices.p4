@@ -26,8 +26,8 @@ control C(inout bit<8> a, inout bit<16> w, in bit<8> i, inout int<4> s, inout bo
 // CHECK-DAG: slices.p4([[# @LINE-1]]): {{.*}}error: a ++ 1: Concatenation not defined on bit<8> and int
 // CHECK-DAG: slices.p4([[# @LINE-2]]): {{.*}}error: Please specify a width for the operand 1 of a concatenation
         w = "x" ++ a;
-// CHECK-NOT: Please specify a width for the operand "x"
 // CHECK-DAG: slices.p4([[# @LINE-1]]): {{.*}}error: "x" ++ a: Concatenation not defined on string and bit<8>
+// CHECK-NOT: Please specify a width for the operand "x"
     }
 }
 // CHECK: 9 errors encountered
