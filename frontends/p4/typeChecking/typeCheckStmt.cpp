@@ -390,6 +390,7 @@ TypeInferenceBase::PreorderResult TypeInferenceBase::preorder(const IR::EntriesL
 }
 
 const IR::Node* TypeInferenceBase::postorder(const IR::Entry* entry) {
+    if (done()) return entry;
     const auto* table = findContext<IR::P4Table>();
     if (table == nullptr) return entry;
     const auto* keyProperty = table->properties->properties.getDeclaration<IR::Property>(IR::TableProperties::keyPropertyName);
@@ -406,6 +407,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Entry* entry) {
     }
     const IR::Type* entryType = getType(entry->keys);
     if (entryType == nullptr) return entry;
+    if (const auto* set = entryType->to<IR::Type_Set>()) entryType = set->elementType;
     const auto* keyTuple = keyType->to<IR::Type_BaseList>();
     const auto* entryTuple = entryType->to<IR::Type_BaseList>();
     if (entry->singleton && entryTuple != nullptr && entryTuple->components.size() == 1 &&
