@@ -1112,6 +1112,81 @@ const IR::Node* TypeInferenceBase::postorder(const IR::StructExpression* express
     return result;
 }
 
+const IR::Node* TypeInferenceBase::postorder(const IR::P4ListExpression* expression) {
+    if (done()) return expression;
+    const IR::Type* elementType = getTypeType(expression->elementType);
+    if (elementType == nullptr) return expression;
+    bool constant = true, changed = false;
+    IR::Vector<IR::Expression> components;
+    for (const auto* component : expression->components) {
+        if (!typeMap->isCompileTimeConstant(component)) constant = false;
+        const IR::Type* type = getType(component);
+        if (type == nullptr) return expression;
+        auto* tvs = unifyBase(true, expression, elementType, type,
+                              "Vector element type '%1%' does not match expected type '%2%'",
+                              {type, elementType});
+        if (tvs == nullptr) return expression;
+        const IR::Expression* converted = component;
+        if (!tvs->isEmpty()) {
+            ConstantTypeSubstitution cts(tvs, typeMap, this);
+            converted = cts.convert(component, getChildContext());
+        }
+        if (converted != component) changed = true;
+        components.push_back(converted);
+    }
+    const IR::P4ListExpression* result = expression;
+    if (changed)
+        result = new IR::P4ListExpression(expression->srcInfo, components,
+                                          elementType->getP4Type());
+    const auto* type = new IR::Type_P4List(result->srcInfo, elementType);
+    recordExpression(this, typeMap, getOriginal<IR::Expression>(), result, type, constant);
+    return result;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::HeaderStackExpression* expression) {
+    if (done()) return expression;
+    if (expression->headerStackType == nullptr) return expression;
+    const IR::Type* type = getTypeType(expression->headerStackType);
+    if (type == nullptr) return expression;
+    const auto* stack = type->to<IR::Type_Array>();
+    if (stack == nullptr) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: header stack expression has an incorrect type `%2%`",
+              expression, type);
+        return expression;
+    }
+    if (!stack->sizeKnown() || expression->components.size() != stack->getSize()) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: number of initializers %2% has to match stack size %3%",
+              expression, expression->components.size(), stack->size);
+        return expression;
+    }
+    bool constant = true, changed = false;
+    IR::Vector<IR::Expression> components;
+    for (const auto* component : expression->components) {
+        if (!typeMap->isCompileTimeConstant(component)) constant = false;
+        const IR::Type* componentType = getType(component);
+        if (componentType == nullptr) return expression;
+        auto* tvs = unifyBase(true, expression, stack->elementType, componentType,
+                              "Stack element type '%1%' does not match expected type '%2%'",
+                              {componentType, stack->elementType});
+        if (tvs == nullptr) return expression;
+        const IR::Expression* converted = component;
+        if (!tvs->isEmpty()) {
+            ConstantTypeSubstitution cts(tvs, typeMap, this);
+            converted = cts.convert(component, getChildContext());
+            changed = true;
+        }
+        components.push_back(converted);
+    }
+    const IR::HeaderStackExpression* result = expression;
+    if (changed) {
+        auto* copy = cloneOf(expression);
+        copy->components = components;
+        result = copy;
+    }
+    recordExpression(this, typeMap, getOriginal<IR::Expression>(), result, stack, constant);
+    return result;
+}
+
 // ---------------------------------------------------------------------------
 // Member access and indexing
 

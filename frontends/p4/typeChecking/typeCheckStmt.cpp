@@ -177,6 +177,46 @@ const IR::Node* TypeInferenceBase::postorder(const IR::ReturnStatement* statemen
     return new IR::ReturnStatement(statement->srcInfo, converted);
 }
 
+const IR::Node* TypeInferenceBase::postorder(const IR::ForInStatement* statement) {
+    LOG3("TI Visiting " << dbp(getOriginal()));
+    const IR::Type* varType = getType(statement->ref);
+    const IR::Type* collectionType = getType(statement->collection);
+    if (varType == nullptr || collectionType == nullptr) return statement;
+    if (!isLeftValue(statement->ref)) {
+        error(ErrorType::ERR_TYPE_ERROR, "Expression %1% cannot be the target of an assignment",
+              statement->ref);
+        LOG2(statement->ref);
+        return statement;
+    }
+    if (const auto* range = statement->collection->to<IR::Range>()) {
+        const IR::Expression* left = assignment(statement, varType, range->left);
+        const IR::Expression* right = assignment(statement, varType, range->right);
+        if (left == range->left && right == range->right) return statement;
+        auto* newRange = cloneOf(range);
+        newRange->left = left;
+        newRange->right = right;
+        auto* copy = cloneOf(statement);
+        copy->collection = newRange;
+        return copy;
+    }
+    if (const auto* stack = collectionType->to<IR::Type_Array>()) {
+        if (!canCastBetween(stack->elementType, varType))
+            error(ErrorType::ERR_TYPE_ERROR, "%1% does not match header stack type %2%",
+                  statement->ref, collectionType);
+        return statement;
+    }
+    if (const auto* list = collectionType->to<IR::Type_P4List>()) {
+        if (!canCastBetween(list->elementType, varType))
+            error(ErrorType::ERR_TYPE_ERROR, "%1% does not match %2% element type",
+                  statement->ref, collectionType);
+        return statement;
+    }
+    error(ErrorType::ERR_UNSUPPORTED,
+          "%1%Typechecking does not support iteration over this collection of type %2%",
+          statement->collection->srcInfo, collectionType);
+    return statement;
+}
+
 const IR::Node* TypeInferenceBase::postorder(const IR::SelectCase* selectCase) {
     const IR::Type* stateType = getType(selectCase->state);
     if (stateType != nullptr && stateType != IR::Type_State::get())

@@ -119,6 +119,9 @@ namespace P4 {
     X(Concat, postorder)                                                                    \
     X(ListExpression, postorder)                                                            \
     X(StructExpression, postorder)                                                          \
+    X(P4ListExpression, postorder)                                                          \
+    X(HeaderStackExpression, postorder)                                                     \
+    X(ForInStatement, postorder)                                                            \
     X(ArrayIndex, postorder)                                                                \
     X(MethodCallExpression, postorder)                                                      \
     X(MethodCallStatement, postorder)                                                       \
