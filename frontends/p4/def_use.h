@@ -1,0 +1,367 @@
+#ifndef FRONTENDS_P4_DEF_USE_H_
+#define FRONTENDS_P4_DEF_USE_H_
+
+#include <cstdint>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include <absl/container/inlined_vector.h>
+
+#include "frontends/common/resolveReferences/referenceMap.h"
+#include "frontends/p4/typeChecking/typeMap.h"
+#include "ir/ir.h"
+#include "lib/castable.h"
+#include "lib/cstring.h"
+#include "lib/dbprint.h"
+#include "lib/hvec_map.h"
+#include "lib/ordered_set.h"
+#include "lib/rtti.h"
+
+namespace P4 {
+
+class LocationSet;
+
+/// The storage of one value: a tree mirroring its type. Locations are
+/// compared by address; the factory of a `StorageMap` owns them.
+class StorageLocation : public IHasDbPrint, public virtual ICastable {
+ public:
+    const IR::Type *type;
+    cstring name;
+
+    StorageLocation(const IR::Type *type, cstring name);
+    ~StorageLocation() override = default;
+
+    /// The validity bits of the headers in this subtree.
+    virtual void addValidBits(LocationSet *result) const = 0;
+    /// The leaves of this subtree that belong to no header, union or stack.
+    virtual void removeHeaders(LocationSet *result) const = 0;
+    /// The "$last_index" locations of the stacks in this subtree.
+    virtual void addLastIndexField(LocationSet *result) const = 0;
+
+    LocationSet removeHeaders() const;
+    LocationSet getValidBits() const;
+    LocationSet getLastIndexField() const;
+
+    DECLARE_TYPEINFO(StorageLocation);
+};
+
+/// A scalar, or the validity bit or last index of a header or stack.
+class BaseLocation : public StorageLocation {
+ public:
+    BaseLocation(const IR::Type *type, cstring name);
+    void addValidBits(LocationSet *) const override {}
+    void removeHeaders(LocationSet *result) const override;
+    void addLastIndexField(LocationSet *) const override {}
+    void dbprint(std::ostream &out) const override;
+
+    DECLARE_TYPEINFO(BaseLocation, StorageLocation);
+};
+
+/// A value with named parts; fields are kept sorted by the bytes of their
+/// names, and every walk over them follows that order.
+class WithFieldsLocation : public StorageLocation {
+ public:
+    using FieldMap = absl::InlinedVector<std::pair<cstring, const StorageLocation *>, 4>;
+
+ protected:
+    FieldMap fieldLocations;
+    WithFieldsLocation(const IR::Type *type, cstring name) : StorageLocation(type, name) {}
+
+ public:
+    /// Inserts the field unless one of that name exists.
+    void createField(cstring name, StorageLocation *field);
+    /// Inserts or replaces the field of that name.
+    void replaceField(cstring name, const StorageLocation *field);
+    void addField(cstring name, LocationSet *result) const;
+    /// The field of that name, or null.
+    const StorageLocation *getField(cstring name) const;
+    const FieldMap &fields() const { return fieldLocations; }
+    void removeHeaders(LocationSet *result) const override;
+    void dbprint(std::ostream &out) const override;
+
+    DECLARE_TYPEINFO(WithFieldsLocation, StorageLocation);
+};
+
+/// A struct, header or header union.
+class StructLocation : public WithFieldsLocation {
+ public:
+    StructLocation(const IR::Type *type, cstring name);
+    void addValidBits(LocationSet *result) const override;
+    void addLastIndexField(LocationSet *result) const override;
+
+    DECLARE_TYPEINFO(StructLocation, WithFieldsLocation);
+};
+
+/// A value with numbered parts.
+class IndexedLocation : public StorageLocation {
+ public:
+    using ElementVector = absl::InlinedVector<const StorageLocation *, 8>;
+
+ protected:
+    ElementVector elements;
+    IndexedLocation(const IR::Type *type, cstring name);
+
+ public:
+    void createElement(unsigned index, StorageLocation *element);
+    void addElement(unsigned index, LocationSet *result) const;
+    const ElementVector &getElements() const { return elements; }
+    size_t getSize() const { return elements.size(); }
+    void removeHeaders(LocationSet *result) const override;
+    void dbprint(std::ostream &out) const override;
+
+    DECLARE_TYPEINFO(IndexedLocation, StorageLocation);
+};
+
+/// A tuple or list.
+class TupleLocation : public IndexedLocation {
+ public:
+    TupleLocation(const IR::Type *type, cstring name) : IndexedLocation(type, name) {}
+    void addValidBits(LocationSet *) const override {}
+    void addLastIndexField(LocationSet *) const override {}
+
+    DECLARE_TYPEINFO(TupleLocation, IndexedLocation);
+};
+
+/// A header stack or other array.
+class ArrayLocation : public IndexedLocation {
+ public:
+    const StorageLocation *lastIndexField = nullptr;
+
+    ArrayLocation(const IR::Type *type, cstring name) : IndexedLocation(type, name) {}
+    void addValidBits(LocationSet *result) const override;
+    void removeHeaders(LocationSet *) const override {}
+    void addLastIndexField(LocationSet *result) const override;
+
+    DECLARE_TYPEINFO(ArrayLocation, IndexedLocation);
+};
+
+/// Builds location trees and owns every location it built.
+class StorageFactory {
+    mutable std::vector<StorageLocation *> createdLocations;
+
+ public:
+    static const cstring validFieldName;
+    static const cstring lastIndexFieldName;
+
+    StorageFactory() = default;
+    StorageFactory(const StorageFactory &) = delete;
+    StorageFactory &operator=(const StorageFactory &) = delete;
+    ~StorageFactory();
+
+    /// The tree for a value of `type`; null for types the analysis does not model.
+    StorageLocation *create(const IR::Type *type, cstring name) const;
+
+    template <class T>
+    T *construct(const IR::Type *type, cstring name) const {
+        T *result = new T(type, name);
+        createdLocations.push_back(result);
+        return result;
+    }
+    const std::vector<StorageLocation *> &created() const { return createdLocations; }
+};
+
+/// The location trees of the declarations of one analysis run.
+class StorageMap : public IHasDbPrint {
+    hvec_map<const IR::IDeclaration *, const StorageLocation *> storage;
+    StorageFactory factory;
+
+ public:
+    ReferenceMap *refMap;
+    TypeMap *typeMap;
+
+    StorageMap(ReferenceMap *refMap, TypeMap *typeMap);
+    /// Builds a new tree for `decl`; null (and nothing recorded) when its
+    /// type is not modelled.
+    StorageLocation *add(const IR::IDeclaration *decl);
+    const StorageLocation *getStorage(const IR::IDeclaration *decl) const;
+    const StorageFactory &getFactory() const { return factory; }
+    void dbprint(std::ostream &out) const override;
+};
+
+/// A set of storage locations, in insertion order.
+class LocationSet : public IHasDbPrint {
+    ordered_set<const StorageLocation *> locations;
+
+ public:
+    static const LocationSet *empty;
+
+    LocationSet() = default;
+    explicit LocationSet(const StorageLocation *location);
+
+    void add(const StorageLocation *location);
+    bool isEmpty() const { return locations.empty(); }
+    size_t size() const { return locations.size(); }
+    auto begin() const { return locations.begin(); }
+    auto end() const { return locations.end(); }
+
+    const LocationSet *join(const LocationSet *other) const;
+    bool overlaps(const LocationSet *other) const;
+    bool operator==(const LocationSet &other) const;
+    bool operator!=(const LocationSet &other) const { return !(*this == other); }
+
+    const LocationSet *getField(cstring field) const;
+    const LocationSet *getValidField() const;
+    const LocationSet *getIndex(unsigned index) const;
+    const LocationSet *allElements() const;
+    const LocationSet *getArrayLastIndex() const;
+
+    /// The leaves the members cover, each once.
+    const LocationSet *canonicalize() const;
+    void addCanonical(const StorageLocation *location);
+
+    /// Depth-first walk over the leaves covered by a set; a leaf covered by
+    /// two members is visited twice.
+    class canonical_iterator {
+        absl::InlinedVector<const StorageLocation *, 8> stack;
+        void unwrap();
+
+     public:
+        canonical_iterator() = default;
+        explicit canonical_iterator(const LocationSet &set);
+        const BaseLocation *operator*() const;
+        canonical_iterator &operator++();
+        bool operator==(const canonical_iterator &other) const { return stack == other.stack; }
+        bool operator!=(const canonical_iterator &other) const { return !(*this == other); }
+    };
+    struct CanonicalRange {
+        canonical_iterator b, e;
+        canonical_iterator begin() const { return b; }
+        canonical_iterator end() const { return e; }
+    };
+    CanonicalRange canonical() const { return {canonical_iterator(*this), canonical_iterator()}; }
+
+    void dbprint(std::ostream &out) const override;
+};
+
+/// One occurrence of an IR node, named by its chain of enclosing occurrences.
+struct loc_t {
+    const IR::Node *node;
+    const loc_t *parent;
+    mutable size_t computedHash = 0;
+
+    loc_t(const IR::Node *node, const loc_t *parent) : node(node), parent(parent) {}
+    size_t hash() const;
+    bool operator==(const loc_t &other) const;
+    struct Hash {
+        size_t operator()(const loc_t &loc) const { return loc.hash(); }
+    };
+};
+
+namespace DefUse {
+/// The combining step of the def-use hashes.
+uint64_t mix(uint64_t h, uint64_t x);
+}  // namespace DefUse
+
+/// A point of the analysed code, seen through the calls that led to it:
+/// call sites outermost first, then the node of the point itself. A null
+/// last entry is the end of the code the preceding entries reach.
+class ProgramPoint : public IHasDbPrint {
+ public:
+    using Stack = absl::InlinedVector<const IR::Node *, 8>;
+
+ private:
+    Stack stack;
+
+ public:
+    static const ProgramPoint beforeStart;
+
+    ProgramPoint() = default;
+    ProgramPoint(const ProgramPoint &) = default;
+    ProgramPoint &operator=(const ProgramPoint &) = default;
+    explicit ProgramPoint(const IR::Node *node);
+    ProgramPoint(const ProgramPoint &context, const IR::Node *node);
+    void assign(const ProgramPoint &context, const IR::Node *node);
+
+    bool operator==(const ProgramPoint &other) const { return stack == other.stack; }
+    bool operator!=(const ProgramPoint &other) const { return !(*this == other); }
+    size_t hash() const;
+    bool isBeforeStart() const { return stack.empty(); }
+    const Stack &getStack() const { return stack; }
+    const IR::Node *last() const { return stack.empty() ? nullptr : stack.back(); }
+    void dbprint(std::ostream &out) const override;
+
+    struct Hash {
+        size_t operator()(const ProgramPoint &p) const { return p.hash(); }
+    };
+};
+
+/// The points that may have written one location.
+class ProgramPoints : public IHasDbPrint {
+    using Set = std::unordered_set<ProgramPoint, ProgramPoint::Hash>;
+    Set points;
+
+ public:
+    ProgramPoints() = default;
+    explicit ProgramPoints(ProgramPoint point) { points.insert(point); }
+    void add(const ProgramPoints *from);
+    const ProgramPoints *merge(const ProgramPoints *with) const;
+    bool operator==(const ProgramPoints &other) const;
+    bool operator!=(const ProgramPoints &other) const { return !(*this == other); }
+    bool containsBeforeStart() const { return points.count(ProgramPoint::beforeStart) != 0; }
+    bool contains(const ProgramPoint &point) const { return points.count(point) != 0; }
+    size_t size() const { return points.size(); }
+    bool isEmpty() const { return points.empty(); }
+    // Unordered: never let this order reach diagnostics.
+    Set::const_iterator begin() const { return points.begin(); }
+    Set::const_iterator end() const { return points.end(); }
+    void dbprint(std::ostream &out) const override;
+};
+
+/// The reaching definitions at one point: the writers of each leaf.
+class Definitions : public IHasDbPrint {
+    hvec_map<const BaseLocation *, const ProgramPoints *> definitions;
+    bool unreachable = false;
+
+ public:
+    Definitions() = default;
+    Definitions(const Definitions &) = default;
+
+    void setDefinition(const LocationSet &locations, const ProgramPoints *points);
+    void setDefinition(const StorageLocation *location, const ProgramPoints *points);
+    const ProgramPoints *getPoints(const LocationSet &locations) const;
+    Definitions *writes(ProgramPoint point, const LocationSet &locations) const;
+    void removeLocation(const StorageLocation *location);
+    Definitions *joinDefinitions(const Definitions *other) const;
+    bool operator==(const Definitions &other) const;
+    bool operator!=(const Definitions &other) const { return !(*this == other); }
+
+    size_t size() const { return definitions.size(); }
+    bool isUnreachable() const { return unreachable; }
+    void setUnreachable() { unreachable = true; }
+    void setUnreachable(bool value) { unreachable = value; }
+    /// The writers of a leaf, or null.
+    const ProgramPoints *getDefinition(const BaseLocation *location) const;
+    auto begin() const { return definitions.begin(); }
+    auto end() const { return definitions.end(); }
+    void dbprint(std::ostream &out) const override;
+};
+
+/// The definitions at every point of one run, with the run's storage.
+class AllDefinitions : public IHasDbPrint {
+    hvec_map<ProgramPoint, Definitions *, ProgramPoint::Hash> atPoint;
+
+ public:
+    StorageMap storageMap;
+
+    AllDefinitions(ReferenceMap *refMap, TypeMap *typeMap) : storageMap(refMap, typeMap) {}
+    Definitions *getDefinitions(ProgramPoint point, bool emptyIfNotFound = false);
+    void setDefinitionsAt(ProgramPoint point, Definitions *defs, bool overwrite);
+    bool hasDefinitionsAt(const ProgramPoint &point) const { return atPoint.count(point) != 0; }
+    void dbprint(std::ostream &out) const override;
+};
+
+// For use from a debugger.
+void dump(const StorageLocation *location);
+void dump(const StorageMap *map);
+void dump(const LocationSet *set);
+void dump(const ProgramPoint *point);
+void dump(const ProgramPoint &point);
+void dump(const ProgramPoints *points);
+void dump(const ProgramPoints &points);
+void dump(const Definitions *definitions);
+void dump(const AllDefinitions *definitions);
+
+}  // namespace P4
+
+#endif  // FRONTENDS_P4_DEF_USE_H_
