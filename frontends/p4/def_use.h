@@ -17,6 +17,8 @@
 #include "lib/hvec_map.h"
 #include "lib/ordered_set.h"
 #include "lib/rtti.h"
+#include "ir/visitor.h"
+#include <memory>
 
 namespace P4 {
 
@@ -240,6 +242,7 @@ struct loc_t {
     const loc_t *parent;
     mutable size_t computedHash = 0;
 
+    loc_t() : node(nullptr), parent(nullptr) {}
     loc_t(const IR::Node *node, const loc_t *parent) : node(node), parent(parent) {}
     size_t hash() const;
     bool operator==(const loc_t &other) const;
@@ -348,6 +351,98 @@ class AllDefinitions : public IHasDbPrint {
     Definitions *getDefinitions(ProgramPoint point, bool emptyIfNotFound = false);
     void setDefinitionsAt(ProgramPoint point, Definitions *defs, bool overwrite);
     bool hasDefinitionsAt(const ProgramPoint &point) const { return atPoint.count(point) != 0; }
+    void dbprint(std::ostream &out) const override;
+};
+
+/// Computes the definitions that reach every program point of one parser,
+/// control or function; actions, tables and abstract-method
+/// implementations are analysed at each call that may invoke them.
+class ComputeWriteSet : public Inspector, public IHasDbPrint {
+ public:
+    using LocCache = std::unordered_set<loc_t, loc_t::Hash>;
+
+ private:
+    AllDefinitions *allDefinitions;
+    ReferenceMap *refMap;
+    TypeMap *typeMap;
+    Definitions *reachingDefs = nullptr;
+    Definitions *returnDefs = nullptr;
+    Definitions *exitDefs = nullptr;
+    Definitions *breakDefs = nullptr;
+    Definitions *continueDefs = nullptr;
+    ProgramPoint callPrefix;
+    bool asLeftValue = false;
+    hvec_map<loc_t, const LocationSet *, loc_t::Hash> writeSets;
+    bool inVirtualImpl = false;
+    std::shared_ptr<LocCache> locCache;
+
+    /// A nested walk for the callees of one call, or for one parser state.
+    ComputeWriteSet(const ComputeWriteSet *source, ProgramPoint context, Definitions *definitions);
+
+    const loc_t *getLoc(const IR::Node *node, const loc_t *parent);
+    const loc_t *getLoc(const Visitor_Context *context);
+    const loc_t *getLoc(const IR::Node *node, const Visitor_Context *context);
+    void expressionWrites(const IR::Expression *expression, const LocationSet *set);
+    const LocationSet *getWrites(const IR::Expression *expression);
+    const LocationSet *getWrites(const IR::Expression *expression, const loc_t *parentLoc);
+    void visitLeft(const IR::Node *node, bool left);
+
+    ProgramPoint getProgramPoint(const IR::Node *node = nullptr) const;
+    bool setDefinitions(Definitions *defs, const IR::Node *node = nullptr,
+                        bool overwrite = false);
+    bool handleJump(const char *token, Definitions *&target);
+    void enterScope(const IR::ParameterList *parameters,
+                    const IR::IndexedVector<IR::Declaration> *locals, ProgramPoint entryPoint,
+                    bool fresh);
+    void exitScope(const IR::ParameterList *parameters,
+                   const IR::IndexedVector<IR::Declaration> *locals, ProgramPoint point);
+    void visitVirtualMethods(const IR::IndexedVector<IR::Declaration> &declarations);
+    Definitions *getDefinitionsAfter(const IR::ParserState *state);
+    bool unreachableStatement(bool overwrite = false);
+
+ public:
+    ComputeWriteSet(AllDefinitions *allDefinitions, ReferenceMap *refMap, TypeMap *typeMap);
+
+    /// The write set recorded at an occurrence of an expression; null when none.
+    const LocationSet *writesAt(const loc_t &loc) const;
+    size_t writeSetCount() const { return writeSets.size(); }
+
+    bool preorder(const IR::Expression *expression) override;
+    bool preorder(const IR::Operation_Unary *expression) override;
+    bool preorder(const IR::Operation_Binary *expression) override;
+    bool preorder(const IR::BaseAssignmentStatement *statement) override;
+    bool preorder(const IR::Literal *expression) override;
+    bool preorder(const IR::PathExpression *expression) override;
+    bool preorder(const IR::TypeNameExpression *expression) override;
+    bool preorder(const IR::AbstractSlice *expression) override;
+    bool preorder(const IR::Member *expression) override;
+    bool preorder(const IR::ArrayIndex *expression) override;
+    bool preorder(const IR::Mux *expression) override;
+    bool preorder(const IR::DefaultExpression *expression) override;
+    bool preorder(const IR::SelectExpression *expression) override;
+    bool preorder(const IR::MethodCallExpression *expression) override;
+    bool preorder(const IR::ListExpression *expression) override;
+    bool preorder(const IR::P4ListExpression *expression) override;
+    bool preorder(const IR::StructExpression *expression) override;
+    bool preorder(const IR::InvalidHeader *expression) override;
+    bool preorder(const IR::InvalidHeaderUnion *expression) override;
+    bool preorder(const IR::HeaderStackExpression *expression) override;
+    bool preorder(const IR::P4Parser *parser) override;
+    bool preorder(const IR::P4Control *control) override;
+    bool preorder(const IR::P4Action *action) override;
+    bool preorder(const IR::P4Table *table) override;
+    bool preorder(const IR::ExitStatement *statement) override;
+    bool preorder(const IR::ReturnStatement *statement) override;
+    bool preorder(const IR::EmptyStatement *statement) override;
+    bool preorder(const IR::IfStatement *statement) override;
+    bool preorder(const IR::BreakStatement *statement) override;
+    bool preorder(const IR::ContinueStatement *statement) override;
+    bool preorder(const IR::BlockStatement *statement) override;
+    bool preorder(const IR::MethodCallStatement *statement) override;
+    bool preorder(const IR::SwitchStatement *statement) override;
+    bool preorder(const IR::ForStatement *statement) override;
+    bool preorder(const IR::ForInStatement *statement) override;
+    bool preorder(const IR::Function *function) override;
     void dbprint(std::ostream &out) const override;
 };
 

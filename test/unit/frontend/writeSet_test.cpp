@@ -1,0 +1,188 @@
+// Reaching definitions computed by the write-set walk over parsed programs
+// whose declarations are typed by hand.
+
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "frontends/common/resolveReferences/resolveReferences.h"
+#include "frontends/p4/def_use.h"
+#include "frontends/parsers/parserDriver.h"
+#include "test/unit/ir/diagnostics_capture.h"
+
+namespace P4::Test {
+namespace {
+
+/// Gives every parameter and variable its declared type.
+class TypeDeclarations : public Inspector {
+    TypeMap* typeMap;
+
+ public:
+    explicit TypeDeclarations(TypeMap* typeMap) : typeMap(typeMap) {}
+    void postorder(const IR::Parameter* p) override { typeMap->setType(p, p->type); }
+    void postorder(const IR::Declaration_Variable* d) override { typeMap->setType(d, d->type); }
+};
+
+/// Adds the accept and reject states, as the front end declares them.
+class AddBuiltinStates : public Transform {
+ public:
+    const IR::Node* postorder(IR::P4Parser* parser) override {
+        for (cstring name : {IR::ParserState::accept, IR::ParserState::reject})
+            parser->states.push_back(new IR::ParserState(IR::ID(name), IR::Vector<IR::Annotation>()));
+        return parser;
+    }
+};
+
+/// Collects nodes by their printed text, for finding statements.
+class FindStatements : public Inspector {
+ public:
+    std::vector<const IR::Statement*> statements;
+    void postorder(const IR::AssignmentStatement* s) override { statements.push_back(s); }
+};
+
+struct Analysed {
+    const IR::P4Program* program = nullptr;
+    ReferenceMap refMap;
+    TypeMap typeMap;
+    AllDefinitions* all = nullptr;
+
+    explicit Analysed(const char* text) {
+        std::istringstream in(text);
+        program = P4ParserDriver::parse(in, "test.p4");
+        if (program == nullptr) return;
+        program = program->apply(*new AddBuiltinStates());
+        program->apply(*new ResolveReferences(&refMap));
+        program->apply(*new TypeDeclarations(&typeMap));
+        all = new AllDefinitions(&refMap, &typeMap);
+        ComputeWriteSet cws(all, &refMap, &typeMap);
+        for (const auto* object : program->objects) object->apply(cws);
+    }
+    template <class T>
+    const T* object(const char* name) const {
+        for (const auto* o : program->objects)
+            if (const auto* t = o->to<T>())
+                if (t->getName().name == name) return t;
+        return nullptr;
+    }
+    const IR::Statement* assignment(int index) const {
+        FindStatements find;
+        program->apply(find);
+        return find.statements.at(index);
+    }
+    /// The writers of the whole storage of `decl` at `point`.
+    const ProgramPoints* writers(const ProgramPoint& point, const IR::IDeclaration* decl) {
+        const StorageLocation* loc = all->storageMap.getStorage(decl);
+        EXPECT_NE(loc, nullptr);
+        return all->getDefinitions(point)->getPoints(LocationSet(loc));
+    }
+};
+
+const IR::IDeclaration* localNamed(const IR::IndexedVector<IR::StatOrDecl>& components,
+                                   const char* name) {
+    for (const auto* c : components)
+        if (const auto* d = c->to<IR::Declaration_Variable>())
+            if (d->name.name == name) return d;
+    return nullptr;
+}
+
+TEST(ComputeWriteSet, FunctionJoinsReturnPaths) {
+    Diagnostics diagnostics;
+    Analysed a(R"(bit<8> f(in bit<8> a, out bit<8> b) {
+    bit<8> x;
+    if (a == 0) { x = 1; return x; }
+    x = 2;
+    b = x;
+    return x;
+})");
+    ASSERT_NE(a.all, nullptr) << diagnostics.text();
+    EXPECT_EQ(diagnostics.errors(), 0u) << diagnostics.text();
+    const auto* f = a.object<IR::Function>("f");
+    ASSERT_NE(f, nullptr);
+    const auto* x = localNamed(f->body->components, "x");
+    const auto* b = f->type->parameters->parameters.getDeclaration<IR::Parameter>("b"_cs);
+    const auto* pa = f->type->parameters->parameters.getDeclaration<IR::Parameter>("a"_cs);
+    ProgramPoint entry(f);
+    EXPECT_TRUE(a.writers(entry, x)->containsBeforeStart());
+    EXPECT_TRUE(a.writers(entry, b)->containsBeforeStart());
+    EXPECT_TRUE(a.writers(entry, pa)->contains(entry));
+
+    ProgramPoint end(entry, nullptr);
+    const ProgramPoints* xAtEnd = a.writers(end, x);
+    EXPECT_EQ(xAtEnd->size(), 2u);
+    EXPECT_TRUE(xAtEnd->contains(ProgramPoint(a.assignment(0))));  // x = 1
+    EXPECT_TRUE(xAtEnd->contains(ProgramPoint(a.assignment(1))));  // x = 2
+    const ProgramPoints* bAtEnd = a.writers(end, b);
+    EXPECT_TRUE(bAtEnd->containsBeforeStart());  // the early return leaves b unset
+    EXPECT_TRUE(bAtEnd->contains(ProgramPoint(a.assignment(2))));
+    EXPECT_FALSE(a.all->getDefinitions(end)->isUnreachable());
+}
+
+TEST(ComputeWriteSet, ControlEndJoinsExitPaths) {
+    Diagnostics diagnostics;
+    Analysed a(R"(control c(inout bit<8> y) {
+    apply {
+        if (y == 1) { y = 2; exit; y = 4; }
+        y = 3;
+    }
+})");
+    ASSERT_NE(a.all, nullptr) << diagnostics.text();
+    EXPECT_EQ(diagnostics.errors(), 0u) << diagnostics.text();
+    const auto* c = a.object<IR::P4Control>("c");
+    const auto* y = c->getApplyParameters()->parameters.getDeclaration<IR::Parameter>("y"_cs);
+    const auto* y2 = a.assignment(0);
+    const auto* y4 = a.assignment(1);
+    const auto* y3 = a.assignment(2);
+    // After the exit, statements record unreachable definitions and are not walked.
+    EXPECT_TRUE(a.all->getDefinitions(ProgramPoint(y4))->isUnreachable());
+    const ProgramPoints* atEnd = a.writers(ProgramPoint(c->body), y);
+    EXPECT_EQ(atEnd->size(), 2u);
+    EXPECT_TRUE(atEnd->contains(ProgramPoint(y2)));
+    EXPECT_TRUE(atEnd->contains(ProgramPoint(y3)));
+}
+
+TEST(ComputeWriteSet, ParserStatesPropagateUntilStable) {
+    Diagnostics diagnostics;
+    Analysed a(R"(parser p(inout bit<8> x) {
+    state start { x = 1; transition a; }
+    state a { x = x + 1; transition select(x) { 1: a; 2: a; default: accept; } }
+})");
+    ASSERT_NE(a.all, nullptr) << diagnostics.text();
+    EXPECT_EQ(diagnostics.errors(), 0u) << diagnostics.text();
+    const auto* p = a.object<IR::P4Parser>("p");
+    const auto* x = p->getApplyParameters()->parameters.getDeclaration<IR::Parameter>("x"_cs);
+    const auto* start = p->states.getDeclaration<IR::ParserState>("start"_cs);
+    const auto* stateA = p->states.getDeclaration<IR::ParserState>("a"_cs);
+    const auto* accept = p->states.getDeclaration<IR::ParserState>("accept"_cs);
+    ProgramPoint inStart(ProgramPoint(start), a.assignment(0));
+    ProgramPoint inA(ProgramPoint(stateA), a.assignment(1));
+    const ProgramPoints* atA = a.writers(ProgramPoint(stateA), x);
+    EXPECT_EQ(atA->size(), 2u);
+    EXPECT_TRUE(atA->contains(inStart));
+    EXPECT_TRUE(atA->contains(inA));
+    const ProgramPoints* atAccept = a.writers(ProgramPoint(accept), x);
+    EXPECT_EQ(atAccept->size(), 1u);
+    EXPECT_TRUE(atAccept->contains(inA));
+}
+
+TEST(ComputeWriteSet, LeftValuesAndIndexing) {
+    Diagnostics diagnostics;
+    Analysed a(R"(control c(inout bit<8> y, in bit<8> z) {
+    apply {
+        y = z;
+        y[3:0] = 1;
+    }
+})");
+    ASSERT_NE(a.all, nullptr) << diagnostics.text();
+    const auto* c = a.object<IR::P4Control>("c");
+    const auto* y = c->getApplyParameters()->parameters.getDeclaration<IR::Parameter>("y"_cs);
+    const auto* z = c->getApplyParameters()->parameters.getDeclaration<IR::Parameter>("z"_cs);
+    // A slice writes its whole base; the read of z writes nothing.
+    const ProgramPoints* yAtEnd = a.writers(ProgramPoint(c->body), y);
+    EXPECT_EQ(yAtEnd->size(), 1u);
+    EXPECT_TRUE(yAtEnd->contains(ProgramPoint(a.assignment(1))));
+    EXPECT_TRUE(a.writers(ProgramPoint(c->body), z)->contains(ProgramPoint(c)));
+}
+
+}  // namespace
+}  // namespace P4::Test
