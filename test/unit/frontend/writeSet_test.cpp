@@ -14,14 +14,51 @@
 namespace P4::Test {
 namespace {
 
-/// Gives every parameter and variable its declared type.
+/// A stand-in for type inference on the small programs here: declarations
+/// get their declared types (names resolved), paths the types of what they
+/// name, members the types of fields, and methods a method type.
 class TypeDeclarations : public Inspector {
+    ReferenceMap* refMap;
     TypeMap* typeMap;
 
+    const IR::Type* canonical(const IR::Type* type) {
+        if (const auto* name = type->to<IR::Type_Name>())
+            return refMap->getDeclaration(name->path, true)->getNode()->checkedTo<IR::Type>();
+        if (const auto* array = type->to<IR::Type_Array>())
+            return new IR::Type_Array(canonical(array->elementType), array->size);
+        return type;
+    }
+
  public:
-    explicit TypeDeclarations(TypeMap* typeMap) : typeMap(typeMap) {}
-    void postorder(const IR::Parameter* p) override { typeMap->setType(p, p->type); }
-    void postorder(const IR::Declaration_Variable* d) override { typeMap->setType(d, d->type); }
+    TypeDeclarations(ReferenceMap* refMap, TypeMap* typeMap) : refMap(refMap), typeMap(typeMap) {
+        visitSharedOnce = false;
+    }
+    void postorder(const IR::Parameter* p) override { typeMap->setType(p, canonical(p->type)); }
+    void postorder(const IR::Declaration_Variable* d) override {
+        typeMap->setType(d, canonical(d->type));
+    }
+    void postorder(const IR::P4Table* t) override { typeMap->setType(t, new IR::Type_Table(t)); }
+    void postorder(const IR::PathExpression* e) override {
+        const auto* decl = refMap->getDeclaration(e->path, false);
+        if (decl == nullptr) return;
+        if (const auto* action = decl->to<IR::P4Action>())
+            typeMap->setType(e, new IR::Type_Action(new IR::TypeParameters(), nullptr,
+                                                    action->parameters));
+        else if (const auto* type = typeMap->getType(decl->getNode()))
+            typeMap->setType(e, type);
+    }
+    void postorder(const IR::Member* m) override {
+        const auto* base = typeMap->getType(m->expr);
+        if (base == nullptr) return;
+        if (const auto* st = base->to<IR::Type_StructLike>()) {
+            if (const auto* field = st->fields.getDeclaration<IR::StructField>(m->member.name)) {
+                typeMap->setType(m, canonical(field->type));
+                return;
+            }
+        }
+        typeMap->setType(m, new IR::Type_Method(new IR::TypeParameters(), nullptr,
+                                                new IR::ParameterList(), m->member.name));
+    }
 };
 
 /// Adds the accept and reject states, as the front end declares them.
@@ -53,7 +90,7 @@ struct Analysed {
         if (program == nullptr) return;
         program = program->apply(*new AddBuiltinStates());
         program->apply(*new ResolveReferences(&refMap));
-        program->apply(*new TypeDeclarations(&typeMap));
+        program->apply(*new TypeDeclarations(&refMap, &typeMap));
         all = new AllDefinitions(&refMap, &typeMap);
         ComputeWriteSet cws(all, &refMap, &typeMap);
         for (const auto* object : program->objects) object->apply(cws);
@@ -182,6 +219,89 @@ TEST(ComputeWriteSet, LeftValuesAndIndexing) {
     EXPECT_EQ(yAtEnd->size(), 1u);
     EXPECT_TRUE(yAtEnd->contains(ProgramPoint(a.assignment(1))));
     EXPECT_TRUE(a.writers(ProgramPoint(c->body), z)->contains(ProgramPoint(c)));
+}
+
+TEST(ComputeWriteSet, CallsOfBuiltInsActionsAndTables) {
+    Diagnostics diagnostics;
+    Analysed a(R"(header H { bit<8> f; }
+control c(inout H h, inout bit<8> y) {
+    action one() { y = 1; }
+    action two() { }
+    table t { actions = { one(); two(); } }
+    apply {
+        h.setValid();
+        h.f = 2;
+        t.apply();
+        one();
+    }
+})");
+    ASSERT_NE(a.all, nullptr) << diagnostics.text();
+    EXPECT_EQ(diagnostics.errors(), 0u) << diagnostics.text();
+    const auto* c = a.object<IR::P4Control>("c");
+    const auto* h = c->getApplyParameters()->parameters.getDeclaration<IR::Parameter>("h"_cs);
+    const auto* y = c->getApplyParameters()->parameters.getDeclaration<IR::Parameter>("y"_cs);
+    const auto& body = c->body->components;
+    const auto* setValid = body.at(0);
+    const auto* tableApply = body.at(2)->checkedTo<IR::MethodCallStatement>();
+    const auto* actionCall = body.at(3)->checkedTo<IR::MethodCallStatement>();
+    const auto* yOne = a.assignment(0);
+
+    // setValid writes only the validity bit.
+    const auto* hLoc = a.all->storageMap.getStorage(h)->to<StructLocation>();
+    const auto* valid = hLoc->getField(StorageFactory::validFieldName)->to<BaseLocation>();
+    const auto* field = hLoc->getField("f"_cs)->to<BaseLocation>();
+    const Definitions* afterValid = a.all->getDefinitions(ProgramPoint(setValid));
+    EXPECT_TRUE(afterValid->getDefinition(valid)->contains(ProgramPoint(setValid)));
+    EXPECT_TRUE(afterValid->getDefinition(field)->contains(ProgramPoint(c)));
+
+    // The table's actions are analysed under the apply call; y is written by
+    // one action and kept by the other.
+    const ProgramPoints* yAfterTable = a.writers(ProgramPoint(tableApply), y);
+    EXPECT_EQ(yAfterTable->size(), 2u);
+    EXPECT_TRUE(yAfterTable->contains(ProgramPoint(c)));
+    bool viaTableSeen = false;
+    for (const auto& point : *yAfterTable)
+        if (point.getStack().size() == 3 && point.last() == yOne) viaTableSeen = true;
+    EXPECT_TRUE(viaTableSeen);
+
+    // A direct action call: y is written at the action's statement under the call.
+    const ProgramPoints* yAfterCall = a.writers(ProgramPoint(actionCall), y);
+    EXPECT_EQ(yAfterCall->size(), 1u);
+    EXPECT_TRUE(yAfterCall->contains(ProgramPoint(ProgramPoint(actionCall->methodCall), yOne)));
+}
+
+TEST(ComputeWriteSet, ForLoopConditionSeesEveryIteration) {
+    Diagnostics diagnostics;
+    Analysed a(R"(control c(inout bit<8> y, in bit<8> z) {
+    apply {
+        for (bit<8> i = 0; i < z; i = i + 1) {
+            if (z == 3) { y = 4; break; }
+            y = i;
+        }
+    }
+})");
+    ASSERT_NE(a.all, nullptr) << diagnostics.text();
+    EXPECT_EQ(diagnostics.errors(), 0u) << diagnostics.text();
+    const auto* c = a.object<IR::P4Control>("c");
+    const auto* y = c->getApplyParameters()->parameters.getDeclaration<IR::Parameter>("y"_cs);
+    const auto* loop = c->body->components.at(0)->checkedTo<IR::ForStatement>();
+    FindStatements find;
+    a.program->apply(find);
+    const IR::Statement* yFour = nullptr;
+    const IR::Statement* yI = nullptr;
+    for (const auto* s : find.statements) {
+        const auto* assignment = s->to<IR::AssignmentStatement>();
+        if (assignment->left->toString() != "y") continue;
+        (assignment->right->is<IR::Constant>() ? yFour : yI) = s;
+    }
+    ASSERT_NE(yI, nullptr);
+    const ProgramPoints* atCondition = a.writers(ProgramPoint(loop->condition), y);
+    EXPECT_EQ(atCondition->size(), 2u);
+    EXPECT_TRUE(atCondition->contains(ProgramPoint(c)));
+    EXPECT_TRUE(atCondition->contains(ProgramPoint(yI)));
+    const ProgramPoints* afterLoop = a.writers(ProgramPoint(loop), y);
+    EXPECT_EQ(afterLoop->size(), 3u);  // before, in the body, and the break path
+    EXPECT_TRUE(afterLoop->contains(ProgramPoint(yFour)));
 }
 
 }  // namespace
