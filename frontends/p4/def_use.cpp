@@ -731,6 +731,28 @@ ComputeWriteSet::ComputeWriteSet(const ComputeWriteSet *source, ProgramPoint con
     setCalledBy(source);
 }
 
+int ComputeWriteSet::nest_count = 0;
+
+Visitor::profile_t ComputeWriteSet::init_apply(const IR::Node *root) {
+    auto result = Inspector::init_apply(root);
+    LOG1("starting ComputWriteSet");
+    if (nest_count++ == 0 && LOGGING(2)) {
+        allocRecord.clear();
+        allocRecord.start();
+        tracing = true;
+    }
+    return result;
+}
+
+void ComputeWriteSet::end_apply() {
+    LOG1("finished CWS");
+    if (--nest_count == 0 && tracing) {
+        tracing = false;
+        allocRecord.stop();
+        LOG2(allocRecord);
+    }
+}
+
 const loc_t *ComputeWriteSet::getLoc(const IR::Node *node, const loc_t *parent) {
     return &*locCache->emplace(node, parent).first;
 }

@@ -11,6 +11,7 @@
 #include "frontends/common/resolveReferences/referenceMap.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "ir/ir.h"
+#include "lib/alloc_trace.h"
 #include "lib/castable.h"
 #include "lib/cstring.h"
 #include "lib/dbprint.h"
@@ -375,6 +376,11 @@ class ComputeWriteSet : public Inspector, public IHasDbPrint {
     hvec_map<loc_t, const LocationSet *, loc_t::Hash> writeSets;
     bool inVirtualImpl = false;
     std::shared_ptr<LocCache> locCache;
+    AllocTrace allocRecord;
+    bool tracing = false;
+    /// Walks in progress, nested ones included: memory is traced around the
+    /// outermost only.
+    static int nest_count;
 
     /// A nested walk for the callees of one call, or for one parser state.
     ComputeWriteSet(const ComputeWriteSet *source, ProgramPoint context, Definitions *definitions);
@@ -407,6 +413,9 @@ class ComputeWriteSet : public Inspector, public IHasDbPrint {
     const LocationSet *writesAt(const loc_t &loc) const;
     size_t writeSetCount() const { return writeSets.size(); }
 
+    using Inspector::init_apply;
+    profile_t init_apply(const IR::Node *root) override;
+    void end_apply() override;
     bool preorder(const IR::Expression *expression) override;
     bool preorder(const IR::Operation_Unary *expression) override;
     bool preorder(const IR::Operation_Binary *expression) override;
