@@ -726,6 +726,8 @@ ComputeWriteSet::ComputeWriteSet(const ComputeWriteSet *source, ProgramPoint con
       continueDefs(source->continueDefs),
       callPrefix(context),
       locCache(source->locCache) {
+    revisited = source->revisited || source->continueDefs != nullptr ||
+                source->findContext<IR::ParserState>() != nullptr;
     setName("ComputeWriteSet");
     visitSharedOnce = false;
     setCalledBy(source);
@@ -997,7 +999,8 @@ bool ComputeWriteSet::setDefinitions(Definitions *defs, const IR::Node *node, bo
     reachingDefs = defs;
     ProgramPoint point = getProgramPoint(node);
     // Parser states and loop bodies are walked more than once.
-    if (findContext<IR::ParserState>() != nullptr || continueDefs != nullptr) overwrite = true;
+    if (revisited || findContext<IR::ParserState>() != nullptr || continueDefs != nullptr)
+        overwrite = true;
     allDefinitions->setDefinitionsAt(point, defs, overwrite);
     LOG3("CWS " << defs->size() << " definitions at " << &point);
     return false;

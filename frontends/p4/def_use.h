@@ -375,6 +375,9 @@ class ComputeWriteSet : public Inspector, public IHasDbPrint {
     bool asLeftValue = false;
     hvec_map<loc_t, const LocationSet *, loc_t::Hash> writeSets;
     bool inVirtualImpl = false;
+    /// Analysing a callee of a call that is itself analysed more than once
+    /// (in a parser state or a loop body): its records may be replaced.
+    bool revisited = false;
     std::shared_ptr<LocCache> locCache;
     AllocTrace allocRecord;
     bool tracing = false;

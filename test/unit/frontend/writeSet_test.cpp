@@ -37,6 +37,9 @@ class TypeDeclarations : public Inspector {
     void postorder(const IR::Declaration_Variable* d) override {
         typeMap->setType(d, canonical(d->type));
     }
+    void postorder(const IR::Declaration_Instance* d) override {
+        typeMap->setType(d, canonical(d->type));
+    }
     void postorder(const IR::P4Table* t) override { typeMap->setType(t, new IR::Type_Table(t)); }
     void postorder(const IR::PathExpression* e) override {
         const auto* decl = refMap->getDeclaration(e->path, false);
@@ -54,6 +57,14 @@ class TypeDeclarations : public Inspector {
             if (const auto* field = st->fields.getDeclaration<IR::StructField>(m->member.name)) {
                 typeMap->setType(m, canonical(field->type));
                 return;
+            }
+        }
+        if (const auto* et = base->to<IR::Type_Extern>()) {
+            for (const auto* method : et->methods) {
+                if (method->name.name == m->member.name) {
+                    typeMap->setType(m, method->type);
+                    return;
+                }
             }
         }
         typeMap->setType(m, new IR::Type_Method(new IR::TypeParameters(), nullptr,
@@ -302,6 +313,38 @@ TEST(ComputeWriteSet, ForLoopConditionSeesEveryIteration) {
     const ProgramPoints* afterLoop = a.writers(ProgramPoint(loop), y);
     EXPECT_EQ(afterLoop->size(), 3u);  // before, in the body, and the break path
     EXPECT_TRUE(afterLoop->contains(ProgramPoint(yFour)));
+}
+
+}  // namespace
+}  // namespace P4::Test
+
+namespace P4::Test {
+namespace {
+
+TEST(ComputeWriteSet, AbstractMethodReanalysedInALoopingStateReplacesItsEnd) {
+    Diagnostics diagnostics;
+    Analysed a(R"(extern E { E(); abstract void f(inout bit<8> x); }
+parser p(inout bit<8> y) {
+    E() e = { void f(inout bit<8> x) { x = 1; } };
+    state start { e.f(y); transition select(y) { 1: start; default: accept; } }
+})");
+    ASSERT_NE(a.all, nullptr) << diagnostics.text();
+    EXPECT_EQ(diagnostics.errors(), 0u) << diagnostics.text();
+    const auto* parser = a.object<IR::P4Parser>("p");
+    const auto* y = parser->getApplyParameters()->parameters.getDeclaration<IR::Parameter>("y"_cs);
+    const auto* start = parser->states.getDeclaration<IR::ParserState>("start"_cs);
+    const auto* call = start->components.at(0)->checkedTo<IR::MethodCallStatement>();
+    const auto* impl = a.assignment(0);
+    // The implementation ran under the call, and the call's inout argument
+    // is its write set.
+    const ProgramPoints* after = a.writers(ProgramPoint(ProgramPoint(start), call), y);
+    ASSERT_EQ(after->size(), 1u);
+    EXPECT_TRUE(after->contains(ProgramPoint(ProgramPoint(start), call)));
+    // The implementation's own statement was analysed with the call chain in front.
+    ProgramPoint viaCall(ProgramPoint(ProgramPoint(start), call->methodCall), impl);
+    EXPECT_TRUE(a.all->hasDefinitionsAt(viaCall));
+    // And once on its own, at the parser's entry.
+    EXPECT_TRUE(a.all->hasDefinitionsAt(ProgramPoint(impl)));
 }
 
 }  // namespace
