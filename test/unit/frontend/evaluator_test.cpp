@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frontends/common/constantFolding.h"
 #include "frontends/common/resolveReferences/resolveReferences.h"
 #include "frontends/parsers/parserDriver.h"
 #include "test/unit/frontend/p4_text.h"
@@ -89,7 +90,7 @@ struct Typed {
     TypeMap typeMap;
 };
 
-void load(Typed& t, const std::string& text) {
+void load(Typed& t, const std::string& text, bool fold = false) {
     auto run = preprocessProgram(text);
     ASSERT_EQ(run.status, 0) << run.err;
     std::istringstream in(run.out);
@@ -97,6 +98,12 @@ void load(Typed& t, const std::string& text) {
     ASSERT_NE(t.program, nullptr);
     AddFinalStates builtins;
     t.program = t.program->apply(builtins);
+    if (fold) {
+        // As the front end does before types are known.
+        ConstantFolding folding(nullptr, true, nullptr, nullptr);
+        t.program = t.program->apply(folding);
+        ASSERT_NE(t.program, nullptr);
+    }
     ResolveReferences resolve(&t.refMap);
     t.program = t.program->apply(resolve);
     HandTyper typer(&t.refMap, &t.typeMap);
@@ -178,6 +185,30 @@ TEST(Evaluator, PnaMainAndItsBlocks) {
     EXPECT_NE(tree.str().find("Inner"), std::string::npos) << tree.str();
 }
 
+TEST(Evaluator, FoldedPnaProgramGivesFoldedArguments) {
+    Diagnostics diagnostics;
+    Typed t;
+    load(t, pnaProgram, true);
+    ASSERT_FALSE(HasFatalFailure());
+    // Folding the whole program with the include files says nothing.
+    ASSERT_EQ(diagnostics.text(), "");
+    const IR::P4Control* control = nullptr;
+    for (const auto* o : t.program->objects)
+        if (const auto* c = o->to<IR::P4Control>())
+            if (c->name.name == "MyControl") control = c;
+    ASSERT_NE(control, nullptr);
+    const auto* counter = control->controlLocals.at(0)->to<IR::Declaration_Instance>();
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->arguments->at(0)->expression->toString(), "32w1024");
+    const auto* inner = control->controlLocals.at(1)->to<IR::Declaration_Instance>();
+    EXPECT_EQ(inner->arguments->at(0)->expression->toString(), "32w1024");
+
+    Evaluator evaluator(&t.refMap, &t.typeMap);
+    t.program->apply(evaluator);
+    EXPECT_EQ(diagnostics.errors(), 0u) << diagnostics.text();
+    EXPECT_NE(evaluator.getToplevelBlock()->getMain(), nullptr);
+}
+
 TEST(Evaluator, TwoInstancesOfOneParserHaveTheirOwnValues) {
     Diagnostics diagnostics;
     Typed t;
@@ -206,6 +237,38 @@ Two(P(1), P(2)) main;
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(constantValue(box->getParameterValue("v"_cs))->value, expected++);
     }
+}
+
+TEST(Evaluator, ListArgumentsAndOptionalParameters) {
+    Diagnostics diagnostics;
+    Typed t;
+    load(t, R"(#include <core.p4>
+enum E { A, B }
+extern Box { Box(tuple<bit<8>, E> t, @optional bit<8> o); }
+control C()(bit<8> k) {
+    Box({ k, E.B }) b;
+    apply {}
+}
+package Pkg(C c);
+Pkg(C(7)) main;
+)");
+    ASSERT_FALSE(HasFatalFailure());
+    Evaluator evaluator(&t.refMap, &t.typeMap);
+    t.program->apply(evaluator);
+    ASSERT_EQ(diagnostics.errors(), 0u) << diagnostics.text();
+    const auto* c = evaluator.getToplevelBlock()->getMain()->getParameterValue("c"_cs);
+    ASSERT_TRUE(c && c->is<IR::ControlBlock>());
+    const IR::ExternBlock* box = nullptr;
+    for (const auto& [node, value] : c->to<IR::ControlBlock>()->constantValue)
+        if (node->is<IR::Declaration_Instance>()) box = value->to<IR::ExternBlock>();
+    ASSERT_NE(box, nullptr);
+    const auto* list = box->getParameterValue("t"_cs);
+    ASSERT_TRUE(list && list->is<IR::ListCompileTimeValue>());
+    const auto& components = list->to<IR::ListCompileTimeValue>()->components;
+    ASSERT_EQ(components.size(), 2u);
+    EXPECT_EQ(components.at(0)->to<IR::Constant>()->value, 7);
+    EXPECT_EQ(components.at(1)->to<IR::Declaration_ID>()->name.name, "B");
+    EXPECT_EQ(box->getParameterValue("o"_cs), nullptr);
 }
 
 const char* runtimeArgument = R"(#include <core.p4>
