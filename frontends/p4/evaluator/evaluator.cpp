@@ -112,6 +112,8 @@ bool Evaluator::preorder(const IR::Declaration_Constant* decl) {
 bool Evaluator::preorder(const IR::Declaration_Instance* inst) {
     LOG2("Evaluating " << inst);
     const IR::Type* instanceType = typeMap->getType(inst, true);
+    // Missing only after type errors, which have been reported.
+    if (instanceType == nullptr) return false;
     IR::Block* block = processConstructor(inst, inst->type, instanceType, inst->arguments);
     if (block != nullptr) setValue(inst, block);
     return false;
@@ -120,6 +122,7 @@ bool Evaluator::preorder(const IR::Declaration_Instance* inst) {
 bool Evaluator::preorder(const IR::ConstructorCallExpression* inst) {
     LOG2("Evaluating " << inst);
     const IR::Type* instanceType = typeMap->getType(inst, true);
+    if (instanceType == nullptr) return false;
     IR::Block* block =
         processConstructor(inst, inst->constructedType, instanceType, inst->arguments);
     if (block != nullptr) setValue(inst, block);
@@ -379,11 +382,11 @@ EvaluatorPass::EvaluatorPass(ReferenceMap* refMap, TypeMap* typeMap) {
 }
 
 const IR::Node* EvaluatorPass::apply_visitor(const IR::Node* tree, const char* name) {
-    unsigned errors = errorCount();
-    // A run that fails never hands out the tree of an earlier one.
+    // A run never hands out the tree of an earlier one, and a program with
+    // errors has no trustworthy tree: types or values may be missing.
     evaluator->toplevelBlock = nullptr;
     const IR::Node* result = PassManager::apply_visitor(tree, name);
-    failed = errorCount() > errors;
+    failed = errorCount() > 0;
     return result;
 }
 

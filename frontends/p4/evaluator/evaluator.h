@@ -89,7 +89,7 @@ class Evaluator final : public Inspector, public IHasBlock {
 class EvaluatorPass final : public PassManager, public IHasBlock {
     Evaluator* evaluator;
     std::unique_ptr<ReferenceMap> ownRefMap;
-    /// Set when the latest run raised errors.
+    /// Set when errors had been reported by the end of the latest run.
     bool failed = false;
 
  public:
@@ -97,7 +97,7 @@ class EvaluatorPass final : public PassManager, public IHasBlock {
     ~EvaluatorPass() override = default;
 
     /// The program of the latest run; null before any and after one that
-    /// failed, never an earlier run's tree.
+    /// ended with errors reported, never an earlier run's tree.
     const IR::ToplevelBlock* getToplevelBlock() const override {
         return failed ? nullptr : evaluator->getToplevelBlock();
     }

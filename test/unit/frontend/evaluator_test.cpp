@@ -10,6 +10,7 @@
 
 #include "frontends/common/constantFolding.h"
 #include "frontends/common/resolveReferences/resolveReferences.h"
+#include "frontends/p4/typeChecking/typeChecker.h"
 #include "frontends/parsers/parserDriver.h"
 #include "test/unit/frontend/p4_text.h"
 #include "test/unit/ir/diagnostics_capture.h"
@@ -90,7 +91,7 @@ struct Typed {
     TypeMap typeMap;
 };
 
-void load(Typed& t, const std::string& text, bool fold = false) {
+void load(Typed& t, const std::string& text, bool fold = false, bool handTypes = true) {
     auto run = preprocessProgram(text);
     ASSERT_EQ(run.status, 0) << run.err;
     std::istringstream in(run.out);
@@ -106,6 +107,12 @@ void load(Typed& t, const std::string& text, bool fold = false) {
     }
     ResolveReferences resolve(&t.refMap);
     t.program = t.program->apply(resolve);
+    if (!handTypes) {
+        // Real types: the front end has inferred them before evaluation.
+        TypeInference infer(&t.typeMap, false);
+        t.program = t.program->apply(infer);
+        return;
+    }
     HandTyper typer(&t.refMap, &t.typeMap);
     t.program->apply(typer);
 }
@@ -273,12 +280,13 @@ Pkg(C(7)) main;
 
 const char* runtimeArgument = R"(#include <core.p4>
 extern Box { Box(bit<8> v); }
+control CT(inout bit<8> x);
 control C(inout bit<8> x) {
     bit<8> y = 3;
     Box(y) b;
     apply {}
 }
-package Pkg(C c);
+package Pkg(CT c);
 Pkg(C()) main;
 )";
 
@@ -307,7 +315,14 @@ TEST(Evaluator, RejectsAnythingButAProgram) {
 TEST(EvaluatorPass, AFailedRunHandsOutNoTree) {
     Diagnostics diagnostics;
     Typed good;
-    load(good, pnaProgram);
+    // Typed by the type checker itself.
+    load(good, R"(#include <core.p4>
+extern Box { Box(bit<8> v); }
+control CT(inout bit<8> x);
+control C(inout bit<8> x)(bit<8> k) { Box(k) b; apply {} }
+package Pkg(CT c);
+Pkg(C(8w3)) main;
+)", false, false);
     ASSERT_FALSE(HasFatalFailure());
     EvaluatorPass pass(&good.refMap, &good.typeMap);
     EXPECT_STREQ(pass.name(), "EvaluatorPass");
@@ -321,12 +336,18 @@ TEST(EvaluatorPass, AFailedRunHandsOutNoTree) {
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
 
-    // The same pass over a program whose evaluation fails: the earlier tree
-    // is not handed out again.
-    load(good, runtimeArgument);
+    // The same pass over a program with a type error: the earlier tree is
+    // not handed out again, nor a tree of the failed program.
+    load(good, R"(#include <core.p4>
+extern Box { Box(bit<8> v); }
+control CT(inout bit<8> x);
+control C(inout bit<8> x) { Box(true) b; apply {} }
+package Pkg(CT c);
+Pkg(C()) main;
+)", false, false);
     ASSERT_FALSE(HasFatalFailure());
+    ASSERT_GT(diagnostics.errors(), 0u);
     good.program->apply(pass);
-    EXPECT_GT(diagnostics.errors(), 0u);
     EXPECT_EQ(pass.getToplevelBlock(), nullptr);
 }
 
