@@ -10,7 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "frontends/p4/enumInstance.h"
+#include "frontends/p4/typeChecking/typeChecker.h"
 #include "frontends/parsers/parserDriver.h"
+#include "frontends/common/resolveReferences/resolveReferences.h"
+#include "test/unit/frontend/final_states.h"
+#include "test/unit/frontend/p4_text.h"
 #include "test/unit/ir/diagnostics_capture.h"
 
 namespace P4::Test {
@@ -227,9 +231,12 @@ TEST(ConstantFoldingPrograms, FoldsConstantsWithoutTypes) {
             ASSERT_NE(d, nullptr) << name;
             EXPECT_EQ(d->initializer->toString(), text) << name;
         }
-        for (const char* m : c.messages) EXPECT_TRUE(diagnostics.says(m)) << m << "\n"
-                                                                          << diagnostics.text();
-        if (c.messages.empty()) EXPECT_EQ(diagnostics.text(), "");
+        for (const char* m : c.messages) {
+            EXPECT_TRUE(diagnostics.says(m)) << m << "\n" << diagnostics.text();
+        }
+        if (c.messages.empty()) {
+            EXPECT_EQ(diagnostics.text(), "");
+        }
     }
 }
 
@@ -483,7 +490,9 @@ TEST(ConstantFoldingTyped, TupleElementsAndStackSizes) {
         const auto* index = new IR::ArrayIndex(tuple, new IR::Constant(c.index));
         const IR::Node* result = index->apply(folder);
         EXPECT_EQ(describe(index, result), c.result);
-        if (*c.message) EXPECT_TRUE(local.says(c.message)) << local.text();
+        if (*c.message) {
+            EXPECT_TRUE(local.says(c.message)) << local.text();
+        }
     }
 
     const auto* stackType = new IR::Type_Array(bits, new IR::Constant(4));
@@ -587,6 +596,67 @@ TEST(EnumInstance, ResolvesMembersWrittenOnTypeNames) {
     typeMap.setType(cast, bits);
     DoConstantFolding folder(nullptr, &typeMap, true, nullptr);
     EXPECT_EQ(cast->apply(folder), three);
+}
+
+// ---- a program typed by type inference ----
+
+TEST(ConstantFoldingTyped, ParsedProgramWithTypes) {
+    Diagnostics diagnostics;
+    auto run = preprocessProgram(R"(#include <core.p4>
+header h_t { bit<8> f; }
+struct hs_t { h_t[4] stack; }
+enum E { A, B }
+const bit<8> K = 5;
+parser P(packet_in pkt, out hs_t hdr) {
+    state start { transition select(K) { 8w1: reject; 8w5: accept; default: reject; } }
+}
+control C(inout hs_t hdr, out bit<32> n, out bool b, out bool m) {
+    apply { n = 32w4; b = E.A == E.B; m = E.A != E.B; }
+}
+)");
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::istringstream in(run.out);
+    const IR::P4Program* program = P4ParserDriver::parse(in, "test.p4");
+    ASSERT_NE(program, nullptr);
+    AddFinalStates builtins;
+    program = program->apply(builtins);
+    // As the front end does: fold without types, infer, then fold with them.
+    ConstantFolding untyped(nullptr, true, nullptr, nullptr);
+    program = program->apply(untyped);
+    TypeMap typeMap;
+    TypeInference infer(&typeMap, false);
+    program = program->apply(infer);
+    ASSERT_NE(program, nullptr);
+    ASSERT_EQ(diagnostics.errors(), 0u) << diagnostics.text();
+    ConstantFolding typed(&typeMap, true, nullptr, nullptr);
+    program = program->apply(typed);
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(diagnostics.errors(), 0u) << diagnostics.text();
+
+    const IR::P4Parser* parser = nullptr;
+    const IR::P4Control* control = nullptr;
+    for (const auto* o : program->objects) {
+        if (o->is<IR::P4Parser>()) parser = o->to<IR::P4Parser>();
+        if (o->is<IR::P4Control>()) control = o->to<IR::P4Control>();
+    }
+    ASSERT_TRUE(parser && control);
+    const auto* next = parser->states.getDeclaration<IR::ParserState>("start"_cs)->selectExpression;
+    ASSERT_NE(next, nullptr);
+    ASSERT_TRUE(next->is<IR::PathExpression>()) << next;
+    EXPECT_EQ(next->to<IR::PathExpression>()->path->name.name, "accept");
+    const auto& body = control->body->components;
+    EXPECT_EQ(body.at(1)->to<IR::AssignmentStatement>()->right->toString(), "false");
+    EXPECT_EQ(body.at(2)->to<IR::AssignmentStatement>()->right->toString(), "true");
+}
+
+TEST(ConstantFoldingPass, WithTypesItChecksFoldsAndClears) {
+    TypeMap typeMap;
+    ConstantFolding pass(&typeMap, true, nullptr, nullptr);
+    std::ostringstream names;
+    pass.listPasses(names, ","_cs);
+    EXPECT_NE(names.str().find("TypeChecking"), std::string::npos) << names.str();
+    EXPECT_NE(names.str().find(",DoConstantFolding,"), std::string::npos) << names.str();
+    EXPECT_NE(names.str().find("ClearTypeMap"), std::string::npos) << names.str();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "frontends/common/resolveReferences/resolveReferences.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "frontends/parsers/parserDriver.h"
+#include "test/unit/frontend/final_states.h"
 #include "test/unit/frontend/p4_text.h"
 #include "test/unit/ir/diagnostics_capture.h"
 
@@ -74,16 +75,6 @@ control MyDeparser(packet_out pkt, inout headers_t hdr, in meta_t meta,
 }
 PNA_NIC(MyParser(), MyControl(), MyDeparser()) main;
 )";
-
-/// The final states every parser gets from the front end's built-ins.
-class AddFinalStates : public Transform {
- public:
-    const IR::Node* postorder(IR::P4Parser* parser) override {
-        parser->states.push_back(new IR::ParserState(IR::ID(IR::ParserState::accept), nullptr));
-        parser->states.push_back(new IR::ParserState(IR::ID(IR::ParserState::reject), nullptr));
-        return parser;
-    }
-};
 
 struct Typed {
     const IR::P4Program* program = nullptr;
