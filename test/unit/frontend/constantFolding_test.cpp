@@ -195,6 +195,23 @@ TEST(ConstantFoldingExpressions, ShiftByZeroKeepsTheOperand) {
     EXPECT_EQ(folded, assign->right->to<IR::Shl>()->left);
 }
 
+TEST(ConstantFoldingExpressions, OnlyTheLeftOperandOfLogicNeedsToBeKnown) {
+    Diagnostics diagnostics;
+    const auto* program = parse(
+        "control c(inout bool x, in bool b) { apply { x = true && b; x = false && b; "
+        "x = false || b; x = true ? b : false; } }\n");
+    ASSERT_NE(program, nullptr);
+    const auto* control = program->objects.at(0)->to<IR::P4Control>();
+    DoConstantFolding folder(nullptr, nullptr, true, nullptr);
+    const char* expected[] = {"b", "false", "b", "b"};
+    for (size_t i = 0; i < 4; ++i) {
+        const auto* right =
+            control->body->components.at(i)->to<IR::AssignmentStatement>()->right;
+        EXPECT_EQ(right->apply(folder)->toString(), expected[i]) << i;
+    }
+    EXPECT_EQ(diagnostics.text(), "");
+}
+
 // ---- whole programs without types ----
 
 struct ProgramCase {
