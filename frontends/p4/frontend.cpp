@@ -2,7 +2,10 @@
 
 #include <filesystem>
 
+#include "frontends/p4/createBuiltins.h"
+#include "frontends/p4/parseAnnotations.h"
 #include "frontends/p4/toP4/toP4.h"
+#include "frontends/p4/typeChecking/typeMap.h"
 #include "lib/error.h"
 #include "lib/nullstream.h"
 
@@ -79,10 +82,17 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
                                    std::ostream* outStream) {
     if (program == nullptr && !options.listFrontendPasses) return nullptr;
 
+    // Shared by every pass of this run that takes types; dies with the run.
+    auto* typeMap = new TypeMap();
+    ParseAnnotations* parseAnnotations = policy->getParseAnnotations();
+    if (parseAnnotations == nullptr) parseAnnotations = new ParseAnnotations(false);
+
     // The list grows with the front-end passes; these are the ones built.
     PassManager passes;
     passes.addPasses({
+        new ParseAnnotationBodies(parseAnnotations, typeMap),
         new PrettyPrint(options),
+        new CreateBuiltins(),
         new ValidateSwitchStatements(),
     });
     passes.addPasses({new FrontEndDump()});
