@@ -2,10 +2,13 @@
 
 #include <filesystem>
 
+#include "frontends/p4/checkNamedArgs.h"
 #include "frontends/p4/createBuiltins.h"
+#include "frontends/p4/deprecated.h"
 #include "frontends/p4/parseAnnotations.h"
 #include "frontends/p4/toP4/toP4.h"
 #include "frontends/p4/typeChecking/typeMap.h"
+#include "frontends/p4/validateStringAnnotations.h"
 #include "lib/error.h"
 #include "lib/nullstream.h"
 
@@ -94,6 +97,10 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
         new PrettyPrint(options),
         new CreateBuiltins(),
         new ValidateSwitchStatements(),
+        new ValidateStringAnnotations(),
+        new Deprecated(),
+        new CheckNamedArgs(),
+        new ValidateValueSets(),
     });
     passes.addPasses({new FrontEndDump()});
     passes.addPasses({new FrontEndLast()});

@@ -1,0 +1,31 @@
+#include "frontends/p4/validateStringAnnotations.h"
+
+#include "lib/error.h"
+
+namespace P4 {
+
+void ValidateStringAnnotations::postorder(const IR::Annotation* annotation) {
+    cstring name = annotation->name.name;
+    if (name != IR::Annotation::nameAnnotation && name != IR::Annotation::deprecatedAnnotation &&
+        name != IR::Annotation::noWarnAnnotation)
+        return;
+    // A body still in tokens belongs to a parser that did not know the name;
+    // a key-value body is no single string either.
+    if (annotation->body.index() == 0) return;
+    const auto* exprs = std::get_if<IR::Vector<IR::Expression>>(&annotation->body);
+    if (exprs == nullptr || exprs->size() != 1)
+        error(ErrorType::ERR_INVALID, "%1%: annotation must have exactly 1 argument", annotation);
+    if (exprs == nullptr || exprs->empty()) return;
+    const IR::Expression* first = exprs->at(0);
+    if (!first->is<IR::StringLiteral>())
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: @%2% annotation's value must be a string", first,
+              annotation->name.originalName.isNullOrEmpty() ? name
+                                                            : annotation->name.originalName);
+}
+
+void ValidateValueSets::postorder(const IR::P4ValueSet* valueSet) {
+    if (!valueSet->size->is<IR::Constant>())
+        error(ErrorType::ERR_EXPECTED, "%1%: value_set size must be constant", valueSet->size);
+}
+
+}  // namespace P4

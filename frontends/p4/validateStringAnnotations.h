@@ -1,0 +1,24 @@
+#ifndef FRONTENDS_P4_VALIDATESTRINGANNOTATIONS_H_
+#define FRONTENDS_P4_VALIDATESTRINGANNOTATIONS_H_
+
+#include "ir/ir.h"
+#include "ir/visitor.h"
+
+namespace P4 {
+
+/// The annotations "name", "deprecated" and "noWarn" carry one string.
+class ValidateStringAnnotations final : public Inspector {
+ public:
+    void postorder(const IR::Annotation* annotation) override;
+};
+
+/// The size of a parser value set is an integer literal.
+class ValidateValueSets final : public Inspector {
+ public:
+    ValidateValueSets() { setName("ValidateValueSets"); }
+    void postorder(const IR::P4ValueSet* valueSet) override;
+};
+
+}  // namespace P4
+
+#endif  // FRONTENDS_P4_VALIDATESTRINGANNOTATIONS_H_
