@@ -5,6 +5,7 @@
 #include "frontends/p4/checkNamedArgs.h"
 #include "frontends/p4/createBuiltins.h"
 #include "frontends/p4/deprecated.h"
+#include "frontends/p4/entryPriorities.h"
 #include "frontends/p4/parseAnnotations.h"
 #include "frontends/p4/toP4/toP4.h"
 #include "frontends/p4/typeChecking/typeMap.h"
@@ -101,6 +102,7 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
         new Deprecated(),
         new CheckNamedArgs(),
         new ValidateValueSets(),
+        new EntryPriorities(),
     });
     passes.addPasses({new FrontEndDump()});
     passes.addPasses({new FrontEndLast()});
