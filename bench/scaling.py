@@ -39,7 +39,7 @@ parser MainParserImpl(packet_in pkt, out headers_t hdr, inout meta_t meta,
 """
 
 FOOTER = """
-control MainDeparserImpl(packet_out pkt, in headers_t hdr, in meta_t meta,
+control MainDeparserImpl(packet_out pkt, inout headers_t hdr, in meta_t meta,
                          in pna_main_output_metadata_t ostd) {
     apply { pkt.emit(hdr.eth); }
 }

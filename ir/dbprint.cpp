@@ -68,6 +68,11 @@ std::ostream& operator<<(std::ostream& out, const Vector<Expression>& v) {
     return out;
 }
 
+std::ostream& operator<<(std::ostream& out, const Vector<Expression>* v) {
+    if (v == nullptr) return out << "<null>";
+    return out << *v;
+}
+
 std::ostream& operator<<(std::ostream& out, const Vector<Annotation>& v) {
     for (const Annotation* a : v) out << a << " ";
     return out;

@@ -28,6 +28,8 @@ namespace P4::IR {
 /// In an expression a list prints in braces (a single element alone); at
 /// statement level each element goes on a line of its own.
 std::ostream& operator<<(std::ostream& out, const Vector<Expression>& v);
+/// The list form above, or "<null>".
+std::ostream& operator<<(std::ostream& out, const Vector<Expression>* v);
 /// Each annotation followed by a blank.
 std::ostream& operator<<(std::ostream& out, const Vector<Annotation>& v);
 

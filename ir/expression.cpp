@@ -126,6 +126,9 @@ int Member::msb() const { return lsb() + type->width_bits() - 1; }
 int Member::offset_bits() const { return lsb(); }
 
 const Expression* Slice::make(const Expression* e, unsigned lo, unsigned hi) {
+    // Reported by the slice itself; nothing is folded or masked.
+    if (hi < lo)
+        return new Slice(e->srcInfo, e, new Constant(big_int(hi)), new Constant(big_int(lo)));
     auto width = [&]() { return static_cast<int>(hi - lo + 1); };
     if (const auto* k = e->to<Constant>()) {
         big_int bits = Util::shift_right(k->value, lo) & Util::mask(hi - lo + 1);

@@ -160,11 +160,11 @@ class IndexedVector : public Vector<T> {
         insertInMap(a);
         return ++it;
     }
-    /// Appends an element of a class derived from T without the null check.
+    /// Appends an element of a class derived from T, with the same checks.
     template <class U, std::enable_if_t<std::is_base_of_v<T, U> && !std::is_same_v<T, U>, int> = 0>
     void push_back(const U* a) {
-        this->vec.push_back(a);
-        insertInMap(a);
+        // One check for every form, on the line its failure names.
+        push_back(static_cast<const T*>(a));
     }
     template <class U, std::enable_if_t<std::is_base_of_v<T, U> && !std::is_same_v<T, U>, int> = 0>
     void push_back(U* a) {

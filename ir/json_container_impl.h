@@ -26,6 +26,7 @@ inline std::string_view key(cstring name) { return name.isNull() ? "" : name.str
 template <class T>
 Vector<T>::Vector(JSONLoader& json) : VectorBase(json) {
     if (!json.load("vec", vec)) json.error("missing field vec");
+    json.check_elements("vec", vec);
 }
 
 template <class T>

@@ -115,14 +115,29 @@ void JSONGenerator::generate(cstring value) {
 void JSONGenerator::generate(const IR::INode& inode) {
     const IR::Node* node = inode.getNode();
     auto guard = begin_object();
-    if (!written_ids.insert(node->id).second) {
-        emit_member("Node_ID", node->id);
+    auto seen = written.find(node);
+    if (seen != written.end()) {
+        emit_member("Node_ID", seen->second);
     } else {
+        int id = node->id;
+        if (!used_ids.insert(id).second) {
+            // Every node id is below the counter, so fresh ones start there.
+            if (next_fresh_id < IR::Node::currentId) next_fresh_id = IR::Node::currentId;
+            while (used_ids.count(static_cast<int>(next_fresh_id))) ++next_fresh_id;
+            id = static_cast<int>(next_fresh_id++);
+            used_ids.insert(id);
+        }
         // Recorded first, so that a cycle back to this node is a reference.
+        written.emplace(node, id);
         node->toJSON(*this);
         if (with_source_info) node->sourceInfoToJSON(*this);
     }
     end_object(guard);
+}
+
+int JSONGenerator::document_id(const IR::Node* node) const {
+    auto seen = written.find(node);
+    return seen == written.end() ? node->id : seen->second;
 }
 
 }  // namespace P4
@@ -130,7 +145,7 @@ void JSONGenerator::generate(const IR::INode& inode) {
 namespace P4::IR {
 
 void Node::toJSON(JSONGenerator& json) const {
-    json.emit_member("Node_ID", id);
+    json.emit_member("Node_ID", json.document_id(this));
     json.emit_member("Node_Type", node_type_name());
 }
 
@@ -161,6 +176,22 @@ void Node::sourceInfoToJSON(JSONGenerator& json) const {
     json.state = JSONGenerator::OBJECT_HAS_MEMBER;
 }
 
+namespace {
+
+// The brief fragment carries a backslash before every quote, for the IR
+// JSON writer; the printer of Util::JsonObject escapes on its own.
+cstring unescapedFragment(cstring brief) {
+    if (brief.isNull() || brief.string_view().find('"') == std::string_view::npos) return brief;
+    std::string text;
+    for (char c : brief.string_view()) {
+        if (c == '"' && !text.empty() && text.back() == '\\') text.pop_back();
+        text += c;
+    }
+    return cstring(text);
+}
+
+}  // namespace
+
 Util::JsonObject* Node::sourceInfoJsonObj() const {
     Util::SourceInfo si = srcInfo;
     if (si.isValid()) {
@@ -174,7 +205,7 @@ Util::JsonObject* Node::sourceInfoJsonObj() const {
         obj->emplace("line", new Util::JsonValue(line));
         obj->emplace("column", new Util::JsonValue(column));
         obj->emplace("source_fragment",
-                     new Util::JsonValue(si.toBriefSourceFragment()));
+                     new Util::JsonValue(unescapedFragment(si.toBriefSourceFragment())));
         return obj;
     }
     if (srcInfo.getLine() == -1) return nullptr;
@@ -183,7 +214,7 @@ Util::JsonObject* Node::sourceInfoJsonObj() const {
     obj->emplace("filename", new Util::JsonValue(srcInfo.getFilename()));
     obj->emplace("line", new Util::JsonValue(srcInfo.getLine()));
     obj->emplace("column", new Util::JsonValue(srcInfo.getColumn()));
-    obj->emplace("source_fragment", new Util::JsonValue(srcInfo.getSrcBrief()));
+    obj->emplace("source_fragment", new Util::JsonValue(unescapedFragment(srcInfo.getSrcBrief())));
     return obj;
 }
 

@@ -12,6 +12,7 @@
 #include <ostream>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <variant>
@@ -102,7 +103,12 @@ class JSONGenerator {
     };
 
  private:
-    std::unordered_set<int> written_ids;
+    /// Nodes written so far, by identity, with the id each was written
+    /// under; ids can repeat between nodes, but not within one document.
+    std::unordered_map<const IR::Node*, int> written;
+    std::unordered_set<int> used_ids;
+    /// Where the search for an id not used yet starts.
+    long next_fresh_id = -1;
     std::ostream& out;
     bool with_source_info;
     indent_t indent;
@@ -137,6 +143,9 @@ class JSONGenerator {
 
     /// A node in full, or as a reference when it was written before.
     void generate(const IR::INode& node);
+    /// The "Node_ID" of `node` in this document: its own id, unless another
+    /// node was written under that id first.
+    int document_id(const IR::Node* node) const;
     void generate(bool value) { out << (value ? "true" : "false"); }
     void generate(const big_int& value) { out << value; }
     void generate(cstring value);
@@ -169,7 +178,7 @@ class JSONGenerator {
             auto guard = begin_object();
             emit_member("variant_index", static_cast<int>(value.index()));
             emit_tag("value");
-            std::visit([this](const auto& alternative) { generate(alternative); }, value);
+            std::visit([this](const auto& alternative) { this->generate(alternative); }, value);
             state = OBJECT_HAS_MEMBER;
             end_object(guard);
         } else if constexpr (has_toJSON<T>::value) {

@@ -1,6 +1,8 @@
 #include "ir/json_loader.h"
 
 #include <istream>
+#include <map>
+#include <vector>
 
 #include "ir/ir.h"
 
@@ -23,6 +25,44 @@ JSONLoader::JSONLoader(std::istream& in, std::string name)
         throw JsonData::error(where + " " + e.what(), e.pos);
     }
     current = ownedTree.get();
+    scanIds();
+}
+
+void JSONLoader::scanIds() {
+    // Without recursion: the tree may be as deep as the reader allows.
+    std::unordered_map<int, const JsonObject*> full;
+    long highest = -1;
+    std::vector<const JsonData*> pending;
+    if (ownedTree) pending.push_back(ownedTree.get());
+    while (!pending.empty()) {
+        const JsonData* value = pending.back();
+        pending.pop_back();
+        if (const auto* vec = value->to<JsonVector>()) {
+            for (auto it = vec->rbegin(); it != vec->rend(); ++it)
+                if (*it) pending.push_back(it->get());
+            continue;
+        }
+        const auto* obj = value->to<JsonObject>();
+        if (obj == nullptr) continue;
+        for (auto it = obj->rbegin(); it != obj->rend(); ++it)
+            if (it->second) pending.push_back(it->second.get());
+        const auto* number = obj->get("Node_ID"_cs);
+        const auto* n = number ? number->to<JsonNumber>() : nullptr;
+        if (n == nullptr || n->value < 0 || n->value > maxNodeId) continue;
+        int id = static_cast<int>(n->value);
+        if (id > highest) highest = id;
+        // An object with more than its id is a node written in full.
+        if (obj->size() < 2) continue;
+        auto [at, added] = full.emplace(id, obj);
+        if (!added) {
+            JSONLoader(obj, *this).fail("Node_ID " + std::to_string(id) +
+                                        " is already the id of the node at " +
+                                        source->location.desc(*at->second));
+        }
+    }
+    // Nodes made while loading (default members, fresh ids) must not take an
+    // id that a later object of the file holds.
+    if (highest >= IR::Node::currentId) IR::Node::currentId = static_cast<int>(highest) + 1;
 }
 
 JSONLoader::JSONLoader(const JSONLoader& parent, std::string_view field)
@@ -63,6 +103,12 @@ bool JSONLoader::error(std::string_view message) const {
     throw JsonData::error(text, current);
 }
 
+bool JSONLoader::softError(std::string_view message) const {
+    if (JsonData::strict) return error(message);
+    if (errorCallback) errorCallback(*this, message);
+    return false;
+}
+
 void JSONLoader::fail(std::string_view message) const {
     error(message);
     // Only a callback that lets loading go on gets here; a value of the
@@ -88,56 +134,116 @@ bool JSONLoader::nodeId(int& id) const {
     if (field.current == nullptr) return false;
     const auto* n = field.current->to<JsonNumber>();
     if (n == nullptr) field.fail("Node_ID: expected a number");
-    if (n->value < 0 || n->value > maxNodeId) {
-        std::ostringstream text;
-        text << "Node_ID " << n->value << " is out of range (0 to " << maxNodeId << ")";
-        field.fail(text.str());
-    }
-    id = static_cast<int>(n->value);
+    if (n->value > maxNodeId)
+        field.fail("Node_ID " + shortNumber(n->value) + " is out of range (0 to " +
+                   std::to_string(maxNodeId) + ")");
+    id = n->value < 0 ? -1 : static_cast<int>(n->value);
     return true;
 }
 
-IR::Node* JSONLoader::build(NodeFactory factory) {
+std::string JSONLoader::shortNumber(const big_int& value) {
+    std::ostringstream text;
+    text << value;
+    std::string digits = text.str();
+    return digits.size() <= 24 ? digits : digits.substr(0, 20) + "...";
+}
+
+// The loader recurses through get_node, construct and a class's loading
+// constructor once for every level of the tree; what is not needed on the
+// way down is kept in functions of their own, off that path's frames.
+
+IR::Node* JSONLoader::construct(NodeFactory factory) {
     try {
         return factory(*this);
     } catch (const Util::CompilerBug& e) {
-        // The check's own words, without the heading of an internal failure.
-        std::string text = e.what();
-        auto banner = text.find("Compiler Bug");
-        if (banner != std::string::npos) {
-            auto colon = text.find(": ", banner);
-            if (colon != std::string::npos) text = text.substr(colon + 2);
-        }
-        int id = -1;
-        nodeId(id);
-        error("Node_ID " + std::to_string(id) + " fails its checks: " + text);
+        failedChecks(e);
         throw;
     }
 }
 
-IR::Node* JSONLoader::get_node(NodeFactory factory) {
-    if (current == nullptr || current->is<JsonNull>()) return nullptr;
+void JSONLoader::failedChecks(const Util::CompilerBug& e) const {
+    // The check's own words, without the heading of an internal failure.
+    std::string text = e.what();
+    auto banner = text.find("Compiler Bug");
+    if (banner != std::string::npos) {
+        auto colon = text.find(": ", banner);
+        if (colon != std::string::npos) text = text.substr(colon + 2);
+    }
+    int id = -1;
+    nodeId(id);
+    error("Node_ID " + std::to_string(id) + " fails its checks: " + text);
+}
+
+void JSONLoader::checkLoaded(const IR::Node* node) const {
+    // Names are looked up, printed and compared everywhere afterwards.
+    if (const auto* decl = node->to<IR::IDeclaration>(); decl && decl->getName().name.isNull())
+        error("a declaration without a name");
+}
+
+IR::Node* JSONLoader::build(NodeFactory factory) {
+    IR::Node* node = construct(factory);
+    checkLoaded(node);
+    return node;
+}
+
+bool JSONLoader::prepare(NodeFactory& factory, int& id, IR::Node*& found) const {
+    if (current == nullptr || current->is<JsonNull>()) return false;
     const auto* obj = current->to<JsonObject>();
     if (obj == nullptr) fail("expected a node object");
-    int id = -1;
-    if (!nodeId(id)) error("missing field Node_ID");
-    auto found = nodeTable->find(id);
-    if (found != nodeTable->end()) return found->second;
-    if (obj->size() == 1) fail("Node_ID " + std::to_string(id) + " refers to no node read before");
+    // Without a usable id (reported by the node's own loading) the node gets
+    // a fresh one and cannot be referred to.
+    if (!nodeId(id)) id = -1;
+    if (id >= 0) {
+        auto seen = nodeTable->find(id);
+        if (seen != nodeTable->end()) {
+            found = seen->second;
+            return false;
+        }
+        if (obj->size() == 1)
+            fail("Node_ID " + std::to_string(id) + " refers to no node read before");
+    }
     if (factory == nullptr) {
         JSONLoader type(*this, "Node_Type");
         if (type.current == nullptr) error("missing field Node_Type");
         const auto* name = type.current->to<JsonString>();
         if (name == nullptr) type.fail("Node_Type: expected a string");
-        cstring key = cstring::get_cached(*name);
-        auto entry = key.isNull() ? IR::unpacker_table.end() : IR::unpacker_table.find(key);
-        if (entry == IR::unpacker_table.end()) type.fail("unknown Node_Type \"" + *name + "\"");
-        factory = entry->second;
+        factory = factoryOf(*name);
+        if (factory == nullptr) type.fail("unknown Node_Type \"" + *name + "\"");
     }
-    IR::Node* node = build(factory);
-    nodeTable->emplace(id, node);
+    return true;
+}
+
+IR::Node* JSONLoader::get_node(NodeFactory factory) {
+    int id = -1;
+    IR::Node* found = nullptr;
+    if (!prepare(factory, id, found)) return found;
+    IR::Node* node = construct(factory);
+    checkLoaded(node);
+    if (id >= 0) nodeTable->emplace(id, node);
     node->sourceInfoFromJSON(*this);
     return node;
+}
+
+JSONLoader::NodeFactory JSONLoader::factoryOf(const std::string& name) {
+    cstring key = cstring::get_cached(name);
+    if (key.isNull()) return nullptr;
+    auto entry = IR::unpacker_table.find(key);
+    if (entry != IR::unpacker_table.end()) return entry->second;
+    // A container written as an element of a vector of nodes names its own
+    // class; it is reached through no table of node classes.
+    static const std::map<cstring, NodeFactory>* containers = [] {
+        auto* table = new std::map<cstring, NodeFactory>();
+#define QZM_VECTOR_FACTORY(V, T) table->emplace(IR::V<IR::T>::static_type_name(), &IR::V<IR::T>::fromJSON);
+#define QZM_NAMEMAP_FACTORY(T, M) \
+    table->emplace(IR::NameMap<T, M>::static_type_name(), &IR::NameMap<T, M>::fromJSON);
+        IRNODE_ALL_VECTORS(QZM_VECTOR_FACTORY)
+        IRNODE_ALL_NAMEMAPS(QZM_NAMEMAP_FACTORY)
+#undef QZM_VECTOR_FACTORY
+#undef QZM_NAMEMAP_FACTORY
+        return table;
+    }();
+    auto container = containers->find(key);
+    return container == containers->end() ? nullptr : container->second;
 }
 
 void JSONLoader::unpack_declarations(string_map<const IR::IDeclaration*>& index) {
@@ -147,11 +253,9 @@ void JSONLoader::unpack_declarations(string_map<const IR::IDeclaration*>& index)
     for (const auto& [name, member] : *obj) {
         JSONLoader element(member.get(), *this);
         IR::Node* node = element.get_node();
-        const IR::IDeclaration* decl = nullptr;
-        if (node != nullptr) {
-            decl = node->to<IR::IDeclaration>();
-            if (decl == nullptr) element.wrongClass(node, "IDeclaration");
-        }
+        if (node == nullptr) element.fail("null declaration for the name " + quoted(name));
+        const IR::IDeclaration* decl = node->to<IR::IDeclaration>();
+        if (decl == nullptr) element.wrongClass(node, "IDeclaration");
         if (index.find(name) == index.end()) index.emplace(name, decl);
     }
 }
@@ -188,20 +292,19 @@ namespace P4::IR {
 Node::Node(JSONLoader& json) : srcInfo(cstring::empty, -1, -1, cstring::empty), id(-1) {
     JSONLoader field(json, "Node_ID");
     if (field.current == nullptr) {
-        json.error("missing field Node_Id");
+        json.softError("missing field Node_Id");
     } else {
         const auto* n = field.current->to<JsonNumber>();
         if (n == nullptr) {
             field.error("Node_ID: expected a number");
-        } else if (n->value < 0 || n->value > JSONLoader::maxNodeId) {
-            std::ostringstream text;
-            text << "Node_ID " << n->value << " is out of range (0 to " << JSONLoader::maxNodeId
-                 << ")";
-            field.error(text.str());
-        } else {
+        } else if (n->value > JSONLoader::maxNodeId) {
+            field.error("Node_ID " + JSONLoader::shortNumber(n->value) + " is out of range (0 to " +
+                        std::to_string(JSONLoader::maxNodeId) + ")");
+        } else if (n->value >= 0) {
             id = static_cast<int>(n->value);
         }
     }
+    // A negative id asks for a fresh one.
     if (id < 0) {
         id = currentId++;
     } else if (id >= currentId) {

@@ -104,6 +104,8 @@ class JSONLoader {
     };
 
     std::unordered_map<int, IR::Node*>* nodeTable;
+    /// Checks the ids of the whole document before anything is built.
+    void scanIds();
     std::unique_ptr<JsonData> ownedTree;
     std::unique_ptr<Source> ownedSource;
     Source* source = nullptr;
@@ -129,6 +131,11 @@ class JSONLoader {
     /// Reports a fault of the document: throws JsonData::error with the
     /// place and `message`, unless `errorCallback` returns false.
     bool error(std::string_view message) const;
+    /// A fault that loading can work around: told to `errorCallback`, and
+    /// an error (as `error`) only when `JsonData::strict` is set.
+    bool softError(std::string_view message) const;
+    /// A number for a message, cut short when long.
+    static std::string shortNumber(const big_int& value);
 
     /// The node of the current object: the one already built under its
     /// "Node_ID", or a new one from `factory` (from its "Node_Type" when
@@ -191,7 +198,10 @@ class JSONLoader {
             if (b == nullptr) fail("expected true or false");
             value = b->value;
         } else if constexpr (std::is_integral_v<T>) {
-            value = static_cast<T>(saturatedInt());
+            int number = saturatedInt();
+            // Written back, a negative number would come out as another one.
+            if (std::is_unsigned_v<T> && number < 0) fail("expected a number not below 0");
+            value = static_cast<T>(number);
         } else if constexpr (std::is_same_v<T, big_int>) {
             const auto* n = current->to<JsonNumber>();
             if (n == nullptr) fail("expected a number");
@@ -213,7 +223,8 @@ class JSONLoader {
         } else if constexpr (std::is_base_of_v<IR::INode, T>) {
             // A node held by value: read as a node of its own, then copied.
             IR::Node* node = get_node(factoryFor<T>());
-            if (node == nullptr) return;
+            // A member held by value always exists.
+            if (node == nullptr) fail("expected a node object, not null");
             const T* typed = node->to<T>();
             if (typed == nullptr) wrongClass(node, T::static_type_name());
             value = *typed;
@@ -248,6 +259,7 @@ class JSONLoader {
                 if (!element.load("first", name)) element.error("missing field first");
                 const Value* value = nullptr;
                 if (!element.load("second", value)) element.error("missing field second");
+                if (value == nullptr) element.fail("null value for the name " + quoted(name));
                 symbols.emplace(name, value);
             }
         } else if (const auto* obj = current->to<JsonObject>()) {
@@ -255,6 +267,7 @@ class JSONLoader {
                 JSONLoader element(member.get(), *this);
                 const Value* value = nullptr;
                 element.unpack_pointer(value);
+                if (value == nullptr) element.fail("null value for the name " + quoted(name));
                 symbols.emplace(name, value);
             }
         } else {
@@ -262,7 +275,24 @@ class JSONLoader {
         }
     }
 
+    /// Fails at the first null element of `elements`, the list just read
+    /// from the member `field`: the rest of the compiler walks them all.
+    template <class E>
+    void check_elements(std::string_view field, const safe_vector<E>& elements) const {
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            if (elements[i] != nullptr) continue;
+            JSONLoader list(*this, field);
+            const auto* vec = list.current ? list.current->to<JsonVector>() : nullptr;
+            const JsonData* item = vec && i < vec->size() ? (*vec)[i].get() : nullptr;
+            JSONLoader(item ? item : list.current, list)
+                .fail(std::string(field) + ": null element " + std::to_string(i));
+        }
+    }
+
  private:
+    static std::string quoted(cstring name) {
+        return "\"" + std::string(name.isNull() ? "" : name.string_view()) + "\"";
+    }
     [[noreturn]] void fail(std::string_view message) const;
     [[noreturn]] void wrongClass(const IR::Node* node, std::string_view expected) const;
     /// The current number as a 32-bit integer, saturated at the bounds.
@@ -271,7 +301,18 @@ class JSONLoader {
     bool nodeId(int& id) const;
     /// Runs `factory`; a node that fails its checks (the loading
     /// constructors run validate, as the others do) is a fault of the file.
+    IR::Node* construct(NodeFactory factory);
+    [[gnu::noinline]] void failedChecks(const Util::CompilerBug& e) const;
+    /// The checks that only loaded nodes need.
+    [[gnu::noinline]] void checkLoaded(const IR::Node* node) const;
+    /// `construct` and `checkLoaded`.
     IR::Node* build(NodeFactory factory);
+    /// get_node up to building: false when there is nothing to build (no
+    /// node, or `found`, the one read before); else the factory and the id
+    /// (-1 for none) to build and record the node with.
+    [[gnu::noinline]] bool prepare(NodeFactory& factory, int& id, IR::Node*& found) const;
+    /// The loading function of a "Node_Type"; null for an unknown one.
+    static NodeFactory factoryOf(const std::string& name);
 
     template <class T>
     static NodeFactory factoryFor() {

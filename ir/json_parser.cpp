@@ -20,9 +20,11 @@ namespace {
 // The nesting level of the debugging rendering.
 thread_local int level = 0;
 
-// Deep enough for any tree the writer produces; guards the stack against
-// hostile input in the checked mode.
-constexpr int kMaxNesting = 2500;
+// Numbers longer than this are refused before conversion, which takes time
+// quadratic in the length; the widest constants have a few thousand digits.
+constexpr std::size_t kMaxDigits = 10000;
+// How much of a refused number its message quotes.
+constexpr std::size_t kQuotedDigits = 20;
 
 // Letters, digits and underscores from here on; the one that ends the run is
 // put back.
@@ -114,10 +116,7 @@ class Reader {
                     in.unget();
                     return;
                 }
-                if (std::isalpha(static_cast<unsigned char>(c)) || c == '_')
-                    throw JsonData::error("Unexpected token " + std::string(1, c) + token(in),
-                                          start);
-                throw JsonData::error("Unexpected character '" + std::string(1, c) + "'", start);
+                unexpected(c, start);
         }
         value->startPos = start;
         value->endPos = lastPos();
@@ -125,7 +124,27 @@ class Reader {
     }
 
  private:
-    void readLiteral(char first, const char* rest, long start) {
+    // What is only needed when reading fails stays out of the frames of the
+    // recursive readers: one of each per level of nesting.
+    [[noreturn]] [[gnu::noinline]] static void raise(const char* message, long pos) {
+        throw JsonData::error(message, pos);
+    }
+    [[noreturn]] [[gnu::noinline]] void unexpected(char c, long start) {
+        if (std::isalpha(static_cast<unsigned char>(c)) || c == '_')
+            throw JsonData::error("Unexpected token " + std::string(1, c) + token(in), start);
+        throw JsonData::error("Unexpected character '" + std::string(1, c) + "'", start);
+    }
+    [[gnu::noinline]] cstring keyName(const JsonData* key) const {
+        if (key == nullptr)
+            INTERNAL_BUG("Cast failed: %1% is not a %2%", "<null>",
+                         std::string(JsonString::static_type_name()));
+        if (checked && !key->is<JsonString>())
+            raise("an object key must be a string", key->startPos);
+        // The text up to its first NUL names the member.
+        return cstring(key->checkedTo<JsonString>()->c_str());
+    }
+
+    [[gnu::noinline]] void readLiteral(char first, const char* rest, long start) {
         if (!strict) {
             in.ignore(static_cast<std::streamsize>(std::char_traits<char>::length(rest)));
             return;
@@ -135,7 +154,7 @@ class Reader {
                                                 start);
     }
 
-    std::unique_ptr<JsonData> readString(long start) {
+    [[gnu::noinline]] std::unique_ptr<JsonData> readString(long start) {
         std::string raw;
         std::getline(in, raw, '"');
         bool unterminated = in.eof();
@@ -152,7 +171,7 @@ class Reader {
             raw += '"';
             raw += more;
         }
-        if (checked && unterminated) throw JsonData::error("unterminated string", start);
+        if (checked && unterminated) raise("unterminated string", start);
         std::string text;
         std::string problem;
         if (!absl::CUnescape(raw, &text, &problem)) {
@@ -162,18 +181,23 @@ class Reader {
         return std::make_unique<JsonString>(std::move(text));
     }
 
-    std::unique_ptr<JsonData> readNumber(char first, long start) {
+    [[gnu::noinline]] std::unique_ptr<JsonData> readNumber(char first, long start) {
         std::string text(1, first);
+        std::size_t length = 1;
         char c;
         // The formatted read skips blanks, so "12 34" reads as 1234.
         while (in >> c) {
             if (c >= '0' && c <= '9') {
-                text += c;
+                if (++length <= kMaxDigits) text += c;
             } else {
                 in.unget();
                 break;
             }
         }
+        if (length > kMaxDigits)
+            throw JsonData::error("number of " + std::to_string(length) + " characters is too long: " +
+                                      text.substr(0, kQuotedDigits) + "...",
+                                  start);
         if (text == "-") return std::make_unique<JsonNumber>(big_int(0));
         if (!checked) return std::make_unique<JsonNumber>(big_int(text));
         try {
@@ -183,15 +207,15 @@ class Reader {
         }
     }
 
+    // In both modes: the reader and the loader after it recurse per level.
     void enter(long start) {
-        if (checked && ++depth > kMaxNesting)
-            throw JsonData::error("values nested more than " + std::to_string(kMaxNesting) +
-                                      " deep",
-                                  start);
+        if (++depth > JsonData::maxNesting) tooDeep(start);
     }
-    void leave() {
-        if (checked) --depth;
+    [[noreturn]] [[gnu::noinline]] static void tooDeep(long start) {
+        throw JsonData::error(
+            "values nested more than " + std::to_string(JsonData::maxNesting) + " deep", start);
     }
+    void leave() { --depth; }
 
     // The next character after blanks; false at the end of the input.
     bool next(char& c) { return static_cast<bool>(in >> c); }
@@ -202,24 +226,24 @@ class Reader {
         while (true) {
             char c;
             if (!next(c)) {
-                if (checked) throw JsonData::error("end of input inside a vector", start);
+                if (checked) raise("end of input inside a vector", start);
                 vec->emplace_back();
                 break;
             }
             if (c == ']') {
                 if (strict && !vec->empty())
-                    throw JsonData::error("extra ',' at end of vector", lastPos());
+                    raise("extra ',' at end of vector", lastPos());
                 break;
             }
             in.unget();
             std::unique_ptr<JsonData> slot;
             read(slot);
-            if (checked && !slot) throw JsonData::error("end of input inside a vector", start);
+            if (checked && !slot) raise("end of input inside a vector", start);
             vec->push_back(std::move(slot));
             char sep = 0;
             bool ok = next(sep);
             if (strict && (!ok || (sep != ',' && sep != ']')))
-                throw JsonData::error("missing ',' in vector", ok ? lastPos() : -1);
+                raise("missing ',' in vector", ok ? lastPos() : -1);
             if (!in.good() || sep == ']') break;
         }
         leave();
@@ -234,27 +258,21 @@ class Reader {
             bool ok = next(c);
             if (ok && c == '}') {
                 if (strict && !obj->empty())
-                    throw JsonData::error("extra ',' at end of object", lastPos());
+                    raise("extra ',' at end of object", lastPos());
                 break;
             }
             if (ok) in.unget();
             std::unique_ptr<JsonData> key;
             read(key);
-            if (checked && !key) throw JsonData::error("end of input inside an object", start);
+            if (checked && !key) raise("end of input inside an object", start);
             char colon = 0;
             ok = next(colon);
             if (strict && (!ok || colon != ':'))
-                throw JsonData::error("missing ':' in object", ok ? lastPos() : -1);
+                raise("missing ':' in object", ok ? lastPos() : -1);
             std::unique_ptr<JsonData> value;
             read(value);
-            if (checked && !value) throw JsonData::error("end of input inside an object", start);
-            if (key == nullptr)
-                INTERNAL_BUG("Cast failed: %1% is not a %2%", "<null>",
-                             std::string(JsonString::static_type_name()));
-            if (checked && !key->is<JsonString>())
-                throw JsonData::error("an object key must be a string", key->startPos);
-            // The text up to its first NUL names the member.
-            cstring name(key->checkedTo<JsonString>()->c_str());
+            if (checked && !value) raise("end of input inside an object", start);
+            cstring name = keyName(key.get());
             auto it = obj->find(name);
             if (it != obj->end())
                 it->second = std::move(value);
@@ -263,7 +281,7 @@ class Reader {
             char sep = 0;
             ok = next(sep);
             if (strict && (!ok || (sep != ',' && sep != '}')))
-                throw JsonData::error("missing ',' in object", ok ? lastPos() : -1);
+                raise("missing ',' in object", ok ? lastPos() : -1);
             if (!in.good() || sep == '}') break;
         }
         leave();

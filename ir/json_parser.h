@@ -19,6 +19,14 @@
 #include "lib/cstring.h"
 #include "lib/string_map.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QZM_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QZM_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace P4 {
 
 /// One JSON value, with the stream positions of its first and last
@@ -31,6 +39,18 @@ class JsonData : public ICastable {
     /// When set, `operator>>` checks separators and literals and throws
     /// `JsonData::error` on malformed text; off by default.
     static bool strict;
+
+    /// The deepest nesting of arrays and objects either reader accepts. The
+    /// readers, the IR JSON loader and the writer recurse once per level;
+    /// optimised, with or without the collector, about 25,000 levels fit
+    /// in the default 8 MB stack, so this leaves more than half of it free.
+    /// AddressSanitizer's frames are several times larger (unoptimised, 10,000
+    /// levels need up to 16 MB), so its builds stop earlier.
+#if QZM_ADDRESS_SANITIZER
+    static constexpr int maxNesting = 3000;
+#else
+    static constexpr int maxNesting = 10000;
+#endif
 
     class error;
     class LocationInfo;
@@ -119,7 +139,8 @@ class JsonData::LocationInfo {
 };
 
 /// Reads one value; `out` is unchanged when none can be read. Lenient
-/// unless `JsonData::strict` is set.
+/// unless `JsonData::strict` is set; in either mode, nesting deeper than
+/// `JsonData::maxNesting` and a number too long to convert throw.
 std::istream& operator>>(std::istream& in, std::unique_ptr<JsonData>& out);
 
 /// Reads one value with the checks of strict mode and more: the end of the

@@ -59,6 +59,11 @@ const Type_Any* Type_Any::get() { return new Type_Any(); }
 const Type_Any* Type_Any::get(const Util::SourceInfo& srcInfo) { return new Type_Any(srcInfo); }
 
 const Type_Bits* Type_Bits::get(int width, bool isSigned) {
+    if (width < 0) {
+        // A caller with a position reports it there; this is the backstop.
+        error(ErrorType::ERR_INVALID, "Width %1% of type cannot be negative", width);
+        width = 1024;
+    }
     // Canonical nodes let passes compare fixed-width types by identity.
     static std::map<std::pair<int, bool>, const Type_Bits*>* type_map = nullptr;
     if (type_map == nullptr) type_map = new std::map<std::pair<int, bool>, const Type_Bits*>();

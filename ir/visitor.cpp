@@ -109,14 +109,6 @@ void Visitor::visit(const IR::Node* const& n, const char* name) {
 
 namespace {
 
-// The single string argument of an annotation, or null.
-cstring singleString(const IR::Annotation* annotation) {
-    const auto* exprs = std::get_if<IR::Vector<IR::Expression>>(&annotation->body);
-    if (exprs == nullptr || exprs->size() != 1) return cstring();
-    const auto* literal = exprs->at(0)->to<IR::StringLiteral>();
-    return literal ? literal->value : cstring();
-}
-
 bool hasAnnotation(const IR::Node* node, cstring name) {
     const auto* annotated = node->to<IR::IAnnotated>();
     if (annotated == nullptr) return false;
@@ -137,8 +129,12 @@ bool Visitor::warning_enabled(const Visitor* visitor, int kind) {
         for (const Visitor_Context* c = visitor->ctxt; c != nullptr; c = c->parent) {
             const auto* annotated = c->node ? c->node->to<IR::IAnnotated>() : nullptr;
             if (annotated == nullptr) continue;
-            for (const IR::Annotation* a : annotated->getAnnotations())
-                if (a->name.name == noWarnAnnotation && singleString(a) == wanted) return false;
+            for (const IR::Annotation* a : annotated->getAnnotations()) {
+                // Raw tokens are not parsed yet; any other argument than one
+                // string is the program's error, and matches nothing.
+                if (a->name.name != noWarnAnnotation || a->body.index() != 1) continue;
+                if (a->getSingleString(true) == wanted) return false;
+            }
         }
     }
     return true;

@@ -228,7 +228,7 @@ void crash_shutdown(int sig, siginfo_t *info, void *context) {
             handler_log.fd);
         if (sig != SIGABRT)
             log_line()
-                .add("  address = 0x")
+                .add("  address = ")
                 .add_unsigned(reinterpret_cast<uintptr_t>(info->si_addr), 16)
                 .write_to(handler_log.fd);
         log_registers(context);

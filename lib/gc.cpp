@@ -139,6 +139,12 @@ inline void trace(size_t size) {
 
 [[noreturn]] void throw_bad_alloc() { throw std::bad_alloc(); }
 
+// The exception with its stack, raised by the library helper (ours, in
+// backtrace_exception.cpp): instantiated here, its destructor would get our
+// operator delete inlined, which a tool that replaces the allocator
+// (valgrind) cannot redirect, and would free its block with GC_free.
+[[noreturn]] void throw_bad_alloc_with_trace() { std::__throw_bad_alloc(); }
+
 // Bootstrap blocks: what malloc hands out while GC_init itself allocates.
 // Each is a private mapping with the requested size in front of the block.
 // They are listed here so that they are recognised for certain, and never
@@ -269,9 +275,10 @@ size_t gc_mem_inuse(size_t *heap_size) {
 
 using P4::init_once;
 using P4::throw_bad_alloc;
+using P4::throw_bad_alloc_with_trace;
 using P4::trace;
 
-void *operator new(size_t size) {
+[[gnu::noinline]] void *operator new(size_t size) {
     trace(size);
     init_once();
     void *p = GC_malloc(size);
@@ -279,7 +286,7 @@ void *operator new(size_t size) {
     return p;
 }
 
-void *operator new[](size_t size) {
+[[gnu::noinline]] void *operator new[](size_t size) {
     trace(size);
     init_once();
     void *p = GC_malloc(size);
@@ -287,13 +294,13 @@ void *operator new[](size_t size) {
     return p;
 }
 
-void *operator new(size_t size, const std::nothrow_t &) noexcept {
+[[gnu::noinline]] void *operator new(size_t size, const std::nothrow_t &) noexcept {
     trace(size);
     init_once();
     return GC_malloc(size);
 }
 
-void *operator new[](size_t size, const std::nothrow_t &) noexcept {
+[[gnu::noinline]] void *operator new[](size_t size, const std::nothrow_t &) noexcept {
     trace(size);
     init_once();
     return GC_malloc(size);
@@ -308,44 +315,46 @@ inline void *aligned_alloc_or_null(size_t size, std::align_val_t alignment) {
 }
 }  // namespace
 
-void *operator new(size_t size, std::align_val_t alignment) {
+[[gnu::noinline]] void *operator new(size_t size, std::align_val_t alignment) {
     trace(size);
     init_once();
     void *p = aligned_alloc_or_null(size, alignment);
-    if (!p) throw P4::backtrace_exception<std::bad_alloc>();
+    if (!p) throw_bad_alloc_with_trace();
     return p;
 }
 
-void *operator new[](size_t size, std::align_val_t alignment) {
+[[gnu::noinline]] void *operator new[](size_t size, std::align_val_t alignment) {
     trace(size);
     init_once();
     void *p = aligned_alloc_or_null(size, alignment);
-    if (!p) throw P4::backtrace_exception<std::bad_alloc>();
+    if (!p) throw_bad_alloc_with_trace();
     return p;
 }
 
-void *operator new(size_t size, std::align_val_t alignment, const std::nothrow_t &) noexcept {
+[[gnu::noinline]] void *operator new(size_t size, std::align_val_t alignment, const std::nothrow_t &) noexcept {
     trace(size);
     init_once();
     return aligned_alloc_or_null(size, alignment);
 }
 
-void *operator new[](size_t size, std::align_val_t alignment, const std::nothrow_t &) noexcept {
+[[gnu::noinline]] void *operator new[](size_t size, std::align_val_t alignment, const std::nothrow_t &) noexcept {
     trace(size);
     init_once();
     return aligned_alloc_or_null(size, alignment);
 }
 
-void operator delete(void *p) noexcept { GC_free(p); }
-void operator delete(void *p, size_t) noexcept { GC_free(p); }
-void operator delete[](void *p) noexcept { GC_free(p); }
-void operator delete[](void *p, size_t) noexcept { GC_free(p); }
+// Out of line, so that a tool that replaces the allocator replaces every
+// call of them.
+[[gnu::noinline]] void operator delete(void *p) noexcept { GC_free(p); }
+[[gnu::noinline]] void operator delete(void *p, size_t) noexcept { GC_free(p); }
+[[gnu::noinline]] void operator delete[](void *p) noexcept { GC_free(p); }
+[[gnu::noinline]] void operator delete[](void *p, size_t) noexcept { GC_free(p); }
 
 // An aligned block may begin inside the collector's object.
-void operator delete(void *p, std::align_val_t) noexcept { GC_free(GC_base(p)); }
-void operator delete(void *p, size_t, std::align_val_t) noexcept { GC_free(GC_base(p)); }
-void operator delete[](void *p, std::align_val_t) noexcept { GC_free(GC_base(p)); }
-void operator delete[](void *p, size_t, std::align_val_t) noexcept { GC_free(GC_base(p)); }
+[[gnu::noinline]] void operator delete(void *p, std::align_val_t) noexcept { GC_free(GC_base(p)); }
+[[gnu::noinline]] void operator delete(void *p, size_t, std::align_val_t) noexcept { GC_free(GC_base(p)); }
+[[gnu::noinline]] void operator delete[](void *p, std::align_val_t) noexcept { GC_free(GC_base(p)); }
+[[gnu::noinline]] void operator delete[](void *p, size_t, std::align_val_t) noexcept { GC_free(GC_base(p)); }
 
 extern "C" {
 

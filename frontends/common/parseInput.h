@@ -1,6 +1,9 @@
 #ifndef FRONTENDS_COMMON_PARSEINPUT_H_
 #define FRONTENDS_COMMON_PARSEINPUT_H_
 
+#include <cstdio>
+#include <string_view>
+
 #include "frontends/common/parser_options.h"
 #include "ir/ir.h"
 
@@ -11,6 +14,11 @@ namespace P4 {
 /// reporting why; also null, without an error, for "-E" and "-M", which
 /// only preprocess. `options` must be the current context's.
 const IR::P4Program *parseP4File(const ParserOptions &options);
+
+/// Parses a P4_14 program from `in`, whose first line is `sourceLine` of
+/// `sourceFile`. Null after errors; for now also null after a clean parse,
+/// since nothing converts the program yet.
+const IR::P4Program *parseV1Program(FILE *in, std::string_view sourceFile, unsigned sourceLine);
 
 }  // namespace P4
 

@@ -51,23 +51,48 @@ bool counted(const IR::Node* n) {
            n->is<IR::Type_InfInt>() || n->is<IR::This>();
 }
 
+// The class lists as tables, checked in loops: a check per class written out
+// by the macros made this file take a quarter of an hour to compile with
+// the sanitizers.
+struct ClassRow {
+    const char* name;
+    RTTI::TypeId id;
+    RTTI::TypeId listed;
+    cstring typeName;
+};
+
+const std::vector<ClassRow>& classRows() {
+    static const std::vector<ClassRow> rows = {
+#define CLASS_ROW(T, B) {#T, IR::T::static_typeId(), IR::TypeIds::T, IR::T::static_type_name()},
+        IRNODE_ALL_CLASSES(CLASS_ROW)
+#undef CLASS_ROW
+    };
+    return rows;
+}
+
+const std::vector<const char*>& concreteNames() {
+    static const std::vector<const char*> names = {
+#define CONCRETE_NAME(T, B) #T,
+        IRNODE_ALL_CONCRETE(CONCRETE_NAME)
+#undef CONCRETE_NAME
+    };
+    return names;
+}
+
 TEST(Catalogue, EveryConcreteClassHasASample) {
     std::set<std::string> names;
     for (const auto& s : samples()) names.insert(s.name);
-#define HAS_SAMPLE(T, B) EXPECT_EQ(names.count(#T), 1u) << #T;
-    IRNODE_ALL_CONCRETE(HAS_SAMPLE)
-#undef HAS_SAMPLE
+    for (const char* name : concreteNames()) EXPECT_EQ(names.count(name), 1u) << name;
 }
 
 TEST(Catalogue, IdsAndNames) {
     RTTI::TypeId last = 0;
-#define CHECK_CLASS(T, B)                                       \
-    EXPECT_EQ(IR::T::static_typeId(), IR::TypeIds::T);          \
-    EXPECT_GT(IR::T::static_typeId(), last) << #T;              \
-    last = IR::T::static_typeId();                              \
-    EXPECT_EQ(IR::T::static_type_name(), cstring(#T));
-    IRNODE_ALL_CLASSES(CHECK_CLASS)
-#undef CHECK_CLASS
+    for (const auto& row : classRows()) {
+        EXPECT_EQ(row.id, row.listed) << row.name;
+        EXPECT_GT(row.id, last) << row.name;
+        last = row.id;
+        EXPECT_EQ(row.typeName, cstring(row.name));
+    }
     for (const auto& s : samples()) {
         const IR::Node* n = s.make();
         EXPECT_EQ(n->typeId(), s.id) << s.name;

@@ -71,8 +71,12 @@ TEST(Constant, UnsizedAndUnexpectedTypes) {
     EXPECT_EQ(big.value, pow2(100));
     EXPECT_EQ(d.warnings(), 0u);
     EXPECT_THROW(IR::Constant(IR::Type_Boolean::get(), 1, 10), Util::CompilerBug);
-    // The canonical factory makes a negative width too; a constant of it is refused.
-    EXPECT_THROW(IR::Constant(IR::Type_Bits::get(-2, false), 1, 10), Util::CompilerBug);
+    // A negative width is the program's error, and no such type is made.
+    const IR::Type_Bits* negative = IR::Type_Bits::get(-2, false);
+    EXPECT_EQ(d.errors(), 1u);
+    EXPECT_TRUE(d.says("Width -2 of type cannot be negative")) << d.text();
+    EXPECT_GE(negative->width_bits(), 0);
+    EXPECT_NO_THROW(IR::Constant(negative, 1, 10));
 }
 
 TEST(Constant, Operators) {

@@ -549,5 +549,41 @@ TEST(Expressions, ThisOccurrencesDiffer) {
     EXPECT_TRUE(*first == *first->clone());
 }
 
+
+// Reversed slice bounds are the program's error, at the slice, however the
+// slice is made; no negative width goes anywhere.
+TEST(Slice, ReversedBoundsAreAnErrorAtTheSlice) {
+    const auto* x = new PathExpression(new Type_Bits(16, nullptr, false), new Path(ID("x")));
+    struct Case {
+        const char* what;
+        std::function<const Expression*()> make;
+    };
+    const Case cases[] = {
+        {"x[0:7]", [&] { return new Slice(x, new Constant(0), new Constant(7)); }},
+        {"from ints", [&] { return new Slice(Util::SourceInfo(), x, 0, 7); }},
+        {"make", [&] { return Slice::make(x, 7, 0); }},
+        {"make of a constant", [&] { return Slice::make(new Constant(255), 7, 0); }},
+    };
+    for (const auto& c : cases) {
+        BaseCompileContext context;
+        AutoCompileContext guard(&context);
+        std::ostringstream captured;
+        auto* saved = std::cerr.rdbuf(captured.rdbuf());
+        const Expression* e = c.make();
+        std::cerr.rdbuf(saved);
+        EXPECT_EQ(context.errorReporter().getErrorCount(), 1u) << c.what;
+        EXPECT_NE(captured.str().find("slice high bound 0 is below its low bound 7"),
+                  std::string::npos)
+            << c.what << ": " << captured.str();
+        ASSERT_TRUE(e->is<Slice>()) << c.what;
+        EXPECT_TRUE(e->type->is<Type_Unknown>()) << c.what;
+    }
+    // One bit is the narrowest slice.
+    BaseCompileContext context;
+    AutoCompileContext guard(&context);
+    EXPECT_EQ((new Slice(x, new Constant(3), new Constant(3)))->type->width_bits(), 1);
+    EXPECT_EQ(Slice::make(x, 3, 3)->type->width_bits(), 1);
+    EXPECT_EQ(context.errorReporter().getErrorCount(), 0u);
+}
 }  // namespace
 }  // namespace P4

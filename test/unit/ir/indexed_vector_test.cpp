@@ -408,5 +408,24 @@ TEST_F(IndexedVectorTest, CloneOfHolder) {
     EXPECT_EQ(errors(), 0u);
 }
 
+
+// Every way of appending refuses null, not only the one for T itself.
+TEST(IndexedVector, DerivedPointerPushBackChecksForNull) {
+    IndexedVector<Declaration> list;
+    auto message = [](const std::function<void()>& f) -> std::string {
+        try {
+            f();
+        } catch (const Util::CompilerBug& e) {
+            return e.what();
+        }
+        return "";
+    };
+    const Declaration_Constant* constant = nullptr;
+    Declaration_Variable* variable = nullptr;
+    EXPECT_NE(message([&] { list.push_back(constant); }).find("Null a"), std::string::npos);
+    EXPECT_NE(message([&] { list.push_back(variable); }).find("Null a"), std::string::npos);
+    EXPECT_TRUE(list.empty());
+    EXPECT_FALSE(list.getDeclarations()->moveNext());
+}
 }  // namespace
 }  // namespace P4::IR

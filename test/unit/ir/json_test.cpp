@@ -10,23 +10,13 @@
 #include "ir/json_generator.h"
 #include "ir/json_loader.h"
 #include "ir/json_parser.h"
+#include "test/unit/ir/json_text.h"
 
 namespace P4 {
 namespace {
 
-std::string write(const IR::Node* node, bool sourceInfo = false) {
-    std::ostringstream out;
-    JSONGenerator json(out, sourceInfo);
-    json.emit(node);
-    return out.str();
-}
-
-// The node of a whole document, built through its "Node_Type".
-const IR::Node* read(const std::string& text, JSONLoader::NodeFactory factory = nullptr) {
-    std::istringstream in(text);
-    JSONLoader loader(in, "test.json");
-    return loader.get_node(factory);
-}
+using Test::read;
+using Test::write;
 
 TEST(IRJson, WriterLayout) {
     IR::Node::currentId = 11;
@@ -139,15 +129,12 @@ TEST(IRJson, FaultsOfTheFileAreReported) {
         {"unknown Node_Type", R"({"Node_ID": 1, "Node_Type": "Nope"})",
          "unknown Node_Type \"Nope\""},
         {"missing Node_Type", R"({"Node_ID": 1, "name": "x"})", "missing field Node_Type"},
-        {"missing Node_ID", R"({"Node_Type": "Path", "name": "x", "absolute": true})",
-         "missing field Node_ID"},
         {"reference to nothing",
          R"({"Node_ID": 2, "Node_Type": "Type_Name", "path": {"Node_ID": 9}})",
          "Node_ID 9 refers to no node read before"},
         {"id at the limit", path(whole, "2147483647"), "out of range"},
         {"id above the limit", path(whole, "3000000000"), "out of range"},
         {"id near the limit", path(whole, "2147483000"), "out of range"},
-        {"negative id", path(whole, "-1"), "out of range"},
         {"wrong class",
          R"({"Node_ID": 2, "Node_Type": "Type_Name", "path": {"Node_ID": 3, "Node_Type": "Type_Void"}})",
          "is a Type_Void, not a Path"},
@@ -203,17 +190,18 @@ TEST(IRJson, WriterRejectsCallsOutOfOrder) {
     json.end_object(object);
 }
 
-TEST(IRJson, StringsAndNullElementsRoundTrip) {
+TEST(IRJson, StringsRoundTripAndNullElementsAreRefused) {
     IR::Vector<IR::Node> vec;
     vec.push_back(new IR::Path(IR::ID(cstring("q\"b\\c\nd\te\x01/\xc3\xa9"))));
-    vec.push_back(static_cast<const IR::Node*>(nullptr));
     std::string text = write(&vec);
     EXPECT_NE(text.find("\"q\\\"b\\\\c\\nd\\te\\u0001/\xc3\xa9\""), std::string::npos) << text;
     const auto* loaded = read(text, &IR::Vector<IR::Node>::fromJSON)->to<IR::Vector<IR::Node>>();
-    ASSERT_EQ(loaded->size(), 2u);
-    EXPECT_EQ(loaded->at(1), nullptr);
+    ASSERT_EQ(loaded->size(), 1u);
     EXPECT_EQ(loaded->at(0)->to<IR::Path>()->name.name, vec.at(0)->to<IR::Path>()->name.name);
     EXPECT_EQ(write(loaded), text);
+    // A visitor or a print of the loaded tree would follow a null element.
+    vec.push_back(static_cast<const IR::Node*>(nullptr));
+    EXPECT_THROW(read(write(&vec), &IR::Vector<IR::Node>::fromJSON), JsonData::error);
 }
 
 TEST(IRJson, RepeatedNamesOfAMultimapSurvive) {

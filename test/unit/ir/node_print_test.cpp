@@ -176,5 +176,20 @@ TEST(NodePrint, P4_14Nodes) {
     for (const Case& c : cases) EXPECT_EQ(print(c.node, c.flags), c.text);
 }
 
+
+// A list held by pointer prints as the list does, not as a node.
+TEST(NodePrint, PointerToAnExpressionListPrintsTheList) {
+    IR::Vector<IR::Expression> list;
+    list.push_back(new IR::Constant(1));
+    list.push_back(new IR::Constant(2));
+    const IR::Vector<IR::Expression>* pointer = &list;
+    std::ostringstream byReference, byPointer, none;
+    byReference << list;
+    byPointer << pointer;
+    EXPECT_EQ(byPointer.str(), byReference.str());
+    EXPECT_NE(byPointer.str().find('2'), std::string::npos) << byPointer.str();
+    none << static_cast<const IR::Vector<IR::Expression>*>(nullptr);
+    EXPECT_EQ(none.str(), "<null>");
+}
 }  // namespace
 }  // namespace P4

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iostream>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -212,6 +214,43 @@ TEST(Visitor, NoWarnAnnotationSilencesOneWarningInside) {
     EXPECT_TRUE(Visitor::warning_enabled(nullptr, ErrorType::WARN_UNUSED));
 }
 
+
+TEST(Visitor, NoWarnWithoutOneStringIsAnError) {
+    struct Case {
+        const char* what;
+        std::function<Vector<Expression>()> args;
+    };
+    const Case cases[] = {
+        {"a number", [] { return Vector<Expression>(new Constant(1)); }},
+        {"no argument", [] { return Vector<Expression>(); }},
+        {"two strings",
+         [] {
+             Vector<Expression> two;
+             two.push_back(new StringLiteral(cstring("unused")));
+             two.push_back(new StringLiteral(cstring("unused")));
+             return two;
+         }},
+    };
+    for (const auto& c : cases) {
+        BaseCompileContext context;
+        AutoCompileContext guard(&context);
+        std::ostringstream captured;
+        auto* saved = std::cerr.rdbuf(captured.rdbuf());
+        Vector<Annotation> annotations;
+        annotations.push_back(new Annotation(Util::SourceInfo(), ID("noWarn"), c.args(), false));
+        IndexedVector<StatOrDecl> body;
+        body.push_back(assign("x", 1));
+        const Node* block = new BlockStatement(annotations, body);
+        WarningProbe v;
+        block->apply(v);
+        std::cerr.rdbuf(saved);
+        ASSERT_EQ(v.enabled.size(), 2u) << c.what;
+        EXPECT_TRUE(v.enabled[0]) << c.what << ": matches nothing";
+        EXPECT_GE(context.errorReporter().getErrorCount(), 1u) << c.what;
+        EXPECT_NE(captured.str().find("should contain a string"), std::string::npos)
+            << c.what << ": " << captured.str();
+    }
+}
 // -- Modifier -----------------------------------------------------------------
 
 class TimesTen : public Modifier {

@@ -196,7 +196,8 @@ TEST(Bitvec, CopiesAreIndependentAndMovesEmptyTheSource) {
     EXPECT_TRUE(b.empty());
     EXPECT_EQ(b.nwords(), 1u);
     a = c;
-    a = a;
+    const bitvec &self = a;  // through a reference: clang warns of a = a
+    a = self;
     EXPECT_EQ(members(a), (Bits{1, 5, 100}));
     a = bitvec(3);
     EXPECT_EQ(members(a), (Bits{0, 1}));

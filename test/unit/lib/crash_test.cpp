@@ -122,7 +122,7 @@ TEST(CrashHandlers, FaultIsAnInternalFailure) {
         });
         EXPECT_EQ(result.status, 1);
         const std::string &err = result.err;
-        EXPECT_EQ(err.find("exiting with SIGSEGV, trace:\n  address = 0x10\n") == 0, c.logged)
+        EXPECT_EQ(err.find("exiting with SIGSEGV, trace:\n  address = 10\n") == 0, c.logged)
             << err;
         EXPECT_TRUE(std::regex_search(
             err, std::regex("In file: [^\n]*crash\\.cpp:[0-9]+\n(\033\\[31m)?Compiler Bug(\033\\[0m)?: "

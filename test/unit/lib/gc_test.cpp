@@ -86,12 +86,22 @@ TEST(GcAllocation, ReallocOfNullAllocates) {
 TEST(GcAllocation, FreeOfNullDoesNothing) { std::free(nullptr); }
 
 TEST(GcAllocation, CallocOverflowGivesNull) {
+#if !QZM_GC
+    // Replaced by valgrind or a sanitizer, the system allocator treats
+    // these as faults of the program.
+    GTEST_SKIP() << "an overflowing calloc is the collector's case";
+#endif
     volatile size_t half = SIZE_MAX / 2 + 2;
     EXPECT_EQ(std::calloc(half, 2), nullptr);
     EXPECT_EQ(std::calloc(2, half), nullptr);
 }
 
 TEST(GcAllocation, ForeignBlocksGoBackToTheCLibrary) {
+#if !QZM_GC
+    // Replaced by valgrind or a sanitizer, the system allocator treats
+    // these as faults of the program.
+    GTEST_SKIP() << "only the collector hands blocks back to the C library";
+#endif
     // Blocks the C library made itself (here directly; in real life before
     // the program's allocator took over, or through functions we do not
     // replace) must be resized and released by the C library.
@@ -157,6 +167,11 @@ TEST(GcAllocation, AlignedNewAndDelete) {
 }
 
 TEST(GcAllocation, ExhaustedMemory) {
+#if !QZM_GC
+    // Replaced by valgrind or a sanitizer, the system allocator treats
+    // these as faults of the program.
+    GTEST_SKIP() << "exhausting memory is the collector's case";
+#endif
     setup_gc_logging();  // as main does; quiets the collector's warnings
     volatile size_t huge = SIZE_MAX - 4096;
     EXPECT_EQ(std::malloc(huge), nullptr);

@@ -1,0 +1,1 @@
+action a() { no_op();

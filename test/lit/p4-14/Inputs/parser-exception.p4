@@ -1,0 +1,1 @@
+parser_exception e { return x; }

@@ -1,0 +1,3 @@
+@pragma dropme here
+@pragma keep 1, abc, x.y, -2
+table t { size : 1; }

@@ -1,0 +1,2 @@
+header h_t $h;
+header h_t g; header h_t # g;

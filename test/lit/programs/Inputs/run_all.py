@@ -1,0 +1,54 @@
+#!/usr/bin/env python3
+"""Runs every realistic program of the test suite through qzm-pna and checks
+what each stage built so far produces: no diagnostic, exit status 0, and a
+P4 print that parses again and prints the same text.
+
+usage: run_all.py QZM_PNA OUTDIR PROGRAMS_DIR"""
+import os
+import subprocess
+import sys
+
+qzm, outdir, root = sys.argv[1:4]
+os.makedirs(outdir, exist_ok=True)
+failures = []
+count = 0
+
+
+def run(args):
+    return subprocess.run([qzm, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+
+for arch in ("pna", "v1model", "p4-14"):
+    folder = os.path.join(root, arch)
+    if not os.path.isdir(folder):
+        continue
+    for name in sorted(os.listdir(folder)):
+        if not name.endswith(".p4"):
+            continue
+        count += 1
+        src = os.path.join(folder, name)
+        tag = f"{arch}/{name}"
+        std = ["--std", "p4-14"] if arch == "p4-14" else []
+        first = os.path.join(outdir, f"{arch}-{name}.pp1.p4")
+        r = run([*std, "--pp", first, src])
+        if r.returncode != 0 or r.stderr:
+            failures.append(f"{tag}: status {r.returncode}\n{r.stderr}")
+            continue
+        if arch == "p4-14":
+            continue  # the converter writes no P4_16 yet
+        if not os.path.exists(first):
+            failures.append(f"{tag}: no --pp output")
+            continue
+        second = os.path.join(outdir, f"{arch}-{name}.pp2.p4")
+        r = run(["--pp", second, first])
+        if r.returncode != 0 or r.stderr:
+            failures.append(f"{tag}: its print does not compile again\n{r.stderr}")
+            continue
+        with open(first) as a, open(second) as b:
+            if a.read() != b.read():
+                failures.append(f"{tag}: printing the print gives another text")
+
+for f in failures:
+    print("FAIL", f)
+print(f"{count} programs, {len(failures)} failures")
+sys.exit(1 if failures or count == 0 else 0)
