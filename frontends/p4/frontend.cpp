@@ -5,7 +5,9 @@
 #include "frontends/p4/checkNamedArgs.h"
 #include "frontends/p4/createBuiltins.h"
 #include "frontends/p4/deprecated.h"
+#include "frontends/p4/duplicateActionControlPlaneNameCheck.h"
 #include "frontends/p4/entryPriorities.h"
+#include "frontends/p4/hierarchicalNames.h"
 #include "frontends/p4/parseAnnotations.h"
 #include "frontends/p4/toP4/toP4.h"
 #include "frontends/p4/typeChecking/typeMap.h"
@@ -105,7 +107,12 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
         new EntryPriorities(),
     });
     passes.addPasses({new FrontEndDump()});
-    passes.addPasses({new FrontEndLast()});
+    if (options.controlPlaneAPIGenEnabled())
+        passes.addPasses({new DuplicateActionControlPlaneNameCheck()});
+    passes.addPasses({
+        new HierarchicalNames(),
+        new FrontEndLast(),
+    });
 
     if (options.listFrontendPasses) {
         if (outStream != nullptr) {
