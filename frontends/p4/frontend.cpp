@@ -25,6 +25,20 @@ class NoVisit : public Inspector {
     bool preorder(const IR::P4Program*) override { return false; }
 };
 
+/// Switches the shared type map's strict-struct flag, which tells
+/// struct-like types apart by name, around a type inference.
+class SetStrictStruct : public NoVisit {
+    TypeMap* typeMap;
+    bool strict;
+
+ public:
+    SetStrictStruct(TypeMap* typeMap, bool strict) : typeMap(typeMap), strict(strict) {}
+    Visitor::profile_t init_apply(const IR::Node* root) override {
+        typeMap->strictStruct = strict;
+        return Inspector::init_apply(root);
+    }
+};
+
 /// After the first round of folding and control-flow simplification.
 class FrontEndDump : public NoVisit {
  public:
@@ -103,6 +117,9 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
         new ValidateStringAnnotations(),
         new Deprecated(),
         new CheckNamedArgs(),
+        new SetStrictStruct(typeMap, true),
+        // Type inference goes here.
+        new SetStrictStruct(typeMap, false),
         new ValidateValueSets(),
         new EntryPriorities(),
     });
