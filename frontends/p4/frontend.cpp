@@ -9,6 +9,7 @@
 #include "frontends/p4/entryPriorities.h"
 #include "frontends/p4/hierarchicalNames.h"
 #include "frontends/p4/parseAnnotations.h"
+#include "frontends/p4/staticAssert.h"
 #include "frontends/p4/toP4/toP4.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "frontends/p4/validateStringAnnotations.h"
@@ -16,6 +17,8 @@
 #include "lib/nullstream.h"
 
 namespace P4 {
+
+const cstring staticAssertMethodName = cstring("static_assert");
 
 namespace {
 
