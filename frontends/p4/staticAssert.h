@@ -2,8 +2,10 @@
 #define FRONTENDS_P4_STATICASSERT_H_
 
 #include "frontends/common/resolveReferences/resolveReferences.h"
+#include "frontends/p4/typeChecking/typeChecker.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "ir/ir.h"
+#include "ir/pass_manager.h"
 #include "ir/visitor.h"
 
 namespace P4 {
@@ -22,6 +24,16 @@ class DoStaticAssert final : public Transform, public ResolutionContext {
     explicit DoStaticAssert(TypeMap* typeMap) : typeMap(typeMap) { setName("DoStaticAssert"); }
     const IR::Node* postorder(IR::MethodCallExpression* call) override;
     const IR::Node* postorder(IR::MethodCallStatement* statement) override;
+};
+
+/// The assertions of the typed program.
+class StaticAssert : public PassManager {
+ public:
+    explicit StaticAssert(TypeMap* typeMap) {
+        passes.push_back(new ReadOnlyTypeInference(typeMap, true, false));
+        passes.push_back(new DoStaticAssert(typeMap));
+        setName("StaticAssert");
+    }
 };
 
 }  // namespace P4

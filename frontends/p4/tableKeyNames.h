@@ -3,8 +3,10 @@
 
 #include <map>
 
+#include "frontends/p4/typeChecking/typeChecker.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "ir/ir.h"
+#include "ir/pass_manager.h"
 #include "ir/visitor.h"
 
 namespace P4 {
@@ -48,6 +50,16 @@ class DoTableKeyNames final : public Transform {
         setName("DoTableKeyNames");
     }
     const IR::Node* postorder(IR::KeyElement* element) override;
+};
+
+/// Key names after the program is typed.
+class TableKeyNames : public PassManager {
+ public:
+    explicit TableKeyNames(TypeMap* typeMap) {
+        passes.push_back(new TypeChecking(nullptr, typeMap, false));
+        passes.push_back(new DoTableKeyNames(typeMap));
+        setName("TableKeyNames");
+    }
 };
 
 }  // namespace P4
