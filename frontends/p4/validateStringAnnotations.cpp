@@ -23,6 +23,20 @@ void ValidateStringAnnotations::postorder(const IR::Annotation* annotation) {
                                                             : annotation->name.originalName);
 }
 
+void ValidateMatchAnnotations::postorder(const IR::Annotation* annotation) {
+    if (annotation->name.name != IR::Annotation::matchAnnotation) return;
+    if (findContext<IR::StructField>() == nullptr) return;
+    if (annotation->body.index() == 0) return;
+    const auto* exprs = std::get_if<IR::Vector<IR::Expression>>(&annotation->body);
+    if (exprs == nullptr || exprs->size() != 1)
+        error(ErrorType::ERR_INVALID, "%1%: annotation must have exactly 1 argument", annotation);
+    if (exprs == nullptr || exprs->empty()) return;
+    const IR::Expression* first = exprs->at(0);
+    const IR::Type* type = typeMap->getType(first, true);
+    if (!type->is<IR::Type_MatchKind>())
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: value must be a match_kind", first);
+}
+
 void ValidateValueSets::postorder(const IR::P4ValueSet* valueSet) {
     if (!valueSet->size->is<IR::Constant>())
         error(ErrorType::ERR_EXPECTED, "%1%: value_set size must be constant", valueSet->size);

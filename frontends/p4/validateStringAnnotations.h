@@ -1,6 +1,7 @@
 #ifndef FRONTENDS_P4_VALIDATESTRINGANNOTATIONS_H_
 #define FRONTENDS_P4_VALIDATESTRINGANNOTATIONS_H_
 
+#include "frontends/p4/typeChecking/typeMap.h"
 #include "ir/ir.h"
 #include "ir/visitor.h"
 
@@ -9,6 +10,17 @@ namespace P4 {
 /// The annotations "name", "deprecated" and "noWarn" carry one string.
 class ValidateStringAnnotations final : public Inspector {
  public:
+    void postorder(const IR::Annotation* annotation) override;
+};
+
+/// A "match" annotation on a struct field names one match kind.
+class ValidateMatchAnnotations final : public Inspector {
+    const TypeMap* typeMap;
+
+ public:
+    explicit ValidateMatchAnnotations(const TypeMap* typeMap) : typeMap(typeMap) {
+        setName("ValidateMatchAnnotations");
+    }
     void postorder(const IR::Annotation* annotation) override;
 };
 
