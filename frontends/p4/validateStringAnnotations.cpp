@@ -4,20 +4,30 @@
 
 namespace P4 {
 
+namespace {
+
+/// The first argument of an annotation that takes exactly one, with the
+/// count reported when it differs; null when there is none to check. A body
+/// still in tokens belongs to a parser that did not know the name; a
+/// key-value body holds no single expression.
+const IR::Expression* firstOfOne(const IR::Annotation* annotation) {
+    if (annotation->body.index() == 0) return nullptr;
+    const auto* exprs = std::get_if<IR::Vector<IR::Expression>>(&annotation->body);
+    if (exprs == nullptr || exprs->size() != 1)
+        error(ErrorType::ERR_INVALID, "%1%: annotation must have exactly 1 argument", annotation);
+    if (exprs == nullptr || exprs->empty()) return nullptr;
+    return exprs->at(0);
+}
+
+}  // namespace
+
 void ValidateStringAnnotations::postorder(const IR::Annotation* annotation) {
     cstring name = annotation->name.name;
     if (name != IR::Annotation::nameAnnotation && name != IR::Annotation::deprecatedAnnotation &&
         name != IR::Annotation::noWarnAnnotation)
         return;
-    // A body still in tokens belongs to a parser that did not know the name;
-    // a key-value body is no single string either.
-    if (annotation->body.index() == 0) return;
-    const auto* exprs = std::get_if<IR::Vector<IR::Expression>>(&annotation->body);
-    if (exprs == nullptr || exprs->size() != 1)
-        error(ErrorType::ERR_INVALID, "%1%: annotation must have exactly 1 argument", annotation);
-    if (exprs == nullptr || exprs->empty()) return;
-    const IR::Expression* first = exprs->at(0);
-    if (!first->is<IR::StringLiteral>())
+    const IR::Expression* first = firstOfOne(annotation);
+    if (first != nullptr && !first->is<IR::StringLiteral>())
         error(ErrorType::ERR_TYPE_ERROR, "%1%: @%2% annotation's value must be a string", first,
               annotation->name.originalName.isNullOrEmpty() ? name
                                                             : annotation->name.originalName);
@@ -26,12 +36,8 @@ void ValidateStringAnnotations::postorder(const IR::Annotation* annotation) {
 void ValidateMatchAnnotations::postorder(const IR::Annotation* annotation) {
     if (annotation->name.name != IR::Annotation::matchAnnotation) return;
     if (findContext<IR::StructField>() == nullptr) return;
-    if (annotation->body.index() == 0) return;
-    const auto* exprs = std::get_if<IR::Vector<IR::Expression>>(&annotation->body);
-    if (exprs == nullptr || exprs->size() != 1)
-        error(ErrorType::ERR_INVALID, "%1%: annotation must have exactly 1 argument", annotation);
-    if (exprs == nullptr || exprs->empty()) return;
-    const IR::Expression* first = exprs->at(0);
+    const IR::Expression* first = firstOfOne(annotation);
+    if (first == nullptr) return;
     const IR::Type* type = typeMap->getType(first, true);
     if (!type->is<IR::Type_MatchKind>())
         error(ErrorType::ERR_TYPE_ERROR, "%1%: value must be a match_kind", first);
