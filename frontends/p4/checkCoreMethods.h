@@ -25,6 +25,7 @@ class DoCheckCoreMethods final : public Inspector, public ResolutionContext {
     void postorder(const IR::MethodCallExpression* call) override;
 };
 
+/// The core-method checks over the typed program.
 class CheckCoreMethods : public PassManager {
  public:
     explicit CheckCoreMethods(TypeMap* typeMap) {
