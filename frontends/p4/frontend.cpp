@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "frontends/common/constantFolding.h"
 #include "frontends/p4/checkNamedArgs.h"
 #include "frontends/p4/createBuiltins.h"
 #include "frontends/p4/deprecated.h"
@@ -116,6 +117,7 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
         new ParseAnnotationBodies(parseAnnotations, typeMap),
         new PrettyPrint(options),
         new CreateBuiltins(),
+        new ConstantFolding(nullptr, true, nullptr, policy->getConstantFoldingPolicy()),
         new ValidateSwitchStatements(),
         new ValidateStringAnnotations(),
         new Deprecated(),

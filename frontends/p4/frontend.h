@@ -10,6 +10,7 @@
 
 namespace P4 {
 
+class ConstantFoldingPolicy;
 class ParseAnnotations;
 
 /// The hooks through which a target tailors the front-end pass list; the
@@ -31,6 +32,8 @@ class FrontEndPolicy {
     virtual bool optimize(const CompilerOptions& options) const {
         return options.optimizationLevel > 0;
     }
+    /// Handed to the constant folders; null: the default policy.
+    virtual ConstantFoldingPolicy* getConstantFoldingPolicy() const { return nullptr; }
 };
 
 /// The front end: builds the list of front-end passes for the options and
