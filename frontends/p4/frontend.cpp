@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "frontends/p4/toP4/toP4.h"
+#include "frontends/p4/validateParsedProgram.h"
 #include "lib/error.h"
 #include "lib/nullstream.h"
 
@@ -83,6 +84,7 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
     PassManager passes;
     passes.addPasses({
         new PrettyPrint(options),
+        new ValidateParsedProgram(),
         new ValidateSwitchStatements(),
     });
     passes.addPasses({new FrontEndDump()});
