@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "frontends/p4/toP4/toP4.h"
+#include "frontends/p4/uniqueNames.h"
 #include "frontends/p4/validateParsedProgram.h"
 #include "lib/error.h"
 #include "lib/nullstream.h"
@@ -88,6 +89,11 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
         new ValidateSwitchStatements(),
     });
     passes.addPasses({new FrontEndDump()});
+    passes.addPasses({new UniqueNames()});
+    if (options.optimizationLevel > 0) {
+        passes.addPasses({new UniqueNames()});
+        passes.addPasses({new UniqueNames()});
+    }
     passes.addPasses({new FrontEndLast()});
 
     if (options.listFrontendPasses) {

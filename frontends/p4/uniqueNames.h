@@ -1,0 +1,104 @@
+#ifndef FRONTENDS_P4_UNIQUENAMES_H_
+#define FRONTENDS_P4_UNIQUENAMES_H_
+
+#include <map>
+#include <optional>
+
+#include "absl/container/flat_hash_set.h"
+
+#include "frontends/common/resolveReferences/referenceMap.h"
+#include "frontends/common/resolveReferences/resolveReferences.h"
+#include "ir/ir.h"
+#include "ir/pass_manager.h"
+#include "ir/visitor.h"
+
+namespace P4 {
+
+/// The new name of each declaration to rename, and the action each direct
+/// action call invokes. Keyed by node address: lookups only, never walked
+/// for output.
+class RenameMap {
+    std::map<const IR::IDeclaration*, cstring> newNames;
+    std::map<const IR::MethodCallExpression*, const IR::P4Action*> actionCall;
+    /// The current names of the declarations to rename.
+    absl::flat_hash_set<cstring> oldNames;
+
+ public:
+    void setNewName(const IR::IDeclaration* decl, cstring name, bool allowOverride = false);
+    cstring getName(const IR::IDeclaration* decl) const;
+    std::optional<cstring> get(const IR::IDeclaration* decl) const;
+    /// Whether a path of this name can refer to a declaration to rename; the
+    /// others need not be resolved at all.
+    bool mayRename(cstring name) const { return oldNames.contains(name); }
+    void markActionCall(const IR::P4Action* action, const IR::MethodCallExpression* call);
+    const IR::P4Action* actionCalled(const IR::MethodCallExpression* expression) const;
+};
+
+/// Chooses fresh names for local declarations: variables, constants (not
+/// top-level ones named "__..."), tables, and the instances, actions and
+/// value sets of parsers and controls.
+class FindSymbols : public Inspector {
+    MinimalNameGenerator nameGen;
+    RenameMap* renameMap;
+
+    void doDecl(const IR::Declaration* decl);
+    bool insideBlock() const;
+
+ public:
+    explicit FindSymbols(RenameMap* renameMap);
+    Visitor::profile_t init_apply(const IR::Node* node) override;
+    void postorder(const IR::P4Action* action) override;
+    void postorder(const IR::P4Table* table) override;
+    void postorder(const IR::P4ValueSet* valueSet) override;
+    void postorder(const IR::Declaration_Variable* decl) override;
+    void postorder(const IR::Declaration_Constant* decl) override;
+    void postorder(const IR::Declaration_Instance* decl) override;
+};
+
+/// Chooses fresh names for the parameters of every action.
+class FindParameters : public Inspector {
+    MinimalNameGenerator nameGen;
+    RenameMap* renameMap;
+
+ public:
+    explicit FindParameters(RenameMap* renameMap);
+    Visitor::profile_t init_apply(const IR::Node* node) override;
+    void postorder(const IR::P4Action* action) override;
+};
+
+/// Applies a RenameMap to the declarations, the paths that name them and
+/// the named arguments of direct action calls.
+class RenameSymbols : public Transform, public ResolutionContext {
+    RenameMap* renameMap;
+
+    const IR::ID* getName() const;
+    const IR::ID* getName(const IR::IDeclaration* decl) const;
+    /// Renames a declaration and remembers its old name in an annotation.
+    template <class D>
+    const IR::Node* renameAnnotated(D* decl);
+
+ public:
+    explicit RenameSymbols(RenameMap* renameMap);
+    const IR::Node* postorder(IR::Argument* argument) override;
+    const IR::Node* postorder(IR::Parameter* param) override;
+    const IR::Node* postorder(IR::PathExpression* expression) override;
+    const IR::Node* postorder(IR::P4Action* action) override;
+    const IR::Node* postorder(IR::P4Table* table) override;
+    const IR::Node* postorder(IR::P4ValueSet* valueSet) override;
+    const IR::Node* postorder(IR::Declaration_Variable* decl) override;
+    const IR::Node* postorder(IR::Declaration_Constant* decl) override;
+    const IR::Node* postorder(IR::Declaration_Instance* decl) override;
+};
+
+/// Gives the local declarations of the program names unique in the whole
+/// program.
+class UniqueNames : public PassManager {
+    RenameMap* renameMap;
+
+ public:
+    UniqueNames();
+};
+
+}  // namespace P4
+
+#endif  // FRONTENDS_P4_UNIQUENAMES_H_
