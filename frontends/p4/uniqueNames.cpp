@@ -41,12 +41,12 @@ const IR::P4Action* RenameMap::actionCalled(const IR::MethodCallExpression* expr
     return it == actionCall.end() ? nullptr : it->second;
 }
 
-FindSymbols::FindSymbols(RenameMap* renameMap) : renameMap(renameMap) {
+FindNewNames::FindNewNames(RenameMap* renameMap, const char* name) : renameMap(renameMap) {
     INTERNAL_CHECK(renameMap != nullptr, "Null renameMap");
-    setName("FindSymbols");
+    setName(name);
 }
 
-Visitor::profile_t FindSymbols::init_apply(const IR::Node* node) {
+Visitor::profile_t FindNewNames::init_apply(const IR::Node* node) {
     auto rv = Inspector::init_apply(node);
     node->apply(nameGen);
     return rv;
@@ -77,17 +77,6 @@ void FindSymbols::postorder(const IR::Declaration_Constant* decl) {
 }
 void FindSymbols::postorder(const IR::Declaration_Instance* decl) {
     if (insideBlock()) doDecl(decl);
-}
-
-FindParameters::FindParameters(RenameMap* renameMap) : renameMap(renameMap) {
-    INTERNAL_CHECK(renameMap != nullptr, "Null renameMap");
-    setName("FindParameters");
-}
-
-Visitor::profile_t FindParameters::init_apply(const IR::Node* node) {
-    auto rv = Inspector::init_apply(node);
-    node->apply(nameGen);
-    return rv;
 }
 
 void FindParameters::postorder(const IR::P4Action* action) {

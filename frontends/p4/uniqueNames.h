@@ -34,19 +34,28 @@ class RenameMap {
     const IR::P4Action* actionCalled(const IR::MethodCallExpression* expression) const;
 };
 
-/// Chooses fresh names for local declarations: variables, constants (not
-/// top-level ones named "__..."), tables, and the instances, actions and
-/// value sets of parsers and controls.
-class FindSymbols : public Inspector {
+/// What both name-choosing passes share: a generator that has seen every
+/// name of the program before the walk starts, and the map to fill.
+class FindNewNames : public Inspector {
+ protected:
     MinimalNameGenerator nameGen;
     RenameMap* renameMap;
 
+    FindNewNames(RenameMap* renameMap, const char* name);
+
+ public:
+    Visitor::profile_t init_apply(const IR::Node* node) override;
+};
+
+/// Chooses fresh names for local declarations: variables, constants (not
+/// top-level ones named "__..."), tables, and the instances, actions and
+/// value sets of parsers and controls.
+class FindSymbols : public FindNewNames {
     void doDecl(const IR::Declaration* decl);
     bool insideBlock() const;
 
  public:
-    explicit FindSymbols(RenameMap* renameMap);
-    Visitor::profile_t init_apply(const IR::Node* node) override;
+    explicit FindSymbols(RenameMap* renameMap) : FindNewNames(renameMap, "FindSymbols") {}
     void postorder(const IR::P4Action* action) override;
     void postorder(const IR::P4Table* table) override;
     void postorder(const IR::P4ValueSet* valueSet) override;
@@ -56,13 +65,9 @@ class FindSymbols : public Inspector {
 };
 
 /// Chooses fresh names for the parameters of every action.
-class FindParameters : public Inspector {
-    MinimalNameGenerator nameGen;
-    RenameMap* renameMap;
-
+class FindParameters : public FindNewNames {
  public:
-    explicit FindParameters(RenameMap* renameMap);
-    Visitor::profile_t init_apply(const IR::Node* node) override;
+    explicit FindParameters(RenameMap* renameMap) : FindNewNames(renameMap, "FindParameters") {}
     void postorder(const IR::P4Action* action) override;
 };
 
