@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "absl/container/flat_hash_set.h"
-
 #include "frontends/common/resolveReferences/referenceMap.h"
 #include "frontends/common/resolveReferences/resolveReferences.h"
 #include "ir/ir.h"

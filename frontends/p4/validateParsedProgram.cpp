@@ -17,9 +17,8 @@ void ValidateParsedProgram::postorder(const IR::Annotation* annotation) {
     // Walk past the annotation vector itself to the annotated node.
     if (ctx && annotated && annotated->is<IR::Vector<IR::Annotation>>() && ctx->parent)
         annotated = ctx->parent->node;
-    auto [it, inserted] =
-        annotationsSeen.emplace(std::make_pair(annotated, annotation->name.name),
-                                annotation->structured);
+    auto [it, inserted] = annotationsSeen.emplace(std::make_pair(annotated, annotation->name.name),
+                                                  annotation->structured);
     if (!inserted && (it->second || annotation->structured))
         error(ErrorType::ERR_DUPLICATE, "%1%: duplicate name for structured annotation",
               annotation);
@@ -57,8 +56,8 @@ void ValidateParsedProgram::postorder(const IR::Method* m) {
         }
         for (const IR::Parameter* p : m->type->parameters->parameters)
             if (p->direction != IR::Direction::None)
-                error(ErrorType::ERR_INVALID, "%1%: Constructor parameters cannot have a direction.",
-                      p);
+                error(ErrorType::ERR_INVALID,
+                      "%1%: Constructor parameters cannot have a direction.", p);
         return;
     }
     if (m->type->returnType == nullptr)
@@ -121,8 +120,7 @@ void ValidateParsedProgram::distinctParameters(const IR::TypeParameters* typePar
 
 void ValidateParsedProgram::postorder(const IR::P4Parser* p) {
     const IR::IDeclaration* start = p->states.getDeclaration(IR::ParserState::start);
-    if (start == nullptr)
-        error(ErrorType::ERR_INVALID, "Parser %1% has no 'start' state", p->name);
+    if (start == nullptr) error(ErrorType::ERR_INVALID, "Parser %1% has no 'start' state", p->name);
     container(p);
     distinctParameters(p->getTypeParameters(), p->getApplyParameters(),
                        p->getConstructorParameters());
@@ -145,8 +143,7 @@ void ValidateParsedProgram::postorder(const IR::P4Table* t) {
         t->properties->properties.getDeclaration(IR::TableProperties::actionsPropertyName);
     const auto* property = decl ? decl->to<IR::Property>() : nullptr;
     if (property != nullptr && property->value->is<IR::ActionList>()) return;
-    if (property != nullptr)
-        error(ErrorType::ERR_INVALID, "%1%: must be an action list", property);
+    if (property != nullptr) error(ErrorType::ERR_INVALID, "%1%: must be an action list", property);
     error(ErrorType::ERR_EXPECTED, "%1%: expected '%2%' property", t->name,
           IR::TableProperties::actionsPropertyName);
 }
@@ -179,8 +176,7 @@ void ValidateParsedProgram::postorder(const IR::Declaration_Instance* decl) {
               "%1%: invalid declaration. Instantiations cannot be in a parser state.", decl);
     if (findContext<IR::Function>() != nullptr || findContext<IR::Method>() != nullptr)
         error(ErrorType::ERR_INVALID,
-              "%1%: invalid declaration. Instantiations cannot be in a function or method.",
-              decl);
+              "%1%: invalid declaration. Instantiations cannot be in a function or method.", decl);
     if (findContext<IR::P4Action>() != nullptr)
         error(ErrorType::ERR_INVALID, "%1%: declaration. Instantiations not allowed in actions.",
               decl);
@@ -231,8 +227,7 @@ void ValidateParsedProgram::postorder(const IR::BreakStatement* statement) {
 void ValidateParsedProgram::postorder(const IR::ContinueStatement* statement) {
     if (findContext<IR::ForStatement>() == nullptr && findContext<IR::ForInStatement>() == nullptr)
         error(ErrorType::ERR_INVALID,
-              "%1%: continue statement must be used in the context of a for statement.",
-              statement);
+              "%1%: continue statement must be used in the context of a for statement.", statement);
 }
 
 void ValidateParsedProgram::postorder(const IR::SwitchStatement* statement) {

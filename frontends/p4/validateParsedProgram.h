@@ -17,8 +17,8 @@ class ValidateParsedProgram final : public Inspector {
     absl::flat_hash_map<std::pair<const IR::Node*, cstring>, bool> annotationsSeen;
 
     void container(const IR::IContainer* type);
-    void distinctParameters(const IR::TypeParameters* typeParams,
-                            const IR::ParameterList* apply, const IR::ParameterList* constr);
+    void distinctParameters(const IR::TypeParameters* typeParams, const IR::ParameterList* apply,
+                            const IR::ParameterList* constr);
 
  public:
     ValidateParsedProgram() { setName("ValidateParsedProgram"); }
