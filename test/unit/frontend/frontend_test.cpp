@@ -68,9 +68,14 @@ TEST_F(FrontEndTest, HooksSeeEveryPassInOrder) {
     });
     EXPECT_NE(frontEnd.run(options, program()), nullptr);
     EXPECT_EQ(seen, std::vector<std::string>(
-                        {"FrontEnd_0_PrettyPrint",
-                         "FrontEnd_1_P4::(anonymous namespace)::ValidateSwitchStatements",
-                         "FrontEnd_2_FrontEndDump", "FrontEnd_3_FrontEndLast"}));
+                        {"FrontEnd_0_PrettyPrint", "FrontEnd_1_ValidateParsedProgram",
+                         "FrontEnd_2_P4::(anonymous namespace)::ValidateSwitchStatements",
+                         "FrontEnd_3_FrontEndDump", "UniqueNames_0_FindSymbols",
+                         "UniqueNames_1_RenameSymbols", "FrontEnd_4_UniqueNames",
+                         "UniqueNames_0_FindSymbols", "UniqueNames_1_RenameSymbols",
+                         "FrontEnd_5_UniqueNames", "UniqueNames_0_FindSymbols",
+                         "UniqueNames_1_RenameSymbols", "FrontEnd_6_UniqueNames",
+                         "FrontEnd_7_FrontEndLast"}));
 }
 
 TEST_F(FrontEndTest, NoProgramRunsNothing) {
@@ -79,8 +84,9 @@ TEST_F(FrontEndTest, NoProgramRunsNothing) {
     std::stringstream out;
     EXPECT_EQ(FrontEnd().run(options, nullptr, &out), nullptr);
     EXPECT_EQ(out.str(),
-              "PrettyPrint\nP4::(anonymous namespace)::ValidateSwitchStatements\nFrontEndDump\n"
-              "FrontEndLast\n");
+              "PrettyPrint\nValidateParsedProgram\n"
+              "P4::(anonymous namespace)::ValidateSwitchStatements\nFrontEndDump\n"
+              "UniqueNames\nUniqueNames\nUniqueNames\nFrontEndLast\n");
 }
 
 TEST_F(FrontEndTest, ExcludedPassesDoNotRun) {
@@ -92,7 +98,7 @@ TEST_F(FrontEndTest, ExcludedPassesDoNotRun) {
         [&](const char*, unsigned, const char* pass, const Node*) { seen.emplace_back(pass); });
     frontEnd.run(options, program());
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "FrontEndDump"), 0);
-    EXPECT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen.size(), 13u);
 }
 
 TEST_F(FrontEndTest, RepeatedSwitchLabels) {
@@ -112,6 +118,10 @@ TEST_F(FrontEndTest, RepeatedSwitchLabels) {
          "multiple 'default' labels"},
         {{label("a"), label("b"), new DefaultExpression()}, 0, ""},
     };
+    // The parsed-program check rejects a misplaced default first and stops
+    // the list; without it this pass sees every repeat.
+    options.excludeFrontendPasses = true;
+    options.frontendPassesToExclude = {cstring("ValidateParsedProgram")};
     for (const auto& c : cases) {
         BaseCompileContext local;
         AutoCompileContext localGuard(&local);
