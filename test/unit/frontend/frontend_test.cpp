@@ -31,12 +31,11 @@ class FrontEndTest : public ::testing::Test {
 
     void SetUp() override { saved = std::cerr.rdbuf(captured.rdbuf()); }
     void TearDown() override { std::cerr.rdbuf(saved); }
-    static std::string read(const std::filesystem::path& file) {
-        return ::P4::Test::ScratchDir::read(file);
-    }
+    static std::string read(const std::filesystem::path& file) { return ::P4::Test::ScratchDir::read(file); }
     static const P4Program* program(const StatOrDecl* body = new ExitStatement()) {
         auto type = new Type_Control("C", new ParameterList());
-        return new P4Program(Vector<Node>({new P4Control("C", type, new BlockStatement({body}))}));
+        return new P4Program(Vector<Node>(
+            {new P4Control("C", type, new BlockStatement({body}))}));
     }
 };
 
@@ -52,8 +51,9 @@ TEST_F(FrontEndTest, UnwritablePrettyPrintFileStopsTheList) {
     options.prettyPrintFile = dir / "missing" / "out.p4";
     std::vector<std::string> seen;
     FrontEnd frontEnd;
-    frontEnd.addDebugHook(
-        [&](const char*, unsigned, const char* pass, const Node*) { seen.emplace_back(pass); });
+    frontEnd.addDebugHook([&](const char*, unsigned, const char* pass, const Node*) {
+        seen.emplace_back(pass);
+    });
     frontEnd.run(options, program());
     EXPECT_EQ(context.errorReporter().getErrorCount(), 1u);
     EXPECT_NE(captured.str().find("Error writing output to file"), std::string::npos);
@@ -67,15 +67,15 @@ TEST_F(FrontEndTest, HooksSeeEveryPassInOrder) {
         seen.push_back(std::string(manager) + "_" + std::to_string(seq) + "_" + pass);
     });
     EXPECT_NE(frontEnd.run(options, program()), nullptr);
-    EXPECT_EQ(
-        seen,
-        std::vector<std::string>(
-            {"FrontEnd_0_PrettyPrint", "FrontEnd_1_ValidateParsedProgram",
-             "FrontEnd_2_P4::(anonymous namespace)::ValidateSwitchStatements",
-             "FrontEnd_3_FrontEndDump", "UniqueNames_0_FindSymbols", "UniqueNames_1_RenameSymbols",
-             "FrontEnd_4_UniqueNames", "UniqueNames_0_FindSymbols", "UniqueNames_1_RenameSymbols",
-             "FrontEnd_5_UniqueNames", "UniqueNames_0_FindSymbols", "UniqueNames_1_RenameSymbols",
-             "FrontEnd_6_UniqueNames", "FrontEnd_7_FrontEndLast"}));
+    EXPECT_EQ(seen, std::vector<std::string>(
+                        {"FrontEnd_0_PrettyPrint", "FrontEnd_1_ValidateParsedProgram",
+                         "FrontEnd_2_P4::(anonymous namespace)::ValidateSwitchStatements",
+                         "FrontEnd_3_FrontEndDump", "UniqueNames_0_FindSymbols",
+                         "UniqueNames_1_RenameSymbols", "FrontEnd_4_UniqueNames",
+                         "UniqueNames_0_FindSymbols", "UniqueNames_1_RenameSymbols",
+                         "FrontEnd_5_UniqueNames", "UniqueNames_0_FindSymbols",
+                         "UniqueNames_1_RenameSymbols", "FrontEnd_6_UniqueNames",
+                         "FrontEnd_7_FrontEndLast"}));
 }
 
 TEST_F(FrontEndTest, NoProgramRunsNothing) {
@@ -114,8 +114,7 @@ TEST_F(FrontEndTest, RepeatedSwitchLabels) {
         const char* text;
     } cases[] = {
         {{label("a"), label("b"), label("a")}, 1, "duplicate case label"},
-        {{new DefaultExpression(), new DefaultExpression(), new DefaultExpression()},
-         2,
+        {{new DefaultExpression(), new DefaultExpression(), new DefaultExpression()}, 2,
          "multiple 'default' labels"},
         {{label("a"), label("b"), new DefaultExpression()}, 0, ""},
     };
