@@ -1,10 +1,33 @@
 #include "frontends/p4/uniqueNames.h"
 
+#include "frontends/p4/methodInstance.h"
+#include "frontends/p4/typeChecking/typeChecker.h"
 #include "ir/annotations.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
 
 namespace P4 {
+
+namespace {
+
+/// Records the action that each direct action call invokes.
+class FindActionCalls : public Inspector, public ResolutionContext {
+    TypeMap* typeMap;
+    RenameMap* renameMap;
+
+ public:
+    FindActionCalls(TypeMap* typeMap, RenameMap* renameMap)
+        : typeMap(typeMap), renameMap(renameMap) {
+        INTERNAL_CHECK(renameMap != nullptr, "Null renameMap");
+    }
+    void postorder(const IR::MethodCallExpression* expression) override {
+        const MethodInstance* mi = MethodInstance::resolve(expression, this, typeMap);
+        if (const auto* call = mi ? mi->to<ActionCall>() : nullptr)
+            renameMap->markActionCall(call->action, getOriginal<IR::MethodCallExpression>());
+    }
+};
+
+}  // namespace
 
 void RenameMap::setNewName(const IR::IDeclaration* decl, cstring name, bool allowOverride) {
     INTERNAL_CHECK(decl != nullptr, "Null decl");
@@ -169,6 +192,18 @@ const IR::Node* RenameSymbols::postorder(IR::Argument* argument) {
 UniqueNames::UniqueNames() : renameMap(new RenameMap) {
     setName("UniqueNames");
     addPasses({new FindSymbols(renameMap), new RenameSymbols(renameMap)});
+}
+
+UniqueParameters::UniqueParameters(TypeMap* typeMap) : renameMap(new RenameMap) {
+    setName("UniqueParameters");
+    INTERNAL_CHECK(typeMap != nullptr, "Null typeMap");
+    addPasses({
+        new TypeChecking(nullptr, typeMap),
+        new FindActionCalls(typeMap, renameMap),
+        new FindParameters(renameMap),
+        new RenameSymbols(renameMap),
+        new ClearTypeMap(typeMap),
+    });
 }
 
 }  // namespace P4

@@ -7,6 +7,7 @@
 #include "absl/container/flat_hash_set.h"
 #include "frontends/common/resolveReferences/referenceMap.h"
 #include "frontends/common/resolveReferences/resolveReferences.h"
+#include "frontends/p4/typeChecking/typeMap.h"
 #include "ir/ir.h"
 #include "ir/pass_manager.h"
 #include "ir/visitor.h"
@@ -101,6 +102,16 @@ class UniqueNames : public PassManager {
 
  public:
     UniqueNames();
+};
+
+/// Gives every action parameter a name unique in the whole program, and
+/// renames the named arguments of direct calls of the action with it.
+/// Leaves the type map cleared for the changed program.
+class UniqueParameters : public PassManager {
+    RenameMap* renameMap;
+
+ public:
+    explicit UniqueParameters(TypeMap* typeMap);
 };
 
 }  // namespace P4
