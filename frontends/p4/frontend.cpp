@@ -13,6 +13,8 @@
 #include "frontends/p4/staticAssert.h"
 #include "frontends/p4/toP4/toP4.h"
 #include "frontends/p4/typeChecking/typeMap.h"
+#include "frontends/p4/uniqueNames.h"
+#include "frontends/p4/validateParsedProgram.h"
 #include "frontends/p4/validateStringAnnotations.h"
 #include "lib/error.h"
 #include "lib/nullstream.h"
@@ -116,6 +118,7 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
     passes.addPasses({
         new ParseAnnotationBodies(parseAnnotations, typeMap),
         new PrettyPrint(options),
+        new ValidateParsedProgram(),
         new CreateBuiltins(),
         new ConstantFolding(nullptr, true, nullptr, policy->getConstantFoldingPolicy()),
         new ValidateSwitchStatements(),
@@ -129,8 +132,13 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
         new EntryPriorities(),
     });
     passes.addPasses({new FrontEndDump()});
+    passes.addPasses({new UniqueNames()});
     if (options.controlPlaneAPIGenEnabled())
         passes.addPasses({new DuplicateActionControlPlaneNameCheck()});
+    if (options.optimizationLevel > 0) {
+        passes.addPasses({new UniqueNames()});
+        passes.addPasses({new UniqueNames()});
+    }
     passes.addPasses({
         new HierarchicalNames(),
         new FrontEndLast(),

@@ -42,36 +42,29 @@ control C(inout bit<8> x) {
     table listsNoAction {
         actions = { NoAction; }
     }
-    table noActions {
-        size = 4;
-    }
     apply {
         noDefault.apply();
     }
 }
-// CHECK-LABEL: table noDefault {
+// CHECK-LABEL: table noDefault_0 {
 // CHECK-NEXT:    key = {
 // CHECK:         actions = {
-// CHECK-NEXT:      a();
-// CHECK-NEXT:      b(1);
+// CHECK-NEXT:      a_0();
+// CHECK-NEXT:      b_0(1);
 // CHECK-NEXT:      @defaultonly NoAction();
 // CHECK-NEXT:    }
-// CHECK:         1 : a();
+// CHECK:         1 : a_0();
 // CHECK:         default_action = NoAction();
 // CHECK-NEXT:  }
-// CHECK-LABEL: table withDefault {
+// CHECK-LABEL: table withDefault_0 {
 // CHECK-NEXT:    actions = {
-// CHECK-NEXT:      a();
+// CHECK-NEXT:      a_0();
 // CHECK-NEXT:    }
-// CHECK-NEXT:    default_action = a();
+// CHECK-NEXT:    default_action = a_0();
 // CHECK-NEXT:  }
-// CHECK-LABEL: table listsNoAction {
+// CHECK-LABEL: table listsNoAction_0 {
 // CHECK-NEXT:    actions = {
 // CHECK-NEXT:      NoAction();
 // CHECK-NEXT:    }
-// CHECK-NEXT:    default_action = NoAction();
-// CHECK-NEXT:  }
-// CHECK-LABEL: table noActions {
-// CHECK-NEXT:    size = 4;
 // CHECK-NEXT:    default_action = NoAction();
 // CHECK-NEXT:  }

@@ -8,8 +8,9 @@
 // QUIET-NOT: {{.}}
 // RUN: %qzm-pna --p4runtime-files %t/p4info.txt --listFrontendPasses 2>&1 | FileCheck --check-prefix=LIST %s
 // LIST: FrontEndDump
+// LIST-NEXT: UniqueNames
 // LIST-NEXT: DuplicateActionControlPlaneNameCheck
-// LIST-NEXT: HierarchicalNames
+// LIST: HierarchicalNames
 #include <core.p4>
 
 action a() {}

@@ -15,11 +15,11 @@ control C(inout bit<8> x) {
         actions = { a; }
         entries = { 1 : a(); 2 : a(); 3 : a(); }
     }
-// CHECK-LABEL: table autoLargest {
+// CHECK-LABEL: table autoLargest_0 {
 // CHECK:         entries = {
-// CHECK-NEXT:      priority=3: 1 : a();
-// CHECK-NEXT:      priority=2: 2 : a();
-// CHECK-NEXT:      priority=1: 3 : a();
+// CHECK-NEXT:      priority=3: 1 : a_0();
+// CHECK-NEXT:      priority=2: 2 : a_0();
+// CHECK-NEXT:      priority=1: 3 : a_0();
     table autoSmallestDelta {
         key = { x : ternary; }
         actions = { a; }
@@ -27,22 +27,22 @@ control C(inout bit<8> x) {
         priority_delta = 10;
         entries = { 1 : a(); 2 : a(); 3 : a(); }
     }
-// CHECK-LABEL: table autoSmallestDelta {
+// CHECK-LABEL: table autoSmallestDelta_0 {
 // CHECK:         entries = {
-// CHECK-NEXT:      priority=1: 1 : a();
-// CHECK-NEXT:      priority=11: 2 : a();
-// CHECK-NEXT:      priority=21: 3 : a();
+// CHECK-NEXT:      priority=1: 1 : a_0();
+// CHECK-NEXT:      priority=11: 2 : a_0();
+// CHECK-NEXT:      priority=21: 3 : a_0();
     // Missing priorities follow the one before them.
     table explicitFill {
         key = { x : ternary; }
         actions = { a; }
         entries = { priority=10: 1 : a(); 2 : a(); 3 : a(); }
     }
-// CHECK-LABEL: table explicitFill {
+// CHECK-LABEL: table explicitFill_0 {
 // CHECK:         entries = {
-// CHECK-NEXT:      priority=10: 1 : a();
-// CHECK-NEXT:      priority=9: 2 : a();
-// CHECK-NEXT:      priority=8: 3 : a();
+// CHECK-NEXT:      priority=10: 1 : a_0();
+// CHECK-NEXT:      priority=9: 2 : a_0();
+// CHECK-NEXT:      priority=8: 3 : a_0();
     // Out of order: one warning for the first pair, then a sort that keeps
     // entries of equal priority in the order written.
     table outOfOrder {
@@ -52,38 +52,38 @@ control C(inout bit<8> x) {
 // WARN: entry-priorities.p4([[@LINE+1]]): [--Wwarn=duplicate-priorities] warning: Entry and Entry have the same priority 7
         entries = { priority=5: 1 : a(); priority=7: 2 : a(); priority=7: 3 : b(); priority=9: 4 : a(); }
     }
-// CHECK-LABEL: table outOfOrder {
+// CHECK-LABEL: table outOfOrder_0 {
 // CHECK:         entries = {
-// CHECK-NEXT:      priority=9: 4 : a();
-// CHECK-NEXT:      priority=7: 2 : a();
-// CHECK-NEXT:      priority=7: 3 : b();
-// CHECK-NEXT:      priority=5: 1 : a();
+// CHECK-NEXT:      priority=9: 4 : a_0();
+// CHECK-NEXT:      priority=7: 2 : a_0();
+// CHECK-NEXT:      priority=7: 3 : b_0();
+// CHECK-NEXT:      priority=5: 1 : a_0();
     // Exact keys need no priorities, and constant entries get none.
     table exactOnly {
         key = { x : exact; }
         actions = { a; }
         entries = { 1 : a(); }
     }
-// CHECK-LABEL: table exactOnly {
+// CHECK-LABEL: table exactOnly_0 {
 // CHECK:         entries = {
-// CHECK-NEXT:      1 : a();
+// CHECK-NEXT:      1 : a_0();
     table constEntries {
         key = { x : ternary; }
         actions = { a; }
         const entries = { 1 : a(); }
     }
-// CHECK-LABEL: table constEntries {
+// CHECK-LABEL: table constEntries_0 {
 // CHECK:         const entries = {
-// CHECK-NEXT:      1 : a();
+// CHECK-NEXT:      1 : a_0();
     @noWarn("entries-out-of-priority-order")
     table quiet {
         key = { x : ternary; }
         actions = { a; }
         entries = { priority=1: 1 : a(); priority=2: 2 : a(); }
     }
-// CHECK-LABEL: table quiet {
+// CHECK-LABEL: table quiet_0 {
 // CHECK:         entries = {
-// CHECK-NEXT:      priority=2: 2 : a();
-// CHECK-NEXT:      priority=1: 1 : a();
+// CHECK-NEXT:      priority=2: 2 : a_0();
+// CHECK-NEXT:      priority=1: 1 : a_0();
     apply {}
 }

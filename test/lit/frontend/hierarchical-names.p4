@@ -17,15 +17,15 @@
         key = { x : exact @name("k"); }
         actions = { a; }
     }
-// CHECK:      @name("ctl.t") table t {
+// CHECK:      @name("ctl.t") table t_0 {
 // CHECK-NEXT:   key = {
 // CHECK-NEXT:     x: exact @name("k");
     @name(".abs") table u {
         actions = { a; }
     }
-// CHECK: @name(".abs") table u {
+// CHECK: @name(".abs") table u_0 {
     @name("b") @hidden action b(@name("q") bit<8> v) {}
-// CHECK: @name("ctl.b") @hidden action b(@name("q") bit<8> v) {
+// CHECK: @name("ctl.b") @hidden action b_0(@name("q") bit<8> v) {
     apply {}
 }
 

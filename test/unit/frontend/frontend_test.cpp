@@ -73,12 +73,13 @@ TEST_F(FrontEndTest, HooksSeeEveryPassInOrder) {
     EXPECT_NE(frontEnd.run(options, program()), nullptr);
     // Nested passes are seen before the list that holds them, each list
     // numbering its own passes.
-    ASSERT_GE(seen.size(), 6u);
+    ASSERT_GE(seen.size(), 7u);
     EXPECT_EQ(seen[0], "ParseAnnotationBodies_0_ParseAnnotations");
     EXPECT_EQ(seen[1], "ParseAnnotationBodies_1_ClearTypeMap");
     EXPECT_EQ(seen[2], "FrontEnd_0_ParseAnnotationBodies");
     EXPECT_EQ(seen[3], "FrontEnd_1_PrettyPrint");
-    EXPECT_EQ(seen[4], "FrontEnd_2_CreateBuiltins");
+    EXPECT_EQ(seen[4], "FrontEnd_2_ValidateParsedProgram");
+    EXPECT_EQ(seen[5], "FrontEnd_3_CreateBuiltins");
     EXPECT_EQ(seen.back().rfind("FrontEnd_", 0), 0u) << seen.back();
     EXPECT_EQ(seen.back().substr(seen.back().size() - 13), "_FrontEndLast") << seen.back();
 }
@@ -89,7 +90,7 @@ TEST_F(FrontEndTest, NoProgramRunsNothing) {
     std::stringstream out;
     EXPECT_EQ(FrontEnd().run(options, nullptr, &out), nullptr);
     // The whole listing is checked end to end; here its ends.
-    EXPECT_EQ(out.str().rfind("ParseAnnotationBodies\nPrettyPrint\nCreateBuiltins\n", 0), 0u);
+    EXPECT_EQ(out.str().rfind("ParseAnnotationBodies\nPrettyPrint\nValidateParsedProgram\nCreateBuiltins\n", 0), 0u);
     const std::string last = "\nFrontEndLast\n";
     ASSERT_GE(out.str().size(), last.size());
     EXPECT_EQ(out.str().substr(out.str().size() - last.size()), last);
@@ -124,9 +125,12 @@ TEST_F(FrontEndTest, RepeatedSwitchLabels) {
          "multiple 'default' labels"},
         {{label("a"), label("b"), new DefaultExpression()}, 0, ""},
     };
-    // The labels name nothing: the passes that look names up stay out.
+    // The labels name nothing: the passes that look names up stay out; the
+    // parsed-program check rejects a misplaced default first and stops the
+    // list, so it stays out too.
     options.excludeFrontendPasses = true;
-    options.frontendPassesToExclude = {cstring("ConstantFolding"), cstring("Deprecated")};
+    options.frontendPassesToExclude = {cstring("ConstantFolding"), cstring("Deprecated"),
+                                       cstring("ValidateParsedProgram")};
     for (const auto& c : cases) {
         BaseCompileContext local;
         AutoCompileContext localGuard(&local);
