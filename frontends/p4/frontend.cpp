@@ -2,7 +2,9 @@
 
 #include <filesystem>
 
+#include "frontends/p4/simplify.h"
 #include "frontends/p4/toP4/toP4.h"
+#include "frontends/p4/typeChecking/typeMap.h"
 #include "lib/error.h"
 #include "lib/nullstream.h"
 
@@ -80,12 +82,22 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
     if (program == nullptr && !options.listFrontendPasses) return nullptr;
 
     // The list grows with the front-end passes; these are the ones built.
+    TypeMap typeMap;
+    const bool foldInlinedFrom = true;
+    const bool optimising = options.optimizationLevel > 0;
     PassManager passes;
     passes.addPasses({
         new PrettyPrint(options),
         new ValidateSwitchStatements(),
     });
+    passes.addPasses({new SimplifyControlFlow(&typeMap, foldInlinedFrom)});
     passes.addPasses({new FrontEndDump()});
+    passes.addPasses({new SimplifyControlFlow(&typeMap, foldInlinedFrom)});
+    passes.addPasses({new SimplifyControlFlow(&typeMap, foldInlinedFrom)});
+    if (optimising) {
+        passes.addPasses({new SimplifyControlFlow(&typeMap, foldInlinedFrom)});
+        passes.addPasses({new SimplifyControlFlow(&typeMap, foldInlinedFrom)});
+    }
     passes.addPasses({new FrontEndLast()});
 
     if (options.listFrontendPasses) {
