@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "frontends/p4/moveDeclarations.h"
 #include "frontends/p4/simplify.h"
 #include "frontends/p4/toP4/toP4.h"
 #include "frontends/p4/typeChecking/typeMap.h"
@@ -92,10 +93,13 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
     });
     passes.addPasses({new SimplifyControlFlow(&typeMap, foldInlinedFrom)});
     passes.addPasses({new FrontEndDump()});
+    passes.addPasses({new MoveDeclarations()});
     passes.addPasses({new SimplifyControlFlow(&typeMap, foldInlinedFrom)});
+    passes.addPasses({new MoveDeclarations()});
     passes.addPasses({new SimplifyControlFlow(&typeMap, foldInlinedFrom)});
     if (optimising) {
         passes.addPasses({new SimplifyControlFlow(&typeMap, foldInlinedFrom)});
+        passes.addPasses({new MoveDeclarations()});
         passes.addPasses({new SimplifyControlFlow(&typeMap, foldInlinedFrom)});
     }
     passes.addPasses({new FrontEndLast()});

@@ -1,27 +1,13 @@
 #include "frontends/p4/simplify.h"
 
 #include "frontends/p4/tableApply.h"
+#include "frontends/p4/visitContext.h"
 #include "lib/error.h"
 #include "lib/log.h"
 
 namespace P4 {
 
 namespace {
-
-/// The nearest enclosing node that is not a list; lists are inline parts
-/// of their owner.
-const IR::Node* parentNode(const Visitor_Context* context) {
-    for (; context != nullptr; context = context->parent)
-        if (context->node != nullptr && !context->node->is<IR::VectorBase>()) return context->node;
-    return nullptr;
-}
-
-template <class T>
-bool anyAncestor(const Visitor_Context* context) {
-    for (; context != nullptr; context = context->parent)
-        if (context->node != nullptr && context->node->is<T>()) return true;
-    return false;
-}
 
 /// Calls and constructor calls anywhere in an expression.
 class FindCalls : public Inspector {
@@ -89,7 +75,7 @@ const IR::Node* DoSimplifyControlFlow::postorder(IR::IfStatement* statement) {
 
 const IR::Node* DoSimplifyControlFlow::postorder(IR::BlockStatement* statement) {
     LOG3("Visiting " << getOriginal());
-    const IR::Node* parent = parentNode(getContext());
+    const IR::Node* parent = ownerNode(getContext());
     if (!statement->annotations.empty()) {
         bool onlyInlinedFrom =
             foldInlinedFrom && statement->annotations.size() == 1 &&
@@ -113,7 +99,7 @@ const IR::Node* DoSimplifyControlFlow::postorder(IR::BlockStatement* statement) 
     if (parent->is<IR::SwitchCase>() || parent->is<IR::P4Control>() ||
         parent->is<IR::Function>() || parent->is<IR::P4Action>())
         return statement;
-    if (!anyAncestor<IR::Statement>(getContext()) && !anyAncestor<IR::ParserState>(getContext()))
+    if (!inContext<IR::Statement>(getContext()) && !inContext<IR::ParserState>(getContext()))
         return statement;
     bool allStatements = true;
     for (const auto* component : statement->components)
