@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "frontends/p4/moveConstructors.h"
 #include "frontends/p4/moveDeclarations.h"
 #include "frontends/p4/moveInitializers.h"
 #include "frontends/p4/simplify.h"
@@ -99,6 +100,7 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
     passes.addPasses({new SimplifyControlFlow(&typeMap, foldInlinedFrom)});
     passes.addPasses({new MoveDeclarations()});
     passes.addPasses({new SimplifyControlFlow(&typeMap, foldInlinedFrom)});
+    passes.addPasses({new MoveConstructors()});
     if (optimising) {
         passes.addPasses({new SimplifyControlFlow(&typeMap, foldInlinedFrom)});
         passes.addPasses({new MoveDeclarations()});
