@@ -6,6 +6,7 @@
 #include "frontends/p4/moveDeclarations.h"
 #include "frontends/p4/moveInitializers.h"
 #include "frontends/p4/simplify.h"
+#include "frontends/p4/simplifyParsers.h"
 #include "frontends/p4/toP4/toP4.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "lib/error.h"
@@ -95,6 +96,7 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
     });
     passes.addPasses({new SimplifyControlFlow(&typeMap, foldInlinedFrom)});
     passes.addPasses({new FrontEndDump()});
+    passes.addPasses({new SimplifyParsers()});
     passes.addPasses({new MoveDeclarations()});
     passes.addPasses({new MoveInitializers()});
     passes.addPasses({new SimplifyControlFlow(&typeMap, foldInlinedFrom)});

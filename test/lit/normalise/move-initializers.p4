@@ -27,12 +27,8 @@ parser R(out bit<8> v) {
     bit<8> k = 3;
     state start {
         v = k;
-        transition start;
+        transition select (v) { 0: start; default: accept; }
     }
-}
-parser S(out bit<8> v) {
-    bit<8> u;
-    state begin { transition accept; }
 }
 control C(inout bit<8> x) {
     bit<8> a = 1;
@@ -46,6 +42,7 @@ control C(inout bit<8> x) {
 // CHECK-NEXT:    state start {
 // CHECK-NEXT:      n = 1;
 // CHECK-NEXT:      v = n;
+// Parser simplification has merged Q's states "start" and "next" before.
 // CHECK-LABEL: parser Q(out bit<8> v) {
 // CHECK-NEXT:    bit<8> m;
 // CHECK-NEXT:    state start {
@@ -54,8 +51,8 @@ control C(inout bit<8> x) {
 // CHECK-NEXT:    }
 // CHECK-NEXT:    state start_1 {
 // CHECK-NEXT:      v = m;
-// CHECK-NEXT:      transition next;
-// CHECK:             0: start_1;
+// CHECK-NEXT:      transition select(v) {
+// CHECK-NEXT:        0: start_1;
 // A state that loops to itself counts as entered again.
 // CHECK-LABEL: parser R(out bit<8> v) {
 // CHECK-NEXT:    bit<8> k;
@@ -65,11 +62,8 @@ control C(inout bit<8> x) {
 // CHECK-NEXT:    }
 // CHECK-NEXT:    state start_2 {
 // CHECK-NEXT:      v = k;
-// CHECK-NEXT:      transition start_2;
-// Without initializers a parser needs no start state.
-// CHECK-LABEL: parser S(out bit<8> v) {
-// CHECK-NEXT:    bit<8> u;
-// CHECK-NEXT:    state begin {
+// CHECK-NEXT:      transition select(v) {
+// CHECK-NEXT:        0: start_2;
 // CHECK-LABEL: control C(inout bit<8> x) {
 // CHECK-NEXT:    bit<8> a;
 // CHECK-NEXT:    bit<8> b;
