@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frontends/p4/metrics/metricsStructure.h"
 #include "ir/pass_manager.h"
 #include "lib/cstring.h"
 #include "lib/options.h"
@@ -54,6 +55,9 @@ class ParserOptions : public Util::Options {
     std::filesystem::path dumpFolder = ".";
     bool optimizeSubparserInlining = false;
     bool omitIncludeLines = false;
+    /// Filled by the metric passes selected with "--metrics"; they run under
+    /// the front end, which holds the options as const.
+    mutable Metrics metrics;
 
     explicit ParserOptions(std::string_view banner);
 

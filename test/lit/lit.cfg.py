@@ -14,6 +14,7 @@ for var in ("QZM_16_INCLUDE_PATH", "QZM_14_INCLUDE_PATH", "QZM_DEFAULT_ARCH", "Y
 
 config.substitutions.append(("%qzm-pna", os.path.join(config.qzm_binary_root, "qzm-pna")))
 config.substitutions.append(("%lib-driver", os.path.join(config.qzm_lit_bin, "qzm-lib-driver")))
+config.substitutions.append(("%typecheck-driver", os.path.join(config.qzm_lit_bin, "qzm-typecheck-driver")))
 config.substitutions.append(("%parser-driver", os.path.join(config.qzm_lit_bin, "qzm-parser-driver")))
 config.substitutions.append(("FileCheck", config.filecheck))
 config.substitutions.append(("%not", config.lit_not))

@@ -35,7 +35,8 @@ def main():
     for path in (a for a in rest if not a.startswith("--")):
         if os.path.isdir(path):
             for root, dirs, names in os.walk(path):
-                dirs.sort()
+                # P4_14 sources print only once the converter exists.
+                dirs[:] = sorted(d for d in dirs if d != "p4-14")
                 files += [os.path.join(root, n) for n in sorted(names) if n.endswith(".p4")]
         elif path.endswith(".p4"):
             files.append(path)

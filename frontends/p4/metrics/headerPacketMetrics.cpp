@@ -1,0 +1,193 @@
+#include "frontends/p4/metrics/headerPacketMetrics.h"
+
+#include <string>
+
+#include "frontends/p4/metrics/headerMetrics.h"
+
+namespace P4 {
+
+namespace {
+
+const IR::ParserState *stateNamed(const IR::P4Parser *parser, cstring name) {
+    const auto *decl = parser->states.getDeclaration(name);
+    return decl ? decl->to<IR::ParserState>() : nullptr;
+}
+
+void addEdge(ParserStateGraph &graph, const IR::ParserState *from, const IR::ParserState *to) {
+    if (to != nullptr) graph[from].push_back(to);
+}
+
+/// The transitions of one parser; states the IR does not list (accept and
+/// reject may be implicit) extract nothing, so their edges are dropped.
+ParserStateGraph buildGraph(const IR::P4Parser *parser) {
+    ParserStateGraph graph;
+    for (const auto *state : parser->states) {
+        const auto *next = state->selectExpression;
+        if (next == nullptr) continue;
+        if (const auto *path = next->to<IR::PathExpression>()) {
+            addEdge(graph, state, stateNamed(parser, path->path->name.name));
+        } else if (const auto *select = next->to<IR::SelectExpression>()) {
+            bool hasDefault = false;
+            for (const auto *c : select->selectCases) {
+                hasDefault = hasDefault || c->keyset->is<IR::DefaultExpression>();
+                addEdge(graph, state, stateNamed(parser, c->state->path->name.name));
+            }
+            if (!hasDefault) addEdge(graph, state, stateNamed(parser, IR::ParserState::reject));
+        }
+    }
+    return graph;
+}
+
+}  // namespace
+
+bool ParserAnalyzer::preorder(const IR::P4Parser *parser) {
+    *graph = buildGraph(parser);
+    if (const auto *start = stateNamed(parser, IR::ParserState::start)) {
+        std::unordered_map<const IR::ParserState *, cstring> stateTypes;
+        std::unordered_set<const IR::ParserState *> onPath;
+        dfsCumulativeTypes(start, *graph, cstring::empty, stateTypes, onPath);
+    }
+    return false;
+}
+
+void ParserAnalyzer::dfsCumulativeTypes(
+    const IR::ParserState *state, const ParserStateGraph &graph, cstring cumulativeType,
+    std::unordered_map<const IR::ParserState *, cstring> &stateTypes,
+    std::unordered_set<const IR::ParserState *> &onPath) {
+    if (!onPath.insert(state).second) return;
+    cstring t = getPacketType(state);
+    cstring type;
+    if (cumulativeType.isNullOrEmpty())
+        type = t;
+    else if (t.isNullOrEmpty())
+        type = cumulativeType;
+    else
+        type = cstring(cumulativeType.string() + "-" + t.string());
+    if (type.isNull()) type = cstring::empty;
+    stateTypes[state] = type;
+    packetTypes->insert(type);
+    auto it = graph.find(state);
+    if (it != graph.end())
+        for (const auto *callee : it->second)
+            dfsCumulativeTypes(callee, graph, type, stateTypes, onPath);
+    onPath.erase(state);
+}
+
+cstring ParserAnalyzer::getPacketType(const IR::ParserState *state) const {
+    for (const auto *component : state->components) {
+        const auto *statement = component->to<IR::MethodCallStatement>();
+        if (statement == nullptr) continue;
+        const auto *method = statement->methodCall->method->to<IR::Member>();
+        if (method == nullptr || method->member.name != "extract") continue;
+        const auto *args = statement->methodCall->arguments;
+        if (args->empty()) continue;
+        const auto *target = args->front()->expression->to<IR::Member>();
+        if (target == nullptr) continue;
+        return target->member.name;
+    }
+    return cstring::empty;
+}
+
+unsigned HeaderPacketMetricsPass::getHeaderFieldSize(const IR::Type *type) const {
+    return headerFieldSize(typeMap, type);
+}
+
+unsigned HeaderPacketMetricsPass::getHeaderSize(const IR::Type_Header *header) const {
+    unsigned size = 0;
+    for (const auto *field : header->fields) size += headerFieldSize(typeMap, field);
+    return size;
+}
+
+void HeaderPacketMetricsPass::updateMetrics(const cstring &name, unsigned long size,
+                                            bool isModification) {
+    auto &side = isModification ? metrics->headerModificationMetrics
+                                : metrics->headerManipulationMetrics;
+    std::string text = name.isNull() ? std::string() : name.string();
+    auto add = static_cast<uint32_t>(size);
+    for (cstring packetType : packetTypes) {
+        if (packetType.string().find(text) == std::string::npos) continue;
+        auto &entry = side.perPacket[packetType];
+        entry.numOperations += 1;
+        entry.totalSize += add;
+    }
+    side.total.numOperations += 1;
+    side.total.totalSize += add;
+}
+
+void HeaderPacketMetricsPass::analyzeParsers(const IR::P4Program *program) {
+    ParserAnalyzer analyzer(&parserCallGraph, &packetTypes);
+    program->apply(analyzer);
+}
+
+bool HeaderPacketMetricsPass::preorder(const IR::P4Program *program) {
+    analyzeParsers(program);
+    return true;
+}
+
+bool HeaderPacketMetricsPass::preorder(const IR::ParserState *) {
+    insideParserState = true;
+    stateHeaderCounted = false;
+    return true;
+}
+
+void HeaderPacketMetricsPass::postorder(const IR::ParserState *) {
+    insideParserState = false;
+    stateHeaderCounted = false;
+}
+
+bool HeaderPacketMetricsPass::preorder(const IR::AssignmentStatement *statement) {
+    const auto *left = statement->left->to<IR::Member>();
+    if (left == nullptr) return false;
+    const auto *type = typeMap->getType(left, true);
+    unsigned size = 0;
+    cstring name;
+    if (const auto *header = type->to<IR::Type_Header>()) {
+        size = getHeaderSize(header);
+        name = left->member.name;
+    } else {
+        const auto *baseType = typeMap->getType(left->expr, true);
+        if (!baseType->is<IR::Type_Header>()) return false;
+        size = getHeaderFieldSize(type);
+        const auto *base = left->expr->to<IR::Member>();
+        if (base == nullptr) return false;
+        name = base->member.name;
+    }
+    updateMetrics(name, size, true);
+    return false;
+}
+
+bool HeaderPacketMetricsPass::preorder(const IR::MethodCallStatement *statement) {
+    const auto *call = statement->methodCall;
+    const auto *method = call->method->to<IR::Member>();
+    if (method == nullptr) return false;
+    cstring m = method->member.name;
+    const IR::Expression *target = nullptr;
+    if (m == "setValid" || m == "setInvalid")
+        target = method->expr;
+    else if (m == "extract" && !call->arguments->empty())
+        target = call->arguments->front()->expression;
+    if (insideParserState) {
+        if (stateHeaderCounted) {
+            if (m != "setInvalid") return false;
+        } else if (m == "extract" || m == "setValid") {
+            stateHeaderCounted = true;
+        } else if (m != "setInvalid") {
+            return false;
+        }
+    }
+    if (target == nullptr) return false;
+    const auto *header = typeMap->getType(target, true)->to<IR::Type_Header>();
+    if (header == nullptr) return false;
+    int32_t size = 0;
+    for (const auto *field : header->fields)
+        size += static_cast<int32_t>(headerFieldSize(typeMap, field));
+    cstring name;
+    if (const auto *member = target->to<IR::Member>())
+        name = member->member.name;
+    else
+        name = header->toString();
+    updateMetrics(name, static_cast<unsigned long>(static_cast<uint32_t>(size)), false);
+    return false;
+}
+
+}  // namespace P4

@@ -1,0 +1,277 @@
+// Typing rules of declarations, parameter lists and serializable enum
+// members.
+
+#include "frontends/p4/typeChecking/typeChecker.h"
+#include "lib/error.h"
+#include "lib/exceptions.h"
+#include "lib/log.h"
+#include "lib/stringify.h"
+
+namespace P4 {
+
+const IR::ParameterList* TypeInferenceBase::canonicalizeParameters(
+    const IR::ParameterList* params) {
+    if (params == nullptr) return nullptr;
+    bool changed = false;
+    IR::IndexedVector<IR::Parameter> parameters;
+    for (const auto* p : params->parameters) {
+        const IR::Type* type = getTypeType(p->type);
+        if (type == nullptr) return nullptr;
+        INTERNAL_CHECK(!type->is<IR::Type_Type>(), "%1%: Unexpected parameter type", type);
+        if (type != p->type) {
+            p = new IR::Parameter(p->srcInfo, p->name, p->annotations, p->direction, type,
+                                  p->defaultValue);
+            changed = true;
+        }
+        setType(p, type);
+        parameters.push_back(p);
+    }
+    if (!changed) return params;
+    return new IR::ParameterList(params->srcInfo, parameters);
+}
+
+bool TypeInferenceBase::checkParameters(const IR::ParameterList* parameters, bool forbidModules,
+                                        bool forbidPackage) const {
+    for (const auto* p : parameters->parameters) {
+        const IR::Type* type = getType(p);
+        if (type == nullptr) return false;
+        if (const auto* sc = type->to<IR::Type_SpecializedCanonical>()) type = sc->baseType;
+        if (forbidPackage && type->is<IR::Type_Package>()) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: parameter cannot be a package", p);
+            return false;
+        }
+        if (p->direction != IR::Direction::None &&
+            (type->is<IR::Type_Extern>() || type->is<IR::Type_String>())) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: a parameter with type %2% cannot have a direction",
+                  p, type);
+            return false;
+        }
+        if ((forbidModules || p->direction != IR::Direction::None) &&
+            (type->is<IR::Type_Parser>() || type->is<IR::Type_Control>() ||
+             type->is<IR::P4Parser>() || type->is<IR::P4Control>())) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: parameter cannot have type %2%", p, type);
+            return false;
+        }
+    }
+    return true;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::Declaration_Variable* decl) {
+    if (done()) return decl;
+    const IR::Type* type = getTypeType(decl->type);
+    if (type == nullptr) return decl;
+    if (const auto* generic = type->to<IR::IMayBeGenericType>()) {
+        if (!generic->getTypeParameters()->parameters.empty()) {
+            error(ErrorType::ERR_TYPE_ERROR, "Unspecified type parameters for %1% in %2%", type,
+                  decl);
+            return decl;
+        }
+    }
+    const IR::Type* base = type;
+    if (const auto* sc = type->to<IR::Type_SpecializedCanonical>()) base = sc->baseType;
+    if (base->is<IR::IContainer>() || base->is<IR::Type_Extern>() ||
+        base->is<IR::Type_Parser>() || base->is<IR::Type_Control>()) {
+        error(ErrorType::ERR_TYPE_ERROR,
+              "%1%: cannot declare variables of type '%2%' (consider using an instantiation)",
+              decl, type);
+        return decl;
+    }
+    if (type->is<IR::Type_String>() || type->is<IR::Type_InfInt>()) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: Cannot declare variables with type %2%", decl,
+              type);
+        return decl;
+    }
+    const auto* original = getOriginal<IR::Declaration_Variable>();
+    const IR::Declaration_Variable* result = decl;
+    if (decl->initializer != nullptr) {
+        const IR::Expression* init = assignment(decl, type, decl->initializer);
+        if (init != decl->initializer) {
+            result = new IR::Declaration_Variable(decl->srcInfo, decl->name, decl->annotations,
+                                                  type->getP4Type(), init);
+            LOG2("Created new declaration " << result);
+        }
+    }
+    setType(original, type);
+    setType(result, type);
+    return result;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::Declaration_Constant* decl) {
+    if (done()) return decl;
+    const IR::Type* type = getTypeType(decl->type);
+    if (type == nullptr) return decl;
+    if (type->is<IR::Type_Extern>()) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: Cannot declare constants of extern types",
+              decl->name);
+        return decl;
+    }
+    if (!typeMap->isCompileTimeConstant(decl->initializer))
+        error(ErrorType::ERR_TYPE_ERROR,
+              "%1%: Cannot evaluate initializer to a compile-time constant", decl->initializer);
+    const auto* original = getOriginal<IR::Declaration_Constant>();
+    const IR::Declaration_Constant* result = decl;
+    const IR::Expression* init = assignment(decl, type, decl->initializer);
+    if (init != decl->initializer)
+        result = new IR::Declaration_Constant(decl->srcInfo, decl->name, decl->annotations,
+                                              decl->type, init);
+    setType(original, type);
+    setType(result, type);
+    return result;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::P4Action* action) {
+    if (done()) return action;
+    const IR::ParameterList* params = canonicalizeParameters(action->parameters);
+    if (params == nullptr) return action;
+    if (!checkParameters(action->parameters, true, true)) return action;
+    auto* type = new IR::Type_Action(new IR::TypeParameters(), nullptr, params);
+    bool directionless = false;
+    for (const auto* p : action->parameters->parameters) {
+        const IR::Type* ptype = getType(p);
+        INTERNAL_CHECK(ptype != nullptr, "%1%: parameter type missing when it was found previously",
+                       p);
+        if (ptype->is<IR::Type_Extern>())
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: Action parameters cannot have extern types",
+                  p->type);
+        if (p->direction == IR::Direction::None)
+            directionless = true;
+        else if (directionless)
+            error(ErrorType::ERR_TYPE_ERROR,
+                  "%1%: direction-less action parameters have to be at the end", p);
+    }
+    setType(getOriginal(), type);
+    setType(action, type);
+    return action;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::P4Table* table) {
+    currentActionList = nullptr;
+    if (done()) return table;
+    auto* type = new IR::Type_Table(table->srcInfo, table);
+    setType(getOriginal(), type);
+    setType(table, type);
+    return table;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::P4ValueSet* decl) {
+    if (done()) return decl;
+    const IR::Type* elementType = canonicalize(decl->elementType);
+    if (elementType == nullptr) return decl;
+    if (elementType != decl->elementType) {
+        if (learn(elementType, this, getChildContext())) return nullptr;
+    }
+    if (!elementType->is<IR::Type_Newtype>() && !elementType->is<IR::Type_Bits>() &&
+        !elementType->is<IR::Type_SerEnum>() && !elementType->is<IR::Type_Boolean>() &&
+        !elementType->is<IR::Type_Enum>() && !elementType->is<IR::Type_Struct>() &&
+        !elementType->is<IR::Type_Tuple>())
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: Illegal type for value_set element type",
+              decl->elementType);
+    auto* type = new IR::Type_Set(decl->srcInfo, elementType);
+    setType(getOriginal(), type);
+    setType(decl, type);
+    return decl;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::Method* method) {
+    if (done()) return method;
+    const IR::Type* type = getTypeType(method->type);
+    if (type == nullptr) return method;
+    if (const auto* mt = type->to<IR::Type_Method>()) {
+        if (mt->returnType != nullptr) {
+            if (const auto* generic = mt->returnType->to<IR::IMayBeGenericType>()) {
+                if (!generic->getTypeParameters()->parameters.empty()) {
+                    error(ErrorType::ERR_TYPE_ERROR,
+                          "%1%: no type parameters supplied for return generic type",
+                          method->type->returnType);
+                    return method;
+                }
+            }
+        }
+    }
+    setType(getOriginal(), type);
+    setType(method, type);
+    return method;
+}
+
+template <class Node>
+TypeInferenceBase::PreorderResult TypeInferenceBase::preorderFunctionImpl(Node* function) {
+    if (done()) return {function, false};
+    visit(function->type, "type");
+    const IR::Type* type = getTypeType(function->type);
+    if (type == nullptr) return {function, false};
+    setType(getOriginal(), type);
+    setType(function, type);
+    visit(function->body, "body");
+    return {function, true};
+}
+
+TypeInferenceBase::PreorderResult TypeInferenceBase::preorder(IR::Function* function) {
+    return preorderFunctionImpl(function);
+}
+
+TypeInferenceBase::PreorderResult TypeInferenceBase::preorder(const IR::Function* function) {
+    return preorderFunctionImpl(function);
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::SerEnumMember* member) {
+    const auto* serEnum = findContext<IR::Type_SerEnum>();
+    INTERNAL_CHECK_NULL(serEnum);
+    const IR::Type_Bits* type = checkUnderlyingEnumType(serEnum->type);
+    if (type == nullptr) return member;
+    if (const auto* constant = member->value->to<IR::Constant>()) {
+        big_int low, high;
+        bool valid = true;
+        if (type->isSigned) {
+            // A signed type of width 0 holds no value at all.
+            if (type->size <= 0) {
+                valid = false;
+            } else {
+                high = (big_int(1) << (type->size - 1)) - 1;
+                low = -(big_int(1) << (type->size - 1));
+            }
+        } else {
+            low = 0;
+            high = (big_int(1) << type->size) - 1;
+        }
+        if (!valid || constant->value < low || constant->value > high) {
+            std::string detail;
+            if (!type->isSigned && constant->value < 0) {
+                detail = "the value " + Util::toString(constant->value, 0, true, 10).string() +
+                         " is negative, but the underlying type " + type->toString().string() +
+                         " is unsigned";
+            } else {
+                big_int magnitude = constant->value < 0 ? -constant->value : constant->value;
+                size_t bits = 0;
+                while (magnitude > 0) {
+                    magnitude >>= 1;
+                    bits++;
+                }
+                if (type->isSigned) bits++;
+                detail = "the value " + Util::toString(constant->value, 0, true, 10).string() +
+                         " requires " + std::to_string(bits) + " bits but the underlying " +
+                         (type->isSigned ? "signed" : "unsigned") + " type " +
+                         type->toString().string() + " only contains " +
+                         std::to_string(type->size) + " bits";
+            }
+            error(ErrorType::ERR_TYPE_ERROR,
+                  "%1%: Serialized enum constant value %2% is out of bounds of the underlying "
+                  "type %3%; %4%",
+                  member, constant->value, serEnum->type, detail);
+            return member;
+        }
+    }
+    const IR::Type* valueType = getType(member->value);
+    if (valueType == nullptr) return member;
+    auto* tvs = unifyBase(true, member, type, valueType,
+                          "Enum member '%1%' has type '%2%' and not the expected type '%3%'",
+                          {member, valueType, type});
+    if (tvs == nullptr || tvs->size() == 0) return member;
+    ConstantTypeSubstitution cts(tvs, typeMap, this);
+    const IR::Expression* value = cts.convert(member->value, getChildContext());
+    const IR::SerEnumMember* result = member;
+    if (value != member->value) result = new IR::SerEnumMember(member->srcInfo, member->name, value);
+    if (typeMap->getType(result, false) == nullptr) setType(result, getTypeType(serEnum));
+    return result;
+}
+
+}  // namespace P4

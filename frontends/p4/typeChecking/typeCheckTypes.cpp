@@ -1,0 +1,385 @@
+// Typing rules of type declarations and type expressions.
+
+#include "frontends/p4/typeChecking/typeChecker.h"
+#include "lib/error.h"
+#include "lib/exceptions.h"
+#include "lib/log.h"
+
+namespace P4 {
+
+namespace {
+
+/// Finds, in a type tree, a type equivalent to a given one.
+class ContainsType : public Inspector {
+    const IR::Type* contained;
+    const TypeMap* typeMap;
+
+ public:
+    const IR::Type* found = nullptr;
+
+    ContainsType(const IR::Type* contained, const TypeMap* typeMap)
+        : contained(contained), typeMap(typeMap) {
+        INTERNAL_CHECK_NULL(typeMap);
+    }
+    bool preorder(const IR::Type* type) override {
+        LOG3("ContainsType " << type);
+        if (typeMap->equivalent(type, contained)) found = type;
+        return true;
+    }
+};
+
+}  // namespace
+
+bool hasVarbitsOrUnions(const TypeMap* typeMap, const IR::Type* type) {
+    if (type->is<IR::Type_HeaderUnion>() || type->is<IR::Type_Varbits>()) return true;
+    if (const auto* st = type->to<IR::Type_StructLike>()) {
+        const IR::StructField* varbit = nullptr;
+        for (const auto* field : st->fields) {
+            const IR::Type* ftype = typeMap->getType(field, false);
+            if (ftype == nullptr || !ftype->is<IR::Type_Varbits>()) continue;
+            if (varbit != nullptr) {
+                error(ErrorType::ERR_TYPE_ERROR, "%1% and %2%: multiple varbit fields in a header",
+                      varbit, field);
+                return true;
+            }
+            varbit = field;
+        }
+        return varbit != nullptr;
+    }
+    if (const auto* array = type->to<IR::Type_Array>())
+        return hasVarbitsOrUnions(typeMap, array->elementType);
+    if (const auto* tuple = type->to<IR::Type_Tuple>()) {
+        for (const auto* component : tuple->components)
+            if (hasVarbitsOrUnions(typeMap, component)) return true;
+    }
+    return false;
+}
+
+bool TypeInferenceBase::onlyBitsOrBitStructs(const IR::Type* type) const {
+    while (const auto* array = type->to<IR::Type_Array>()) type = array->elementType;
+    if (type->is<IR::Type_Bits>() || type->is<IR::Type_Boolean>() || type->is<IR::Type_SerEnum>())
+        return true;
+    if (const auto* st = type->to<IR::Type_Struct>()) {
+        for (const auto* field : st->fields) {
+            const IR::Type* ftype = typeMap->getType(field, false);
+            if (ftype == nullptr)
+                INTERNAL_BUG("onlyBitsOrBitStructs check could not find type for %1%", field);
+            if (!onlyBitsOrBitStructs(ftype)) return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool TypeInferenceBase::validateFields(const IR::Type* type,
+                                       std::function<bool(const IR::Type*)> checker) const {
+    if (type == nullptr) return false;
+    const auto* st = type->to<IR::Type_StructLike>();
+    if (st == nullptr) INTERNAL_BUG("%1%; expected a Struct-like", type);
+    bool result = true;
+    for (const auto* field : st->fields) {
+        const IR::Type* ftype = getType(field);
+        if (ftype == nullptr) return false;
+        if (!checker(ftype)) {
+            error(ErrorType::ERR_TYPE_ERROR, "Field '%1%' of '%2%' cannot have type '%3%'", field,
+                  type->toString(), field->type);
+            result = false;
+        }
+    }
+    return result;
+}
+
+const IR::Type_Bits* TypeInferenceBase::checkUnderlyingEnumType(const IR::Type* enumType) {
+    const IR::Type* resolved = getTypeType(enumType);
+    INTERNAL_CHECK_NULL(resolved);
+    if (const auto* bits = resolved->to<IR::Type_Bits>()) return bits;
+    std::string note;
+    if (resolved->is<IR::Type_InfInt>())
+        note = "; note that the used type is unsized integral type";
+    else if (resolved->is<IR::Type_Newtype>())
+        note = "; note that type-declared types are not allowed even if they are fixed-size";
+    error(ErrorType::ERR_TYPE_ERROR,
+          "%1%: Illegal type for enum; only bit<> and int<> are allowed%2%", enumType, note);
+    return nullptr;
+}
+
+#define QZM_TYPEINF_SET_TYPE_TYPE(T)                                 \
+    const IR::Node* TypeInferenceBase::postorder(const IR::T* type) { \
+        setTypeType(type);                                           \
+        return type;                                                 \
+    }
+QZM_TYPEINF_SET_TYPE_TYPE(Type_Table)
+QZM_TYPEINF_SET_TYPE_TYPE(Type_ArchBlock)
+QZM_TYPEINF_SET_TYPE_TYPE(Type_SpecializedCanonical)
+QZM_TYPEINF_SET_TYPE_TYPE(Type_ActionEnum)
+QZM_TYPEINF_SET_TYPE_TYPE(Type_List)
+QZM_TYPEINF_SET_TYPE_TYPE(Type_P4List)
+QZM_TYPEINF_SET_TYPE_TYPE(Type_Set)
+QZM_TYPEINF_SET_TYPE_TYPE(Type_Base)
+QZM_TYPEINF_SET_TYPE_TYPE(Type_Array)
+#undef QZM_TYPEINF_SET_TYPE_TYPE
+
+const IR::Node* TypeInferenceBase::postorder(const IR::Type_Extern* type) {
+    if (done()) return type;
+    setTypeType(type);
+    return type;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::P4Control* control) {
+    setTypeType(control, false);
+    return control;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::P4Parser* parser) {
+    setTypeType(parser, false);
+    return parser;
+}
+
+const IR::Node* TypeInferenceBase::typeEnumMembers(
+    const IR::Type* type, const IR::IndexedVector<IR::Declaration_ID>* members) {
+    const IR::Type* canon = setTypeType(type);
+    if (canon == nullptr) return type;
+    for (const auto* member : *members) setType(member, canon);
+    return type;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::Type_Error* decl) {
+    setTypeType(decl);
+    for (const auto* member : decl->members) setType(member, decl);
+    return decl;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::Type_Enum* type) {
+    return typeEnumMembers(type, &type->members);
+}
+
+TypeInferenceBase::PreorderResult TypeInferenceBase::preorder(const IR::Type_SerEnum* type) {
+    const IR::Type* canon = setTypeType(type);
+    if (canon != nullptr)
+        for (const auto* member : type->members) setType(member, canon);
+    return {type, false};
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::Type_Header* type) {
+    const IR::Type* canon = setTypeType(type);
+    validateFields(canon, [this](const IR::Type* t) {
+        while (const auto* nt = t->to<IR::Type_Newtype>()) t = getTypeType(nt->type);
+        return onlyBitsOrBitStructs(t) || t->is<IR::Type_Varbits>() || t->is<IR::Type_Var>() ||
+               t->is<IR::Type_SpecializedCanonical>();
+    });
+    return type;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::Type_Struct* type) {
+    const IR::Type* canon = setTypeType(type);
+    validateFields(canon, [this](const IR::Type* t) {
+        while (const auto* nt = t->to<IR::Type_Newtype>()) t = getTypeType(nt->type);
+        return t->is<IR::Type_Struct>() || t->is<IR::Type_Bits>() || t->is<IR::Type_Header>() ||
+               t->is<IR::Type_HeaderUnion>() || t->is<IR::Type_Enum>() ||
+               t->is<IR::Type_Error>() || t->is<IR::Type_Boolean>() || t->is<IR::Type_Array>() ||
+               t->is<IR::Type_Varbits>() || t->is<IR::Type_ActionEnum>() ||
+               t->is<IR::Type_Tuple>() || t->is<IR::Type_SerEnum>() || t->is<IR::Type_Var>() ||
+               t->is<IR::Type_SpecializedCanonical>() || t->is<IR::Type_MatchKind>();
+    });
+    return type;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::Type_HeaderUnion* type) {
+    const IR::Type* canon = setTypeType(type);
+    validateFields(canon, [](const IR::Type* t) {
+        return t->is<IR::Type_Header>() || t->is<IR::Type_Var>() ||
+               t->is<IR::Type_SpecializedCanonical>();
+    });
+    return type;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::StructField* field) {
+    if (done()) return field;
+    const IR::Type* canon = getTypeType(field->type);
+    if (canon == nullptr) return field;
+    setType(getOriginal(), canon);
+    setType(field, canon);
+    return field;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::Type_Type* type) {
+    if (errorCount() == 0) INTERNAL_BUG("Should never be found in IR: %1%", type);
+    return type;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::Type_Action* type) {
+    setTypeType(type);
+    INTERNAL_CHECK(type->typeParameters->parameters.empty(), "%1%: Generic action?", type);
+    return type;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::Type_Package* type) {
+    const IR::Type* canon = setTypeType(type);
+    if (canon == nullptr) return type;
+    for (const auto* parameter : type->constructorParams->parameters) {
+        const IR::Type* ptype = getType(parameter);
+        if (ptype == nullptr) return type;
+        if (ptype->is<IR::P4Parser>() || ptype->is<IR::P4Control>())
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: Invalid package parameter type", parameter);
+    }
+    return type;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::Type_Name* typeName) {
+    if (done()) return typeName;
+    const IR::Type* type = nullptr;
+    if (typeName->path->name.name == "_") {
+        type = new IR::Type_Type(IR::Type_Dontcare::get());
+    } else {
+        const IR::IDeclaration* decl = getDeclaration(typeName->path, !reportUnresolved);
+        if (decl == nullptr) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: Cannot resolve type", typeName);
+            return typeName;
+        }
+        if (const auto* control = findContext<IR::P4Control>()) {
+            if (control->name.name == decl->getName().name) {
+                error(ErrorType::ERR_TYPE_ERROR, "%1%: Cannot refer to control inside itself",
+                      typeName);
+                return typeName;
+            }
+        }
+        if (const auto* parser = findContext<IR::P4Parser>()) {
+            if (parser->name.name == decl->getName().name) {
+                error(ErrorType::ERR_TYPE_ERROR, "%1%: Cannot refer parser inside itself",
+                      typeName);
+                return typeName;
+            }
+        }
+        type = getType(decl->getNode());
+        if (type == nullptr) return typeName;
+        if (!type->is<IR::Type_Type>()) INTERNAL_BUG("%1%: should be a Type_Type", type);
+    }
+    setType(typeName->path, type->to<IR::Type_Type>()->type);
+    setType(getOriginal(), type);
+    setType(typeName, type);
+    return typeName;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::Type_Specialized* type) {
+    const IR::Type* baseType = getTypeType(type->baseType);
+    if (baseType == nullptr) return type;
+    for (const auto* argument : *type->arguments) {
+        const IR::Type* arg = getTypeType(argument);
+        if (arg == nullptr) return type;
+        ContainsType self(baseType, typeMap);
+        LOG3("Checking if " << arg << " contains " << baseType);
+        arg->apply(self);
+        if (self.found != nullptr) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: contains self '%2%' as type argument",
+                  type->baseType, self.found);
+            throw Util::CompilationError("Compilation cannot continue due to type errors");
+        }
+        if (const auto* generic = arg->to<IR::IMayBeGenericType>()) {
+            if (!generic->getTypeParameters()->parameters.empty()) {
+                error(ErrorType::ERR_TYPE_ERROR, "%1%: generic type needs type arguments",
+                      argument);
+                return type;
+            }
+        }
+    }
+    setTypeType(type);
+    return type;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::Type_Tuple* type) {
+    for (const auto* component : type->components) {
+        const IR::Type* ctype = getTypeType(component);
+        if (ctype == nullptr) return type;
+        if (const auto* sc = ctype->to<IR::Type_SpecializedCanonical>()) ctype = sc->baseType;
+        if (ctype->is<IR::IContainer>() || ctype->is<IR::Type_ArchBlock>() ||
+            ctype->is<IR::Type_Extern>()) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: not supported as a tuple field", component);
+            return type;
+        }
+    }
+    setTypeType(type);
+    return type;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::Type_Typedef* tdecl) {
+    if (done()) return tdecl;
+    const IR::Type* type = getType(tdecl->type);
+    if (type == nullptr) return tdecl;
+    const auto* tt = type->to<IR::Type_Type>();
+    if (tt == nullptr) INTERNAL_BUG("%1%: expected a TypeType", type);
+    if (const auto* generic = tt->type->to<IR::IMayBeGenericType>()) {
+        if (!generic->getTypeParameters()->parameters.empty()) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: no type parameters supplied for generic type",
+                  tdecl->type);
+            return tdecl;
+        }
+    }
+    setType(getOriginal(), type);
+    setType(tdecl, type);
+    return tdecl;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::Type_Method* type) {
+    const auto* ext = findContext<IR::Type_Extern>();
+    const auto* method = findContext<IR::Method>();
+    if (ext == nullptr || method == nullptr) {
+        setTypeType(type);
+        return type;
+    }
+    if (type->returnType != nullptr &&
+        (type->returnType->is<IR::Type_InfInt>() || type->returnType->is<IR::Type_String>()))
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: illegal return type for method",
+              method->type->returnType);
+    if (method->name.name == ext->name.name) {
+        if (calledBy == nullptr && !method->type->typeParameters->parameters.empty()) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: Constructors cannot have type parameters",
+                  method->type->typeParameters);
+            return type;
+        }
+        // A constructor takes the extern's own type parameters.
+        auto* signature = new IR::Type_Method(type->srcInfo, ext->typeParameters,
+                                              type->returnType, type->parameters,
+                                              method->name.name);
+        const IR::Type* canon = canonicalize(signature);
+        if (canon == nullptr) return type;
+        if (canon != signature && learn(canon, this, getChildContext())) return type;
+        auto* tt = new IR::Type_Type(canon);
+        setType(getOriginal(), tt);
+        setType(type, tt);
+        setType(signature, tt);
+        return type;
+    }
+    setTypeType(type);
+    return type;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::Type_Newtype* type) {
+    setTypeType(type);
+    const IR::Type* base = getTypeType(type->type);
+    if (base == nullptr) return type;
+    if (!base->is<IR::Type_Bits>() && !base->is<IR::Type_Boolean>() &&
+        !base->is<IR::Type_Newtype>())
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: `type' can only be applied to base types", type);
+    return type;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::Type_InfInt* type) {
+    if (done()) return type;
+    const IR::Node* original = getOriginal();
+    setType(original, new IR::Type_Type(original->checkedTo<IR::Type>()));
+    return type;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::Type_Var* typeVariable) {
+    if (done()) return typeVariable;
+    const IR::Type* type;
+    if (typeVariable->name.name == "_")
+        type = new IR::Type_Type(IR::Type_Dontcare::get());
+    else
+        type = new IR::Type_Type(getOriginal()->checkedTo<IR::Type>());
+    setType(getOriginal(), type);
+    setType(typeVariable, type);
+    return typeVariable;
+}
+
+}  // namespace P4

@@ -1,0 +1,1146 @@
+// The type-inference engine: walk protocol, canonical types, generic
+// specialization, instantiation, unification entry points.
+
+#include "frontends/p4/typeChecking/typeChecker.h"
+
+#include <map>
+#include <vector>
+
+#include "frontends/p4/typeChecking/typeSubstitutionVisitor.h"
+#include "ir/dbprint.h"
+#include "lib/error.h"
+#include "lib/exceptions.h"
+#include "lib/log.h"
+
+namespace P4 {
+
+namespace {
+
+bool isOptional(const IR::Parameter* parameter) {
+    for (const auto* a : parameter->annotations)
+        if (a->name.name == IR::Annotation::optionalAnnotation) return true;
+    return false;
+}
+
+bool isOptional(const IR::Method* method) {
+    for (const auto* a : method->annotations)
+        if (a->name.name == IR::Annotation::optionalAnnotation) return true;
+    return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction and the walk protocol
+
+TypeInferenceBase::TypeInferenceBase(TypeMap* typeMap, bool readOnly, bool checkArrayIndices,
+                                     bool reportUnresolved)
+    : typeMap(typeMap),
+      readOnly(readOnly),
+      checkArrayIndices(checkArrayIndices),
+      reportUnresolved(reportUnresolved) {
+    INTERNAL_CHECK(typeMap != nullptr, "Null typeMap");
+    visitSharedOnce = false;
+}
+
+TypeInferenceBase::TypeInferenceBase(TypeMap* typeMap,
+                                     std::shared_ptr<MinimalNameGenerator> nameGenerator)
+    : typeMap(typeMap),
+      nameGenerator(std::move(nameGenerator)),
+      readOnly(true),
+      checkArrayIndices(true),
+      reportUnresolved(false) {
+    INTERNAL_CHECK(typeMap != nullptr, "Null typeMap");
+    visitSharedOnce = false;
+}
+
+void TypeInferenceBase::start(const IR::Node* node) {
+    if (node->is<IR::P4Program>()) LOG2("TypeInference for " << IR::dbp(node));
+    startNode = node;
+    if (!nameGenerator) {
+        nameGenerator = std::make_shared<MinimalNameGenerator>();
+        node->apply(*nameGenerator);
+    }
+}
+
+bool TypeInferenceBase::done() const {
+    const IR::Node* original = getOriginal();
+    bool typed = typeMap->contains(original);
+    LOG3("TI Visiting " << IR::dbp(original) << (typed ? " done" : ""));
+    return typed;
+}
+
+void TypeInferenceBase::finish(const IR::Node* node) {
+    if (!node->is<IR::P4Program>()) return;
+    typeMap->updateMap(node);
+    LOG3("Typemap: " << std::endl << typeMap);
+}
+
+const IR::Type* TypeInferenceBase::getType(const IR::Node* element) const {
+    const IR::Type* type = typeMap->getType(element, false);
+    if (type != nullptr) return type;
+    if (errorCount() > 0) return nullptr;
+    INTERNAL_BUG("Could not find type of %1% %2%", IR::dbp(element), element);
+}
+
+void TypeInferenceBase::setType(const IR::Node* element, const IR::Type* type) {
+    typeMap->setType(element, type);
+}
+
+void TypeInferenceBase::addSubstitutions(const TypeVariableSubstitution* tvs) {
+    typeMap->addSubstitutions(tvs);
+}
+
+ReadOnlyTypeInference* TypeInferenceBase::readOnlyClone() const {
+    return new ReadOnlyTypeInference(typeMap, nameGenerator);
+}
+
+bool TypeInferenceBase::learn(const IR::Node* node, Visitor* caller,
+                              const Visitor_Context* context) {
+    auto* clone = readOnlyClone();
+    clone->setCalledBy(caller);
+    clone->setName("TypeInference learner");
+    unsigned before = errorCount();
+    node->apply(*clone, context);
+    if (errorCount() > before) {
+        error(ErrorType::ERR_TYPE_ERROR, "Error while analyzing %1%", node);
+        return true;
+    }
+    return false;
+}
+
+bool TypeInferenceBase::isLeftValue(const IR::Expression* expression) const {
+    return typeMap->isLeftValue(expression) || expression->is<IR::DefaultExpression>();
+}
+
+// ---------------------------------------------------------------------------
+// The engine's own small rules
+
+TypeInferenceBase::PreorderResult TypeInferenceBase::preorder(const IR::P4Program* program) {
+    currentActionList = nullptr;
+    const IR::Node* original = getOriginal();
+    if (typeMap->checkMap(original)) {
+        if (readOnly) {
+            LOG2("No need to typecheck");
+            return {program, true};
+        }
+    }
+    return {program, false};
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::Declaration_MatchKind* decl) {
+    if (done()) return decl;
+    for (const auto* member : decl->members) setType(member, IR::Type_MatchKind::get());
+    return decl;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::Annotation* annotation) {
+    if (!annotation->structured) return annotation;
+    std::vector<const IR::Expression*> values;
+    if (const auto* list = std::get_if<IR::Vector<IR::Expression>>(&annotation->body)) {
+        for (const auto* e : *list) values.push_back(e);
+    } else if (const auto* kv =
+                   std::get_if<IR::IndexedVector<IR::NamedExpression>>(&annotation->body)) {
+        for (const auto* ne : *kv) values.push_back(ne->expression);
+    } else {
+        INTERNAL_BUG("Unexpected variant field");
+    }
+    for (const auto* e : values) {
+        if (!typeMap->isCompileTimeConstant(e))
+            error(ErrorType::ERR_TYPE_ERROR,
+                  "%1%: structured annotation must be compile-time constant values", e);
+        const IR::Type* t = getType(e);
+        if (t == nullptr) continue;
+        if (!t->is<IR::Type_InfInt>() && !t->is<IR::Type_String>() && !t->is<IR::Type_Boolean>())
+            error(ErrorType::ERR_TYPE_ERROR,
+                  "%1%: illegal type for structured annotation; must be int, string or bool", e);
+    }
+    return annotation;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::Argument* argument) {
+    if (done()) return argument;
+    const IR::Type* t = getType(argument->expression);
+    if (t == nullptr) return argument;
+    setType(getOriginal(), t);
+    setType(argument, t);
+    return argument;
+}
+
+// ---------------------------------------------------------------------------
+// Canonical types
+
+const IR::Type* TypeInferenceBase::getTypeType(const IR::Node* element) const {
+    const IR::Type* type = typeMap->getType(element, false);
+    if (type == nullptr) {
+        if (errorCount() > 0) return nullptr;
+        INTERNAL_BUG("Could not find type of %1%", element);
+    }
+    const auto* tt = type->to<IR::Type_Type>();
+    if (tt == nullptr) INTERNAL_BUG("%1%: expected a TypeType", IR::dbp(type));
+    return tt->type;
+}
+
+const IR::Type* TypeInferenceBase::canonicalizeFields(const IR::Type_StructLike* type) {
+    bool changed = false;
+    IR::IndexedVector<IR::StructField> fields;
+    for (const auto* field : type->fields) {
+        const IR::Type* ftype = canonicalize(field->type);
+        if (ftype == nullptr) return nullptr;
+        if (ftype != field->type) changed = true;
+        INTERNAL_CHECK(!ftype->is<IR::Type_Type>(), "%1%: TypeType in field type", field);
+        fields.push_back(
+            new IR::StructField(field->srcInfo, field->name, field->annotations, ftype));
+    }
+    if (!changed) return type;
+    if (type->is<IR::Type_Struct>())
+        return new IR::Type_Struct(type->srcInfo, type->name, type->annotations,
+                                   type->typeParameters, fields);
+    if (type->is<IR::Type_Header>())
+        return new IR::Type_Header(type->srcInfo, type->name, type->annotations,
+                                   type->typeParameters, fields);
+    if (type->is<IR::Type_HeaderUnion>())
+        return new IR::Type_HeaderUnion(type->srcInfo, type->name, type->annotations,
+                                        type->typeParameters, fields);
+    return new IR::Type_UnknownStruct(type->srcInfo, type->name, type->annotations, fields);
+}
+
+const IR::Type* TypeInferenceBase::canonicalize(const IR::Type* type) {
+    if (type == nullptr) return nullptr;
+    if (const IR::Type* known = typeMap->getType(type, false)) {
+        if (const auto* tt = known->to<IR::Type_Type>()) return tt->type;
+        return known;
+    }
+    if (const auto* tt = type->to<IR::Type_Type>()) return canonicalize(tt->type);
+    if (type->is<IR::Type_SpecializedCanonical>() || type->is<IR::Type_InfInt>() ||
+        type->is<IR::Type_Action>() || type->is<IR::Type_Error>() ||
+        type->is<IR::Type_Newtype>() || type->is<IR::Type_Table>() || type->is<IR::Type_Any>())
+        return type;
+    if (type->is<IR::Type_Dontcare>()) return IR::Type_Dontcare::get();
+    if (type->is<IR::Type_Base>()) {
+        const auto* bits = type->to<IR::Type_Bits>();
+        if (bits == nullptr) return type;
+        const IR::Type* shared = IR::Type_Bits::get(bits->size, bits->isSigned);
+        if (typeMap->getType(shared, false) == nullptr)
+            typeMap->setType(shared, new IR::Type_Type(shared));
+        return shared;
+    }
+    if (type->is<IR::Type_Enum>() || type->is<IR::Type_SerEnum>() ||
+        type->is<IR::Type_ActionEnum>())
+        return type;
+    if (const auto* set = type->to<IR::Type_Set>()) {
+        const IR::Type* element = canonicalize(set->elementType);
+        if (element == nullptr) return nullptr;
+        if (element->is<IR::Type_Array>() || element->is<IR::Type_Set>() ||
+            element->is<IR::Type_HeaderUnion>())
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: Sets of %2% are not supported", type,
+                  element);
+        if (element == set->elementType) return type;
+        return new IR::Type_Set(type->srcInfo, element);
+    }
+    if (const auto* array = type->to<IR::Type_Array>()) {
+        const IR::Type* element = canonicalize(array->elementType);
+        if (element == nullptr) return nullptr;
+        const IR::Type* result = array;
+        if (element != array->elementType)
+            result = new IR::Type_Array(type->srcInfo, element, array->size);
+        return typeMap->getCanonical(result);
+    }
+    if (const auto* list = type->to<IR::Type_P4List>()) {
+        const IR::Type* element = canonicalize(list->elementType);
+        if (element == nullptr) return nullptr;
+        const IR::Type* result = list;
+        if (element != list->elementType) result = new IR::Type_P4List(type->srcInfo, element);
+        return typeMap->getCanonical(result);
+    }
+    if (const auto* list = type->to<IR::Type_List>()) {
+        bool anySet = false, changed = false;
+        IR::Vector<IR::Type> components;
+        for (const IR::Type* component : list->components) {
+            if (const auto* set = component->to<IR::Type_Set>()) {
+                anySet = true;
+                component = set->elementType;
+            }
+            const IR::Type* canon = canonicalize(component);
+            if (canon == nullptr) return nullptr;
+            if (canon != component) changed = true;
+            components.push_back(canon);
+        }
+        if (anySet) {
+            const IR::Type* tuple =
+                typeMap->getCanonical(new IR::Type_Tuple(type->srcInfo, components));
+            return new IR::Type_Set(type->srcInfo, tuple);
+        }
+        if (changed) return typeMap->getCanonical(new IR::Type_List(type->srcInfo, components));
+        return typeMap->getCanonical(list);
+    }
+    if (const auto* tuple = type->to<IR::Type_Tuple>()) {
+        bool changed = false;
+        IR::Vector<IR::Type> components;
+        for (const IR::Type* component : tuple->components) {
+            const IR::Type* canon = canonicalize(component);
+            if (canon == nullptr) return nullptr;
+            if (canon != component) changed = true;
+            components.push_back(canon);
+        }
+        const IR::Type* result = tuple;
+        if (changed) result = new IR::Type_Tuple(type->srcInfo, components);
+        return typeMap->getCanonical(result);
+    }
+    if (type->is<IR::Type_Parser>() || type->is<IR::Type_Control>()) {
+        const auto* arch = type->to<IR::Type_ArchBlock>();
+        const IR::ParameterList* applyParams = type->is<IR::Type_Parser>()
+                                                   ? type->to<IR::Type_Parser>()->applyParams
+                                                   : type->to<IR::Type_Control>()->applyParams;
+        const IR::ParameterList* params = canonicalizeParameters(applyParams);
+        if (params == nullptr) return nullptr;
+        if (!checkParameters(params, true, true)) return nullptr;
+        if (params == applyParams) return type;
+        if (type->is<IR::Type_Parser>())
+            return new IR::Type_Parser(type->srcInfo, arch->name, arch->annotations,
+                                       arch->typeParameters, params);
+        return new IR::Type_Control(type->srcInfo, arch->name, arch->annotations,
+                                    arch->typeParameters, params);
+    }
+    if (const auto* package = type->to<IR::Type_Package>()) {
+        const IR::ParameterList* params = canonicalizeParameters(package->constructorParams);
+        if (params == nullptr) return nullptr;
+        if (params == package->constructorParams) return type;
+        return new IR::Type_Package(type->srcInfo, package->name, package->annotations,
+                                    package->typeParameters, params);
+    }
+    if (const auto* control = type->to<IR::P4Control>()) {
+        const IR::Type* ctype = getTypeType(control->type);
+        if (ctype == nullptr) return nullptr;
+        const auto* controlType = ctype->to<IR::Type_Control>();
+        INTERNAL_CHECK_NULL(controlType);
+        const IR::ParameterList* params = canonicalizeParameters(control->constructorParams);
+        if (params == nullptr) return nullptr;
+        if (controlType == control->type && params == control->constructorParams) return type;
+        return new IR::P4Control(control->srcInfo, control->name, controlType, params,
+                                 control->controlLocals, control->body);
+    }
+    if (const auto* parser = type->to<IR::P4Parser>()) {
+        const IR::Type* ptype = getTypeType(parser->type);
+        if (ptype == nullptr) return nullptr;
+        const auto* parserType = ptype->to<IR::Type_Parser>();
+        INTERNAL_CHECK_NULL(parserType);
+        const IR::ParameterList* params = canonicalizeParameters(parser->constructorParams);
+        if (params == nullptr) return nullptr;
+        if (parserType == parser->type && params == parser->constructorParams) return type;
+        return new IR::P4Parser(parser->srcInfo, parser->name, parserType, params,
+                                parser->parserLocals, parser->states);
+    }
+    if (const auto* ext = type->to<IR::Type_Extern>()) {
+        bool changed = false;
+        IR::Vector<IR::Method> methods;
+        for (const auto* method : ext->methods) {
+            const IR::Type* mtype = canonicalize(method->type);
+            if (mtype == nullptr) return nullptr;
+            if (mtype != method->type) {
+                const auto* methodType = mtype->to<IR::Type_Method>();
+                INTERNAL_CHECK_NULL(methodType);
+                auto* copy = new IR::Method(method->srcInfo, method->name, methodType,
+                                            method->isAbstract, method->annotations);
+                setType(copy, methodType);
+                method = copy;
+                changed = true;
+            }
+            methods.push_back(method);
+        }
+        if (!changed) return type;
+        return new IR::Type_Extern(ext->srcInfo, ext->name, ext->typeParameters, methods,
+                                   ext->annotations);
+    }
+    if (const auto* method = type->to<IR::Type_Method>()) {
+        const IR::Type* returnType = nullptr;
+        if (method->returnType != nullptr) {
+            returnType = canonicalize(method->returnType);
+            if (returnType == nullptr) return nullptr;
+        }
+        const IR::ParameterList* params = canonicalizeParameters(method->parameters);
+        if (params == nullptr) return nullptr;
+        if (!checkParameters(params, false, false)) return nullptr;
+        if (returnType == method->returnType && params == method->parameters) return type;
+        return new IR::Type_Method(type->srcInfo, method->typeParameters, returnType, params,
+                                   method->name);
+    }
+    if (const auto* st = type->to<IR::Type_StructLike>()) return canonicalizeFields(st);
+    if (const auto* spec = type->to<IR::Type_Specialized>()) {
+        const IR::Type* base = canonicalize(spec->baseType);
+        if (base == nullptr) return nullptr;
+        const auto* generic = base->to<IR::IMayBeGenericType>();
+        if (generic == nullptr) {
+            error(ErrorType::ERR_TYPE_ERROR,
+                  "%1%: Type %2% is not generic and thus it cannot be specialized using type "
+                  "arguments",
+                  type, base);
+            return nullptr;
+        }
+        size_t parameterCount = generic->getTypeParameters()->parameters.size();
+        if (parameterCount != spec->arguments->size()) {
+            error(ErrorType::ERR_TYPE_ERROR,
+                  "%1%: Type %2% has %3% type parameter(s), but it is specialized with %4%", type,
+                  base, parameterCount, spec->arguments->size());
+            return nullptr;
+        }
+        auto* arguments = new IR::Vector<IR::Type>();
+        for (const IR::Type* argument : *spec->arguments) {
+            const IR::Type* atype = getTypeType(argument);
+            if (atype == nullptr) return nullptr;
+            const IR::Type* tested = atype;
+            if (const auto* sc = atype->to<IR::Type_SpecializedCanonical>())
+                tested = sc->baseType;
+            if (tested->is<IR::Type_Control>() || tested->is<IR::Type_Parser>() ||
+                tested->is<IR::Type_Package>() || tested->is<IR::P4Parser>() ||
+                tested->is<IR::P4Control>()) {
+                error(ErrorType::ERR_TYPE_ERROR, "%1%: Cannot use %2% as a type parameter", type,
+                      tested);
+                return nullptr;
+            }
+            const IR::Type* canon = canonicalize(atype);
+            if (canon == nullptr) return nullptr;
+            arguments->push_back(canon);
+        }
+        const IR::Type* substituted = specialize(generic, arguments, getChildContext());
+        if (substituted == nullptr) return nullptr;
+        auto* result =
+            new IR::Type_SpecializedCanonical(type->srcInfo, base, arguments, substituted);
+        LOG2("Scanning the specialized type");
+        learn(result, this, getChildContext());
+        return result;
+    }
+    if (errorCount() == 0) INTERNAL_BUG("Unexpected type %1%", IR::dbp(type));
+    return nullptr;
+}
+
+const IR::Type* TypeInferenceBase::setTypeType(const IR::Type* type, bool learnIt) {
+    if (done()) return type;
+    const IR::Type* node = type;
+    if (readOnly) node = getOriginal<IR::Type>();
+    const IR::Type* canon = canonicalize(node);
+    if (canon == nullptr) return nullptr;
+    if (canon != node && learnIt) {
+        if (learn(canon, this, getChildContext())) return nullptr;
+    }
+    auto* tt = new IR::Type_Type(canon);
+    setType(getOriginal(), tt);
+    setType(type, tt);
+    return canon;
+}
+
+bool TypeInferenceBase::canCastBetween(const IR::Type* dest, const IR::Type* src) const {
+    if (src->is<IR::Type_Action>()) return false;
+    if (typeMap->equivalent(src, dest)) return true;
+    if (const auto* nt = dest->to<IR::Type_Newtype>()) {
+        const IR::Type* underlying = getTypeType(nt->type);
+        if (typeMap->equivalent(underlying, src)) return true;
+    }
+    if (const auto* fromBits = src->to<IR::Type_Bits>()) {
+        if (const auto* toBits = dest->to<IR::Type_Bits>())
+            return fromBits->size == toBits->size || fromBits->isSigned == toBits->isSigned;
+        if (dest->is<IR::Type_Boolean>()) return !fromBits->isSigned && fromBits->size == 1;
+        if (const auto* se = dest->to<IR::Type_SerEnum>())
+            return typeMap->equivalent(getTypeType(se->type), src);
+        return dest->is<IR::Type_InfInt>();
+    }
+    if (src->is<IR::Type_Boolean>()) {
+        const auto* toBits = dest->to<IR::Type_Bits>();
+        return toBits != nullptr && !toBits->isSigned && toBits->size == 1;
+    }
+    if (src->is<IR::Type_InfInt>())
+        return dest->is<IR::Type_Bits>() || dest->is<IR::Type_Boolean>() ||
+               dest->is<IR::Type_InfInt>();
+    if (const auto* nt = src->to<IR::Type_Newtype>())
+        return typeMap->equivalent(getTypeType(nt->type), dest);
+    if (const auto* se = src->to<IR::Type_SerEnum>()) {
+        const IR::Type* underlying = getTypeType(se->type);
+        if (dest->is<IR::Type_Bits>()) return typeMap->equivalent(underlying, dest);
+        if (const auto* dse = dest->to<IR::Type_SerEnum>())
+            return typeMap->equivalent(underlying, getTypeType(dse->type));
+        return false;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Generic specialization
+
+const IR::Type* TypeInferenceBase::specialize(const IR::IMayBeGenericType* type,
+                                              const IR::Vector<IR::Type>* arguments,
+                                              const Visitor_Context* context) {
+    auto* bindings = new TypeVariableSubstitution();
+    if (!bindings->setBindings(type->getNode(), type->getTypeParameters(), arguments))
+        return nullptr;
+    LOG2("Translation map\n" << bindings);
+    TypeVariableSubstitutionVisitor tsv(bindings);
+    const IR::Node* result = type->getNode()->apply(tsv, context);
+    if (result == nullptr) return nullptr;
+    LOG2("Specialized " << type << "\n\tinto " << result);
+    return result->to<IR::Type>();
+}
+
+const IR::Type* TypeInferenceBase::cloneWithFreshTypeVariables(
+    const IR::IMayBeGenericType* type) {
+    TypeVariableSubstitution tvs;
+    for (const auto* v : type->getTypeParameters()->parameters) {
+        auto* tv = new IR::Type_Var(v->srcInfo, v->getName());
+        bool success = tvs.setBinding(v, tv);
+        if (!success) INTERNAL_BUG("%1%: failed replacing %2% with %3%", type, v, tv);
+    }
+    TypeVariableSubstitutionVisitor sv(&tvs, true, true);
+    sv.setCalledBy(this);
+    const IR::Node* cloned = type->getNode()->apply(sv, getChildContext());
+    INTERNAL_CHECK_NULL(cloned);
+    learn(cloned, this, getChildContext());
+    LOG3("Cloned for type variables " << type << " into " << cloned);
+    return cloned->to<IR::Type>();
+}
+
+// ---------------------------------------------------------------------------
+// Unification entry points
+
+TypeVariableSubstitution* TypeInferenceBase::unifyBase(
+    bool allowCasts, const IR::Node* errorPosition, const IR::Type* destType,
+    const IR::Type* srcType, std::string_view errorFormat,
+    std::initializer_list<const IR::Node*> errorArgs) {
+    INTERNAL_CHECK_NULL(destType);
+    INTERNAL_CHECK_NULL(srcType);
+    if (srcType == destType) return new TypeVariableSubstitution();
+    TypeConstraints constraints(typeMap->getBindings(), typeMap);
+    BinaryConstraint* constraint;
+    if (allowCasts)
+        constraint = new CanBeImplicitlyCastConstraint(destType, srcType, errorPosition);
+    else
+        constraint = new EqualityConstraint(destType, srcType, errorPosition);
+    constraint->validate();
+    if (!errorFormat.empty()) constraint->setError(errorFormat, errorArgs);
+    LOG3("Adding constraint " << constraint);
+    constraints.add(constraint);
+    TypeVariableSubstitution* tvs = constraints.solve();
+    addSubstitutions(tvs);
+    return tvs;
+}
+
+const IR::Expression* TypeInferenceBase::constantFold(const IR::Expression* expression) {
+    if (readOnly) return expression;
+    // No folder runs yet: the expression is typed as it is.
+    learn(expression, this, getChildContext());
+    LOG3("Folded " << expression << " into " << expression);
+    return expression;
+}
+
+const IR::Expression* TypeInferenceBase::convertStructLike(const IR::Expression* source,
+                                                           const IR::Type* sourceType,
+                                                           const IR::Type* destType,
+                                                           const IR::Type_StructLike* structType,
+                                                           bool constant) {
+    const IR::Type* p4Type = destType->getP4Type();
+    typeMap->setType(p4Type, new IR::Type_Type(destType));
+    auto record = [&](const IR::Expression* e) {
+        setType(e, destType);
+        if (constant) typeMap->setCompileTimeConstant(e);
+        return e;
+    };
+    const auto* se = source->to<IR::StructExpression>();
+    if (sourceType->is<IR::Type_UnknownStruct>()) INTERNAL_CHECK_NULL(se);
+    if (se != nullptr &&
+        (sourceType->is<IR::Type_UnknownStruct>() || sourceType->is<IR::Type_Struct>())) {
+        bool dots = !se->components.empty() && se->components.back()->is<IR::NamedDots>();
+        if (se->components.size() != structType->fields.size() && !dots) {
+            error(ErrorType::ERR_TYPE_ERROR,
+                  "%1%: destination type expects %2% fields, but source only has %3%",
+                  source, structType->fields.size(), se->components.size());
+            return source;
+        }
+        bool changed = false;
+        IR::IndexedVector<IR::NamedExpression> components;
+        for (const auto* field : structType->fields) {
+            const auto* component = se->components.getDeclaration<IR::NamedExpression>(field->name.name);
+            if (component == nullptr || component->is<IR::NamedDots>()) {
+                if (dots) continue;
+                error(ErrorType::ERR_TYPE_ERROR, "No initializer for field %1%", field->name);
+                return source;
+            }
+            const IR::Expression* converted =
+                assignment(source, field->type, component->expression);
+            if (converted != component->expression) changed = true;
+            components.push_back(new IR::NamedExpression(field->name, converted));
+        }
+        if (dots) components.push_back(se->components.back());
+        if (!changed) {
+            if (!sourceType->is<IR::Type_UnknownStruct>()) return source;
+            components = se->components;
+        }
+        return record(new IR::StructExpression(source->srcInfo, p4Type, p4Type, components));
+    }
+    if (const auto* list = source->to<IR::ListExpression>()) {
+        bool dots = list->containsDots();
+        if (list->components.size() != structType->fields.size() && !dots) {
+            error(ErrorType::ERR_TYPE_ERROR,
+                  "%1%: destination type expects %2% fields, but source only has %3%", source,
+                  structType->fields.size(), list->components.size());
+            return source;
+        }
+        IR::IndexedVector<IR::NamedExpression> components;
+        size_t i = 0;
+        for (const auto* field : structType->fields) {
+            if (i >= list->components.size()) break;
+            const IR::Expression* element = list->components.at(i);
+            if (dots && i == list->components.size() - 1) {
+                components.push_back(
+                    new IR::NamedDots(field->srcInfo, element->checkedTo<IR::Dots>()));
+                break;
+            }
+            const IR::Expression* converted = assignment(source, field->type, element);
+            components.push_back(new IR::NamedExpression(field->name, converted));
+            i++;
+        }
+        return record(new IR::StructExpression(source->srcInfo, p4Type, p4Type, components));
+    }
+    return source;
+}
+
+const IR::Expression* TypeInferenceBase::assignment(const IR::Node* errorPosition,
+                                                    const IR::Type* destType,
+                                                    const IR::Expression* sourceExpression) {
+    if (destType->is<IR::Type_Unknown>()) INTERNAL_BUG("Unknown destination type");
+    if (destType->is<IR::Type_Dontcare>()) return sourceExpression;
+    const IR::Type* initType = getType(sourceExpression);
+    if (initType == nullptr) return sourceExpression;
+    auto* tvs = unifyBase(true, errorPosition, destType, initType,
+                          "Source expression '%1%' produces a result of type '%2%' which cannot "
+                          "be assigned to a left-value with type '%3%'",
+                          {sourceExpression, initType, destType});
+    if (tvs == nullptr) return sourceExpression;
+    if (tvs->size() != 0) {
+        ConstantTypeSubstitution cts(tvs, typeMap, this);
+        sourceExpression = cts.convert(sourceExpression, getChildContext());
+    }
+    if (destType->is<IR::Type_SerEnum>() && !typeMap->equivalent(destType, initType) &&
+        !initType->is<IR::Type_Any>()) {
+        error(ErrorType::ERR_TYPE_ERROR,
+              "'%1%': values of type '%2%' cannot be implicitly cast to type '%3%'",
+              errorPosition, initType, destType);
+        return sourceExpression;
+    }
+    if (initType->is<IR::Type_InfInt>() && !destType->is<IR::Type_InfInt>()) {
+        const IR::Type* p4Type = destType->getP4Type();
+        if (p4Type != nullptr) {
+            auto* cast = new IR::Cast(sourceExpression->srcInfo, p4Type, sourceExpression, true);
+            if (typeMap->getType(p4Type, false) == nullptr)
+                setType(p4Type, new IR::Type_Type(destType));
+            setType(cast, destType);
+            typeMap->setCompileTimeConstant(cast);
+            sourceExpression = cast;
+        }
+    }
+    const IR::Type* concreteType = destType;
+    if (const auto* sc = destType->to<IR::Type_SpecializedCanonical>())
+        concreteType = sc->substituted;
+    bool constant = typeMap->isCompileTimeConstant(sourceExpression);
+    auto record = [&](const IR::Expression* e) {
+        setType(e, destType);
+        if (constant) typeMap->setCompileTimeConstant(e);
+        return e;
+    };
+    if (const auto* st = concreteType->to<IR::Type_StructLike>())
+        return convertStructLike(sourceExpression, initType, destType, st, constant);
+    if (const auto* tuple = concreteType->to<IR::Type_Tuple>()) {
+        const auto* list = sourceExpression->to<IR::ListExpression>();
+        if (list == nullptr) return sourceExpression;
+        bool dots = list->containsDots();
+        if (tuple->getSize() != list->components.size() && !dots) {
+            error(ErrorType::ERR_TYPE_ERROR,
+                  "%1%: destination type expects %2% fields, but source only has %3%",
+                  errorPosition, tuple->getSize(), list->components.size());
+            return sourceExpression;
+        }
+        bool changed = false;
+        IR::Vector<IR::Expression> elements;
+        for (size_t i = 0; i < tuple->getSize() && i < list->components.size(); i++) {
+            const IR::Expression* element = list->components.at(i);
+            if (dots && i == list->components.size() - 1) {
+                elements.push_back(element);
+                break;
+            }
+            const IR::Expression* converted = assignment(sourceExpression, tuple->at(i), element);
+            if (converted != element) changed = true;
+            elements.push_back(converted);
+        }
+        if (!changed) return sourceExpression;
+        return record(new IR::ListExpression(elements));
+    }
+    if (const auto* array = concreteType->to<IR::Type_Array>()) {
+        const auto* list = sourceExpression->to<IR::ListExpression>();
+        if (list == nullptr) return sourceExpression;
+        if (!array->sizeKnown()) {
+            // A stack whose size is not a constant cannot take an initializer.
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: Size of header stack %2% is not a constant",
+                  errorPosition, array);
+            return sourceExpression;
+        }
+        bool dots = list->containsDots();
+        size_t size = array->getSize();
+        if (size != list->components.size() && !dots) {
+            error(ErrorType::ERR_TYPE_ERROR,
+                  "%1%: destination type expects %2% elements, but source only has %3%",
+                  errorPosition, size, list->components.size());
+            return sourceExpression;
+        }
+        IR::Vector<IR::Expression> elements;
+        for (size_t i = 0; i < size && i < list->components.size(); i++) {
+            const IR::Expression* element = list->components.at(i);
+            if (dots && i == list->components.size() - 1) {
+                elements.push_back(element);
+                break;
+            }
+            elements.push_back(assignment(sourceExpression, array->elementType, element));
+        }
+        return record(
+            new IR::HeaderStackExpression(sourceExpression->srcInfo, elements, array->getP4Type()));
+    }
+    return sourceExpression;
+}
+
+// ---------------------------------------------------------------------------
+// ConstantTypeSubstitution
+
+ConstantTypeSubstitution::ConstantTypeSubstitution(TypeVariableSubstitution* subst,
+                                                   TypeMap* typeMap, TypeInferenceBase* tc)
+    : subst(subst), typeMap(typeMap), tc(tc) {
+    INTERNAL_CHECK_NULL(subst);
+    INTERNAL_CHECK_NULL(typeMap);
+    INTERNAL_CHECK_NULL(tc);
+    LOG3("ConstantTypeSubstitution " << subst);
+}
+
+const IR::Node* ConstantTypeSubstitution::postorder(IR::Constant* constant) {
+    const IR::Type* type = typeMap->getType(getOriginal(), true);
+    if (!type->is<IR::ITypeVar>()) return constant;
+    const IR::Type* current = type;
+    while (const auto* tv = current->to<IR::ITypeVar>()) {
+        const IR::Type* next = subst->lookup(tv);
+        if (next == nullptr) break;
+        if (next == current) INTERNAL_BUG("Cycle in substitutions: %1%", current);
+        current = next;
+    }
+    if (current == type) {
+        LOG2("No type inferred for " << constant << " repl is " << type);
+        return constant;
+    }
+    LOG2("Inferred type " << current << " for " << constant);
+    return new IR::Constant(constant->srcInfo, current, constant->value, constant->base);
+}
+
+const IR::Expression* ConstantTypeSubstitution::convert(const IR::Expression* expression,
+                                                        const Visitor_Context* context) {
+    const IR::Expression* result = expression->apply(*this, context)->to<IR::Expression>();
+    if (result != expression && errorCount() == 0) tc->learn(result, this, context);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Extern constructors and abstract methods
+
+const IR::Type_Var* TypeInferenceBase::newReturnVariable(std::string_view base,
+                                                         cstring originalName) {
+    cstring name = nameGenerator->newName(base);
+    return new IR::Type_Var(IR::ID(name, originalName));
+}
+
+const IR::ArgumentInfo* TypeInferenceBase::describeArgument(const IR::Argument* argument,
+                                                            const IR::Type* type) const {
+    return new IR::ArgumentInfo(argument->srcInfo, true, true, type, argument);
+}
+
+std::pair<const IR::Type*, const IR::Vector<IR::Argument>*>
+TypeInferenceBase::checkExternConstructor(const IR::Node* errorPosition,
+                                          const IR::Type_Extern* ext,
+                                          const IR::Vector<IR::Argument>* arguments) {
+    auto none = std::pair<const IR::Type*, const IR::Vector<IR::Argument>*>(nullptr, nullptr);
+    const auto* copy = cloneWithFreshTypeVariables(ext)->checkedTo<IR::Type_Extern>();
+    const IR::Method* constructor = copy->lookupConstructor(arguments);
+    if (constructor == nullptr) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: type %2% has no matching constructor",
+              errorPosition, ext);
+        return none;
+    }
+    const IR::Type* recorded = getType(constructor);
+    if (recorded == nullptr) return none;
+    const auto* methodType = recorded->to<IR::Type_Method>();
+    if (methodType == nullptr)
+        INTERNAL_BUG("Constructor does not have a method type, but %1%", recorded);
+    if (errorPosition->is<IR::ConstructorCallExpression>()) {
+        for (const auto* m : ext->methods) {
+            if (!m->isAbstract) continue;
+            error(ErrorType::ERR_TYPE_ERROR,
+                  "%1%: extern type %2% with abstract methods cannot be instantiated using a "
+                  "constructor call; consider using a declaration",
+                  errorPosition, ext);
+            return none;
+        }
+    }
+
+    // Arguments are paired with parameters as the call gives them: named
+    // ones by name, the others by position. A parameter without an argument
+    // was accepted by the constructor lookup (it is optional or has a
+    // default).
+    auto* args = new IR::Vector<IR::ArgumentInfo>();
+    size_t position = 0;
+    for (const auto* argument : *arguments) {
+        const IR::Parameter* parameter = nullptr;
+        if (!argument->name.name.isNullOrEmpty())
+            parameter = methodType->parameters->parameters.getDeclaration<IR::Parameter>(argument->name.name);
+        else if (position < methodType->parameters->parameters.size())
+            parameter = methodType->parameters->parameters.at(position++);
+        if (parameter == nullptr) INTERNAL_BUG("Missing nonoptional arg %1%", argument);
+        if (!typeMap->isCompileTimeConstant(argument->expression))
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: cannot evaluate to a compile-time constant",
+                  argument);
+        const IR::Type* argType = getType(argument->expression);
+        const IR::Type* paramType = getType(parameter);
+        if (argType == nullptr || paramType == nullptr) return none;
+        if (paramType->is<IR::Type_Control>() || paramType->is<IR::Type_Parser>() ||
+            paramType->is<IR::P4Control>() || paramType->is<IR::P4Parser>() ||
+            paramType->is<IR::Type_Package>())
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: parameter cannot have type %2%", parameter,
+                  paramType);
+        args->push_back(describeArgument(argument, argType));
+    }
+    const auto* rettype = newReturnVariable("R", "<returned type>"_cs);
+    auto* callType = new IR::Type_MethodCall(errorPosition->srcInfo, new IR::Vector<IR::Type>(),
+                                             rettype, args);
+    auto* tvs = unifyBase(false, errorPosition, methodType, callType,
+                          "Constructor invocation %1% does not match constructor declaration %2%",
+                          {callType, constructor});
+    if (tvs == nullptr) {
+        INTERNAL_CHECK(errorCount() > 0, "Unification failed with no error");
+        return none;
+    }
+    LOG2("Constructor type before specialization " << methodType << " with " << tvs);
+    TypeVariableSubstitutionVisitor substitution(tvs);
+    substitution.setCalledBy(this);
+    const IR::Node* specialized = methodType->apply(substitution, getChildContext());
+    LOG2("Constructor type after specialization " << specialized);
+    learn(specialized, this, getChildContext());
+    if (typeMap->getType(specialized, false) == nullptr) return none;
+    const auto* mtBase = specialized->to<IR::Type_MethodBase>();
+    if (mtBase == nullptr) INTERNAL_BUG("Method type is %1%", specialized);
+    const auto* specializedType = mtBase->to<IR::Type_Method>();
+    if (specializedType == nullptr) INTERNAL_BUG("Unexpected type for function %1%", specialized);
+
+    ConstantTypeSubstitution cts(tvs, typeMap, this);
+    auto* newArgs = new IR::Vector<IR::Argument>();
+    bool changed = false;
+    position = 0;
+    for (const auto* argument : *arguments) {
+        const IR::Parameter* parameter = nullptr;
+        if (!argument->name.name.isNullOrEmpty()) {
+            parameter = specializedType->parameters->parameters.getDeclaration<IR::Parameter>(argument->name.name);
+        } else {
+            if (position >= specializedType->parameters->parameters.size())
+                INTERNAL_BUG("Not enough parameters %1%", errorPosition);
+            parameter = specializedType->parameters->parameters.at(position++);
+        }
+        INTERNAL_CHECK_NULL(parameter);
+        const IR::Expression* expression;
+        if (parameter->direction == IR::Direction::None ||
+            parameter->direction == IR::Direction::In)
+            expression = assignment(argument, parameter->type, argument->expression);
+        else
+            expression = cts.convert(argument->expression, getChildContext());
+        if (errorCount() > 0) return none;
+        if (expression != argument->expression) {
+            LOG2("Changing method argument to " << expression);
+            changed = true;
+            newArgs->push_back(new IR::Argument(argument->srcInfo, argument->name, expression));
+        } else {
+            newArgs->push_back(argument);
+        }
+    }
+    auto* resultType = new IR::Type_Extern(ext->srcInfo, ext->name, methodType->typeParameters,
+                                           copy->methods);
+    learn(resultType, this, getChildContext());
+    return {resultType, changed ? newArgs : arguments};
+}
+
+bool TypeInferenceBase::checkAbstractMethods(const IR::Declaration_Instance* inst,
+                                             const IR::Type_Extern* type) {
+    std::map<cstring, const IR::Method*> virt;
+    std::vector<const IR::Method*> order;
+    for (const auto* method : type->methods) {
+        if (!method->isAbstract) continue;
+        auto it = virt.find(method->name.name);
+        if (it != virt.end()) {
+            error(ErrorType::ERR_DUPLICATE, "%1%: duplicated name (%2% is previous instance)",
+                  method->name, it->second);
+            continue;
+        }
+        virt.emplace(method->name.name, method);
+        order.push_back(method);
+    }
+    if (virt.empty()) {
+        if (inst->initializer != nullptr) {
+            error(ErrorType::ERR_TYPE_ERROR,
+                  "%1%: instance initializers for extern without abstract methods",
+                  inst->initializer);
+            return false;
+        }
+        return true;
+    }
+    if (inst->initializer == nullptr) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: must declare abstract methods for %2%", inst,
+              type);
+        return false;
+    }
+    for (const auto* component : inst->initializer->components) {
+        const auto* func = component->to<IR::Function>();
+        if (func == nullptr) continue;
+        LOG2("Type checking " << func);
+        if (!func->type->typeParameters->parameters.empty()) {
+            error(ErrorType::ERR_TYPE_ERROR,
+                  "%1%: abstract method implementations cannot be generic", func);
+            return false;
+        }
+        auto it = virt.find(func->name.name);
+        if (it == virt.end()) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: no matching abstract method in %2%", func,
+                  type);
+            return false;
+        }
+        const IR::Method* method = it->second;
+        virt.erase(it);
+        const IR::Type* methodType = getType(method);
+        const IR::Type* funcType = getType(func);
+        if (methodType == nullptr || funcType == nullptr) return false;
+        auto* tvs = unifyBase(false, inst, methodType, funcType,
+                              "Method '%1%' does not have the expected type '%2%'",
+                              {func, methodType});
+        if (tvs == nullptr) return false;
+        if (tvs->size() != 0 && errorCount() == 0)
+            INTERNAL_BUG("%1%: expected no type variables", tvs);
+    }
+    bool result = true;
+    for (const auto* method : order) {
+        if (virt.count(method->name.name) == 0 || virt.at(method->name.name) != method) continue;
+        if (isOptional(method)) continue;
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: %2% abstract method not implemented", inst,
+              method);
+        result = false;
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Parsers, controls and packages
+
+std::pair<const IR::Type*, const IR::Vector<IR::Argument>*>
+TypeInferenceBase::containerInstantiation(const IR::Node* node,
+                                          const IR::Vector<IR::Argument>* arguments,
+                                          const IR::IContainer* container) {
+    INTERNAL_CHECK_NULL(node);
+    INTERNAL_CHECK_NULL(arguments);
+    INTERNAL_CHECK_NULL(container);
+    auto none = std::pair<const IR::Type*, const IR::Vector<IR::Argument>*>(nullptr, nullptr);
+    const auto* constructor = container->getConstructorMethodType();
+    const auto* cloned = cloneWithFreshTypeVariables(constructor)->to<IR::Type_Method>();
+    INTERNAL_CHECK_NULL(cloned);
+
+    TypeVariableSubstitution renamed;
+    for (const auto* parameter : cloned->parameters->parameters) {
+        const auto* infint = parameter->type->to<IR::Type_InfInt>();
+        if (infint == nullptr) continue;
+        const auto* fresh = IR::Type_InfInt::get(parameter->type->srcInfo);
+        if (!renamed.setBinding(infint, fresh))
+            INTERNAL_BUG("Could not replace %1% with %2%", infint, fresh);
+    }
+    TypeVariableSubstitutionVisitor renamer(&renamed, true);
+    renamer.setCalledBy(this);
+    const IR::Node* renewed = cloned->apply(renamer, getChildContext());
+    INTERNAL_CHECK_NULL(renewed);
+    const auto* constructorType = renewed->to<IR::Type_Method>();
+    INTERNAL_CHECK_NULL(constructorType);
+    learn(constructorType, this, getChildContext());
+    LOG3("Cloned constructor arguments " << constructorType);
+
+    checkParameters(constructorType->parameters, false,
+                    !container->getNode()->is<IR::Type_Package>());
+
+    auto* args = new IR::Vector<IR::ArgumentInfo>();
+    for (const auto* argument : *arguments) {
+        if (!typeMap->isCompileTimeConstant(argument->expression))
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: cannot evaluate to a compile-time constant",
+                  argument->expression);
+        const IR::Type* argType = getType(argument->expression);
+        if (argType == nullptr) return none;
+        args->push_back(new IR::ArgumentInfo(argument->expression->srcInfo, true, true, argType,
+                                             argument));
+    }
+    const auto* rettype = newReturnVariable("<any>", cstring());
+    auto* callType =
+        new IR::Type_MethodCall(node->srcInfo, new IR::Vector<IR::Type>(), rettype, args);
+    auto* tvs = unifyBase(false, container->getNode(), constructorType, callType,
+                          "Constructor invocation '%1%' does not match declaration '%2%'",
+                          {callType, constructorType});
+    if (tvs == nullptr) {
+        INTERNAL_CHECK(errorCount() > 0, "Null substitution");
+        return none;
+    }
+
+    auto* dontCares = new TypeVariableSubstitution();
+    for (const auto* parameter : constructorType->parameters->parameters) {
+        if (!isOptional(parameter)) continue;
+        forAllMatching<IR::Type_Var>(parameter, [&](const IR::Type_Var* tv) {
+            if (typeMap->getBindings()->lookup(tv) != nullptr) return;
+            if (tvs->lookup(tv) != nullptr) return;
+            if (constructorType->typeParameters->getDeclByName(tv->name.name) != tv) return;
+            dontCares->setBinding(tv, IR::Type_Dontcare::get());
+        });
+    }
+    addSubstitutions(dontCares);
+
+    ConstantTypeSubstitution cts(tvs, typeMap, this);
+    const auto* newArgs = arguments;
+    const IR::Node* converted = arguments->apply(cts, getChildContext());
+    if (converted != arguments) {
+        newArgs = converted->checkedTo<IR::Vector<IR::Argument>>();
+        learn(newArgs, this, getChildContext());
+    }
+    const IR::Type* returnType = tvs->lookup(rettype);
+    if (returnType == nullptr) INTERNAL_BUG("Cannot infer constructor result type %1%", node);
+    return {returnType, newArgs};
+}
+
+namespace {
+
+/// `element` wrapped in array layers of the sizes `declared` has.
+const IR::Type* relayerArrayType(const IR::Type* element, const IR::Type_Array* declared) {
+    if (const auto* inner = declared->elementType->to<IR::Type_Array>())
+        element = relayerArrayType(element, inner);
+    return new IR::Type_Array(element, declared->size);
+}
+
+}  // namespace
+
+template <class Node>
+TypeInferenceBase::PreorderResult TypeInferenceBase::preorderDeclarationInstanceImpl(
+    Node* decl) {
+    if (done()) return {decl, false};
+    visit(decl->type, "type");
+    visit(decl->arguments, "arguments");
+    decl->annotations.visit_children(*this, "annotations");
+    decl->properties.visit_children(*this, "properties");
+
+    const IR::Type* type = getTypeType(decl->type);
+    if (type == nullptr) return {decl, true};
+    const IR::Node* original = getOriginal();
+
+    bool isArray = false;
+    const IR::Type* element = type;
+    while (const auto* array = element->to<IR::Type_Array>()) {
+        isArray = true;
+        element = array->elementType;
+    }
+    const IR::Type* simpleType = element;
+    if (const auto* sc = element->to<IR::Type_SpecializedCanonical>())
+        simpleType = sc->substituted;
+
+    if (const auto* et = simpleType->to<IR::Type_Extern>()) {
+        auto [resultType, args] = checkExternConstructor(decl, et, decl->arguments);
+        if (args == nullptr) return {decl, true};
+        const IR::Type* instanceType = element->is<IR::Type_Extern>() ? resultType : element;
+        if (isArray) instanceType = relayerArrayType(instanceType, type->to<IR::Type_Array>());
+        setType(original, instanceType);
+        setType(decl, instanceType);
+        if (decl->initializer != nullptr) visit(decl->initializer, "initializer");
+        if (checkAbstractMethods(decl, et) && args != decl->arguments) {
+            auto* copy = decl->clone();
+            copy->arguments = args;
+            setType(copy, instanceType);
+            return {copy, true};
+        }
+        return {decl, true};
+    }
+    if (const auto* container = simpleType->to<IR::IContainer>()) {
+        if (isArray) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: can't create arrays of %2%", decl,
+                  simpleType);
+            return {decl, true};
+        }
+        if (decl->initializer != nullptr) {
+            error(ErrorType::ERR_TYPE_ERROR,
+                  "%1%: initializers only allowed for extern instances", decl->initializer);
+            return {decl, true};
+        }
+        if (!simpleType->is<IR::Type_Package>()) {
+            bool inside = false;
+            for (const Visitor_Context* c = getContext(); c != nullptr; c = c->parent) {
+                if (c->node->is<IR::P4Parser>() || c->node->is<IR::P4Control>() ||
+                    c->node->is<IR::Type_Package>()) {
+                    inside = true;
+                    break;
+                }
+            }
+            if (!inside) {
+                error(ErrorType::ERR_INVALID, "%1%: cannot instantiate at top-level", decl);
+                return {decl, false};
+            }
+        }
+        auto [resultType, args] = containerInstantiation(decl, decl->arguments, container);
+        if (resultType == nullptr || args == nullptr) return {decl, true};
+        learn(resultType, this, getChildContext());
+        const IR::Declaration_Instance* result = decl;
+        if (args != decl->arguments) {
+            auto* copy = decl->clone();
+            copy->arguments = args;
+            result = copy;
+        }
+        setType(result, resultType);
+        setType(original, resultType);
+        return {result, true};
+    }
+    error(ErrorType::ERR_TYPE_ERROR, "%1%: cannot allocate objects of type %2%", decl, element);
+    return {decl, true};
+}
+
+TypeInferenceBase::PreorderResult TypeInferenceBase::preorder(IR::Declaration_Instance* decl) {
+    return preorderDeclarationInstanceImpl(decl);
+}
+
+TypeInferenceBase::PreorderResult TypeInferenceBase::preorder(
+    const IR::Declaration_Instance* decl) {
+    return preorderDeclarationInstanceImpl(decl);
+}
+
+// ---------------------------------------------------------------------------
+// Passes built on the engine
+
+const IR::Node* ApplyTypesToExpressions::postorder(IR::Node* node) {
+    const IR::Node* original = getOriginal();
+    const IR::Type* type = typeMap->getType(original, false);
+    if (type == nullptr) return node;
+    if (!(*node == *original)) typeMap->setType(node, type);
+    return node;
+}
+
+const IR::Node* ApplyTypesToExpressions::postorder(IR::Expression* expression) {
+    const auto* original = getOriginal<IR::Expression>();
+    const IR::Type* type = typeMap->getType(original, false);
+    if (type == nullptr) return expression;
+    expression->type = type;
+    if (*expression == *original) return expression;
+    typeMap->setType(expression, type);
+    if (typeMap->isLeftValue(original)) typeMap->setLeftValue(expression);
+    if (typeMap->isCompileTimeConstant(original)) typeMap->setCompileTimeConstant(expression);
+    return expression;
+}
+
+TypeChecking::TypeChecking(ReferenceMap* refMap, TypeMap* typeMap, bool updateExpressions) {
+    addPasses({new ReadOnlyTypeInference(typeMap, true, true)});
+    if (updateExpressions) addPasses({new ApplyTypesToExpressions(typeMap)});
+    if (refMap != nullptr) addPasses({new ResolveReferences(refMap)});
+    setStopOnError(true);
+}
+
+}  // namespace P4

@@ -1,0 +1,285 @@
+#ifndef FRONTENDS_P4_TYPECHECKING_TYPECHECKER_H_
+#define FRONTENDS_P4_TYPECHECKING_TYPECHECKER_H_
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+#include "frontends/common/resolveReferences/referenceMap.h"
+#include "frontends/common/resolveReferences/resolveReferences.h"
+#include "frontends/p4/typeChecking/typeConstraints.h"
+#include "frontends/p4/typeChecking/typeMap.h"
+#include "frontends/p4/typeChecking/typeSubstitution.h"
+#include "ir/ir.h"
+#include "ir/pass_manager.h"
+#include "ir/visitor.h"
+
+namespace P4 {
+
+// The node classes the engine has rules for. Both faces build their handlers
+// from these lists, so that the rewriting and the read-only pass can never
+// disagree on what they type. Each row names the class and the engine rule
+// it is forwarded to. Expression and statement rules join these lists.
+
+/// Rules run before the children; they visit the children themselves.
+#define QZM_TYPEINF_PREORDER_RULES(X) \
+    X(Function)                       \
+    X(P4Program)                      \
+    X(Declaration_Instance)           \
+    X(Type_SerEnum)
+
+/// Rules run after the children: X(class, engine rule).
+#define QZM_TYPEINF_POSTORDER_RULES(X)                                                      \
+    X(Declaration_MatchKind, postorder)                                                     \
+    X(Declaration_Variable, postorder)                                                      \
+    X(Declaration_Constant, postorder)                                                      \
+    X(P4Control, postorder)                                                                 \
+    X(P4Parser, postorder)                                                                  \
+    X(Method, postorder)                                                                    \
+    X(Type_Type, postorder)                                                                 \
+    X(Type_Table, postorder)                                                                \
+    X(Type_Error, postorder)                                                                \
+    X(Type_InfInt, postorder)                                                               \
+    X(Type_Method, postorder)                                                               \
+    X(Type_Action, postorder)                                                               \
+    X(Type_Name, postorder)                                                                 \
+    X(Type_Base, postorder)                                                                 \
+    X(Type_Var, postorder)                                                                  \
+    X(Type_Enum, postorder)                                                                 \
+    X(Type_Extern, postorder)                                                               \
+    X(StructField, postorder)                                                               \
+    X(Type_Header, postorder)                                                               \
+    X(Type_Array, postorder)                                                                \
+    X(Type_Struct, postorder)                                                               \
+    X(Type_HeaderUnion, postorder)                                                          \
+    X(Type_Typedef, postorder)                                                              \
+    X(Type_Specialized, postorder)                                                          \
+    X(Type_SpecializedCanonical, postorder)                                                 \
+    X(Type_Tuple, postorder)                                                                \
+    X(Type_P4List, postorder)                                                               \
+    X(Type_List, postorder)                                                                 \
+    X(Type_Set, postorder)                                                                  \
+    X(Type_ArchBlock, postorder)                                                            \
+    X(Type_Newtype, postorder)                                                              \
+    X(Type_Package, postorder)                                                              \
+    X(Type_ActionEnum, postorder)                                                           \
+    X(P4Table, postorder)                                                                   \
+    X(P4Action, postorder)                                                                  \
+    X(P4ValueSet, postorder)                                                                \
+    X(Argument, postorder)                                                                  \
+    X(SerEnumMember, postorder)                                                             \
+    X(Parameter, postorder)                                                                 \
+    X(Constant, postorder)                                                                  \
+    X(BoolLiteral, postorder)                                                               \
+    X(StringLiteral, postorder)                                                             \
+    X(PathExpression, postorder)                                                            \
+    X(TypeNameExpression, postorder)                                                        \
+    X(ConstructorCallExpression, postorder)                                                 \
+    X(Cast, postorder)                                                                      \
+    X(Member, postorder)                                                                    \
+    X(This, postorder)                                                                      \
+    X(Annotation, postorder)
+
+class ReadOnlyTypeInference;
+
+/// The type-inference engine: every typing rule, shared by the rewriting
+/// and the read-only pass.
+class TypeInferenceBase : public virtual Visitor, public ResolutionContext {
+ public:
+    /// What a preorder rule returns: the node to keep, and whether its
+    /// children have been handled (the walk must not visit them).
+    struct PreorderResult {
+        const IR::Node* node;
+        bool skipChildren;
+    };
+
+ protected:
+    TypeMap* typeMap;
+    const IR::Node* startNode = nullptr;
+    std::shared_ptr<MinimalNameGenerator> nameGenerator;
+    bool readOnly;
+    bool checkArrayIndices;
+    bool reportUnresolved;
+    const IR::ActionList* currentActionList = nullptr;
+
+    TypeInferenceBase(TypeMap* typeMap, bool readOnly, bool checkArrayIndices,
+                      bool reportUnresolved);
+    TypeInferenceBase(TypeMap* typeMap, std::shared_ptr<MinimalNameGenerator> nameGenerator);
+
+    // Walk protocol, called by the faces.
+    void start(const IR::Node* node);
+    bool done() const;
+    void finish(const IR::Node* node);
+
+ public:
+    ~TypeInferenceBase() override = default;
+
+    const IR::Type* getType(const IR::Node* element) const;
+    void setType(const IR::Node* element, const IR::Type* type);
+    void addSubstitutions(const TypeVariableSubstitution* tvs);
+    ReadOnlyTypeInference* readOnlyClone() const;
+    /// Types a node outside the walked tree; true when that reported errors.
+    bool learn(const IR::Node* node, Visitor* caller, const Visitor_Context* context);
+    TypeMap* getTypeMap() const { return typeMap; }
+
+    // Canonical types and parameter lists.
+    virtual const IR::Type* canonicalize(const IR::Type* type);
+    virtual const IR::ParameterList* canonicalizeParameters(const IR::ParameterList* params);
+    virtual const IR::Type* setTypeType(const IR::Type* type, bool learn = true);
+    const IR::Type* getTypeType(const IR::Node* element) const;
+    bool canCastBetween(const IR::Type* dest, const IR::Type* src) const;
+    bool checkParameters(const IR::ParameterList* parameters, bool forbidModules = false,
+                         bool forbidPackage = true) const;
+
+    // Generic declarations.
+    static const IR::Type* specialize(const IR::IMayBeGenericType* type,
+                                      const IR::Vector<IR::Type>* arguments,
+                                      const Visitor_Context* context);
+    const IR::Type* cloneWithFreshTypeVariables(const IR::IMayBeGenericType* type);
+
+    // Instantiation.
+    std::pair<const IR::Type*, const IR::Vector<IR::Argument>*> checkExternConstructor(
+        const IR::Node* errorPosition, const IR::Type_Extern* ext,
+        const IR::Vector<IR::Argument>* arguments);
+    bool checkAbstractMethods(const IR::Declaration_Instance* inst, const IR::Type_Extern* type);
+    std::pair<const IR::Type*, const IR::Vector<IR::Argument>*> containerInstantiation(
+        const IR::Node* node, const IR::Vector<IR::Argument>* arguments,
+        const IR::IContainer* container);
+
+    // Unification entry points.
+    TypeVariableSubstitution* unifyBase(bool allowCasts, const IR::Node* errorPosition,
+                                        const IR::Type* destType, const IR::Type* srcType,
+                                        std::string_view errorFormat,
+                                        std::initializer_list<const IR::Node*> errorArgs);
+    const IR::Expression* assignment(const IR::Node* errorPosition, const IR::Type* destType,
+                                     const IR::Expression* sourceExpression);
+    const IR::Expression* constantFold(const IR::Expression* expression);
+    bool isLeftValue(const IR::Expression* expression) const;
+
+    // Type declaration helpers.
+    bool validateFields(const IR::Type* type, std::function<bool(const IR::Type*)> checker) const;
+    bool onlyBitsOrBitStructs(const IR::Type* type) const;
+    const IR::Type_Bits* checkUnderlyingEnumType(const IR::Type* enumType);
+
+    // Preorder rules; the instance and function rules exist in a form for
+    // each face.
+    PreorderResult preorder(const IR::P4Program* program);
+    PreorderResult preorder(IR::Function* function);
+    PreorderResult preorder(const IR::Function* function);
+    PreorderResult preorder(IR::Declaration_Instance* decl);
+    PreorderResult preorder(const IR::Declaration_Instance* decl);
+    PreorderResult preorder(const IR::Type_SerEnum* type);
+
+    // Postorder rules.
+#define QZM_TYPEINF_DECLARE_RULE(T, rule) const IR::Node* rule(const IR::T* node);
+    QZM_TYPEINF_POSTORDER_RULES(QZM_TYPEINF_DECLARE_RULE)
+#undef QZM_TYPEINF_DECLARE_RULE
+
+ private:
+    template <class Node>
+    PreorderResult preorderFunctionImpl(Node* function);
+    template <class Node>
+    PreorderResult preorderDeclarationInstanceImpl(Node* decl);
+    const IR::Type* canonicalizeFields(const IR::Type_StructLike* type);
+    const IR::Node* typeEnumMembers(const IR::Type* type, const IR::IndexedVector<IR::Declaration_ID>* members);
+    const IR::Type_Var* newReturnVariable(std::string_view base, cstring originalName);
+    const IR::ArgumentInfo* describeArgument(const IR::Argument* argument,
+                                             const IR::Type* type) const;
+    const IR::Expression* convertStructLike(const IR::Expression* source,
+                                            const IR::Type* sourceType, const IR::Type* destType,
+                                            const IR::Type_StructLike* structType,
+                                            bool constant);
+};
+
+/// The rewriting pass: rules may replace the nodes they type.
+class TypeInference : public virtual Transform, public TypeInferenceBase {
+ public:
+    TypeInference(TypeMap* typeMap, bool readOnly = false, bool checkArrayIndices = true,
+                  bool reportUnresolved = false);
+    using Transform::init_apply;
+    profile_t init_apply(const IR::Node* node) override;
+    const IR::Node* apply_visitor(const IR::Node* node, const char* name = nullptr) override;
+    void end_apply(const IR::Node* node) override;
+    const IR::Node* preorder(IR::Expression* expression) override;
+    const IR::Node* preorder(IR::Type* type) override;
+#define QZM_TYPEINF_TRANSFORM_PRE(T) const IR::Node* preorder(IR::T* node) override;
+    QZM_TYPEINF_PREORDER_RULES(QZM_TYPEINF_TRANSFORM_PRE)
+#undef QZM_TYPEINF_TRANSFORM_PRE
+#define QZM_TYPEINF_TRANSFORM_POST(T, rule) const IR::Node* postorder(IR::T* node) override;
+    QZM_TYPEINF_POSTORDER_RULES(QZM_TYPEINF_TRANSFORM_POST)
+#undef QZM_TYPEINF_TRANSFORM_POST
+};
+
+/// The read-only pass: a rule that would change the program is a bug.
+class ReadOnlyTypeInference : public virtual Inspector, public TypeInferenceBase {
+    friend class TypeInferenceBase;
+    ReadOnlyTypeInference(TypeMap* typeMap, std::shared_ptr<MinimalNameGenerator> nameGenerator)
+        : TypeInferenceBase(typeMap, std::move(nameGenerator)) {}
+
+ public:
+    explicit ReadOnlyTypeInference(TypeMap* typeMap, bool checkArrayIndices = true,
+                                   bool reportUnresolved = false)
+        : TypeInferenceBase(typeMap, true, checkArrayIndices, reportUnresolved) {}
+    using Inspector::init_apply;
+    profile_t init_apply(const IR::Node* node) override;
+    void end_apply(const IR::Node* node) override;
+    bool preorder(const IR::Expression* expression) override;
+    bool preorder(const IR::Type* type) override;
+#define QZM_TYPEINF_INSPECTOR_PRE(T) bool preorder(const IR::T* node) override;
+    QZM_TYPEINF_PREORDER_RULES(QZM_TYPEINF_INSPECTOR_PRE)
+#undef QZM_TYPEINF_INSPECTOR_PRE
+#define QZM_TYPEINF_INSPECTOR_POST(T, rule) void postorder(const IR::T* node) override;
+    QZM_TYPEINF_POSTORDER_RULES(QZM_TYPEINF_INSPECTOR_POST)
+#undef QZM_TYPEINF_INSPECTOR_POST
+};
+
+/// Gives integer constants the types that unification found for them.
+class ConstantTypeSubstitution : public Transform, public ResolutionContext {
+    TypeVariableSubstitution* subst;
+    TypeMap* typeMap;
+    TypeInferenceBase* tc;
+
+ public:
+    ConstantTypeSubstitution(TypeVariableSubstitution* subst, TypeMap* typeMap,
+                             TypeInferenceBase* tc);
+    const IR::Node* postorder(IR::Constant* constant) override;
+    const IR::Expression* convert(const IR::Expression* expression,
+                                  const Visitor_Context* context);
+};
+
+/// Copies the recorded types into the expressions' own type fields.
+class ApplyTypesToExpressions : public Transform {
+    TypeMap* typeMap;
+
+ public:
+    explicit ApplyTypesToExpressions(TypeMap* typeMap) : typeMap(typeMap) {}
+    const IR::Node* postorder(IR::Node* node) override;
+    const IR::Node* postorder(IR::Expression* expression) override;
+};
+
+/// Brings the type map (and the reference map, when given) up to date with
+/// the program, without changing it.
+class TypeChecking : public PassManager {
+ public:
+    TypeChecking(ReferenceMap* refMap, TypeMap* typeMap, bool updateExpressions = false);
+};
+
+/// Calls `fn` on every node of class T under `root`, children first.
+template <class T>
+void forAllMatching(const IR::Node* root, std::function<void(const T*)> fn) {
+    struct Matcher : public Inspector {
+        std::function<void(const T*)> fn;
+        explicit Matcher(std::function<void(const T*)> fn) : fn(std::move(fn)) {}
+        void postorder(const T* node) override { fn(node); }
+    } matcher(std::move(fn));
+    root->apply(matcher);
+}
+
+/// Whether a type holds something of variable size (a varbit or a union).
+bool hasVarbitsOrUnions(const TypeMap* typeMap, const IR::Type* type);
+
+}  // namespace P4
+
+#endif  // FRONTENDS_P4_TYPECHECKING_TYPECHECKER_H_

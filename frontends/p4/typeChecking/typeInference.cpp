@@ -1,0 +1,63 @@
+// The rewriting face of the type-inference engine.
+
+#include "frontends/p4/typeChecking/typeChecker.h"
+#include "ir/dump.h"
+#include "lib/log.h"
+
+namespace P4 {
+
+TypeInference::TypeInference(TypeMap* typeMap, bool readOnly, bool checkArrayIndices,
+                             bool reportUnresolved)
+    : TypeInferenceBase(typeMap, readOnly, checkArrayIndices, reportUnresolved) {}
+
+Visitor::profile_t TypeInference::init_apply(const IR::Node* node) {
+    auto result = Transform::init_apply(node);
+    start(node);
+    LOG5(dumpToString(node));
+    return result;
+}
+
+const IR::Node* TypeInference::apply_visitor(const IR::Node* node, const char* name) {
+    const IR::Node* result = Transform::apply_visitor(node, name);
+    if (readOnly && result != node)
+        INTERNAL_BUG("At this point in the compilation typechecking should not infer new types anymore, "
+            "but it did: node %1% changed to %2%",
+            node, result);
+    return result;
+}
+
+void TypeInference::end_apply(const IR::Node* node) {
+    if (readOnly && node != startNode)
+        INTERNAL_BUG("At this point in the compilation typechecking should not infer new types anymore, "
+            "but it did.");
+    finish(node);
+    Transform::end_apply(node);
+}
+
+const IR::Node* TypeInference::preorder(IR::Expression* expression) {
+    if (done()) prune();
+    return expression;
+}
+
+const IR::Node* TypeInference::preorder(IR::Type* type) {
+    if (done()) prune();
+    return type;
+}
+
+#define QZM_TYPEINF_TRANSFORM_PRE(T)                              \
+    const IR::Node* TypeInference::preorder(IR::T* node) {        \
+        auto result = TypeInferenceBase::preorder(node);          \
+        if (result.skipChildren) prune();                         \
+        return result.node;                                       \
+    }
+QZM_TYPEINF_PREORDER_RULES(QZM_TYPEINF_TRANSFORM_PRE)
+#undef QZM_TYPEINF_TRANSFORM_PRE
+
+#define QZM_TYPEINF_TRANSFORM_POST(T, rule)                                 \
+    const IR::Node* TypeInference::postorder(IR::T* node) {                 \
+        return TypeInferenceBase::rule(static_cast<const IR::T*>(node));    \
+    }
+QZM_TYPEINF_POSTORDER_RULES(QZM_TYPEINF_TRANSFORM_POST)
+#undef QZM_TYPEINF_TRANSFORM_POST
+
+}  // namespace P4
