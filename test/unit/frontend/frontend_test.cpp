@@ -60,17 +60,31 @@ TEST_F(FrontEndTest, UnwritablePrettyPrintFileStopsTheList) {
     EXPECT_EQ(seen, std::vector<std::string>({"PrettyPrint"}));
 }
 
+// The list itself grows with the front end; these tests hold its ends and
+// that the hooks follow the listing.
+std::vector<std::string> listing(CompilerOptions options) {
+    options.listFrontendPasses = true;
+    std::stringstream out;
+    FrontEnd().run(options, nullptr, &out);
+    std::vector<std::string> names;
+    std::string line;
+    while (std::getline(out, line)) names.push_back(line);
+    return names;
+}
+
 TEST_F(FrontEndTest, HooksSeeEveryPassInOrder) {
-    std::vector<std::string> seen;
+    std::vector<std::string> seen, topLevel;
     FrontEnd frontEnd;
     frontEnd.addDebugHook([&](const char* manager, unsigned seq, const char* pass, const Node*) {
         seen.push_back(std::string(manager) + "_" + std::to_string(seq) + "_" + pass);
+        if (std::string(manager) == "FrontEnd") topLevel.emplace_back(pass);
     });
     EXPECT_NE(frontEnd.run(options, program()), nullptr);
-    EXPECT_EQ(seen, std::vector<std::string>(
-                        {"FrontEnd_0_PrettyPrint",
-                         "FrontEnd_1_P4::(anonymous namespace)::ValidateSwitchStatements",
-                         "FrontEnd_2_FrontEndDump", "FrontEnd_3_FrontEndLast"}));
+    ASSERT_GE(seen.size(), 4u);
+    EXPECT_EQ(seen[0], "FrontEnd_0_PrettyPrint");
+    EXPECT_EQ(seen[1], "FrontEnd_1_P4::(anonymous namespace)::ValidateSwitchStatements");
+    EXPECT_EQ(topLevel, listing(options));
+    EXPECT_EQ(seen.back(), "FrontEnd_" + std::to_string(topLevel.size() - 1) + "_FrontEndLast");
 }
 
 TEST_F(FrontEndTest, NoProgramRunsNothing) {
@@ -78,9 +92,13 @@ TEST_F(FrontEndTest, NoProgramRunsNothing) {
     options.listFrontendPasses = true;
     std::stringstream out;
     EXPECT_EQ(FrontEnd().run(options, nullptr, &out), nullptr);
-    EXPECT_EQ(out.str(),
-              "PrettyPrint\nP4::(anonymous namespace)::ValidateSwitchStatements\nFrontEndDump\n"
-              "FrontEndLast\n");
+    const std::string text = out.str();
+    EXPECT_EQ(text.rfind("PrettyPrint\nP4::(anonymous namespace)::ValidateSwitchStatements\n", 0),
+              0u);
+    EXPECT_NE(text.find("\nFrontEndDump\n"), std::string::npos);
+    const std::string last = "\nFrontEndLast\n";
+    ASSERT_GE(text.size(), last.size());
+    EXPECT_EQ(text.substr(text.size() - last.size()), last);
 }
 
 TEST_F(FrontEndTest, ExcludedPassesDoNotRun) {
@@ -88,11 +106,12 @@ TEST_F(FrontEndTest, ExcludedPassesDoNotRun) {
     options.frontendPassesToExclude = {cstring("FrontEndDump")};
     std::vector<std::string> seen;
     FrontEnd frontEnd;
-    frontEnd.addDebugHook(
-        [&](const char*, unsigned, const char* pass, const Node*) { seen.emplace_back(pass); });
+    frontEnd.addDebugHook([&](const char* manager, unsigned, const char* pass, const Node*) {
+        if (std::string(manager) == "FrontEnd") seen.emplace_back(pass);
+    });
     frontEnd.run(options, program());
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "FrontEndDump"), 0);
-    EXPECT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen.size(), listing(options).size() - 1);
 }
 
 TEST_F(FrontEndTest, RepeatedSwitchLabels) {
