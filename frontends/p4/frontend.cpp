@@ -5,6 +5,7 @@
 #include "frontends/p4/moveConstructors.h"
 #include "frontends/p4/moveDeclarations.h"
 #include "frontends/p4/moveInitializers.h"
+#include "frontends/p4/removeReturns.h"
 #include "frontends/p4/simplify.h"
 #include "frontends/p4/simplifyParsers.h"
 #include "frontends/p4/toP4/toP4.h"
@@ -102,6 +103,7 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
     passes.addPasses({new SimplifyControlFlow(&typeMap, foldInlinedFrom)});
     passes.addPasses({new MoveDeclarations()});
     passes.addPasses({new SimplifyControlFlow(&typeMap, foldInlinedFrom)});
+    passes.addPasses({new RemoveReturns()});
     passes.addPasses({new MoveConstructors()});
     if (optimising) {
         passes.addPasses({new SimplifyControlFlow(&typeMap, foldInlinedFrom)});
