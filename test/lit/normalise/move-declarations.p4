@@ -41,8 +41,8 @@ control C(inout bit<8> x) {
 // A constant in a function stays; the variable moves, split.
 // CHECK-LABEL: bit<8> fn(in bit<8> a) {
 // CHECK-NEXT:    bit<8> r;
-// CHECK-NEXT:    const bit<8> k = 2;
-// CHECK-NEXT:    r = a + k;
+// CHECK-NEXT:    const bit<8> k = 8w2;
+// CHECK-NEXT:    r = a + 8w2;
 // CHECK-LABEL: action top(inout bit<8> v) {
 // CHECK-NEXT:    bit<8> x;
 // CHECK-NEXT:    bit<8> w;
@@ -63,7 +63,7 @@ control C(inout bit<8> x) {
 // CHECK-LABEL: control C(inout bit<8> x) {
 // CHECK-NEXT:    bit<8> t;
 // CHECK-NEXT:    bit<8> late = 5;
-// CHECK-NEXT:    const bit<8> c = 1;
+// CHECK-NEXT:    const bit<8> c = 8w1;
 // CHECK-NEXT:    bit<8> y;
 // CHECK-NEXT:    action a() {
 // CHECK-NEXT:      t = x;

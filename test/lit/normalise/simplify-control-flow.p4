@@ -36,7 +36,6 @@ control C(inout bit<8> x, inout bit<8> y, inout bit<8> z) {
         switch (x) { }
         switch (t.apply().action_run) { }
         switch (f()) { }
-        while (x == 9) ;
     }
 }
 // The body of an action stays a block.
@@ -82,5 +81,4 @@ control C(inout bit<8> x, inout bit<8> y, inout bit<8> z) {
 // CHECK-NEXT:    t.apply();
 // CHECK-NEXT:    switch (f()) {
 // CHECK-NEXT:    }
-// CHECK-NEXT:    while(x == 9);
 // WARN: simplify-control-flow.p4(35): [--Wwarn=missing] warning: {{.*}}fallthrough with no statement

@@ -1,6 +1,7 @@
 // REQUIRES: p4-parser, p4include
 // "--top4" dumps the program after each pass whose name matches a pattern
-// (ignoring case), one file per pass, numbered in the order written.
+// (ignoring case), one file per pass, numbered in the order written; the
+// position of the pass in the list follows "FrontEnd_".
 // RUN: rm -rf %t && mkdir -p %t/a %t/b %t/c %t/d
 // RUN: %qzm-pna --top4 frontenddump,LAST --dump %t/a %s
 // RUN: ls %t/a | FileCheck --check-prefix=FILES %s
@@ -20,7 +21,7 @@
 // With "-v" every pass is named and each dump announced on standard error;
 // the dump carries IR comments. "--doNotEmitIncludes" prints core.p4 whole.
 // RUN: %qzm-pna -v --doNotEmitIncludes --top4 FrontEndLast --dump %t/c %s 2>&1 | FileCheck --check-prefix=VERBOSE %s
-// VERBOSE: FrontEnd_0_PrettyPrint
+// VERBOSE: FrontEnd_{{[0-9]+}}_PrettyPrint
 // VERBOSE: FrontEnd_{{[0-9]+}}_FrontEndLast
 // VERBOSE: Writing program to "{{.*}}top4-0001-FrontEnd_{{[0-9]+}}_FrontEndLast.p4"
 // RUN: FileCheck --check-prefix=FULL %s --input-file %t/c/top4-0001-FrontEnd_*_FrontEndLast.p4
