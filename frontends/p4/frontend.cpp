@@ -9,7 +9,13 @@
 #include "frontends/p4/duplicateActionControlPlaneNameCheck.h"
 #include "frontends/p4/entryPriorities.h"
 #include "frontends/p4/hierarchicalNames.h"
+#include "frontends/p4/moveConstructors.h"
+#include "frontends/p4/moveDeclarations.h"
+#include "frontends/p4/moveInitializers.h"
 #include "frontends/p4/parseAnnotations.h"
+#include "frontends/p4/removeReturns.h"
+#include "frontends/p4/simplify.h"
+#include "frontends/p4/simplifyParsers.h"
 #include "frontends/p4/staticAssert.h"
 #include "frontends/p4/toP4/toP4.h"
 #include "frontends/p4/typeChecking/typeMap.h"
@@ -114,6 +120,7 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
     if (parseAnnotations == nullptr) parseAnnotations = new ParseAnnotations(false);
 
     // The list grows with the front-end passes; these are the ones built.
+    const bool foldInlinedFrom = policy->foldInlinedFrom();
     PassManager passes;
     passes.addPasses({
         new ParseAnnotationBodies(parseAnnotations, typeMap),
@@ -131,13 +138,25 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
         new ValidateValueSets(),
         new EntryPriorities(),
     });
+    passes.addPasses({new SimplifyControlFlow(typeMap, foldInlinedFrom)});
     passes.addPasses({new FrontEndDump()});
     passes.addPasses({new UniqueNames()});
+    passes.addPasses({new SimplifyParsers()});
+    passes.addPasses({new MoveDeclarations()});
+    passes.addPasses({new MoveInitializers()});
+    passes.addPasses({new SimplifyControlFlow(typeMap, foldInlinedFrom)});
+    passes.addPasses({new MoveDeclarations()});
+    passes.addPasses({new SimplifyControlFlow(typeMap, foldInlinedFrom)});
+    passes.addPasses({new RemoveReturns()});
+    passes.addPasses({new MoveConstructors()});
     if (options.controlPlaneAPIGenEnabled())
         passes.addPasses({new DuplicateActionControlPlaneNameCheck()});
-    if (options.optimizationLevel > 0) {
+    if (policy->optimize(options)) {
         passes.addPasses({new UniqueNames()});
+        passes.addPasses({new SimplifyControlFlow(typeMap, foldInlinedFrom)});
         passes.addPasses({new UniqueNames()});
+        passes.addPasses({new MoveDeclarations()});
+        passes.addPasses({new SimplifyControlFlow(typeMap, foldInlinedFrom)});
     }
     passes.addPasses({
         new HierarchicalNames(),

@@ -7,8 +7,7 @@
 // RUN: %qzm-pna %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
 // QUIET-NOT: {{.}}
 // RUN: %qzm-pna --p4runtime-files %t/p4info.txt --listFrontendPasses 2>&1 | FileCheck --check-prefix=LIST %s
-// LIST: FrontEndDump
-// LIST-NEXT: UniqueNames
+// LIST: MoveConstructors
 // LIST-NEXT: DuplicateActionControlPlaneNameCheck
 // LIST: HierarchicalNames
 #include <core.p4>
