@@ -2,11 +2,32 @@
 
 #include <filesystem>
 
+#include "frontends/common/constantFolding.h"
+#include "frontends/p4/checkNamedArgs.h"
+#include "frontends/p4/createBuiltins.h"
+#include "frontends/p4/deprecated.h"
+#include "frontends/p4/duplicateActionControlPlaneNameCheck.h"
+#include "frontends/p4/entryPriorities.h"
+#include "frontends/p4/hierarchicalNames.h"
+#include "frontends/p4/moveConstructors.h"
+#include "frontends/p4/moveDeclarations.h"
+#include "frontends/p4/moveInitializers.h"
+#include "frontends/p4/parseAnnotations.h"
+#include "frontends/p4/removeReturns.h"
+#include "frontends/p4/simplify.h"
+#include "frontends/p4/simplifyParsers.h"
+#include "frontends/p4/staticAssert.h"
 #include "frontends/p4/toP4/toP4.h"
+#include "frontends/p4/typeChecking/typeMap.h"
+#include "frontends/p4/uniqueNames.h"
+#include "frontends/p4/validateParsedProgram.h"
+#include "frontends/p4/validateStringAnnotations.h"
 #include "lib/error.h"
 #include "lib/nullstream.h"
 
 namespace P4 {
+
+const cstring staticAssertMethodName = cstring("static_assert");
 
 namespace {
 
@@ -14,6 +35,20 @@ namespace {
 class NoVisit : public Inspector {
  public:
     bool preorder(const IR::P4Program*) override { return false; }
+};
+
+/// Switches the shared type map's strict-struct flag, which tells
+/// struct-like types apart by name, around a type inference.
+class SetStrictStruct : public NoVisit {
+    TypeMap* typeMap;
+    bool strict;
+
+ public:
+    SetStrictStruct(TypeMap* typeMap, bool strict) : typeMap(typeMap), strict(strict) {}
+    Visitor::profile_t init_apply(const IR::Node* root) override {
+        typeMap->strictStruct = strict;
+        return Inspector::init_apply(root);
+    }
 };
 
 /// After the first round of folding and control-flow simplification.
@@ -79,14 +114,54 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
                                    std::ostream* outStream) {
     if (program == nullptr && !options.listFrontendPasses) return nullptr;
 
+    // Shared by every pass of this run that takes types; dies with the run.
+    auto* typeMap = new TypeMap();
+    ParseAnnotations* parseAnnotations = policy->getParseAnnotations();
+    if (parseAnnotations == nullptr) parseAnnotations = new ParseAnnotations(false);
+
     // The list grows with the front-end passes; these are the ones built.
+    const bool foldInlinedFrom = policy->foldInlinedFrom();
     PassManager passes;
     passes.addPasses({
+        new ParseAnnotationBodies(parseAnnotations, typeMap),
         new PrettyPrint(options),
+        new ValidateParsedProgram(),
+        new CreateBuiltins(),
+        new ConstantFolding(nullptr, true, nullptr, policy->getConstantFoldingPolicy()),
         new ValidateSwitchStatements(),
+        new ValidateStringAnnotations(),
+        new Deprecated(),
+        new CheckNamedArgs(),
+        new SetStrictStruct(typeMap, true),
+        // Type inference goes here.
+        new SetStrictStruct(typeMap, false),
+        new ValidateValueSets(),
+        new EntryPriorities(),
     });
+    passes.addPasses({new SimplifyControlFlow(typeMap, foldInlinedFrom)});
     passes.addPasses({new FrontEndDump()});
-    passes.addPasses({new FrontEndLast()});
+    passes.addPasses({new UniqueNames()});
+    passes.addPasses({new SimplifyParsers()});
+    passes.addPasses({new MoveDeclarations()});
+    passes.addPasses({new MoveInitializers()});
+    passes.addPasses({new SimplifyControlFlow(typeMap, foldInlinedFrom)});
+    passes.addPasses({new MoveDeclarations()});
+    passes.addPasses({new SimplifyControlFlow(typeMap, foldInlinedFrom)});
+    passes.addPasses({new RemoveReturns()});
+    passes.addPasses({new MoveConstructors()});
+    if (options.controlPlaneAPIGenEnabled())
+        passes.addPasses({new DuplicateActionControlPlaneNameCheck()});
+    if (policy->optimize(options)) {
+        passes.addPasses({new UniqueNames()});
+        passes.addPasses({new SimplifyControlFlow(typeMap, foldInlinedFrom)});
+        passes.addPasses({new UniqueNames()});
+        passes.addPasses({new MoveDeclarations()});
+        passes.addPasses({new SimplifyControlFlow(typeMap, foldInlinedFrom)});
+    }
+    passes.addPasses({
+        new HierarchicalNames(),
+        new FrontEndLast(),
+    });
 
     if (options.listFrontendPasses) {
         if (outStream != nullptr) {

@@ -10,13 +10,42 @@
 
 namespace P4 {
 
+class ConstantFoldingPolicy;
+class ParseAnnotations;
+
+/// The hooks through which a target tailors the front-end pass list; the
+/// compiler itself keeps every default.
+class FrontEndPolicy {
+ public:
+    virtual ~FrontEndPolicy() = default;
+    /// Not consulted by the front end, whose hooks are its own.
+    virtual std::vector<DebugHook> getDebugHooks() const { return {}; }
+    /// The annotation parser run first; null: the standard one, without the
+    /// unknown-annotation warning.
+    virtual ParseAnnotations* getParseAnnotations() const { return nullptr; }
+    /// Whether compound assignments are rewritten into plain ones.
+    virtual bool removeOpAssign() const { return true; }
+    virtual bool skipSideEffectOrdering() const { return false; }
+    virtual bool foldInlinedFrom() const { return true; }
+    virtual bool enableSubConstToAddTransform() const { return true; }
+    /// Whether inlining and the clean-up after it run.
+    virtual bool optimize(const CompilerOptions& options) const {
+        return options.optimizationLevel > 0;
+    }
+    /// Handed to the constant folders; null: the default policy.
+    virtual ConstantFoldingPolicy* getConstantFoldingPolicy() const { return nullptr; }
+};
+
 /// The front end: builds the list of front-end passes for the options and
 /// runs it over the parsed program as one pass list named "FrontEnd".
 class FrontEnd {
+    FrontEndPolicy* policy;
     std::vector<DebugHook> hooks;
 
  public:
-    FrontEnd() = default;
+    /// `policy` null: the default policy.
+    explicit FrontEnd(FrontEndPolicy* policy = nullptr)
+        : policy(policy != nullptr ? policy : new FrontEndPolicy()) {}
     /// Runs after every pass of the list, nested lists included.
     void addDebugHook(DebugHook hook) { hooks.push_back(std::move(hook)); }
     /// The program after the list, or what the list returned when it stopped

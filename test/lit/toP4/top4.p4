@@ -1,12 +1,13 @@
 // REQUIRES: p4-parser, p4include
 // "--top4" dumps the program after each pass whose name matches a pattern
-// (ignoring case), one file per pass, numbered in the order written.
+// (ignoring case), one file per pass, numbered in the order written; the
+// position of the pass in the list follows "FrontEnd_".
 // RUN: rm -rf %t && mkdir -p %t/a %t/b %t/c %t/d
 // RUN: %qzm-pna --top4 frontenddump,LAST --dump %t/a %s
 // RUN: ls %t/a | FileCheck --check-prefix=FILES %s
-// FILES:      top4-0001-FrontEnd_2_FrontEndDump.p4
-// FILES-NEXT: top4-0002-FrontEnd_3_FrontEndLast.p4
-// RUN: FileCheck --check-prefix=DUMP %s --input-file %t/a/top4-0002-FrontEnd_3_FrontEndLast.p4
+// FILES:      top4-0001-FrontEnd_{{[0-9]+}}_FrontEndDump.p4
+// FILES-NEXT: top4-0002-FrontEnd_{{[0-9]+}}_FrontEndLast.p4
+// RUN: FileCheck --check-prefix=DUMP %s --input-file %t/a/top4-0002-FrontEnd_*_FrontEndLast.p4
 // DUMP:      #include <core.p4>
 // DUMP-EMPTY:
 // DUMP-NEXT: control C(inout bit<8> x) {
@@ -14,16 +15,16 @@
 // Two patterns that match one pass write one file.
 // RUN: %qzm-pna --top4 Last,FrontEndLast --dump %t/b %s
 // RUN: ls %t/b | FileCheck --check-prefix=ONE %s
-// ONE:     top4-0001-FrontEnd_3_FrontEndLast.p4
+// ONE:     top4-0001-FrontEnd_{{[0-9]+}}_FrontEndLast.p4
 // ONE-NOT: top4-0002
 
 // With "-v" every pass is named and each dump announced on standard error;
 // the dump carries IR comments. "--doNotEmitIncludes" prints core.p4 whole.
 // RUN: %qzm-pna -v --doNotEmitIncludes --top4 FrontEndLast --dump %t/c %s 2>&1 | FileCheck --check-prefix=VERBOSE %s
-// VERBOSE: FrontEnd_0_PrettyPrint
-// VERBOSE: FrontEnd_3_FrontEndLast
-// VERBOSE: Writing program to "{{.*}}top4-0001-FrontEnd_3_FrontEndLast.p4"
-// RUN: FileCheck --check-prefix=FULL %s --input-file %t/c/top4-0001-FrontEnd_3_FrontEndLast.p4
+// VERBOSE: FrontEnd_{{[0-9]+}}_PrettyPrint
+// VERBOSE: FrontEnd_{{[0-9]+}}_FrontEndLast
+// VERBOSE: Writing program to "{{.*}}top4-0001-FrontEnd_{{[0-9]+}}_FrontEndLast.p4"
+// RUN: FileCheck --check-prefix=FULL %s --input-file %t/c/top4-0001-FrontEnd_*_FrontEndLast.p4
 // FULL-NOT: #include
 // FULL:     /* {{$}}
 // FULL:     extern packet_in {
@@ -31,7 +32,7 @@
 // A program read from standard input is dumped under the name "tmp".
 // RUN: %qzm-pna --top4 FrontEndLast --dump %t/d - < %s
 // RUN: ls %t/d | FileCheck --check-prefix=STDIN %s
-// STDIN: tmp-0001-FrontEnd_3_FrontEndLast.p4
+// STDIN: tmp-0001-FrontEnd_{{[0-9]+}}_FrontEndLast.p4
 
 // A malformed pattern ends the run with a diagnostic and status 1.
 // RUN: %not %qzm-pna --top4 "(" --dump %t %s 2>&1 | FileCheck --check-prefix=BAD %s

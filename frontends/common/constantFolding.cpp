@@ -1,0 +1,1015 @@
+#include "frontends/common/constantFolding.h"
+
+#include <climits>
+
+#include "frontends/p4/enumInstance.h"
+#include "ir/configuration.h"
+#include "lib/error.h"
+#include "lib/exceptions.h"
+#include "lib/log.h"
+
+#if __has_include("frontends/p4/typeChecking/typeChecker.h")
+#include "frontends/p4/typeChecking/typeChecker.h"
+#define QZM_HAVE_TYPE_CHECKING 1
+#endif
+
+namespace P4 {
+
+namespace {
+
+/// True, after reporting it, when `width` is beyond what the target handles;
+/// the caller then leaves the node as it is.
+bool overflowWidth(const IR::Node* node, int width) {
+    int limit = IR::targetConfiguration().maximumWidthSupported();
+    if (width <= limit) return false;
+    error(ErrorType::ERR_UNSUPPORTED, "%1%: Compiler only supports widths up to %2%", node, limit);
+    return true;
+}
+
+/// The value as a C++ int; out of range it is reported and saturated.
+int asInt(const IR::Constant* constant) {
+    if (constant->value > INT_MAX) {
+        error(ErrorType::ERR_OVERLIMIT, "%1$x: Value too large for int", constant);
+        return INT_MAX;
+    }
+    if (constant->value < INT_MIN) {
+        error(ErrorType::ERR_OVERLIMIT, "%1$x: Value too large for int", constant);
+        return INT_MIN;
+    }
+    return static_cast<int>(constant->value);
+}
+
+/// The low `width` bits of the two's-complement form of `value`.
+big_int lowBits(const big_int& value, unsigned width) {
+    big_int modulus = Util::shift_left(big_int(1), width);
+    big_int result = value % modulus;  // truncating: the sign of `value`
+    if (result < 0) result += modulus;
+    return result;
+}
+
+/// The folded operand as a number; anything else is reported on `subject`.
+const IR::Constant* expectInteger(const IR::Expression* folded, const IR::Node* subject) {
+    const auto* c = folded->to<IR::Constant>();
+    if (c == nullptr) error(ErrorType::ERR_EXPECTED, "%1%: expected an integer value", subject);
+    return c;
+}
+
+const cstring applyName = "apply"_cs;
+
+bool hasAnnotation(const IR::Vector<IR::Annotation>& annotations, cstring name) {
+    for (const auto* a : annotations)
+        if (a->name.name == name) return true;
+    return false;
+}
+
+}  // namespace
+
+// ---- Constant cloning and branch hints ----
+
+const IR::Node* CloneConstants::postorder(IR::Constant* constant) {
+    const IR::Type* type = nullptr;
+    if (constant->type->is<IR::Type_Bits>())
+        type = constant->type->to<IR::Type_Bits>()->clone();
+    else if (constant->type->is<IR::Type_InfInt>())
+        type = IR::Type_InfInt::get(constant->type->srcInfo);
+    else
+        INTERNAL_BUG("unexpected type %2% for constant %2%", constant->type, constant);
+    return new IR::Constant(constant->srcInfo, type, constant->value, constant->base);
+}
+
+const IR::Expression* CloneConstants::clone(const IR::Expression* expression,
+                                            const Visitor* calledBy) {
+    CloneConstants cloner;
+    cloner.setCalledBy(calledBy);
+    return expression->apply(cloner)->to<IR::Expression>();
+}
+
+const IR::Node* FilterLikelyAnnot::preorder(IR::Annotation* annotation) {
+    prune();
+    if (annotation->name.name == IR::Annotation::likelyAnnotation) return nullptr;
+    if (annotation->name.name == IR::Annotation::unlikelyAnnotation) {
+        warning(ErrorType::WARN_BRANCH_HINT, "ignoring %1% on always taken statement",
+                annotation);
+        return nullptr;
+    }
+    return annotation;
+}
+
+const IR::Node* FilterLikelyAnnot::preorder(IR::Statement* statement) {
+    prune();
+    return statement;
+}
+
+const IR::Node* FilterLikelyAnnot::preorder(IR::BlockStatement* block) {
+    // Only the block's own hints: those of nested blocks still hold.
+    block->annotations.visit_children(*this, "annotations");
+    prune();
+    return block;
+}
+
+// ---- The folder's shared operations ----
+
+DoConstantFolding::DoConstantFolding(const DeclarationLookup* refMap, TypeMap* typeMap,
+                                     bool warnings, ConstantFoldingPolicy* policy)
+    : policy(policy ? policy : new ConstantFoldingPolicy()),
+      refMap(refMap),
+      typeMap(typeMap),
+      typesKnown(typeMap != nullptr),
+      warnings(warnings) {
+    setName("DoConstantFolding");
+    visitSharedOnce = true;
+    assignmentTarget = false;
+}
+
+DoConstantFolding::DoConstantFolding(TypeMap* typeMap, bool warnings,
+                                     ConstantFoldingPolicy* policy)
+    : DoConstantFolding(nullptr, typeMap, warnings, policy) {
+    refMap = this;
+}
+
+const IR::Expression* DoConstantFolding::getConstant(const IR::Expression* expr) const {
+    INTERNAL_CHECK_NULL(expr);
+    if (expr->is<IR::Constant>() || expr->is<IR::BoolLiteral>() || expr->is<IR::StringLiteral>())
+        return expr;
+    if (const auto* list = expr->to<IR::ListExpression>()) {
+        for (const auto* c : list->components)
+            if (getConstant(c) == nullptr) return nullptr;
+        return expr;
+    }
+    if (const auto* st = expr->to<IR::StructExpression>()) {
+        for (const auto* c : st->components)
+            if (getConstant(c->expression) == nullptr) return nullptr;
+        return expr;
+    }
+    if (const auto* cast = expr->to<IR::Cast>()) {
+        if (getConstant(cast->expr) == nullptr) return nullptr;
+        return CloneConstants::clone(expr, this);
+    }
+    if (typesKnown) {
+        if (EnumInstance::resolve(expr, typeMap) != nullptr) return expr;
+        if (const auto* path = expr->to<IR::PathExpression>()) {
+            const IR::IDeclaration* decl = refMap->getDeclaration(path->path, true);
+            if (decl->is<IR::Declaration_ID>()) {
+                const IR::Type* type = typeMap->getType(decl->getNode(), false);
+                if (type != nullptr &&
+                    (type->is<IR::Type_Error>() || type->is<IR::Type_MatchKind>()))
+                    return expr;
+            }
+        }
+    }
+    return nullptr;
+}
+
+const IR::Constant* DoConstantFolding::cast(const IR::Constant* value, unsigned base,
+                                            const IR::Type_Bits* type, bool noWarning) const {
+    return new IR::Constant(value->srcInfo, type, value->value, base, noWarning);
+}
+
+// ---- Unary operators ----
+
+const IR::Node* DoConstantFolding::postorder(IR::Neg* e) {
+    const IR::Expression* v = getConstant(e->expr);
+    if (v == nullptr) return e;
+    const auto* c = v->to<IR::Constant>();
+    if (c == nullptr) {
+        error(ErrorType::ERR_EXPECTED, "%1%: expected an integer value", v);
+        return e;
+    }
+    if (c->type->is<IR::Type_InfInt>())
+        return new IR::Constant(c->srcInfo, c->type, -c->value, c->base);
+    // A negated bit value wraps silently: -8w1 is 8w255.
+    if (c->type->is<IR::Type_Bits>())
+        return new IR::Constant(c->srcInfo, c->type, -c->value, c->base, true);
+    return e;
+}
+
+const IR::Node* DoConstantFolding::postorder(IR::UPlus* e) {
+    const IR::Expression* v = getConstant(e->expr);
+    if (v == nullptr) return e;
+    if (!v->is<IR::Constant>()) {
+        error(ErrorType::ERR_EXPECTED, "%1%: expected an integer value", v);
+        return e;
+    }
+    return v;
+}
+
+const IR::Node* DoConstantFolding::postorder(IR::Cmpl* e) {
+    const IR::Expression* v = getConstant(e->expr);
+    if (v == nullptr) return e;
+    const auto* c = v->to<IR::Constant>();
+    if (c == nullptr) {
+        error(ErrorType::ERR_EXPECTED, "%1%: expected an integer value", v);
+        return e;
+    }
+    if (c->type->is<IR::Type_InfInt>()) {
+        error(ErrorType::ERR_INVALID,
+              "%1%: Operation cannot be applied to values with unknown width;\n"
+              "please specify width explicitly",
+              e);
+        return e;
+    }
+    if (c->type->is<IR::Type_Bits>())
+        return new IR::Constant(c->srcInfo, c->type, -c->value - 1, c->base, true);
+    return e;
+}
+
+const IR::Node* DoConstantFolding::postorder(IR::LNot* e) {
+    const IR::Expression* v = getConstant(e->expr);
+    if (v == nullptr) return e;
+    const auto* b = v->to<IR::BoolLiteral>();
+    if (b == nullptr) {
+        error(ErrorType::ERR_EXPECTED, "%1%: Expected a boolean value", v);
+        return e;
+    }
+    return new IR::BoolLiteral(b->srcInfo, IR::Type_Boolean::get(), !b->value);
+}
+
+// ---- Binary arithmetic ----
+
+const IR::Node* DoConstantFolding::binary(
+    const IR::Operation_Binary* e, std::function<big_int(const big_int&, const big_int&)> op,
+    bool saturating) {
+    const IR::Expression* le = getConstant(e->left);
+    const IR::Expression* re = getConstant(e->right);
+    if (le == nullptr || re == nullptr) return e;
+    const auto* left = le->to<IR::Constant>();
+    const auto* right = re->to<IR::Constant>();
+    if (left == nullptr || right == nullptr) return e;
+
+    const IR::Type* lt = left->type;
+    const IR::Type* rt = right->type;
+    const IR::Type* resultType = nullptr;
+    bool linf = lt->is<IR::Type_InfInt>(), rinf = rt->is<IR::Type_InfInt>();
+    const auto* lbits = lt->to<IR::Type_Bits>();
+    const auto* rbits = rt->to<IR::Type_Bits>();
+    if (linf && rinf) {
+        resultType = lt;
+    } else if (linf && rbits != nullptr) {
+        left = cast(left, left->base, rbits, false);
+        resultType = rt;
+    } else if (lbits != nullptr && rinf) {
+        right = cast(right, left->base, lbits, false);
+        resultType = lt;
+    } else if (lbits != nullptr && rbits != nullptr) {
+        if (lbits->size != rbits->size || lbits->isSigned != rbits->isSigned) {
+            error(ErrorType::ERR_INVALID, "%1%: operands have different types: %2% and %3%", e,
+                  lt, rt);
+            return e;
+        }
+        resultType = rt;
+    } else {
+        return e;
+    }
+
+    big_int value = op(left->value, right->value);
+    if (saturating) {
+        if (const auto* bits = resultType->to<IR::Type_Bits>()) {
+            big_int max, min;
+            if (bits->isSigned) {
+                int w = bits->size > 0 ? bits->size - 1 : 0;
+                max = Util::shift_left(big_int(1), w) - 1;
+                min = -Util::shift_left(big_int(1), w);
+            } else {
+                max = Util::mask(bits->size);
+                min = 0;
+            }
+            if (value < min) value = min;
+            if (value > max) value = max;
+        } else {
+            error(ErrorType::ERR_INVALID, "%1%: saturating operation on untyped values", e);
+        }
+    }
+    if (e->is<IR::Operation_Relation>())
+        return new IR::BoolLiteral(e->srcInfo, IR::Type_Boolean::get(), value != 0);
+    return new IR::Constant(e->srcInfo, resultType, value, left->base, true);
+}
+
+const IR::Node* DoConstantFolding::postorder(IR::Add* e) {
+    return binary(e, [](const big_int& a, const big_int& b) -> big_int { return a + b; });
+}
+const IR::Node* DoConstantFolding::postorder(IR::Sub* e) {
+    return binary(e, [](const big_int& a, const big_int& b) -> big_int { return a - b; });
+}
+const IR::Node* DoConstantFolding::postorder(IR::Mul* e) {
+    return binary(e, [](const big_int& a, const big_int& b) -> big_int { return a * b; });
+}
+const IR::Node* DoConstantFolding::postorder(IR::AddSat* e) {
+    return binary(
+        e, [](const big_int& a, const big_int& b) -> big_int { return a + b; }, true);
+}
+const IR::Node* DoConstantFolding::postorder(IR::SubSat* e) {
+    return binary(
+        e, [](const big_int& a, const big_int& b) -> big_int { return a - b; }, true);
+}
+const IR::Node* DoConstantFolding::postorder(IR::BAnd* e) {
+    return binary(e, [](const big_int& a, const big_int& b) -> big_int { return a & b; });
+}
+const IR::Node* DoConstantFolding::postorder(IR::BOr* e) {
+    return binary(e, [](const big_int& a, const big_int& b) -> big_int { return a | b; });
+}
+const IR::Node* DoConstantFolding::postorder(IR::BXor* e) {
+    return binary(e, [](const big_int& a, const big_int& b) -> big_int { return a ^ b; });
+}
+const IR::Node* DoConstantFolding::postorder(IR::Lss* e) {
+    return binary(e, [](const big_int& a, const big_int& b) -> big_int { return a < b; });
+}
+const IR::Node* DoConstantFolding::postorder(IR::Grt* e) {
+    return binary(e, [](const big_int& a, const big_int& b) -> big_int { return a > b; });
+}
+const IR::Node* DoConstantFolding::postorder(IR::Leq* e) {
+    return binary(e, [](const big_int& a, const big_int& b) -> big_int { return a <= b; });
+}
+const IR::Node* DoConstantFolding::postorder(IR::Geq* e) {
+    return binary(e, [](const big_int& a, const big_int& b) -> big_int { return a >= b; });
+}
+
+const IR::Node* DoConstantFolding::postorder(IR::Div* e) {
+    return binary(e, [e](const big_int& a, const big_int& b) -> big_int {
+        if (a < 0 || b < 0) {
+            error(ErrorType::ERR_INVALID, "%1%: Division is not defined for negative numbers",
+                  e);
+            return 0;
+        }
+        if (b == 0) {
+            error(ErrorType::ERR_INVALID, "%1%: Division by zero", e);
+            return 0;
+        }
+        return a / b;
+    });
+}
+
+const IR::Node* DoConstantFolding::postorder(IR::Mod* e) {
+    return binary(e, [e](const big_int& a, const big_int& b) -> big_int {
+        if (a < 0 || b < 0) {
+            error(ErrorType::ERR_INVALID, "%1%: Modulo is not defined for negative numbers", e);
+            return 0;
+        }
+        if (b == 0) {
+            error(ErrorType::ERR_INVALID, "%1%: Modulo by zero", e);
+            return 0;
+        }
+        return a % b;
+    });
+}
+
+// ---- Shifts and comparisons ----
+
+const IR::Node* DoConstantFolding::shift(const IR::Operation_Binary* e) {
+    const IR::Expression* s = getConstant(e->right);
+    if (s == nullptr) return e;
+    const auto* amount = s->to<IR::Constant>();
+    if (amount == nullptr) {
+        if (!typesKnown) return e;
+        const auto* ei = EnumInstance::resolve(s, typeMap);
+        if (ei == nullptr || !ei->is<SerEnumInstance>()) return e;
+        amount = ei->to<SerEnumInstance>()->value->checkedTo<IR::Constant>();
+    }
+    if (amount->value < 0) {
+        error(ErrorType::ERR_INVALID, "%1%: Shifts with negative amounts are not permitted", e);
+        return e;
+    }
+    if (amount->value == 0) return e->left;
+
+    const IR::Expression* le = getConstant(e->left);
+    if (le == nullptr) return e;
+    const auto* left = le->to<IR::Constant>();
+    if (left == nullptr) {
+        error(ErrorType::ERR_EXPECTED, "%1%: expected an integer value", le);
+        return e;
+    }
+    int count = asInt(amount);
+    if (overflowWidth(e, count)) return e;
+    bool isRight = e->is<IR::Shr>();
+    big_int value = isRight ? Util::shift_right(left->value, static_cast<unsigned>(count))
+                            : Util::shift_left(left->value, static_cast<unsigned>(count));
+    if (const auto* bits = left->type->to<IR::Type_Bits>()) {
+        if (count >= bits->size) {
+            if (warnings)
+                warning(ErrorType::WARN_OVERFLOW, "%1%: Shifting %2%-bit value with %3%", e,
+                        bits->size, count);
+            value = (isRight && bits->isSigned && value < 0) ? big_int(-1) : big_int(0);
+        }
+    }
+    return new IR::Constant(e->srcInfo, left->type, value, left->base);
+}
+
+const IR::Node* DoConstantFolding::compare(const IR::Operation_Binary* e) {
+    const IR::Expression* left = getConstant(e->left);
+    const IR::Expression* right = getConstant(e->right);
+    if (left == nullptr || right == nullptr) return e;
+    bool eq = e->is<IR::Equ>();
+    if (!eq && !e->is<IR::Neq>())
+        INTERNAL_BUG("compare only supports IR::Eq or IR::Neq operators, got %1%", e->node_type_name());
+
+    if (const auto* lb = left->to<IR::BoolLiteral>()) {
+        const auto* rb = right->to<IR::BoolLiteral>();
+        if (rb == nullptr) {
+            error(ErrorType::ERR_INVALID, "%1%: both operands must be Boolean", e);
+            return e;
+        }
+        return new IR::BoolLiteral(e->srcInfo, IR::Type_Boolean::get(),
+                                   (lb->value == rb->value) == eq);
+    }
+    if (const auto* ls = left->to<IR::StringLiteral>()) {
+        const auto* rs = right->to<IR::StringLiteral>();
+        if (rs == nullptr) {
+            error(ErrorType::ERR_INVALID, "%1%: both operands must be String", e);
+            return e;
+        }
+        return new IR::BoolLiteral(e->srcInfo, IR::Type_Boolean::get(),
+                                   (ls->value == rs->value) == eq);
+    }
+    if (typesKnown) {
+        const auto* le = EnumInstance::resolve(left, typeMap);
+        const auto* re = EnumInstance::resolve(right, typeMap);
+        if (le != nullptr && re != nullptr) {
+            if (le->type != re->type && !typeMap->equivalent(le->type, re->type))
+                INTERNAL_BUG("%1%: different enum types in comparison", e);
+            return new IR::BoolLiteral(e->srcInfo, IR::Type_Boolean::get(),
+                                       (le->name.name == re->name.name) == eq);
+        }
+        const auto* ll = left->to<IR::ListExpression>();
+        const auto* rl = right->to<IR::ListExpression>();
+        if (ll != nullptr && rl != nullptr) {
+            if (ll->components.size() != rl->components.size()) {
+                error(ErrorType::ERR_INVALID, "%1%: comparing lists of different size", e);
+                return e;
+            }
+            for (size_t i = 0; i < ll->components.size(); ++i) {
+                const IR::Operation_Binary* part;
+                if (eq)
+                    part = new IR::Equ(IR::Type_Boolean::get(), ll->components.at(i),
+                                       rl->components.at(i));
+                else
+                    part = new IR::Neq(IR::Type_Boolean::get(), ll->components.at(i),
+                                       rl->components.at(i));
+                const auto* folded = compare(part)->to<IR::BoolLiteral>();
+                if (folded == nullptr) return e;
+                if (folded->value != eq) return folded;
+            }
+            return new IR::BoolLiteral(e->srcInfo, IR::Type_Boolean::get(), eq);
+        }
+    }
+    if (eq)
+        return binary(e, [](const big_int& a, const big_int& b) -> big_int { return a == b; });
+    return binary(e, [](const big_int& a, const big_int& b) -> big_int { return a != b; });
+}
+
+// ---- Logical and conditional operators ----
+
+const IR::Node* DoConstantFolding::postorder(IR::LAnd* e) {
+    const IR::Expression* v = getConstant(e->left);
+    if (v == nullptr) return e;
+    const auto* b = v->to<IR::BoolLiteral>();
+    if (b == nullptr) {
+        error(ErrorType::ERR_EXPECTED, "%1%: Expected a boolean value", v);
+        return e;
+    }
+    if (b->value) return e->right;
+    return new IR::BoolLiteral(v->srcInfo, IR::Type_Boolean::get(), false);
+}
+
+const IR::Node* DoConstantFolding::postorder(IR::LOr* e) {
+    const IR::Expression* v = getConstant(e->left);
+    if (v == nullptr) return e;
+    const auto* b = v->to<IR::BoolLiteral>();
+    if (b == nullptr) {
+        error(ErrorType::ERR_EXPECTED, "%1%: Expected a boolean value", v);
+        return e;
+    }
+    if (!b->value) return e->right;
+    return new IR::BoolLiteral(v->srcInfo, IR::Type_Boolean::get(), true);
+}
+
+const IR::Node* DoConstantFolding::postorder(IR::Mux* e) {
+    const IR::Expression* v = getConstant(e->e0);
+    if (v == nullptr) return e;
+    const auto* b = v->to<IR::BoolLiteral>();
+    if (b == nullptr) {
+        error(ErrorType::ERR_EXPECTED, "%1%: expected a Boolean", v);
+        return e;
+    }
+    return b->value ? e->e1 : e->e2;
+}
+
+// ---- Slices, concatenation, casts and widths ----
+
+const IR::Node* DoConstantFolding::postorder(IR::Slice* e) {
+    const IR::Expression* hiExpr = getConstant(e->e1);
+    if (hiExpr == nullptr) {
+        if (typesKnown)
+            error(ErrorType::ERR_EXPECTED, "%1%: slice indexes must be compile-time constants",
+                  e->e1);
+        return e;
+    }
+    const IR::Expression* loExpr = getConstant(e->e2);
+    if (loExpr == nullptr) {
+        if (typesKnown)
+            error(ErrorType::ERR_EXPECTED, "%1%: slice indexes must be compile-time constants",
+                  e->e2);
+        return e;
+    }
+    const IR::Expression* value = getConstant(e->e0);
+    if (value == nullptr) return e;
+    const auto* hi = expectInteger(hiExpr, hiExpr);
+    if (hi == nullptr) return e;
+    const auto* lo = expectInteger(loExpr, loExpr);
+    if (lo == nullptr) return e;
+    const auto* v = expectInteger(value, e->e0);
+    if (v == nullptr) return e;
+    int m = asInt(hi);
+    int l = asInt(lo);
+    if (m < l) {
+        error(ErrorType::ERR_EXPECTED, "%1%: bit slicing should be specified as [msb:lsb]", e);
+        return e;
+    }
+    if (l < 0) {
+        error(ErrorType::ERR_EXPECTED, "%1%: expected slice indexes to be non-negative", e->e2);
+        return e;
+    }
+    if (overflowWidth(e, m) || overflowWidth(e, l)) return e;
+    unsigned width = static_cast<unsigned>(m - l + 1);
+    big_int bits = lowBits(Util::shift_right(v->value, static_cast<unsigned>(l)), width);
+    return new IR::Constant(e->srcInfo, IR::Type_Bits::get(static_cast<int>(width), false), bits,
+                            v->base, true);
+}
+
+const IR::Node* DoConstantFolding::postorder(IR::PlusSlice* e) {
+    const IR::Expression* value = getConstant(e->e0);
+    const IR::Expression* loExpr = getConstant(e->e1);
+    const IR::Expression* widthExpr = getConstant(e->e2);
+    if (widthExpr == nullptr) {
+        if (typesKnown)
+            error(ErrorType::ERR_EXPECTED, "%1%: slice indexes must be compile-time constants",
+                  e->e2);
+        return e;
+    }
+    // A variable low index is legal; such a slice is simply not folded.
+    if (value == nullptr || loExpr == nullptr) return e;
+    const auto* lo = expectInteger(loExpr, loExpr);
+    if (lo == nullptr) return e;
+    const auto* wd = expectInteger(widthExpr, widthExpr);
+    if (wd == nullptr) return e;
+    const auto* v = expectInteger(value, e->e0);
+    if (v == nullptr) return e;
+    int w = asInt(wd);
+    int l = asInt(lo);
+    if (l < 0) {
+        error(ErrorType::ERR_EXPECTED, "%1%: expected slice indexes to be non-negative", e->e1);
+        return e;
+    }
+    // Type checking rejects a negative width; it is never folded here.
+    if (w < 0) return e;
+    int64_t end = static_cast<int64_t>(l) + w;
+    if (overflowWidth(e, l) || overflowWidth(e, end > INT_MAX ? INT_MAX : static_cast<int>(end)))
+        return e;
+    big_int bits =
+        lowBits(Util::shift_right(v->value, static_cast<unsigned>(l)), static_cast<unsigned>(w));
+    return new IR::Constant(e->srcInfo, IR::Type_Bits::get(w, false), bits, v->base, true);
+}
+
+const IR::Node* DoConstantFolding::postorder(IR::Concat* e) {
+    const IR::Expression* le = getConstant(e->left);
+    const IR::Expression* re = getConstant(e->right);
+    if (le == nullptr || re == nullptr) return e;
+    const auto* ls = le->to<IR::StringLiteral>();
+    const auto* rs = re->to<IR::StringLiteral>();
+    if (ls != nullptr && rs != nullptr)
+        return new IR::StringLiteral(e->srcInfo, IR::Type_String::get(),
+                                     cstring(ls->value.string() + rs->value.string()));
+    const auto* left = le->to<IR::Constant>();
+    const auto* right = re->to<IR::Constant>();
+    if (left == nullptr || right == nullptr) return e;
+    const auto* lt = left->type->to<IR::Type_Bits>();
+    const auto* rt = right->type->to<IR::Type_Bits>();
+    if (lt == nullptr || rt == nullptr) {
+        error(ErrorType::ERR_INVALID, "%1%: both operand widths must be known", e);
+        return e;
+    }
+    // The right operand contributes its bits, whatever its sign.
+    big_int rightBits = lowBits(right->value, static_cast<unsigned>(rt->size));
+    int width = lt->size + rt->size;
+    if (overflowWidth(e, width)) return e;
+    const auto* resultType = IR::Type_Bits::get(width, lt->isSigned);
+    big_int value = Util::shift_left(left->value, static_cast<unsigned>(rt->size)) | rightBits;
+    return new IR::Constant(e->srcInfo, resultType, value, left->base);
+}
+
+const IR::Node* DoConstantFolding::postorder(IR::Cast* e) {
+    const IR::Expression* v = getConstant(e->expr);
+    if (v == nullptr) return e;
+    const IR::Type* type = typesKnown ? typeMap->getType(getOriginal(), true) : e->destType;
+    if (const auto* bits = type->to<IR::Type_Bits>()) {
+        if (const auto* c = v->to<IR::Constant>())
+            return cast(c, c->base, bits, !e->implicit);
+        if (const auto* b = v->to<IR::BoolLiteral>()) {
+            if (bits->isSigned || bits->size != 1)
+                error(ErrorType::ERR_INVALID, "%1%: Cannot cast %1% directly to %2% (use bit<1>)",
+                      b, bits);
+            return new IR::Constant(e->srcInfo, bits, b->value ? 1 : 0, 10);
+        }
+        if (typesKnown && v->is<IR::Member>()) {
+            const auto* ei = EnumInstance::resolve(v, typeMap);
+            if (ei != nullptr && ei->is<SerEnumInstance>())
+                return ei->to<SerEnumInstance>()->value;
+        }
+        return e;
+    }
+    if (type->is<IR::Type_InfInt>()) {
+        const auto* c = v->to<IR::Constant>();
+        if (c == nullptr) return e;
+        if (c->type->is<IR::Type_Bits>() || c->type->is<IR::Type_InfInt>())
+            return new IR::Constant(e->srcInfo, type, c->value, c->base);
+        error(ErrorType::ERR_INVALID, "%1%: Cannot cast %1% to arbitrary presion integer",
+              c->type);
+        return e;
+    }
+    if (type->is<IR::Type_Boolean>()) {
+        if (v->is<IR::BoolLiteral>()) return v;
+        const auto* c = v->to<IR::Constant>();
+        if (c == nullptr) return e;
+        if (const auto* cb = c->type->to<IR::Type_Bits>()) {
+            if (cb->isSigned) {
+                error(ErrorType::ERR_INVALID, "%1%: Cannot cast signed value to boolean", e);
+                return e;
+            }
+            if (cb->size != 1) {
+                error(ErrorType::ERR_INVALID, "%1%: Only bit<1> values can be cast to bool", e);
+                return e;
+            }
+        } else if (!c->type->is<IR::Type_InfInt>()) {
+            INTERNAL_BUG("%1%: unexpected type %2% for constant", c, c->type);
+        }
+        // Compared exactly, so that a huge value draws only this message.
+        if (c->value != 0 && c->value != 1) {
+            error(ErrorType::ERR_INVALID, "%1%: Only 0 and 1 can be cast to booleans", e);
+            return e;
+        }
+        return new IR::BoolLiteral(e->srcInfo, IR::Type_Boolean::get(), c->value == 1);
+    }
+    if (type->is<IR::Type_StructLike>()) return CloneConstants::clone(v, this);
+    return e;
+}
+
+namespace {
+
+/// Replaces the width expression of `type` by its value; false when there
+/// is none or it is not a number.
+template <class T>
+bool foldWidth(T* type) {
+    if (type->expression == nullptr) return false;
+    const auto* c = type->expression->template to<IR::Constant>();
+    if (c == nullptr) {
+        error(ErrorType::ERR_EXPECTED, "%1%: expected a constant", type->expression);
+        return false;
+    }
+    type->size = asInt(c);
+    type->expression = nullptr;
+    return true;
+}
+
+}  // namespace
+
+const IR::Node* DoConstantFolding::postorder(IR::Type_Bits* type) {
+    if (!foldWidth(type)) return type;
+    if (type->size < 0 || (type->size == 0 && type->isSigned)) {
+        error(ErrorType::ERR_INVALID, "%1%: invalid type size", type);
+        type->size = 64;
+    }
+    return type;
+}
+
+const IR::Node* DoConstantFolding::postorder(IR::Type_Varbits* type) {
+    // A varbit may be empty; a negative width is kept after the report.
+    if (foldWidth(type) && type->size < 0)
+        error(ErrorType::ERR_INVALID, "%1%: invalid type size", type);
+    return type;
+}
+
+// ---- Names, members and indices ----
+
+const IR::Node* DoConstantFolding::postorder(IR::PathExpression* e) {
+    if (const IR::Node* replacement = policy->hook(*this, e)) return replacement;
+    if (refMap == nullptr || assignmentTarget) return e;
+    const IR::IDeclaration* decl = refMap->getDeclaration(e->path, false);
+    if (decl == nullptr) return e;
+    const auto* dc = decl->to<IR::Declaration_Constant>();
+    if (dc == nullptr) return e;
+    auto it = constants.find(dc);
+    if (it == constants.end() || it->second == nullptr) return e;
+    if (!typesKnown && it->second->is<IR::ListExpression>()) return e;
+    return CloneConstants::clone(it->second, this);
+}
+
+const IR::Node* DoConstantFolding::postorder(IR::Member* e) {
+    if (!typesKnown) return e;
+    const auto* orig = getOriginal<IR::Member>();
+    const IR::Type* type = typeMap->getType(orig->expr, true);
+    const IR::Type* memberType = typeMap->getType(orig, false);
+    if (const auto* stack = type->to<IR::Type_Array>()) {
+        if (e->member.name == IR::Type_Array::arraySize)
+            return new IR::Constant(stack->size->srcInfo, memberType,
+                                    big_int(static_cast<uint64_t>(stack->getSize())), 10);
+    }
+    const IR::Expression* v = getConstant(e->expr);
+    if (v == nullptr) return e;
+    const auto* st = type->to<IR::Type_StructLike>();
+    if (st == nullptr) INTERNAL_BUG("Expected a struct type, got %1%", type);
+    if (const auto* list = v->to<IR::ListExpression>()) {
+        size_t index = 0;
+        for (const auto* field : st->fields) {
+            if (field->name.name == e->member.name) {
+                if (index >= list->components.size()) break;
+                return CloneConstants::clone(list->components.at(index), this);
+            }
+            ++index;
+        }
+        INTERNAL_BUG("Could not find field %1% in type %2%", e->member, type);
+    }
+    if (const auto* se = v->to<IR::StructExpression>()) {
+        if (type->is<IR::Type_Header>() && e->member.name == IR::Type_Header::isValid) return e;
+        const auto* component = se->components.getDeclaration<IR::NamedExpression>(e->member.name);
+        if (component == nullptr) INTERNAL_BUG("Could not find field %1% in initializer %2%", e->member, se);
+        return CloneConstants::clone(component->expression, this);
+    }
+    if ((v->is<IR::InvalidHeader>() || v->is<IR::InvalidHeaderUnion>() || v->is<IR::Invalid>()) &&
+        e->member.name == IR::Type_Header::isValid)
+        return e;
+    INTERNAL_BUG("Unexpected initializer: %1%", v);
+}
+
+const IR::Node* DoConstantFolding::preorder(IR::ArrayIndex* e) {
+    visit(e->left, "left");
+    bool target = assignmentTarget;
+    assignmentTarget = false;
+    visit(e->right, "right");
+    assignmentTarget = target;
+    prune();
+
+    if (!typesKnown) return e;
+    const auto* orig = getOriginal<IR::ArrayIndex>();
+    const IR::Type* type = typeMap->getType(orig->left, true);
+    if (!type->is<IR::Type_BaseList>()) return e;
+    const IR::Expression* indexExpr = getConstant(e->right);
+    if (indexExpr == nullptr) {
+        error(ErrorType::ERR_INVALID, "%1%: Index must evaluate to a constant", e->right);
+        return e;
+    }
+    const auto* index = indexExpr->to<IR::Constant>();
+    if (index == nullptr) return e;
+    if (index->value < INT_MIN || index->value > INT_MAX) {
+        error(ErrorType::ERR_INVALID, "Index too large: %1%", index);
+        return e;
+    }
+    int n = static_cast<int>(index->value);
+    if (n < 0) {
+        error(ErrorType::ERR_INVALID, "Tuple index %1% must be constant", e->right);
+        return e;
+    }
+    const IR::Expression* left = getConstant(e->left);
+    if (left == nullptr) return e;
+    const auto* list = left->to<IR::ListExpression>();
+    if (list == nullptr) return e;
+    if (static_cast<size_t>(n) >= list->components.size()) {
+        error(ErrorType::ERR_INVALID, "Tuple index %1% out of bounds", e->right);
+        return e;
+    }
+    return CloneConstants::clone(list->components.at(static_cast<size_t>(n)), this);
+}
+
+// ---- Declarations and statements ----
+
+const IR::Node* DoConstantFolding::postorder(IR::Declaration_Constant* d) {
+    const IR::Expression* init = getConstant(d->initializer);
+    if (init == nullptr) {
+        if (typesKnown)
+            error(ErrorType::ERR_INVALID, "%1%: Cannot evaluate initializer for constant",
+                  d->initializer);
+        return d;
+    }
+    if (!typesKnown) {
+        if (const auto* c = init->to<IR::Constant>()) {
+            if (const auto* declared = d->type->to<IR::Type_Bits>()) {
+                const auto* ct = c->type->to<IR::Type_Bits>();
+                if (ct != nullptr && (ct->size != declared->size ||
+                                      ct->isSigned != declared->isSigned)) {
+                    error(ErrorType::ERR_TYPE_ERROR, "%1%: initializer has wrong type %2%", d,
+                          c->type);
+                } else if (c->type->is<IR::Type_InfInt>()) {
+                    init = new IR::Constant(d->initializer->srcInfo, d->type, c->value, c->base);
+                }
+            } else if (d->type->is<IR::Type_InfInt>()) {
+                if (!c->type->is<IR::Type_InfInt>())
+                    init = new IR::Constant(c->srcInfo, IR::Type_InfInt::get(), c->value, c->base);
+            } else {
+                return d;
+            }
+        }
+    }
+    const IR::Declaration_Constant* result = d;
+    if (init != d->initializer)
+        result = new IR::Declaration_Constant(d->srcInfo, d->name, d->annotations, d->type, init);
+    if (!typesKnown && (init->is<IR::StructExpression>() || init->is<IR::Cast>())) return result;
+    LOG3("Constant " << result << " set to " << init);
+    const auto* orig = getOriginal<IR::Declaration_Constant>();
+    constants.emplace(orig, init);
+    return result;
+}
+
+DoConstantFolding::Result DoConstantFolding::setContains(const IR::Expression* keySet,
+                                                         const IR::Expression* constant) const {
+    if (keySet->is<IR::DefaultExpression>()) return Result::Yes;
+    if (const auto* list = constant->to<IR::ListExpression>()) {
+        if (const auto* klist = keySet->to<IR::ListExpression>()) {
+            if (list->components.size() != klist->components.size())
+                INTERNAL_BUG("%1% and %2% size mismatch", list, klist);
+            for (size_t i = 0; i < list->components.size(); ++i) {
+                Result r = setContains(klist->components.at(i), list->components.at(i));
+                if (r != Result::Yes) return r;
+            }
+            return Result::Yes;
+        }
+        if (list->components.size() != 1) INTERNAL_BUG("%1%: mismatch in list size", list);
+        return setContains(keySet, list->components.at(0));
+    }
+    if (const auto* b = constant->to<IR::BoolLiteral>()) {
+        const IR::Expression* k = getConstant(keySet);
+        if (k == nullptr) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: expression must evaluate to a constant",
+                  keySet);
+            return Result::No;
+        }
+        const auto* kb = k->to<IR::BoolLiteral>();
+        if (kb == nullptr) INTERNAL_BUG("%1%: expected a boolean", k);
+        return kb->value == b->value ? Result::Yes : Result::No;
+    }
+    if (constant->is<IR::Member>()) {
+        const IR::Expression* k = getConstant(keySet);
+        if (k == nullptr) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: expression must evaluate to a constant",
+                  keySet);
+            return Result::No;
+        }
+        const IR::Expression* cv = getConstant(constant);
+        if (cv == nullptr) INTERNAL_BUG("%1%: expected a constant expression", constant);
+        return k->equiv(*cv) ? Result::Yes : Result::No;
+    }
+    if (const auto* cv = constant->to<IR::Constant>()) {
+        if (const auto* kc = keySet->to<IR::Constant>())
+            return kc->value == cv->value ? Result::Yes : Result::No;
+        // Both bounds of a range or a mask must be known numbers.
+        auto bounds = [this](const IR::Expression* a, const IR::Expression* b,
+                             const IR::Constant*& ca, const IR::Constant*& cb) {
+            const IR::Expression* fa = getConstant(a);
+            if (fa == nullptr) {
+                error(ErrorType::ERR_INVALID, "%1%: expression must evaluate to a constant", a);
+                return false;
+            }
+            const IR::Expression* fb = getConstant(b);
+            if (fb == nullptr) {
+                error(ErrorType::ERR_INVALID, "%1%: expression must evaluate to a constant", b);
+                return false;
+            }
+            ca = fa->to<IR::Constant>();
+            cb = fb->to<IR::Constant>();
+            return ca != nullptr && cb != nullptr;
+        };
+        const IR::Constant* first = nullptr;
+        const IR::Constant* second = nullptr;
+        if (const auto* range = keySet->to<IR::Range>()) {
+            if (!bounds(range->left, range->right, first, second)) return Result::DontKnow;
+            if (first->value > cv->value || second->value < cv->value) return Result::No;
+            return Result::Yes;
+        }
+        if (const auto* mask = keySet->to<IR::Mask>()) {
+            if (!bounds(mask->left, mask->right, first, second)) return Result::DontKnow;
+            return (first->value & second->value) == (cv->value & second->value) ? Result::Yes
+                                                                                 : Result::No;
+        }
+        return Result::DontKnow;
+    }
+    INTERNAL_BUG("%1%: expected a constant", constant);
+}
+
+const IR::Node* DoConstantFolding::postorder(IR::SelectExpression* e) {
+    if (!typesKnown) return e;
+    const IR::Expression* key = getConstant(e->select);
+    if (key == nullptr) return e;
+
+    IR::Vector<IR::SelectCase> kept;
+    const IR::Node* result = e;
+    bool changes = false, someUndecided = false, finished = false;
+    bool warn = warnings && warning_enabled(ErrorType::WARN_PARSER_TRANSITION);
+    for (const auto* c : e->selectCases) {
+        if (finished) {
+            if (warn) warning(ErrorType::WARN_PARSER_TRANSITION, "%1%: unreachable case", c);
+            continue;
+        }
+        switch (setContains(c->keyset, key)) {
+            case Result::No:
+                changes = true;
+                break;
+            case Result::DontKnow:
+                kept.push_back(c);
+                someUndecided = true;
+                break;
+            case Result::Yes:
+                if (someUndecided) {
+                    // Reached only when no undecided case before it matches.
+                    kept.push_back(new IR::SelectCase(
+                        c->srcInfo, new IR::DefaultExpression(e->select->type), c->state));
+                    if (!c->keyset->is<IR::DefaultExpression>()) changes = true;
+                } else {
+                    result = c->state;
+                }
+                finished = true;
+                break;
+        }
+    }
+    if (changes) {
+        if (kept.empty() && result == e && warn)
+            warning(ErrorType::WARN_PARSER_TRANSITION, "%1%: no case matches", e);
+        e->selectCases = kept;
+    }
+    return result;
+}
+
+const IR::Node* DoConstantFolding::postorder(IR::IfStatement* statement) {
+    const auto* cond = statement->condition->to<IR::BoolLiteral>();
+    if (cond == nullptr) return statement;
+    // A `likely` hint on the branch that never runs was wrong.
+    auto reportLikely = [](const IR::Statement* dropped) {
+        const auto* block = dropped ? dropped->to<IR::BlockStatement>() : nullptr;
+        if (block == nullptr) return;
+        for (const auto* a : block->annotations)
+            if (a->name.name == IR::Annotation::likelyAnnotation) {
+                warning(ErrorType::WARN_BRANCH_HINT, "ignoring %1% on never taken statement", a);
+                return;
+            }
+    };
+    FilterLikelyAnnot filter;
+    if (cond->value) {
+        reportLikely(statement->ifFalse);
+        return statement->ifTrue->apply(filter);
+    }
+    reportLikely(statement->ifTrue);
+    if (statement->ifFalse == nullptr) return new IR::EmptyStatement(statement->srcInfo);
+    return statement->ifFalse->apply(filter);
+}
+
+const IR::Node* DoConstantFolding::preorder(IR::BaseAssignmentStatement* statement) {
+    assignmentTarget = true;
+    visit(statement->left, "left");
+    assignmentTarget = false;
+    visit(statement->right, "right");
+    prune();
+    return statement;
+}
+
+const IR::Node* DoConstantFolding::preorder(IR::SwitchCase* c) {
+    // The labels of a switch on a table's action are action names.
+    const auto* sw = findContext<IR::SwitchStatement>();
+    if (sw != nullptr && refMap != nullptr) {
+        const auto* run = sw->expression->to<IR::Member>();
+        if (run != nullptr && run->member.name == IR::Type_Table::action_run.name) {
+            const auto* call = run->expr->to<IR::MethodCallExpression>();
+            const auto* apply = call ? call->method->to<IR::Member>() : nullptr;
+            if (apply != nullptr && apply->member.name == applyName) {
+                if (const auto* path = apply->expr->to<IR::PathExpression>()) {
+                    const IR::IDeclaration* decl = refMap->getDeclaration(path->path, false);
+                    if (decl != nullptr && decl->is<IR::P4Table>()) {
+                        if (c->statement != nullptr) visit(c->statement, "statement");
+                        prune();
+                    }
+                }
+            }
+        }
+    }
+    return c;
+}
+
+const IR::Node* DoConstantFolding::preorder(IR::BlockStatement* block) {
+    if (hasAnnotation(block->annotations, IR::Annotation::disableOptimizationAnnotation))
+        prune();
+    return block;
+}
+
+// ---- The pass ----
+
+ConstantFolding::ConstantFolding(TypeMap* typeMap, bool warnings, TypeChecking* typeChecking,
+                                 ConstantFoldingPolicy* policy) {
+    setName("ConstantFolding");
+    if (typeMap != nullptr) {
+#ifdef QZM_HAVE_TYPE_CHECKING
+        if (typeChecking == nullptr) typeChecking = new TypeChecking(nullptr, typeMap, false);
+        addPasses({typeChecking});
+#else
+        (void)typeChecking;
+        INTERNAL_BUG("Folding with types needs type checking, which is not built");
+#endif
+    }
+    addPasses({new DoConstantFolding(typeMap, warnings, policy)});
+    if (typeMap != nullptr) addPasses({new ClearTypeMap(typeMap, false)});
+}
+
+}  // namespace P4

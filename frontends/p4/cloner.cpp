@@ -1,0 +1,32 @@
+#include "frontends/p4/cloner.h"
+
+#include "lib/log.h"
+
+namespace P4 {
+
+const IR::Node* CloneExpressions::postorder(IR::PathExpression* path) {
+    path->path = path->path->clone();
+    return path;
+}
+
+const IR::Node* CloneExpressions::postorder(IR::Member* member) {
+    if (const auto* typeName = member->expr->to<IR::TypeNameExpression>())
+        return new IR::Member(typeName->clone(), member->member);
+    return member;
+}
+
+const IR::Node* RemoveHidden::postorder(IR::BlockStatement* block) {
+    if (block->components.empty() && block->annotations.size() == 1 &&
+        block->annotations.at(0)->name.name == IR::Annotation::hiddenAnnotation)
+        return new IR::BlockStatement(block->srcInfo, IR::Vector<IR::Annotation>());
+    return block;
+}
+
+const IR::Node* CloneVariableDeclarations::postorder(IR::Declaration_Variable* decl) {
+    auto* result = new IR::Declaration_Variable(decl->srcInfo, decl->name, decl->annotations,
+                                                decl->type, decl->initializer);
+    LOG3("Cloned " << IR::dbp(result));
+    return result;
+}
+
+}  // namespace P4

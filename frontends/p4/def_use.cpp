@@ -1,0 +1,1391 @@
+#include "frontends/p4/def_use.h"
+
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "frontends/p4/methodInstance.h"
+#include "frontends/p4/parserCallGraph.h"
+#include "frontends/p4/tableApply.h"
+#include "lib/error.h"
+#include "lib/exceptions.h"
+#include "lib/log.h"
+#include "lib/ordered_set.h"
+
+namespace P4 {
+
+const cstring StorageFactory::validFieldName = cstring("$valid");
+const cstring StorageFactory::lastIndexFieldName = cstring("$last_index");
+const LocationSet *LocationSet::empty = new LocationSet();
+const ProgramPoint ProgramPoint::beforeStart;
+
+namespace {
+
+// Newline, flush, then the log's indentation: the end of line of every
+// debug text here.
+void endLine(std::ostream &out) {
+    out << std::endl;
+    Log::Detail::OutputLogPrefix::indent(out);
+}
+
+bool nameLess(cstring a, cstring b) {
+    if (a.isNull()) return !b.isNull();
+    if (b.isNull()) return false;
+    return std::strcmp(a.c_str(), b.c_str()) < 0;
+}
+
+cstring indexedName(cstring base, size_t index) {
+    return cstring(base + ("[" + std::to_string(index) + "]"));
+}
+
+cstring fieldName(cstring base, cstring field) { return cstring(base + "." + field); }
+
+void printOrNull(std::ostream &out, const IHasDbPrint *object) {
+    if (object)
+        object->dbprint(out);
+    else
+        out << "<null>";
+}
+
+using FieldEntry = std::pair<cstring, const StorageLocation *>;
+
+template <class Vector>
+auto findFieldSlot(Vector &fields, cstring name) {
+    return std::lower_bound(fields.begin(), fields.end(), name,
+                            [](const FieldEntry &e, cstring n) { return nameLess(e.first, n); });
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- locations
+
+StorageLocation::StorageLocation(const IR::Type *type, cstring name) : type(type), name(name) {
+    INTERNAL_CHECK_NULL(type);
+}
+
+LocationSet StorageLocation::removeHeaders() const {
+    LocationSet result;
+    removeHeaders(&result);
+    return result;
+}
+
+LocationSet StorageLocation::getValidBits() const {
+    LocationSet result;
+    addValidBits(&result);
+    return result;
+}
+
+LocationSet StorageLocation::getLastIndexField() const {
+    LocationSet result;
+    addLastIndexField(&result);
+    return result;
+}
+
+BaseLocation::BaseLocation(const IR::Type *type, cstring name) : StorageLocation(type, name) {
+    if (const auto *tuple = type->to<IR::Type_Tuple>()) {
+        INTERNAL_CHECK(tuple->components.empty(), "%1%: tuples with fields are not base locations",
+                       type);
+        return;
+    }
+    if (const auto *structLike = type->to<IR::Type_StructLike>()) {
+        INTERNAL_CHECK(structLike->fields.empty(),
+                       "%1%: structs with fields are not base locations", type);
+        return;
+    }
+    INTERNAL_CHECK(type->is<IR::Type_Bits>() || type->is<IR::Type_Enum>() ||
+                       type->is<IR::Type_Boolean>() || type->is<IR::Type_Var>() ||
+                       type->is<IR::Type_Error>() || type->is<IR::Type_Varbits>() ||
+                       type->is<IR::Type_Newtype>() || type->is<IR::Type_SerEnum>() ||
+                       type->is<IR::Type_List>(),
+                   "%1%: unexpected type", type);
+}
+
+void BaseLocation::removeHeaders(LocationSet *result) const { result->add(this); }
+
+void BaseLocation::dbprint(std::ostream &out) const {
+    cstring typeText = type ? IR::dbp(type) : cstring();
+    out << (typeText.isNull() ? "<null>" : typeText.c_str()) << " "
+        << (name.isNull() ? "<null>" : name.c_str());
+}
+
+void WithFieldsLocation::createField(cstring name, StorageLocation *field) {
+    auto pos = findFieldSlot(fieldLocations, name);
+    if (pos == fieldLocations.end() || pos->first != name) fieldLocations.insert(pos, {name, field});
+    INTERNAL_CHECK_NULL(field);
+}
+
+void WithFieldsLocation::replaceField(cstring name, const StorageLocation *field) {
+    auto pos = findFieldSlot(fieldLocations, name);
+    if (pos != fieldLocations.end() && pos->first == name)
+        pos->second = field;
+    else
+        fieldLocations.insert(pos, {name, field});
+}
+
+const StorageLocation *WithFieldsLocation::getField(cstring name) const {
+    auto pos = findFieldSlot(fieldLocations, name);
+    if (pos != fieldLocations.end() && pos->first == name) return pos->second;
+    return nullptr;
+}
+
+void WithFieldsLocation::addField(cstring name, LocationSet *result) const {
+    const StorageLocation *f = getField(name);
+    INTERNAL_CHECK_NULL(f);
+    result->add(f);
+}
+
+void WithFieldsLocation::removeHeaders(LocationSet *result) const {
+    if (!type->is<IR::Type_Struct>()) return;
+    for (const auto &field : fieldLocations) field.second->removeHeaders(result);
+}
+
+void WithFieldsLocation::dbprint(std::ostream &out) const {
+    for (const auto &field : fieldLocations) {
+        printOrNull(out, field.second);
+        out << " ";
+    }
+}
+
+StructLocation::StructLocation(const IR::Type *type, cstring name)
+    : WithFieldsLocation(type, name) {
+    INTERNAL_CHECK(type->is<IR::Type_StructLike>(), "%1%: unexpected type", type);
+}
+
+void StructLocation::addValidBits(LocationSet *result) const {
+    if (type->is<IR::Type_Header>()) {
+        addField(StorageFactory::validFieldName, result);
+        return;
+    }
+    for (const auto &field : fieldLocations) field.second->addValidBits(result);
+}
+
+void StructLocation::addLastIndexField(LocationSet *result) const {
+    for (const auto &field : fieldLocations) field.second->addLastIndexField(result);
+}
+
+IndexedLocation::IndexedLocation(const IR::Type *type, cstring name)
+    : StorageLocation(type, name) {
+    const auto *indexed = type->to<IR::Type_Indexed>();
+    INTERNAL_CHECK(indexed != nullptr, "%1%: unexpected type", type);
+    elements.resize(indexed->getSize(), nullptr);
+}
+
+void IndexedLocation::createElement(unsigned index, StorageLocation *element) {
+    elements[index] = element;
+    INTERNAL_CHECK_NULL(element);
+}
+
+void IndexedLocation::addElement(unsigned index, LocationSet *result) const {
+    INTERNAL_CHECK(index < elements.size(), "%1%: out of bounds index", index);
+    result->add(elements[index]);
+}
+
+void IndexedLocation::removeHeaders(LocationSet *result) const {
+    for (const auto *element : elements) element->removeHeaders(result);
+}
+
+void IndexedLocation::dbprint(std::ostream &out) const {
+    for (const auto *element : elements) {
+        printOrNull(out, element);
+        out << " ";
+    }
+}
+
+void ArrayLocation::addValidBits(LocationSet *result) const {
+    for (const auto *element : elements) element->addValidBits(result);
+}
+
+void ArrayLocation::addLastIndexField(LocationSet *result) const { result->add(lastIndexField); }
+
+// ---------------------------------------------------------------- factory
+
+StorageFactory::~StorageFactory() {
+    for (auto *location : createdLocations) delete location;
+}
+
+StorageLocation *StorageFactory::create(const IR::Type *type, cstring name) const {
+    if (type->is<IR::Type_Bits>() || type->is<IR::Type_Boolean>() ||
+        type->is<IR::Type_Varbits>() || type->is<IR::Type_Enum>() ||
+        type->is<IR::Type_SerEnum>() || type->is<IR::Type_Error>() || type->is<IR::Type_Var>() ||
+        type->is<IR::Type_Newtype>())
+        return construct<BaseLocation>(type, name);
+
+    if (const auto *list = type->to<IR::Type_BaseList>()) {
+        if (list->getSize() == 0) return construct<BaseLocation>(type, name);
+        auto *result = construct<TupleLocation>(type, name);
+        for (size_t i = 0; i < list->components.size(); i++) {
+            auto *element = create(list->components.at(i), indexedName(name, i));
+            result->createElement(i, element);
+        }
+        return result;
+    }
+
+    if (const auto *structLike = type->to<IR::Type_StructLike>()) {
+        if (type->is<IR::Type_Struct>() && structLike->fields.empty())
+            return construct<BaseLocation>(type, name);
+        auto *result = construct<StructLocation>(type, name);
+        StorageLocation *unionValid = nullptr;
+        if (type->is<IR::Type_HeaderUnion>())
+            unionValid = create(IR::Type_Boolean::get(), fieldName(name, validFieldName));
+        for (const auto *field : structLike->fields) {
+            cstring fname = fieldName(name, field->name.name);
+            auto *child = create(field->type, fname);
+            if (unionValid != nullptr) {
+                auto *member = child ? child->checkedTo<StructLocation>() : nullptr;
+                INTERNAL_CHECK_NULL(member);
+                // Each member also carries the union's bit, under a key that
+                // cannot clash with its own "$valid".
+                member->replaceField(fieldName(fname, validFieldName), unionValid);
+            }
+            result->createField(field->name.name, child);
+        }
+        if (type->is<IR::Type_Header>())
+            result->createField(validFieldName,
+                                create(IR::Type_Boolean::get(), fieldName(name, validFieldName)));
+        return result;
+    }
+
+    if (const auto *array = type->to<IR::Type_Array>()) {
+        auto *result = construct<ArrayLocation>(type, name);
+        for (size_t i = 0; i < array->getSize(); i++) {
+            auto *element = create(array->elementType, indexedName(name, i));
+            result->createElement(i, element);
+        }
+        result->lastIndexField =
+            create(IR::Type_Bits::get(32, false), fieldName(name, lastIndexFieldName));
+        return result;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- storage map
+
+StorageMap::StorageMap(ReferenceMap *refMap, TypeMap *typeMap) : refMap(refMap), typeMap(typeMap) {
+    INTERNAL_CHECK_NULL(refMap);
+    INTERNAL_CHECK_NULL(typeMap);
+}
+
+StorageLocation *StorageMap::add(const IR::IDeclaration *decl) {
+    INTERNAL_CHECK_NULL(decl);
+    const IR::Type *type = typeMap->getType(decl->getNode(), true);
+    if (type == nullptr) return nullptr;  // errors were reported already
+    cstring name = cstring(decl->getName().name + "/" + decl->externalName());
+    StorageLocation *result = factory.create(type, name);
+    if (result != nullptr) storage[decl] = result;
+    return result;
+}
+
+const StorageLocation *StorageMap::getStorage(const IR::IDeclaration *decl) const {
+    INTERNAL_CHECK_NULL(decl);
+    auto it = storage.find(decl);
+    return it == storage.end() ? nullptr : it->second;
+}
+
+void StorageMap::dbprint(std::ostream &out) const {
+    for (const auto &entry : storage) {
+        printOrNull(out, entry.first ? entry.first->getNode() : nullptr);
+        out << ": ";
+        printOrNull(out, entry.second);
+        endLine(out);
+    }
+}
+
+// ---------------------------------------------------------------- location sets
+
+LocationSet::LocationSet(const StorageLocation *location) {
+    INTERNAL_CHECK_NULL(location);
+    locations.insert(location);
+}
+
+void LocationSet::add(const StorageLocation *location) {
+    INTERNAL_CHECK_NULL(location);
+    locations.insert(location);
+}
+
+const LocationSet *LocationSet::join(const LocationSet *other) const {
+    INTERNAL_CHECK_NULL(other);
+    if (this == LocationSet::empty) return other;
+    if (other == LocationSet::empty) return this;
+    auto *result = new LocationSet(*this);
+    for (const auto *location : other->locations) result->add(location);
+    return result;
+}
+
+bool LocationSet::overlaps(const LocationSet *other) const {
+    for (const auto *location : locations)
+        if (other->locations.find(location) != other->locations.end()) return true;
+    return false;
+}
+
+bool LocationSet::operator==(const LocationSet &other) const {
+    if (locations.size() != other.locations.size()) return false;
+    return std::equal(locations.begin(), locations.end(), other.locations.begin());
+}
+
+const LocationSet *LocationSet::getField(cstring field) const {
+    auto *result = new LocationSet();
+    for (const auto *location : locations) {
+        if (const auto *strct = location->to<StructLocation>()) {
+            if (field == StorageFactory::validFieldName &&
+                strct->type->is<IR::Type_HeaderUnion>()) {
+                for (const auto &member : strct->fields())
+                    member.second->checkedTo<StructLocation>()->addField(field, result);
+            } else {
+                strct->addField(field, result);
+            }
+        } else if (const auto *array = location->to<ArrayLocation>()) {
+            if (field == IR::Type_Array::next || field == IR::Type_Array::last) {
+                for (const auto *element : array->getElements()) result->add(element);
+            } else {
+                for (const auto *element : array->getElements())
+                    element->checkedTo<StructLocation>()->addField(field, result);
+            }
+        }
+    }
+    return result;
+}
+
+const LocationSet *LocationSet::getValidField() const {
+    return getField(StorageFactory::validFieldName);
+}
+
+const LocationSet *LocationSet::getIndex(unsigned index) const {
+    auto *result = new LocationSet();
+    for (const auto *location : locations) {
+        const auto *indexed = location->checkedTo<IndexedLocation>();
+        indexed->addElement(index, result);
+    }
+    return result;
+}
+
+const LocationSet *LocationSet::allElements() const {
+    auto *result = new LocationSet();
+    for (const auto *location : locations) {
+        const auto *array = location->checkedTo<ArrayLocation>();
+        for (const auto *element : array->getElements()) result->add(element);
+    }
+    return result;
+}
+
+const LocationSet *LocationSet::getArrayLastIndex() const {
+    auto *result = new LocationSet();
+    for (const auto *location : locations)
+        if (const auto *array = location->to<ArrayLocation>()) result->add(array->lastIndexField);
+    return result;
+}
+
+void LocationSet::addCanonical(const StorageLocation *location) {
+    if (location->is<BaseLocation>()) {
+        add(location);
+    } else if (const auto *withFields = location->to<WithFieldsLocation>()) {
+        for (const auto &field : withFields->fields()) addCanonical(field.second);
+    } else if (const auto *indexed = location->to<IndexedLocation>()) {
+        for (const auto *element : indexed->getElements()) addCanonical(element);
+    } else {
+        INTERNAL_BUG("unexpected location");
+    }
+}
+
+const LocationSet *LocationSet::canonicalize() const {
+    auto *result = new LocationSet();
+    for (const auto *location : locations) result->addCanonical(location);
+    return result;
+}
+
+LocationSet::canonical_iterator::canonical_iterator(const LocationSet &set) {
+    for (auto it = set.locations.rbegin(); it != set.locations.rend(); ++it) stack.push_back(*it);
+    unwrap();
+}
+
+void LocationSet::canonical_iterator::unwrap() {
+    while (!stack.empty()) {
+        const StorageLocation *top = stack.back();
+        if (top->is<BaseLocation>()) return;
+        stack.pop_back();
+        if (const auto *withFields = top->to<WithFieldsLocation>()) {
+            const auto &fields = withFields->fields();
+            for (auto it = fields.rbegin(); it != fields.rend(); ++it) stack.push_back(it->second);
+        } else if (const auto *indexed = top->to<IndexedLocation>()) {
+            const auto &elements = indexed->getElements();
+            for (auto it = elements.rbegin(); it != elements.rend(); ++it) stack.push_back(*it);
+        } else {
+            INTERNAL_BUG("unexpected location");
+        }
+    }
+}
+
+const BaseLocation *LocationSet::canonical_iterator::operator*() const {
+    return stack.back()->to<BaseLocation>();
+}
+
+LocationSet::canonical_iterator &LocationSet::canonical_iterator::operator++() {
+    stack.pop_back();
+    unwrap();
+    return *this;
+}
+
+void LocationSet::dbprint(std::ostream &out) const {
+    if (locations.empty()) {
+        out << "LocationSet::empty";
+        return;
+    }
+    for (const auto *location : locations) {
+        location->dbprint(out);
+        out << " ";
+    }
+}
+
+// ---------------------------------------------------------------- hashes
+
+uint64_t DefUse::mix(uint64_t h, uint64_t x) {
+    constexpr uint64_t M = 0x9fb21c651e98df25ULL;
+    auto rotl = [](uint64_t v, int r) { return (v << r) | (v >> (64 - r)); };
+    uint64_t t = (rotl(h, 49) ^ rotl(h, 24) ^ h) * M;
+    t = t ^ ((t >> 35) + x);
+    t = t * M;
+    return t ^ (t >> 28);
+}
+
+size_t loc_t::hash() const {
+    if (computedHash != 0) return computedHash;
+    uint32_t a = static_cast<uint32_t>(node->id);
+    a ^= a >> 15;
+    a *= 0x85ebca77U;
+    a ^= a >> 13;
+    a *= 0xc2b2ae3dU;
+    a ^= a >> 16;
+    uint64_t result = a;
+    if (parent != nullptr) {
+        uint64_t p = parent->hash();
+        p ^= p >> 33;
+        p *= 0xc2b2ae3d27d4eb4fULL;
+        p ^= p >> 29;
+        p *= 0x165667b19e3779f9ULL;
+        p ^= p >> 32;
+        result = DefUse::mix(a, p);
+    }
+    computedHash = result;
+    return result;
+}
+
+bool loc_t::operator==(const loc_t &other) const {
+    if (node != other.node) return false;
+    if (parent == other.parent) return true;
+    if (parent == nullptr || other.parent == nullptr) return false;
+    return *parent == *other.parent;
+}
+
+// ---------------------------------------------------------------- program points
+
+ProgramPoint::ProgramPoint(const IR::Node *node) {
+    INTERNAL_CHECK_NULL(node);
+    stack.push_back(node);
+}
+
+ProgramPoint::ProgramPoint(const ProgramPoint &context, const IR::Node *node)
+    : stack(context.stack) {
+    stack.push_back(node);
+}
+
+void ProgramPoint::assign(const ProgramPoint &context, const IR::Node *node) {
+    if (&context != this) stack = context.stack;
+    stack.push_back(node);
+}
+
+size_t ProgramPoint::hash() const {
+    uint64_t h = 0;
+    for (const auto *node : stack)
+        h = DefUse::mix(h, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node)));
+    return h;
+}
+
+void ProgramPoint::dbprint(std::ostream &out) const {
+    if (stack.empty()) {
+        out << "<BeforeStart>";
+        return;
+    }
+    bool first = true;
+    for (const auto *node : stack) {
+        if (!first) out << "//";
+        first = false;
+        if (node == nullptr) {
+            out << "After end";
+        } else {
+            cstring text = IR::dbp(node);
+            out << (text.isNull() ? "<null>" : text.c_str());
+        }
+    }
+    const IR::Node *lastNode = stack.back();
+    if (lastNode != nullptr &&
+        (lastNode->is<IR::BaseAssignmentStatement>() || lastNode->is<IR::MethodCallStatement>())) {
+        out << "[[";
+        lastNode->dbprint(out);
+        out << "]]";
+    }
+}
+
+void ProgramPoints::add(const ProgramPoints *from) {
+    points.insert(from->points.begin(), from->points.end());
+}
+
+const ProgramPoints *ProgramPoints::merge(const ProgramPoints *with) const {
+    if (with == this) return this;
+    const ProgramPoints *big = this, *small = with;
+    if (with->points.size() > points.size()) std::swap(big, small);
+    ProgramPoints *result = nullptr;
+    for (const auto &point : small->points) {
+        if (big->points.count(point)) continue;
+        if (result == nullptr) result = new ProgramPoints(*big);
+        result->points.insert(point);
+    }
+    return result ? result : big;
+}
+
+bool ProgramPoints::operator==(const ProgramPoints &other) const {
+    if (points.size() != other.points.size()) return false;
+    for (const auto &point : points)
+        if (!other.points.count(point)) return false;
+    return true;
+}
+
+void ProgramPoints::dbprint(std::ostream &out) const {
+    out << "{";
+    for (const auto &point : points) {
+        point.dbprint(out);
+        out << " ";
+    }
+    out << "}";
+}
+
+// ---------------------------------------------------------------- definitions
+
+void Definitions::setDefinition(const LocationSet &locations, const ProgramPoints *points) {
+    for (const auto *leaf : locations.canonical()) definitions[leaf] = points;
+}
+
+void Definitions::setDefinition(const StorageLocation *location, const ProgramPoints *points) {
+    INTERNAL_CHECK_NULL(location);
+    setDefinition(LocationSet(location), points);
+}
+
+const ProgramPoints *Definitions::getDefinition(const BaseLocation *location) const {
+    auto it = definitions.find(location);
+    return it == definitions.end() ? nullptr : it->second;
+}
+
+const ProgramPoints *Definitions::getPoints(const LocationSet &locations) const {
+    auto *result = new ProgramPoints();
+    for (const auto *leaf : locations.canonical()) {
+        const ProgramPoints *points = getDefinition(leaf);
+        INTERNAL_CHECK(points != nullptr, "no definitions found for %1%", leaf);
+        result->add(points);
+    }
+    return result;
+}
+
+Definitions *Definitions::writes(ProgramPoint point, const LocationSet &locations) const {
+    auto *result = new Definitions(*this);
+    const auto *points = new ProgramPoints(point);
+    result->setDefinition(locations, points);
+    return result;
+}
+
+void Definitions::removeLocation(const StorageLocation *location) {
+    INTERNAL_CHECK_NULL(location);
+    LocationSet set(location);
+    for (const auto *leaf : set.canonical()) {
+        auto it = definitions.find(leaf);
+        if (it != definitions.end()) definitions.erase(it);
+    }
+}
+
+Definitions *Definitions::joinDefinitions(const Definitions *other) const {
+    auto *result = new Definitions();
+    for (const auto &entry : other->definitions) {
+        const ProgramPoints *mine = getDefinition(entry.first);
+        result->definitions[entry.first] = mine ? mine->merge(entry.second) : entry.second;
+    }
+    for (const auto &entry : definitions) {
+        if (other->getDefinition(entry.first) == nullptr)
+            result->definitions[entry.first] = entry.second;
+    }
+    result->unreachable = unreachable && other->unreachable;
+    return result;
+}
+
+bool Definitions::operator==(const Definitions &other) const {
+    if (definitions.size() != other.definitions.size()) return false;
+    for (const auto &entry : definitions) {
+        const ProgramPoints *theirs = other.getDefinition(entry.first);
+        if (theirs == nullptr || entry.second == nullptr) {
+            if (theirs != entry.second) return false;
+            continue;
+        }
+        if (!(*entry.second == *theirs)) return false;
+    }
+    return true;
+}
+
+void Definitions::dbprint(std::ostream &out) const {
+    if (unreachable) {
+        out << "  Unreachable";
+        endLine(out);
+    }
+    if (definitions.size() == 0) out << "  Empty definitions";
+    bool first = true;
+    for (const auto &entry : definitions) {
+        if (!first) endLine(out);
+        first = false;
+        out << "  ";
+        entry.first->dbprint(out);
+        out << "=>";
+        printOrNull(out, entry.second);
+    }
+}
+
+Definitions *AllDefinitions::getDefinitions(ProgramPoint point, bool emptyIfNotFound) {
+    auto it = atPoint.find(point);
+    if (it != atPoint.end()) return it->second;
+    if (!emptyIfNotFound) INTERNAL_BUG("Unknown point %1% for definitions", &point);
+    auto *defs = new Definitions();
+    setDefinitionsAt(point, defs, false);
+    return defs;
+}
+
+void AllDefinitions::setDefinitionsAt(ProgramPoint point, Definitions *defs, bool overwrite) {
+    if (!overwrite) {
+        auto it = atPoint.find(point);
+        if (it != atPoint.end()) {
+            LOG2("Overwriting definitions at " << &point << ": " << it->second << " with "
+                                               << defs);
+            INTERNAL_BUG("Overwriting definitions at %1%", &point);
+        }
+    }
+    atPoint[point] = defs;
+}
+
+void AllDefinitions::dbprint(std::ostream &out) const {
+    for (const auto &entry : atPoint) {
+        entry.first.dbprint(out);
+        out << " => ";
+        printOrNull(out, entry.second);
+        endLine(out);
+    }
+}
+
+// ---------------------------------------------------------------- write sets
+
+namespace {
+
+/// Every instance and variable declaration of a block, at any depth.
+class GetDeclarations : public Inspector {
+ public:
+    IR::IndexedVector<IR::Declaration> declarations;
+    GetDeclarations() { setName("GetDeclarations"); }
+    bool preorder(const IR::Declaration_Instance *decl) override {
+        declarations.push_back(decl);
+        return true;
+    }
+    bool preorder(const IR::Declaration_Variable *decl) override {
+        declarations.push_back(decl);
+        return true;
+    }
+};
+
+int constantAsInt(const IR::Constant *constant) {
+    if (constant->value >= INT32_MIN && constant->value <= INT32_MAX)
+        return static_cast<int>(constant->value);
+    error(ErrorType::ERR_OVERLIMIT, "%1$x: Value too large for int", constant);
+    return 0;
+}
+
+}  // namespace
+
+ComputeWriteSet::ComputeWriteSet(AllDefinitions *allDefinitions, ReferenceMap *refMap,
+                                 TypeMap *typeMap)
+    : allDefinitions(allDefinitions),
+      refMap(refMap),
+      typeMap(typeMap),
+      exitDefs(new Definitions()),
+      locCache(std::make_shared<LocCache>()) {
+    INTERNAL_CHECK_NULL(allDefinitions);
+    INTERNAL_CHECK_NULL(refMap);
+    INTERNAL_CHECK_NULL(typeMap);
+    setName("ComputeWriteSet");
+    visitSharedOnce = false;
+}
+
+ComputeWriteSet::ComputeWriteSet(const ComputeWriteSet *source, ProgramPoint context,
+                                 Definitions *definitions)
+    : allDefinitions(source->allDefinitions),
+      refMap(source->refMap),
+      typeMap(source->typeMap),
+      reachingDefs(definitions),
+      exitDefs(source->exitDefs),
+      breakDefs(source->breakDefs),
+      continueDefs(source->continueDefs),
+      callPrefix(context),
+      locCache(source->locCache) {
+    revisited = source->revisited || source->continueDefs != nullptr ||
+                source->findContext<IR::ParserState>() != nullptr;
+    setName("ComputeWriteSet");
+    visitSharedOnce = false;
+    setCalledBy(source);
+}
+
+int ComputeWriteSet::nest_count = 0;
+
+Visitor::profile_t ComputeWriteSet::init_apply(const IR::Node *root) {
+    auto result = Inspector::init_apply(root);
+    LOG1("starting ComputWriteSet");
+    if (nest_count++ == 0 && LOGGING(2)) {
+        allocRecord.clear();
+        allocRecord.start();
+        tracing = true;
+    }
+    return result;
+}
+
+void ComputeWriteSet::end_apply() {
+    LOG1("finished CWS");
+    if (--nest_count == 0 && tracing) {
+        tracing = false;
+        allocRecord.stop();
+        LOG2(allocRecord);
+    }
+}
+
+const loc_t *ComputeWriteSet::getLoc(const IR::Node *node, const loc_t *parent) {
+    return &*locCache->emplace(node, parent).first;
+}
+
+const loc_t *ComputeWriteSet::getLoc(const Visitor_Context *context) {
+    if (context == nullptr) return nullptr;
+    return getLoc(context->node, getLoc(context->parent));
+}
+
+const loc_t *ComputeWriteSet::getLoc(const IR::Node *node, const Visitor_Context *context) {
+    for (const Visitor_Context *c = context; c != nullptr; c = c->parent)
+        if (c->node == node) return getLoc(c);
+    return getLoc(node, getLoc(context));
+}
+
+void ComputeWriteSet::expressionWrites(const IR::Expression *expression, const LocationSet *set) {
+    INTERNAL_CHECK_NULL(expression);
+    const LocationSet *loc = set;
+    INTERNAL_CHECK_NULL(loc);
+    const Visitor_Context *ctx = getChildContext();
+    INTERNAL_CHECK(ctx != nullptr && ctx->node == expression, "Expected ctx->node == expression.");
+    const loc_t *where = getLoc(ctx);
+    auto it = writeSets.find(*where);
+    if (it == writeSets.end()) {
+        writeSets.emplace(*where, set);
+    } else if (!(*it->second == *set) && !expression->is<IR::Literal>()) {
+        INTERNAL_BUG("Expression %1% write set already set", expression);
+    }
+    LOG3(expression << " " << IR::dbp(expression) << " writes " << set);
+}
+
+const LocationSet *ComputeWriteSet::getWrites(const IR::Expression *expression,
+                                              const loc_t *parentLoc) {
+    const LocationSet *set = writesAt(*getLoc(expression, parentLoc));
+    if (set == nullptr) INTERNAL_BUG("No location set known for %1%", expression);
+    return set;
+}
+
+const LocationSet *ComputeWriteSet::getWrites(const IR::Expression *expression) {
+    const LocationSet *set = writesAt(*getLoc(expression, getChildContext()));
+    if (set == nullptr) INTERNAL_BUG("No location set known for %1%", expression);
+    return set;
+}
+
+const LocationSet *ComputeWriteSet::writesAt(const loc_t &loc) const {
+    auto it = writeSets.find(loc);
+    return it == writeSets.end() ? nullptr : it->second;
+}
+
+void ComputeWriteSet::visitLeft(const IR::Node *node, bool left) {
+    bool save = asLeftValue;
+    asLeftValue = left;
+    visit(node);
+    asLeftValue = save;
+}
+
+bool ComputeWriteSet::preorder(const IR::Expression *expression) {
+    expressionWrites(expression, LocationSet::empty);
+    return false;
+}
+bool ComputeWriteSet::preorder(const IR::Literal *e) { return preorder(static_cast<const IR::Expression *>(e)); }
+bool ComputeWriteSet::preorder(const IR::TypeNameExpression *e) { return preorder(static_cast<const IR::Expression *>(e)); }
+bool ComputeWriteSet::preorder(const IR::DefaultExpression *e) { return preorder(static_cast<const IR::Expression *>(e)); }
+bool ComputeWriteSet::preorder(const IR::P4ListExpression *e) { return preorder(static_cast<const IR::Expression *>(e)); }
+bool ComputeWriteSet::preorder(const IR::StructExpression *e) { return preorder(static_cast<const IR::Expression *>(e)); }
+bool ComputeWriteSet::preorder(const IR::InvalidHeader *e) { return preorder(static_cast<const IR::Expression *>(e)); }
+bool ComputeWriteSet::preorder(const IR::InvalidHeaderUnion *e) { return preorder(static_cast<const IR::Expression *>(e)); }
+bool ComputeWriteSet::preorder(const IR::HeaderStackExpression *e) { return preorder(static_cast<const IR::Expression *>(e)); }
+
+bool ComputeWriteSet::preorder(const IR::PathExpression *expression) {
+    if (!asLeftValue) {
+        expressionWrites(expression, LocationSet::empty);
+        return false;
+    }
+    const IR::IDeclaration *decl = refMap->getDeclaration(expression->path, true);
+    INTERNAL_CHECK_NULL(decl);
+    const StorageLocation *storage = allDefinitions->storageMap.getStorage(decl);
+    expressionWrites(expression, storage ? new LocationSet(storage) : LocationSet::empty);
+    return false;
+}
+
+bool ComputeWriteSet::preorder(const IR::Member *expression) {
+    visit(expression->expr);
+    if (!asLeftValue) {
+        expressionWrites(expression, LocationSet::empty);
+        return false;
+    }
+    const IR::Type *type = typeMap->getType(expression, true);
+    if ((type != nullptr && type->is<IR::Type_Method>()) ||
+        TableApplySolver::isHit(expression, refMap, typeMap) ||
+        TableApplySolver::isMiss(expression, refMap, typeMap) ||
+        TableApplySolver::isActionRun(expression, refMap, typeMap))
+        return false;
+    const LocationSet *base = getWrites(expression->expr);
+    const IR::Type *baseType = typeMap->getType(expression->expr, true);
+    cstring field = expression->member.name;
+    const LocationSet *result;
+    if (baseType != nullptr && baseType->is<IR::Type_Array>()) {
+        if (field == IR::Type_Array::next || field == IR::Type_Array::last)
+            result = base;
+        else if (field == IR::Type_Array::lastIndex)
+            result = LocationSet::empty;
+        else
+            result = base->getField(field);
+    } else {
+        result = base->getField(field);
+    }
+    expressionWrites(expression, result);
+    return false;
+}
+
+bool ComputeWriteSet::preorder(const IR::ArrayIndex *expression) {
+    visit(expression->left);
+    visitLeft(expression->right, false);
+    const LocationSet *base = getWrites(expression->left);
+    const LocationSet *result;
+    if (const auto *constant = expression->right->to<IR::Constant>()) {
+        result = asLeftValue ? base->getIndex(constantAsInt(constant)) : LocationSet::empty;
+    } else {
+        result = base->allElements();
+    }
+    expressionWrites(expression, result);
+    return false;
+}
+
+bool ComputeWriteSet::preorder(const IR::AbstractSlice *expression) {
+    visit(expression->e0);
+    expressionWrites(expression, asLeftValue ? getWrites(expression->e0) : LocationSet::empty);
+    return false;
+}
+
+bool ComputeWriteSet::preorder(const IR::Operation_Unary *expression) {
+    visit(expression->expr);
+    expressionWrites(expression, getWrites(expression->expr));
+    return false;
+}
+
+bool ComputeWriteSet::preorder(const IR::Operation_Binary *expression) {
+    visit(expression->left);
+    visit(expression->right);
+    expressionWrites(expression,
+                     getWrites(expression->left)->join(getWrites(expression->right)));
+    return false;
+}
+
+bool ComputeWriteSet::preorder(const IR::Mux *expression) {
+    visit(expression->e0);
+    visit(expression->e1);
+    visit(expression->e2);
+    expressionWrites(expression, getWrites(expression->e0)
+                                     ->join(getWrites(expression->e1))
+                                     ->join(getWrites(expression->e2)));
+    return false;
+}
+
+bool ComputeWriteSet::preorder(const IR::ListExpression *expression) {
+    visit(&expression->components, "components");
+    const loc_t *vectorLoc = getLoc(&expression->components, getChildContext());
+    const LocationSet *result = LocationSet::empty;
+    for (const auto *component : expression->components)
+        result = result->join(getWrites(component, vectorLoc));
+    expressionWrites(expression, result);
+    return false;
+}
+
+bool ComputeWriteSet::preorder(const IR::SelectExpression *expression) {
+    if (asLeftValue) INTERNAL_BUG("%1%: unexpected in lhs", expression);
+    visit(expression->select);
+    visit(&expression->selectCases);
+    const LocationSet *result = getWrites(expression->select);
+    const loc_t *casesLoc = getLoc(&expression->selectCases, getChildContext());
+    for (const auto *selectCase : expression->selectCases)
+        result = result->join(getWrites(selectCase->keyset, getLoc(selectCase, casesLoc)));
+    expressionWrites(expression, result);
+    return false;
+}
+
+bool ComputeWriteSet::preorder(const IR::MethodCallExpression *expression) {
+    LOG3("CWS Visiting " << IR::dbp(expression));
+    visitLeft(expression->method, true);
+    auto *mi = MethodInstance::resolve(expression, refMap, typeMap, false, nullptr, false);
+    INTERNAL_CHECK_NULL(mi);
+    if (const auto *bim = mi->to<BuiltInMethod>()) {
+        const LocationSet *base =
+            getWrites(bim->appliedTo, getLoc(expression->method, getChildContext()));
+        cstring name = bim->name.name;
+        const LocationSet *result;
+        if (name == IR::Type_Header::setValid || name == IR::Type_Header::setInvalid)
+            result = base->getField(StorageFactory::validFieldName);
+        else if (name == IR::Type_Array::push_front || name == IR::Type_Array::pop_front)
+            result = base;
+        else if (name == IR::Type_Header::isValid)
+            result = LocationSet::empty;
+        else
+            INTERNAL_BUG("%1%: unexpected method", bim->name);
+        expressionWrites(expression, result);
+        return false;
+    }
+
+    std::vector<const IR::Node *> callees;
+    if (const auto *ac = mi->to<ActionCall>()) {
+        callees.push_back(ac->action);
+    } else if (mi->isApply()) {
+        const auto *am = mi->to<ApplyMethod>();
+        if (am != nullptr && am->object->is<IR::P4Table>()) callees.push_back(am->object->getNode());
+    } else if (const auto *em = mi->to<ExternMethod>()) {
+        for (const auto *decl : em->mayCall()) callees.push_back(decl->getNode());
+    }
+    if (!callees.empty()) {
+        LOG3("Analyzing callees of " << IR::dbp(expression) << " [" << callees.size() << "]");
+        ComputeWriteSet nested(this, ProgramPoint(callPrefix, expression), reachingDefs);
+        for (const auto *callee : callees) callee->apply(nested);
+        reachingDefs = nested.reachingDefs;
+        exitDefs = exitDefs->joinDefinitions(nested.exitDefs);
+        LOG3(reachingDefs->size() << " definitions after call of " << IR::dbp(expression));
+    }
+
+    const LocationSet *result = LocationSet::empty;
+    for (const auto *parameter : mi->substitution.getParametersInArgumentOrder()) {
+        const IR::Argument *argument = mi->substitution.lookupByName(parameter->name.name);
+        if (argument == nullptr) continue;
+        visitLeft(argument, true);
+        if (parameter->direction == IR::Direction::Out ||
+            parameter->direction == IR::Direction::InOut)
+            result = result->join(
+                getWrites(argument->expression, getLoc(argument, getChildContext())));
+    }
+    expressionWrites(expression, result);
+    return false;
+}
+
+// Statements.
+
+ProgramPoint ComputeWriteSet::getProgramPoint(const IR::Node *node) const {
+    if (node == nullptr) node = getOriginal();
+    INTERNAL_CHECK_NULL(node);
+    return ProgramPoint(callPrefix, node);
+}
+
+bool ComputeWriteSet::setDefinitions(Definitions *defs, const IR::Node *node, bool overwrite) {
+    INTERNAL_CHECK_NULL(defs);
+    reachingDefs = defs;
+    ProgramPoint point = getProgramPoint(node);
+    // Parser states and loop bodies are walked more than once.
+    if (revisited || findContext<IR::ParserState>() != nullptr || continueDefs != nullptr)
+        overwrite = true;
+    allDefinitions->setDefinitionsAt(point, defs, overwrite);
+    LOG3("CWS " << defs->size() << " definitions at " << &point);
+    return false;
+}
+
+bool ComputeWriteSet::unreachableStatement(bool overwrite) {
+    if (reachingDefs == nullptr || !reachingDefs->isUnreachable()) return false;
+    setDefinitions(reachingDefs, nullptr, overwrite);
+    return true;
+}
+
+bool ComputeWriteSet::handleJump(const char *token, Definitions *&target) {
+    if (target == nullptr) INTERNAL_BUG("%1%: %2% outside its construct", getOriginal(), token);
+    target = target->joinDefinitions(reachingDefs);
+    LOG3(token << " with " << target->size() << " definitions");
+    auto *after = new Definitions(*reachingDefs);
+    after->setUnreachable();
+    return setDefinitions(after);
+}
+
+bool ComputeWriteSet::preorder(const IR::BlockStatement *statement) {
+    if (unreachableStatement()) return false;
+    visit(&statement->components, "components");
+    return setDefinitions(reachingDefs);
+}
+
+bool ComputeWriteSet::preorder(const IR::EmptyStatement *) { return setDefinitions(reachingDefs); }
+
+bool ComputeWriteSet::preorder(const IR::ReturnStatement *statement) {
+    if (unreachableStatement()) return false;
+    if (statement->expression != nullptr) visitLeft(statement->expression, false);
+    return handleJump("Return", returnDefs);
+}
+
+bool ComputeWriteSet::preorder(const IR::ExitStatement *) {
+    if (unreachableStatement()) return false;
+    return handleJump("Exit", exitDefs);
+}
+
+bool ComputeWriteSet::preorder(const IR::BreakStatement *) {
+    if (unreachableStatement()) return false;
+    return handleJump("Break", breakDefs);
+}
+
+bool ComputeWriteSet::preorder(const IR::ContinueStatement *) {
+    if (unreachableStatement()) return false;
+    return handleJump("Continue", continueDefs);
+}
+
+bool ComputeWriteSet::preorder(const IR::BaseAssignmentStatement *statement) {
+    if (unreachableStatement()) return false;
+    LOG3("CWS Visiting " << IR::dbp(statement) << " " << statement);
+    visitLeft(statement->left, true);
+    visitLeft(statement->right, false);
+    const LocationSet *writes = getWrites(statement->left)->join(getWrites(statement->right));
+    return setDefinitions(reachingDefs->writes(getProgramPoint(), *writes));
+}
+
+bool ComputeWriteSet::preorder(const IR::MethodCallStatement *statement) {
+    if (unreachableStatement()) return false;
+    asLeftValue = false;
+    visit(statement->methodCall);
+    const LocationSet *writes = getWrites(statement->methodCall);
+    return setDefinitions(reachingDefs->writes(getProgramPoint(), *writes), nullptr, true);
+}
+
+bool ComputeWriteSet::preorder(const IR::IfStatement *statement) {
+    if (unreachableStatement()) return false;
+    LOG3("CWS Visiting " << IR::dbp(statement));
+    visit(statement->condition);
+    const LocationSet *writes = getWrites(statement->condition);
+    Definitions *condition = reachingDefs->writes(getProgramPoint(), *writes);
+    setDefinitions(condition, statement->condition);
+    visit(statement->ifTrue);
+    Definitions *thenDefs = reachingDefs;
+    reachingDefs = condition;
+    if (statement->ifFalse != nullptr) visit(statement->ifFalse);
+    Definitions *elseDefs = reachingDefs;
+    return setDefinitions(thenDefs->joinDefinitions(elseDefs));
+}
+
+bool ComputeWriteSet::preorder(const IR::SwitchStatement *statement) {
+    if (unreachableStatement()) return false;
+    LOG3("CWS Visiting " << IR::dbp(statement));
+    visit(statement->expression);
+    const LocationSet *writes = getWrites(statement->expression);
+    Definitions *start =
+        reachingDefs->writes(getProgramPoint(statement->expression), *writes);
+    setDefinitions(start, statement->expression);
+    Definitions *result = new Definitions();
+    bool hasDefault = false;
+    for (const auto *switchCase : statement->cases) {
+        reachingDefs = start;
+        if (switchCase->statement != nullptr) visit(switchCase->statement);
+        result = result->joinDefinitions(reachingDefs);
+        if (switchCase->label->is<IR::DefaultExpression>()) hasDefault = true;
+    }
+    bool joinStart = true;
+    if (const auto *table = TableApplySolver::isActionRun(statement->expression, refMap, typeMap)) {
+        // A table without a usable action list counts as having no actions.
+        const auto *decl =
+            table->properties->properties.getDeclaration(IR::TableProperties::actionsPropertyName);
+        const auto *property = decl ? decl->to<IR::Property>() : nullptr;
+        const auto *actions = property ? property->value->to<IR::ActionList>() : nullptr;
+        size_t actionCount = actions ? actions->actionList.size() : 0;
+        joinStart = !hasDefault && statement->cases.size() != actionCount;
+    }
+    if (joinStart) result = result->joinDefinitions(start);
+    return setDefinitions(result);
+}
+
+bool ComputeWriteSet::preorder(const IR::ForStatement *statement) {
+    if (unreachableStatement()) return false;
+    LOG3("CWS Visiting " << IR::dbp(statement));
+    visit(&statement->init, "init");
+    Definitions *saveBreak = breakDefs, *saveContinue = continueDefs;
+    breakDefs = new Definitions();
+    continueDefs = new Definitions();
+    Definitions *head = reachingDefs;
+    Definitions *condition = nullptr;
+    while (true) {
+        visit(statement->condition, "condition");
+        const LocationSet *writes = getWrites(statement->condition);
+        condition = reachingDefs->writes(getProgramPoint(), *writes);
+        setDefinitions(condition, statement->condition, true);
+        visit(statement->body, "body");
+        reachingDefs = reachingDefs->joinDefinitions(continueDefs);
+        visit(&statement->updates, "updates");
+        Definitions *next = reachingDefs->joinDefinitions(head);
+        reachingDefs = next;
+        if (next->size() == head->size() && *next == *head) break;
+        head = next;
+    }
+    Definitions *result = condition->joinDefinitions(breakDefs);
+    breakDefs = saveBreak;
+    continueDefs = saveContinue;
+    return setDefinitions(result);
+}
+
+bool ComputeWriteSet::preorder(const IR::ForInStatement *statement) {
+    if (unreachableStatement()) return false;
+    LOG3("CWS Visiting " << IR::dbp(statement));
+    visit(statement->collection, "collection");
+    Definitions *saveBreak = breakDefs, *saveContinue = continueDefs;
+    breakDefs = new Definitions();
+    continueDefs = new Definitions();
+    Definitions *entry = reachingDefs, *head = reachingDefs;
+    while (true) {
+        asLeftValue = true;
+        visit(statement->ref, "ref");
+        asLeftValue = false;
+        const LocationSet *writes = getWrites(statement->ref);
+        setDefinitions(reachingDefs->writes(getProgramPoint(), *writes), statement->ref, true);
+        visit(statement->body, "body");
+        Definitions *next = reachingDefs->joinDefinitions(continueDefs)->joinDefinitions(head);
+        reachingDefs = next;
+        if (next->size() == head->size() && *next == *head) break;
+        head = next;
+    }
+    Definitions *result = entry->joinDefinitions(reachingDefs)->joinDefinitions(breakDefs);
+    breakDefs = saveBreak;
+    continueDefs = saveContinue;
+    return setDefinitions(result);
+}
+
+void ComputeWriteSet::enterScope(const IR::ParameterList *parameters,
+                                 const IR::IndexedVector<IR::Declaration> *locals,
+                                 ProgramPoint entryPoint, bool fresh) {
+    Definitions *defs = (fresh || reachingDefs == nullptr) ? new Definitions() : reachingDefs;
+    const auto *start = new ProgramPoints(entryPoint);
+    const auto *uninit = new ProgramPoints(ProgramPoint::beforeStart);
+    auto &storageMap = allDefinitions->storageMap;
+    auto storageOf = [&](const IR::IDeclaration *decl) -> const StorageLocation * {
+        const StorageLocation *loc = storageMap.getStorage(decl);
+        return loc ? loc : storageMap.add(decl);
+    };
+    auto defineHeaderState = [&](const StorageLocation *loc) {
+        defs->setDefinition(loc->getValidBits(), start);
+        defs->setDefinition(loc->getLastIndexField(), start);
+    };
+    if (parameters != nullptr) {
+        for (const auto *decl : parameters->parameters) {
+            INTERNAL_CHECK_NULL(decl);
+            const StorageLocation *loc = storageOf(decl);
+            if (loc == nullptr) continue;
+            defs->setDefinition(loc, decl->direction == IR::Direction::Out ? uninit : start);
+            defineHeaderState(loc);
+        }
+    }
+    if (locals != nullptr) {
+        for (const auto *decl : *locals) {
+            if (!decl->is<IR::Declaration_Variable>()) continue;
+            const StorageLocation *loc = storageOf(decl);
+            if (loc == nullptr) continue;
+            defs->setDefinition(loc, uninit);
+            defineHeaderState(loc);
+        }
+    }
+    allDefinitions->setDefinitionsAt(entryPoint, defs, true);
+    reachingDefs = defs;
+    LOG3("CWS Entered scope " << &entryPoint << " with " << defs->size() << " definitions");
+}
+
+void ComputeWriteSet::exitScope(const IR::ParameterList *parameters,
+                                const IR::IndexedVector<IR::Declaration> *locals,
+                                ProgramPoint point) {
+    LOG5("CWS Exited scope " << &point);
+    reachingDefs = new Definitions(*reachingDefs);
+    auto &storageMap = allDefinitions->storageMap;
+    if (parameters != nullptr) {
+        for (const auto *decl : parameters->parameters) {
+            INTERNAL_CHECK_NULL(decl);
+            if (const auto *loc = storageMap.getStorage(decl)) reachingDefs->removeLocation(loc);
+        }
+    }
+    if (locals != nullptr) {
+        for (const auto *decl : *locals) {
+            if (!decl->is<IR::Declaration_Variable>()) continue;
+            if (const auto *loc = storageMap.getStorage(decl)) reachingDefs->removeLocation(loc);
+        }
+    }
+}
+
+void ComputeWriteSet::visitVirtualMethods(const IR::IndexedVector<IR::Declaration> &declarations) {
+    for (const auto *decl : declarations) {
+        const auto *instance = decl->to<IR::Declaration_Instance>();
+        if (instance == nullptr || instance->initializer == nullptr) continue;
+        inVirtualImpl = true;
+        visit(instance->initializer);
+        inVirtualImpl = false;
+    }
+}
+
+bool ComputeWriteSet::preorder(const IR::P4Control *control) {
+    LOG3("CWS Visiting " << IR::dbp(control));
+    enterScope(control->getApplyParameters(), &control->controlLocals, ProgramPoint(control),
+               true);
+    exitDefs = new Definitions();
+    returnDefs = new Definitions();
+    visitVirtualMethods(control->controlLocals);
+    visit(control->body);
+    Definitions *end = reachingDefs->joinDefinitions(returnDefs)->joinDefinitions(exitDefs);
+    return setDefinitions(end, control->body, true);
+}
+
+Definitions *ComputeWriteSet::getDefinitionsAfter(const IR::ParserState *state) {
+    // The last statement records what holds at the end of the state.
+    const IR::Node *last = nullptr;
+    for (const auto *component : state->components)
+        if (!component->is<IR::Declaration>()) last = component;
+    ProgramPoint point = last ? ProgramPoint(ProgramPoint(state), last) : ProgramPoint(state);
+    return allDefinitions->getDefinitions(point);
+}
+
+bool ComputeWriteSet::preorder(const IR::P4Parser *parser) {
+    LOG3("CWS Visiting " << IR::dbp(parser));
+    const auto *startDecl = parser->getDeclByName(IR::ParserState::start);
+    const auto *start = startDecl ? startDecl->to<IR::ParserState>() : nullptr;
+    INTERNAL_CHECK_NULL(start);
+    enterScope(parser->getApplyParameters(), &parser->parserLocals, ProgramPoint(start), true);
+    visitVirtualMethods(parser->parserLocals);
+
+    ParserCallGraph transitions("transitions"_cs);
+    ComputeParserCG cg(&transitions);
+    cg.setCalledBy(this);
+    parser->apply(cg, getContext());
+
+    ordered_set<const IR::ParserState *> work;
+    work.insert(start);
+    while (!work.empty()) {
+        const IR::ParserState *state = *work.begin();
+        work.erase(work.begin());
+        LOG3("Traversing " << IR::dbp(state));
+        Definitions *entry = allDefinitions->getDefinitions(ProgramPoint(state));
+        ComputeWriteSet nested(this, ProgramPoint(state), entry);
+        state->apply(nested);
+        Definitions *after = getDefinitionsAfter(state);
+        const auto *successors = transitions.calleesOf(state);
+        if (successors == nullptr) continue;
+        for (const auto *next : *successors) {
+            Definitions *before = allDefinitions->getDefinitions(ProgramPoint(next), true);
+            Definitions *joined = before->joinDefinitions(after);
+            if (joined->size() != before->size() || !(*joined == *before)) {
+                setDefinitions(joined, next, true);
+                work.insert(next);
+            }
+        }
+    }
+    return false;
+}
+
+bool ComputeWriteSet::preorder(const IR::P4Table *table) {
+    LOG3("CWS Visiting " << IR::dbp(table));
+    ProgramPoint point(callPrefix, table);
+    enterScope(nullptr, nullptr, point, false);
+    Definitions *entry = reachingDefs;
+    Definitions *after = nullptr;
+    const IR::ActionList *actions = table->getActionList();
+    if (actions != nullptr) {
+        for (const auto *element : actions->actionList) {
+            const auto *call = element->expression->to<IR::MethodCallExpression>();
+            if (call == nullptr) INTERNAL_BUG("%1%: unexpected entry in action list", element);
+            reachingDefs = entry;
+            visit(call);
+            after = after ? after->joinDefinitions(reachingDefs)
+                          : (new Definitions())->joinDefinitions(reachingDefs);
+        }
+    }
+    // No usable action list: the table runs no action and changes nothing.
+    reachingDefs = after ? after : entry;
+    Definitions *result = reachingDefs;
+    exitScope(nullptr, nullptr, point);
+    reachingDefs = result;
+    return false;
+}
+
+bool ComputeWriteSet::preorder(const IR::P4Action *action) {
+    LOG3("CWS Visiting " << IR::dbp(action));
+    Definitions *saveReturn = returnDefs;
+    returnDefs = new Definitions();
+    auto *locals = new IR::IndexedVector<IR::Declaration>();
+    for (const auto *component : action->body->components)
+        if (const auto *decl = component->to<IR::Declaration>()) locals->push_back(decl);
+    ProgramPoint point(callPrefix, action);
+    enterScope(action->parameters, locals, point, false);
+    visit(action->body);
+    reachingDefs = reachingDefs->joinDefinitions(returnDefs);
+    setDefinitions(reachingDefs, action->body, true);
+    exitScope(action->parameters, locals, point);
+    returnDefs = saveReturn;
+    return false;
+}
+
+bool ComputeWriteSet::preorder(const IR::Function *function) {
+    if (inVirtualImpl) {
+        LOG3("Virtual method");
+        callPrefix = ProgramPoint::beforeStart;
+    }
+    LOG3("CWS Visiting " << IR::dbp(function) << " called from " << &callPrefix);
+    ProgramPoint point(callPrefix, function);
+    GetDeclarations declarations;
+    function->body->apply(declarations);
+    auto *locals = new IR::IndexedVector<IR::Declaration>(declarations.declarations);
+    Definitions *saveReturn = returnDefs;
+    enterScope(function->type->parameters, locals, point, false);
+    returnDefs = new Definitions();
+    visit(function->body);
+    reachingDefs = reachingDefs->joinDefinitions(returnDefs);
+    ProgramPoint end(point, nullptr);
+    LOG3("CWS @" << &end << " with " << reachingDefs->size() << " defs");
+    // The same implementation may be analysed again at the same point (from
+    // a loop body or a re-queued parser state): the later analysis holds.
+    allDefinitions->setDefinitionsAt(end, reachingDefs, true);
+    exitScope(function->type->parameters, locals, point);
+    returnDefs = saveReturn;
+    LOG3("Done " << IR::dbp(function));
+    return false;
+}
+
+void ComputeWriteSet::dbprint(std::ostream &out) const {
+    if (writeSets.size() == 0) out << "No writes";
+    for (const auto &entry : writeSets) {
+        out << IR::dbp(entry.first.node) << " writes ";
+        printOrNull(out, entry.second);
+        out << std::endl;
+    }
+}
+
+// ---------------------------------------------------------------- debugging
+
+namespace {
+void dumpObject(const IHasDbPrint *object) {
+    printOrNull(std::cout, object);
+    endLine(std::cout);
+}
+}  // namespace
+
+void dump(const StorageLocation *location) { dumpObject(location); }
+void dump(const StorageMap *map) { dumpObject(map); }
+void dump(const LocationSet *set) { dumpObject(set); }
+void dump(const ProgramPoint *point) { dumpObject(point); }
+void dump(const ProgramPoint &point) { dumpObject(&point); }
+void dump(const ProgramPoints *points) { dumpObject(points); }
+void dump(const ProgramPoints &points) { dumpObject(&points); }
+void dump(const Definitions *definitions) { dumpObject(definitions); }
+void dump(const AllDefinitions *definitions) { dumpObject(definitions); }
+
+}  // namespace P4

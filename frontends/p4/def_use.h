@@ -1,0 +1,474 @@
+#ifndef FRONTENDS_P4_DEF_USE_H_
+#define FRONTENDS_P4_DEF_USE_H_
+
+#include <cstdint>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include <absl/container/inlined_vector.h>
+
+#include "frontends/common/resolveReferences/referenceMap.h"
+#include "frontends/p4/typeChecking/typeMap.h"
+#include "ir/ir.h"
+#include "lib/alloc_trace.h"
+#include "lib/castable.h"
+#include "lib/cstring.h"
+#include "lib/dbprint.h"
+#include "lib/hvec_map.h"
+#include "lib/ordered_set.h"
+#include "lib/rtti.h"
+#include "ir/visitor.h"
+#include <memory>
+
+namespace P4 {
+
+class LocationSet;
+
+/// The storage of one value: a tree mirroring its type. Locations are
+/// compared by address; the factory of a `StorageMap` owns them.
+class StorageLocation : public IHasDbPrint, public virtual ICastable {
+ public:
+    const IR::Type *type;
+    cstring name;
+
+    StorageLocation(const IR::Type *type, cstring name);
+    ~StorageLocation() override = default;
+
+    /// The validity bits of the headers in this subtree.
+    virtual void addValidBits(LocationSet *result) const = 0;
+    /// The leaves of this subtree that belong to no header, union or stack.
+    virtual void removeHeaders(LocationSet *result) const = 0;
+    /// The "$last_index" locations of the stacks in this subtree.
+    virtual void addLastIndexField(LocationSet *result) const = 0;
+
+    LocationSet removeHeaders() const;
+    LocationSet getValidBits() const;
+    LocationSet getLastIndexField() const;
+
+    DECLARE_TYPEINFO(StorageLocation);
+};
+
+/// A scalar, or the validity bit or last index of a header or stack.
+class BaseLocation : public StorageLocation {
+ public:
+    BaseLocation(const IR::Type *type, cstring name);
+    void addValidBits(LocationSet *) const override {}
+    void removeHeaders(LocationSet *result) const override;
+    void addLastIndexField(LocationSet *) const override {}
+    void dbprint(std::ostream &out) const override;
+
+    DECLARE_TYPEINFO(BaseLocation, StorageLocation);
+};
+
+/// A value with named parts; fields are kept sorted by the bytes of their
+/// names, and every walk over them follows that order.
+class WithFieldsLocation : public StorageLocation {
+ public:
+    using FieldMap = absl::InlinedVector<std::pair<cstring, const StorageLocation *>, 4>;
+
+ protected:
+    FieldMap fieldLocations;
+    WithFieldsLocation(const IR::Type *type, cstring name) : StorageLocation(type, name) {}
+
+ public:
+    /// Inserts the field unless one of that name exists.
+    void createField(cstring name, StorageLocation *field);
+    /// Inserts or replaces the field of that name.
+    void replaceField(cstring name, const StorageLocation *field);
+    void addField(cstring name, LocationSet *result) const;
+    /// The field of that name, or null.
+    const StorageLocation *getField(cstring name) const;
+    const FieldMap &fields() const { return fieldLocations; }
+    void removeHeaders(LocationSet *result) const override;
+    void dbprint(std::ostream &out) const override;
+
+    DECLARE_TYPEINFO(WithFieldsLocation, StorageLocation);
+};
+
+/// A struct, header or header union.
+class StructLocation : public WithFieldsLocation {
+ public:
+    StructLocation(const IR::Type *type, cstring name);
+    void addValidBits(LocationSet *result) const override;
+    void addLastIndexField(LocationSet *result) const override;
+
+    DECLARE_TYPEINFO(StructLocation, WithFieldsLocation);
+};
+
+/// A value with numbered parts.
+class IndexedLocation : public StorageLocation {
+ public:
+    using ElementVector = absl::InlinedVector<const StorageLocation *, 8>;
+
+ protected:
+    ElementVector elements;
+    IndexedLocation(const IR::Type *type, cstring name);
+
+ public:
+    void createElement(unsigned index, StorageLocation *element);
+    void addElement(unsigned index, LocationSet *result) const;
+    const ElementVector &getElements() const { return elements; }
+    size_t getSize() const { return elements.size(); }
+    void removeHeaders(LocationSet *result) const override;
+    void dbprint(std::ostream &out) const override;
+
+    DECLARE_TYPEINFO(IndexedLocation, StorageLocation);
+};
+
+/// A tuple or list.
+class TupleLocation : public IndexedLocation {
+ public:
+    TupleLocation(const IR::Type *type, cstring name) : IndexedLocation(type, name) {}
+    void addValidBits(LocationSet *) const override {}
+    void addLastIndexField(LocationSet *) const override {}
+
+    DECLARE_TYPEINFO(TupleLocation, IndexedLocation);
+};
+
+/// A header stack or other array.
+class ArrayLocation : public IndexedLocation {
+ public:
+    const StorageLocation *lastIndexField = nullptr;
+
+    ArrayLocation(const IR::Type *type, cstring name) : IndexedLocation(type, name) {}
+    void addValidBits(LocationSet *result) const override;
+    void removeHeaders(LocationSet *) const override {}
+    void addLastIndexField(LocationSet *result) const override;
+
+    DECLARE_TYPEINFO(ArrayLocation, IndexedLocation);
+};
+
+/// Builds location trees and owns every location it built.
+class StorageFactory {
+    mutable std::vector<StorageLocation *> createdLocations;
+
+ public:
+    static const cstring validFieldName;
+    static const cstring lastIndexFieldName;
+
+    StorageFactory() = default;
+    StorageFactory(const StorageFactory &) = delete;
+    StorageFactory &operator=(const StorageFactory &) = delete;
+    ~StorageFactory();
+
+    /// The tree for a value of `type`; null for types the analysis does not model.
+    StorageLocation *create(const IR::Type *type, cstring name) const;
+
+    template <class T>
+    T *construct(const IR::Type *type, cstring name) const {
+        T *result = new T(type, name);
+        createdLocations.push_back(result);
+        return result;
+    }
+    const std::vector<StorageLocation *> &created() const { return createdLocations; }
+};
+
+/// The location trees of the declarations of one analysis run.
+class StorageMap : public IHasDbPrint {
+    hvec_map<const IR::IDeclaration *, const StorageLocation *> storage;
+    StorageFactory factory;
+
+ public:
+    ReferenceMap *refMap;
+    TypeMap *typeMap;
+
+    StorageMap(ReferenceMap *refMap, TypeMap *typeMap);
+    /// Builds a new tree for `decl`; null (and nothing recorded) when its
+    /// type is not modelled.
+    StorageLocation *add(const IR::IDeclaration *decl);
+    const StorageLocation *getStorage(const IR::IDeclaration *decl) const;
+    const StorageFactory &getFactory() const { return factory; }
+    void dbprint(std::ostream &out) const override;
+};
+
+/// A set of storage locations, in insertion order.
+class LocationSet : public IHasDbPrint {
+    ordered_set<const StorageLocation *> locations;
+
+ public:
+    static const LocationSet *empty;
+
+    LocationSet() = default;
+    explicit LocationSet(const StorageLocation *location);
+
+    void add(const StorageLocation *location);
+    bool isEmpty() const { return locations.empty(); }
+    size_t size() const { return locations.size(); }
+    auto begin() const { return locations.begin(); }
+    auto end() const { return locations.end(); }
+
+    const LocationSet *join(const LocationSet *other) const;
+    bool overlaps(const LocationSet *other) const;
+    bool operator==(const LocationSet &other) const;
+    bool operator!=(const LocationSet &other) const { return !(*this == other); }
+
+    const LocationSet *getField(cstring field) const;
+    const LocationSet *getValidField() const;
+    const LocationSet *getIndex(unsigned index) const;
+    const LocationSet *allElements() const;
+    const LocationSet *getArrayLastIndex() const;
+
+    /// The leaves the members cover, each once.
+    const LocationSet *canonicalize() const;
+    void addCanonical(const StorageLocation *location);
+
+    /// Depth-first walk over the leaves covered by a set; a leaf covered by
+    /// two members is visited twice.
+    class canonical_iterator {
+        absl::InlinedVector<const StorageLocation *, 8> stack;
+        void unwrap();
+
+     public:
+        canonical_iterator() = default;
+        explicit canonical_iterator(const LocationSet &set);
+        const BaseLocation *operator*() const;
+        canonical_iterator &operator++();
+        bool operator==(const canonical_iterator &other) const { return stack == other.stack; }
+        bool operator!=(const canonical_iterator &other) const { return !(*this == other); }
+    };
+    struct CanonicalRange {
+        canonical_iterator b, e;
+        canonical_iterator begin() const { return b; }
+        canonical_iterator end() const { return e; }
+    };
+    CanonicalRange canonical() const { return {canonical_iterator(*this), canonical_iterator()}; }
+
+    void dbprint(std::ostream &out) const override;
+};
+
+/// One occurrence of an IR node, named by its chain of enclosing occurrences.
+struct loc_t {
+    const IR::Node *node;
+    const loc_t *parent;
+    mutable size_t computedHash = 0;
+
+    loc_t() : node(nullptr), parent(nullptr) {}
+    loc_t(const IR::Node *node, const loc_t *parent) : node(node), parent(parent) {}
+    size_t hash() const;
+    bool operator==(const loc_t &other) const;
+    struct Hash {
+        size_t operator()(const loc_t &loc) const { return loc.hash(); }
+    };
+};
+
+namespace DefUse {
+/// The combining step of the def-use hashes.
+uint64_t mix(uint64_t h, uint64_t x);
+}  // namespace DefUse
+
+/// A point of the analysed code, seen through the calls that led to it:
+/// call sites outermost first, then the node of the point itself. A null
+/// last entry is the end of the code the preceding entries reach.
+class ProgramPoint : public IHasDbPrint {
+ public:
+    using Stack = absl::InlinedVector<const IR::Node *, 8>;
+
+ private:
+    Stack stack;
+
+ public:
+    static const ProgramPoint beforeStart;
+
+    ProgramPoint() = default;
+    ProgramPoint(const ProgramPoint &) = default;
+    ProgramPoint &operator=(const ProgramPoint &) = default;
+    explicit ProgramPoint(const IR::Node *node);
+    ProgramPoint(const ProgramPoint &context, const IR::Node *node);
+    void assign(const ProgramPoint &context, const IR::Node *node);
+
+    bool operator==(const ProgramPoint &other) const { return stack == other.stack; }
+    bool operator!=(const ProgramPoint &other) const { return !(*this == other); }
+    size_t hash() const;
+    bool isBeforeStart() const { return stack.empty(); }
+    const Stack &getStack() const { return stack; }
+    const IR::Node *last() const { return stack.empty() ? nullptr : stack.back(); }
+    void dbprint(std::ostream &out) const override;
+
+    struct Hash {
+        size_t operator()(const ProgramPoint &p) const { return p.hash(); }
+    };
+};
+
+/// The points that may have written one location.
+class ProgramPoints : public IHasDbPrint {
+    using Set = std::unordered_set<ProgramPoint, ProgramPoint::Hash>;
+    Set points;
+
+ public:
+    ProgramPoints() = default;
+    explicit ProgramPoints(ProgramPoint point) { points.insert(point); }
+    void add(const ProgramPoints *from);
+    const ProgramPoints *merge(const ProgramPoints *with) const;
+    bool operator==(const ProgramPoints &other) const;
+    bool operator!=(const ProgramPoints &other) const { return !(*this == other); }
+    bool containsBeforeStart() const { return points.count(ProgramPoint::beforeStart) != 0; }
+    bool contains(const ProgramPoint &point) const { return points.count(point) != 0; }
+    size_t size() const { return points.size(); }
+    bool isEmpty() const { return points.empty(); }
+    // Unordered: never let this order reach diagnostics.
+    Set::const_iterator begin() const { return points.begin(); }
+    Set::const_iterator end() const { return points.end(); }
+    void dbprint(std::ostream &out) const override;
+};
+
+/// The reaching definitions at one point: the writers of each leaf.
+class Definitions : public IHasDbPrint {
+    hvec_map<const BaseLocation *, const ProgramPoints *> definitions;
+    bool unreachable = false;
+
+ public:
+    Definitions() = default;
+    Definitions(const Definitions &) = default;
+
+    void setDefinition(const LocationSet &locations, const ProgramPoints *points);
+    void setDefinition(const StorageLocation *location, const ProgramPoints *points);
+    const ProgramPoints *getPoints(const LocationSet &locations) const;
+    Definitions *writes(ProgramPoint point, const LocationSet &locations) const;
+    void removeLocation(const StorageLocation *location);
+    Definitions *joinDefinitions(const Definitions *other) const;
+    bool operator==(const Definitions &other) const;
+    bool operator!=(const Definitions &other) const { return !(*this == other); }
+
+    size_t size() const { return definitions.size(); }
+    bool isUnreachable() const { return unreachable; }
+    void setUnreachable() { unreachable = true; }
+    void setUnreachable(bool value) { unreachable = value; }
+    /// The writers of a leaf, or null.
+    const ProgramPoints *getDefinition(const BaseLocation *location) const;
+    auto begin() const { return definitions.begin(); }
+    auto end() const { return definitions.end(); }
+    void dbprint(std::ostream &out) const override;
+};
+
+/// The definitions at every point of one run, with the run's storage.
+class AllDefinitions : public IHasDbPrint {
+    hvec_map<ProgramPoint, Definitions *, ProgramPoint::Hash> atPoint;
+
+ public:
+    StorageMap storageMap;
+
+    AllDefinitions(ReferenceMap *refMap, TypeMap *typeMap) : storageMap(refMap, typeMap) {}
+    Definitions *getDefinitions(ProgramPoint point, bool emptyIfNotFound = false);
+    void setDefinitionsAt(ProgramPoint point, Definitions *defs, bool overwrite);
+    bool hasDefinitionsAt(const ProgramPoint &point) const { return atPoint.count(point) != 0; }
+    void dbprint(std::ostream &out) const override;
+};
+
+/// Computes the definitions that reach every program point of one parser,
+/// control or function; actions, tables and abstract-method
+/// implementations are analysed at each call that may invoke them.
+class ComputeWriteSet : public Inspector, public IHasDbPrint {
+ public:
+    using LocCache = std::unordered_set<loc_t, loc_t::Hash>;
+
+ private:
+    AllDefinitions *allDefinitions;
+    ReferenceMap *refMap;
+    TypeMap *typeMap;
+    Definitions *reachingDefs = nullptr;
+    Definitions *returnDefs = nullptr;
+    Definitions *exitDefs = nullptr;
+    Definitions *breakDefs = nullptr;
+    Definitions *continueDefs = nullptr;
+    ProgramPoint callPrefix;
+    bool asLeftValue = false;
+    hvec_map<loc_t, const LocationSet *, loc_t::Hash> writeSets;
+    bool inVirtualImpl = false;
+    /// Analysing a callee of a call that is itself analysed more than once
+    /// (in a parser state or a loop body): its records may be replaced.
+    bool revisited = false;
+    std::shared_ptr<LocCache> locCache;
+    AllocTrace allocRecord;
+    bool tracing = false;
+    /// Walks in progress, nested ones included: memory is traced around the
+    /// outermost only.
+    static int nest_count;
+
+    /// A nested walk for the callees of one call, or for one parser state.
+    ComputeWriteSet(const ComputeWriteSet *source, ProgramPoint context, Definitions *definitions);
+
+    const loc_t *getLoc(const IR::Node *node, const loc_t *parent);
+    const loc_t *getLoc(const Visitor_Context *context);
+    const loc_t *getLoc(const IR::Node *node, const Visitor_Context *context);
+    void expressionWrites(const IR::Expression *expression, const LocationSet *set);
+    const LocationSet *getWrites(const IR::Expression *expression);
+    const LocationSet *getWrites(const IR::Expression *expression, const loc_t *parentLoc);
+    void visitLeft(const IR::Node *node, bool left);
+
+    ProgramPoint getProgramPoint(const IR::Node *node = nullptr) const;
+    bool setDefinitions(Definitions *defs, const IR::Node *node = nullptr,
+                        bool overwrite = false);
+    bool handleJump(const char *token, Definitions *&target);
+    void enterScope(const IR::ParameterList *parameters,
+                    const IR::IndexedVector<IR::Declaration> *locals, ProgramPoint entryPoint,
+                    bool fresh);
+    void exitScope(const IR::ParameterList *parameters,
+                   const IR::IndexedVector<IR::Declaration> *locals, ProgramPoint point);
+    void visitVirtualMethods(const IR::IndexedVector<IR::Declaration> &declarations);
+    Definitions *getDefinitionsAfter(const IR::ParserState *state);
+    bool unreachableStatement(bool overwrite = false);
+
+ public:
+    ComputeWriteSet(AllDefinitions *allDefinitions, ReferenceMap *refMap, TypeMap *typeMap);
+
+    /// The write set recorded at an occurrence of an expression; null when none.
+    const LocationSet *writesAt(const loc_t &loc) const;
+    size_t writeSetCount() const { return writeSets.size(); }
+
+    using Inspector::init_apply;
+    profile_t init_apply(const IR::Node *root) override;
+    void end_apply() override;
+    bool preorder(const IR::Expression *expression) override;
+    bool preorder(const IR::Operation_Unary *expression) override;
+    bool preorder(const IR::Operation_Binary *expression) override;
+    bool preorder(const IR::BaseAssignmentStatement *statement) override;
+    bool preorder(const IR::Literal *expression) override;
+    bool preorder(const IR::PathExpression *expression) override;
+    bool preorder(const IR::TypeNameExpression *expression) override;
+    bool preorder(const IR::AbstractSlice *expression) override;
+    bool preorder(const IR::Member *expression) override;
+    bool preorder(const IR::ArrayIndex *expression) override;
+    bool preorder(const IR::Mux *expression) override;
+    bool preorder(const IR::DefaultExpression *expression) override;
+    bool preorder(const IR::SelectExpression *expression) override;
+    bool preorder(const IR::MethodCallExpression *expression) override;
+    bool preorder(const IR::ListExpression *expression) override;
+    bool preorder(const IR::P4ListExpression *expression) override;
+    bool preorder(const IR::StructExpression *expression) override;
+    bool preorder(const IR::InvalidHeader *expression) override;
+    bool preorder(const IR::InvalidHeaderUnion *expression) override;
+    bool preorder(const IR::HeaderStackExpression *expression) override;
+    bool preorder(const IR::P4Parser *parser) override;
+    bool preorder(const IR::P4Control *control) override;
+    bool preorder(const IR::P4Action *action) override;
+    bool preorder(const IR::P4Table *table) override;
+    bool preorder(const IR::ExitStatement *statement) override;
+    bool preorder(const IR::ReturnStatement *statement) override;
+    bool preorder(const IR::EmptyStatement *statement) override;
+    bool preorder(const IR::IfStatement *statement) override;
+    bool preorder(const IR::BreakStatement *statement) override;
+    bool preorder(const IR::ContinueStatement *statement) override;
+    bool preorder(const IR::BlockStatement *statement) override;
+    bool preorder(const IR::MethodCallStatement *statement) override;
+    bool preorder(const IR::SwitchStatement *statement) override;
+    bool preorder(const IR::ForStatement *statement) override;
+    bool preorder(const IR::ForInStatement *statement) override;
+    bool preorder(const IR::Function *function) override;
+    void dbprint(std::ostream &out) const override;
+};
+
+// For use from a debugger.
+void dump(const StorageLocation *location);
+void dump(const StorageMap *map);
+void dump(const LocationSet *set);
+void dump(const ProgramPoint *point);
+void dump(const ProgramPoint &point);
+void dump(const ProgramPoints *points);
+void dump(const ProgramPoints &points);
+void dump(const Definitions *definitions);
+void dump(const AllDefinitions *definitions);
+
+}  // namespace P4
+
+#endif  // FRONTENDS_P4_DEF_USE_H_

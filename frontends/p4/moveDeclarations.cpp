@@ -1,0 +1,127 @@
+#include "frontends/p4/moveDeclarations.h"
+
+#include "frontends/p4/visitContext.h"
+#include "lib/error.h"
+#include "lib/log.h"
+
+namespace P4 {
+
+MoveDeclarations::MoveDeclarations(bool parsersOnly) : parsersOnly(parsersOnly) {
+    visitSharedOnce = false;
+    setName("MoveDeclarations");
+}
+
+IR::Vector<IR::Declaration>* MoveDeclarations::getMoves() const {
+    if (toMove.empty()) INTERNAL_BUG("Empty move stack");
+    return toMove.back();
+}
+
+void MoveDeclarations::pop() {
+    if (toMove.empty()) INTERNAL_BUG("Empty move stack");
+    toMove.pop_back();
+}
+
+void MoveDeclarations::end_apply(const IR::Node*) {
+    if (!toMove.empty()) INTERNAL_BUG("Non empty move stack");
+}
+
+const IR::Node* MoveDeclarations::preorder(IR::P4Parser* parser) {
+    push();
+    return parser;
+}
+
+const IR::Node* MoveDeclarations::preorder(IR::P4Control* control) {
+    if (parsersOnly)
+        prune();
+    else
+        push();
+    return control;
+}
+
+const IR::Node* MoveDeclarations::preorder(IR::Function* function) {
+    if (parsersOnly)
+        prune();
+    else
+        push();
+    return function;
+}
+
+// An action inside a control has no frame: its locals become the control's.
+const IR::Node* MoveDeclarations::preorder(IR::P4Action* action) {
+    if (parsersOnly)
+        prune();
+    else if (!inContext<IR::P4Control>(getContext()))
+        push();
+    return action;
+}
+
+const IR::Node* MoveDeclarations::postorder(IR::Declaration_Constant* decl) {
+    const Visitor_Context* context = getContext();
+    if (!inContext<IR::P4Control>(context) && !inContext<IR::P4Action>(context) &&
+        !inContext<IR::P4Parser>(context))
+        return decl;
+    getMoves()->push_back(decl);
+    return nullptr;
+}
+
+const IR::Node* MoveDeclarations::postorder(IR::Declaration_Variable* decl) {
+    const Visitor_Context* context = getContext();
+    const IR::Node* direct = context ? context->node : nullptr;
+    const IR::Node* owner = ownerNode(context);
+    bool amongLocals = (direct != nullptr && direct->is<IR::IndexedVector<IR::Declaration>>()) ||
+                       (owner != nullptr && (owner->is<IR::P4Parser>() || owner->is<IR::P4Control>()));
+    auto* moves = getMoves();
+    if (decl->initializer != nullptr && !amongLocals) {
+        LOG1("Moving and splitting " << getOriginal());
+        moves->push_back(
+            new IR::Declaration_Variable(decl->srcInfo, decl->name, decl->annotations, decl->type));
+        return new IR::AssignmentStatement(decl->srcInfo, new IR::PathExpression(decl->name),
+                                           decl->initializer);
+    }
+    LOG1("Moving " << getOriginal());
+    moves->push_back(decl);
+    return nullptr;
+}
+
+IR::BlockStatement* MoveDeclarations::withMovesFirst(const IR::BlockStatement* body) {
+    IR::IndexedVector<IR::StatOrDecl> components;
+    for (const auto* decl : *getMoves()) components.push_back(decl);
+    for (const auto* component : body->components) components.push_back(component);
+    pop();
+    return new IR::BlockStatement(body->srcInfo, body->annotations, components);
+}
+
+const IR::Node* MoveDeclarations::postorder(IR::P4Action* action) {
+    if (inContext<IR::P4Control>(getContext())) return action;
+    action->body = withMovesFirst(action->body);
+    return action;
+}
+
+const IR::Node* MoveDeclarations::postorder(IR::Function* function) {
+    function->body = withMovesFirst(function->body);
+    return function;
+}
+
+const IR::Node* MoveDeclarations::postorder(IR::P4Control* control) {
+    LOG1("Visiting " << control << " toMove " << toMove.size());
+    IR::IndexedVector<IR::Declaration> locals;
+    for (const auto* decl : *getMoves()) {
+        LOG1("Moved " << decl);
+        locals.push_back(decl);
+    }
+    for (const auto* decl : control->controlLocals) locals.push_back(decl);
+    control->controlLocals = locals;
+    pop();
+    return control;
+}
+
+const IR::Node* MoveDeclarations::postorder(IR::P4Parser* parser) {
+    IR::IndexedVector<IR::Declaration> locals;
+    for (const auto* decl : *getMoves()) locals.push_back(decl);
+    for (const auto* decl : parser->parserLocals) locals.push_back(decl);
+    parser->parserLocals = locals;
+    pop();
+    return parser;
+}
+
+}  // namespace P4

@@ -1,0 +1,35 @@
+#ifndef FRONTENDS_P4_SIDEEFFECTS_H_
+#define FRONTENDS_P4_SIDEEFFECTS_H_
+
+#include "frontends/common/resolveReferences/resolveReferences.h"
+#include "frontends/p4/typeChecking/typeMap.h"
+#include "ir/ir.h"
+#include "ir/visitor.h"
+
+namespace P4 {
+
+/// Whether evaluating an expression may change state: every call counts
+/// unless it is known to be free of side effects (`isValid`, and externs and
+/// functions annotated "noSideEffects"); every constructor call counts.
+class SideEffects : public Inspector, public ResolutionContext {
+    TypeMap* typeMap;
+
+ public:
+    /// The last node found with a side effect, or null.
+    const IR::Node* nodeWithSideEffect = nullptr;
+    unsigned sideEffectCount = 0;
+
+    explicit SideEffects(TypeMap* typeMap) : typeMap(typeMap) { setName("SideEffects"); }
+    void postorder(const IR::MethodCallExpression* call) override;
+    void postorder(const IR::ConstructorCallExpression* call) override;
+
+    /// True when `expression` has a side effect; `visitor` asks, and names
+    /// resolve in the context `ctxt`. `typeMap` may be null: then the types
+    /// stored on the expressions are used.
+    static bool check(const IR::Expression* expression, const Visitor* visitor,
+                      TypeMap* typeMap = nullptr, const Visitor_Context* ctxt = nullptr);
+};
+
+}  // namespace P4
+
+#endif  // FRONTENDS_P4_SIDEEFFECTS_H_

@@ -1,0 +1,66 @@
+#include "frontends/p4/staticAssert.h"
+
+#include "frontends/p4/methodInstance.h"
+#include "lib/enumerator.h"
+#include "lib/error.h"
+#include "lib/exceptions.h"
+
+namespace P4 {
+
+const IR::Node* DoStaticAssert::postorder(IR::MethodCallExpression* call) {
+    const MethodInstance* mi = MethodInstance::resolve(getOriginal<IR::MethodCallExpression>(),
+                                                       this, typeMap);
+    const auto* ef = mi ? mi->to<ExternFunction>() : nullptr;
+    if (ef == nullptr || ef->method->name.name != staticAssertMethodName) return call;
+    std::vector<const IR::Parameter*> params;
+    for (const IR::Parameter* p : *ef->substitution.getParametersInOrder()) {
+        INTERNAL_CHECK(p != nullptr, "Null param");
+        params.push_back(p);
+    }
+    if (params.empty()) {
+        warning(ErrorType::WARN_INVALID, "static_assert with no arguments: %1%", call);
+        return call;
+    }
+    const IR::Argument* condition = ef->substitution.lookupByName(params[0]->name.name);
+    // A condition left unbound (an optional parameter) is no constant either.
+    const auto* literal = condition ? condition->expression->to<IR::BoolLiteral>() : nullptr;
+    if (literal == nullptr) {
+        error(ErrorType::ERR_UNEXPECTED, "Could not evaluate static_assert to a constant: %1%",
+              condition ? static_cast<const IR::Node*>(condition) : call);
+        return call;
+    }
+    if (literal->value) {
+        const auto* parent = getContext();
+        if (parent != nullptr && parent->node != nullptr &&
+            parent->node->is<IR::MethodCallStatement>()) {
+            removePending = true;
+            return call;
+        }
+        return new IR::BoolLiteral(call->srcInfo, true);
+    }
+    cstring message = "static_assert failed"_cs;
+    if (params.size() > 1) {
+        const IR::Argument* text = ef->substitution.lookupByName(params[1]->name.name);
+        if (text != nullptr)
+            if (const auto* s = text->expression->to<IR::StringLiteral>())
+                message = s->value.isNull() ? cstring::empty : s->value;
+    }
+    error(ErrorType::ERR_EXPECTED, "%1%: %2%", call, message);
+    return call;
+}
+
+const IR::Node* DoStaticAssert::postorder(IR::MethodCallStatement* statement) {
+    if (!removePending) return statement;
+    removePending = false;
+    // Out of a statement list or an else-branch the statement simply goes;
+    // where a statement is required (a then-branch, a loop body, a switch
+    // case) an empty block takes its place.
+    const Visitor_Context* parent = getContext();
+    const IR::Node* above = parent ? parent->node : nullptr;
+    if (above == nullptr || above->is<IR::IndexedVector<IR::StatOrDecl>>()) return nullptr;
+    if (const auto* ifs = above->to<IR::IfStatement>())
+        if (ifs->ifFalse == getOriginal()) return nullptr;
+    return new IR::BlockStatement(statement->srcInfo, IR::Vector<IR::Annotation>());
+}
+
+}  // namespace P4

@@ -1,0 +1,41 @@
+#ifndef FRONTENDS_P4_STATICASSERT_H_
+#define FRONTENDS_P4_STATICASSERT_H_
+
+#include "frontends/common/resolveReferences/resolveReferences.h"
+#include "frontends/p4/typeChecking/typeChecker.h"
+#include "frontends/p4/typeChecking/typeMap.h"
+#include "ir/ir.h"
+#include "ir/pass_manager.h"
+#include "ir/visitor.h"
+
+namespace P4 {
+
+/// The name of the core library's compile-time assertion.
+extern const cstring staticAssertMethodName;
+
+/// Decides each `static_assert` call, whose condition the passes before
+/// have folded: `true` goes away (as a statement) or becomes `true`,
+/// `false` is an error with the program's message.
+class DoStaticAssert final : public Transform, public ResolutionContext {
+    TypeMap* typeMap;
+    bool removePending = false;
+
+ public:
+    explicit DoStaticAssert(TypeMap* typeMap) : typeMap(typeMap) { setName("DoStaticAssert"); }
+    const IR::Node* postorder(IR::MethodCallExpression* call) override;
+    const IR::Node* postorder(IR::MethodCallStatement* statement) override;
+};
+
+/// The assertions of the typed program.
+class StaticAssert : public PassManager {
+ public:
+    explicit StaticAssert(TypeMap* typeMap) {
+        passes.push_back(new ReadOnlyTypeInference(typeMap, true, false));
+        passes.push_back(new DoStaticAssert(typeMap));
+        setName("StaticAssert");
+    }
+};
+
+}  // namespace P4
+
+#endif  // FRONTENDS_P4_STATICASSERT_H_

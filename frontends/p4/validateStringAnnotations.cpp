@@ -1,0 +1,51 @@
+#include "frontends/p4/validateStringAnnotations.h"
+
+#include "lib/error.h"
+
+namespace P4 {
+
+namespace {
+
+/// The first argument of an annotation that takes exactly one, with the
+/// count reported when it differs; null when there is none to check. A body
+/// still in tokens belongs to a parser that did not know the name; a
+/// key-value body holds no single expression.
+const IR::Expression* firstOfOne(const IR::Annotation* annotation) {
+    if (annotation->body.index() == 0) return nullptr;
+    const auto* exprs = std::get_if<IR::Vector<IR::Expression>>(&annotation->body);
+    if (exprs == nullptr || exprs->size() != 1)
+        error(ErrorType::ERR_INVALID, "%1%: annotation must have exactly 1 argument", annotation);
+    if (exprs == nullptr || exprs->empty()) return nullptr;
+    return exprs->at(0);
+}
+
+}  // namespace
+
+void ValidateStringAnnotations::postorder(const IR::Annotation* annotation) {
+    cstring name = annotation->name.name;
+    if (name != IR::Annotation::nameAnnotation && name != IR::Annotation::deprecatedAnnotation &&
+        name != IR::Annotation::noWarnAnnotation)
+        return;
+    const IR::Expression* first = firstOfOne(annotation);
+    if (first != nullptr && !first->is<IR::StringLiteral>())
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: @%2% annotation's value must be a string", first,
+              annotation->name.originalName.isNullOrEmpty() ? name
+                                                            : annotation->name.originalName);
+}
+
+void ValidateMatchAnnotations::postorder(const IR::Annotation* annotation) {
+    if (annotation->name.name != IR::Annotation::matchAnnotation) return;
+    if (findContext<IR::StructField>() == nullptr) return;
+    const IR::Expression* first = firstOfOne(annotation);
+    if (first == nullptr) return;
+    const IR::Type* type = typeMap->getType(first, true);
+    if (!type->is<IR::Type_MatchKind>())
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: value must be a match_kind", first);
+}
+
+void ValidateValueSets::postorder(const IR::P4ValueSet* valueSet) {
+    if (!valueSet->size->is<IR::Constant>())
+        error(ErrorType::ERR_EXPECTED, "%1%: value_set size must be constant", valueSet->size);
+}
+
+}  // namespace P4

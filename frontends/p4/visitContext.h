@@ -1,0 +1,27 @@
+#ifndef FRONTENDS_P4_VISITCONTEXT_H_
+#define FRONTENDS_P4_VISITCONTEXT_H_
+
+#include "ir/ir.h"
+#include "ir/visitor.h"
+
+namespace P4 {
+
+/// The nearest node of a visiting context that is not a list: lists of
+/// statements and declarations are inline parts of their owner.
+inline const IR::Node* ownerNode(const Visitor_Context* context) {
+    for (; context != nullptr; context = context->parent)
+        if (context->node != nullptr && !context->node->is<IR::VectorBase>()) return context->node;
+    return nullptr;
+}
+
+/// Whether a node of class T is in the context.
+template <class T>
+bool inContext(const Visitor_Context* context) {
+    for (; context != nullptr; context = context->parent)
+        if (context->node != nullptr && context->node->is<T>()) return true;
+    return false;
+}
+
+}  // namespace P4
+
+#endif  // FRONTENDS_P4_VISITCONTEXT_H_
