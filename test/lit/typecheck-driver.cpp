@@ -2,8 +2,7 @@
 // resolves its names and types it: the rewriting inference, the binding of
 // inferred type arguments, then the read-only check of the result. With
 // --instances it lists every instance declaration with its declared type
-// after the binding. With --final-states it adds the parser states accept
-// and reject before resolving names. It stands in for the compiler in end-to-end tests of
+// after the binding. It stands in for the compiler in end-to-end tests of
 // type checking.
 #include <cstdio>
 #include <cstring>
@@ -11,6 +10,7 @@
 
 #include "frontends/common/resolveReferences/referenceMap.h"
 #include "frontends/common/resolveReferences/resolveReferences.h"
+#include "frontends/p4/createBuiltins.h"
 #include "frontends/p4/typeChecking/bindVariables.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "frontends/parsers/parserDriver.h"
@@ -29,34 +29,19 @@ class ListInstances : public Inspector {
     }
 };
 
-/// Gives each parser the states "accept" and "reject" that the front end
-/// declares before name resolution, so that whole programs can be typed here.
-class AddFinalStates : public Transform {
-    const IR::Node *postorder(IR::P4Parser *parser) override {
-        for (cstring name : {IR::ParserState::accept, IR::ParserState::reject}) {
-            if (parser->states.getDeclaration(name) == nullptr)
-                parser->states.push_back(new IR::ParserState(IR::ID(name), nullptr));
-        }
-        return parser;
-    }
-};
-
 }  // namespace
 
 int main(int argc, char **argv) {
     bool instances = false;
-    bool finalStates = false;
     const char *file = nullptr;
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--instances") == 0)
             instances = true;
-        else if (std::strcmp(argv[i], "--final-states") == 0)
-            finalStates = true;
         else
             file = argv[i];
     }
     if (file == nullptr) {
-        std::cerr << "usage: qzm-typecheck-driver [--instances] [--final-states] file.p4|-" << std::endl;
+        std::cerr << "usage: qzm-typecheck-driver [--instances] file.p4|-" << std::endl;
         return 1;
     }
     BaseCompileContext context;
@@ -75,13 +60,9 @@ int main(int argc, char **argv) {
             std::fclose(in);
         }
         if (program != nullptr && context.errorReporter().getErrorCount() == 0) {
-            if (finalStates) {
-                AddFinalStates add;
-                program = program->apply(add);
-            }
             ReferenceMap refMap;
             TypeMap typeMap;
-            PassManager passes({new ResolveReferences(&refMap),
+            PassManager passes({new CreateBuiltins(), new ResolveReferences(&refMap),
                                 new TypeInference(&typeMap, false, false, false),
                                 new BindTypeVariables(&typeMap),
                                 new TypeChecking(&refMap, &typeMap)});

@@ -320,14 +320,12 @@ const IR::ActionListElement* TypeInferenceBase::validateActionInitializer(
         }
         INTERNAL_BUG("%1%: not within a table", actionCall);
     }
-    // A bare action name stands for its call without arguments.
     const auto* call = actionCall->to<IR::MethodCallExpression>();
-    const IR::PathExpression* path = actionCall->to<IR::PathExpression>();
-    if (call == nullptr && path == nullptr) {
+    if (call == nullptr) {
         error(ErrorType::ERR_TYPE_ERROR, "%1%: expected an action call", actionCall);
         return nullptr;
     }
-    if (call != nullptr) path = call->method->to<IR::PathExpression>();
+    const auto* path = call->method->to<IR::PathExpression>();
     if (path == nullptr) INTERNAL_BUG("%1%: unexpected expression", call->method);
     const IR::IDeclaration* decl = getDeclaration(path->path, !reportUnresolved);
     if (decl == nullptr) {
@@ -351,13 +349,6 @@ const IR::ActionListElement* TypeInferenceBase::validateActionInitializer(
         return nullptr;
     }
     if (listCall == nullptr) return element;
-    if (call == nullptr) {
-        if (!listCall->arguments->empty()) {
-            error(ErrorType::ERR_TYPE_ERROR, "%1%: not enough arguments", actionCall);
-            return nullptr;
-        }
-        return element;
-    }
     if (typeMap->getType(listCall->method, false) == nullptr) {
         error(ErrorType::ERR_TYPE_ERROR,
               "%1%: action invocation should be after the `actions` list", actionCall);

@@ -1,6 +1,7 @@
 // Method, function and action calls.
 match_kind { exact }
-// RUN: %not %typecheck-driver --final-states %s 2>&1 | FileCheck %s
+// RUN: %not %typecheck-driver %s 2>&1 | FileCheck %s
+action NoAction() { }
 
 extern void ext<T>(in T v);
 extern bit<8> pick<T>(in T v);
@@ -10,7 +11,7 @@ bit<8> twice(in bit<8> v) { return v + v; }
 control C(inout bit<8> x, in bit<8> i, inout H h) {
     E() e;
     action a(inout bit<8> y, bit<8> z) { y = z; }
-    action b(in bit<8> y) { x = y; }
+    action b(bit<8> y) { x = y; }
     table t { key = { x : exact; } actions = { b; } }
     apply {
         ext(x);

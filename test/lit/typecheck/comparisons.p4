@@ -1,5 +1,6 @@
 // Comparisons and casts.
 // RUN: %not %typecheck-driver %s 2>&1 | FileCheck %s
+action NoAction() { }
 
 header H { bit<8> f; }
 struct S { bit<8> f; }

@@ -1,6 +1,6 @@
 // Member access on headers, unions, structs, stacks, externs and enums, and
 // indexing of stacks and tuples.
-// RUN: %not %typecheck-driver --final-states %s 2>&1 | FileCheck %s
+// RUN: %not %typecheck-driver %s 2>&1 | FileCheck %s
 
 header H { bit<8> f; }
 header_union U { H h; }
@@ -15,7 +15,6 @@ parser P(inout H[2] st, inout bit<8> x) {
 // CHECK-DAG: members.p4([[# @LINE-1]]): {{.*}}error: st.push_front: 'push_front' and 'pop_front' for stacks cannot be used in a parser
         transition accept;
     }
-    state accept { transition accept; }
 }
 control C(inout H h, inout U u, inout S s, in H ih, inout H[2] st, inout bit<8> x,
           inout tuple<bit<8>, bool> tup, inout bit<32> n, inout bit<8>[2] bytes) {

@@ -1,5 +1,6 @@
 // Assignments, if, switch and return statements, and select expressions.
-// RUN: %not %typecheck-driver --final-states %s 2>&1 | FileCheck %s
+// RUN: %not %typecheck-driver %s 2>&1 | FileCheck %s
+action NoAction() { }
 match_kind { exact }
 enum bit<8> Kind { One = 1 }
 header H { bit<8> f; bit<16> g; }

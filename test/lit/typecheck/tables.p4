@@ -12,6 +12,7 @@
 // RUN: cpp -undef -nostdinc -P -DCASE=8 %s | %not %typecheck-driver - 2>&1 | FileCheck %s --check-prefix=C8
 // RUN: cpp -undef -nostdinc -P -DCASE=9 %s | %not %typecheck-driver - 2>&1 | FileCheck %s --check-prefix=C9
 match_kind { exact, ternary }
+action NoAction() { }
 header H { bit<8> f; }
 control C(inout bit<8> x, inout bit<16> w, inout H h) {
     action a(bit<8> v) { x = v; }
@@ -39,7 +40,7 @@ control C(inout bit<8> x, inout bit<16> w, inout H h) {
 // C3: error: a({{.*}}) not present in action list
 #elif CASE == 4
     table t { actions = { a; } default_action = a; }
-// C4: error: {{.*}}: parameter v does not have a corresponding argument
+// C4: error: v: parameter should be assigned in call a()
 #elif CASE == 5
     table t { actions = { n; } const entries = { 1 : n(); } }
 // C5: error: Entries cannot be specified for a table with no key t

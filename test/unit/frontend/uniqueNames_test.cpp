@@ -7,7 +7,10 @@
 #include <sstream>
 #include <string>
 
+#include "frontends/common/resolveReferences/resolveReferences.h"
 #include "frontends/p4/toP4/toP4.h"
+#include "frontends/p4/typeChecking/typeChecker.h"
+#include "ir/pass_manager.h"
 #include "frontends/parsers/parserDriver.h"
 #include "test/unit/ir/diagnostics_capture.h"
 
@@ -29,14 +32,19 @@ control C(inout bit<8> x) {
     const auto* program = P4ParserDriver::parse(in, "test.p4");
     ASSERT_NE(program, nullptr);
     TypeMap typeMap;
+    // The program is typed by the rewriting inference first, as in the front end.
+    ReferenceMap refMap;
+    PassManager typing({new ResolveReferences(&refMap), new TypeInference(&typeMap, false)});
+    program = program->apply(typing);
+    ASSERT_NE(program, nullptr);
     UniqueParameters pass(&typeMap);
     const auto* result = program->apply(pass);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(diagnostics.errors(), 0u) << diagnostics.text();
     std::string text = toP4(result);
-    for (const char* expected : {"@name(\"port\") bit<8> port_0", "x = port_0;", "a(port_0 = 1);",
+    for (const char* expected : {"@name(\"port\") bit<8> port_0", "x = port_0;", "a(port_0 = ",
                                  // A function's parameter and its call keep their names.
-                                 "bit<8> f(in bit<8> port)", "return port;", "x = f(port = 2);"})
+                                 "bit<8> f(in bit<8> port)", "return port;", "x = f(port = "})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 }
 

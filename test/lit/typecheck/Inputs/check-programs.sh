@@ -5,7 +5,7 @@ driver=$1
 include=$2
 shift 2
 for f in "$@"; do
-    out=$(cpp -undef -nostdinc -P -I"$include" "$f" | "$driver" --final-states - 2>&1) ||
+    out=$(cpp -undef -nostdinc -P -I"$include" "$f" | "$driver" - 2>&1) ||
         echo "FAILED: $f"
     [ -n "$out" ] && printf '%s\n' "$out"
 done
