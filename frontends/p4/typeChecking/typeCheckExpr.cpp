@@ -188,13 +188,76 @@ const IR::Node* TypeInferenceBase::postorder(const IR::ConstructorCallExpression
     return expression;
 }
 
-// Scalar casts only; casts of initializers to aggregates come with the other
-// expression rules.
+// Casts of initializers build the aggregate they stand for; the others are
+// scalar casts.
 const IR::Node* TypeInferenceBase::postorder(const IR::Cast* expression) {
     if (done()) return expression;
     const IR::Type* source = getType(expression->expr);
     const IR::Type* dest = getTypeType(expression->destType);
     if (source == nullptr || dest == nullptr) return expression;
+    const IR::Type* concrete = dest;
+    if (const auto* sc = dest->to<IR::Type_SpecializedCanonical>()) concrete = sc->substituted;
+    const IR::Expression* operand = expression->expr;
+    if (concrete->is<IR::Type_StructLike>()) {
+        if (const auto* se = operand->to<IR::StructExpression>()) {
+            const IR::Type* own = se->type;
+            if (own != nullptr && !own->is<IR::Type_Unknown>() &&
+                !own->is<IR::Type_UnknownStruct>()) {
+                error(ErrorType::ERR_TYPE_ERROR, "%1%: cast not supported", expression->destType);
+                return expression;
+            }
+            const IR::Type* p4Type = dest->getP4Type();
+            setType(p4Type, new IR::Type_Type(concrete));
+            auto* typed =
+                new IR::StructExpression(se->srcInfo, p4Type, p4Type, se->components);
+            return postorder(typed);
+        }
+        if (operand->is<IR::ListExpression>()) return assignment(expression, concrete, operand);
+        if (operand->is<IR::Invalid>()) {
+            const IR::Type* p4Type = dest->getP4Type();
+            const IR::Expression* invalid = nullptr;
+            if (concrete->is<IR::Type_Header>())
+                invalid = new IR::InvalidHeader(operand->srcInfo, p4Type, p4Type);
+            else if (concrete->is<IR::Type_HeaderUnion>())
+                invalid = new IR::InvalidHeaderUnion(operand->srcInfo, p4Type, p4Type);
+            if (invalid == nullptr) {
+                error(ErrorType::ERR_TYPE_ERROR,
+                      "%1%: 'invalid' expression type `%2%` must be a header or header union",
+                      expression, dest);
+                return expression;
+            }
+            setType(p4Type, new IR::Type_Type(dest));
+            setType(invalid, dest);
+            return invalid;
+        }
+    } else if (const auto* list = concrete->to<IR::Type_P4List>()) {
+        const auto* le = operand->to<IR::ListExpression>();
+        if (le == nullptr) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: casts to list not supported", expression);
+            return expression;
+        }
+        IR::Vector<IR::Expression> components;
+        bool constant = true;
+        for (const auto* component : le->components) {
+            const IR::Expression* converted = assignment(expression, list->elementType, component);
+            if (!typeMap->isCompileTimeConstant(converted)) constant = false;
+            components.push_back(converted);
+        }
+        const IR::Type* p4Type = dest->getP4Type();
+        setType(p4Type, new IR::Type_Type(concrete));
+        auto* result =
+            new IR::P4ListExpression(le->srcInfo, components, list->elementType->getP4Type());
+        setType(result, concrete);
+        if (constant) typeMap->setCompileTimeConstant(result);
+        return result;
+    } else if (concrete->is<IR::Type_Array>()) {
+        if (!operand->is<IR::ListExpression>()) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: casts to header stack not supported",
+                  expression);
+            return expression;
+        }
+        return assignment(expression, concrete, operand);
+    }
     if (!dest->is<IR::Type_Bits>() && !dest->is<IR::Type_Boolean>() &&
         !dest->is<IR::Type_Newtype>() && !dest->is<IR::Type_SerEnum>() &&
         !dest->is<IR::Type_InfInt>() && !dest->is<IR::Type_SpecializedCanonical>()) {
