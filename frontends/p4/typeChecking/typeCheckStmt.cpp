@@ -253,8 +253,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::KeyElement* element) {
     }
     if (!keyType->is<IR::Type_Bits>() && !keyType->is<IR::Type_SerEnum>() &&
         !keyType->is<IR::Type_Boolean>() && !keyType->is<IR::Type_Enum>() &&
-        !keyType->is<IR::Type_Error>() && !keyType->is<IR::Type_Varbits>() &&
-        !keyType->is<IR::Type_InfInt>() && !keyType->is<IR::Type_String>())
+        !keyType->is<IR::Type_Error>())
         error(ErrorType::ERR_TYPE_ERROR, "Key %1% field type must be a scalar type; it cannot be %2%",
               element->expression, keyType->toString());
     const IR::Type* kindType = getType(element->matchType);
