@@ -402,18 +402,13 @@ TypeInferenceBase::PreorderResult TypeInferenceBase::preorder(const IR::EntriesL
         error(ErrorType::ERR_INVALID, "%1%: must be a key", keyProperty);
         return {list, true};
     }
-    // The key must have been typed before the entries are.
-    bool keyFirst = false;
-    for (const auto* property : table->properties->properties) {
-        if (property == keyProperty) {
-            keyFirst = true;
-            break;
-        }
-        if (property->value == list) break;
-    }
-    if (!keyFirst) {
+    const auto* key = keyProperty->value->to<IR::Key>();
+    if (typeMap->getType(key, false) != nullptr) return {list, false};
+    // An untyped key written after the entries cannot type them.
+    if (key->srcInfo.isValid() && list->srcInfo.isValid() &&
+        !(key->srcInfo.getStart() < list->srcInfo.getStart())) {
         error(ErrorType::ERR_TYPE_ERROR, "%1%: Entries list must be after table key %2%", list,
-              keyProperty);
+              key);
         return {list, true};
     }
     return {list, false};

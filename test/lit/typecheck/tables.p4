@@ -11,6 +11,7 @@
 // RUN: cpp -undef -nostdinc -P -DCASE=7 %s | %not %typecheck-driver - 2>&1 | FileCheck %s --check-prefix=C7
 // RUN: cpp -undef -nostdinc -P -DCASE=8 %s | %not %typecheck-driver - 2>&1 | FileCheck %s --check-prefix=C8
 // RUN: cpp -undef -nostdinc -P -DCASE=9 %s | %not %typecheck-driver - 2>&1 | FileCheck %s --check-prefix=C9
+// RUN: cpp -undef -nostdinc -P -DCASE=10 %s | %not %typecheck-driver - 2>&1 | FileCheck %s --check-prefix=C10
 match_kind { exact, ternary }
 action NoAction() { }
 header H { bit<8> f; }
@@ -62,6 +63,9 @@ control C(inout bit<8> x, inout bit<16> w, inout H h) {
 #elif CASE == 9
     table t { key = { x : exact; } actions = { io(x); } default_action = io(w, 1); }
 // C9: error: {{.*}}argument does not match declaration in actions list
+#elif CASE == 10
+    table t { actions = { n; } const entries = { 1 : n(); } key = { x : exact; } }
+// C10: error: {{.*}}Entries list must be after table key
 #endif
     apply {
         switch (ok.apply().action_run) {
