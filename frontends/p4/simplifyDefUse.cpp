@@ -1,0 +1,356 @@
+#include "frontends/p4/simplifyDefUse.h"
+
+#include "lib/error.h"
+#include "lib/exceptions.h"
+#include "lib/log.h"
+
+namespace P4 {
+
+FindUninitialized::FindUninitialized(AllDefinitions *definitions, ReferenceMap *refMap,
+                                     TypeMap *typeMap)
+    : definitions(definitions), refMap(refMap), typeMap(typeMap) {
+    INTERNAL_CHECK_NULL(definitions);
+    INTERNAL_CHECK_NULL(refMap);
+    INTERNAL_CHECK_NULL(typeMap);
+    // An expression reached twice is read twice.
+    visitSharedOnce = false;
+}
+
+Visitor::profile_t FindUninitialized::init_apply(const IR::Node *root) {
+    unreachable = false;
+    return Inspector::init_apply(root);
+}
+
+void FindUninitialized::reads(const IR::Expression *expression, const LocationSet *locations) {
+    if (unreachable)
+        INTERNAL_BUG("reached an unreachable expression %1% in FindUninitialized", expression);
+    INTERNAL_CHECK_NULL(expression);
+    INTERNAL_CHECK_NULL(locations);
+    LOG3(expression << " reads " << locations);
+    readSets[expression] = locations;
+}
+
+const LocationSet *FindUninitialized::getReads(const IR::Expression *expression,
+                                               bool required) const {
+    auto it = readSets.find(expression);
+    if (it == readSets.end() || it->second == nullptr) {
+        if (required) INTERNAL_BUG("no locations known for %1%", IR::dbp(expression));
+        return nullptr;
+    }
+    return it->second;
+}
+
+Definitions *FindUninitialized::getCurrentDefinitions() {
+    return definitions->getDefinitions(currentPoint, true);
+}
+
+void FindUninitialized::registerUses(const IR::Expression *expression, bool reportUninit) {
+    LOG3("FU Registering uses for '" << expression << "'");
+    // A part of a larger read: the enclosing expression registers it.
+    if (const auto *context = getContext()) {
+        if (context->node->is<IR::Member>() ||
+            (context->node->is<IR::ArrayIndex>() &&
+             context->node->to<IR::ArrayIndex>()->left == expression)) {
+            LOG3("Expression '" << expression << "' is not fully read. Returning...");
+            return;
+        }
+    }
+    const Definitions *defs = getCurrentDefinitions();
+    if (defs->isUnreachable()) {
+        LOG3("are not reachable. Returning...");
+        return;
+    }
+    const LocationSet *read = getReads(expression, false);
+    if (read == nullptr || read->isEmpty()) {
+        LOG3("No LocationSet for '" << expression << "'. Returning...");
+        return;
+    }
+    const ProgramPoints *points = defs->getPoints(*read);
+    if (reportUninit && !asLeftValue && points->containsBeforeStart() &&
+        warning_enabled(ErrorType::WARN_UNINITIALIZED_USE))
+        reportUninitialized(expression, typeMap->getType(expression), read, defs);
+}
+
+void FindUninitialized::reportUninitialized(const IR::Expression *expression,
+                                            const IR::Type *type, const LocationSet *read,
+                                            const Definitions *defs) {
+    auto fieldUnset = [&](const LocationSet *set, cstring field) {
+        return defs->getPoints(*set->getField(field))->containsBeforeStart();
+    };
+    if (const auto *hu = type ? type->to<IR::Type_HeaderUnion>() : nullptr) {
+        // One member written may make the union initialised.
+        for (const auto *field : hu->fields)
+            if (!fieldUnset(read, field->name.name)) return;
+    } else if (const auto *array = type ? type->to<IR::Type_Array>() : nullptr) {
+        bool all = true;
+        unsigned size = array->getSize();
+        for (unsigned i = 0; i < size && all; i++) {
+            const auto *element = array->elementType->to<IR::Type_HeaderUnion>();
+            if (element == nullptr) {
+                all = false;
+                break;
+            }
+            const LocationSet *at = read->getIndex(i);
+            bool accepted = false;
+            for (const auto *field : element->fields)
+                if (!fieldUnset(at, field->name.name)) accepted = true;
+            if (!accepted) all = false;
+        }
+        if (all) return;
+    }
+    if (const auto *st = type ? type->to<IR::Type_StructLike>() : nullptr) {
+        for (const auto *field : st->fields)
+            if (fieldUnset(read, field->name.name))
+                ::P4::warning(ErrorType::WARN_UNINITIALIZED_USE, "%1%.%2% may be uninitialized",
+                              expression, field->name.toString());
+    } else if (type != nullptr && type->is<IR::Type_Base>()) {
+        ::P4::warning(ErrorType::WARN_UNINITIALIZED_USE, "%1% may be uninitialized", expression);
+    } else {
+        ::P4::warning(ErrorType::WARN_UNINITIALIZED_USE, "%1% may not be completely initialized",
+                      expression);
+    }
+}
+
+void FindUninitialized::checkOutParameters(const IR::IDeclaration *block,
+                                           const IR::ParameterList *parameters,
+                                           Definitions *defs) {
+    LOG2("Checking output parameters of " << block << "; definitions are " << defs);
+    for (const auto *parameter : parameters->parameters) {
+        if (parameter->direction != IR::Direction::Out &&
+            parameter->direction != IR::Direction::InOut)
+            continue;
+        const StorageLocation *location = definitions->storageMap.getStorage(parameter);
+        LOG3("Checking parameter: " << parameter);
+        if (location == nullptr) continue;
+        const IR::Type *type = typeMap->getType(parameter);
+        if (type != nullptr && typeMap->typeIsEmpty(type)) continue;
+        // An out header may be left invalid: only the other parts count.
+        LocationSet withoutHeaders = location->removeHeaders();
+        if (defs->getPoints(withoutHeaders)->containsBeforeStart() &&
+            warning_enabled(ErrorType::WARN_UNINITIALIZED_OUT_PARAM))
+            ::P4::warning(ErrorType::WARN_UNINITIALIZED_OUT_PARAM,
+                          "out parameter '%1%' may be uninitialized when '%2%' terminates",
+                          parameter, block->getName());
+    }
+}
+
+void FindUninitialized::afterStatement() { currentPoint = ProgramPoint(callContext, getOriginal()); }
+
+void FindUninitialized::visitLeft(const IR::Node *node, bool left) {
+    bool save = asLeftValue;
+    asLeftValue = left;
+    visit(node);
+    asLeftValue = save;
+}
+
+// ---------------------------------------------------------------- expressions
+
+bool FindUninitialized::preorder(const IR::PathExpression *expression) {
+    LOG3("FU Visiting [" << expression->id << "]: " << expression);
+    if (asLeftValue) {
+        reads(expression, LocationSet::empty);
+        return false;
+    }
+    const auto *decl = refMap->getDeclaration(expression->path, true);
+    const StorageLocation *location = definitions->storageMap.getStorage(decl);
+    reads(expression, location != nullptr ? new LocationSet(location) : LocationSet::empty);
+    registerUses(expression);
+    return false;
+}
+
+bool FindUninitialized::preorder(const IR::Member *expression) {
+    LOG3("FU Visiting [" << expression->id << "]: " << expression);
+    visit(expression->expr, "expr");
+    if (expression->expr->is<IR::TypeNameExpression>()) {
+        reads(expression, LocationSet::empty);
+        return false;
+    }
+    const IR::Type *memberType = typeMap->getType(expression);
+    if (memberType != nullptr && memberType->is<IR::Type_Method>()) return false;
+    const LocationSet *base = getReads(expression->expr, false);
+    // A base whose storage is unknown (a call result) reads nothing tracked.
+    if (base == nullptr) return false;
+    const IR::Type *type = typeMap->getType(expression->expr);
+    cstring member = expression->member.name;
+    if (type != nullptr && type->is<IR::Type_Array>()) {
+        if (member == "next" || member == "last") {
+            reads(expression, base);
+            registerUses(expression, false);
+            if (!asLeftValue && member == "next")
+                warn(ErrorType::WARN_UNINITIALIZED, "%1%: reading uninitialized value",
+                     expression);
+            return false;
+        }
+        if (member == "lastIndex") {
+            reads(expression, base->getArrayLastIndex());
+            registerUses(expression, false);
+            return false;
+        }
+    }
+    reads(expression, base->getField(member));
+    registerUses(expression);
+    return false;
+}
+
+bool FindUninitialized::preorder(const IR::Literal *expression) {
+    reads(expression, LocationSet::empty);
+    return false;
+}
+
+bool FindUninitialized::preorder(const IR::TypeNameExpression *expression) {
+    reads(expression, LocationSet::empty);
+    return false;
+}
+
+bool FindUninitialized::preorder(const IR::MethodCallExpression *expression) {
+    visitLeft(expression->method, false);
+    // Arguments bound to out parameters are written, not read; where the
+    // callee's parameters are unknown nothing is taken as read.
+    const IR::ParameterList *parameters = nullptr;
+    if (const auto *type = typeMap->getType(expression->method))
+        if (const auto *method = type->to<IR::Type_MethodBase>())
+            parameters = method->parameters;
+    size_t index = 0;
+    for (const auto *argument : *expression->arguments) {
+        const IR::Parameter *parameter = nullptr;
+        if (parameters != nullptr) {
+            if (argument->name.name.isNullOrEmpty()) {
+                if (index < parameters->parameters.size()) parameter = parameters->parameters.at(index);
+            } else {
+                parameter = parameters->parameters.getDeclaration<IR::Parameter>(argument->name.name);
+            }
+        }
+        index++;
+        bool written = parameter == nullptr || parameter->direction == IR::Direction::Out;
+        visitLeft(argument->expression, written);
+        if (parameter != nullptr && parameter->direction == IR::Direction::InOut)
+            visitLeft(argument->expression, true);
+    }
+    reads(expression, LocationSet::empty);
+    return false;
+}
+
+void FindUninitialized::postorder(const IR::Operation_Unary *expression) {
+    if (asLeftValue) INTERNAL_BUG("%1%: unexpected operation on LHS", expression);
+    reads(expression, LocationSet::empty);
+}
+
+void FindUninitialized::postorder(const IR::Operation_Binary *expression) {
+    if (asLeftValue) INTERNAL_BUG("%1%: unexpected operation on LHS", expression);
+    reads(expression, LocationSet::empty);
+}
+
+void FindUninitialized::postorder(const IR::Mux *expression) {
+    if (asLeftValue) INTERNAL_BUG("%1%: unexpected operation on LHS", expression);
+    reads(expression, LocationSet::empty);
+}
+
+// ---------------------------------------------------------------- statements
+
+bool FindUninitialized::preorder(const IR::BaseAssignmentStatement *statement) {
+    LOG3("FU Visiting " << statement);
+    if (!unreachable) {
+        // A compound assignment reads its target first.
+        if (statement->is<IR::OpAssignmentStatement>()) visitLeft(statement->left, false);
+        visitLeft(statement->left, true);
+        visitLeft(statement->right, false);
+    } else {
+        LOG3("Unreachable");
+    }
+    afterStatement();
+    return false;
+}
+
+bool FindUninitialized::preorder(const IR::MethodCallStatement *statement) {
+    LOG3("FU Visiting " << statement);
+    if (!unreachable) visit(statement->methodCall, "methodCall");
+    afterStatement();
+    return false;
+}
+
+bool FindUninitialized::preorder(const IR::BlockStatement *statement) {
+    LOG3("FU Visiting " << statement);
+    if (!unreachable) visit(&statement->components, "components");
+    afterStatement();
+    return false;
+}
+
+bool FindUninitialized::preorder(const IR::ReturnStatement *statement) {
+    LOG3("FU Visiting " << statement);
+    if (!unreachable && statement->expression != nullptr) visit(statement->expression);
+    unreachable = true;
+    afterStatement();
+    return false;
+}
+
+bool FindUninitialized::preorder(const IR::ExitStatement *) {
+    unreachable = true;
+    LOG3("Unreachable");
+    afterStatement();
+    return false;
+}
+
+bool FindUninitialized::preorder(const IR::EmptyStatement *) {
+    afterStatement();
+    return false;
+}
+
+bool FindUninitialized::preorder(const IR::IfStatement *statement) {
+    LOG3("FU Visiting " << statement);
+    if (!unreachable) {
+        visitLeft(statement->condition, false);
+        currentPoint = ProgramPoint(callContext, statement->condition);
+        ProgramPoint saveCurrent = currentPoint;
+        bool saveUnreachable = unreachable;
+        visit(statement->ifTrue, "ifTrue");
+        bool unreachableAfterTrue = unreachable;
+        unreachable = saveUnreachable;
+        if (statement->ifFalse != nullptr) {
+            currentPoint = saveCurrent;
+            visit(statement->ifFalse, "ifFalse");
+        }
+        unreachable = unreachableAfterTrue && unreachable;
+    } else {
+        LOG3("Unreachable");
+    }
+    afterStatement();
+    return false;
+}
+
+// ---------------------------------------------------------------- units
+
+void FindUninitialized::setParameters(const IR::ParameterList *) {
+    // Header validity of parameters is not tracked yet.
+}
+
+bool FindUninitialized::preorder(const IR::P4Control *control) {
+    LOG3("FU Visiting control " << control->name.name << "[" << control->id << "]");
+    if (!callContext.isBeforeStart())
+        INTERNAL_BUG("non-empty context in FindUnitialized::P4Control");
+    currentPoint = ProgramPoint(control);
+    setParameters(control->getApplyParameters());
+    unreachable = false;
+    visit(control->body, "body");
+    checkOutParameters(control, control->getApplyParameters(), getCurrentDefinitions());
+    LOG3("FU Returning from " << control->name.name << "[" << control->id << "]");
+    return false;
+}
+
+bool FindUninitialized::preorder(const IR::Function *function) {
+    LOG3("FU Visiting function " << function << " called by " << &callContext);
+    ProgramPoint point(callContext, function);
+    currentPoint = point;
+    setParameters(function->type->parameters);
+    visit(function->body, "body");
+    // Every path that returns leaves the definitions after the body unreachable.
+    if (!function->type->returnType->is<IR::Type_Void>() &&
+        !getCurrentDefinitions()->isUnreachable())
+        ::P4::error(ErrorType::ERR_INSUFFICIENT,
+                    "Function '%1%' does not return a value on all paths", function);
+    currentPoint = ProgramPoint(point, nullptr);
+    LOG3("Context after function " << &currentPoint);
+    checkOutParameters(function, function->type->parameters, getCurrentDefinitions());
+    return false;
+}
+
+}  // namespace P4

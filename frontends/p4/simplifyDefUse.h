@@ -1,0 +1,84 @@
+#ifndef FRONTENDS_P4_SIMPLIFYDEFUSE_H_
+#define FRONTENDS_P4_SIMPLIFYDEFUSE_H_
+
+#include "frontends/p4/def_use.h"
+#include "ir/ir.h"
+#include "ir/visitor.h"
+
+namespace P4 {
+
+/// Sets `*found` when some `if` statement lies inside a parser; the owner
+/// clears the flag before use.
+class IfInParser : public Inspector {
+    bool *found;
+
+ public:
+    explicit IfInParser(bool *found) : found(found) {
+        INTERNAL_CHECK_NULL(found);
+        setName("IfInParser");
+    }
+    void postorder(const IR::IfStatement *) override {
+        if (findContext<IR::P4Parser>() != nullptr) *found = true;
+    }
+};
+
+/// Reads the definitions that ComputeWriteSet recorded for one control or
+/// function and reports reads that may see no write, out parameters that
+/// may be left unset, and functions that may end without returning a value.
+/// Calls are not followed into actions or tables, and parsers and header
+/// validity are not analysed yet.
+class FindUninitialized : public Inspector {
+    AllDefinitions *definitions;
+    ReferenceMap *refMap;
+    TypeMap *typeMap;
+    ProgramPoint currentPoint;
+    ProgramPoint callContext;
+    hvec_map<const IR::Expression *, const LocationSet *> readSets;
+    bool unreachable = false;
+    bool asLeftValue = false;
+
+    void reads(const IR::Expression *expression, const LocationSet *locations);
+    const LocationSet *getReads(const IR::Expression *expression, bool required) const;
+    void registerUses(const IR::Expression *expression, bool reportUninitialized = true);
+    void reportUninitialized(const IR::Expression *expression, const IR::Type *type,
+                             const LocationSet *read, const Definitions *defs);
+    Definitions *getCurrentDefinitions();
+    void checkOutParameters(const IR::IDeclaration *block, const IR::ParameterList *parameters,
+                            Definitions *defs);
+    void setParameters(const IR::ParameterList *parameters);
+    void afterStatement();
+    void visitLeft(const IR::Node *node, bool left);
+
+ public:
+    FindUninitialized(AllDefinitions *definitions, ReferenceMap *refMap, TypeMap *typeMap);
+
+    using Inspector::init_apply;
+    profile_t init_apply(const IR::Node *root) override;
+
+    bool preorder(const IR::PathExpression *expression) override;
+    bool preorder(const IR::Member *expression) override;
+    bool preorder(const IR::Literal *expression) override;
+    bool preorder(const IR::TypeNameExpression *expression) override;
+    bool preorder(const IR::MethodCallExpression *expression) override;
+    void postorder(const IR::Operation_Unary *expression) override;
+    void postorder(const IR::Operation_Binary *expression) override;
+    void postorder(const IR::Mux *expression) override;
+
+    bool preorder(const IR::BaseAssignmentStatement *statement) override;
+    bool preorder(const IR::MethodCallStatement *statement) override;
+    bool preorder(const IR::BlockStatement *statement) override;
+    bool preorder(const IR::ReturnStatement *statement) override;
+    bool preorder(const IR::ExitStatement *statement) override;
+    bool preorder(const IR::EmptyStatement *statement) override;
+    bool preorder(const IR::IfStatement *statement) override;
+
+    bool preorder(const IR::P4Control *control) override;
+    bool preorder(const IR::Function *function) override;
+    bool preorder(const IR::P4Parser *) override { return false; }
+    bool preorder(const IR::P4Action *) override { return false; }
+    bool preorder(const IR::P4Table *) override { return false; }
+};
+
+}  // namespace P4
+
+#endif  // FRONTENDS_P4_SIMPLIFYDEFUSE_H_

@@ -1,0 +1,115 @@
+// Uninitialised-use warnings and the missing-return error on parsed
+// programs whose declarations are typed by hand.
+
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "frontends/common/resolveReferences/resolveReferences.h"
+#include "frontends/p4/simplifyDefUse.h"
+#include "frontends/parsers/parserDriver.h"
+#include "test/unit/frontend/hand_typer.h"
+#include "test/unit/ir/diagnostics_capture.h"
+
+namespace P4::Test {
+namespace {
+
+/// Runs the write-set walk and then FindUninitialized over every control and
+/// function of a program.
+void analyse(const char* text) {
+    std::istringstream in(text);
+    const IR::P4Program* program = P4ParserDriver::parse(in, "test.p4");
+    ASSERT_NE(program, nullptr);
+    ReferenceMap refMap;
+    TypeMap typeMap;
+    program->apply(*new ResolveReferences(&refMap));
+    program->apply(*new TypeDeclarations(&refMap, &typeMap));
+    for (const auto* object : program->objects) {
+        if (!object->is<IR::P4Control>() && !object->is<IR::Function>()) continue;
+        auto* all = new AllDefinitions(&refMap, &typeMap);
+        ComputeWriteSet cws(all, &refMap, &typeMap);
+        object->apply(cws);
+        FindUninitialized find(all, &refMap, &typeMap);
+        object->apply(find);
+    }
+}
+
+struct Case {
+    const char* name;
+    const char* program;
+    const char* expected;  // a part of the diagnostics, or "" for none
+    unsigned warnings;
+    unsigned errors;
+};
+
+class FindUninitializedCases : public ::testing::TestWithParam<Case> {};
+
+TEST_P(FindUninitializedCases, Diagnostics) {
+    const Case& c = GetParam();
+    Diagnostics diagnostics;
+    analyse(c.program);
+    if (*c.expected) {
+        EXPECT_TRUE(diagnostics.says(c.expected)) << diagnostics.text();
+    }
+    EXPECT_EQ(diagnostics.warnings(), c.warnings) << diagnostics.text();
+    EXPECT_EQ(diagnostics.errors(), c.errors) << diagnostics.text();
+}
+
+const Case cases[] = {
+    {"ReadBeforeWrite", "bit<8> f() { bit<8> x; return x; }", "x may be uninitialized", 1, 0},
+    {"WrittenOnOneBranch",
+     "bit<8> f(in bool c) { bit<8> x; if (c) { x = 1; } return x; }",
+     "x may be uninitialized", 1, 0},
+    {"WrittenOnBothBranches",
+     "bit<8> f(in bool c) { bit<8> x; if (c) { x = 1; } else { x = 2; } return x; }", "", 0, 0},
+    {"InParameterIsSet", "bit<8> f(in bit<8> a) { return a; }", "", 0, 0},
+    {"ReturnOnOneBranchOnly",
+     "bit<8> f(in bool c) { if (c) { return 1; } }",
+     "Function 'f' does not return a value on all paths", 0, 1},
+    {"ReturnOnBothBranches",
+     "bit<8> f(in bool c) { if (c) { return 1; } else { return 2; } }", "", 0, 0},
+    {"VoidNeedsNoReturn", "void f(in bool c) { if (c) { return; } }", "", 0, 0},
+    {"OutParameterSetOnOneBranch",
+     "void f(in bool c, out bit<8> b) { if (c) { b = 1; } }",
+     "out parameter 'b' may be uninitialized when 'f' terminates", 1, 0},
+    {"OutParameterSetOnEveryPath",
+     "void f(in bool c, out bit<8> b) { b = 0; if (c) { b = 1; } }", "", 0, 0},
+    // Both fields are unset; the second report shares the position and kind.
+    {"StructReadWhole",
+     "struct S { bit<8> a; bit<8> b; }\n"
+     "control c() { S s; S t; apply { t = s; } }",
+     "s.a may be uninitialized", 1, 0},
+    {"StructMemberRead",
+     "struct S { bit<8> a; bit<8> b; }\n"
+     "bit<8> f() { S s; s.a = 1; return s.b; }",
+     "s.b may be uninitialized", 1, 0},
+    {"ControlLocalWrittenOnOneBranch",
+     "control c(in bool k, out bit<8> r) { bit<8> x; apply { if (k) { x = 1; } r = x; } }",
+     "x may be uninitialized", 1, 0},
+    {"CompoundAssignmentReadsTarget",
+     "control c(out bit<8> r) { apply { r += 1; } }", "r may be uninitialized", 1, 0},
+    {"CodeAfterExitIsNotRead",
+     "control c(out bit<8> r) { bit<8> x; apply { r = 0; exit; r = x; } }", "", 0, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Programs, FindUninitializedCases, ::testing::ValuesIn(cases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(IfInParser, FindsOnlyIfsInParsers) {
+    Diagnostics diagnostics;
+    auto found = [](const char* text) {
+        std::istringstream in(text);
+        const IR::P4Program* program = P4ParserDriver::parse(in, "test.p4");
+        bool flag = false;
+        program->apply(*new IfInParser(&flag));
+        return flag;
+    };
+    EXPECT_FALSE(found("control c(in bool k) { apply { if (k) { exit; } } }"));
+    EXPECT_TRUE(found("parser p(in bool k) { state start { if (k) { } transition accept; } }"));
+}
+
+}  // namespace
+}  // namespace P4::Test
