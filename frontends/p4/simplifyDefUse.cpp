@@ -1,14 +1,134 @@
 #include "frontends/p4/simplifyDefUse.h"
 
+#include <cstdint>
+
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
 
 namespace P4 {
 
+// ---------------------------------------------------------------- uses
+
+void HasUses::add(const ProgramPoints *points) {
+    for (const auto &point : *points) {
+        const IR::Node *last = point.last();
+        if (tracking && last != nullptr) {
+            if (const auto *assign = last->to<IR::BaseAssignmentStatement>()) {
+                if (const auto *slice = assign->left->to<IR::Slice>()) {
+                    // The slice being written covers this earlier slice write.
+                    if (trackedSlice->getH() >= slice->getH() &&
+                        trackedSlice->getL() <= slice->getL()) {
+                        LOG4("Skipping " << IR::dbp(last) << " " << last);
+                        continue;
+                    }
+                }
+            }
+        }
+        if (last == nullptr) continue;
+        LOG3("Found use for " << IR::dbp(last));
+        usedNodes.insert(last);
+    }
+}
+
+void HasUses::trackSlice(const IR::Slice *slice) {
+    if (tracking) INTERNAL_BUG("Call to SliceTracker, but it's already active");
+    trackedSlice = slice;
+    tracking = true;
+}
+
+namespace {
+
+bool noSideEffects(const IR::Node *declaration) {
+    const auto *annotated = declaration ? declaration->to<IR::IAnnotated>() : nullptr;
+    if (annotated == nullptr) return false;
+    for (const auto *annotation : annotated->getAnnotations())
+        if (annotation->name.name == IR::Annotation::noSideEffectsAnnotation) return true;
+    return false;
+}
+
+/// Whether evaluating a call may do more than write its results: false
+/// only for isValid and for functions, extern functions and extern methods
+/// annotated noSideEffects.
+bool mayHaveSideEffect(const IR::MethodCallExpression *call, ReferenceMap *refMap,
+                       TypeMap *typeMap) {
+    if (const auto *path = call->method->to<IR::PathExpression>()) {
+        const auto *decl = refMap->getDeclaration(path->path, false);
+        if (decl == nullptr) return true;
+        const IR::Node *node = decl->getNode();
+        return !((node->is<IR::Function>() || node->is<IR::Method>()) && noSideEffects(node));
+    }
+    if (const auto *member = call->method->to<IR::Member>()) {
+        const IR::Type *base = typeMap->getType(member->expr);
+        if (base == nullptr) return true;
+        if (base->is<IR::Type_Header>() && member->member.name == "isValid") return false;
+        if (const auto *ext = base->to<IR::Type_Extern>())
+            for (const auto *method : ext->methods)
+                if (method->name.name == member->member.name && noSideEffects(method))
+                    return false;
+    }
+    return true;
+}
+
+/// The one call with effects in an expression, if any.
+class FindSideEffect : public Inspector {
+    ReferenceMap *refMap;
+    TypeMap *typeMap;
+
+ public:
+    const IR::Node *found = nullptr;
+    unsigned count = 0;
+    FindSideEffect(ReferenceMap *refMap, TypeMap *typeMap) : refMap(refMap), typeMap(typeMap) {
+        setName("SideEffects");
+    }
+    void postorder(const IR::MethodCallExpression *call) override {
+        if (!mayHaveSideEffect(call, refMap, typeMap)) return;
+        found = call;
+        count++;
+    }
+    void postorder(const IR::ConstructorCallExpression *call) override {
+        found = call;
+        count++;
+    }
+};
+
+}  // namespace
+
+RemoveUnused::RemoveUnused(const HasUses *hasUses, ReferenceMap *refMap, TypeMap *typeMap)
+    : hasUses(hasUses), refMap(refMap), typeMap(typeMap) {
+    INTERNAL_CHECK_NULL(hasUses);
+    setName("RemoveUnused");
+}
+
+const IR::Node *RemoveUnused::postorder(IR::BaseAssignmentStatement *statement) {
+    if (hasUses->isUsed(getOriginal())) return statement;
+    LOG3("Removing statement " << getOriginal() << " " << statement);
+    FindSideEffect effects(refMap, typeMap);
+    statement->right->apply(effects, getContext());
+    if (effects.found != nullptr) {
+        if (effects.count > 1)
+            INTERNAL_BUG("%1%: too many side-effect in one expression", statement->right);
+        const auto *call = effects.found->to<IR::MethodCallExpression>();
+        if (call == nullptr) INTERNAL_BUG("%1%: expected method call", effects.found);
+        // The call stays; the write of its result goes.
+        return new IR::MethodCallStatement(statement->srcInfo, call);
+    }
+    return new IR::EmptyStatement(statement->srcInfo);
+}
+
+const IR::Node *RemoveUnused::postorder(IR::MethodCallStatement *statement) {
+    if (hasUses->isUsed(getOriginal())) return statement;
+    if (mayHaveSideEffect(statement->methodCall, refMap, typeMap)) return statement;
+    LOG3("Removing statement " << getOriginal());
+    return new IR::EmptyStatement(statement->srcInfo);
+}
+
+// ---------------------------------------------------------------- reads
+
 FindUninitialized::FindUninitialized(AllDefinitions *definitions, ReferenceMap *refMap,
-                                     TypeMap *typeMap)
-    : definitions(definitions), refMap(refMap), typeMap(typeMap) {
+                                     TypeMap *typeMap, HasUses *hasUses)
+    : definitions(definitions), refMap(refMap), typeMap(typeMap), hasUses(hasUses) {
+    INTERNAL_CHECK_NULL(hasUses);
     INTERNAL_CHECK_NULL(definitions);
     INTERNAL_CHECK_NULL(refMap);
     INTERNAL_CHECK_NULL(typeMap);
@@ -69,6 +189,7 @@ void FindUninitialized::registerUses(const IR::Expression *expression, bool repo
     if (reportUninit && !asLeftValue && points->containsBeforeStart() &&
         warning_enabled(ErrorType::WARN_UNINITIALIZED_USE))
         reportUninitialized(expression, typeMap->getType(expression), read, defs);
+    hasUses->add(points);
 }
 
 void FindUninitialized::reportUninitialized(const IR::Expression *expression,
@@ -122,6 +243,8 @@ void FindUninitialized::checkOutParameters(const IR::IDeclaration *block,
         const StorageLocation *location = definitions->storageMap.getStorage(parameter);
         LOG3("Checking parameter: " << parameter);
         if (location == nullptr) continue;
+        // The value leaves through the parameter: its last writes are used.
+        hasUses->add(defs->getPoints(LocationSet(location)));
         const IR::Type *type = typeMap->getType(parameter);
         if (type != nullptr && typeMap->typeIsEmpty(type)) continue;
         // An out header may be left invalid: only the other parts count.
@@ -189,6 +312,51 @@ bool FindUninitialized::preorder(const IR::Member *expression) {
     }
     reads(expression, base->getField(member));
     registerUses(expression);
+    return false;
+}
+
+bool FindUninitialized::preorder(const IR::ArrayIndex *expression) {
+    LOG3("FU Visiting [" << expression->id << "]: " << expression);
+    const LocationSet *read;
+    if (const auto *constant = expression->right->to<IR::Constant>()) {
+        if (asLeftValue) {
+            read = LocationSet::empty;
+        } else {
+            int index = 0;
+            if (constant->value >= INT32_MIN && constant->value <= INT32_MAX)
+                index = static_cast<int>(constant->value);
+            else
+                ::P4::error(ErrorType::ERR_OVERLIMIT, "%1$x: Value too large for int", constant);
+            visit(expression->left, "left");
+            read = getReads(expression->left, true)->getIndex(index);
+        }
+    } else {
+        // An unknown index may reach every element.
+        bool save = asLeftValue;
+        asLeftValue = false;
+        visit(expression->right, "right");
+        visit(expression->left, "left");
+        asLeftValue = save;
+        read = getReads(expression->left, true);
+    }
+    reads(expression, read);
+    registerUses(expression);
+    return false;
+}
+
+bool FindUninitialized::preorder(const IR::AbstractSlice *expression) {
+    LOG3("FU Visiting [" << expression->id << "]: " << expression);
+    bool save = asLeftValue;
+    if (asLeftValue && findContext<IR::BaseAssignmentStatement>() != nullptr)
+        if (const auto *slice = expression->to<IR::Slice>()) hasUses->trackSlice(slice);
+    // Writing some bits reads the others.
+    asLeftValue = false;
+    visit(expression->e0, "e0");
+    visit(expression->e1, "e1");
+    reads(expression, getReads(expression->e0, true));
+    registerUses(expression);
+    asLeftValue = save;
+    hasUses->stopTracking();
     return false;
 }
 

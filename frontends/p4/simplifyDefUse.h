@@ -1,6 +1,8 @@
 #ifndef FRONTENDS_P4_SIMPLIFYDEFUSE_H_
 #define FRONTENDS_P4_SIMPLIFYDEFUSE_H_
 
+#include <unordered_set>
+
 #include "frontends/p4/def_use.h"
 #include "ir/ir.h"
 #include "ir/visitor.h"
@@ -22,6 +24,36 @@ class IfInParser : public Inspector {
     }
 };
 
+/// The statements whose definitions some analysed read sees.
+class HasUses {
+    std::unordered_set<const IR::Node *> usedNodes;
+    /// The target slice of the assignment being read, when active.
+    const IR::Slice *trackedSlice = nullptr;
+    bool tracking = false;
+
+ public:
+    void add(const ProgramPoints *points);
+    void trackSlice(const IR::Slice *slice);
+    void stopTracking() {
+        trackedSlice = nullptr;
+        tracking = false;
+    }
+    bool isUsed(const IR::Node *node) const { return usedNodes.count(node) != 0; }
+};
+
+/// Replaces assignments and call statements whose definitions nobody reads;
+/// a call with effects stays.
+class RemoveUnused : public Transform {
+    const HasUses *hasUses;
+    ReferenceMap *refMap;
+    TypeMap *typeMap;
+
+ public:
+    RemoveUnused(const HasUses *hasUses, ReferenceMap *refMap, TypeMap *typeMap);
+    const IR::Node *postorder(IR::BaseAssignmentStatement *statement) override;
+    const IR::Node *postorder(IR::MethodCallStatement *statement) override;
+};
+
 /// Reads the definitions that ComputeWriteSet recorded for one control or
 /// function and reports reads that may see no write, out parameters that
 /// may be left unset, and functions that may end without returning a value.
@@ -31,6 +63,7 @@ class FindUninitialized : public Inspector {
     AllDefinitions *definitions;
     ReferenceMap *refMap;
     TypeMap *typeMap;
+    HasUses *hasUses;
     ProgramPoint currentPoint;
     ProgramPoint callContext;
     hvec_map<const IR::Expression *, const LocationSet *> readSets;
@@ -50,13 +83,16 @@ class FindUninitialized : public Inspector {
     void visitLeft(const IR::Node *node, bool left);
 
  public:
-    FindUninitialized(AllDefinitions *definitions, ReferenceMap *refMap, TypeMap *typeMap);
+    FindUninitialized(AllDefinitions *definitions, ReferenceMap *refMap, TypeMap *typeMap,
+                      HasUses *hasUses);
 
     using Inspector::init_apply;
     profile_t init_apply(const IR::Node *root) override;
 
     bool preorder(const IR::PathExpression *expression) override;
     bool preorder(const IR::Member *expression) override;
+    bool preorder(const IR::ArrayIndex *expression) override;
+    bool preorder(const IR::AbstractSlice *expression) override;
     bool preorder(const IR::Literal *expression) override;
     bool preorder(const IR::TypeNameExpression *expression) override;
     bool preorder(const IR::MethodCallExpression *expression) override;

@@ -3,6 +3,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,14 @@
 namespace P4::Test {
 namespace {
 
-/// Runs the write-set walk and then FindUninitialized over every control and
-/// function of a program.
-void analyse(const char* text) {
+/// Runs the write-set walk, FindUninitialized and RemoveUnused over every
+/// control and function of a program; returns the simplified units.
+std::vector<const IR::Node*> analyse(const char* text) {
+    std::vector<const IR::Node*> units;
     std::istringstream in(text);
     const IR::P4Program* program = P4ParserDriver::parse(in, "test.p4");
-    ASSERT_NE(program, nullptr);
+    EXPECT_NE(program, nullptr);
+    if (program == nullptr) return units;
     ReferenceMap refMap;
     TypeMap typeMap;
     program->apply(*new ResolveReferences(&refMap));
@@ -30,9 +33,28 @@ void analyse(const char* text) {
         auto* all = new AllDefinitions(&refMap, &typeMap);
         ComputeWriteSet cws(all, &refMap, &typeMap);
         object->apply(cws);
-        FindUninitialized find(all, &refMap, &typeMap);
+        HasUses uses;
+        FindUninitialized find(all, &refMap, &typeMap, &uses);
         object->apply(find);
+        units.push_back(object->apply(*new RemoveUnused(&uses, &refMap, &typeMap)));
     }
+    return units;
+}
+
+/// The statements of a unit that stay, in order, as short texts.
+std::string statements(const IR::Node* unit) {
+    struct Collect : public Inspector {
+        std::string out;
+        void postorder(const IR::AssignmentStatement* s) override {
+            out += s->left->toString() + "=;";
+        }
+        void postorder(const IR::MethodCallStatement* s) override {
+            out += s->methodCall->method->toString() + "();";
+        }
+        void postorder(const IR::EmptyStatement*) override { out += "empty;"; }
+    } collect;
+    unit->apply(collect);
+    return collect.out;
 }
 
 struct Case {
@@ -97,6 +119,73 @@ INSTANTIATE_TEST_SUITE_P(Programs, FindUninitializedCases, ::testing::ValuesIn(c
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return std::string(info.param.name);
                          });
+
+struct RemovalCase {
+    const char* name;
+    const char* program;
+    const char* remaining;
+};
+
+class RemoveUnusedCases : public ::testing::TestWithParam<RemovalCase> {};
+
+TEST_P(RemoveUnusedCases, Statements) {
+    const RemovalCase& c = GetParam();
+    Diagnostics diagnostics;
+    auto units = analyse(c.program);
+    ASSERT_FALSE(units.empty());
+    EXPECT_EQ(statements(units.back()), c.remaining);
+}
+
+const RemovalCase removals[] = {
+    {"DeadLocalWrite", "control c(out bit<8> r) { bit<8> x; apply { x = 1; r = 2; } }",
+     "empty;r=;"},
+    {"ReadWriteStays", "control c(out bit<8> r) { bit<8> x; apply { x = 1; r = x; } }",
+     "x=;r=;"},
+    {"OverwrittenBeforeRead",
+     "control c(out bit<8> r) { bit<8> x; apply { x = 1; x = 2; r = x; } }",
+     "empty;x=;r=;"},
+    {"ExternCallResultUnusedKeepsCall",
+     "extern E { E(); bit<8> get(); }\n"
+     "control c(out bit<8> r) { E() e; bit<8> x; apply { x = e.get(); r = 0; } }",
+     "e.get();r=;"},
+    {"NoSideEffectsExternCallGoes",
+     "extern E { E(); @noSideEffects bit<8> get(); }\n"
+     "control c(out bit<8> r) { E() e; bit<8> x; apply { x = e.get(); r = 0; } }",
+     "empty;r=;"},
+    {"IsValidStatementGoes",
+     "header H { bit<8> f; }\n"
+     "control c(in H h) { apply { h.isValid(); } }",
+     "empty;"},
+    {"SetValidStays",
+     "header H { bit<8> f; }\n"
+     "control c(inout H h) { apply { h.setValid(); } }",
+     "h.setValid();"},
+    // The wider slice write covers the narrower one before it.
+    {"CoveredSliceWriteGoes",
+     "control c(out bit<16> r) { apply { r[3:0] = 1; r[7:0] = 2; } }",
+     "empty;r[7:0]=;"},
+    {"WiderSliceWriteStays",
+     "control c(out bit<16> r) { apply { r[7:0] = 1; r[3:0] = 2; } }",
+     "r[7:0]=;r[3:0]=;"},
+    {"ConstantIndexReadsOneElement",
+     "control c(out bit<8> r) { bit<8>[2] a; apply { a[0] = 1; a[1] = 2; r = a[1]; } }",
+     "empty;a[1]=;r=;"},
+    {"ComputedIndexReadsEveryElement",
+     "control c(in bit<1> i, out bit<8> r) { bit<8>[2] a; "
+     "apply { a[0] = 1; a[1] = 2; r = a[i]; } }",
+     "a[0]=;a[1]=;r=;"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Programs, RemoveUnusedCases, ::testing::ValuesIn(removals),
+                         [](const ::testing::TestParamInfo<RemovalCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(FindUninitialized, SliceWriteReadsTheOtherBits) {
+    Diagnostics diagnostics;
+    analyse("control c(out bit<16> r) { bit<16> x; apply { x[3:0] = 1; r = x; } }");
+    EXPECT_TRUE(diagnostics.says("x may be uninitialized")) << diagnostics.text();
+}
 
 TEST(IfInParser, FindsOnlyIfsInParsers) {
     Diagnostics diagnostics;
