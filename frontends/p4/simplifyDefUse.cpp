@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include <vector>
+
+#include "frontends/p4/methodInstance.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
@@ -124,6 +127,17 @@ const IR::Node *RemoveUnused::postorder(IR::MethodCallStatement *statement) {
 }
 
 // ---------------------------------------------------------------- reads
+
+FindUninitialized::FindUninitialized(const FindUninitialized *parent, ProgramPoint context)
+    : definitions(parent->definitions),
+      refMap(parent->refMap),
+      typeMap(parent->typeMap),
+      hasUses(parent->hasUses),
+      currentPoint(context),
+      callContext(context) {
+    visitSharedOnce = false;
+    setCalledBy(parent);
+}
 
 FindUninitialized::FindUninitialized(AllDefinitions *definitions, ReferenceMap *refMap,
                                      TypeMap *typeMap, HasUses *hasUses)
@@ -371,30 +385,88 @@ bool FindUninitialized::preorder(const IR::TypeNameExpression *expression) {
 }
 
 bool FindUninitialized::preorder(const IR::MethodCallExpression *expression) {
+    LOG3("FU Visiting [" << expression->id << "]: " << expression);
     visitLeft(expression->method, false);
-    // Arguments bound to out parameters are written, not read; where the
-    // callee's parameters are unknown nothing is taken as read.
-    const IR::ParameterList *parameters = nullptr;
-    if (const auto *type = typeMap->getType(expression->method))
-        if (const auto *method = type->to<IR::Type_MethodBase>())
-            parameters = method->parameters;
-    size_t index = 0;
-    for (const auto *argument : *expression->arguments) {
-        const IR::Parameter *parameter = nullptr;
-        if (parameters != nullptr) {
-            if (argument->name.name.isNullOrEmpty()) {
-                if (index < parameters->parameters.size()) parameter = parameters->parameters.at(index);
-            } else {
-                parameter = parameters->parameters.getDeclaration<IR::Parameter>(argument->name.name);
-            }
+    auto *mi = MethodInstance::resolve(expression, refMap, typeMap, false, nullptr, false);
+    INTERNAL_CHECK_NULL(mi);
+    if (const auto *bim = mi->to<BuiltInMethod>()) {
+        cstring name = bim->name.name;
+        if (name == IR::Type_Array::push_front || name == IR::Type_Array::pop_front) {
+            reads(expression, getReads(bim->appliedTo, true));
+            registerUses(expression, false);
+            return false;
         }
-        index++;
-        bool written = parameter == nullptr || parameter->direction == IR::Direction::Out;
-        visitLeft(argument->expression, written);
-        if (parameter != nullptr && parameter->direction == IR::Direction::InOut)
+        if (name == IR::Type_Header::isValid) {
+            reads(expression,
+                  getReads(bim->appliedTo, true)->getField(StorageFactory::validFieldName));
+            registerUses(expression, true);
+            return false;
+        }
+    }
+    LOG3("Summarizing call effect on in arguments; definitions are " << std::endl
+                                                                        << getCurrentDefinitions());
+    for (const auto *parameter : mi->substitution.getParametersInArgumentOrder()) {
+        const IR::Argument *argument = mi->substitution.lookupByName(parameter->name.name);
+        if (argument == nullptr || parameter->direction == IR::Direction::Out) continue;
+        visitLeft(argument->expression, false);
+    }
+
+    std::vector<const IR::Node *> callees;
+    if (const auto *ac = mi->to<ActionCall>()) {
+        callees.push_back(ac->action);
+    } else if (mi->isApply()) {
+        const auto *am = mi->to<ApplyMethod>();
+        if (am != nullptr && am->object->is<IR::P4Table>()) callees.push_back(am->object->getNode());
+    } else if (const auto *em = mi->to<ExternMethod>()) {
+        LOG4("##call to extern " << expression);
+        for (const auto *decl : em->mayCall()) callees.push_back(decl->getNode());
+    }
+    if (!callees.empty()) {
+        // The callees read the definitions recorded under this call.
+        ProgramPoint context(callContext, expression);
+        FindUninitialized nested(this, context);
+        for (const auto *callee : callees) callee->apply(nested);
+    }
+
+    for (const auto *parameter : mi->substitution.getParametersInArgumentOrder()) {
+        const IR::Argument *argument = mi->substitution.lookupByName(parameter->name.name);
+        if (argument == nullptr) continue;
+        if (parameter->direction == IR::Direction::Out ||
+            parameter->direction == IR::Direction::InOut)
             visitLeft(argument->expression, true);
     }
     reads(expression, LocationSet::empty);
+    return false;
+}
+
+bool FindUninitialized::preorder(const IR::P4Table *table) {
+    LOG3("FU Visiting " << table->name.name);
+    ProgramPoint point(callContext, table);
+    currentPoint = point;
+    if (const auto *key = table->getKey())
+        for (const auto *element : key->keyElements) visitLeft(element->expression, false);
+    // A table without a usable action list runs no action.
+    if (const auto *actions = table->getActionList()) {
+        for (const auto *element : actions->actionList) {
+            const auto *call = element->expression->to<IR::MethodCallExpression>();
+            if (call == nullptr) INTERNAL_BUG("%1%: unexpected entry in action list", element);
+            visitLeft(call, false);
+            currentPoint = point;
+        }
+    }
+    LOG3("FU Returning from " << table->name.name);
+    return false;
+}
+
+bool FindUninitialized::preorder(const IR::P4Action *action) {
+    // Actions are analysed at their calls only.
+    if (findContext<IR::P4Program>() != nullptr) INTERNAL_BUG("Unexpected action");
+    LOG3("FU Visiting action " << action);
+    unreachable = false;
+    currentPoint = ProgramPoint(callContext, action);
+    visit(action->body, "body");
+    checkOutParameters(action, action->parameters, getCurrentDefinitions());
+    LOG3("FU Returning from " << action);
     return false;
 }
 

@@ -57,7 +57,7 @@ class RemoveUnused : public Transform {
 /// Reads the definitions that ComputeWriteSet recorded for one control or
 /// function and reports reads that may see no write, out parameters that
 /// may be left unset, and functions that may end without returning a value.
-/// Calls are not followed into actions or tables, and parsers and header
+/// Actions and tables are analysed at each call; parsers and header
 /// validity are not analysed yet.
 class FindUninitialized : public Inspector {
     AllDefinitions *definitions;
@@ -81,6 +81,8 @@ class FindUninitialized : public Inspector {
     void setParameters(const IR::ParameterList *parameters);
     void afterStatement();
     void visitLeft(const IR::Node *node, bool left);
+    /// A nested walk over the callees of one call, in its context.
+    FindUninitialized(const FindUninitialized *parent, ProgramPoint context);
 
  public:
     FindUninitialized(AllDefinitions *definitions, ReferenceMap *refMap, TypeMap *typeMap,
@@ -111,8 +113,8 @@ class FindUninitialized : public Inspector {
     bool preorder(const IR::P4Control *control) override;
     bool preorder(const IR::Function *function) override;
     bool preorder(const IR::P4Parser *) override { return false; }
-    bool preorder(const IR::P4Action *) override { return false; }
-    bool preorder(const IR::P4Table *) override { return false; }
+    bool preorder(const IR::P4Action *action) override;
+    bool preorder(const IR::P4Table *table) override;
 };
 
 }  // namespace P4

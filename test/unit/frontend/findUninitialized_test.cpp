@@ -111,6 +111,23 @@ const Case cases[] = {
      "x may be uninitialized", 1, 0},
     {"CompoundAssignmentReadsTarget",
      "control c(out bit<8> r) { apply { r += 1; } }", "r may be uninitialized", 1, 0},
+    // The second call of the action reads x before any write.
+    {"ActionAnalysedAtEachCall",
+     "control c(out bit<8> r) { bit<8> x; action a() { r = x; } "
+     "apply { x = 1; a(); x = x + 1; r = 0; a(); } }",
+     "", 0, 0},
+    {"ActionCallBeforeWrite",
+     "control c(out bit<8> r) { bit<8> x; action a() { r = x; } apply { a(); x = 1; a(); } }",
+     "x may be uninitialized", 1, 0},
+    {"ActionDataIsSet",
+     "control c(out bit<8> r) { action a(bit<8> d) { r = d; } "
+     "table t { actions = { a(); } } apply { r = 0; t.apply(); } }",
+     "", 0, 0},
+    {"TableKeyRead",
+     "match_kind { exact }\n"
+     "control c(out bit<8> r) { bit<8> k; action a() { r = 1; } "
+     "table t { key = { k : exact; } actions = { a(); } } apply { r = 0; t.apply(); } }",
+     "k may be uninitialized", 1, 0},
     {"CodeAfterExitIsNotRead",
      "control c(out bit<8> r) { bit<8> x; apply { r = 0; exit; r = x; } }", "", 0, 0},
 };
@@ -161,6 +178,17 @@ const RemovalCase removals[] = {
      "control c(inout H h) { apply { h.setValid(); } }",
      "h.setValid();"},
     // The wider slice write covers the narrower one before it.
+    {"WriteReadInActionStays",
+     "control c(out bit<8> r) { bit<8> x; action a() { r = x; } apply { x = 1; a(); } }",
+     "r=;x=;a();"},
+    {"ActionNeverCalledLosesItsWrites",
+     "control c(out bit<8> r) { bit<8> x; action a() { x = 1; } apply { r = 0; } }",
+     "empty;r=;"},
+    // Every run of the table writes r through its only action.
+    {"WriteInTableActionStays",
+     "control c(out bit<8> r) { action a() { r = 1; } "
+     "table t { actions = { a(); } } apply { r = 0; t.apply(); } }",
+     "r=;empty;t.apply();"},
     {"CoveredSliceWriteGoes",
      "control c(out bit<16> r) { apply { r[3:0] = 1; r[7:0] = 2; } }",
      "empty;r[7:0]=;"},
