@@ -411,16 +411,8 @@ bool FindUninitialized::preorder(const IR::MethodCallExpression *expression) {
         visitLeft(argument->expression, false);
     }
 
-    std::vector<const IR::Node *> callees;
-    if (const auto *ac = mi->to<ActionCall>()) {
-        callees.push_back(ac->action);
-    } else if (mi->isApply()) {
-        const auto *am = mi->to<ApplyMethod>();
-        if (am != nullptr && am->object->is<IR::P4Table>()) callees.push_back(am->object->getNode());
-    } else if (const auto *em = mi->to<ExternMethod>()) {
-        LOG4("##call to extern " << expression);
-        for (const auto *decl : em->mayCall()) callees.push_back(decl->getNode());
-    }
+    if (mi->is<ExternMethod>()) LOG4("##call to extern " << expression);
+    std::vector<const IR::Node *> callees = calleesOf(mi);
     if (!callees.empty()) {
         // The callees read the definitions recorded under this call.
         ProgramPoint context(callContext, expression);
