@@ -568,6 +568,37 @@ bool FindUninitialized::preorder(const IR::P4Control *control) {
     return false;
 }
 
+bool FindUninitialized::preorder(const IR::P4Parser *parser) {
+    LOG3("FU Visiting parser " << parser->name.name << "[" << parser->id << "]");
+    currentPoint = ProgramPoint(parser);
+    setParameters(parser->getApplyParameters());
+    unreachable = false;
+    // Without header validity there is nothing to iterate: each state reads
+    // the definitions recorded at its own entry.
+    for (const auto *state : parser->states) visit(state);
+    const auto *accept = parser->getDeclByName(IR::ParserState::accept);
+    const auto *reject = parser->getDeclByName(IR::ParserState::reject);
+    INTERNAL_CHECK_NULL(accept);
+    INTERNAL_CHECK_NULL(reject);
+    Definitions *atAccept = definitions->getDefinitions(ProgramPoint(accept->getNode()), true);
+    Definitions *atReject = definitions->getDefinitions(ProgramPoint(reject->getNode()), true);
+    unreachable = false;
+    checkOutParameters(parser, parser->getApplyParameters(),
+                       atAccept->joinDefinitions(atReject));
+    LOG3("FU Returning from " << parser->name.name << "[" << parser->id << "]");
+    return false;
+}
+
+bool FindUninitialized::preorder(const IR::ParserState *state) {
+    LOG3("FU Visiting state " << state->name.name);
+    callContext = ProgramPoint(state);
+    currentPoint = callContext;
+    visit(&state->components, "components");
+    if (state->selectExpression != nullptr) visitLeft(state->selectExpression, false);
+    callContext = ProgramPoint();
+    return false;
+}
+
 bool FindUninitialized::preorder(const IR::Function *function) {
     LOG3("FU Visiting function " << function << " called by " << &callContext);
     ProgramPoint point(callContext, function);

@@ -57,8 +57,8 @@ class RemoveUnused : public Transform {
 /// Reads the definitions that ComputeWriteSet recorded for one control or
 /// function and reports reads that may see no write, out parameters that
 /// may be left unset, and functions that may end without returning a value.
-/// Actions and tables are analysed at each call; parsers and header
-/// validity are not analysed yet.
+/// Actions and tables are analysed at each call; header validity is not
+/// tracked yet.
 class FindUninitialized : public Inspector {
     AllDefinitions *definitions;
     ReferenceMap *refMap;
@@ -112,7 +112,8 @@ class FindUninitialized : public Inspector {
 
     bool preorder(const IR::P4Control *control) override;
     bool preorder(const IR::Function *function) override;
-    bool preorder(const IR::P4Parser *) override { return false; }
+    bool preorder(const IR::P4Parser *parser) override;
+    bool preorder(const IR::ParserState *state) override;
     bool preorder(const IR::P4Action *action) override;
     bool preorder(const IR::P4Table *table) override;
 };

@@ -26,10 +26,13 @@ std::vector<const IR::Node*> analyse(const char* text) {
     if (program == nullptr) return units;
     ReferenceMap refMap;
     TypeMap typeMap;
+    program = program->apply(*new AddBuiltinStates());
     program->apply(*new ResolveReferences(&refMap));
     program->apply(*new TypeDeclarations(&refMap, &typeMap));
     for (const auto* object : program->objects) {
-        if (!object->is<IR::P4Control>() && !object->is<IR::Function>()) continue;
+        if (!object->is<IR::P4Control>() && !object->is<IR::Function>() &&
+            !object->is<IR::P4Parser>())
+            continue;
         auto* all = new AllDefinitions(&refMap, &typeMap);
         ComputeWriteSet cws(all, &refMap, &typeMap);
         object->apply(cws);
@@ -128,6 +131,18 @@ const Case cases[] = {
      "control c(out bit<8> r) { bit<8> k; action a() { r = 1; } "
      "table t { key = { k : exact; } actions = { a(); } } apply { r = 0; t.apply(); } }",
      "k may be uninitialized", 1, 0},
+    {"ParserStateReadsBeforeWrite",
+     "parser p(out bit<8> r) { bit<8> x; state start { r = x; transition accept; } }",
+     "x may be uninitialized", 1, 0},
+    {"ParserWritesOnEveryPath",
+     "parser p(in bool k, out bit<8> r) { state start { transition select(k) { "
+     "true: one; default: two; } } state one { r = 1; transition accept; } "
+     "state two { r = 2; transition accept; } }",
+     "", 0, 0},
+    {"ParserOutParameterSetOnOnePath",
+     "parser p(in bool k, out bit<8> r) { state start { transition select(k) { "
+     "true: one; default: accept; } } state one { r = 1; transition accept; } }",
+     "out parameter 'r' may be uninitialized when 'p' terminates", 1, 0},
     {"CodeAfterExitIsNotRead",
      "control c(out bit<8> r) { bit<8> x; apply { r = 0; exit; r = x; } }", "", 0, 0},
 };
