@@ -549,6 +549,68 @@ bool FindUninitialized::preorder(const IR::IfStatement *statement) {
     return false;
 }
 
+bool FindUninitialized::preorder(const IR::SwitchStatement *statement) {
+    LOG3("FU Visiting " << statement);
+    if (!unreachable) {
+        visitLeft(statement->expression, false);
+        currentPoint = ProgramPoint(callContext, statement->expression);
+        ProgramPoint saveCurrent = currentPoint;
+        bool saveUnreachable = unreachable;
+        bool hasDefault = false;
+        bool allUnreachable = true;
+        for (const auto *switchCase : statement->cases) {
+            if (switchCase->statement == nullptr) continue;
+            LOG3("Visiting " << switchCase);
+            if (switchCase->label->is<IR::DefaultExpression>()) hasDefault = true;
+            currentPoint = saveCurrent;
+            unreachable = saveUnreachable;
+            if (!switchCase->label->is<IR::DefaultExpression>())
+                visitLeft(switchCase->label, false);
+            visit(switchCase->statement, "statement");
+            allUnreachable = allUnreachable && unreachable;
+        }
+        // Without a default label a value may match no case.
+        unreachable = hasDefault && allUnreachable;
+    } else {
+        LOG3("Unreachable");
+    }
+    afterStatement();
+    return false;
+}
+
+bool FindUninitialized::preorder(const IR::ForStatement *statement) {
+    LOG3("FU Visiting " << statement);
+    if (!unreachable) {
+        visit(&statement->init, "init");
+        currentPoint = ProgramPoint(callContext, statement);
+        visitLeft(statement->condition, false);
+        visit(statement->body, "body");
+        visit(&statement->updates, "updates");
+        // The body may run zero times.
+        unreachable = false;
+    } else {
+        LOG3("Unreachable");
+    }
+    afterStatement();
+    return false;
+}
+
+bool FindUninitialized::preorder(const IR::ForInStatement *statement) {
+    LOG3("FU Visiting " << statement);
+    if (!unreachable) {
+        visitLeft(statement->collection, false);
+        visitLeft(statement->decl, true);
+        visitLeft(statement->ref, true);
+        currentPoint = ProgramPoint(callContext, statement->ref);
+        visit(statement->body, "body");
+        unreachable = false;
+    } else {
+        LOG3("Unreachable");
+    }
+    afterStatement();
+    return false;
+}
+
 // ---------------------------------------------------------------- units
 
 void FindUninitialized::setParameters(const IR::ParameterList *) {

@@ -109,6 +109,9 @@ class FindUninitialized : public Inspector {
     bool preorder(const IR::ExitStatement *statement) override;
     bool preorder(const IR::EmptyStatement *statement) override;
     bool preorder(const IR::IfStatement *statement) override;
+    bool preorder(const IR::SwitchStatement *statement) override;
+    bool preorder(const IR::ForStatement *statement) override;
+    bool preorder(const IR::ForInStatement *statement) override;
 
     bool preorder(const IR::P4Control *control) override;
     bool preorder(const IR::Function *function) override;

@@ -143,6 +143,24 @@ const Case cases[] = {
      "parser p(in bool k, out bit<8> r) { state start { transition select(k) { "
      "true: one; default: accept; } } state one { r = 1; transition accept; } }",
      "out parameter 'r' may be uninitialized when 'p' terminates", 1, 0},
+    {"SwitchWithoutDefaultMayMatchNothing",
+     "control c(in bit<2> k, out bit<8> r) { bit<8> x; apply { "
+     "switch (k) { 0: { x = 1; } 1: { x = 2; } } r = x; } }",
+     "x may be uninitialized", 1, 0},
+    // The definitions before a switch on a value always reach past it.
+    {"SwitchWithDefaultStillJoinsEntry",
+     "control c(in bit<2> k, out bit<8> r) { bit<8> x; apply { "
+     "switch (k) { 0: { x = 1; } default: { x = 2; } } r = x; } }",
+     "x may be uninitialized", 1, 0},
+    {"ActionRunSwitchCoveringEveryAction",
+     "control c(out bit<8> r) { bit<8> x; action a() { } action b() { } "
+     "table t { actions = { a(); b(); } } apply { "
+     "switch (t.apply().action_run) { a: { x = 1; } b: { x = 2; } } r = x; } }",
+     "", 0, 0},
+    {"CodeAfterExitingLoopIsRead",
+     "control c(out bit<8> r) { bit<8> x; apply { "
+     "for (bit<8> i = 0; i < 4; i = i + 1) { exit; } r = x; } }",
+     "x may be uninitialized", 2, 0},
     {"CodeAfterExitIsNotRead",
      "control c(out bit<8> r) { bit<8> x; apply { r = 0; exit; r = x; } }", "", 0, 0},
 };
@@ -204,6 +222,11 @@ const RemovalCase removals[] = {
      "control c(out bit<8> r) { action a() { r = 1; } "
      "table t { actions = { a(); } } apply { r = 0; t.apply(); } }",
      "r=;empty;t.apply();"},
+    // Both cases' writes reach the read after the switch.
+    {"SwitchCasesWritesStay",
+     "control c(in bit<2> k, out bit<8> r) { bit<8> x; apply { "
+     "switch (k) { 0: { x = 1; } default: { x = 2; } } r = x; } }",
+     "x=;x=;r=;"},
     {"CoveredSliceWriteGoes",
      "control c(out bit<16> r) { apply { r[3:0] = 1; r[7:0] = 2; } }",
      "empty;r[7:0]=;"},
