@@ -617,12 +617,28 @@ void FindUninitialized::setParameters(const IR::ParameterList *) {
     // Header validity of parameters is not tracked yet.
 }
 
+void FindUninitialized::visitVirtualMethods(
+    const IR::IndexedVector<IR::Declaration> &declarations) {
+    ProgramPoint saveContext = callContext;
+    for (const auto *decl : declarations) {
+        const auto *instance = decl->to<IR::Declaration_Instance>();
+        if (instance == nullptr || instance->initializer == nullptr) continue;
+        inVirtualImpl = true;
+        visit(instance->initializer);
+        inVirtualImpl = false;
+    }
+    // The body goes on from where the last implementation ended, as the
+    // write-set walk does.
+    callContext = saveContext;
+}
+
 bool FindUninitialized::preorder(const IR::P4Control *control) {
     LOG3("FU Visiting control " << control->name.name << "[" << control->id << "]");
     if (!callContext.isBeforeStart())
         INTERNAL_BUG("non-empty context in FindUnitialized::P4Control");
     currentPoint = ProgramPoint(control);
     setParameters(control->getApplyParameters());
+    visitVirtualMethods(control->controlLocals);
     unreachable = false;
     visit(control->body, "body");
     checkOutParameters(control, control->getApplyParameters(), getCurrentDefinitions());
@@ -634,6 +650,7 @@ bool FindUninitialized::preorder(const IR::P4Parser *parser) {
     LOG3("FU Visiting parser " << parser->name.name << "[" << parser->id << "]");
     currentPoint = ProgramPoint(parser);
     setParameters(parser->getApplyParameters());
+    visitVirtualMethods(parser->parserLocals);
     unreachable = false;
     // Without header validity there is nothing to iterate: each state reads
     // the definitions recorded at its own entry.
@@ -662,6 +679,11 @@ bool FindUninitialized::preorder(const IR::ParserState *state) {
 }
 
 bool FindUninitialized::preorder(const IR::Function *function) {
+    if (inVirtualImpl) {
+        LOG3("Virtual method");
+        callContext = ProgramPoint();
+        unreachable = false;
+    }
     LOG3("FU Visiting function " << function << " called by " << &callContext);
     ProgramPoint point(callContext, function);
     currentPoint = point;

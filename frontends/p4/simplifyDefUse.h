@@ -69,7 +69,9 @@ class FindUninitialized : public Inspector {
     hvec_map<const IR::Expression *, const LocationSet *> readSets;
     bool unreachable = false;
     bool asLeftValue = false;
+    bool inVirtualImpl = false;
 
+    void visitVirtualMethods(const IR::IndexedVector<IR::Declaration> &declarations);
     void reads(const IR::Expression *expression, const LocationSet *locations);
     const LocationSet *getReads(const IR::Expression *expression, bool required) const;
     void registerUses(const IR::Expression *expression, bool reportUninitialized = true);

@@ -161,6 +161,11 @@ const Case cases[] = {
      "control c(out bit<8> r) { bit<8> x; apply { "
      "for (bit<8> i = 0; i < 4; i = i + 1) { exit; } r = x; } }",
      "x may be uninitialized", 2, 0},
+    {"AbstractMethodImplementationReads",
+     "extern E { E(); abstract void f(inout bit<8> x); void run(inout bit<8> v); }\n"
+     "control c(inout bit<8> y) { bit<8> z; "
+     "E() e = { void f(inout bit<8> x) { x = z; } }; apply { e.run(y); } }",
+     "z may be uninitialized", 1, 0},
     {"CodeAfterExitIsNotRead",
      "control c(out bit<8> r) { bit<8> x; apply { r = 0; exit; r = x; } }", "", 0, 0},
 };
@@ -227,6 +232,12 @@ const RemovalCase removals[] = {
      "control c(in bit<2> k, out bit<8> r) { bit<8> x; apply { "
      "switch (k) { 0: { x = 1; } default: { x = 2; } } r = x; } }",
      "x=;x=;r=;"},
+    // The implementation's write leaves through its inout parameter.
+    {"AbstractMethodImplementationWriteStays",
+     "extern E { E(); abstract void f(inout bit<8> x); void run(inout bit<8> v); }\n"
+     "control c(inout bit<8> y) { E() e = { void f(inout bit<8> x) { x = x + 1; } }; "
+     "apply { e.run(y); } }",
+     "x=;e.run();"},
     {"CoveredSliceWriteGoes",
      "control c(out bit<16> r) { apply { r[3:0] = 1; r[7:0] = 2; } }",
      "empty;r[7:0]=;"},
