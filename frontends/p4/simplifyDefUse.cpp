@@ -700,4 +700,35 @@ bool FindUninitialized::preorder(const IR::Function *function) {
     return false;
 }
 
+// ---------------------------------------------------------------- driver
+
+DoSimplifyDefUse::DoSimplifyDefUse(ReferenceMap *refMap, TypeMap *typeMap)
+    : refMap(refMap), typeMap(typeMap) {
+    INTERNAL_CHECK_NULL(refMap);
+    INTERNAL_CHECK_NULL(typeMap);
+    setName("DoSimplifyDefUse");
+}
+
+const IR::Node *DoSimplifyDefUse::postorder(IR::Function *function) {
+    // Analysed with the control or parser that declares the instance.
+    if (findContext<IR::Declaration_Instance>() != nullptr) return function;
+    return process(function);
+}
+
+const IR::Node *DoSimplifyDefUse::process(const IR::Node *node) {
+    LOG5("ProcessDefUse of:" << std::endl << node);
+    AllDefinitions definitions(refMap, typeMap);
+    HasUses hasUses;
+    const Visitor_Context *context = getContext();
+    ComputeWriteSet writes(&definitions, refMap, typeMap);
+    node->apply(writes, context);
+    unsigned errors = ::P4::errorCount();
+    FindUninitialized find(&definitions, refMap, typeMap, &hasUses);
+    node->apply(find, context);
+    // A function that may not return stops the run before anything is removed.
+    if (::P4::errorCount() > errors) return node;
+    RemoveUnused remove(&hasUses, refMap, typeMap);
+    return node->apply(remove, context);
+}
+
 }  // namespace P4

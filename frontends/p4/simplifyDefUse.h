@@ -123,6 +123,22 @@ class FindUninitialized : public Inspector {
     bool preorder(const IR::P4Table *table) override;
 };
 
+/// Analyses every parser, control and top-level function: reports what
+/// FindUninitialized finds and, when it reported no error, removes the
+/// writes nobody reads. Actions and tables are analysed at their calls; an
+/// abstract-method implementation with its instance's container.
+class DoSimplifyDefUse : public Transform {
+    ReferenceMap *refMap;
+    TypeMap *typeMap;
+
+ public:
+    DoSimplifyDefUse(ReferenceMap *refMap, TypeMap *typeMap);
+    const IR::Node *process(const IR::Node *node);
+    const IR::Node *postorder(IR::P4Control *control) override { return process(control); }
+    const IR::Node *postorder(IR::P4Parser *parser) override { return process(parser); }
+    const IR::Node *postorder(IR::Function *function) override;
+};
+
 }  // namespace P4
 
 #endif  // FRONTENDS_P4_SIMPLIFYDEFUSE_H_

@@ -264,6 +264,39 @@ TEST(FindUninitialized, SliceWriteReadsTheOtherBits) {
     EXPECT_TRUE(diagnostics.says("x may be uninitialized")) << diagnostics.text();
 }
 
+TEST(DoSimplifyDefUse, SimplifiesEveryUnitButAbstractMethodImplementations) {
+    Diagnostics diagnostics;
+    std::istringstream in(
+        "extern E { E(); abstract void f(inout bit<8> x); void run(inout bit<8> v); }\n"
+        "bit<8> g(in bit<8> a) { bit<8> d; d = 1; return a; }\n"
+        "control c(inout bit<8> y) { bit<8> z; "
+        "E() e = { void f(inout bit<8> x) { x = 1; } }; apply { z = 1; e.run(y); } }\n");
+    const IR::P4Program* program = P4ParserDriver::parse(in, "test.p4");
+    ASSERT_NE(program, nullptr);
+    ReferenceMap refMap;
+    TypeMap typeMap;
+    program->apply(*new ResolveReferences(&refMap));
+    program->apply(*new TypeDeclarations(&refMap, &typeMap));
+    program = program->apply(*new DoSimplifyDefUse(&refMap, &typeMap));
+    EXPECT_EQ(diagnostics.errors(), 0u) << diagnostics.text();
+    EXPECT_EQ(statements(program->objects.at(1)), "empty;");
+    EXPECT_EQ(statements(program->objects.at(2)), "x=;empty;e.run();");
+}
+
+TEST(DoSimplifyDefUse, KeepsEverythingAfterAnError) {
+    Diagnostics diagnostics;
+    std::istringstream in("bit<8> g(in bool c) { bit<8> d; d = 1; if (c) { return 1; } }\n");
+    const IR::P4Program* program = P4ParserDriver::parse(in, "test.p4");
+    ASSERT_NE(program, nullptr);
+    ReferenceMap refMap;
+    TypeMap typeMap;
+    program->apply(*new ResolveReferences(&refMap));
+    program->apply(*new TypeDeclarations(&refMap, &typeMap));
+    program = program->apply(*new DoSimplifyDefUse(&refMap, &typeMap));
+    EXPECT_TRUE(diagnostics.says("Function 'g' does not return a value on all paths"));
+    EXPECT_EQ(statements(program->objects.at(0)), "d=;");
+}
+
 TEST(IfInParser, FindsOnlyIfsInParsers) {
     Diagnostics diagnostics;
     auto found = [](const char* text) {
