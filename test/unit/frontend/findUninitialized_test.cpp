@@ -264,6 +264,17 @@ TEST(FindUninitialized, SliceWriteReadsTheOtherBits) {
     EXPECT_TRUE(diagnostics.says("x may be uninitialized")) << diagnostics.text();
 }
 
+/// A parsed, hand-typed program after DoSimplifyDefUse.
+const IR::P4Program* simplify(std::istream& in) {
+    const IR::P4Program* program = P4ParserDriver::parse(in, "test.p4");
+    if (program == nullptr) return nullptr;
+    ReferenceMap refMap;
+    TypeMap typeMap;
+    program->apply(*new ResolveReferences(&refMap));
+    program->apply(*new TypeDeclarations(&refMap, &typeMap));
+    return program->apply(*new DoSimplifyDefUse(&refMap, &typeMap));
+}
+
 TEST(DoSimplifyDefUse, SimplifiesEveryUnitButAbstractMethodImplementations) {
     Diagnostics diagnostics;
     std::istringstream in(
@@ -271,13 +282,8 @@ TEST(DoSimplifyDefUse, SimplifiesEveryUnitButAbstractMethodImplementations) {
         "bit<8> g(in bit<8> a) { bit<8> d; d = 1; return a; }\n"
         "control c(inout bit<8> y) { bit<8> z; "
         "E() e = { void f(inout bit<8> x) { x = 1; } }; apply { z = 1; e.run(y); } }\n");
-    const IR::P4Program* program = P4ParserDriver::parse(in, "test.p4");
+    const IR::P4Program* program = simplify(in);
     ASSERT_NE(program, nullptr);
-    ReferenceMap refMap;
-    TypeMap typeMap;
-    program->apply(*new ResolveReferences(&refMap));
-    program->apply(*new TypeDeclarations(&refMap, &typeMap));
-    program = program->apply(*new DoSimplifyDefUse(&refMap, &typeMap));
     EXPECT_EQ(diagnostics.errors(), 0u) << diagnostics.text();
     EXPECT_EQ(statements(program->objects.at(1)), "empty;");
     EXPECT_EQ(statements(program->objects.at(2)), "x=;empty;e.run();");
@@ -286,13 +292,8 @@ TEST(DoSimplifyDefUse, SimplifiesEveryUnitButAbstractMethodImplementations) {
 TEST(DoSimplifyDefUse, KeepsEverythingAfterAnError) {
     Diagnostics diagnostics;
     std::istringstream in("bit<8> g(in bool c) { bit<8> d; d = 1; if (c) { return 1; } }\n");
-    const IR::P4Program* program = P4ParserDriver::parse(in, "test.p4");
+    const IR::P4Program* program = simplify(in);
     ASSERT_NE(program, nullptr);
-    ReferenceMap refMap;
-    TypeMap typeMap;
-    program->apply(*new ResolveReferences(&refMap));
-    program->apply(*new TypeDeclarations(&refMap, &typeMap));
-    program = program->apply(*new DoSimplifyDefUse(&refMap, &typeMap));
     EXPECT_TRUE(diagnostics.says("Function 'g' does not return a value on all paths"));
     EXPECT_EQ(statements(program->objects.at(0)), "d=;");
 }
