@@ -1,6 +1,7 @@
 #include "frontends/p4/methodInstance.h"
 
 #include "frontends/p4/substituteParameters.h"
+#include "frontends/p4/typeChecking/typeChecker.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
 
@@ -96,7 +97,6 @@ MethodInstance* MethodInstance::resolve(const IR::MethodCallExpression* mce,
                                         const DeclarationLookup* refMap, TypeMap* typeMap,
                                         bool useExpressionType, const Visitor_Context* ctxt,
                                         bool incomplete) {
-    (void)ctxt;
     const IR::Type* mt = typeMap ? typeMap->getType(mce->method) : nullptr;
     if (mt == nullptr && useExpressionType) mt = mce->method->type;
     if (mt == nullptr) INTERNAL_BUG("%1%: unknown type", mce->method);
@@ -104,9 +104,13 @@ MethodInstance* MethodInstance::resolve(const IR::MethodCallExpression* mce,
     if (originalType == nullptr) INTERNAL_BUG("%1%: expected a MethodBase type", mt);
     const IR::Type_MethodBase* actualType = originalType;
     if (typeMap != nullptr && !mce->typeArguments->empty()) {
-        // Specializing the method type is type inference's work, which is
-        // not part of the compiler yet.
-        INTERNAL_UNIMPLEMENTED("%1%: calls with explicit type arguments", mce);
+        const IR::Type* t = TypeInferenceBase::specialize(originalType, mce->typeArguments, ctxt);
+        INTERNAL_CHECK_NULL(t);
+        actualType = t->to<IR::Type_MethodBase>();
+        INTERNAL_CHECK_NULL(actualType);
+        // Records the types of the specialized type's parts; changes nothing.
+        ReadOnlyTypeInference typing(typeMap);
+        actualType->apply(typing, ctxt);
     }
 
     if (const auto* member = mce->method->to<IR::Member>()) {

@@ -319,10 +319,6 @@ TEST(MethodInstance, ExplicitTypeArgumentsBindTheTypeParameters) {
     EXPECT_EQ(bound->typeBindings.lookup(tv), bits(8));
     const auto* incomplete = MethodInstance::resolve(mce, &w.refMap, nullptr, true, nullptr, true);
     EXPECT_TRUE(incomplete->typeBindings.isEmpty());
-    // Specializing the method type needs type inference, not built yet.
-    TypeMap typeMap;
-    typeMap.setType(callee, generic->type);
-    EXPECT_THROW(MethodInstance::resolve(mce, &w.refMap, &typeMap), Util::CompilerUnimplemented);
 }
 
 TEST(MethodInstance, AbstractMethodImplementations) {
