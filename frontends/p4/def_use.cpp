@@ -954,15 +954,7 @@ bool ComputeWriteSet::preorder(const IR::MethodCallExpression *expression) {
         return false;
     }
 
-    std::vector<const IR::Node *> callees;
-    if (const auto *ac = mi->to<ActionCall>()) {
-        callees.push_back(ac->action);
-    } else if (mi->isApply()) {
-        const auto *am = mi->to<ApplyMethod>();
-        if (am != nullptr && am->object->is<IR::P4Table>()) callees.push_back(am->object->getNode());
-    } else if (const auto *em = mi->to<ExternMethod>()) {
-        for (const auto *decl : em->mayCall()) callees.push_back(decl->getNode());
-    }
+    std::vector<const IR::Node *> callees = calleesOf(mi);
     if (!callees.empty()) {
         LOG3("Analyzing callees of " << IR::dbp(expression) << " [" << callees.size() << "]");
         ComputeWriteSet nested(this, ProgramPoint(callPrefix, expression), reachingDefs);
@@ -984,6 +976,19 @@ bool ComputeWriteSet::preorder(const IR::MethodCallExpression *expression) {
     }
     expressionWrites(expression, result);
     return false;
+}
+
+std::vector<const IR::Node *> calleesOf(const MethodInstance *mi) {
+    std::vector<const IR::Node *> callees;
+    if (const auto *ac = mi->to<ActionCall>()) {
+        callees.push_back(ac->action);
+    } else if (mi->isApply()) {
+        const auto *am = mi->to<ApplyMethod>();
+        if (am != nullptr && am->object->is<IR::P4Table>()) callees.push_back(am->object->getNode());
+    } else if (const auto *em = mi->to<ExternMethod>()) {
+        for (const auto *decl : em->mayCall()) callees.push_back(decl->getNode());
+    }
+    return callees;
 }
 
 // Statements.

@@ -458,6 +458,12 @@ class ComputeWriteSet : public Inspector, public IHasDbPrint {
     void dbprint(std::ostream &out) const override;
 };
 
+class MethodInstance;
+/// The code a call runs that the analysis follows: the action of an action
+/// call, the table of a table apply, the abstract methods an extern method
+/// may invoke.
+std::vector<const IR::Node *> calleesOf(const MethodInstance *mi);
+
 // For use from a debugger.
 void dump(const StorageLocation *location);
 void dump(const StorageMap *map);

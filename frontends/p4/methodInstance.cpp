@@ -1,7 +1,7 @@
 #include "frontends/p4/methodInstance.h"
 
 #include "frontends/p4/substituteParameters.h"
-#include "frontends/p4/typeChecking/typeSubstitutionVisitor.h"
+#include "frontends/p4/typeChecking/typeChecker.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
 
@@ -97,7 +97,6 @@ MethodInstance* MethodInstance::resolve(const IR::MethodCallExpression* mce,
                                         const DeclarationLookup* refMap, TypeMap* typeMap,
                                         bool useExpressionType, const Visitor_Context* ctxt,
                                         bool incomplete) {
-    (void)ctxt;
     const IR::Type* mt = typeMap ? typeMap->getType(mce->method) : nullptr;
     if (mt == nullptr && useExpressionType) mt = mce->method->type;
     if (mt == nullptr) INTERNAL_BUG("%1%: unknown type", mce->method);
@@ -105,19 +104,13 @@ MethodInstance* MethodInstance::resolve(const IR::MethodCallExpression* mce,
     if (originalType == nullptr) INTERNAL_BUG("%1%: expected a MethodBase type", mt);
     const IR::Type_MethodBase* actualType = originalType;
     if (typeMap != nullptr && !mce->typeArguments->empty()) {
-        // The callee's type parameters take the call's type arguments.
-        auto* arguments = new IR::Vector<IR::Type>();
-        for (const auto* argument : *mce->typeArguments) {
-            const IR::Type* canonical = typeMap->getTypeType(argument, false);
-            arguments->push_back(canonical != nullptr ? canonical : argument);
-        }
-        TypeVariableSubstitution bindings;
-        if (bindings.setBindings(mce, originalType->typeParameters, arguments)) {
-            TypeVariableSubstitutionVisitor substitute(&bindings);
-            const auto* specialized =
-                originalType->apply(substitute)->to<IR::Type_MethodBase>();
-            if (specialized != nullptr) actualType = specialized;
-        }
+        const IR::Type* t = TypeInferenceBase::specialize(originalType, mce->typeArguments, ctxt);
+        INTERNAL_CHECK_NULL(t);
+        actualType = t->to<IR::Type_MethodBase>();
+        INTERNAL_CHECK_NULL(actualType);
+        // Records the types of the specialized type's parts; changes nothing.
+        ReadOnlyTypeInference typing(typeMap);
+        actualType->apply(typing, ctxt);
     }
 
     if (const auto* member = mce->method->to<IR::Member>()) {

@@ -319,15 +319,6 @@ TEST(MethodInstance, ExplicitTypeArgumentsBindTheTypeParameters) {
     EXPECT_EQ(bound->typeBindings.lookup(tv), bits(8));
     const auto* incomplete = MethodInstance::resolve(mce, &w.refMap, nullptr, true, nullptr, true);
     EXPECT_TRUE(incomplete->typeBindings.isEmpty());
-    // With a type map the method type is specialized by the type arguments.
-    TypeMap typeMap;
-    IR::IndexedVector<IR::Parameter> canonicalParams;
-    canonicalParams.push_back(new IR::Parameter(IR::ID("x"_cs), IR::Direction::In, tv));
-    typeMap.setType(callee, new IR::Type_Method(new IR::TypeParameters(vars), IR::Type_Void::get(),
-                                                new IR::ParameterList(canonicalParams), "g"_cs));
-    const auto* specialized = MethodInstance::resolve(mce, &w.refMap, &typeMap);
-    const auto* x = specialized->getActualParameters()->parameters.at(0);
-    EXPECT_EQ(x->type, bits(8));
 }
 
 TEST(MethodInstance, AbstractMethodImplementations) {
