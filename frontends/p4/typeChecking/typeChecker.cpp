@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "frontends/common/constantFolding.h"
 #include "frontends/p4/typeChecking/typeSubstitutionVisitor.h"
 #include "ir/dbprint.h"
 #include "lib/error.h"
@@ -524,10 +525,13 @@ TypeVariableSubstitution* TypeInferenceBase::unifyBase(
 
 const IR::Expression* TypeInferenceBase::constantFold(const IR::Expression* expression) {
     if (readOnly) return expression;
-    // No folder runs yet: the expression is typed as it is.
-    learn(expression, this, getChildContext());
-    LOG3("Folded " << expression << " into " << expression);
-    return expression;
+    DoConstantFolding folder(this, typeMap, false, new ConstantFoldingPolicy());
+    const auto* folded = expression->apply(folder, getChildContext());
+    const auto* result = folded ? folded->to<IR::Expression>() : expression;
+    if (result == nullptr) result = expression;
+    learn(result, this, getChildContext());
+    LOG3("Folded " << expression << " into " << result);
+    return result;
 }
 
 const IR::Expression* TypeInferenceBase::convertStructLike(const IR::Expression* source,
