@@ -10,4 +10,4 @@ control C(inout bit<8> y, inout int<8> z) {
 // CHECK: folding-and-type-arguments.p4([[@LINE-1]]): [--Werror=type-error] error: z % -2: Cannot operate on signed values
     }
 }
-// CHECK-NOT: error
+// CHECK: 1 errors encountered, aborting compilation
