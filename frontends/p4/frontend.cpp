@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "frontends/common/constantFolding.h"
+#include "frontends/p4/checkCoreMethods.h"
 #include "frontends/p4/checkNamedArgs.h"
 #include "frontends/p4/createBuiltins.h"
 #include "frontends/p4/deprecated.h"
@@ -17,7 +18,10 @@
 #include "frontends/p4/simplify.h"
 #include "frontends/p4/simplifyParsers.h"
 #include "frontends/p4/staticAssert.h"
+#include "frontends/p4/tableKeyNames.h"
 #include "frontends/p4/toP4/toP4.h"
+#include "frontends/p4/typeChecking/bindVariables.h"
+#include "frontends/p4/typeChecking/typeChecker.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "frontends/p4/uniqueNames.h"
 #include "frontends/p4/validateParsedProgram.h"
@@ -133,10 +137,15 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
         new Deprecated(),
         new CheckNamedArgs(),
         new SetStrictStruct(typeMap, true),
-        // Type inference goes here.
+        new TypeInference(typeMap, false, false, false),
         new SetStrictStruct(typeMap, false),
+        new ValidateMatchAnnotations(typeMap),
         new ValidateValueSets(),
+        new BindTypeVariables(typeMap),
         new EntryPriorities(),
+        new CheckCoreMethods(typeMap),
+        new StaticAssert(typeMap),
+        new TableKeyNames(typeMap),
     });
     passes.addPasses({new SimplifyControlFlow(typeMap, foldInlinedFrom)});
     passes.addPasses({new FrontEndDump()});

@@ -20,7 +20,7 @@ parser P(packet_in pkt, out bit<8> x) {
 }
 // CHECK-LABEL: parser P(
 // CHECK:         state next {
-// CHECK-NEXT:      x = 1;
+// CHECK-NEXT:      x = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}1;
 // CHECK-NEXT:      transition reject;
 // CHECK:         state quiet {
 // CHECK-NEXT:      transition reject;
@@ -29,7 +29,7 @@ parser P(packet_in pkt, out bit<8> x) {
 
 control C(inout bit<8> x) {
     action a() {}
-    action b(bit<8> v) { x = v; }
+    action b(in bit<8> v) { x = v; }
     table noDefault {
         key = { x : exact; }
         actions = { a; b(1); }
@@ -51,7 +51,7 @@ control C(inout bit<8> x) {
 // CHECK-NEXT:    key = {
 // CHECK:         actions = {
 // CHECK-NEXT:      a_0();
-// CHECK-NEXT:      b_0(1);
+// CHECK-NEXT:      b_0({{(\(bit<[0-9]+>\))?([0-9]+w)?}}1);
 // CHECK-NEXT:      @defaultonly NoAction();
 // CHECK-NEXT:    }
 // CHECK:         1 : a_0();

@@ -17,9 +17,9 @@ control C(inout bit<8> x) {
     }
 // CHECK-LABEL: table autoLargest_0 {
 // CHECK:         entries = {
-// CHECK-NEXT:      priority=3: 1 : a_0();
-// CHECK-NEXT:      priority=2: 2 : a_0();
-// CHECK-NEXT:      priority=1: 3 : a_0();
+// CHECK-NEXT:      priority=3: {{([0-9]+w)?}}1 : a_0();
+// CHECK-NEXT:      priority=2: {{([0-9]+w)?}}2 : a_0();
+// CHECK-NEXT:      priority=1: {{([0-9]+w)?}}3 : a_0();
     table autoSmallestDelta {
         key = { x : ternary; }
         actions = { a; }
@@ -29,9 +29,9 @@ control C(inout bit<8> x) {
     }
 // CHECK-LABEL: table autoSmallestDelta_0 {
 // CHECK:         entries = {
-// CHECK-NEXT:      priority=1: 1 : a_0();
-// CHECK-NEXT:      priority=11: 2 : a_0();
-// CHECK-NEXT:      priority=21: 3 : a_0();
+// CHECK-NEXT:      priority=1: {{([0-9]+w)?}}1 : a_0();
+// CHECK-NEXT:      priority=11: {{([0-9]+w)?}}2 : a_0();
+// CHECK-NEXT:      priority=21: {{([0-9]+w)?}}3 : a_0();
     // Missing priorities follow the one before them.
     table explicitFill {
         key = { x : ternary; }
@@ -40,9 +40,9 @@ control C(inout bit<8> x) {
     }
 // CHECK-LABEL: table explicitFill_0 {
 // CHECK:         entries = {
-// CHECK-NEXT:      priority=10: 1 : a_0();
-// CHECK-NEXT:      priority=9: 2 : a_0();
-// CHECK-NEXT:      priority=8: 3 : a_0();
+// CHECK-NEXT:      priority=10: {{([0-9]+w)?}}1 : a_0();
+// CHECK-NEXT:      priority=9: {{([0-9]+w)?}}2 : a_0();
+// CHECK-NEXT:      priority=8: {{([0-9]+w)?}}3 : a_0();
     // Out of order: one warning for the first pair, then a sort that keeps
     // entries of equal priority in the order written.
     table outOfOrder {
@@ -54,10 +54,10 @@ control C(inout bit<8> x) {
     }
 // CHECK-LABEL: table outOfOrder_0 {
 // CHECK:         entries = {
-// CHECK-NEXT:      priority=9: 4 : a_0();
-// CHECK-NEXT:      priority=7: 2 : a_0();
-// CHECK-NEXT:      priority=7: 3 : b_0();
-// CHECK-NEXT:      priority=5: 1 : a_0();
+// CHECK-NEXT:      priority=9: {{([0-9]+w)?}}4 : a_0();
+// CHECK-NEXT:      priority=7: {{([0-9]+w)?}}2 : a_0();
+// CHECK-NEXT:      priority=7: {{([0-9]+w)?}}3 : b_0();
+// CHECK-NEXT:      priority=5: {{([0-9]+w)?}}1 : a_0();
     // Exact keys need no priorities, and constant entries get none.
     table exactOnly {
         key = { x : exact; }
@@ -83,7 +83,7 @@ control C(inout bit<8> x) {
     }
 // CHECK-LABEL: table quiet_0 {
 // CHECK:         entries = {
-// CHECK-NEXT:      priority=2: 2 : a_0();
-// CHECK-NEXT:      priority=1: 1 : a_0();
+// CHECK-NEXT:      priority=2: {{([0-9]+w)?}}2 : a_0();
+// CHECK-NEXT:      priority=1: {{([0-9]+w)?}}1 : a_0();
     apply {}
 }

@@ -13,8 +13,8 @@
 #include <core.p4>
 
 // A top-level constant is renamed, and so is the absolute path to it.
-// CHECK:      const bit<8> C_0 = 1;
-// CHECK-NEXT: const bit<8> __arch_version = 2;
+// CHECK:      const bit<8> C_0 = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}1;
+// CHECK-NEXT: const bit<8> __arch_version = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}2;
 const bit<8> C = 1;
 const bit<8> __arch_version = 2;
 header H { bit<8> f; }
@@ -24,7 +24,7 @@ action top() {}
 // CHECK-LABEL: control A(
 control A(inout H h) {
     // CHECK-NEXT: @name("tmp") bit<8> tmp_0;
-    // CHECK-NEXT: const bit<8> __local_0 = 3;
+    // CHECK-NEXT: const bit<8> __local_0 = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}3;
     // CHECK-NEXT: @name("e") E() e_0;
     // CHECK-NEXT: @name("keep") table t_0 {
     bit<8> tmp;
@@ -45,7 +45,7 @@ control A(inout H h) {
 // CHECK-NEXT: @name("tmp") bit<8> tmp_1;
 // CHECK-NEXT: @name("x_3") bit<8> x;
 // CHECK-NEXT: @name("_5") bit<8> _5_0;
-// CHECK:      tmp_1 = 1;
+// CHECK:      tmp_1 = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}1;
 // CHECK-NEXT: x = tmp_1;
 // CHECK-NEXT: _5_0 = x + C_0;
 control B(inout H h) {

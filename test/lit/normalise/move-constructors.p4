@@ -22,8 +22,9 @@ parser P(out bit<8> v) {
         transition accept;
     }
 }
+control DT(inout bit<8> x);
 control D(inout bit<8> x) { apply { } }
-package Pk(D d);
+package Pk(DT d);
 Pk(D()) main;
 // "tmp" is taken by the control's variable.
 // CHECK-LABEL: control C(inout bit<8> x) {

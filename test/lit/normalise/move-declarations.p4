@@ -48,22 +48,22 @@ control C(inout bit<8> x) {
 // CHECK-NEXT:    bit<8> x;
 // CHECK-NEXT:    bit<8> w;
 // CHECK-NEXT:    g();
-// CHECK-NEXT:    x = 3;
+// CHECK-NEXT:    x = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}3;
 // CHECK-NEXT:    v = x;
 // CHECK-NEXT:    {
 // CHECK-NEXT:      w = v;
 // Parser locals keep their initializers; state variables become locals.
 // CHECK-LABEL: parser P(out bit<8> v) {
-// CHECK-NEXT:    bit<8> p0 = 7;
+// CHECK-NEXT:    bit<8> p0 = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}7;
 // CHECK-NEXT:    bit<8> s1;
 // CHECK-NEXT:    bit<8> s2;
 // CHECK-NEXT:    state start {
-// CHECK-NEXT:      s2 = 4;
+// CHECK-NEXT:      s2 = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}4;
 // CHECK-NEXT:      s1 = s2;
 // The variable of an action inside a control becomes a control local.
 // CHECK-LABEL: control C(inout bit<8> x) {
 // CHECK-NEXT:    bit<8> t;
-// CHECK-NEXT:    bit<8> late = 5;
+// CHECK-NEXT:    bit<8> late = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}5;
 // CHECK-NEXT:    const bit<8> c = 8w1;
 // CHECK-NEXT:    bit<8> y;
 // CHECK-NEXT:    action a() {

@@ -40,13 +40,13 @@ control C(inout bit<8> x) {
 // CHECK-LABEL: parser P(out bit<8> v) {
 // CHECK-NEXT:    bit<8> n;
 // CHECK-NEXT:    state start {
-// CHECK-NEXT:      n = 1;
+// CHECK-NEXT:      n = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}1;
 // CHECK-NEXT:      v = n;
 // Parser simplification has merged Q's states "start" and "next" before.
 // CHECK-LABEL: parser Q(out bit<8> v) {
 // CHECK-NEXT:    bit<8> m;
 // CHECK-NEXT:    state start {
-// CHECK-NEXT:      m = 2;
+// CHECK-NEXT:      m = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}2;
 // CHECK-NEXT:      transition start_1;
 // CHECK-NEXT:    }
 // CHECK-NEXT:    state start_1 {
@@ -57,7 +57,7 @@ control C(inout bit<8> x) {
 // CHECK-LABEL: parser R(out bit<8> v) {
 // CHECK-NEXT:    bit<8> k;
 // CHECK-NEXT:    state start {
-// CHECK-NEXT:      k = 3;
+// CHECK-NEXT:      k = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}3;
 // CHECK-NEXT:      transition start_2;
 // CHECK-NEXT:    }
 // CHECK-NEXT:    state start_2 {
@@ -68,6 +68,6 @@ control C(inout bit<8> x) {
 // CHECK-NEXT:    bit<8> a;
 // CHECK-NEXT:    bit<8> b;
 // CHECK-NEXT:    apply {
-// CHECK-NEXT:      a = 1;
-// CHECK-NEXT:      b = a + 1;
+// CHECK-NEXT:      a = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}1;
+// CHECK-NEXT:      b = a + {{(\(bit<[0-9]+>\))?([0-9]+w)?}}1;
 // CHECK-NEXT:      x = b;

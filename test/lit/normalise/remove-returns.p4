@@ -5,7 +5,7 @@
 // RUN: %qzm-pna --excludeFrontendPasses UniqueNames --top4 RemoveReturns --dump %t %s
 // RUN: FileCheck %s --input-file %t/remove-returns-0003-FrontEnd_*_RemoveReturns.p4
 #include <core.p4>
-bit<8> f(in bit<8> c) {
+bit<8> f(inout bit<8> c) {
     if (c == 0) { return 1; }
     c = 2;
     return 3;
@@ -20,17 +20,17 @@ control C(inout bit<8> x, in bool c, in bool d) {
         x = 5;
     }
 }
-// CHECK-LABEL: bit<8> f(in bit<8> c) {
+// CHECK-LABEL: bit<8> f(inout bit<8> c) {
 // CHECK-NEXT:    bool hasReturned = false;
 // CHECK-NEXT:    bit<8> retval;
-// CHECK-NEXT:    if (c == 0) {
+// CHECK-NEXT:    if (c == {{(\(bit<[0-9]+>\))?([0-9]+w)?}}0) {
 // CHECK-NEXT:      hasReturned = true;
-// CHECK-NEXT:      retval = 1;
+// CHECK-NEXT:      retval = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}1;
 // CHECK-NEXT:    } else {
-// CHECK-NEXT:      c = 2;
+// CHECK-NEXT:      c = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}2;
 // CHECK-NEXT:      {
 // CHECK-NEXT:        hasReturned = true;
-// CHECK-NEXT:        retval = 3;
+// CHECK-NEXT:        retval = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}3;
 // CHECK-NEXT:      }
 // CHECK-NEXT:    }
 // CHECK-NEXT:    return retval;
@@ -49,17 +49,17 @@ control C(inout bit<8> x, in bool c, in bool d) {
 // CHECK-NEXT:      }
 // CHECK-NEXT:    }
 // CHECK-NEXT:    if (!hasReturned_1) {
-// CHECK-NEXT:      x = 2;
+// CHECK-NEXT:      x = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}2;
 // CHECK-NEXT:    }
 // An exit alone needs no flag; what follows moves into the else branch.
 // CHECK-LABEL: action a3() {
 // CHECK-NEXT:    if (c) {
 // CHECK-NEXT:      exit;
 // CHECK-NEXT:    } else {
-// CHECK-NEXT:      x = 3;
+// CHECK-NEXT:      x = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}3;
 // CHECK-NEXT:    }
 // CHECK-LABEL: action a4() {
-// CHECK-NEXT:    x = 4;
+// CHECK-NEXT:    x = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}4;
 // CHECK:       apply {
 // CHECK-NEXT:    bool hasReturned_2 = false;
 // CHECK-NEXT:    switch (x) {
@@ -70,5 +70,5 @@ control C(inout bit<8> x, in bool c, in bool d) {
 // CHECK-NEXT:      }
 // CHECK-NEXT:    }
 // CHECK-NEXT:    if (!hasReturned_2) {
-// CHECK-NEXT:      x = 5;
+// CHECK-NEXT:      x = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}5;
 // CHECK-NEXT:    }

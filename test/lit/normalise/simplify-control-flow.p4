@@ -16,7 +16,7 @@ parser P(out bit<8> v) {
     }
 }
 // CHECK-LABEL: state start {
-// CHECK-NEXT:    v = 1;
+// CHECK-NEXT:    v = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}1;
 // CHECK-NEXT:    transition accept;
 
 control C(inout bit<8> x, inout bit<8> y, inout bit<8> z) {
@@ -42,33 +42,33 @@ control C(inout bit<8> x, inout bit<8> y, inout bit<8> z) {
 // CHECK-LABEL: action a() {
 // CHECK-NEXT:  }
 // CHECK-LABEL: apply {
-// CHECK-NEXT:    if (f() == 1) {
+// CHECK-NEXT:    if (f() == {{(\(bit<[0-9]+>\))?([0-9]+w)?}}1) {
 // CHECK-NEXT:      ;
 // CHECK-NEXT:    }
-// CHECK-NEXT:    if (x == 1) {
+// CHECK-NEXT:    if (x == {{(\(bit<[0-9]+>\))?([0-9]+w)?}}1) {
 // CHECK-NEXT:      ;
 // CHECK-NEXT:    } else {
-// CHECK-NEXT:      x = 1;
+// CHECK-NEXT:      x = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}1;
 // CHECK-NEXT:    }
-// CHECK-NEXT:    if (x == 2) {
-// CHECK-NEXT:      y = 2;
+// CHECK-NEXT:    if (x == {{(\(bit<[0-9]+>\))?([0-9]+w)?}}2) {
+// CHECK-NEXT:      y = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}2;
 // CHECK-NEXT:    } else {
-// CHECK-NEXT:      x = 2;
+// CHECK-NEXT:      x = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}2;
 // CHECK-NEXT:    }
-// CHECK-NEXT:    if (x == 3) {
-// CHECK-NEXT:      x = 3;
+// CHECK-NEXT:    if (x == {{(\(bit<[0-9]+>\))?([0-9]+w)?}}3) {
+// CHECK-NEXT:      x = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}3;
 // CHECK-NEXT:    } else {
 // CHECK-NEXT:      ;
 // CHECK-NEXT:    }
-// CHECK-NEXT:    x = 4;
-// CHECK-NEXT:    y = 5;
-// CHECK-NEXT:    z = 6;
+// CHECK-NEXT:    x = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}4;
+// CHECK-NEXT:    y = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}5;
+// CHECK-NEXT:    z = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}6;
 // CHECK-NEXT:    {
-// CHECK-NEXT:      bit<8> q = 1;
+// CHECK-NEXT:      bit<8> q = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}1;
 // CHECK-NEXT:      z = q;
 // CHECK-NEXT:    }
 // CHECK-NEXT:    @name("n") {
-// CHECK-NEXT:      y = 8;
+// CHECK-NEXT:      y = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}8;
 // CHECK-NEXT:    }
 // CHECK-NEXT:    switch (x) {
 // CHECK-NEXT:      1: {

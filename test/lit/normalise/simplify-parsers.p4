@@ -26,17 +26,17 @@ parser R(out bit<8> v) {
 }
 // CHECK-LABEL: parser P(out bit<8> v) {
 // CHECK-NEXT:    state start {
-// CHECK-NEXT:      v = 1;
-// CHECK-NEXT:      v = 2;
-// CHECK-NEXT:      v = 3;
+// CHECK-NEXT:      v = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}1;
+// CHECK-NEXT:      v = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}2;
+// CHECK-NEXT:      v = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}3;
 // CHECK-NEXT:      transition accept;
 // CHECK-NEXT:    }
 // CHECK-NEXT:  }
 // An annotated state ends the chain before it.
 // CHECK-LABEL: parser Q(out bit<8> v) {
 // CHECK-NEXT:    state start {
-// CHECK-NEXT:      v = 1;
-// CHECK-NEXT:      v = 2;
+// CHECK-NEXT:      v = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}1;
+// CHECK-NEXT:      v = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}2;
 // CHECK-NEXT:      transition b;
 // CHECK-NEXT:    }
 // CHECK-NEXT:    @name("bee") state b {
@@ -44,7 +44,7 @@ parser R(out bit<8> v) {
 // default may go to reject, and a state entered twice is never merged.
 // CHECK-LABEL: parser R(out bit<8> v) {
 // CHECK:         state c {
-// CHECK-NEXT:      v = 5;
+// CHECK-NEXT:      v = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}5;
 // CHECK-NEXT:      transition accept;
 // CHECK-NEXT:    }
 // CHECK-NEXT:    state d {

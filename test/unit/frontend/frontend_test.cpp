@@ -129,8 +129,10 @@ TEST_F(FrontEndTest, RepeatedSwitchLabels) {
     // parsed-program check rejects a misplaced default first and stops the
     // list, so it stays out too.
     options.excludeFrontendPasses = true;
-    options.frontendPassesToExclude = {cstring("ConstantFolding"), cstring("Deprecated"),
-                                       cstring("ValidateParsedProgram")};
+    options.frontendPassesToExclude = {
+        cstring("ConstantFolding"),   cstring("Deprecated"),       cstring("ValidateParsedProgram"),
+        cstring("P4::TypeInference"), cstring("BindTypeVariables"), cstring("CheckCoreMethods"),
+        cstring("StaticAssert"),      cstring("TableKeyNames"),     cstring("ValidateMatchAnnotations")};
     for (const auto& c : cases) {
         BaseCompileContext local;
         AutoCompileContext localGuard(&local);
