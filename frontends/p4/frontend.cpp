@@ -10,6 +10,7 @@
 #include "frontends/p4/duplicateActionControlPlaneNameCheck.h"
 #include "frontends/p4/entryPriorities.h"
 #include "frontends/p4/hierarchicalNames.h"
+#include "frontends/p4/metrics/metricsPassManager.h"
 #include "frontends/p4/moveConstructors.h"
 #include "frontends/p4/moveDeclarations.h"
 #include "frontends/p4/moveInitializers.h"
@@ -120,6 +121,8 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
 
     // Shared by every pass of this run that takes types; dies with the run.
     auto* typeMap = new TypeMap();
+    MetricsPassManager metrics(options.selectedMetrics, typeMap, options.metrics,
+                               options.inputFile);
     ParseAnnotations* parseAnnotations = policy->getParseAnnotations();
     if (parseAnnotations == nullptr) parseAnnotations = new ParseAnnotations(false);
 
@@ -145,8 +148,9 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
         new EntryPriorities(),
         new CheckCoreMethods(typeMap),
         new StaticAssert(typeMap),
-        new TableKeyNames(typeMap),
     });
+    metrics.addUnusedCode(passes, true);
+    passes.addPasses({new TableKeyNames(typeMap)});
     passes.addPasses({new SimplifyControlFlow(typeMap, foldInlinedFrom)});
     passes.addPasses({new FrontEndDump()});
     passes.addPasses({new UniqueNames()});
@@ -167,6 +171,8 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
         passes.addPasses({new MoveDeclarations()});
         passes.addPasses({new SimplifyControlFlow(typeMap, foldInlinedFrom)});
     }
+    metrics.addUnusedCode(passes, false);
+    metrics.addMetricPasses(passes);
     passes.addPasses({
         new HierarchicalNames(),
         new FrontEndLast(),
