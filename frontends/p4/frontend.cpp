@@ -18,6 +18,7 @@
 #include "frontends/p4/removeReturns.h"
 #include "frontends/p4/simplify.h"
 #include "frontends/p4/simplifyParsers.h"
+#include "frontends/p4/switchAddDefault.h"
 #include "frontends/p4/staticAssert.h"
 #include "frontends/p4/tableKeyNames.h"
 #include "frontends/p4/toP4/toP4.h"
@@ -134,6 +135,7 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
         new PrettyPrint(options),
         new ValidateParsedProgram(),
         new CreateBuiltins(),
+        new WarnAboutUnusedDeclarations(*policy),
         new ConstantFolding(nullptr, true, nullptr, policy->getConstantFoldingPolicy()),
         new ValidateSwitchStatements(),
         new ValidateStringAnnotations(),
@@ -152,7 +154,9 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
     metrics.addUnusedCode(passes, true);
     passes.addPasses({new TableKeyNames(typeMap)});
     passes.addPasses({new SimplifyControlFlow(typeMap, foldInlinedFrom)});
+    passes.addPasses({new SwitchAddDefault()});
     passes.addPasses({new FrontEndDump()});
+    passes.addPasses({new RemoveAllUnusedDeclarations(*policy, true)});
     passes.addPasses({new UniqueNames()});
     passes.addPasses({new SimplifyParsers()});
     passes.addPasses({new MoveDeclarations()});
@@ -162,6 +166,7 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
     passes.addPasses({new SimplifyControlFlow(typeMap, foldInlinedFrom)});
     passes.addPasses({new RemoveReturns()});
     passes.addPasses({new MoveConstructors()});
+    passes.addPasses({new RemoveAllUnusedDeclarations(*policy, true)});
     if (options.controlPlaneAPIGenEnabled())
         passes.addPasses({new DuplicateActionControlPlaneNameCheck()});
     if (policy->optimize(options)) {
@@ -169,6 +174,7 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
         passes.addPasses({new SimplifyControlFlow(typeMap, foldInlinedFrom)});
         passes.addPasses({new UniqueNames()});
         passes.addPasses({new MoveDeclarations()});
+        passes.addPasses({new RemoveAllUnusedDeclarations(*policy, true)});
         passes.addPasses({new SimplifyControlFlow(typeMap, foldInlinedFrom)});
     }
     metrics.addUnusedCode(passes, false);

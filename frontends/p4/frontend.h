@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frontends/common/compiler_options.h"
+#include "frontends/p4/unusedDeclarations.h"
 #include "ir/ir.h"
 #include "ir/pass_manager.h"
 
@@ -15,7 +16,7 @@ class ParseAnnotations;
 
 /// The hooks through which a target tailors the front-end pass list; the
 /// compiler itself keeps every default.
-class FrontEndPolicy {
+class FrontEndPolicy : public RemoveUnusedPolicy {
  public:
     virtual ~FrontEndPolicy() = default;
     /// Not consulted by the front end, whose hooks are its own.

@@ -92,6 +92,8 @@ bool UnusedDeclarations::isUsedOriginal() const {
 
 bool UnusedDeclarations::giveWarning(const IR::Node* node) {
     if (!warn) return false;
+    // A declaration the compiler made has no position to point the user at.
+    if (!node->srcInfo.isValid()) return false;
     if (isSystemFile(node->srcInfo.getSourceFile())) return false;
     bool inserted = warned.insert(node).second;
     LOG3("Warn about " << IR::dbp(node) << " " << inserted);

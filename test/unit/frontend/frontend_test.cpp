@@ -42,6 +42,9 @@ class FrontEndTest : public ::testing::Test {
 
 TEST_F(FrontEndTest, PrettyPrintWritesTheParsedProgram) {
     options.prettyPrintFile = dir / "out.p4";
+    // The control is used by nothing: keep it, to compare the result.
+    options.excludeFrontendPasses = true;
+    options.frontendPassesToExclude = {cstring("RemoveAllUnusedDeclarations")};
     const P4Program* source = program();
     const P4Program* result = FrontEnd().run(options, source);
     EXPECT_EQ(result, source);
@@ -132,7 +135,9 @@ TEST_F(FrontEndTest, RepeatedSwitchLabels) {
     options.frontendPassesToExclude = {
         cstring("ConstantFolding"),   cstring("Deprecated"),       cstring("ValidateParsedProgram"),
         cstring("P4::TypeInference"), cstring("BindTypeVariables"), cstring("CheckCoreMethods"),
-        cstring("StaticAssert"),      cstring("TableKeyNames"),     cstring("ValidateMatchAnnotations")};
+        cstring("StaticAssert"),      cstring("TableKeyNames"),     cstring("ValidateMatchAnnotations"),
+        cstring("P4::SwitchAddDefault"), cstring("RemoveAllUnusedDeclarations"),
+        cstring("WarnAboutUnusedDeclarations")};
     for (const auto& c : cases) {
         BaseCompileContext local;
         AutoCompileContext localGuard(&local);
