@@ -163,6 +163,7 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
     passes.addPasses({new MoveInitializers()});
     passes.addPasses({new SimplifyControlFlow(typeMap, foldInlinedFrom)});
     passes.addPasses({new MoveDeclarations()});
+    passes.addPasses({new UniqueParameters(typeMap)});
     passes.addPasses({new SimplifyControlFlow(typeMap, foldInlinedFrom)});
     passes.addPasses({new RemoveReturns()});
     passes.addPasses({new MoveConstructors()});
@@ -171,6 +172,7 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
         passes.addPasses({new DuplicateActionControlPlaneNameCheck()});
     if (policy->optimize(options)) {
         passes.addPasses({new UniqueNames()});
+        passes.addPasses({new UniqueParameters(typeMap)});
         passes.addPasses({new SimplifyControlFlow(typeMap, foldInlinedFrom)});
         passes.addPasses({new UniqueNames()});
         passes.addPasses({new MoveDeclarations()});

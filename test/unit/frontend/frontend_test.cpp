@@ -137,7 +137,7 @@ TEST_F(FrontEndTest, RepeatedSwitchLabels) {
         cstring("P4::TypeInference"), cstring("BindTypeVariables"), cstring("CheckCoreMethods"),
         cstring("StaticAssert"),      cstring("TableKeyNames"),     cstring("ValidateMatchAnnotations"),
         cstring("P4::SwitchAddDefault"), cstring("RemoveAllUnusedDeclarations"),
-        cstring("WarnAboutUnusedDeclarations")};
+        cstring("WarnAboutUnusedDeclarations"), cstring("UniqueParameters")};
     for (const auto& c : cases) {
         BaseCompileContext local;
         AutoCompileContext localGuard(&local);
