@@ -9,6 +9,7 @@
 #include "frontends/p4/deprecated.h"
 #include "frontends/p4/duplicateActionControlPlaneNameCheck.h"
 #include "frontends/p4/entryPriorities.h"
+#include "frontends/p4/evaluator/evaluator.h"
 #include "frontends/p4/hierarchicalNames.h"
 #include "frontends/p4/metrics/metricsPassManager.h"
 #include "frontends/p4/moveConstructors.h"
@@ -168,6 +169,8 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
     passes.addPasses({new RemoveReturns()});
     passes.addPasses({new MoveConstructors()});
     passes.addPasses({new RemoveAllUnusedDeclarations(*policy, true)});
+    passes.addPasses({new ClearTypeMap(typeMap)});
+    passes.addPasses({new EvaluatorPass(nullptr, typeMap)});
     if (options.controlPlaneAPIGenEnabled())
         passes.addPasses({new DuplicateActionControlPlaneNameCheck()});
     if (policy->optimize(options)) {

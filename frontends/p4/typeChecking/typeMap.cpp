@@ -332,8 +332,8 @@ void TypeMap::dbprint(std::ostream& out) const {
 
 ClearTypeMap::ClearTypeMap(TypeMap* typeMap, bool clearAlways)
     : typeMap(typeMap), clearAlways(clearAlways) {
+    // Unnamed: pass lists show it as "P4::ClearTypeMap".
     INTERNAL_CHECK(typeMap != nullptr, "Null typeMap");
-    setName("ClearTypeMap");
 }
 
 bool ClearTypeMap::preorder(const IR::P4Program* program) {

@@ -9,6 +9,8 @@
 // RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --p4runtime-files %t/p4info.txt --listFrontendPasses 2>&1 | FileCheck --check-prefix=LIST %s
 // LIST: MoveConstructors
 // LIST-NEXT: RemoveAllUnusedDeclarations
+// LIST-NEXT: P4::ClearTypeMap
+// LIST-NEXT: EvaluatorPass
 // LIST-NEXT: DuplicateActionControlPlaneNameCheck
 // LIST: HierarchicalNames
 #include <core.p4>

@@ -78,7 +78,7 @@ TEST_F(FrontEndTest, HooksSeeEveryPassInOrder) {
     // numbering its own passes.
     ASSERT_GE(seen.size(), 7u);
     EXPECT_EQ(seen[0], "ParseAnnotationBodies_0_ParseAnnotations");
-    EXPECT_EQ(seen[1], "ParseAnnotationBodies_1_ClearTypeMap");
+    EXPECT_EQ(seen[1], "ParseAnnotationBodies_1_P4::ClearTypeMap");
     EXPECT_EQ(seen[2], "FrontEnd_0_ParseAnnotationBodies");
     EXPECT_EQ(seen[3], "FrontEnd_1_PrettyPrint");
     EXPECT_EQ(seen[4], "FrontEnd_2_ValidateParsedProgram");
@@ -137,7 +137,8 @@ TEST_F(FrontEndTest, RepeatedSwitchLabels) {
         cstring("P4::TypeInference"), cstring("BindTypeVariables"), cstring("CheckCoreMethods"),
         cstring("StaticAssert"),      cstring("TableKeyNames"),     cstring("ValidateMatchAnnotations"),
         cstring("P4::SwitchAddDefault"), cstring("RemoveAllUnusedDeclarations"),
-        cstring("WarnAboutUnusedDeclarations"), cstring("UniqueParameters")};
+        cstring("WarnAboutUnusedDeclarations"), cstring("UniqueParameters"),
+        cstring("P4::ClearTypeMap"), cstring("EvaluatorPass")};
     for (const auto& c : cases) {
         BaseCompileContext local;
         AutoCompileContext localGuard(&local);
