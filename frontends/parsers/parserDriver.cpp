@@ -5,14 +5,12 @@
 #include <cstring>
 #include <istream>
 
-#include <boost/iostreams/device/file_descriptor.hpp>
-#include <boost/iostreams/stream.hpp>
-
+#include "frontends/common/qzm_context.h"
 #include "frontends/parsers/p4/p4AnnotationLexer.h"
 #include "frontends/parsers/p4/p4lexer.hpp"
 #include "frontends/parsers/p4/p4parser.hpp"
 #include "frontends/parsers/p4/symbol_table.h"
-#include "frontends/common/qzm_context.h"
+#include "frontends/parsers/stdioInput.h"
 #include "lib/compile_context.h"
 #include "lib/error.h"
 #include "lib/log.h"
@@ -20,17 +18,6 @@
 namespace P4 {
 
 namespace {
-
-/// Reads a stdio file through its descriptor, which it never closes: the
-/// caller keeps the file.
-class AutoStdioInputStream {
-    boost::iostreams::stream<boost::iostreams::file_descriptor_source> stream;
-
- public:
-    explicit AutoStdioInputStream(FILE *file)
-        : stream(fileno(file), boost::iostreams::never_close_handle) {}
-    std::istream &get() { return stream; }
-};
 
 const char *const unexpectedIdentifierError = "syntax error, unexpected IDENTIFIER";
 

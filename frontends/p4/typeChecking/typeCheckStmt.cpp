@@ -24,15 +24,18 @@ bool markedWith(const IR::ActionListElement* element, cstring annotation) {
 // ---------------------------------------------------------------------------
 // Assignments
 
+bool TypeInferenceBase::requireLeftValue(const IR::Expression* target) {
+    if (isLeftValue(target)) return true;
+    error(ErrorType::ERR_TYPE_ERROR, "Expression %1% cannot be the target of an assignment",
+          target);
+    LOG2(target);
+    return false;
+}
+
 const IR::Node* TypeInferenceBase::commonAssign(const IR::BaseAssignmentStatement* statement,
                                                 const IR::Type* leftType) {
     if (leftType == nullptr) return statement;
-    if (!isLeftValue(statement->left)) {
-        error(ErrorType::ERR_TYPE_ERROR, "Expression %1% cannot be the target of an assignment",
-              statement->left);
-        LOG2(statement->left);
-        return statement;
-    }
+    if (!requireLeftValue(statement->left)) return statement;
     const IR::Expression* converted = assignment(statement, leftType, statement->right);
     if (converted == statement->right) return statement;
     auto* copy = cloneOf(statement);
@@ -61,12 +64,7 @@ const IR::Node* TypeInferenceBase::shiftAssign(const IR::OpAssignmentStatement* 
     const IR::Type* leftType = getType(statement->left);
     const IR::Type* rightType = getType(statement->right);
     if (leftType == nullptr) return statement;
-    if (!isLeftValue(statement->left)) {
-        error(ErrorType::ERR_TYPE_ERROR, "Expression %1% cannot be the target of an assignment",
-              statement->left);
-        LOG2(statement->left);
-        return statement;
-    }
+    if (!requireLeftValue(statement->left)) return statement;
     if (!leftType->is<IR::Type_Bits>()) {
         error(ErrorType::ERR_TYPE_ERROR, "%1%=: cannot be applied to '%2%' with type '%3%'",
               statement->getStringOp(), statement->left, leftType->toString());

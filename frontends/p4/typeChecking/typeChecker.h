@@ -282,6 +282,8 @@ class TypeInferenceBase : public virtual Visitor, public ResolutionContext {
     const IR::Type_Var* newReturnVariable(std::string_view base, cstring originalName);
     const IR::ArgumentInfo* describeArgument(const IR::Argument* argument,
                                              const IR::Type* type) const;
+    /// Reports an assignment to something that is no left value.
+    bool requireLeftValue(const IR::Expression* target);
     const IR::Node* commonAssign(const IR::BaseAssignmentStatement* statement,
                                  const IR::Type* leftType);
     const IR::Node* unaryArith(const IR::Operation_Unary* expression);

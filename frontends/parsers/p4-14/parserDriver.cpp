@@ -3,30 +3,13 @@
 #include <cstdlib>
 #include <istream>
 
-#include <boost/iostreams/device/file_descriptor.hpp>
-#include <boost/iostreams/stream.hpp>
-
 #include "frontends/common/constantFolding.h"
 #include "frontends/parsers/p4-14/v1lexer.hpp"
 #include "frontends/parsers/p4-14/v1parser.hpp"
+#include "frontends/parsers/stdioInput.h"
 #include "lib/log.h"
 
 namespace P4::V1 {
-
-namespace {
-
-/// Reads a stdio file through its descriptor, which it never closes: the
-/// caller keeps the file.
-class StdioInput {
-    boost::iostreams::stream<boost::iostreams::file_descriptor_source> stream;
-
- public:
-    explicit StdioInput(FILE *file)
-        : stream(fileno(file), boost::iostreams::never_close_handle) {}
-    std::istream &get() { return stream; }
-};
-
-}  // namespace
 
 V1ParserDriver::V1ParserDriver() : parsedProgram(new IR::V1Program()) {}
 
@@ -34,7 +17,7 @@ V1ParserDriver::~V1ParserDriver() = default;
 
 const IR::V1Program *V1ParserDriver::parse(FILE *in, std::string_view sourceFile,
                                            unsigned sourceLine) {
-    StdioInput stream(in);
+    AutoStdioInputStream stream(in);
     return parse(stream.get(), sourceFile, sourceLine);
 }
 
