@@ -33,7 +33,10 @@ const IR::Property* property(Util::SourceInfo position, const char* name,
 
 const IR::Node* DoEliminateSwitch::postorder(IR::SwitchStatement* statement) {
     if (findContext<IR::P4Action>() != nullptr) {
-        ::P4::error(ErrorType::LEGACY_ERROR, "%1%: switch statements not supported in actions on this target", statement);
+        // An error without a catalogue name: the plain "error: " prefix.
+        BaseCompileContext::get().errorReporter().diagnose(
+            DiagnosticAction::Error, nullptr,
+            "%1%: switch statements not supported in actions on this target", "", statement);
         return statement;
     }
     const IR::Type* type = typeMap->getType(getOriginal<IR::SwitchStatement>()->expression, true);
