@@ -8,11 +8,14 @@
 #include "frontends/common/qzm_context.h"
 #include "frontends/common/resolveReferences/resolveReferences.h"
 #include "frontends/p4/evaluator/evaluator.h"
+#include "frontends/p4/methodInstance.h"
 #include "frontends/p4/moveDeclarations.h"
 #include "frontends/p4/simplify.h"
 #include "frontends/p4/simplifyParsers.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "midend/compileTimeOps.h"
+#include "midend/convertEnums.h"
+#include "midend/fillEnumMap.h"
 #include "midend/midEndLast.h"
 
 namespace P4::VESKA {
@@ -38,8 +41,38 @@ void MidEnd::excludePasses(const std::vector<cstring> &names, const std::vector<
     }
 }
 
+bool PnaEnumOn32Bits::convert(const IR::Type_Enum *type) const {
+    cstring name = type->name.name;
+    if (name == "PNA_PacketPath_t" || name == "PNA_MeterColor_t" || name == "PNA_Direction_t")
+        return true;
+    // A program read back from IR JSON keeps only the file name of each
+    // position; it decides as the live position did, so that the reloaded
+    // program gets the enum map it was lowered with.
+    cstring file = type->srcInfo.isValid() ? type->srcInfo.getSourceFile()
+                                           : type->srcInfo.getFilename();
+    if (file.isNullOrEmpty()) return true;
+    return !file.endsWith(filename.string_view());
+}
+
+bool PnaNicMidEnd::mayPropagate(TypeMap *typeMap, const IR::Expression *value,
+                                const DeclarationLookup *lookup) {
+    const auto *call = value->to<IR::MethodCallExpression>();
+    if (call == nullptr) return true;
+    const auto *instance = MethodInstance::resolve(call, lookup, typeMap);
+    // A call that matches no single method stays where it is written.
+    if (instance == nullptr) return false;
+    const auto *externMethod = instance->to<ExternMethod>();
+    if (externMethod == nullptr) return true;
+    cstring externName = externMethod->originalExternType->name.name;
+    cstring methodName = externMethod->method->name.name;
+    if (externName == "Register") return false;
+    if (methodName == "read") return false;
+    return !(externName == "Meter" && methodName == "execute");
+}
+
 PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
     : PortableMidEnd(options) {
+    auto *convertEnums = new ConvertEnums(&typeMap, new PnaEnumOn32Bits("pna.p4"_cs));
     auto *evaluator = new EvaluatorPass(&refMap, &typeMap);
     auto storeToplevel = [this, evaluator]() { toplevel = evaluator->getToplevelBlock(); };
 
@@ -47,10 +80,13 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
     // "--fromJSON" off there before it builds its mid end.
     auto &contextOptions = QZMContextWithOptions<PnaNicOptions>::get().options();
     if (contextOptions.loadFromIrJson) {
+        auto *fillEnumMap = new FillEnumMap(new PnaEnumOn32Bits("pna.p4"_cs), &typeMap);
         addPasses({
             new ResolveReferences(&refMap),
             new TypeChecking(&refMap, &typeMap),
             new CheckUnsupported(),
+            fillEnumMap,
+            [this, fillEnumMap]() { enumMap = fillEnumMap->enumMap; },
             evaluator,
             storeToplevel,
         });
@@ -73,7 +109,9 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         // EliminateInvalidHeaders
         // EliminateSerEnums
         // ConvertEnums
+        convertEnums,
         // store the enum map
+        [this, convertEnums]() { enumMap = convertEnums->getEnumMap(); },
         // OrderArguments
         // TypeChecking
         new TypeChecking(&refMap, &typeMap),
@@ -129,7 +167,7 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         *outStream << std::endl;
         return;
     }
-    if (options.excludeMidendPasses) excludePasses(options.midendPassesToExclude, {evaluator});
+    if (options.excludeMidendPasses) excludePasses(options.midendPassesToExclude, {convertEnums, evaluator});
 }
 
 }  // namespace P4::VESKA
