@@ -28,3 +28,6 @@ control ctl2() {
     @name("x") action x() {}
     apply {}
 }
+
+package Main();
+Main() main;
