@@ -13,6 +13,10 @@
 #include "frontends/p4/simplifyParsers.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "midend/compileTimeOps.h"
+#include "midend/complexComparison.h"
+#include "midend/eliminateTuples.h"
+#include "midend/expandEmit.h"
+#include "midend/expandLookahead.h"
 #include "midend/midEndLast.h"
 
 namespace P4::VESKA {
@@ -83,12 +87,16 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         // StrengthReduction
         // SimplifySelectCases
         // ExpandLookahead
+        new ExpandLookahead(&typeMap, nullptr, true),
         // ExpandEmit
+        new ExpandEmit(&typeMap),
         // SimplifyParsers
         new SimplifyParsers(),
         // StrengthReduction
         // EliminateTuples
+        new EliminateTuples(&typeMap),
         // SimplifyComparisons
+        new SimplifyComparisons(&typeMap),
         // CopyStructures
         // NestedStructs
         // SimplifySelectList
