@@ -14,6 +14,7 @@
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "midend/compileTimeOps.h"
 #include "midend/complexComparison.h"
+#include "midend/copyStructures.h"
 #include "midend/eliminateTuples.h"
 #include "midend/expandEmit.h"
 #include "midend/expandLookahead.h"
@@ -98,6 +99,7 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         // SimplifyComparisons
         new SimplifyComparisons(&typeMap),
         // CopyStructures
+        new CopyStructures(&typeMap, true, false, false),
         // NestedStructs
         // SimplifySelectList
         // RemoveSelectBooleans
