@@ -41,7 +41,8 @@ class MidendTest : public ::testing::Test {
         options.excludeFrontendPasses = true;
         options.frontendPassesToExclude = {cstring("RemoveAllUnusedDeclarations"),
                                            cstring("WarnAboutUnusedDeclarations"),
-                                           cstring("UniqueNames")};
+                                           cstring("UniqueNames"), cstring("RemoveRedundantParsers"),
+                                           cstring("SimplifyDefUse")};
     }
     void TearDown() override { std::cerr.rdbuf(saved); }
 
