@@ -119,7 +119,8 @@ control C(inout S s) {
 control CT(inout S s);
 package Top(CT c);
 Top(C()) main;
-)");
+)",
+                    false);
     CopyStructures pass(&p.typeMap);
     ASSERT_NE(p.apply(pass), nullptr) << p.diag.text();
     std::string text = p.print();

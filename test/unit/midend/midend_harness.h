@@ -42,7 +42,10 @@ class MidendTest : public ::testing::Test {
         options.frontendPassesToExclude = {cstring("RemoveAllUnusedDeclarations"),
                                            cstring("WarnAboutUnusedDeclarations"),
                                            cstring("UniqueNames"), cstring("RemoveRedundantParsers"),
-                                           cstring("SimplifyDefUse")};
+                                           cstring("SimplifyDefUse"), cstring("Inline"),
+                                           cstring("InlineActions"), cstring("LocalizeAllActions"),
+                                           cstring("RemoveActionParameters"),
+                                           cstring("InlineFunctions")};
     }
     void TearDown() override { std::cerr.rdbuf(saved); }
 
