@@ -29,3 +29,6 @@ control ctl2() {
     @name("x") action x() {}
     apply {}
 }
+
+package Main();
+Main() main;

@@ -87,3 +87,6 @@ control C(inout bit<8> x) {
 // CHECK-NEXT:      priority=1: {{([0-9]+w)?}}1 : a_0();
     apply {}
 }
+
+package Main();
+Main() main;

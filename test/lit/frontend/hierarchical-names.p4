@@ -33,3 +33,6 @@ parser prs(packet_in p) {
     @name("s") state start { transition accept; }
 // CHECK: @name("prs.s") state start {
 }
+
+package Main();
+Main() main;

@@ -54,3 +54,6 @@ control B(inout H h) {
     bit<8> _5;
     apply { tmp = 1; x_3 = tmp; _5 = x_3 + C; h.f = _5; }
 }
+
+package Main();
+Main() main;

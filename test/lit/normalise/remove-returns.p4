@@ -72,3 +72,6 @@ control C(inout bit<8> x, in bool c, in bool d) {
 // CHECK-NEXT:    if (!hasReturned_2) {
 // CHECK-NEXT:      x = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}5;
 // CHECK-NEXT:    }
+
+package Main();
+Main() main;

@@ -13,7 +13,7 @@
 // DUMP-NEXT: control C(inout bit<8> x) {
 
 // Two patterns that match one pass write one file.
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers --top4 Last,FrontEndLast --dump %t/b %s
+// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers --top4 FrontEnd.*Last,FrontEndLast --dump %t/b %s
 // RUN: ls %t/b | FileCheck --check-prefix=ONE %s
 // ONE:     top4-0001-FrontEnd_{{[0-9]+}}_FrontEndLast.p4
 // ONE-NOT: top4-0002
@@ -49,3 +49,6 @@ control C(inout bit<8> x) {
         x = x + 1;
     }
 }
+
+package Main();
+Main() main;
