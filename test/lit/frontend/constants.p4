@@ -42,3 +42,6 @@ control C(inout h_t[4] st, in bit<8> n) {
 #endif
     }
 }
+control Ct(inout h_t[4] st, in bit<8> n);
+package Pk(Ct c);
+Pk(C()) main;

@@ -17,3 +17,6 @@ control C(inout bit<8> v) {
     table t { actions = { a; } }
     apply { t.apply(); }
 }
+control Ct(inout bit<8> v);
+package Pk(Ct c);
+Pk(C()) main;

@@ -40,6 +40,10 @@ control C(inout hs hdr) {
         if (hdr.h.f == 1) { hdr.h.f = 2; }
     }
 }
+parser Pr(packet_in pkt, out hs hdr);
+control Ct(inout hs hdr);
+package Pk(Pr p, Ct c);
+Pk(P(), C()) main;
 // CHECK-LABEL: state start {
 // CHECK-NEXT:    pkt.extract<h_t>(hdr.h);
 // CHECK-NEXT:    transition select(hdr.h.f == {{.*}}1) {

@@ -38,6 +38,10 @@ control C(inout h_t io) {
         use(first); use(second);
     }
 }
+parser Pr(packet_in pkt);
+control Ct(inout h_t io);
+package Pk(Pr p, Ct c);
+Pk(P(), C()) main;
 // CHECK-LABEL: parser P(
 // CHECK:         state start {
 // CHECK-NEXT:      ph.setInvalid();

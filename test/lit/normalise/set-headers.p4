@@ -24,6 +24,9 @@ control C(inout h_t h, inout h_t[2] st, inout two_t two, inout outer_t o, inout 
         v = 3;
     }
 }
+control Ct(inout h_t h, inout h_t[2] st, inout two_t two, inout outer_t o, inout bit<8> v);
+package Pk(Ct c);
+Pk(C()) main;
 // CHECK-LABEL: apply {
 // CHECK-NEXT:    {
 // CHECK-NEXT:      h.setValid();

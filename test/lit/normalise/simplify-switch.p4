@@ -38,6 +38,9 @@ control C(inout bit<8> v) {
         }
     }
 }
+control Ct(inout bit<8> v);
+package Pk(Ct c);
+Pk(C()) main;
 // CHECK-LABEL: apply {
 // CHECK-NEXT:    {
 // CHECK-NEXT:      mark({{.*}}23);
