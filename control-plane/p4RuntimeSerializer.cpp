@@ -74,6 +74,9 @@ bool writeJsonTo(const google::protobuf::Message &message, std::ostream *destina
         error(ErrorType::ERR_IO, "Failed to serialize protobuf message to JSON");
         return false;
     }
+    // This library ends indented output with a newline of its own; the
+    // file ends with the closing brace.
+    if (!json.empty() && json.back() == '\n') json.pop_back();
     *destination << json;
     if (!destination->good()) {
         error(ErrorType::ERR_IO, "Failed to write JSON protobuf message to the output");
