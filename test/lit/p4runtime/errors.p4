@@ -23,10 +23,24 @@ enum Mode_t { ON, OFF }
 header eth_h { bit<48> dst; bit<48> src; bit<16> type; }
 struct headers_t { eth_h eth; }
 struct meta_t { bit<8> x; }
+// A controller header the controller cannot read is left out.
+// CHECK-DAG: errors.p4([[@LINE+2]]): [--Werror=unsupported] error: Header field flag has a type which is not bit<>, int<>, type, or serializable enum
+@controller_header("with_bool")
+header with_bool_h { bit<7> a; bool flag; }
+// CHECK-DAG: errors.p4([[@LINE+1]]): [--Werror=invalid] error: @controller_header: expected a string literal
+@controller_header[1]
+header unnamed_h { bit<8> a; }
+// A value-set struct field that is no bit string is left out.
+// CHECK-DAG: errors.p4([[@LINE+1]]): [--Werror=unsupported] error: Unsupported type argument for Value Set; this version of P4Runtime requires that when the type parameter of a Value Set is a struct, all the fields of the struct must be of type bit<W>, but b is not
+struct vs_t { bit<16> a; bool b; }
 
 parser P(packet_in pkt, out headers_t h, inout meta_t m,
          in pna_main_parser_input_metadata_t istd) {
-    state start { pkt.extract(h.eth); transition accept; }
+    value_set<vs_t>(4) pairs;
+    state start {
+        pkt.extract(h.eth);
+        transition select(h.eth.type, h.eth.type == 1) { pairs: accept; default: accept; }
+    }
 }
 control C(inout headers_t h, inout meta_t m, in pna_main_input_metadata_t istd,
           inout pna_main_output_metadata_t ostd) {
@@ -50,7 +64,14 @@ control C(inout headers_t h, inout meta_t m, in pna_main_input_metadata_t istd,
         // CHECK-DAG: errors.p4([[@LINE+1]]): [--Werror=invalid] error: size: table size must not be negative
         size = -4;
     }
-    apply { t.apply(); }
+    // Two tables of one name: one symbol, and the name counted once.
+    // CHECK-DAG: [--Werror=duplicate] error: Name 'C.t' is used for multiple table objects in the P4Info message
+    // CHECK-DAG: [--Werror=duplicate] error: Found 1 duplicate name(s) in the P4Info
+    @name("t") table t2 {
+        actions = { a1; }
+        default_action = a1;
+    }
+    apply { t.apply(); t2.apply(); }
 }
 // CHECK-DAG: [--Werror=invalid] error: Table 'C.t' has an action reference ('C.a3') which is annotated with both '@tableonly' and '@defaultonly'
 control D(packet_out pkt, inout headers_t h, in meta_t m, in pna_main_output_metadata_t ostd) {
@@ -74,6 +95,17 @@ PNA_NIC(P(), C(), D()) main;
 // INFO-NEXT:   }
 // INFO-NEXT: }
 // INFO-NEXT: size: 1024
+// INFO-NOT:  with_bool
+// INFO-NOT:  unnamed
+// INFO:      value_sets {
+// INFO:        name: "P.pairs"
+// INFO:        match {
+// INFO-NEXT:     id: 1
+// INFO-NEXT:     name: "a"
+// INFO-NEXT:     bitwidth: 16
+// INFO-NEXT:     match_type: EXACT
+// INFO-NEXT:   }
+// INFO-NEXT:   size: 4
 // The untranslated types keep their own type.
 // INFO:      key: "Pair_t"
 // INFO-NEXT: value {

@@ -60,11 +60,11 @@ control C(inout headers_t h, inout meta_t m, in pna_main_input_metadata_t istd,
         actions = { c; }
         default_action = c(Mode_t.ON, (Tag_t)1);
     }
-    @hidden action h() {}
+    @hidden action hid() {}
     table t4 {
         key = { m.p16 : exact; }
-        actions = { c; h; }
-        default_action = h;
+        actions = { c; hid; }
+        default_action = hid;
     }
     apply { t1.apply(); t2.apply(); t3.apply(); t4.apply(); }
 }

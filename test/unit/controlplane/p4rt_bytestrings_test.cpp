@@ -67,8 +67,8 @@ TEST(ByteStrings, UnrepresentableValuesAreReportedWithoutValue) {
 IR::Type_Newtype *translatedType(std::initializer_list<const IR::Expression *> args,
                                  bool structured = false, unsigned line = 2) {
     IR::Vector<IR::Annotation> annotations;
-    annotations.push_back(
-        new IR::Annotation(P4::Test::position(), IR::ID("p4runtime_translation"), args, structured));
+    annotations.push_back(new IR::Annotation(P4::Test::position(), IR::ID("p4runtime_translation"),
+                                             args, structured));
     return new IR::Type_Newtype(P4::Test::position(line), IR::ID("T"), annotations,
                                 IR::Type_Bits::get(9));
 }
@@ -78,7 +78,8 @@ TEST(ByteStrings, TranslationGivesTheControllersWidth) {
     TypeMap typeMap;
     auto *bits = translatedType({new IR::StringLiteral(cstring("u")), new IR::Constant(32)});
     EXPECT_EQ(getTypeWidth(*bits, typeMap), 32);
-    auto *string = translatedType({new IR::StringLiteral(cstring("u")), new IR::StringLiteral(cstring("s"))});
+    auto *string =
+        translatedType({new IR::StringLiteral(cstring("u")), new IR::StringLiteral(cstring("s"))});
     EXPECT_EQ(getTypeWidth(*string, typeMap), 0);
     TranslationAnnotation annotation;
     ASSERT_TRUE(hasTranslationAnnotation(string, &annotation));

@@ -18,10 +18,11 @@ std::vector<const IR::Parameter *> parameters(std::vector<int> ids) {
     for (size_t i = 0; i < ids.size(); ++i) {
         IR::Vector<IR::Annotation> annotations;
         if (ids[i] >= 0)
-            annotations.push_back(new IR::Annotation(IR::ID("id"), new IR::Constant(ids[i]), false));
-        result.push_back(new IR::Parameter(P4::Test::position(i + 1), IR::ID("p" + std::to_string(i)),
-                                           annotations, IR::Direction::None,
-                                           IR::Type_Bits::get(8), nullptr));
+            annotations.push_back(
+                new IR::Annotation(IR::ID("id"), new IR::Constant(ids[i]), false));
+        result.push_back(new IR::Parameter(P4::Test::position(i + 1),
+                                           IR::ID("p" + std::to_string(i)), annotations,
+                                           IR::Direction::None, IR::Type_Bits::get(8), nullptr));
     }
     return result;
 }

@@ -2,12 +2,11 @@
 // into P4TypeInfo, flattened headers, stacks, tuples and new types, and the
 // faults a program's own types can draw.
 
+#include <google/protobuf/text_format.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
-
-#include <google/protobuf/text_format.h>
 
 #include "control-plane/flattenHeader.h"
 #include "control-plane/p4RuntimeAnalyzer.h"
@@ -78,7 +77,8 @@ TEST(TypeSpecConverter, NamedTypesAreEnteredUnderTheirControlPlaneNames) {
     ASSERT_EQ(typeInfo.structs().count("T"), 1u);
     const auto &members = typeInfo.structs().at("T").members();
     ASSERT_EQ(members.size(), 6);
-    EXPECT_EQ(text(members[0]), "name: \"stack\" type_spec { header_stack { header { name: \"H\" } size: 4 } } ");
+    EXPECT_EQ(text(members[0]),
+              "name: \"stack\" type_spec { header_stack { header { name: \"H\" } size: 4 } } ");
     EXPECT_EQ(text(members[1]), "name: \"u\" type_spec { header_union { name: \"U\" } } ");
     EXPECT_EQ(text(members[2]),
               "name: \"tp\" type_spec { tuple { members { bitstring { bit { bitwidth: 8 } } } "
