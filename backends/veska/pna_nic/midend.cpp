@@ -15,6 +15,8 @@
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "midend/compileTimeOps.h"
 #include "midend/convertEnums.h"
+#include "midend/eliminateNewtype.h"
+#include "midend/eliminateSerEnums.h"
 #include "midend/fillEnumMap.h"
 #include "midend/midEndLast.h"
 
@@ -106,8 +108,10 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         new CheckUnsupported(),
         // RemoveMiss
         // EliminateNewtype
+        new EliminateNewtype(&typeMap),
         // EliminateInvalidHeaders
         // EliminateSerEnums
+        new EliminateSerEnums(&typeMap),
         // ConvertEnums
         convertEnums,
         // store the enum map
