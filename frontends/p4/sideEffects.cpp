@@ -1,6 +1,8 @@
 #include "frontends/p4/sideEffects.h"
 
 #include "frontends/p4/methodInstance.h"
+#include "lib/exceptions.h"
+#include "lib/log.h"
 
 namespace P4 {
 
@@ -41,6 +43,24 @@ bool SideEffects::check(const IR::Expression* expression, const Visitor* visitor
     inspector.setCalledBy(visitor);
     expression->apply(inspector, ctxt);
     return inspector.nodeWithSideEffect != nullptr;
+}
+
+HasTableApply::HasTableApply(TypeMap* typeMap) : typeMap(typeMap) {
+    INTERNAL_CHECK(typeMap != nullptr, "Null typeMap");
+    setName("HasTableApply");
+}
+
+void HasTableApply::postorder(const IR::MethodCallExpression* call) {
+    const MethodInstance* mi = MethodInstance::resolve(call, this, typeMap, false, nullptr, false);
+    if (mi == nullptr || !mi->isApply() || mi->object == nullptr) return;
+    const auto* table = mi->object->to<IR::P4Table>();
+    if (table == nullptr) return;
+    INTERNAL_CHECK(appliedTable == nullptr,
+                   "%1% and %2%: multiple table applications in one expression", appliedTable,
+                   table);
+    appliedTable = table;
+    applyCall = call;
+    LOG3("Invoked table is " << table);
 }
 
 }  // namespace P4

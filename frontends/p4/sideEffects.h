@@ -30,6 +30,19 @@ class SideEffects : public Inspector, public ResolutionContext {
                       TypeMap* typeMap = nullptr, const Visitor_Context* ctxt = nullptr);
 };
 
+/// Finds the one table application inside an expression; two of them are an
+/// internal failure.
+class HasTableApply : public Inspector, public ResolutionContext {
+    TypeMap* typeMap;
+
+ public:
+    const IR::P4Table* appliedTable = nullptr;
+    const IR::MethodCallExpression* applyCall = nullptr;
+
+    explicit HasTableApply(TypeMap* typeMap);
+    void postorder(const IR::MethodCallExpression* call) override;
+};
+
 }  // namespace P4
 
 #endif  // FRONTENDS_P4_SIDEEFFECTS_H_

@@ -14,9 +14,14 @@
 #include "frontends/p4/simplifyParsers.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "midend/compileTimeOps.h"
+#include "midend/complexComparison.h"
 #include "midend/convertEnums.h"
+#include "midend/copyStructures.h"
 #include "midend/eliminateNewtype.h"
 #include "midend/eliminateSerEnums.h"
+#include "midend/eliminateTuples.h"
+#include "midend/expandEmit.h"
+#include "midend/expandLookahead.h"
 #include "midend/fillEnumMap.h"
 #include "midend/midEndLast.h"
 
@@ -125,13 +130,18 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         // StrengthReduction
         // SimplifySelectCases
         // ExpandLookahead
+        new ExpandLookahead(&typeMap, nullptr, true),
         // ExpandEmit
+        new ExpandEmit(&typeMap),
         // SimplifyParsers
         new SimplifyParsers(),
         // StrengthReduction
         // EliminateTuples
+        new EliminateTuples(&typeMap),
         // SimplifyComparisons
+        new SimplifyComparisons(&typeMap),
         // CopyStructures
+        new CopyStructures(&typeMap, true, false, false),
         // NestedStructs
         // SimplifySelectList
         // RemoveSelectBooleans
