@@ -20,7 +20,7 @@ header h_t {
     bit<32> word;
 }
 struct headers_t { h_t h; }
-struct meta_t { T t; }
+struct meta_t { T t; T u; }
 
 // NEWTYPE:      enum bit<8> E {
 // NEWTYPE:      typedef bit<32> T;
@@ -39,17 +39,17 @@ parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
 
 // NEWTYPE-LABEL: control C(
 // NEWTYPE:         meta.t = hdr.h.word;
-// NEWTYPE-NEXT:    meta.t = 32w5;
+// NEWTYPE-NEXT:    meta.u = 32w5;
 // NEWTYPE-NEXT:    hdr.h.word = (bit<32>)meta.t;
 // SERENUM-LABEL: control C(
 // SERENUM:         if (hdr.h.e == 8w2) {
-// SERENUM-NEXT:        hdr.h.raw = (bit<8>)8w1;
+// SERENUM-NEXT:        hdr.h.raw = {{(\(bit<8>\))?}}8w1;
 // SERENUM-NEXT:        hdr.h.e = (bit<8>)hdr.h.raw;
 control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t istd,
           inout pna_main_output_metadata_t ostd) {
     apply {
         meta.t = (T)hdr.h.word;
-        meta.t = (T)32w5;
+        meta.u = (T)32w5;
         hdr.h.word = (bit<32>)meta.t;
         if (hdr.h.e == E.B) {
             hdr.h.raw = (bit<8>)E.A;
