@@ -17,6 +17,7 @@
 #include "midend/complexComparison.h"
 #include "midend/convertEnums.h"
 #include "midend/copyStructures.h"
+#include "midend/eliminateInvalidHeaders.h"
 #include "midend/eliminateNewtype.h"
 #include "midend/eliminateSerEnums.h"
 #include "midend/eliminateTuples.h"
@@ -115,6 +116,7 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         // EliminateNewtype
         new EliminateNewtype(&typeMap),
         // EliminateInvalidHeaders
+        new EliminateInvalidHeaders(&typeMap),
         // EliminateSerEnums
         new EliminateSerEnums(&typeMap),
         // ConvertEnums
