@@ -25,6 +25,7 @@
 #include "midend/expandLookahead.h"
 #include "midend/fillEnumMap.h"
 #include "midend/midEndLast.h"
+#include "midend/orderArguments.h"
 
 namespace P4::VESKA {
 
@@ -124,6 +125,7 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         // store the enum map
         [this, convertEnums]() { enumMap = convertEnums->getEnumMap(); },
         // OrderArguments
+        new OrderArguments(&typeMap),
         // TypeChecking
         new TypeChecking(&refMap, &typeMap),
         // SimplifyKey
