@@ -26,6 +26,7 @@
 #include "midend/fillEnumMap.h"
 #include "midend/midEndLast.h"
 #include "midend/orderArguments.h"
+#include "midend/removeAssertAssume.h"
 
 namespace P4::VESKA {
 
@@ -106,6 +107,7 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
     // entry whose pass is not built yet has only its comment.
     addPasses({
         // RemoveAssertAssume (with "--ndebug")
+        options.ndebugMode ? new RemoveAssertAssume(&typeMap) : nullptr,
         // TypeChecking
         new TypeChecking(&refMap, &typeMap),
         // SimplifyExternMethodCalls
