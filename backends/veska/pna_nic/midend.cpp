@@ -27,6 +27,7 @@
 #include "midend/midEndLast.h"
 #include "midend/orderArguments.h"
 #include "midend/removeAssertAssume.h"
+#include "midend/removeLeftSlices.h"
 
 namespace P4::VESKA {
 
@@ -172,6 +173,7 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         // EliminateSwitch
         // MoveActionsToTables
         // RemoveLeftSlices
+        new RemoveLeftSlices(&typeMap),
         // TypeChecking
         new TypeChecking(&refMap, &typeMap),
         // MidEndLast
