@@ -13,6 +13,7 @@
 #include "frontends/p4/simplify.h"
 #include "frontends/p4/simplifyParsers.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
+#include "midend/actionSynthesis.h"
 #include "midend/compileTimeOps.h"
 #include "midend/complexComparison.h"
 #include "midend/convertEnums.h"
@@ -20,6 +21,7 @@
 #include "midend/eliminateInvalidHeaders.h"
 #include "midend/eliminateNewtype.h"
 #include "midend/eliminateSerEnums.h"
+#include "midend/eliminateSwitch.h"
 #include "midend/eliminateTuples.h"
 #include "midend/expandEmit.h"
 #include "midend/expandLookahead.h"
@@ -28,6 +30,14 @@
 #include "midend/orderArguments.h"
 #include "midend/removeAssertAssume.h"
 #include "midend/removeLeftSlices.h"
+#include "midend/removeMiss.h"
+#include "midend/removeSelectBooleans.h"
+#include "midend/replaceSelectRange.h"
+#include "midend/simplifyKey.h"
+#include "midend/simplifySelectCases.h"
+#include "midend/simplifySelectList.h"
+#include "midend/tableHit.h"
+#include "midend/validateProperties.h"
 
 namespace P4::VESKA {
 
@@ -117,6 +127,7 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         // CheckUnsupported
         new CheckUnsupported(),
         // RemoveMiss
+        new RemoveMiss(&typeMap),
         // EliminateNewtype
         new EliminateNewtype(&typeMap),
         // EliminateInvalidHeaders
@@ -132,10 +143,12 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         // TypeChecking
         new TypeChecking(&refMap, &typeMap),
         // SimplifyKey
+        new SimplifyKey(&typeMap, new OrPolicy(new IsValid(&typeMap), new IsMask())),
         // ConstantFolding
         new ConstantFolding(&typeMap, true),
         // StrengthReduction
         // SimplifySelectCases
+        new SimplifySelectCases(&typeMap, true),
         // ExpandLookahead
         new ExpandLookahead(&typeMap, nullptr, true),
         // ExpandEmit
@@ -151,10 +164,13 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         new CopyStructures(&typeMap, true, false, false),
         // NestedStructs
         // SimplifySelectList
+        new SimplifySelectList(&typeMap),
         // RemoveSelectBooleans
+        new RemoveSelectBooleans(&typeMap),
         // FlattenHeaders
         // FlattenInterfaceStructs
         // ReplaceSelectRange
+        new ReplaceSelectRange(100),
         // Predication
         // MoveDeclarations
         new MoveDeclarations(false),
@@ -165,13 +181,19 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         // MoveDeclarations
         new MoveDeclarations(false),
         // ValidateTableProperties
+        new ValidateTableProperties({cstring("pna_implementation"), cstring("pna_direct_counter"),
+                                     cstring("pna_direct_meter"), cstring("pna_idle_timeout"),
+                                     cstring("size")}),
         // SimplifyControlFlow
         new SimplifyControlFlow(&typeMap, true),
         // CompileTimeOperations
         new CompileTimeOperations(),
         // TableHit
+        new TableHit(&typeMap),
         // EliminateSwitch
+        new EliminateSwitch(&typeMap),
         // MoveActionsToTables
+        new MoveActionsToTables(&refMap, &typeMap),
         // RemoveLeftSlices
         new RemoveLeftSlices(&typeMap),
         // TypeChecking
