@@ -18,6 +18,7 @@
 #include "midend/eliminateTuples.h"
 #include "midend/expandEmit.h"
 #include "midend/expandLookahead.h"
+#include "midend/nestedStructs.h"
 #include "midend/midEndLast.h"
 
 namespace P4::VESKA {
@@ -101,6 +102,7 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         // CopyStructures
         new CopyStructures(&typeMap, true, false, false),
         // NestedStructs
+        new NestedStructs(&typeMap),
         // SimplifySelectList
         // RemoveSelectBooleans
         // FlattenHeaders
