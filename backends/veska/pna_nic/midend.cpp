@@ -18,6 +18,8 @@
 #include "midend/eliminateTuples.h"
 #include "midend/expandEmit.h"
 #include "midend/expandLookahead.h"
+#include "midend/flattenHeaders.h"
+#include "midend/flattenInterfaceStructs.h"
 #include "midend/nestedStructs.h"
 #include "midend/midEndLast.h"
 
@@ -106,7 +108,9 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         // SimplifySelectList
         // RemoveSelectBooleans
         // FlattenHeaders
+        new FlattenHeaders(&typeMap),
         // FlattenInterfaceStructs
+        new FlattenInterfaceStructs(&typeMap),
         // ReplaceSelectRange
         // Predication
         // MoveDeclarations

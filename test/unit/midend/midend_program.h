@@ -4,6 +4,9 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "frontends/common/compiler_options.h"
 #include "frontends/p4/frontend.h"
@@ -44,6 +47,16 @@ struct MidendProgram {
         return start == std::string::npos ? text : text.substr(start + 19);
     }
 };
+
+/// Fails unless every part stands in `text`, each after the one before.
+inline void expectInOrder(const std::string& text, const std::vector<const char*>& parts) {
+    size_t at = 0;
+    for (const char* part : parts) {
+        auto found = text.find(part, at);
+        ASSERT_NE(found, std::string::npos) << part << "\n" << text;
+        at = found;
+    }
+}
 
 }  // namespace P4::Test
 

@@ -35,15 +35,6 @@ Top(C()) main;
 )";
 }
 
-void expectInOrder(const std::string& text, const std::vector<const char*>& parts) {
-    size_t at = 0;
-    for (const char* part : parts) {
-        auto found = text.find(part, at);
-        ASSERT_NE(found, std::string::npos) << part << "\n" << text;
-        at = found;
-    }
-}
-
 TEST(NestedStructs, LocalIsSplitIntoLeavesAndUsesRewritten) {
     MidendProgram p(controlProgram(
         "S s;", "s.i.h = o; s.i.x = r; r = s.i.h.f; if (s.i.h.isValid()) { take(s.i); } "
