@@ -3,8 +3,13 @@
 
 #include "frontends/common/resolveReferences/referenceMap.h"
 #include "frontends/common/resolveReferences/resolveReferences.h"
+#include <map>
+#include <vector>
+
+#include "frontends/p4/typeChecking/typeChecker.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "ir/ir.h"
+#include "ir/pass_manager.h"
 #include "ir/visitor.h"
 
 namespace P4 {
@@ -61,6 +66,59 @@ class OrPolicy : public KeyIsSimple {
  public:
     OrPolicy(KeyIsSimple* left, KeyIsSimple* right);
     bool isSimple(const IR::Expression* expression, const Visitor_Context* ctxt) override;
+};
+
+/// What one table needs inserted: a temporary and its assignment per
+/// replaced key element.
+struct TableInsertions {
+    std::vector<const IR::Declaration_Variable*> temporaryDeclarations;
+    std::vector<const IR::BaseAssignmentStatement*> keyAssignments;
+};
+
+/// Replaces the key elements the policy does not accept by temporaries,
+/// declared before their table and assigned before each statement that
+/// applies it.
+class DoSimplifyKey : public Transform {
+    MinimalNameGenerator nameGen;
+    TypeMap* typeMap;
+    KeyIsSimple* key_policy;
+    /// By the table as the walk first reached it; never iterated.
+    std::map<const IR::P4Table*, TableInsertions*> insertionsByTable;
+
+    /// The assignments to put before `statement`, or null.
+    const TableInsertions* insertionsFor(const IR::Expression* expression);
+
+ public:
+    DoSimplifyKey(TypeMap* typeMap, KeyIsSimple* key_policy);
+    profile_t init_apply(const IR::Node* root) override;
+    const IR::Node* doStatement(const IR::Statement* statement, const IR::Expression* expression);
+
+    const IR::Node* postorder(IR::KeyElement* element) override;
+    const IR::Node* postorder(IR::P4Table* table) override;
+    const IR::Node* postorder(IR::MethodCallStatement* statement) override {
+        return doStatement(statement, statement->methodCall);
+    }
+    const IR::Node* postorder(IR::IfStatement* statement) override {
+        return doStatement(statement, statement->condition);
+    }
+    const IR::Node* postorder(IR::SwitchStatement* statement) override {
+        return doStatement(statement, statement->expression);
+    }
+    const IR::Node* postorder(IR::BaseAssignmentStatement* statement) override {
+        return doStatement(statement, statement->right);
+    }
+    // A variable initialized by applying the table needs the key assigned
+    // first, like any other statement that applies it.
+    const IR::Node* postorder(IR::Declaration_Variable* declaration) override;
+};
+
+class SimplifyKey : public PassManager {
+ public:
+    SimplifyKey(TypeMap* typeMap, KeyIsSimple* key_policy, TypeChecking* typeChecking = nullptr) {
+        if (typeChecking == nullptr) typeChecking = new TypeChecking(nullptr, typeMap, false);
+        addPasses({typeChecking, new DoSimplifyKey(typeMap, key_policy)});
+        setName("SimplifyKey");
+    }
 };
 
 }  // namespace P4

@@ -8,20 +8,33 @@
 #include "frontends/common/qzm_context.h"
 #include "frontends/common/resolveReferences/resolveReferences.h"
 #include "frontends/p4/evaluator/evaluator.h"
+#include "frontends/p4/methodInstance.h"
 #include "frontends/p4/moveDeclarations.h"
 #include "frontends/p4/simplify.h"
 #include "frontends/p4/simplifyParsers.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
+#include "midend/actionSynthesis.h"
 #include "midend/compileTimeOps.h"
 #include "midend/complexComparison.h"
+#include "midend/convertEnums.h"
 #include "midend/copyStructures.h"
+#include "midend/eliminateSwitch.h"
 #include "midend/eliminateTuples.h"
 #include "midend/expandEmit.h"
 #include "midend/expandLookahead.h"
+#include "midend/fillEnumMap.h"
 #include "midend/flattenHeaders.h"
 #include "midend/flattenInterfaceStructs.h"
 #include "midend/nestedStructs.h"
 #include "midend/midEndLast.h"
+#include "midend/removeMiss.h"
+#include "midend/removeSelectBooleans.h"
+#include "midend/replaceSelectRange.h"
+#include "midend/simplifyKey.h"
+#include "midend/simplifySelectCases.h"
+#include "midend/simplifySelectList.h"
+#include "midend/tableHit.h"
+#include "midend/validateProperties.h"
 
 namespace P4::VESKA {
 
@@ -46,8 +59,38 @@ void MidEnd::excludePasses(const std::vector<cstring> &names, const std::vector<
     }
 }
 
+bool PnaEnumOn32Bits::convert(const IR::Type_Enum *type) const {
+    cstring name = type->name.name;
+    if (name == "PNA_PacketPath_t" || name == "PNA_MeterColor_t" || name == "PNA_Direction_t")
+        return true;
+    // A program read back from IR JSON keeps only the file name of each
+    // position; it decides as the live position did, so that the reloaded
+    // program gets the enum map it was lowered with.
+    cstring file = type->srcInfo.isValid() ? type->srcInfo.getSourceFile()
+                                           : type->srcInfo.getFilename();
+    if (file.isNullOrEmpty()) return true;
+    return !file.endsWith(filename.string_view());
+}
+
+bool PnaNicMidEnd::mayPropagate(TypeMap *typeMap, const IR::Expression *value,
+                                const DeclarationLookup *lookup) {
+    const auto *call = value->to<IR::MethodCallExpression>();
+    if (call == nullptr) return true;
+    const auto *instance = MethodInstance::resolve(call, lookup, typeMap);
+    // A call that matches no single method stays where it is written.
+    if (instance == nullptr) return false;
+    const auto *externMethod = instance->to<ExternMethod>();
+    if (externMethod == nullptr) return true;
+    cstring externName = externMethod->originalExternType->name.name;
+    cstring methodName = externMethod->method->name.name;
+    if (externName == "Register") return false;
+    if (methodName == "read") return false;
+    return !(externName == "Meter" && methodName == "execute");
+}
+
 PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
     : PortableMidEnd(options) {
+    auto *convertEnums = new ConvertEnums(&typeMap, new PnaEnumOn32Bits("pna.p4"_cs));
     auto *evaluator = new EvaluatorPass(&refMap, &typeMap);
     auto storeToplevel = [this, evaluator]() { toplevel = evaluator->getToplevelBlock(); };
 
@@ -55,10 +98,13 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
     // "--fromJSON" off there before it builds its mid end.
     auto &contextOptions = QZMContextWithOptions<PnaNicOptions>::get().options();
     if (contextOptions.loadFromIrJson) {
+        auto *fillEnumMap = new FillEnumMap(new PnaEnumOn32Bits("pna.p4"_cs), &typeMap);
         addPasses({
             new ResolveReferences(&refMap),
             new TypeChecking(&refMap, &typeMap),
             new CheckUnsupported(),
+            fillEnumMap,
+            [this, fillEnumMap]() { enumMap = fillEnumMap->enumMap; },
             evaluator,
             storeToplevel,
         });
@@ -77,19 +123,24 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         // CheckUnsupported
         new CheckUnsupported(),
         // RemoveMiss
+        new RemoveMiss(&typeMap),
         // EliminateNewtype
         // EliminateInvalidHeaders
         // EliminateSerEnums
         // ConvertEnums
+        convertEnums,
         // store the enum map
+        [this, convertEnums]() { enumMap = convertEnums->getEnumMap(); },
         // OrderArguments
         // TypeChecking
         new TypeChecking(&refMap, &typeMap),
         // SimplifyKey
+        new SimplifyKey(&typeMap, new OrPolicy(new IsValid(&typeMap), new IsMask())),
         // ConstantFolding
         new ConstantFolding(&typeMap, true),
         // StrengthReduction
         // SimplifySelectCases
+        new SimplifySelectCases(&typeMap, true),
         // ExpandLookahead
         new ExpandLookahead(&typeMap, nullptr, true),
         // ExpandEmit
@@ -106,12 +157,15 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         // NestedStructs
         new NestedStructs(&typeMap),
         // SimplifySelectList
+        new SimplifySelectList(&typeMap),
         // RemoveSelectBooleans
+        new RemoveSelectBooleans(&typeMap),
         // FlattenHeaders
         new FlattenHeaders(&typeMap),
         // FlattenInterfaceStructs
         new FlattenInterfaceStructs(&typeMap),
         // ReplaceSelectRange
+        new ReplaceSelectRange(100),
         // Predication
         // MoveDeclarations
         new MoveDeclarations(false),
@@ -122,13 +176,19 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         // MoveDeclarations
         new MoveDeclarations(false),
         // ValidateTableProperties
+        new ValidateTableProperties({cstring("pna_implementation"), cstring("pna_direct_counter"),
+                                     cstring("pna_direct_meter"), cstring("pna_idle_timeout"),
+                                     cstring("size")}),
         // SimplifyControlFlow
         new SimplifyControlFlow(&typeMap, true),
         // CompileTimeOperations
         new CompileTimeOperations(),
         // TableHit
+        new TableHit(&typeMap),
         // EliminateSwitch
+        new EliminateSwitch(&typeMap),
         // MoveActionsToTables
+        new MoveActionsToTables(&refMap, &typeMap),
         // RemoveLeftSlices
         // TypeChecking
         new TypeChecking(&refMap, &typeMap),
@@ -145,7 +205,7 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         *outStream << std::endl;
         return;
     }
-    if (options.excludeMidendPasses) excludePasses(options.midendPassesToExclude, {evaluator});
+    if (options.excludeMidendPasses) excludePasses(options.midendPassesToExclude, {convertEnums, evaluator});
 }
 
 }  // namespace P4::VESKA

@@ -44,7 +44,8 @@ TEST_F(FrontEndTest, PrettyPrintWritesTheParsedProgram) {
     options.prettyPrintFile = dir / "out.p4";
     // The control is used by nothing: keep it, to compare the result.
     options.excludeFrontendPasses = true;
-    options.frontendPassesToExclude = {cstring("RemoveAllUnusedDeclarations")};
+    options.frontendPassesToExclude = {cstring("RemoveAllUnusedDeclarations"),
+                                       cstring("RemoveRedundantParsers")};
     const P4Program* source = program();
     const P4Program* result = FrontEnd().run(options, source);
     EXPECT_EQ(result, source);
@@ -138,7 +139,9 @@ TEST_F(FrontEndTest, RepeatedSwitchLabels) {
         cstring("StaticAssert"),      cstring("TableKeyNames"),     cstring("ValidateMatchAnnotations"),
         cstring("P4::SwitchAddDefault"), cstring("RemoveAllUnusedDeclarations"),
         cstring("WarnAboutUnusedDeclarations"), cstring("UniqueParameters"),
-        cstring("P4::ClearTypeMap"), cstring("EvaluatorPass")};
+        cstring("P4::ClearTypeMap"), cstring("EvaluatorPass"), cstring("CheckShadowing"),
+        cstring("ResetHeaders"), cstring("SimplifySwitch"), cstring("RemoveRedundantParsers"),
+        cstring("SetHeaders"), cstring("CheckConstants"), cstring("SimplifyDefUse")};
     for (const auto& c : cases) {
         BaseCompileContext local;
         AutoCompileContext localGuard(&local);

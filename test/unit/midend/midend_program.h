@@ -31,6 +31,10 @@ struct MidendProgram {
         program = P4ParserDriver::parse(in, "test.p4");
         if (program == nullptr) return;
         CompilerOptions options("test");
+        // Dead writes and redundant parsers would take the tested code away.
+        options.excludeFrontendPasses = true;
+        options.frontendPassesToExclude = {cstring("RemoveRedundantParsers"),
+                                           cstring("SimplifyDefUse")};
         program = FrontEnd().run(options, program);
     }
 
