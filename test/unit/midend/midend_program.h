@@ -4,6 +4,9 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "frontends/common/compiler_options.h"
 #include "frontends/p4/frontend.h"
@@ -30,12 +33,14 @@ struct MidendProgram {
         program = P4ParserDriver::parse(in, "test.p4");
         if (program == nullptr) return;
         CompilerOptions options("test");
+        // Dead writes and redundant parsers would take the tested code away.
+        options.excludeFrontendPasses = true;
+        options.frontendPassesToExclude = {cstring("RemoveRedundantParsers"),
+                                           cstring("SimplifyDefUse")};
         if (!inlining) {
-            options.excludeFrontendPasses = true;
-            options.frontendPassesToExclude = {cstring("Inline"), cstring("InlineActions"),
-                                               cstring("LocalizeAllActions"),
-                                               cstring("RemoveActionParameters"),
-                                               cstring("InlineFunctions")};
+            for (const char* name : {"Inline", "InlineActions", "LocalizeAllActions",
+                                     "RemoveActionParameters", "InlineFunctions"})
+                options.frontendPassesToExclude.push_back(cstring(name));
         }
         program = FrontEnd().run(options, program);
     }
@@ -53,6 +58,16 @@ struct MidendProgram {
         return start == std::string::npos ? text : text.substr(start + 19);
     }
 };
+
+/// Fails unless every part stands in `text`, each after the one before.
+inline void expectInOrder(const std::string& text, const std::vector<const char*>& parts) {
+    size_t at = 0;
+    for (const char* part : parts) {
+        auto found = text.find(part, at);
+        ASSERT_NE(found, std::string::npos) << part << "\n" << text;
+        at = found;
+    }
+}
 
 }  // namespace P4::Test
 
