@@ -872,6 +872,12 @@ void ControlConverter<arch>::convertTableEntries(const IR::P4Table *table,
         }
         big_int value = priority;
         if (const auto *annotation = findAnnotation(entry, "priority"_cs)) {
+            if (annotation->annotationKind() == 0) {
+                // A body left as raw text: the program's error, not ours.
+                error(ErrorType::ERR_INVALID, "Invalid priority value %1%; must be constant.",
+                      annotation);
+                continue;
+            }
             const auto &exprs = annotation->getExpr();
             if (exprs.size() > 1) error(ErrorType::ERR_INVALID, "Invalid priority value %1%", annotation);
             if (!exprs.empty()) {

@@ -12,9 +12,14 @@
 
 #include "backends/common/portableProgramStructure.h"
 #include "backends/veska/common/JsonObjects.h"
+#include "backends/veska/common/action.h"
+#include "backends/veska/common/control.h"
+#include "backends/veska/common/deparser.h"
+#include "backends/veska/common/parser.h"
 #include "backends/veska/common/expression.h"
 #include "backends/veska/common/helpers.h"
 #include "frontends/common/compiler_options.h"
+#include "frontends/common/constantFolding.h"
 #include "frontends/common/parser_options.h"
 #include "frontends/common/resolveReferences/referenceMap.h"
 #include "frontends/p4/evaluator/evaluator.h"
@@ -109,6 +114,11 @@ class Conversion {
         if (program == nullptr) return false;
         program = FrontEnd().run(options, program);
         if (program == nullptr || diagnostics.errors() != 0) return false;
+        // The back end's own list folds what the front end leaves.
+        ConstantFolding folding(&typeMap, false);
+        program = program->apply(folding);
+        if (program == nullptr) return false;
+        typeMap.clear();
         TypeChecking typeChecking(&refMap, &typeMap, true);
         program = program->apply(typeChecking);
         if (program == nullptr) return false;
@@ -126,6 +136,36 @@ class Conversion {
         return true;
     }
 
+    /// The container bound to the package parameter `name` of main.
+    template <class T>
+    const T *bound(const char *name) const {
+        const auto *block = toplevel->getMain()->getParameterValue(cstring(name));
+        if (const auto *parser = block->to<IR::ParserBlock>())
+            return parser->container->template to<T>();
+        if (const auto *control = block->to<IR::ControlBlock>())
+            return control->container->template to<T>();
+        return nullptr;
+    }
+
+    /// Every action, in the index's order, as the code generator does.
+    void convertActions() {
+        VESKA::ActionConverter converter(ctx, true);
+        for (const auto &entry : structure.actions) entry.first->apply(converter);
+    }
+    void convertParser() {
+        VESKA::ParserConverter converter(ctx, "main_parser"_cs);
+        bound<IR::P4Parser>("main_parser")->apply(converter);
+    }
+    void convertControl() {
+        VESKA::ControlConverter<VESKA::Standard::Arch::PNA> converter(ctx, "main_control"_cs,
+                                                                      true);
+        bound<IR::P4Control>("main_control")->apply(converter);
+    }
+    void convertDeparser() {
+        VESKA::DeparserConverter converter(ctx, "main_deparser"_cs);
+        bound<IR::P4Control>("main_deparser")->apply(converter);
+    }
+
     template <class T>
     const T *find(cstring name) const {
         const T *found = nullptr;
@@ -139,7 +179,7 @@ class Conversion {
 
 /// Compact JSON text, for comparing small values.
 inline std::string text(const Util::IJson *json) {
-    if (json == nullptr) return "<nullptr>";
+    if (json == nullptr) return "null";
     std::ostringstream out;
     json->serialize(out);
     std::string result;
