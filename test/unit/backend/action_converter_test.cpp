@@ -139,8 +139,9 @@ TEST_F(ActionConverterTest, ConditionalsBecomeJumps) {
     EXPECT_EQ(order, "op parameters source_info ");
     // The condition is written as a number.
     auto *condition = action("if_only")->getAs<JsonArray>("primitives")->at(0)->to<JsonObject>();
-    EXPECT_EQ(text(condition->getAs<JsonArray>("parameters")->at(0)).substr(0, 70),
-              R"({"type":"expression","value":{"type":"expression","value":{"op":"b2d",)");
+    EXPECT_TRUE(startsWith(text(condition->getAs<JsonArray>("parameters")->at(0)),
+                           R"({"type":"expression","value":{"type":"expression","value":)"
+                           R"({"op":"b2d",)"));
 }
 
 TEST_F(ActionConverterTest, HeaderPrimitivesAndBooleanAssignments) {
@@ -151,8 +152,9 @@ TEST_F(ActionConverterTest, HeaderPrimitivesAndBooleanAssignments) {
     // A boolean target: both sides as numbers.
     auto *params = primitives->at(2)->to<JsonObject>()->getAs<JsonArray>("parameters");
     EXPECT_EQ(text(params->at(0)), R"({"type":"field","value":["scalars","meta_t.b"]})");
-    EXPECT_EQ(text(params->at(1)).substr(0, 70),
-              R"({"type":"expression","value":{"type":"expression","value":{"op":"b2d",)");
+    EXPECT_TRUE(startsWith(text(params->at(1)),
+                           R"({"type":"expression","value":{"type":"expression","value":)"
+                           R"({"op":"b2d",)"));
 }
 
 TEST_F(ActionConverterTest, ExternResultsBecomeCallsWithTheDestinationFirst) {

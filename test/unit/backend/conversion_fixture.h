@@ -192,6 +192,10 @@ inline std::string text(const Util::IJson *json) {
     return result;
 }
 
+inline bool startsWith(const std::string &text, const std::string &prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
 }  // namespace P4::Test
 
 #endif  // TEST_UNIT_BACKEND_CONVERSION_FIXTURE_H_
