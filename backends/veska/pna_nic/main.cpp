@@ -10,6 +10,7 @@
 #include "backends/veska/pna_nic/midend.h"
 #include "backends/veska/pna_nic/options.h"
 #include "backends/veska/pna_nic/version.h"
+#include "control-plane/p4RuntimeSerializer.h"
 #include "frontends/common/applyOptionsPragmas.h"
 #include "frontends/common/parseInput.h"
 #include "frontends/common/qzm_context.h"
@@ -105,7 +106,11 @@ int compile(int argc, char *const argv[]) {
         if (!ok) return 1;
     }
 
-    // Hook: serializeP4RuntimeIfRequired(program, options);
+    if (!guarded([&] {
+            serializeP4RuntimeIfRequired(program, options);
+            return true;
+        }))
+        return 1;
     if (errorCount() > 0) return 1;
 
     PnaNicMidEnd midEnd(options);

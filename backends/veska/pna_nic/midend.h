@@ -1,6 +1,7 @@
 #ifndef BACKENDS_VESKA_PNA_NIC_MIDEND_H_
 #define BACKENDS_VESKA_PNA_NIC_MIDEND_H_
 
+#include <functional>
 #include <ostream>
 
 #include "frontends/common/compiler_options.h"
@@ -43,6 +44,18 @@ class PortableMidEnd : public MidEnd {
     using MidEnd::MidEnd;
 };
 
+/// Lowers every enum of the user's program to 32 bits, numbering members
+/// from 0; of the architecture file's enums only the three the back end
+/// reads as numbers.
+class PnaEnumOn32Bits : public ChooseEnumRepresentation {
+    cstring filename;
+
+ public:
+    explicit PnaEnumOn32Bits(cstring filename) : filename(filename) {}
+    bool convert(const IR::Type_Enum *type) const override;
+    unsigned enumSize(unsigned) const override { return 32; }
+};
+
 /// The mid end of qzm-pna. A program loaded from IR JSON has been lowered
 /// already: it gets the reduced list, which only rebuilds the maps and the
 /// toplevel block.
@@ -50,6 +63,20 @@ class PnaNicMidEnd : public PortableMidEnd {
  public:
     /// `outStream` receives the pass listing of "--listMidendPasses".
     PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream = nullptr);
+
+    /// Whether copy propagation may move `value` to the uses of the variable
+    /// that holds it: never the result of a register method, of a method
+    /// named read, or of a meter execution, which must run where written.
+    static bool mayPropagate(TypeMap *typeMap, const IR::Expression *value,
+                             const DeclarationLookup *lookup);
+    /// `mayPropagate` over this mid end's type map.
+    std::function<bool(const Visitor_Context *, const IR::Expression *, const DeclarationLookup *)>
+    copyPropagationPolicy() {
+        return [this](const Visitor_Context *, const IR::Expression *value,
+                      const DeclarationLookup *lookup) {
+            return mayPropagate(&typeMap, value, lookup);
+        };
+    }
 };
 
 }  // namespace P4::VESKA

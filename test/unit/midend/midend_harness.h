@@ -45,7 +45,11 @@ class MidendTest : public ::testing::Test {
         options.excludeFrontendPasses = true;
         options.frontendPassesToExclude = {cstring("RemoveAllUnusedDeclarations"),
                                            cstring("WarnAboutUnusedDeclarations"),
-                                           cstring("UniqueNames")};
+                                           cstring("UniqueNames"), cstring("RemoveRedundantParsers"),
+                                           cstring("SimplifyDefUse"), cstring("Inline"),
+                                           cstring("InlineActions"), cstring("LocalizeAllActions"),
+                                           cstring("RemoveActionParameters"),
+                                           cstring("InlineFunctions")};
     }
     void TearDown() override { std::cerr.rdbuf(saved); }
 
