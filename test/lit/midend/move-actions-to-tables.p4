@@ -4,7 +4,7 @@
 // go to its actions list, and its constant default action is the whole
 // call, so that the type rules accept it. Calls inside actions stay.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses RemoveActionParameters,InlineActions,SimplifyDefUse --top4 "MidEnd_.*_MoveActionsToTables" --dump %t %s 2>&1 | FileCheck --allow-empty --check-prefix=DIAG %s
+// RUN: %qzm-pna --excludeFrontendPasses Inline,InlineActions,LocalizeAllActions,RemoveActionParameters,InlineFunctions --top4 "MidEnd_.*_MoveActionsToTables" --dump %t %s 2>&1 | FileCheck --allow-empty --check-prefix=DIAG %s
 // DIAG-NOT: {{.}}
 // RUN: FileCheck %s --input-file %t/move-actions-to-tables-0001-P4::VESKA::PnaNicMidEnd_*_MoveActionsToTables.p4
 #include <core.p4>
@@ -23,41 +23,39 @@ control C(inout bit<8> x, inout bit<8> y) {
         outer();
     }
 }
-// The front end's inlining and parameter removal stay out, so that the
-// calls keep their arguments; action names vary with its localisation.
-// CHECK:      action outer() {
-// CHECK-NEXT:     b{{[_0-9]*}}();
+// CHECK:      action outer_0() {
+// CHECK-NEXT:     b_0();
 // CHECK-NEXT: }
 // CHECK-NEXT: @hidden table tbl_a {
 // CHECK-NEXT:     actions = {
-// CHECK-NEXT:         [[A:a[_0-9]*]](x);
+// CHECK-NEXT:         a_0(x);
 // CHECK-NEXT:     }
-// CHECK-NEXT:     const default_action = [[A]](x, 8w5);
+// CHECK-NEXT:     const default_action = a_0(x, 8w5);
 // CHECK-NEXT: }
 // CHECK-NEXT: @hidden table tbl_b {
 // CHECK-NEXT:     actions = {
-// CHECK-NEXT:         [[B:b[_0-9]*]]();
+// CHECK-NEXT:         b_0();
 // CHECK-NEXT:     }
-// CHECK-NEXT:     const default_action = [[B]]();
+// CHECK-NEXT:     const default_action = b_0();
 // CHECK-NEXT: }
 // The second call of a gets a table of its own.
 // CHECK-NEXT: @hidden table tbl_a_0 {
 // CHECK-NEXT:     actions = {
-// CHECK-NEXT:         [[A2:a[_0-9]*]](y);
+// CHECK-NEXT:         a_0(y);
 // CHECK-NEXT:     }
-// CHECK-NEXT:     const default_action = [[A2]](y, 8w7);
+// CHECK-NEXT:     const default_action = a_0(y, 8w7);
 // CHECK-NEXT: }
 // CHECK-NEXT: @hidden table tbl_c {
 // CHECK-NEXT:     actions = {
-// CHECK-NEXT:         [[C:c[_0-9]*]]();
+// CHECK-NEXT:         c_0();
 // CHECK-NEXT:     }
-// CHECK-NEXT:     const default_action = [[C]](8w1, 8w2);
+// CHECK-NEXT:     const default_action = c_0(8w1, 8w2);
 // CHECK-NEXT: }
 // CHECK-NEXT: @hidden table tbl_o {
 // CHECK-NEXT:     actions = {
-// CHECK-NEXT:         [[O:o[_0-9]*]](x, y);
+// CHECK-NEXT:         o_0(x, y);
 // CHECK-NEXT:     }
-// CHECK-NEXT:     const default_action = [[O]](x, y);
+// CHECK-NEXT:     const default_action = o_0(x, y);
 // CHECK-NEXT: }
 // CHECK-NEXT: @hidden table tbl_outer {
 // CHECK:      apply {
