@@ -396,8 +396,10 @@ bool InlineSummary::PerCaller::key_equal::operator()(const key_t& a, const key_t
 void InlineSummary::addCall(const CallInfo* info) {
     auto& work = workByCaller[info->caller];
     work.calleeOfInstance[info->instantiation] = info->callee;
-    for (const auto* statement : info->invocations)
+    for (const auto* statement : info->invocations) {
+        if (!work.instanceOfCall.count(statement)) work.callsInOrder.push_back(statement);
         work.instanceOfCall[statement] = info->instantiation;
+    }
 }
 
 void InlineSummary::dbprint(std::ostream& out) const {
@@ -621,8 +623,8 @@ void GeneralInliner::inline_subst(T* caller, IR::IndexedVector<IR::Declaration> 
         // The calls of the instance; without one there is nothing to replace.
         const IR::MethodCallStatement* firstCall = nullptr;
         bool allCallsEqual = true;
-        for (const auto& [call, inst] : currentWork->instanceOfCall) {
-            if (inst != instance) continue;
+        for (const auto* call : currentWork->callsInOrder) {
+            if (currentWork->instanceOfCall.at(call) != instance) continue;
             if (firstCall == nullptr) {
                 firstCall = call;
             } else if (!call->equiv(*firstCall)) {
