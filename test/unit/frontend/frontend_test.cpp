@@ -46,7 +46,8 @@ TEST_F(FrontEndTest, PrettyPrintWritesTheParsedProgram) {
     // inliners would remove it too.
     options.optimizationLevel = 0;
     options.excludeFrontendPasses = true;
-    options.frontendPassesToExclude = {cstring("RemoveAllUnusedDeclarations")};
+    options.frontendPassesToExclude = {cstring("RemoveAllUnusedDeclarations"),
+                                       cstring("RemoveRedundantParsers")};
     const P4Program* source = program();
     const P4Program* result = FrontEnd().run(options, source);
     EXPECT_EQ(result, source);
@@ -141,7 +142,9 @@ TEST_F(FrontEndTest, RepeatedSwitchLabels) {
         cstring("StaticAssert"),      cstring("TableKeyNames"),     cstring("ValidateMatchAnnotations"),
         cstring("P4::SwitchAddDefault"), cstring("RemoveAllUnusedDeclarations"),
         cstring("WarnAboutUnusedDeclarations"), cstring("UniqueParameters"),
-        cstring("P4::ClearTypeMap"), cstring("EvaluatorPass")};
+        cstring("P4::ClearTypeMap"), cstring("EvaluatorPass"), cstring("CheckShadowing"),
+        cstring("ResetHeaders"), cstring("SimplifySwitch"), cstring("RemoveRedundantParsers"),
+        cstring("SimplifyDefUse")};
     for (const auto& c : cases) {
         BaseCompileContext local;
         AutoCompileContext localGuard(&local);
