@@ -47,18 +47,18 @@ struct metadata_t {
 }
 
 // Reads what follows the Ethernet header; the caller decides when to call it.
-parser L3Parser(packet_in pkt, inout headers_t hdr, inout metadata_t meta) {
+parser L3Parser(packet_in pkt, out ipv4_t ip, out ports_t ports, inout metadata_t meta) {
     state start {
-        pkt.extract(hdr.ipv4);
-        transition select(hdr.ipv4.protocol) {
+        pkt.extract(ip);
+        transition select(ip.protocol) {
             PROTO_TCP: parse_ports;
             PROTO_UDP: parse_ports;
             default: accept;
         }
     }
     state parse_ports {
-        pkt.extract(hdr.ports);
-        meta.l4Key = hdr.ports.dstPort;
+        pkt.extract(ports);
+        meta.l4Key = ports.dstPort;
         transition accept;
     }
 }
@@ -74,7 +74,7 @@ parser FilterParser(packet_in pkt, out headers_t hdr, inout metadata_t meta,
         }
     }
     state parse_l3 {
-        l3.apply(pkt, hdr, meta);
+        l3.apply(pkt, hdr.ipv4, hdr.ports, meta);
         transition accept;
     }
 }
