@@ -18,6 +18,10 @@ class RemoveComplexExpressionsTest : public Test::MidendTest {
     /// pass.
     const IR::P4Program* removed(const char* text,
                                  RemoveComplexExpressionsPolicy* policy = nullptr) {
+        // Copy propagation would take away the locals the tests place
+        // temporaries next to.
+        options.excludeMidendPasses = true;
+        options.midendPassesToExclude = {cstring("P4::LocalCopyPropagation")};
         VESKA::PnaNicMidEnd mid(options);
         const auto* p = midEnd(mid, text);
         if (p == nullptr) return nullptr;
