@@ -26,6 +26,9 @@
 #include "midend/expandEmit.h"
 #include "midend/expandLookahead.h"
 #include "midend/fillEnumMap.h"
+#include "midend/flattenHeaders.h"
+#include "midend/flattenInterfaceStructs.h"
+#include "midend/nestedStructs.h"
 #include "midend/midEndLast.h"
 #include "midend/orderArguments.h"
 #include "midend/removeAssertAssume.h"
@@ -165,12 +168,15 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         // CopyStructures
         new CopyStructures(&typeMap, true, false, false),
         // NestedStructs
+        new NestedStructs(&typeMap),
         // SimplifySelectList
         new SimplifySelectList(&typeMap),
         // RemoveSelectBooleans
         new RemoveSelectBooleans(&typeMap),
         // FlattenHeaders
+        new FlattenHeaders(&typeMap),
         // FlattenInterfaceStructs
+        new FlattenInterfaceStructs(&typeMap),
         // ReplaceSelectRange
         new ReplaceSelectRange(100),
         // Predication

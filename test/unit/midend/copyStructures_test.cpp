@@ -60,12 +60,7 @@ Top(C()) main;
     CopyStructures pass(&p.typeMap, true, GetParam().splitHeaders);
     ASSERT_NE(p.apply(pass), nullptr) << p.diag.text();
     std::string text = p.print();
-    size_t at = 0;
-    for (const char* part : GetParam().expected) {
-        auto found = text.find(part, at);
-        ASSERT_NE(found, std::string::npos) << part << "\n" << text;
-        at = found;
-    }
+    expectInOrder(text, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CopyCases, ::testing::ValuesIn(copyCases));
@@ -119,7 +114,8 @@ control C(inout S s) {
 control CT(inout S s);
 package Top(CT c);
 Top(C()) main;
-)");
+)",
+                    false);
     CopyStructures pass(&p.typeMap);
     ASSERT_NE(p.apply(pass), nullptr) << p.diag.text();
     std::string text = p.print();
