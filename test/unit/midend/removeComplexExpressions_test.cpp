@@ -66,7 +66,7 @@ Top(C()) main;
     std::string c = squash(this->text(p, "C"));
     // The program's own tmp keeps its name; the temporaries come first.
     EXPECT_TRUE(contains(c, "{ bool tmp_0; bit<8> tmp_1; bit<8> tmp_2; bit<8> tmp_3; "
-                            "bit<8> tmp_4; bit<8> tmp_5; bit<8> tmp_6; bit<8> tmp; action act()"));
+                            "bit<8> tmp_4; bit<8> tmp_5; bit<8> tmp_6; bit<8> tmp_7; bit<8> tmp; action act()"));
     // Applies, built-in methods and simple arguments stay; the inner call's
     // argument is assigned before the outer one's; a struct's fields all
     // move, a list's complex elements only.
@@ -76,7 +76,7 @@ Top(C()) main;
                             "if (i == 8w2) { tmp_2 = hdr.h.a + i; tmp_3 = g(tmp_2); "
                             "f<bit<8>>(tmp_3); } "
                             "tmp_4 = i; tmp_5 = i + 8w1; f<P2>((P2){x = tmp_4,y = tmp_5}); "
-                            "tmp_6 = i + 8w1; f<tuple<bit<8>, bit<8>>>({ i, tmp_6 }); }"));
+                            "tmp_6 = i; tmp_7 = i + 8w1; f<tuple_0>((tuple_0){f0 = tmp_6,f1 = tmp_7}); }"));
 }
 
 TEST_F(RemoveComplexExpressionsTest, ParserStatesAndSelects) {
