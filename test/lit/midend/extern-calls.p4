@@ -8,7 +8,7 @@
 // RUN: FileCheck %s --input-file %t/extern-calls-0001-P4::VESKA::PnaNicMidEnd_*_SimplifyExternMethodCalls.p4
 // An initializer has no statement to go before.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna -DINIT --excludeFrontendPasses MoveDeclarations --top4 MidEnd_.*_SimplifyExternMethodCalls --dump %t %s
+// RUN: %qzm-pna -DINIT --excludeFrontendPasses MoveDeclarations,RemoveActionParameters --top4 MidEnd_.*_SimplifyExternMethodCalls --dump %t %s
 // RUN: FileCheck --check-prefix=INIT %s --input-file %t/extern-calls-0001-P4::VESKA::PnaNicMidEnd_*_SimplifyExternMethodCalls.p4
 // INIT: bit<8> v_0 = r_0.read(8w5) + 8w1;
 #include <core.p4>
@@ -38,7 +38,7 @@ parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
 }
 
 // CHECK-LABEL: control C(
-// CHECK:           action act_0() {
+// CHECK:           action act{{(_[0-9]+)?}}() {
 // CHECK-NEXT:          bit<8> [[T3:tmp_[0-9]+]];
 // CHECK-NEXT:          [[T3]] = r_0.read(hdr.h.a);
 // CHECK-NEXT:          hdr.h.d = [[T3]] + 8w1;
@@ -59,7 +59,7 @@ parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
 // CHECK-NEXT:          [[T2]] = pick(r_0.read(8w3));
 // CHECK-NEXT:          r_0.write(8w0, [[T2]]);
 // CHECK-NEXT:          if (r_0.test()) {
-// CHECK-NEXT:              act_0();
+// CHECK-NEXT:              act{{(_[0-9]+)?}}();
 // CHECK-NEXT:          }
 // CHECK-NEXT:          [[T4]] = r_0.read(hdr.h.c);
 // CHECK-NEXT:          if ([[T4]] == 8w0) {
