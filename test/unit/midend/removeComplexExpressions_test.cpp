@@ -18,6 +18,10 @@ class RemoveComplexExpressionsTest : public Test::MidendTest {
     /// pass.
     const IR::P4Program* removed(const char* text,
                                  RemoveComplexExpressionsPolicy* policy = nullptr) {
+        // The mid end's own hoisting would take the extern calls this
+        // pass is tested on.
+        options.excludeMidendPasses = true;
+        options.midendPassesToExclude = {cstring("P4::SimplifyExternMethodCalls")};
         VESKA::PnaNicMidEnd mid(options);
         const auto* p = midEnd(mid, text);
         if (p == nullptr) return nullptr;
