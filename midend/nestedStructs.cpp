@@ -61,8 +61,7 @@ bool ComplexValues::isNestedStruct(const IR::Type* type) const {
 
 template <class T>
 void ComplexValues::explode(std::string_view prefix, const IR::Type_Struct* type, FieldsMap* map,
-                            IR::Vector<T>* result,
-                            const IR::Vector<IR::Annotation>& annotations) {
+                            IR::Vector<T>* result, const IR::Vector<IR::Annotation>& annotations) {
     INTERNAL_CHECK_NULL(type);
     for (const auto* field : type->fields) {
         std::string path = std::string(prefix) + "_" + field->name.name.string();
@@ -153,8 +152,7 @@ const IR::Node* RemoveNestedStructs::postorder(IR::Member* expression) {
     if (base == nullptr) return expression;
     auto* component = base->getComponent(expression->member.name);
     if (component == nullptr)
-        return new IR::Member(expression->srcInfo, base->convertToExpression(),
-                              expression->member);
+        return new IR::Member(expression->srcInfo, base->convertToExpression(), expression->member);
     values.setTranslation(original, component);
     const auto* parent = getContext();
     if (parent != nullptr && parent->node->is<IR::Member>()) return expression;
@@ -164,8 +162,7 @@ const IR::Node* RemoveNestedStructs::postorder(IR::Member* expression) {
 const IR::Node* RemoveNestedStructs::postorder(IR::MethodCallExpression* expression) {
     const auto* original = getOriginal<IR::MethodCallExpression>();
     auto* mi = MethodInstance::resolve(original, this, values.typeMap);
-    if (mi == nullptr || (!mi->is<ExternMethod>() && !mi->is<ExternFunction>()))
-        return expression;
+    if (mi == nullptr || (!mi->is<ExternMethod>() && !mi->is<ExternFunction>())) return expression;
     for (const auto* parameter : mi->actualMethodType->parameters->parameters) {
         if (parameter->direction != IR::Direction::Out &&
             parameter->direction != IR::Direction::InOut)

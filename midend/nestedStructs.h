@@ -15,7 +15,7 @@ namespace P4 {
 /// The variables of nested struct types that are split into one variable
 /// per leaf, and what each rewritten expression stands for.
 class ComplexValues {
- public:
+   public:
     /// One struct value or one leaf.
     struct Component : public IHasDbPrint {
         ~Component() override = default;
@@ -64,7 +64,7 @@ class RemoveNestedStructs : public Transform, public ResolutionContext {
     MinimalNameGenerator nameGenerator;
     ComplexValues values;
 
- public:
+   public:
     explicit RemoveNestedStructs(TypeMap* typeMap);
     Visitor::profile_t init_apply(const IR::Node* root) override;
     const IR::Node* postorder(IR::Declaration_Variable* declaration) override;
@@ -74,7 +74,7 @@ class RemoveNestedStructs : public Transform, public ResolutionContext {
 };
 
 class NestedStructs : public PassManager {
- public:
+   public:
     explicit NestedStructs(TypeMap* typeMap, TypeChecking* typeChecking = nullptr);
 };
 

@@ -13,7 +13,8 @@ std::string deparserProgram(const std::string& types, const std::string& stateme
     return types + R"(
 control D(packet_out o, in Hs h) {
     apply {
-        )" + statements + R"(
+        )" +
+           statements + R"(
     }
 }
 control DT(packet_out o, in Hs h);
