@@ -59,9 +59,9 @@ bool ComplexValues::isNestedStruct(const IR::Type* type) const {
     return false;
 }
 
-template <class T>
+template <class Result>
 void ComplexValues::explode(std::string_view prefix, const IR::Type_Struct* type, FieldsMap* map,
-                            IR::Vector<T>* result, const IR::Vector<IR::Annotation>& annotations) {
+                            Result* result, const IR::Vector<IR::Annotation>& annotations) {
     INTERNAL_CHECK_NULL(type);
     for (const auto* field : type->fields) {
         std::string path = std::string(prefix) + "_" + field->name.name.string();
@@ -81,12 +81,12 @@ void ComplexValues::explode(std::string_view prefix, const IR::Type_Struct* type
     }
 }
 
-template void ComplexValues::explode<IR::Declaration>(std::string_view, const IR::Type_Struct*,
-                                                      FieldsMap*, IR::Vector<IR::Declaration>*,
-                                                      const IR::Vector<IR::Annotation>&);
-template void ComplexValues::explode<IR::StatOrDecl>(std::string_view, const IR::Type_Struct*,
-                                                     FieldsMap*, IR::Vector<IR::StatOrDecl>*,
-                                                     const IR::Vector<IR::Annotation>&);
+template void ComplexValues::explode(std::string_view, const IR::Type_Struct*, FieldsMap*,
+                                     IR::Vector<IR::Declaration>*,
+                                     const IR::Vector<IR::Annotation>&);
+template void ComplexValues::explode(std::string_view, const IR::Type_Struct*, FieldsMap*,
+                                     IR::IndexedVector<IR::StatOrDecl>*,
+                                     const IR::Vector<IR::Annotation>&);
 
 void ComplexValues::setTranslation(const IR::Expression* expression, Component* component) {
     if (translations.count(expression) != 0) return;

@@ -51,9 +51,11 @@ class ComplexValues {
     bool isNestedStruct(const IR::Type* type) const;
     /// Declares the leaf variables of `type` under `prefix` into `result`
     /// and fills `map`; each leaf carries `annotations`.
-    template <class T>
+    /// `Result` is the vector the declaration's place takes: a vector of
+    /// declarations, or the indexed statement list of a function body.
+    template <class Result>
     void explode(std::string_view prefix, const IR::Type_Struct* type, FieldsMap* map,
-                 IR::Vector<T>* result, const IR::Vector<IR::Annotation>& annotations);
+                 Result* result, const IR::Vector<IR::Annotation>& annotations);
     void setTranslation(const IR::Expression* expression, Component* component);
     Component* findTranslation(const IR::Expression* expression) const;
 };

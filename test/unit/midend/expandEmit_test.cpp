@@ -81,3 +81,16 @@ TEST(ExpandEmit, StructOfHeadersStackAndTupleInOrder) {
 
 }  // namespace
 }  // namespace P4::Test
+
+namespace P4::Test {
+namespace {
+
+TEST(ExpandEmit, NamedArgumentKeepsItsName) {
+    MidendProgram p(deparserProgram(headers, "o.emit(data = h.meta);"));
+    ExpandEmit pass(&p.typeMap);
+    ASSERT_NE(p.apply(pass), nullptr) << p.diag.text();
+    expectInOrder(p.print(), {"o.emit<E>(data = h.meta.a);", "o.emit<I>(data = h.meta.b);"});
+}
+
+}  // namespace
+}  // namespace P4::Test

@@ -116,3 +116,30 @@ Top(P(), C()) main;
 
 }  // namespace
 }  // namespace P4::Test
+
+namespace P4::Test {
+namespace {
+
+// In a function body the leaves stand where the variable stood.
+TEST(NestedStructs, LocalOfAFunctionIsSplitInItsBody) {
+    MidendProgram p(std::string(types) + R"(
+bit<8> pick(in bit<8> v) {
+    S s;
+    s.i.x = v;
+    return s.i.x;
+}
+control C(inout bit<8> r) {
+    apply { r = pick(r); }
+}
+control CT(inout bit<8> r);
+package Top(CT c);
+Top(C()) main;
+)");
+    NestedStructs pass(&p.typeMap);
+    ASSERT_NE(p.apply(pass), nullptr) << p.diag.text();
+    EXPECT_EQ(p.diag.errors(), 0u) << p.diag.text();
+    expectInOrder(p.print(), {"bit<8> pick(", "bit<8> s_0_a;", "bit<4> s_0_b;", "s_0_i_x = v"});
+}
+
+}  // namespace
+}  // namespace P4::Test
