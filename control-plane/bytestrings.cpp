@@ -134,8 +134,8 @@ std::optional<std::string> stringRepr(const TypeMap &typeMap, const IR::Expressi
                 return stringRepr(value, width);
         }
     }
-    error(ErrorType::ERR_UNSUPPORTED, "%1% unsupported argument expression of type %2%",
-          expression, type->node_type_name());
+    error(ErrorType::ERR_UNSUPPORTED, "%1% unsupported argument expression of type %2%", expression,
+          type->node_type_name());
     return std::nullopt;
 }
 

@@ -30,9 +30,12 @@ std::optional<ExternInstance> ExternInstance::resolve(const IR::PathExpression *
     auto *classified = Instantiation::resolve(instance, refMap, typeMap);
     const auto *externInstantiation = classified->to<ExternInstantiation>();
     if (externInstantiation == nullptr) return std::nullopt;
-    return ExternInstance{instance->controlPlaneName(),        path,
-                          externInstantiation->type,            externInstantiation->typeArguments,
-                          instance->arguments,                  externInstantiation->substitution,
+    return ExternInstance{instance->controlPlaneName(),
+                          path,
+                          externInstantiation->type,
+                          externInstantiation->typeArguments,
+                          instance->arguments,
+                          externInstantiation->substitution,
                           instance};
 }
 

@@ -6,8 +6,7 @@
 
 namespace P4::ControlPlaneAPI {
 
-const IR::Type_Header *FlattenHeader::flatten(TypeMap *typeMap,
-                                              const IR::Type_Header *headerType) {
+const IR::Type_Header *FlattenHeader::flatten(TypeMap *typeMap, const IR::Type_Header *headerType) {
     auto *flat = headerType->clone();
     flat->fields.clear();
     FlattenHeader flattener(typeMap, flat);

@@ -39,20 +39,20 @@ bool parseStringLiteralBody(IR::Annotation *annotation) {
 }  // namespace
 
 ParseP4RuntimeAnnotations::ParseP4RuntimeAnnotations()
-    : ParseAnnotations("P4Runtime",
-                       {
-                           {"controller_header"_cs, parseStringLiteralBody},
-                           {IR::Annotation::hiddenAnnotation, ParseAnnotations::parseEmpty},
-                           {"id"_cs, parseConstantBody},
-                           {"brief"_cs, parseStringLiteralBody},
-                           {"description"_cs, parseStringLiteralBody},
-                           {"platform_property"_cs, ParseAnnotations::parseKvList},
-                           {"max_group_size"_cs, parseConstantBody},
-                           {"selector_size_semantics"_cs, parseStringLiteralBody},
-                           {"max_member_weight"_cs, parseConstantBody},
-                           {"p4runtime_translation"_cs,
-                            ParseAnnotations::parseP4rtTranslationAnnotation},
-                       }) {}
+    : ParseAnnotations(
+          "P4Runtime",
+          {
+              {"controller_header"_cs, parseStringLiteralBody},
+              {IR::Annotation::hiddenAnnotation, ParseAnnotations::parseEmpty},
+              {"id"_cs, parseConstantBody},
+              {"brief"_cs, parseStringLiteralBody},
+              {"description"_cs, parseStringLiteralBody},
+              {"platform_property"_cs, ParseAnnotations::parseKvList},
+              {"max_group_size"_cs, parseConstantBody},
+              {"selector_size_semantics"_cs, parseStringLiteralBody},
+              {"max_member_weight"_cs, parseConstantBody},
+              {"p4runtime_translation"_cs, ParseAnnotations::parseP4rtTranslationAnnotation},
+          }) {}
 
 // --- match kinds ------------------------------------------------------------------
 
@@ -78,7 +78,8 @@ std::optional<p4configv1::MatchField::MatchType> getMatchType(cstring matchTypeN
 
 bool getConstTable(const IR::P4Table *table) {
     INTERNAL_CHECK(table != nullptr, "Failed precondition for getConstTable");
-    const auto *property = Helpers::getTableProperty(table, IR::TableProperties::entriesPropertyName);
+    const auto *property =
+        Helpers::getTableProperty(table, IR::TableProperties::entriesPropertyName);
     if (property == nullptr) return false;
     INTERNAL_CHECK(property->value->is<IR::EntriesList>(), "Invalid 'entries' property");
     return property->isConstant;
@@ -99,10 +100,10 @@ P4RuntimeAnalyzer::P4RuntimeAnalyzer(const P4RuntimeSymbolTableIface &symbols, T
 P4RuntimeAPI P4RuntimeAnalyzer::analyze(const IR::P4Program *program,
                                         const IR::ToplevelBlock *evaluatedProgram,
                                         ReferenceMap *refMap, TypeMap *typeMap,
-                                        P4RuntimeArchHandlerIface *archHandler, cstring) {
+                                        P4RuntimeArchHandlerIface *archHandler, cstring arch) {
     INTERNAL_CHECK(archHandler != nullptr, "Null archHandler");
     auto *symbols = P4RuntimeSymbolTable::generateSymbols(program, evaluatedProgram, refMap,
-                                                           typeMap, archHandler);
+                                                          typeMap, archHandler);
     archHandler->postCollect(*symbols);
 
     P4RuntimeAnalyzer analyzer(*symbols, typeMap, refMap, archHandler);
@@ -113,14 +114,21 @@ P4RuntimeAPI P4RuntimeAnalyzer::analyze(const IR::P4Program *program,
             archHandler->addExternInstance(*symbols, analyzer.p4Info, externBlock);
         } else if (const auto *table = block->to<IR::TableBlock>()) {
             analyzer.addTable(table);
-        } else if (const auto *parser = block->to<IR::ParserBlock>()) {
-            INTERNAL_CHECK(parser->container != nullptr, "Null parser");
-            // Value sets come with the next round of P4Info objects.
+        } else if (const auto *parserBlock = block->to<IR::ParserBlock>()) {
+            const auto *parser = parserBlock->container;
+            INTERNAL_CHECK(parser != nullptr, "Null parser");
+            for (const auto *local : parser->parserLocals)
+                if (const auto *valueSet = local->to<IR::P4ValueSet>())
+                    analyzer.addValueSet(valueSet);
         }
     });
-    // Controller headers, duplicate names and the package information come
-    // with the next round of P4Info objects.
+    forAllMatching<IR::Type_Header>(program, [&](const IR::Type_Header *header) {
+        if (isControllerHeader(header)) analyzer.addControllerHeader(header);
+    });
     archHandler->postAdd(*symbols, analyzer.p4Info);
+    if (size_t duplicates = analyzer.checkForDuplicates())
+        error(ErrorType::ERR_DUPLICATE, "Found %1% duplicate name(s) in the P4Info", duplicates);
+    analyzer.addPkgInfo(evaluatedProgram, arch);
 
     auto *entries = new ::p4::v1::WriteRequest();
     Helpers::forAllEvaluatedBlocks(evaluatedProgram, [&](const IR::Block *block) {
@@ -192,16 +200,10 @@ std::optional<DefaultAction> getDefaultAction(const IR::P4Table *table, Referenc
     return std::nullopt;
 }
 
-const IR::Annotation *firstAnnotation(const IR::IAnnotated *node, cstring name) {
-    for (const auto *annotation : node->getAnnotations())
-        if (annotation->name.name == name) return annotation;
-    return nullptr;
-}
-
 /// The key element's control-plane name, from the `name` annotation that
 /// the front end gives every key element.
 cstring keyElementName(const IR::P4Table *table, const IR::KeyElement *element) {
-    const auto *annotation = firstAnnotation(element, IR::Annotation::nameAnnotation);
+    const auto *annotation = Helpers::findAnnotation(element, IR::Annotation::nameAnnotation);
     if (annotation != nullptr) {
         const auto &exprs = annotation->getExpr();
         if (exprs.size() != 1) {
@@ -331,8 +333,10 @@ void P4RuntimeAnalyzer::addTable(const IR::TableBlock *tableBlock) {
         auto *actionRef = message->add_action_refs();
         actionRef->set_id(symbols.getId(P4RuntimeSymbolType::P4RT_ACTION(), ref.name));
         Helpers::addAnnotations(actionRef, ref.annotations);
-        bool tableOnly = firstAnnotation(ref.annotations, IR::Annotation::tableOnlyAnnotation);
-        bool defaultOnly = firstAnnotation(ref.annotations, IR::Annotation::defaultOnlyAnnotation);
+        bool tableOnly =
+            Helpers::findAnnotation(ref.annotations, IR::Annotation::tableOnlyAnnotation);
+        bool defaultOnly =
+            Helpers::findAnnotation(ref.annotations, IR::Annotation::defaultOnlyAnnotation);
         if (tableOnly && defaultOnly) {
             error(ErrorType::ERR_INVALID,
                   "Table '%1%' has an action reference ('%2%') which is annotated with both "
@@ -356,7 +360,8 @@ void P4RuntimeAnalyzer::addTable(const IR::TableBlock *tableBlock) {
         else
             matchField->set_other_match_type(field.matchTypeName.string());
         matchField->set_bitwidth(field.bitwidth);
-        if (!field.typeName.isNull()) matchField->mutable_type_name()->set_name(field.typeName.string());
+        if (!field.typeName.isNull())
+            matchField->mutable_type_name()->set_name(field.typeName.string());
     }
 
     if (isConstTable) message->set_is_const_table(true);

@@ -53,6 +53,11 @@ class P4RuntimeAnalyzer {
     void analyzeControl(const IR::ControlBlock *controlBlock);
     void addTable(const IR::TableBlock *tableBlock);
     void addAction(const IR::P4Action *action);
+    void addValueSet(const IR::P4ValueSet *inst);
+    void addControllerHeader(const IR::Type_Header *type);
+    void addPkgInfo(const IR::ToplevelBlock *evaluatedProgram, cstring arch) const;
+    /// The number of objects whose name an earlier one of their kind has.
+    size_t checkForDuplicates() const;
 
  private:
     P4RuntimeAnalyzer(const P4RuntimeSymbolTableIface &symbols, TypeMap *typeMap,

@@ -23,8 +23,7 @@ const IR::Property *getTableProperty(const IR::P4Table *table, cstring name) {
 
 std::optional<ExternInstance> getExternInstanceFromProperty(const IR::P4Table *table,
                                                             cstring propertyName,
-                                                            ReferenceMap *refMap,
-                                                            TypeMap *typeMap,
+                                                            ReferenceMap *refMap, TypeMap *typeMap,
                                                             bool *isConstructedInPlace) {
     const auto *property = getTableProperty(table, propertyName);
     if (property == nullptr) return std::nullopt;
@@ -38,10 +37,7 @@ std::optional<ExternInstance> getExternInstanceFromProperty(const IR::P4Table *t
     const auto *expr = value->expression;
     if (isConstructedInPlace) *isConstructedInPlace = expr->is<IR::ConstructorCallExpression>();
     if (expr->is<IR::ConstructorCallExpression>()) {
-        bool named = false;
-        for (const auto *annotation : property->annotations)
-            named = named || annotation->name.name == IR::Annotation::nameAnnotation;
-        if (!named) {
+        if (findAnnotation(property, IR::Annotation::nameAnnotation) == nullptr) {
             error(ErrorType::ERR_UNSUPPORTED,
                   "Table '%1%' has an anonymous table property '%2%' with no name annotation, "
                   "which is not supported by P4Runtime",
@@ -92,8 +88,8 @@ int64_t getTableSize(const IR::P4Table *table) {
     if (constant->value > std::numeric_limits<int>::max() ||
         constant->value < std::numeric_limits<int>::min()) {
         error(ErrorType::ERR_OVERLIMIT, "%1$x: Value too large for int", constant);
-        size = constant->value > 0 ? std::numeric_limits<int>::max()
-                                   : std::numeric_limits<int>::min();
+        size =
+            constant->value > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
     } else {
         size = static_cast<int>(constant->value);
     }
@@ -103,6 +99,19 @@ int64_t getTableSize(const IR::P4Table *table) {
         return defaultSize;
     }
     return size == 0 ? defaultSize : size;
+}
+
+const IR::Annotation *findAnnotation(const IR::IAnnotated *node, cstring name) {
+    if (node == nullptr) return nullptr;
+    for (const auto *annotation : node->getAnnotations())
+        if (annotation->name.name == name) return annotation;
+    return nullptr;
+}
+
+const IR::StringLiteral *firstStringLiteral(const IR::Annotation *annotation) {
+    const auto *exprs = std::get_if<IR::Vector<IR::Expression>>(&annotation->body);
+    if (exprs == nullptr || exprs->empty()) return nullptr;
+    return exprs->at(0)->to<IR::StringLiteral>();
 }
 
 bool isPreambleAnnotation(cstring name) {
@@ -117,8 +126,7 @@ std::string serializeOneAnnotation(const IR::Annotation *annotation) {
     return text.str();
 }
 
-void serializeStructuredExpression(const IR::Expression *expression,
-                                   p4configv1::Expression *out) {
+void serializeStructuredExpression(const IR::Expression *expression, p4configv1::Expression *out) {
     INTERNAL_CHECK(expression->is<IR::Literal>(),
                    "%1%: structured annotation expression should be a literal", expression);
     if (const auto *constant = expression->to<IR::Constant>()) {
@@ -153,7 +161,8 @@ void serializeOneStructuredAnnotation(const IR::Annotation *annotation,
     if (const auto *exprs = std::get_if<IR::Vector<IR::Expression>>(&annotation->body)) {
         if (exprs->empty()) return;
         auto *list = structured->mutable_expression_list();
-        for (const auto *expr : *exprs) serializeStructuredExpression(expr, list->add_expressions());
+        for (const auto *expr : *exprs)
+            serializeStructuredExpression(expr, list->add_expressions());
     } else if (const auto *pairs =
                    std::get_if<IR::IndexedVector<IR::NamedExpression>>(&annotation->body)) {
         if (pairs->empty()) return;
@@ -171,11 +180,8 @@ std::optional<p4configv1::Documentation> getDocumentation(const IR::IAnnotated *
     for (const auto *annotation : annotated->getAnnotations()) {
         cstring name = annotation->name.name;
         if (name != briefAnnotation && name != descriptionAnnotation) continue;
-        // A structured annotation comes as written, so its body may be
-        // anything: that is the program's fault.
-        const IR::StringLiteral *text = nullptr;
-        if (const auto *exprs = std::get_if<IR::Vector<IR::Expression>>(&annotation->body))
-            if (!exprs->empty()) text = exprs->at(0)->to<IR::StringLiteral>();
+        // A structured body is the program's own: anything may stand there.
+        const auto *text = firstStringLiteral(annotation);
         if (text == nullptr) {
             error(ErrorType::ERR_INVALID, "%1%: expected a string literal", annotation);
             continue;

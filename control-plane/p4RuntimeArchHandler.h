@@ -1,12 +1,12 @@
 #ifndef CONTROL_PLANE_P4RUNTIMEARCHHANDLER_H_
 #define CONTROL_PLANE_P4RUNTIMEARCHHANDLER_H_
 
+#include <google/protobuf/util/json_util.h>
+
 #include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
-
-#include <google/protobuf/util/json_util.h>
 
 #include "control-plane/externInstance.h"
 #include "control-plane/p4RuntimeSymbolTable.h"
@@ -74,9 +74,9 @@ class P4RuntimeArchHandlerIface {
 class P4RuntimeArchHandlerBuilderIface {
  public:
     virtual ~P4RuntimeArchHandlerBuilderIface() = default;
-    virtual P4RuntimeArchHandlerIface *operator()(ReferenceMap *refMap, TypeMap *typeMap,
-                                                  const IR::ToplevelBlock *evaluatedProgram)
-        const = 0;
+    virtual P4RuntimeArchHandlerIface *operator()(
+        ReferenceMap *refMap, TypeMap *typeMap,
+        const IR::ToplevelBlock *evaluatedProgram) const = 0;
 };
 
 namespace Helpers {
@@ -107,8 +107,7 @@ const IR::Property *getTableProperty(const IR::P4Table *table, cstring name);
 /// The extern instance the table property names or constructs.
 std::optional<ExternInstance> getExternInstanceFromProperty(const IR::P4Table *table,
                                                             cstring propertyName,
-                                                            ReferenceMap *refMap,
-                                                            TypeMap *typeMap,
+                                                            ReferenceMap *refMap, TypeMap *typeMap,
                                                             bool *isConstructedInPlace = nullptr);
 bool isExternPropertyConstructedInPlace(const IR::P4Table *table, cstring propertyName);
 int64_t getTableSize(const IR::P4Table *table);
@@ -119,6 +118,11 @@ void serializeOneStructuredAnnotation(const IR::Annotation *annotation,
 void serializeStructuredExpression(const IR::Expression *expression,
                                    p4::config::v1::Expression *out);
 void serializeStructuredKVPair(const IR::NamedExpression *pair, p4::config::v1::KeyValuePair *out);
+/// The node's first annotation of that name, or null.
+const IR::Annotation *findAnnotation(const IR::IAnnotated *node, cstring name);
+/// The string literal an annotation holds first, or null when its body
+/// holds none (a structured body may hold anything).
+const IR::StringLiteral *firstStringLiteral(const IR::Annotation *annotation);
 /// True for the names whose meaning reaches P4Info elsewhere.
 bool isPreambleAnnotation(cstring name);
 

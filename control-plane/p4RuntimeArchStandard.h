@@ -98,9 +98,9 @@ class P4RuntimeArchHandlerUBPF final : public P4RuntimeArchHandlerCommon<Arch::P
 template <class Handler>
 class ArchHandlerBuilder : public P4RuntimeArchHandlerBuilderIface {
  public:
-    P4RuntimeArchHandlerIface *operator()(ReferenceMap *refMap, TypeMap *typeMap,
-                                          const IR::ToplevelBlock *evaluatedProgram)
-        const override {
+    P4RuntimeArchHandlerIface *operator()(
+        ReferenceMap *refMap, TypeMap *typeMap,
+        const IR::ToplevelBlock *evaluatedProgram) const override {
         return new Handler(refMap, typeMap, evaluatedProgram);
     }
 };

@@ -1,14 +1,14 @@
 #include "control-plane/p4RuntimeSerializer.h"
 
-#include <cstdlib>
-#include <iostream>
-#include <memory>
-
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/io/zero_copy_stream_impl.h>
 #include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <google/protobuf/text_format.h>
 #include <google/protobuf/util/type_resolver_util.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
 
 #include "control-plane/p4RuntimeAnalyzer.h"
 #include "control-plane/p4RuntimeArchStandard.h"
@@ -66,14 +66,17 @@ bool writeJsonTo(const google::protobuf::Message &message, std::ostream *destina
     bool converted = serializeDeterministically(message, &bytes);
     if (converted) {
         std::string url = std::string(urlPrefix) + "/" + message.GetDescriptor()->full_name();
-        converted = google::protobuf::util::BinaryToJsonString(resolver.get(), url, bytes, &json,
-                                                               options)
-                        .ok();
+        converted =
+            google::protobuf::util::BinaryToJsonString(resolver.get(), url, bytes, &json, options)
+                .ok();
     }
     if (!converted) {
         error(ErrorType::ERR_IO, "Failed to serialize protobuf message to JSON");
         return false;
     }
+    // This library ends indented output with a newline of its own; the
+    // file ends with the closing brace.
+    if (!json.empty() && json.back() == '\n') json.pop_back();
     *destination << json;
     if (!destination->good()) {
         error(ErrorType::ERR_IO, "Failed to write JSON protobuf message to the output");
@@ -176,8 +179,7 @@ cstring P4RuntimeSerializer::resolveArch(const CompilerOptions &options) {
 P4RuntimeAPI P4RuntimeSerializer::generateP4Runtime(const IR::P4Program *program, cstring arch) {
     auto builder = archBuilders.find(arch);
     if (builder == archBuilders.end()) {
-        error(ErrorType::ERR_UNSUPPORTED, "Arch '%1%' not supported by P4Runtime serializer",
-              arch);
+        error(ErrorType::ERR_UNSUPPORTED, "Arch '%1%' not supported by P4Runtime serializer", arch);
         return emptyApi();
     }
     ReferenceMap refMap;
@@ -241,13 +243,13 @@ void P4RuntimeSerializer::serializeP4RuntimeIfRequired(const P4RuntimeAPI &api,
                   "Couldn't open P4Runtime API file: %1%", &P4RuntimeAPI::serializeP4InfoTo))
         return;
     writeAll(options.p4RuntimeEntriesFile, options.p4RuntimeEntriesFiles,
-             "Couldn't open P4Runtime static entries file: %1%",
-             &P4RuntimeAPI::serializeEntriesTo);
+             "Couldn't open P4Runtime static entries file: %1%", &P4RuntimeAPI::serializeEntriesTo);
 }
 
 bool parseFileNames(cstring fileNameVector, std::vector<cstring> &files,
                     std::vector<P4RuntimeFormat> &formats) {
-    std::string_view rest = fileNameVector.isNull() ? std::string_view() : fileNameVector.string_view();
+    std::string_view rest =
+        fileNameVector.isNull() ? std::string_view() : fileNameVector.string_view();
     while (!rest.empty()) {
         size_t comma = rest.find(',');
         cstring name(rest.substr(0, comma));
@@ -265,8 +267,7 @@ bool parseFileNames(cstring fileNameVector, std::vector<cstring> &files,
             formats.push_back(P4RuntimeFormat::TEXT);
         } else {
             error(ErrorType::ERR_UNKNOWN,
-                  "%1%: unknown file kind; known suffixes are .bin, .txt, .json, and .txtpb",
-                  name);
+                  "%1%: unknown file kind; known suffixes are .bin, .txt, .json, and .txtpb", name);
             return false;
         }
     }

@@ -1,12 +1,12 @@
 #ifndef CONTROL_PLANE_P4RUNTIMESERIALIZER_H_
 #define CONTROL_PLANE_P4RUNTIMESERIALIZER_H_
 
+#include <google/protobuf/message.h>
+#include <google/protobuf/util/json_util.h>
+
 #include <ostream>
 #include <unordered_map>
 #include <vector>
-
-#include <google/protobuf/message.h>
-#include <google/protobuf/util/json_util.h>
 
 #include "frontends/common/compiler_options.h"
 #include "ir/ir.h"
@@ -46,8 +46,7 @@ class P4RuntimeSerializer {
     /// QZM_DEFAULT_ARCH, else "--arch", else "v1model".
     static cstring resolveArch(const CompilerOptions &options);
     P4RuntimeAPI generateP4Runtime(const IR::P4Program *program, cstring arch);
-    void serializeP4RuntimeIfRequired(const IR::P4Program *program,
-                                      const CompilerOptions &options);
+    void serializeP4RuntimeIfRequired(const IR::P4Program *program, const CompilerOptions &options);
     void serializeP4RuntimeIfRequired(const P4RuntimeAPI &api, const CompilerOptions &options);
 
  private:

@@ -101,7 +101,8 @@ std::optional<uint32_t> externalId(P4RuntimeSymbolType type, const IR::IDeclarat
     if (!id) return std::nullopt;
     uint32_t prefix = type.prefix() << 24;
     if (*id < 0x01000000u || (*id & 0xff000000u) == prefix) return *id | prefix;
-    error(ErrorType::ERR_INVALID, "%1%: @id has the wrong 8-bit prefix", declaration->to<IR::Node>());
+    error(ErrorType::ERR_INVALID, "%1%: @id has the wrong 8-bit prefix",
+          declaration->to<IR::Node>());
     return std::nullopt;
 }
 
@@ -118,8 +119,7 @@ void P4RuntimeSymbolTable::add(P4RuntimeSymbolType type, const IR::IDeclaration 
     add(type, declaration->controlPlaneName(), externalId(type, declaration));
 }
 
-void P4RuntimeSymbolTable::add(P4RuntimeSymbolType type, cstring name,
-                               std::optional<uint32_t> id) {
+void P4RuntimeSymbolTable::add(P4RuntimeSymbolType type, cstring name, std::optional<uint32_t> id) {
     auto &symbols = symbolsByKind[type];
     if (symbols.count(name) != 0) return;  // the first addition stands
     symbols[name] = tryToAssignId(id);

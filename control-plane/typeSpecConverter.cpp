@@ -19,9 +19,8 @@ TypeSpecConverter::TypeSpecConverter(const ReferenceMap *refMap, TypeMap *typeMa
 }
 
 const p4configv1::P4DataTypeSpec *TypeSpecConverter::convert(const ReferenceMap *refMap,
-                                                            TypeMap *typeMap,
-                                                            const IR::Type *type,
-                                                            p4configv1::P4TypeInfo *typeInfo) {
+                                                             TypeMap *typeMap, const IR::Type *type,
+                                                             p4configv1::P4TypeInfo *typeInfo) {
     TypeSpecConverter converter(refMap, typeMap, typeInfo);
     type->apply(converter);
     auto it = converter.specs.find(type);
@@ -29,7 +28,7 @@ const p4configv1::P4DataTypeSpec *TypeSpecConverter::convert(const ReferenceMap 
 }
 
 const p4configv1::P4DataTypeSpec *TypeSpecConverter::specOf(const IR::Type *part,
-                                                           const char *role) {
+                                                            const char *role) {
     visit(part);
     auto it = specs.find(part);
     const p4configv1::P4DataTypeSpec *spec = it == specs.end() ? nullptr : it->second;
@@ -288,8 +287,7 @@ cstring getTypeName(const IR::Type *type, TypeMap *typeMap) {
             canonical = typeType->to<IR::Type_Type>()->type;
     }
     // The key of the type's entry in `new_types`, so that it can be found.
-    if (const auto *newtype = canonical->to<IR::Type_Newtype>())
-        return newtype->controlPlaneName();
+    if (const auto *newtype = canonical->to<IR::Type_Newtype>()) return newtype->controlPlaneName();
     return cstring();
 }
 

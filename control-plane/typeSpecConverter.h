@@ -17,8 +17,8 @@ class TypeSpecConverter : public Inspector {
  public:
     /// The spec of `type`; null when `type` is itself a named declaration.
     static const p4::config::v1::P4DataTypeSpec *convert(const ReferenceMap *refMap,
-                                                        TypeMap *typeMap, const IR::Type *type,
-                                                        p4::config::v1::P4TypeInfo *typeInfo);
+                                                         TypeMap *typeMap, const IR::Type *type,
+                                                         p4::config::v1::P4TypeInfo *typeInfo);
 
     bool preorder(const IR::Type *type) override;
     bool preorder(const IR::Type_Boolean *type) override;

@@ -144,17 +144,19 @@ const IR::Node* DoMoveActionsToTables::postorder(IR::MethodCallStatement* statem
     const IR::P4Action* action = actionCall->action;
 
     // The leading parameters with a direction are bound in the action
-    // list; the rest come from the constant default action.
+    // list. The constant default action repeats them before the rest: the
+    // type rules bind a default action's arguments from the first
+    // parameter and want the list's bindings repeated there.
     const auto& parameters = action->parameters->parameters;
     if (parameters.size() != call->arguments->size())
         INTERNAL_BUG("%1%: mismatched arguments", call);
     auto* directional = new IR::Vector<IR::Argument>();
-    auto* remaining = new IR::Vector<IR::Argument>();
     bool inDirectional = true;
-    for (size_t i = 0; i < parameters.size(); ++i) {
-        if (parameters[i]->direction == IR::Direction::None) inDirectional = false;
-        (inDirectional ? directional : remaining)->push_back(call->arguments->at(i));
+    for (size_t i = 0; i < parameters.size() && inDirectional; ++i) {
+        inDirectional = parameters[i]->direction != IR::Direction::None;
+        if (inDirectional) directional->push_back(call->arguments->at(i));
     }
+    auto* all = new IR::Vector<IR::Argument>(*call->arguments);
     const auto* method = call->method->to<IR::PathExpression>();
     if (method == nullptr) INTERNAL_BUG("%1%: Expected a PathExpression", call->method);
 
@@ -164,7 +166,7 @@ const IR::Node* DoMoveActionsToTables::postorder(IR::MethodCallStatement* statem
     IR::IndexedVector<IR::ActionListElement> elements;
     elements.push_back(new IR::ActionListElement(statement->srcInfo, listCall));
     const auto* defaultCall =
-        new IR::MethodCallExpression(call->srcInfo, call->method, call->typeArguments, remaining);
+        new IR::MethodCallExpression(call->srcInfo, call->method, call->typeArguments, all);
     IR::IndexedVector<IR::Property> properties;
     properties.push_back(new IR::Property(IR::ID(IR::TableProperties::actionsPropertyName),
                                           new IR::ActionList(elements), false));

@@ -7,8 +7,11 @@ namespace P4 {
 
 void expandRange(const IR::Range* range, std::vector<const IR::Mask*>* masks,
                  const IR::Type* maskType, big_int min, big_int max) {
-    int width = range->type->width_bits();
-    if (width <= 0) INTERNAL_BUG("zero-width range is not allowed %1%", range->type);
+    // A range the type inference left untyped has the type of its bounds.
+    const IR::Type* type = range->type;
+    if (type->is<IR::Type_Unknown>()) type = range->left->type;
+    int width = type->width_bits();
+    if (width <= 0) INTERNAL_BUG("zero-width range is not allowed %1%", type);
     const big_int all = Util::mask(width);
     unsigned base = range->left->checkedTo<IR::Constant>()->base;
     if ((min < 0) != (max < 0))
@@ -67,6 +70,7 @@ std::vector<const IR::Mask*>* ReplaceSelectRange::rangeToMasks(const IR::Range* 
     }
     const IR::Type* unsignedType = IR::Type_Bits::get(type->srcInfo, type->size, false);
     signedKeyPositions.insert(keyPosition);
+    signedKeyTypes[keyPosition] = type;
     if (low->value < 0 && high->value >= 0) {
         expandRange(range, masks, unsignedType, low->value, -1);
         expandRange(range, masks, unsignedType, 0, high->value);
@@ -149,11 +153,14 @@ const IR::Node* ReplaceSelectRange::postorder(IR::SelectExpression* expression) 
     size_t position = 0;
     for (const auto* component : expression->select->components) {
         if (signedKeyPositions.count(position) != 0) {
-            const auto* type = component->type->to<IR::Type_Bits>();
+            const IR::Type* keyType = component->type;
+            // An untyped key is matched at the width of its range.
+            if (keyType->is<IR::Type_Unknown>()) keyType = signedKeyTypes.at(position);
+            const auto* type = keyType->to<IR::Type_Bits>();
             if (type == nullptr)
                 INTERNAL_BUG(
                     "Cannot handle select on types other then fixed-width integeral types: %1%",
-                    component->type);
+                    keyType);
             component = new IR::Cast(component->srcInfo,
                                      IR::Type_Bits::get(type->srcInfo, type->size, false),
                                      component);
@@ -162,6 +169,7 @@ const IR::Node* ReplaceSelectRange::postorder(IR::SelectExpression* expression) 
         ++position;
     }
     signedKeyPositions.clear();
+    signedKeyTypes.clear();
     return new IR::SelectExpression(expression->srcInfo, expression->type,
                                     new IR::ListExpression(expression->select->srcInfo, keys),
                                     expression->selectCases);

@@ -2,6 +2,7 @@
 #define MIDEND_REPLACESELECTRANGE_H_
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -23,6 +24,9 @@ class ReplaceSelectRange : public Transform {
     uint32_t expansionLimit;
     /// Key positions at which a signed range was met in the current select.
     std::set<uint64_t> signedKeyPositions;
+    /// The signed type of the range met at each of those positions; never
+    /// iterated.
+    std::map<uint64_t, const IR::Type*> signedKeyTypes;
 
  public:
     using Row = IR::Vector<IR::Expression>;

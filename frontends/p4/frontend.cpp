@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "frontends/common/constantFolding.h"
+#include "frontends/p4/actionsInlining.h"
 #include "frontends/p4/checkConstants.h"
 #include "frontends/p4/checkCoreMethods.h"
 #include "frontends/p4/checkNamedArgs.h"
@@ -12,7 +13,10 @@
 #include "frontends/p4/duplicateActionControlPlaneNameCheck.h"
 #include "frontends/p4/entryPriorities.h"
 #include "frontends/p4/evaluator/evaluator.h"
+#include "frontends/p4/functionsInlining.h"
 #include "frontends/p4/hierarchicalNames.h"
+#include "frontends/p4/inlining.h"
+#include "frontends/p4/localizeActions.h"
 #include "frontends/p4/metrics/metricsPassManager.h"
 #include "frontends/p4/moveConstructors.h"
 #include "frontends/p4/moveDeclarations.h"
@@ -20,6 +24,7 @@
 #include "frontends/p4/parseAnnotations.h"
 #include "frontends/p4/parserControlFlow.h"
 #include "frontends/p4/redundantParsers.h"
+#include "frontends/p4/removeParameters.h"
 #include "frontends/p4/removeReturns.h"
 #include "frontends/p4/resetHeaders.h"
 #include "frontends/p4/setHeaders.h"
@@ -186,11 +191,18 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
     passes.addPasses({new RemoveRedundantParsers(typeMap, *policy)});
     passes.addPasses({new ClearTypeMap(typeMap)});
     passes.addPasses({new EvaluatorPass(nullptr, typeMap)});
+    if (policy->optimize(options))
+        passes.addPasses({new Inline(typeMap, *policy, options.optimizeSubparserInlining)});
     if (options.controlPlaneAPIGenEnabled())
         passes.addPasses({new DuplicateActionControlPlaneNameCheck()});
     if (policy->optimize(options)) {
+        passes.addPasses({new InlineActions(typeMap, *policy)});
+        metrics.addInlined(passes);
+        passes.addPasses({new LocalizeAllActions(*policy)});
         passes.addPasses({new UniqueNames()});
         passes.addPasses({new UniqueParameters(typeMap)});
+        passes.addPasses({new RemoveActionParameters(typeMap)});
+        passes.addPasses({new InlineFunctions(typeMap, *policy)});
         passes.addPasses({new SetHeaders(typeMap)});
         passes.addPasses({new CheckConstants(typeMap)});
         passes.addPasses({new ConstantFolding(typeMap, true, nullptr,

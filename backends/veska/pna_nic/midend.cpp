@@ -18,6 +18,9 @@
 #include "midend/complexComparison.h"
 #include "midend/convertEnums.h"
 #include "midend/copyStructures.h"
+#include "midend/eliminateInvalidHeaders.h"
+#include "midend/eliminateNewtype.h"
+#include "midend/eliminateSerEnums.h"
 #include "midend/eliminateSwitch.h"
 #include "midend/eliminateTuples.h"
 #include "midend/expandEmit.h"
@@ -27,6 +30,9 @@
 #include "midend/flattenInterfaceStructs.h"
 #include "midend/nestedStructs.h"
 #include "midend/midEndLast.h"
+#include "midend/orderArguments.h"
+#include "midend/removeAssertAssume.h"
+#include "midend/removeLeftSlices.h"
 #include "midend/removeMiss.h"
 #include "midend/removeSelectBooleans.h"
 #include "midend/replaceSelectRange.h"
@@ -115,6 +121,7 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
     // entry whose pass is not built yet has only its comment.
     addPasses({
         // RemoveAssertAssume (with "--ndebug")
+        options.ndebugMode ? new RemoveAssertAssume(&typeMap) : nullptr,
         // TypeChecking
         new TypeChecking(&refMap, &typeMap),
         // SimplifyExternMethodCalls
@@ -125,13 +132,17 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         // RemoveMiss
         new RemoveMiss(&typeMap),
         // EliminateNewtype
+        new EliminateNewtype(&typeMap),
         // EliminateInvalidHeaders
+        new EliminateInvalidHeaders(&typeMap),
         // EliminateSerEnums
+        new EliminateSerEnums(&typeMap),
         // ConvertEnums
         convertEnums,
         // store the enum map
         [this, convertEnums]() { enumMap = convertEnums->getEnumMap(); },
         // OrderArguments
+        new OrderArguments(&typeMap),
         // TypeChecking
         new TypeChecking(&refMap, &typeMap),
         // SimplifyKey
@@ -190,6 +201,7 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         // MoveActionsToTables
         new MoveActionsToTables(&refMap, &typeMap),
         // RemoveLeftSlices
+        new RemoveLeftSlices(&typeMap),
         // TypeChecking
         new TypeChecking(&refMap, &typeMap),
         // MidEndLast

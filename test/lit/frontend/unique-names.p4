@@ -8,7 +8,7 @@
 // RUN: cat %t/unique-names-0001-FrontEnd_*_FrontEndLast.p4 | FileCheck %s
 // The later renamings of an optimised compilation leave the names as they are.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers -O1 --excludeFrontendPasses ConstantFolding,HierarchicalNames,SimplifyDefUse --top4 FrontEndLast --dump %t %s
+// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers,Inline,InlineActions,LocalizeAllActions,RemoveActionParameters,InlineFunctions -O1 --excludeFrontendPasses ConstantFolding,HierarchicalNames,SimplifyDefUse --top4 FrontEndLast --dump %t %s
 // RUN: cat %t/unique-names-0001-FrontEnd_*_FrontEndLast.p4 | FileCheck %s
 #include <core.p4>
 

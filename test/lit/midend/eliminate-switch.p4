@@ -95,7 +95,7 @@ control C(inout bit<8> x, inout bit<8> a) {
 // CHECK-NEXT:         }
 // CHECK-NEXT:     }
 // CHECK-NEXT:     switch (t_0.apply().action_run) {
-// CHECK-NEXT:         act_0: {
+// CHECK-NEXT:         act: {
 // CHECK-NEXT:             a = x;
 control CT(inout bit<8> x, inout bit<8> a);
 package Top(CT c);

@@ -116,7 +116,8 @@ control C(inout S s, inout bit<8> r) {
 control CT(inout S s, inout bit<8> r);
 package Top(CT c);
 Top(C()) main;
-)");
+)",
+                    false);
     CopyStructures pass(&p.typeMap);
     ASSERT_NE(p.apply(pass), nullptr) << p.diag.text();
     std::string text = p.print();

@@ -43,7 +43,8 @@ control C(inout Pair x) {
 control CT(inout Pair x);
 package Top(CT c);
 Top(C()) main;
-)");
+)",
+                    false);
     EliminateTuples pass(&p.typeMap);
     ASSERT_NE(p.apply(pass), nullptr) << p.diag.text();
     EXPECT_EQ(p.diag.errors(), 0u) << p.diag.text();

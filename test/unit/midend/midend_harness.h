@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "backends/veska/pna_nic/midend.h"
+#include "backends/veska/pna_nic/options.h"
 #include "frontends/common/compiler_options.h"
+#include "frontends/common/qzm_context.h"
 #include "frontends/p4/frontend.h"
 #include "frontends/p4/toP4/toP4.h"
 #include "frontends/p4/typeChecking/typeMap.h"
@@ -28,9 +31,10 @@ inline ::testing::AssertionResult contains(const std::string& text, const std::s
 /// it and prints what a pass made of the program's own declarations.
 class MidendTest : public ::testing::Test {
  protected:
-    BaseCompileContext context;
+    // The mid end reads its options from a context of the driver's kind.
+    QZMContextWithOptions<VESKA::PnaNicOptions> context;
     AutoCompileContext guard{&context};
-    CompilerOptions options{"test"};
+    CompilerOptions& options = context.options();
     TypeMap typeMap;
     std::stringstream captured;
     std::streambuf* saved = nullptr;
@@ -42,7 +46,10 @@ class MidendTest : public ::testing::Test {
         options.frontendPassesToExclude = {cstring("RemoveAllUnusedDeclarations"),
                                            cstring("WarnAboutUnusedDeclarations"),
                                            cstring("UniqueNames"), cstring("RemoveRedundantParsers"),
-                                           cstring("SimplifyDefUse")};
+                                           cstring("SimplifyDefUse"), cstring("Inline"),
+                                           cstring("InlineActions"), cstring("LocalizeAllActions"),
+                                           cstring("RemoveActionParameters"),
+                                           cstring("InlineFunctions")};
     }
     void TearDown() override { std::cerr.rdbuf(saved); }
 
@@ -53,16 +60,32 @@ class MidendTest : public ::testing::Test {
         return text.str();
     }
 
-    /// The front end's result for `text`, placed in `file` from line 1.
-    const IR::P4Program* frontEnd(const std::string& text, const char* file = "t.p4") {
+    /// The parsed program `text`, placed in `file` from line 1, after the
+    /// core library.
+    const IR::P4Program* parse(const std::string& text, const char* file = "t.p4") {
         std::istringstream core(coreText());
         const auto* coreOnly = P4ParserDriver::parse(core, "core.p4");
         if (coreOnly == nullptr) return nullptr;
         coreObjects = coreOnly->objects.size();
         std::istringstream in(coreText() + "\n# 1 \"" + file + "\"\n" + text);
-        const auto* program = P4ParserDriver::parse(in, "core.p4");
+        return P4ParserDriver::parse(in, "core.p4");
+    }
+
+    /// The front end's result for `text`.
+    const IR::P4Program* frontEnd(const std::string& text, const char* file = "t.p4") {
+        const auto* program = parse(text, file);
         if (program == nullptr) return nullptr;
         program = FrontEnd().run(options, program);
+        return errorCount() == 0 ? program : nullptr;
+    }
+
+    /// The PNA NIC mid end's result for `text`; its maps serve the back
+    /// end's passes.
+    const IR::P4Program* midEnd(VESKA::PnaNicMidEnd& midEnd, const std::string& text,
+                                const char* file = "t.p4") {
+        const auto* program = frontEnd(text, file);
+        if (program == nullptr) return nullptr;
+        program = program->apply(midEnd);
         return errorCount() == 0 ? program : nullptr;
     }
 

@@ -24,8 +24,10 @@ struct MidendProgram {
     TypeMap typeMap;
     const IR::P4Program* program = nullptr;
 
-    /// Parses `text` (core.p4 is included) and runs the front end.
-    explicit MidendProgram(const std::string& text) {
+    /// Parses `text` (core.p4 is included) and runs the front end; without
+    /// `inlining` the inliners stay out, so top-level actions stay where
+    /// they are.
+    explicit MidendProgram(const std::string& text, bool inlining = true) {
         auto run = preprocessProgram("#include <core.p4>\n" + text);
         std::istringstream in(run.out);
         program = P4ParserDriver::parse(in, "test.p4");
@@ -35,6 +37,11 @@ struct MidendProgram {
         options.excludeFrontendPasses = true;
         options.frontendPassesToExclude = {cstring("RemoveRedundantParsers"),
                                            cstring("SimplifyDefUse")};
+        if (!inlining) {
+            for (const char* name : {"Inline", "InlineActions", "LocalizeAllActions",
+                                     "RemoveActionParameters", "InlineFunctions"})
+                options.frontendPassesToExclude.push_back(cstring(name));
+        }
         program = FrontEnd().run(options, program);
     }
 
