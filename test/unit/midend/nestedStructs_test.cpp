@@ -134,7 +134,8 @@ control C(inout bit<8> r) {
 control CT(inout bit<8> r);
 package Top(CT c);
 Top(C()) main;
-)");
+)",
+                    false);
     NestedStructs pass(&p.typeMap);
     ASSERT_NE(p.apply(pass), nullptr) << p.diag.text();
     EXPECT_EQ(p.diag.errors(), 0u) << p.diag.text();
