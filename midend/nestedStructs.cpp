@@ -121,7 +121,11 @@ const IR::Node* RemoveNestedStructs::postorder(IR::Declaration_Variable* declara
     auto* map = new ComplexValues::FieldsMap(type);
     values.variableComponents.emplace(original, map);
     const auto* st = type->to<IR::Type_Struct>();
-    if (findContext<IR::Function>() != nullptr) {
+    // In a statement list (a function body; a block or state where no
+    // declaration was moved out) the leaves stand as statement list items.
+    const auto* parent = getContext();
+    bool inStatements = parent != nullptr && parent->node->is<IR::IndexedVector<IR::StatOrDecl>>();
+    if (inStatements || findContext<IR::Function>() != nullptr) {
         auto* result = new IR::IndexedVector<IR::StatOrDecl>();
         values.explode(declaration->name.name.string(), st, map, result, annotations);
         return result;
