@@ -12,29 +12,13 @@ namespace {
 using Util::JsonObject;
 
 std::string programWith(const std::string &deparserBody) {
-    return R"(#include <core.p4>
-#include <pna.p4>
+    return pnaProgram(R"(
 header eth_t { bit<48> dst; bit<48> src; bit<16> type; }
 header ip_t { bit<8> ttl; bit<16> csum; }
 header small_t { bit<8> a; }
 struct headers_t { eth_t eth; ip_t ip; small_t[2] st; }
-struct meta_t { bit<8> x; }
-parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
-         in pna_main_parser_input_metadata_t istd) {
-    state start { pkt.extract(hdr.eth); transition accept; }
-}
-control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t istd,
-          inout pna_main_output_metadata_t ostd) {
-    apply {}
-}
-control D(packet_out pkt, inout headers_t hdr, in meta_t meta,
-          in pna_main_output_metadata_t ostd) {
-    apply {
-)" + deparserBody + R"(
-    }
-}
-PNA_NIC(P(), C(), D()) main;
-)";
+struct meta_t { bit<8> x; })",
+                      "apply {}", deparserBody);
 }
 
 TEST(DeparserConverter, OrderAndSetPrimitives) {

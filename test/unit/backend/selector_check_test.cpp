@@ -13,28 +13,15 @@ namespace {
 using Check = VESKA::SharedActionSelectorCheck<VESKA::Standard::Arch::PNA>;
 
 std::string programWith(const std::string &tables, const std::string &apply = "apply {}") {
-    return R"(#include <core.p4>
-#include <pna.p4>
+    return pnaProgram(R"(
 header eth_t { bit<48> dst; bit<48> src; bit<16> type; }
 struct headers_t { eth_t eth; }
-struct meta_t { bit<8> x; }
-parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
-         in pna_main_parser_input_metadata_t istd) {
-    state start { pkt.extract(hdr.eth); transition accept; }
-}
-control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t istd,
-          inout pna_main_output_metadata_t ostd) {
+struct meta_t { bit<8> x; })",
+                      R"(
     ActionSelector(PNA_HashAlgorithm_t.CRC16, 128, 10) sel;
     ActionProfile(64) prof;
     action a() {}
-)" + tables + "\n" + apply + R"(
-}
-control D(packet_out pkt, inout headers_t hdr, in meta_t meta,
-          in pna_main_output_metadata_t ostd) {
-    apply { pkt.emit(hdr.eth); }
-}
-PNA_NIC(P(), C(), D()) main;
-)";
+)" + tables + "\n" + apply);
 }
 
 struct Sharing {
