@@ -15,8 +15,7 @@ using Util::JsonArray;
 using Util::JsonObject;
 using VESKA::ExternConverter;
 
-const char *program = R"(#include <core.p4>
-#include <pna.p4>
+const std::string program = pnaProgram(R"(
 header eth_t { bit<48> dst; bit<48> src; bit<16> type; }
 struct headers_t { eth_t eth; }
 struct inner_t { bit<8> a; bit<4> b; }
@@ -25,13 +24,8 @@ extern Foo {
     Foo(bit<32> size, string label);
     void read(out bit<8> x, in bit<8> y);
 }
-extern void notify(in bit<8> a);
-parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
-         in pna_main_parser_input_metadata_t istd) {
-    state start { pkt.extract(hdr.eth); transition accept; }
-}
-control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t istd,
-          inout pna_main_output_metadata_t ostd) {
+extern void notify(in bit<8> a);)",
+    R"(
     Foo(1024, "hello") foo;
     action checks(bit<8> v) {
         assert(meta.x == 1);
@@ -40,14 +34,7 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
         notify(meta.x);
     }
     table t { actions = { checks; } }
-    apply { t.apply(); }
-}
-control D(packet_out pkt, inout headers_t hdr, in meta_t meta,
-          in pna_main_output_metadata_t ostd) {
-    apply { pkt.emit(hdr.eth); }
-}
-PNA_NIC(P(), C(), D()) main;
-)";
+    apply { t.apply(); })");
 
 TEST(ExternRegistry, CoreFunctionsAreRegisteredBeforeMain) {
     // Registered by the static initialiser of the registry's own file, so
