@@ -215,8 +215,10 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
     });
 
     if (options.listMidendPasses) {
-        listPasses(*outStream, cstring("\n"));
-        *outStream << std::endl;
+        if (outStream != nullptr) {
+            listPasses(*outStream, cstring("\n"));
+            *outStream << std::endl;
+        }
         return;
     }
     if (options.excludeMidendPasses) excludePasses(options.midendPassesToExclude, {convertEnums, evaluator});
