@@ -39,7 +39,8 @@ DoSynthesizeActions::DoSynthesizeActions(ReferenceMap* refMap, TypeMap* typeMap,
 
 bool DoSynthesizeActions::mustMove(const IR::MethodCallStatement* statement) {
     const auto* instance = MethodInstance::resolve(statement, refMap, typeMap);
-    return !instance->is<ActionCall>() && !instance->isApply();
+    // An extern call matching no single method is neither of the two.
+    return instance == nullptr || (!instance->is<ActionCall>() && !instance->isApply());
 }
 
 const IR::Node* DoSynthesizeActions::preorder(IR::P4Control* control) {
@@ -139,7 +140,7 @@ DoMoveActionsToTables::DoMoveActionsToTables(ReferenceMap* refMap, TypeMap* type
 const IR::Node* DoMoveActionsToTables::postorder(IR::MethodCallStatement* statement) {
     const auto* call = statement->methodCall;
     const auto* instance = MethodInstance::resolve(call, refMap, typeMap);
-    const auto* actionCall = instance->to<ActionCall>();
+    const auto* actionCall = instance != nullptr ? instance->to<ActionCall>() : nullptr;
     if (actionCall == nullptr) return statement;
     const IR::P4Action* action = actionCall->action;
 

@@ -158,7 +158,7 @@ const IR::Node* RemoveComplexExpressions::postorder(IR::MethodCallExpression* ca
     keepType(call);
     if (call->arguments->empty()) return call;
     const auto* instance = MethodInstance::resolve(call, this, typeMap);
-    if (instance->isApply() || instance->is<BuiltInMethod>()) return call;
+    if (instance == nullptr || instance->isApply() || instance->is<BuiltInMethod>()) return call;
     const auto* arguments = simplifyExpressions(call->arguments);
     if (arguments != call->arguments) call->arguments = arguments;
     return call;
@@ -167,7 +167,7 @@ const IR::Node* RemoveComplexExpressions::postorder(IR::MethodCallExpression* ca
 const IR::Node* RemoveComplexExpressions::postorder(IR::MethodCallStatement* statement) {
     const auto* instance = MethodInstance::resolve(statement, this, typeMap);
     const auto& packetIn = P4CoreLibrary::instance().packetIn;
-    if (const auto* method = instance->to<ExternMethod>()) {
+    if (const auto* method = instance != nullptr ? instance->to<ExternMethod>() : nullptr) {
         if (method->originalExternType->name.name == packetIn.name &&
             method->method->name.name == packetIn.lookahead.name) {
             const auto* returnType = method->actualMethodType->returnType;

@@ -12,7 +12,19 @@ IsValid::IsValid(TypeMap* typeMap) : typeMap(typeMap) { INTERNAL_CHECK_NULL(type
 bool IsValid::isSimple(const IR::Expression* expression, const Visitor_Context* ctxt) {
     const auto* call = expression->to<IR::MethodCallExpression>();
     if (call == nullptr) return false;
-    const auto* instance = MethodInstance::resolve(call, this, typeMap, false, ctxt, false);
+    // Names resolve as at the key element: the lookup starts from a record
+    // of the key under the element's parent.
+    Visitor_Context here{ctxt, call, call, nullptr, 0, ctxt != nullptr ? ctxt->depth + 1 : 1};
+    const Visitor_Context* saved = this->ctxt;
+    this->ctxt = &here;
+    const MethodInstance* instance = nullptr;
+    try {
+        instance = MethodInstance::resolve(call, this, typeMap, false, ctxt, false);
+    } catch (...) {
+        this->ctxt = saved;
+        throw;
+    }
+    this->ctxt = saved;
     const auto* builtin = instance ? instance->to<BuiltInMethod>() : nullptr;
     if (builtin == nullptr || builtin->name.name != IR::Type_Header::isValid) return false;
     // A union's validity is a choice among headers, not one bit.

@@ -35,10 +35,9 @@ void DiscoverFunctionsInlining::postorder(const IR::MethodCallExpression* call) 
     if (caller == nullptr) caller = findContext<IR::P4Parser>();
     INTERNAL_CHECK(caller != nullptr, "Null caller");
     const auto* statement = findContext<IR::Statement>();
-    INTERNAL_CHECK(statement != nullptr, "Null stat");
-    bool supported = statement->is<IR::MethodCallStatement>() ||
-                     statement->is<IR::BaseAssignmentStatement>();
-    if (const auto* ifStatement = statement->to<IR::IfStatement>()) {
+    bool supported = statement != nullptr && (statement->is<IR::MethodCallStatement>() ||
+                                              statement->is<IR::BaseAssignmentStatement>());
+    if (const auto* ifStatement = statement == nullptr ? nullptr : statement->to<IR::IfStatement>()) {
         // Only a call within the condition can move before the if.
         for (const Visitor_Context* c = getChildContext(); c != nullptr; c = c->parent) {
             if (c->node == ifStatement || c->original == ifStatement) break;
@@ -50,8 +49,9 @@ void DiscoverFunctionsInlining::postorder(const IR::MethodCallExpression* call) 
     }
     if (!supported) {
         // A call the front end has not moved into a statement of its own
-        // (a switch expression, an initializer, a returned value) stays.
-        LOG2(IR::dbp(call) << ": call in " << IR::dbp(statement) << " is not inlined");
+        // (a select or switch expression, an initializer, a returned value)
+        // stays a call.
+        LOG2(IR::dbp(call) << ": call outside a call, assignment or if is not inlined");
         return;
     }
     toInline->addCallInfo(new FunctionCallInfo(caller, fc->function, statement, call));

@@ -139,10 +139,19 @@ class FindLocationSets : public Inspector {
     StorageMap* storage;
     // Looked up by expression, never iterated.
     std::map<const IR::Expression*, const LocationSet*> locationSetOf;
+    /// What the non-constant indices seen so far read: the element an
+    /// argument names moves when one of them is written.
+    const LocationSet* indexReads = LocationSet::empty;
 
  public:
     explicit FindLocationSets(StorageMap* storage) : storage(storage) {
         setName("FindLocationSets");
+    }
+    /// The index reads collected since the last call.
+    const LocationSet* takeIndexReads() {
+        const LocationSet* result = indexReads;
+        indexReads = LocationSet::empty;
+        return result;
     }
     const LocationSet* get(const IR::Expression* expression) const {
         auto it = locationSetOf.find(expression);
@@ -219,7 +228,8 @@ class FindLocationSets : public Inspector {
         } else {
             // The element named depends on the index: an argument that
             // writes the index must not stand beside this one.
-            set(expression, base->allElements()->join(get(expression->right)));
+            indexReads = indexReads->join(get(expression->right));
+            set(expression, base->allElements());
         }
         return false;
     }
@@ -386,8 +396,10 @@ bool InlineSummary::PerCaller::key_equal::operator()(const key_t& a, const key_t
 void InlineSummary::addCall(const CallInfo* info) {
     auto& work = workByCaller[info->caller];
     work.calleeOfInstance[info->instantiation] = info->callee;
-    for (const auto* statement : info->invocations)
+    for (const auto* statement : info->invocations) {
+        if (!work.instanceOfCall.count(statement)) work.callsInOrder.push_back(statement);
         work.instanceOfCall[statement] = info->instantiation;
+    }
 }
 
 void InlineSummary::dbprint(std::ostream& out) const {
@@ -577,7 +589,8 @@ std::set<const IR::Parameter*> GeneralInliner::aliasedParameters(const MethodIns
         const IR::Argument* arg = mi->substitution.lookup(param);
         if (arg == nullptr) continue;
         arg->expression->apply(finder);
-        sets.emplace_back(param, finder.get(arg->expression)->canonicalize());
+        const LocationSet* set = finder.get(arg->expression)->join(finder.takeIndexReads());
+        sets.emplace_back(param, set->canonicalize());
     }
     std::set<const IR::Parameter*> result;
     for (const auto& [p1, s1] : sets)
@@ -610,8 +623,8 @@ void GeneralInliner::inline_subst(T* caller, IR::IndexedVector<IR::Declaration> 
         // The calls of the instance; without one there is nothing to replace.
         const IR::MethodCallStatement* firstCall = nullptr;
         bool allCallsEqual = true;
-        for (const auto& [call, inst] : currentWork->instanceOfCall) {
-            if (inst != instance) continue;
+        for (const auto* call : currentWork->callsInOrder) {
+            if (currentWork->instanceOfCall.at(call) != instance) continue;
             if (firstCall == nullptr) {
                 firstCall = call;
             } else if (!call->equiv(*firstCall)) {

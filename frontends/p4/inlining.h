@@ -19,6 +19,7 @@
 #include "ir/ir.h"
 #include "ir/pass_manager.h"
 #include "lib/ordered_map.h"
+#include "lib/ordered_set.h"
 
 namespace P4 {
 
@@ -56,8 +57,9 @@ struct CallInfo : public IHasDbPrint {
     const IR::IContainer* caller;
     const IR::IContainer* callee;
     const IR::Declaration_Instance* instantiation;
-    // Ordered by address; membership only.
-    std::set<const IR::MethodCallStatement*> invocations;
+    // In discovery order, which is program order: the first one fixes the
+    // bindings of the instance, so the order must not depend on addresses.
+    ordered_set<const IR::MethodCallStatement*> invocations;
 
     CallInfo(const IR::IContainer* caller, const IR::IContainer* callee,
              const IR::Declaration_Instance* instantiation)
@@ -81,6 +83,8 @@ class InlineSummary : public IHasDbPrint {
         std::map<const IR::Declaration_Instance*, const IR::IContainer*> calleeOfInstance;
         std::map<const IR::Declaration_Instance*, PerInstanceSubstitutions*> substitutionsOfInstance;
         std::map<const IR::MethodCallStatement*, const IR::Declaration_Instance*> instanceOfCall;
+        /// The keys of `instanceOfCall` in program order.
+        std::vector<const IR::MethodCallStatement*> callsInOrder;
         /// The start state of the copy inlined for an invocation and its
         /// continuation, for re-use by an equivalent pair.
         std::unordered_map<key_t, IR::ID, key_hash, key_equal> stateOfInvocation;

@@ -36,6 +36,7 @@
 #include "midend/removeMiss.h"
 #include "midend/removeSelectBooleans.h"
 #include "midend/replaceSelectRange.h"
+#include "midend/simplifyExternMethod.h"
 #include "midend/simplifyKey.h"
 #include "midend/simplifySelectCases.h"
 #include "midend/simplifySelectList.h"
@@ -125,6 +126,7 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         // TypeChecking
         new TypeChecking(&refMap, &typeMap),
         // SimplifyExternMethodCalls
+        new SimplifyExternMethodCalls(&typeMap),
         // TypeChecking
         new TypeChecking(&refMap, &typeMap),
         // CheckUnsupported

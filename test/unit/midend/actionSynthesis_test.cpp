@@ -119,6 +119,26 @@ Top(C()) main;
     EXPECT_EQ(text(p, "C"), before);
 }
 
+TEST_F(ActionSynthesisTest, LoopHeadersAndActionsStay) {
+    const auto* p = frontEnd(R"(
+control C(inout bit<8> x, inout bit<8> y) {
+    action a() { x = y; }
+    apply {
+        for (bit<8> i = y; i < x; i = i + y) { x = x + i; }
+        if (x == y) x = y; else y = x;
+    }
+}
+)",
+                             "loop.p4");
+    ASSERT_NE(p, nullptr) << diagnostics();
+    ReferenceMap refMap;
+    SynthesizeActions pass(&refMap, &typeMap);
+    std::string c = after(p, pass, "C");
+    EXPECT_TRUE(contains(c, "action a() { x = y; }"));
+    EXPECT_TRUE(contains(c, "for (i = y; i < x; i = i + y) { loop5(); }")) << c;
+    EXPECT_TRUE(contains(c, "if (x == y) { loop6(); } else { loop6_0(); }")) << c;
+}
+
 TEST_F(ActionSynthesisTest, NullMaps) {
     ReferenceMap refMap;
     EXPECT_THROW(DoSynthesizeActions(nullptr, &typeMap), Util::CompilerBug);

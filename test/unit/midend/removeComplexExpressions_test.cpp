@@ -18,6 +18,10 @@ class RemoveComplexExpressionsTest : public Test::MidendTest {
     /// pass.
     const IR::P4Program* removed(const char* text,
                                  RemoveComplexExpressionsPolicy* policy = nullptr) {
+        // The mid end's own hoisting would take the extern calls this
+        // pass is tested on.
+        options.excludeMidendPasses = true;
+        options.midendPassesToExclude = {cstring("P4::SimplifyExternMethodCalls")};
         VESKA::PnaNicMidEnd mid(options);
         const auto* p = midEnd(mid, text);
         if (p == nullptr) return nullptr;
@@ -66,17 +70,37 @@ Top(C()) main;
     std::string c = squash(this->text(p, "C"));
     // The program's own tmp keeps its name; the temporaries come first.
     EXPECT_TRUE(contains(c, "{ bool tmp_0; bit<8> tmp_1; bit<8> tmp_2; bit<8> tmp_3; "
-                            "bit<8> tmp_4; bit<8> tmp_5; bit<8> tmp_6; bit<8> tmp_7; bit<8> tmp; action act()"));
+                            "bit<8> tmp_4; bit<8> tmp_5; bit<8> tmp_6; bit<8> tmp_7; bit<8> tmp; "
+                            "action act()"));
     // Applies, built-in methods and simple arguments stay; the inner call's
     // argument is assigned before the outer one's; a struct's fields all
-    // move, a list's complex elements only.
+    // move (the mid end made the list one too).
     EXPECT_TRUE(contains(c, "apply { tmp = 8w0; t.apply(); hdr.h.setValid(); f<bit<8>>(i); "
                             "tmp_0 = hdr.h.isValid(); f<bool>(tmp_0); "
                             "tmp_1 = hdr.h.a + hdr.h.b; f<bit<8>>(tmp_1); "
                             "if (i == 8w2) { tmp_2 = hdr.h.a + i; tmp_3 = g(tmp_2); "
                             "f<bit<8>>(tmp_3); } "
                             "tmp_4 = i; tmp_5 = i + 8w1; f<P2>((P2){x = tmp_4,y = tmp_5}); "
-                            "tmp_6 = i; tmp_7 = i + 8w1; f<tuple_0>((tuple_0){f0 = tmp_6,f1 = tmp_7}); }"));
+                            "tmp_6 = i; tmp_7 = i + 8w1; "
+                            "f<tuple_0>((tuple_0){f0 = tmp_6,f1 = tmp_7}); }"));
+}
+
+TEST_F(RemoveComplexExpressionsTest, ListsMoveOnlyTheirComplexElements) {
+    // The mid end leaves no list arguments: a list typed by hand.
+    const auto* b8 = IR::Type_Bits::get(8);
+    const auto* i = new IR::PathExpression(b8, new IR::Path(IR::ID("i")));
+    const auto* sum = new IR::Add(b8, i, new IR::Constant(b8, 1));
+    typeMap.setType(i, b8);
+    typeMap.setType(sum, b8);
+    IR::Vector<IR::Expression> components;
+    components.push_back(i);
+    components.push_back(sum);
+    const auto* list = new IR::ListExpression(components);
+    RemoveComplexExpressions pass(&typeMap);
+    const auto* result = pass.simplifyExpression(list, false);
+    EXPECT_EQ(toP4(result), "{ i, tmp }");
+    EXPECT_EQ(pass.simplifyExpression(i, false), i);
+    EXPECT_EQ(toP4(pass.simplifyExpression(i, true)), "tmp_0");
 }
 
 TEST_F(RemoveComplexExpressionsTest, ParserStatesAndSelects) {

@@ -120,6 +120,32 @@ TEST(ReplaceSelectRange, RowsVaryTheLaterElementsFastest) {
     EXPECT_TRUE(pass.cartesianAppend(rows, std::vector<const Mask*>()).empty());
 }
 
+TEST(ReplaceSelectRange, InternalFailuresOfShape) {
+    BaseCompileContext context;
+    AutoCompileContext guard{&context};
+    const auto* i4 = Type_Bits::get(4, true);
+    auto failure = [](const Node* root) -> std::string {
+        ReplaceSelectRange pass(100);
+        try {
+            root->apply(pass);
+        } catch (const Util::CompilerBug& bug) {
+            return bug.what();
+        }
+        return "no failure";
+    };
+    const auto* signedCase = new SelectCase(range(i4, -3, 2), new PathExpression(ID("next")));
+    EXPECT_TRUE(contains(failure(signedCase), "A lone select case not inside select"));
+    // A signed range at a key that is no bit type.
+    Vector<Expression> keys;
+    keys.push_back(new PathExpression(Type_Boolean::get(), new Path(ID("b"))));
+    Vector<SelectCase> cases;
+    cases.push_back(signedCase);
+    const auto* select = new SelectExpression(new ListExpression(keys), cases);
+    EXPECT_TRUE(contains(failure(select),
+                         "Cannot handle select on types other then fixed-width integeral types: "
+                         "bool"));
+}
+
 /// A select on `x` and a struct-typed `s`, typed by hand: the type rules
 /// reject a struct key in source, yet the pass must flatten one.
 class SelectListTest : public ::testing::Test {
