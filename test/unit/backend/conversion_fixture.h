@@ -112,6 +112,12 @@ class Conversion {
         std::istringstream in(run.out);
         program = P4ParserDriver::parse(in, "test.p4");
         if (program == nullptr) return false;
+        // Dead-write removal would take the tested assignments away; the
+        // inliners would copy the tested actions under other names.
+        options.excludeFrontendPasses = true;
+        for (const char *name : {"SimplifyDefUse", "Inline", "InlineActions", "LocalizeAllActions",
+                                 "RemoveActionParameters", "InlineFunctions"})
+            options.frontendPassesToExclude.push_back(cstring(name));
         program = FrontEnd().run(options, program);
         if (program == nullptr || diagnostics.errors() != 0) return false;
         // The back end's own list folds what the front end leaves.

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "frontends/common/resolveReferences/resolveReferences.h"
+#include "frontends/p4/typeChecking/typeChecker.h"
 #include "frontends/parsers/parserDriver.h"
+#include "ir/pass_manager.h"
+#include "lib/exceptions.h"
 #include "test/unit/ir/diagnostics_capture.h"
 
 namespace P4::Test {
@@ -57,6 +61,60 @@ TEST(SideEffects, ConstructorCallsCount) {
     EXPECT_TRUE(SideEffects::check(inside, nullptr));
     EXPECT_FALSE(SideEffects::check(new IR::Add(new IR::Constant(1), new IR::Constant(2)),
                                     nullptr));
+}
+
+/// The table each `if` condition applies ("" for none, "!" for a failure).
+class FindApplied : public Inspector {
+    TypeMap* typeMap;
+
+ public:
+    std::vector<std::string> tables;
+    explicit FindApplied(TypeMap* typeMap) : typeMap(typeMap) {}
+    bool preorder(const IR::IfStatement* s) override {
+        HasTableApply finder(typeMap);
+        try {
+            s->condition->apply(finder, getChildContext());
+        } catch (const Util::CompilerBug&) {
+            tables.push_back("!");
+            return true;
+        }
+        tables.push_back(finder.appliedTable == nullptr ? ""
+                                                        : finder.appliedTable->name.name.string());
+        if (finder.appliedTable != nullptr) {
+            EXPECT_NE(finder.applyCall, nullptr);
+        }
+        return true;
+    }
+};
+
+TEST(HasTableApply, FindsTheOneTableApplied) {
+    Diagnostics diag;
+    std::istringstream in(R"(
+control d(inout bit<8> x) { apply { } }
+control c(inout bit<8> x) {
+    action a() { }
+    table t { actions = { a; } }
+    table u { actions = { a; } }
+    d() di;
+    apply {
+        if (t.apply().hit) { x = 1; }
+        if (x == 2 && !u.apply().miss) { x = 2; }
+        if (x == 3) { di.apply(x); }
+        if (x[0:0] == 1) { }
+        if (t.apply().hit && u.apply().hit) { }
+    }
+})");
+    const auto* program = P4ParserDriver::parse(in, "test.p4");
+    ASSERT_NE(program, nullptr);
+    TypeMap typeMap;
+    ReferenceMap refMap;
+    PassManager typing({new ResolveReferences(&refMap), new TypeInference(&typeMap, false)});
+    program = program->apply(typing);
+    ASSERT_NE(program, nullptr) << diag.text();
+    FindApplied finder(&typeMap);
+    program->apply(finder);
+    EXPECT_EQ(finder.tables, (std::vector<std::string>{"t", "u", "", "", "!"})) << diag.text();
+    EXPECT_THROW(HasTableApply(nullptr), Util::CompilerBug);
 }
 
 }  // namespace
