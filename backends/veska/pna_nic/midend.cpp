@@ -38,6 +38,7 @@
 #include "midend/removeMiss.h"
 #include "midend/removeSelectBooleans.h"
 #include "midend/replaceSelectRange.h"
+#include "midend/simplifyExternMethod.h"
 #include "midend/simplifyKey.h"
 #include "midend/simplifySelectCases.h"
 #include "midend/simplifySelectList.h"
@@ -127,6 +128,7 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         // TypeChecking
         new TypeChecking(&refMap, &typeMap),
         // SimplifyExternMethodCalls
+        new SimplifyExternMethodCalls(&typeMap),
         // TypeChecking
         new TypeChecking(&refMap, &typeMap),
         // CheckUnsupported
@@ -217,8 +219,10 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
     });
 
     if (options.listMidendPasses) {
-        listPasses(*outStream, cstring("\n"));
-        *outStream << std::endl;
+        if (outStream != nullptr) {
+            listPasses(*outStream, cstring("\n"));
+            *outStream << std::endl;
+        }
         return;
     }
     if (options.excludeMidendPasses) excludePasses(options.midendPassesToExclude, {convertEnums, evaluator});

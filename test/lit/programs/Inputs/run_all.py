@@ -48,14 +48,16 @@ for arch in ("pna", "v1model", "p4-14"):
         with open(first) as a, open(second) as b:
             if a.read() != b.read():
                 failures.append(f"{tag}: printing the print gives another text")
-        # P4Info in every format, the same bytes on two runs. The v1model
-        # programs join once the front end localises core's NoAction.
-        if arch != "pna":
-            continue
+        # P4Info and the static entries in every format, the same bytes on two
+        # runs.
         outputs = []
         for run_no in (1, 2):
-            files = [os.path.join(outdir, f"{arch}-{name}.{run_no}.{s}") for s in ("json", "txtpb", "bin")]
-            r = run(["--arch", arch, "--p4runtime-files", ",".join(files), src])
+            stem = os.path.join(outdir, f"{arch}-{name}.{run_no}")
+            files = [f"{stem}.{s}" for s in ("json", "txtpb", "bin")]
+            entries = [f"{stem}.entries.{s}" for s in ("json", "txtpb", "bin")]
+            r = run(["--arch", arch, "--p4runtime-files", ",".join(files),
+                     "--p4runtime-entries-files", ",".join(entries), src])
+            files += entries
             if r.returncode != 0 or r.stderr:
                 failures.append(f"{tag}: P4Runtime status {r.returncode}\n{r.stderr}")
                 break
@@ -70,7 +72,7 @@ for arch in ("pna", "v1model", "p4-14"):
             except ValueError as e:
                 failures.append(f"{tag}: P4Info JSON does not parse: {e}")
             if outputs[0] != outputs[1]:
-                failures.append(f"{tag}: two runs write different P4Info")
+                failures.append(f"{tag}: two runs write different P4Runtime files")
 
 for f in failures:
     print("FAIL", f)
