@@ -100,6 +100,8 @@ control GwControl(inout headers_t hdr, inout metadata_t meta,
     Digest<source_digest_t>() unknown_source;
     Hash<bit<16>>(PNA_HashAlgorithm_t.CRC16) flow_hash;
 
+    bool denied;
+
     action allow() {
         rule_hits.count();
         rule_rate.execute();
@@ -111,9 +113,9 @@ control GwControl(inout headers_t hdr, inout metadata_t meta,
     @brief("Marks a packet with a verdict")
     action verdict(Verdict_t v) {
         rule_hits.count();
-        if (v == Verdict_t.DENY) {
-            drop_packet();
-        }
+        // The target runs no call under a condition in an action: the
+        // apply block drops what the verdict denies.
+        denied = v == Verdict_t.DENY;
     }
     table policy {
         key = {
@@ -170,7 +172,11 @@ control GwControl(inout headers_t hdr, inout metadata_t meta,
         if (hdr.ipv4.isValid()) {
             meta.flowHash = flow_hash.get_hash({hdr.ipv4.srcAddr, hdr.ipv4.dstAddr});
             sources.apply();
+            denied = false;
             policy.apply();
+            if (denied) {
+                drop_packet();
+            }
             ecmp.apply();
             dscp_meter.execute((bit<8>)hdr.ipv4.dscp, PNA_MeterColor_t.GREEN);
             last_dscp.write((bit<8>)hdr.ipv4.dscp, hdr.ipv4.dscp);
