@@ -49,6 +49,7 @@ struct headers_t {
 struct metadata_t {
     bit<16> flowHash;
     bool    tunnel;
+    bool    denied;
 }
 
 struct source_digest_t {
@@ -100,8 +101,6 @@ control GwControl(inout headers_t hdr, inout metadata_t meta,
     Digest<source_digest_t>() unknown_source;
     Hash<bit<16>>(PNA_HashAlgorithm_t.CRC16) flow_hash;
 
-    bool denied;
-
     action allow() {
         rule_hits.count();
         rule_rate.execute();
@@ -113,9 +112,9 @@ control GwControl(inout headers_t hdr, inout metadata_t meta,
     @brief("Marks a packet with a verdict")
     action verdict(Verdict_t v) {
         rule_hits.count();
-        // The target runs no call under a condition in an action: the
-        // apply block drops what the verdict denies.
-        denied = v == Verdict_t.DENY;
+        // The target runs no extern call conditionally inside an action:
+        // the verdict is acted on after the table.
+        meta.denied = v == Verdict_t.DENY;
     }
     table policy {
         key = {
@@ -172,9 +171,9 @@ control GwControl(inout headers_t hdr, inout metadata_t meta,
         if (hdr.ipv4.isValid()) {
             meta.flowHash = flow_hash.get_hash({hdr.ipv4.srcAddr, hdr.ipv4.dstAddr});
             sources.apply();
-            denied = false;
+            meta.denied = false;
             policy.apply();
-            if (denied) {
+            if (meta.denied) {
                 drop_packet();
             }
             ecmp.apply();
