@@ -137,6 +137,10 @@ int compile(int argc, char *const argv[]) {
 
     // The back end reports into a context of its own, with fresh counts.
     AutoCompileContext backendContext(new BackendContext(DriverContext::get()));
+    // The back end runs when there is a pipeline description to write; a
+    // run without "-o" ends with the mid end.
+    const auto &outputFile = BackendContext::get().options().outputFile;
+    if (outputFile.empty()) return 0;
     const Util::JsonObject *pipeline = nullptr;
     ok = guarded([&] {
         auto *backend = new PnaNicBackend(options, &midEnd.refMap, &midEnd.typeMap, &midEnd.enumMap);
@@ -147,12 +151,9 @@ int compile(int argc, char *const argv[]) {
     // Nothing is written after any error.
     if (!ok || errorCount() > 0) return 1;
 
-    const auto &outputFile = BackendContext::get().options().outputFile;
-    if (!outputFile.empty()) {
-        if (std::ostream *out = openFile(outputFile, false)) {
-            pipeline->serialize(*out);
-            out->flush();
-        }
+    if (std::ostream *out = openFile(outputFile, false)) {
+        pipeline->serialize(*out);
+        out->flush();
     }
     return errorCount() > 0 ? 1 : 0;
 }
