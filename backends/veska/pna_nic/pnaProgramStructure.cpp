@@ -32,33 +32,38 @@ void ParsePnaArchitecture::modelError(const char *format, const IR::INode *node)
 }
 
 bool ParsePnaArchitecture::preorder(const IR::PackageBlock *package) {
-    const auto *parser = package->findParameterValue("main_parser"_cs);
-    if (parser == nullptr) {
-        modelError("Package %1% has no parameter named 'main_parser'", package);
-        return false;
+    struct Binding {
+        const char *missing;
+        const char *wrongKind;
+        bool (*rightKind)(const IR::CompileTimeValue *);
+        const IR::CompileTimeValue *value = nullptr;
+    };
+    auto isParser = [](const IR::CompileTimeValue *v) { return v->is<IR::ParserBlock>(); };
+    auto isControl = [](const IR::CompileTimeValue *v) { return v->is<IR::ControlBlock>(); };
+    Binding bindings[] = {
+        {"Package %1% has no parameter named 'main_parser'",
+         "%1%: 'main_parser' argument should be in bound", isParser},
+        {"Package %1% has no parameter named 'main_control'",
+         "%1%: 'main_control' argument should be in bound", isControl},
+        {"Package %1% has no parameter named 'main_deparser'",
+         "%1%: 'main_deparser' argument should be in bound", isControl},
+    };
+    const cstring names[] = {"main_parser"_cs, "main_control"_cs, "main_deparser"_cs};
+    for (unsigned i = 0; i < 3; i++) {
+        auto &binding = bindings[i];
+        binding.value = package->findParameterValue(names[i]);
+        if (binding.value == nullptr) {
+            modelError(binding.missing, package);
+            return false;
+        }
+        if (!binding.rightKind(binding.value)) {
+            modelError(binding.wrongKind, package);
+            return false;
+        }
     }
-    if (!parser->is<IR::ParserBlock>()) {
-        modelError("%1%: 'main_parser' argument should be in bound", package);
-        return false;
-    }
-    const auto *control = package->findParameterValue("main_control"_cs);
-    if (control == nullptr) {
-        modelError("Package %1% has no parameter named 'main_control'", package);
-        return false;
-    }
-    if (!control->is<IR::ControlBlock>()) {
-        modelError("%1%: 'main_control' argument should be in bound", package);
-        return false;
-    }
-    const auto *deparser = package->findParameterValue("main_deparser"_cs);
-    if (deparser == nullptr) {
-        modelError("Package %1% has no parameter named 'main_deparser'", package);
-        return false;
-    }
-    if (!deparser->is<IR::ControlBlock>()) {
-        modelError("%1%: 'main_deparser' argument should be in bound", package);
-        return false;
-    }
+    const auto *parser = bindings[0].value;
+    const auto *control = bindings[1].value;
+    const auto *deparser = bindings[2].value;
     const auto *parserDecl = parser->to<IR::ParserBlock>()->container;
     const auto *controlDecl = control->to<IR::ControlBlock>()->container;
     const auto *deparserDecl = deparser->to<IR::ControlBlock>()->container;
