@@ -17,7 +17,7 @@
 // CHECK-NEXT:   meta.wide = (bit<32>)hdr.h.x;
 // CHECK-NEXT:   meta.signed16 = (int<16>)hdr.h.x;
 // CHECK-NEXT:   meta.b = hdr.h.f != 1w0;
-// CHECK-NEXT:   meta.bit1 = (meta.b ? 1w1 : 1w0);
+// CHECK-NEXT:   meta.bit1 = (hdr.h.y == 8w3 ? 1w1 : 1w0);
 // CHECK-NEXT:   meta.neg = 8w0 - hdr.h.y;
 // CHECK-NEXT:   meta.low = (bit<8>)hdr.h.x;
 // CHECK-NEXT:   meta.high = (bit<8>)(hdr.h.x >> 8);
@@ -67,7 +67,7 @@ control C(inout headers_t hdr, inout metadata_t meta,
         meta.wide = (bit<32>)hdr.h.x;
         meta.signed16 = (int<16>)hdr.h.x;
         meta.b = (bool)hdr.h.f;
-        meta.bit1 = (bit<1>)meta.b;
+        meta.bit1 = (bit<1>)(hdr.h.y == 3);
         meta.neg = -hdr.h.y;
         meta.low = hdr.h.x[7:0];
         meta.high = hdr.h.x[15:8];

@@ -46,15 +46,16 @@ parser P(packet_in pkt, out headers_t hdr, inout metadata_t meta,
 
 control C(inout headers_t hdr, inout metadata_t meta,
           in pna_main_input_metadata_t istd, inout pna_main_output_metadata_t ostd) {
+    // A header local is met before the scalars: it takes the name
+    // "scalars" first.
+    tag_t copy;
+    bit<8> x;
+    Colour c;
     action set(bit<8> v) {
-        // A header local is met before the scalars: it takes the name
-        // "scalars" first.
-        tag_t copy = hdr.tags[0];
-        Colour c = Colour.Green;
-        bit<8> x = v;
-        if (c == Colour.Green) x = x + 1;
-        hdr.nibble.b = x;
-        hdr.tags[1] = copy;
+        copy = hdr.tags[0];
+        copy.id = copy.id + (bit<16>)v;
+        x = v;
+        c = Colour.Green;
         meta.seen = true;
     }
     table t {
@@ -63,8 +64,13 @@ control C(inout headers_t hdr, inout metadata_t meta,
         default_action = NoAction();
     }
     apply {
+        copy = hdr.tags[1];
+        x = 0;
+        c = Colour.Red;
         t.apply();
         if (istd.input_port == (PortId_t)3) meta.flags = 1;
+        if (c == Colour.Green) hdr.tags[1] = copy;
+        hdr.nibble.b = x;
     }
 }
 

@@ -84,7 +84,9 @@ for arch in ("pna", "v1model", "p4-14"):
                 failures.append(f"{tag}: P4Info JSON does not parse: {e}")
             if outputs[0] != outputs[1]:
                 failures.append(f"{tag}: two runs write different P4Runtime files")
-        # The pipeline description.
+        # The pipeline description, of the PNA programs.
+        if arch != "pna":
+            continue
         pipelines = []
         for run_no in (1, 2):
             out = os.path.join(outdir, f"{arch}-{name}.pipeline{run_no}.json")
