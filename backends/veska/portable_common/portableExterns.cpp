@@ -420,8 +420,9 @@ IJson *ExternConverter_Digest::convertExternObject(ConversionContext *ctx, const
         }
     }
     unsigned id = ctx->createFieldList(mc->arguments->at(0)->expression, listName, true);
-    auto *constant = new IR::Constant(id);
-    ctx->typeMap->setType(constant, IR::Type_Bits::get(32));
+    const auto *bit32 = IR::Type_Bits::get(32);
+    auto *constant = new IR::Constant(bit32, id);
+    ctx->typeMap->setType(constant, bit32);
     parameters->append(valueMode(ctx, constant));
     return primitive;
 }
