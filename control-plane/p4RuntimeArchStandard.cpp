@@ -187,12 +187,34 @@ const IR::Constant *sizeConstant(const IR::CompileTimeValue *value) {
     return nullptr;
 }
 
+/// The integer a selector annotation holds; none, after reporting it, when
+/// it holds something else (a structured body may hold anything).
+std::optional<int> annotationInt(const IR::Annotation *annotation);
+
+/// The same for a string.
+const IR::StringLiteral *annotationString(const IR::Annotation *annotation) {
+    const auto *text = Helpers::firstStringLiteral(annotation);
+    if (text == nullptr)
+        error(ErrorType::ERR_INVALID, "%1%: expected a string literal", annotation);
+    return text;
+}
+
 int asIntReported(const IR::Constant *constant) {
     if (constant->value > INT32_MAX || constant->value < INT32_MIN) {
         error(ErrorType::ERR_OVERLIMIT, "%1$x: Value too large for int", constant);
         return constant->value > 0 ? INT32_MAX : INT32_MIN;
     }
     return static_cast<int>(constant->value);
+}
+
+std::optional<int> annotationInt(const IR::Annotation *annotation) {
+    const auto *exprs = std::get_if<IR::Vector<IR::Expression>>(&annotation->body);
+    const auto *constant = exprs && !exprs->empty() ? exprs->at(0)->to<IR::Constant>() : nullptr;
+    if (constant == nullptr) {
+        error(ErrorType::ERR_INVALID, "%1%: expected an integer literal", annotation);
+        return std::nullopt;
+    }
+    return asIntReported(constant);
 }
 
 int64_t clamped64(const big_int &value) {
@@ -319,10 +341,9 @@ void P4RuntimeArchHandlerCommon<arch>::addActionProfile(const P4RuntimeSymbolTab
     auto find = [&](cstring name) { return Helpers::findAnnotation(profile.annotations, name); };
     const auto *node = profile.annotations ? profile.annotations->to<IR::Node>() : nullptr;
     if (const auto *annotation = find(maxGroupSize)) {
-        if (selector)
-            message->set_max_group_size(
-                asIntReported(annotation->getExpr(0)->template checkedTo<IR::Constant>()));
-        else
+        if (selector) {
+            if (auto size = annotationInt(annotation)) message->set_max_group_size(*size);
+        } else
             warning(ErrorType::WARN_IGNORE,
                     "Ignoring annotation @max_group_size on action profile '%1%', which does not "
                     "have a selector",
@@ -330,17 +351,20 @@ void P4RuntimeArchHandlerCommon<arch>::addActionProfile(const P4RuntimeSymbolTab
     }
     if (const auto *annotation = find(selectorSizeSemantics)) {
         if (selector) {
-            const auto *text = annotation->getExpr(0)->template checkedTo<IR::StringLiteral>();
-            cstring upper = text->value.toUpper();
-            if (upper == "SUM_OF_WEIGHTS"_cs)
+            const auto *text = annotationString(annotation);
+            cstring upper = text ? text->value.toUpper() : cstring::empty;
+            if (text == nullptr) {
+                // reported
+            } else if (upper == "SUM_OF_WEIGHTS"_cs) {
                 message->mutable_sum_of_weights();
-            else if (upper == "SUM_OF_MEMBERS"_cs)
+            } else if (upper == "SUM_OF_MEMBERS"_cs) {
                 message->mutable_sum_of_members();
-            else
+            } else {
                 error(ErrorType::ERR_INVALID,
                       "Expected selector_size_semantics value \"sum_of_weights\" or "
                       "\"sum_of_members\", but got '%1%'",
                       text);
+            }
         } else {
             warning(ErrorType::WARN_IGNORE,
                     "Ignoring annotation @selector_size_semantics on action profile '%1%', which "
@@ -359,9 +383,8 @@ void P4RuntimeArchHandlerCommon<arch>::addActionProfile(const P4RuntimeSymbolTab
                     "Ignoring annotation @max_member_weight on action profile '%1%', which does "
                     "not use 'sum_of_members' as its SelectorSizeSemantics",
                     node);
-        else
-            message->mutable_sum_of_members()->set_max_member_weight(
-                asIntReported(annotation->getExpr(0)->template checkedTo<IR::Constant>()));
+        else if (auto weight = annotationInt(annotation))
+            message->mutable_sum_of_members()->set_max_member_weight(*weight);
     }
     auto tables = actionProfileTables.find(profile.name);
     if (tables != actionProfileTables.end())

@@ -77,7 +77,12 @@ void ActionConverter::convertActionParams(const IR::P4Action *action, JsonArray 
         if (!type->is<IR::Type_Bits>() && !type->is<IR::Type_Enum>())
             error(ErrorType::ERR_INVALID,
                   "%1%: action parameters must be bit<> or int<> on this target", p);
-        entry->emplace("bitwidth", type->width_bits());
+        // The width of what a new type stands for (the mid end has normally
+        // removed new types by now).
+        const IR::Type *widthType = type;
+        while (const auto *newtype = widthType->to<IR::Type_Newtype>())
+            widthType = ctx->typeMap->getTypeType(newtype->type, true);
+        entry->emplace("bitwidth", widthType->width_bits());
         params->append(entry);
     }
 }

@@ -49,10 +49,7 @@ for arch in ("pna", "v1model", "p4-14"):
             if a.read() != b.read():
                 failures.append(f"{tag}: printing the print gives another text")
         # P4Info and the static entries in every format, the same bytes on two
-        # runs. The v1model
-        # programs join once the front end localises core's NoAction.
-        if arch != "pna":
-            continue
+        # runs.
         outputs = []
         for run_no in (1, 2):
             stem = os.path.join(outdir, f"{arch}-{name}.{run_no}")
