@@ -50,6 +50,11 @@ JsonObject *startPrimitive(cstring op, const IR::Node *position, JsonArray **par
     return primitive;
 }
 
+bool rewrittenCall(const IR::MethodCallExpression *mc, const IR::StatOrDecl *s) {
+    const auto *statement = s ? s->to<IR::MethodCallStatement>() : nullptr;
+    return statement != nullptr && statement->methodCall != mc;
+}
+
 cstring methodOp(const ExternMethod *em, const std::string &suffix) {
     return cstring("_" + em->originalExternType->name.name.string() + "_" + suffix);
 }
@@ -234,7 +239,11 @@ IJson *ExternConverter_Meter::convertExternObject(ConversionContext *ctx, const 
                                                   const IR::MethodCallExpression *mc,
                                                   const IR::StatOrDecl *s, const bool &) {
     const auto *arguments = mc->arguments;
-    if (arguments->size() != 1 && arguments->size() != 2) {
+    // A call written as a statement has its own arguments only; an assigned
+    // one arrives with the destination in front. Either way the target
+    // meters colour-blind: a colour argument would be taken for the index.
+    size_t written = arguments->size() - (rewrittenCall(mc, s) ? 1 : 0);
+    if (arguments->empty() || written != 1) {
         modelError("Expected 2 arguments for %1%", mc);
         return nullptr;
     }

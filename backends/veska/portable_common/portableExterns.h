@@ -22,6 +22,9 @@ Util::IJson *valueMode(ConversionContext *ctx, const IR::Expression *e);
 /// source position of `position`, when it has one.
 Util::JsonObject *startPrimitive(cstring op, const IR::Node *position,
                                  Util::JsonArray **parameters);
+/// Whether `mc` is the internal form of an assigned call (the destination
+/// put in front of the arguments) rather than the call `s` as written.
+bool rewrittenCall(const IR::MethodCallExpression *mc, const IR::StatOrDecl *s);
 /// "_" + the extern type's name + "_" + `suffix`.
 cstring methodOp(const ExternMethod *em, const std::string &suffix);
 /// `value` in hexadecimal, on the bytes of its type's width.

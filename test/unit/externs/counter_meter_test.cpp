@@ -135,6 +135,9 @@ TEST(CounterMeterCalls, WrongArgumentCounts) {
         {"DirectCounter<bit<32>>(PNA_CounterType_t.BYTES) x;", "x.count();", nullptr},
         {"Meter<bit<32>>(16, PNA_MeterType_t.BYTES) x;",
          "meta.color = x.execute(meta.idx, meta.other);", "Expected 2 arguments for"},
+        // Colour-aware as a statement: the colour is not an index.
+        {"Meter<bit<32>>(16, PNA_MeterType_t.BYTES) x;", "x.execute(meta.idx, meta.other);",
+         "Expected 2 arguments for"},
         {"DirectMeter(PNA_MeterType_t.BYTES) x;", "meta.color = x.execute(meta.other);",
          "Expected 1 argument for"},
         {"DirectMeter(PNA_MeterType_t.BYTES) x;", "x.execute();", "Expected 1 argument for"},
