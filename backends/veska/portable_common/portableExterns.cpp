@@ -454,7 +454,8 @@ ExternConverter_Digest ExternConverter_Digest::singleton;
 namespace {
 struct RegisterPortableExterns {
     RegisterPortableExterns() {
-        ExternConverter::registerExternConverter("Checksum"_cs, &ExternConverter_Checksum::singleton);
+        ExternConverter::registerExternConverter("Checksum"_cs,
+                                                 &ExternConverter_Checksum::singleton);
         ExternConverter::registerExternConverter("Counter"_cs, &ExternConverter_Counter::singleton);
         ExternConverter::registerExternConverter("DirectCounter"_cs,
                                                  &ExternConverter_DirectCounter::singleton);

@@ -144,10 +144,8 @@ TEST(CounterMeterCalls, WrongArgumentCounts) {
     };
     for (const auto &k : cases) {
         ExternConversion c;
-        std::string control = std::string(k.declaration) + "\naction a() { " + k.statement +
-                              " }\ntable t { key = { hdr.eth.dst: exact; } actions = { a; } }\n"
-                              "apply { t.apply(); }";
-        ASSERT_TRUE(c.loadPna(pnaProgram(types, control))) << c.diagnostics.text();
+        ASSERT_TRUE(c.loadPna(pnaProgram(types, oneAction(k.declaration, k.statement))))
+            << c.diagnostics.text();
         c.convertActions();
         auto *primitives = c.primitives("C.a");
         ASSERT_NE(primitives, nullptr);

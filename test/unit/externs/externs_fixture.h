@@ -6,7 +6,9 @@
 
 #include <regex>
 #include <string>
+#include <utility>
 
+#include "frontends/p4/methodInstance.h"
 #include "test/unit/backend/conversion_fixture.h"
 
 namespace P4::Test {
@@ -43,11 +45,31 @@ class ExternConversion : public Conversion {
         auto *found = VESKA::JsonObjects::find_object_by_name(json->actions, cstring(action));
         return found ? found->getAs<Util::JsonArray>("primitives") : nullptr;
     }
+    /// The first call statement whose text holds `fragment`, with the extern
+    /// method it calls (null when there is none).
+    std::pair<const IR::MethodCallStatement *, const ExternMethod *> externCall(
+        const char *fragment) {
+        const IR::MethodCallStatement *found = nullptr;
+        forAllMatching<IR::MethodCallStatement>(program, [&](const IR::MethodCallStatement *s) {
+            if (found == nullptr && s->toString().string().find(fragment) != std::string::npos)
+                found = s;
+        });
+        if (found == nullptr) return {nullptr, nullptr};
+        auto *mi = MethodInstance::resolve(found->methodCall, &refMap, &typeMap);
+        return {found, mi ? mi->to<ExternMethod>() : nullptr};
+    }
     /// The element of `array` named `name`, compact, or "null".
     static std::string named(const Util::JsonArray *array, const char *name) {
         return text(VESKA::JsonObjects::find_object_by_name(array, cstring(name)));
     }
 };
+
+/// A main control of one instance, one action `a` running `body`, and a
+/// table applying it.
+inline std::string oneAction(const std::string &declaration, const std::string &body) {
+    return declaration + "\naction a() { " + body +
+           " }\ntable t { key = { hdr.eth.dst: exact; } actions = { a; } }\napply { t.apply(); }";
+}
 
 /// `json` compact, with every "source_info" object shown as {} and every
 /// "id" as #: positions are the front end's, and ids count per process.

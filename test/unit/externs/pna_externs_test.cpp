@@ -135,7 +135,8 @@ TEST_F(Pna, InternetChecksumInParserAndDeparser) {
         EXPECT_NE(ops.find(expected), std::string::npos) << expected << "\nin " << ops;
     std::string deparse = shape(c.json->deparsers);
     for (const char *expected : {
-             R"({"op":"_InternetChecksum_subtract","parameters":[{"type":"extern","value":"D.dck"},)"
+             R"({"op":"_InternetChecksum_subtract","parameters":[)"
+             R"({"type":"extern","value":"D.dck"},)"
              R"({"type":"field_list","value":[{"type":"field","value":["ip","ttl"]}]}])",
              R"({"op":"_InternetChecksum_set_state","parameters":[)"
              R"({"type":"extern","value":"D.dck"},)"
@@ -149,13 +150,7 @@ TEST_F(Pna, InternetChecksumInParserAndDeparser) {
 }
 
 TEST_F(Pna, AnInternetChecksumMethodOutsideTheSixIsReported) {
-    const IR::MethodCallStatement *clear = nullptr;
-    forAllMatching<IR::MethodCallStatement>(c.program, [&](const IR::MethodCallStatement *s) {
-        if (s->toString().string().find("ck.clear") != std::string::npos) clear = s;
-    });
-    ASSERT_NE(clear, nullptr);
-    auto *em = MethodInstance::resolve(clear->methodCall, &c.refMap, &c.typeMap)
-                   ->to<ExternMethod>();
+    auto [clear, em] = c.externCall("ck.clear");
     ASSERT_NE(em, nullptr);
     // The same call, as if an architecture file declared one more method.
     auto *other = new IR::Method(IR::ID("reset"), em->method->type);
@@ -195,10 +190,8 @@ TEST(PnaInstances, Reports) {
     };
     for (const auto &k : cases) {
         ExternConversion c;
-        std::string body = std::string(k.declaration) + "\naction a() { " + k.use +
-                           " }\ntable t { key = { hdr.eth.dst: exact; } actions = { a; } }\n"
-                           "apply { t.apply(); }";
-        ASSERT_TRUE(c.loadPna(program(body))) << c.diagnostics.text();
+        ASSERT_TRUE(c.loadPna(program(oneAction(k.declaration, k.use))))
+            << c.diagnostics.text();
         c.convertActions();
         c.convertControl();
         EXPECT_TRUE(c.diagnostics.says(k.message)) << k.declaration << "\n"
@@ -228,10 +221,8 @@ TEST(PnaCalls, WrongArgumentCounts) {
     };
     for (const auto &k : cases) {
         ExternConversion c;
-        std::string body = std::string(k.declaration) + "\naction a() { " + k.statement +
-                           " }\ntable t { key = { hdr.eth.dst: exact; } actions = { a; } }\n"
-                           "apply { t.apply(); }";
-        ASSERT_TRUE(c.loadPna(program(body))) << c.diagnostics.text();
+        ASSERT_TRUE(c.loadPna(program(oneAction(k.declaration, k.statement))))
+            << c.diagnostics.text();
         c.convertActions();
         EXPECT_EQ(text(c.primitives("C.a")), "[]");
         EXPECT_TRUE(c.diagnostics.says(k.message)) << c.diagnostics.text();

@@ -125,13 +125,7 @@ TEST_F(Portable, AnUnreferencedSelectorIsWarnedAboutAndTakesAnId) {
 TEST_F(Portable, DigestNamedAfterItsStructTypeArgument) {
     // The learn list takes the name of a struct given as the call's type
     // argument; anything else named there is a model error.
-    const IR::MethodCallStatement *pack = nullptr;
-    forAllMatching<IR::MethodCallStatement>(c.program, [&](const IR::MethodCallStatement *s) {
-        if (s->toString().string().find("pack") != std::string::npos) pack = s;
-    });
-    ASSERT_NE(pack, nullptr);
-    auto *em = MethodInstance::resolve(pack->methodCall, &c.refMap, &c.typeMap)
-                   ->to<ExternMethod>();
+    auto [pack, em] = c.externCall("pack");
     ASSERT_NE(em, nullptr);
     const auto *dg = c.find<IR::Declaration_Instance>("dg"_cs);
     const auto *learnType = dg->type->to<IR::Type_Specialized>()->arguments->at(0);
