@@ -2,7 +2,6 @@
 
 #include "backends/veska/common/JsonObjects.h"
 #include "backends/veska/common/action.h"
-#include "backends/veska/portable_common/directCounter.h"
 #include "frontends/common/resolveReferences/referenceMap.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "lib/error.h"
@@ -166,7 +165,6 @@ void PortableCodeGenerator::createScalars(ConversionContext *ctxt,
 
 void PortableCodeGenerator::createActions(ConversionContext *ctxt,
                                           PortableProgramStructure *structure) {
-    linkPortableExternConverters();
     auto *converter = new ActionConverter(ctxt, true);
     converter->setName("ConvertActions");
     for (const auto &entry : structure->actions) entry.first->apply(*converter);
