@@ -771,11 +771,15 @@ const IR::Node *DoLocalCopyPropagation::preorder(IR::ForStatement *loop) {
     loop->apply(prepass, getContext());
     ControlFlowVisitor::SaveGlobal save(*this, "-CONTINUE-"_cs, "-BREAK-"_cs);
     visit(loop->condition, "condition");
+    // The condition may be false at once: the state after the loop is also
+    // the one before its body.
+    auto *skipped = flow_clone();
     visit(loop->body, "body");
     flow_merge_global_from("-CONTINUE-"_cs);
     setChildName("updates");
     loop->updates.visit_children(*this, "updates");
     flow_merge_global_from("-BREAK-"_cs);
+    flow_merge(*skipped);
     prune();
     return loop;
 }
@@ -788,10 +792,13 @@ const IR::Node *DoLocalCopyPropagation::preorder(IR::ForInStatement *loop) {
     LoopPrepass prepass(*this);
     loop->apply(prepass, getContext());
     ControlFlowVisitor::SaveGlobal save(*this, "-CONTINUE-"_cs, "-BREAK-"_cs);
+    // An empty collection runs no iteration.
+    auto *skipped = flow_clone();
     visit(loop->ref, "ref", 1);
     visit(loop->body, "body", 3);
     flow_merge_global_from("-CONTINUE-"_cs);
     flow_merge_global_from("-BREAK-"_cs);
+    flow_merge(*skipped);
     prune();
     return loop;
 }
