@@ -173,8 +173,14 @@ bool InspectPnaProgram::preorder(const IR::Parameter *parameter) {
 bool InspectPnaProgram::preorder(const IR::Declaration_Variable *variable) {
     const auto *type = typeMap->getType(variable, true);
     cstring name = refMap->newName("scalars");
-    if (type->is<IR::Type_Bits>() || type->is<IR::Type_Boolean>())
+    if (type->is<IR::Type_Bits>() || type->is<IR::Type_Boolean>()) {
         structure->scalars.emplace(name, variable);
+    } else if (const auto *header = type->to<IR::Type_Header>()) {
+        // The converters name a header local by its own name: it needs an
+        // instance of that name, or its references would dangle.
+        addHeaderType(header);
+        addHeaderInstance(header, variable->name.name);
+    }
     return false;
 }
 

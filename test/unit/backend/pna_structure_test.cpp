@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "backends/common/discoverStructure.h"
+#include "backends/veska/pna_nic/pnaNic.h"
 #include "backends/veska/pna_nic/pnaProgramStructure.h"
 #include "test/unit/backend/conversion_fixture.h"
 
@@ -193,6 +194,41 @@ Twice(P(), Both(), Both()) main;
     EXPECT_EQ(structure.blockKinds.at(both), VESKA::PIPELINE);
     EXPECT_EQ(structure.pipelineControls.count("Both"_cs), 1u);
     EXPECT_EQ(structure.nonPipelineControls.count("Both"_cs), 1u);
+}
+
+}  // namespace P4::Test
+
+namespace P4::Test {
+
+TEST(BuildResourceMap, MainBlocksInPackageOrderWithTheirValues) {
+    const std::string control = R"(
+    Counter<bit<32>, bit<8>>(16, PNA_CounterType_t.PACKETS) hits;
+    action a() { hits.count(0); }
+    table t { key = { hdr.eth.dst: exact; } actions = { a; } default_action = a(); }
+    apply { t.apply(); }
+)";
+    Conversion c;
+    ASSERT_TRUE(c.load(pnaProgram(std::string(kTypes), control))) << c.diagnostics.text();
+    ordered_map<const IR::Node *, const IR::CompileTimeValue *> map;
+    BuildResourceMap build(&map);
+    c.toplevel->apply(build);
+
+    const auto *parser = c.bound<IR::P4Parser>("main_parser");
+    const auto *main = c.bound<IR::P4Control>("main_control");
+    const auto *deparser = c.bound<IR::P4Control>("main_deparser");
+    std::vector<const IR::Node *> containers;
+    for (const auto &entry : map)
+        if (entry.first == parser || entry.first == main || entry.first == deparser)
+            containers.push_back(entry.first);
+    EXPECT_EQ(containers, (std::vector<const IR::Node *>{parser, main, deparser}));
+
+    // The control's extern instance maps to its extern block; the package
+    // and its own arguments are no entries.
+    const auto *hits = c.find<IR::Declaration_Instance>("hits"_cs);
+    ASSERT_NE(hits, nullptr);
+    ASSERT_EQ(map.count(hits), 1u);
+    EXPECT_TRUE(map.at(hits)->is<IR::ExternBlock>());
+    for (const auto &entry : map) EXPECT_FALSE(entry.second->is<IR::PackageBlock>());
 }
 
 }  // namespace P4::Test

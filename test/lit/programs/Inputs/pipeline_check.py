@@ -65,6 +65,24 @@ def check(text):
         for c in pipeline["conditionals"]:
             node(f'conditional {c["name"]}', c["true_next"])
             node(f'conditional {c["name"]}', c["false_next"])
+    # Every header and field operand names a header instance.
+    def operands(value, where):
+        if isinstance(value, dict):
+            kind = value.get("type")
+            if kind == "header" and isinstance(value.get("value"), str):
+                if value["value"] not in header_names:
+                    faults.append(f"{where}: no header {value['value']}")
+            elif kind == "field" and isinstance(value.get("value"), list):
+                if value["value"][0] not in header_names:
+                    faults.append(f"{where}: no header {value['value'][0]}")
+            for v in value.values():
+                operands(v, where)
+        elif isinstance(value, list):
+            for v in value:
+                operands(v, where)
+
+    for key in ("actions", "parsers", "pipelines", "deparsers"):
+        operands(doc[key], f'"{key}"')
     for deparser in ids("deparsers").values():
         for name in deparser["order"]:
             if name not in header_names:
