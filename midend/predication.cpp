@@ -265,14 +265,17 @@ const IR::Node *Predication::preorder(IR::AssignmentStatement *statement) {
         start = newMux(c1, statement->left, clone(statement->left));
         if (!branchPath.back()) entry = generator.newName("elseStatement");
     } else {
+        // The earlier assignment is merged into this one only when this
+        // one takes its place: with statements in between, its value might
+        // read what they changed.
         auto latest = latestAssignment.find(name);
-        if (latest != latestAssignment.end())
+        if (latest != latestAssignment.end() && !dependent && !liveAssigns.empty() &&
+            liveAssigns.back() == latest->second) {
             start = latest->second->right;
-        else
-            start = newMux(c1, statement->left, clone(statement->left));
-        if (!liveAssigns.empty() && !dependent &&
-            lvalueName(liveAssigns.back()->left) == name)
             liveAssigns.pop_back();
+        } else {
+            start = newMux(c1, statement->left, clone(statement->left));
+        }
     }
     const IR::Node *value = clone(start)->apply(replacer, getChildContext());
     auto *result =

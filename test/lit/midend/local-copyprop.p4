@@ -9,13 +9,22 @@
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,SimplifyDefUse,Inline --top4 "MidEnd_.*_LocalCopyPropagation" --dump %t %s
 // RUN: FileCheck %s --input-file %t/local-copyprop-0001-P4::VESKA::PnaNicMidEnd_*_LocalCopyPropagation.p4
+// RUN: %qzm-pna -T local_copyprop:3 --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,SimplifyDefUse,Inline %s 2>&1 | FileCheck --check-prefix=LOG %s
+// LOG:      DoLocalCopyPropagation working on control Copies
+// LOG:      propagating value for t{{.*}}: a
+// LOG:      Can't copyprop count(){{.*}} due to side effects
+// LOG:      removing dead local t
+// LOG:      DoLocalCopyPropagation finished control Copies
+// LOG:      will propagate value into table key k{{.*}}: hdr.h.f
+// LOG:      different values used in different applies for key d{{.*}}
+// LOG:      policy rejects propagation of r{{.*}}: store{{.*}}.read()
 #include <core.p4>
 header H { bit<8> f; bit<8> g; }
 header_union U { H a; H b; }
 struct Hdrs { H h; H[2] s; U u; }
 extern Store {
     Store();
-    bit<8> read();
+    @noSideEffects bit<8> read();
     @noSideEffects bit<8> peek();
     bit<8> next();
 }
@@ -125,15 +134,40 @@ control Keys(inout Hdrs hdr, inout bit<8> a, inout bit<8> b, inout bit<1> i) {
     // CHECK-NEXT:         m{{.*}}: exact
     table u { key = { m : exact; } actions = { set; } }
     table never { key = { a : exact; } actions = { set; } }
+    // Applied twice with the same value, a key reads it (the action writes
+    // another field); with different values, the variable.
+    bit<8> w;
+    bit<8> d;
+    // CHECK:      table twice{{.*}} {
+    // CHECK-NEXT:     key = {
+    // CHECK-NEXT:         hdr.h.f: exact
+    table twice { key = { w : exact; } actions = { set; } }
+    // CHECK:      table differ{{.*}} {
+    // CHECK-NEXT:     key = {
+    // CHECK-NEXT:         d{{.*}}: exact
+    table differ { key = { d : exact; } actions = { set; } }
     apply {
         // CHECK:      apply {
         // CHECK-NEXT:     t{{.*}}.apply();
         // CHECK-NEXT:     m{{.*}} = 8w7;
         // CHECK-NEXT:     u{{.*}}.apply();
+        // CHECK-NEXT:     twice{{.*}}.apply();
+        // CHECK-NEXT:     twice{{.*}}.apply();
+        // CHECK-NEXT:     d{{.*}} = hdr.h.f;
+        // CHECK-NEXT:     differ{{.*}}.apply();
+        // CHECK-NEXT:     d{{.*}} = hdr.h.g;
+        // CHECK-NEXT:     differ{{.*}}.apply();
         k = hdr.h.f;
         t.apply();
         m = 7;
         u.apply();
+        w = hdr.h.f;
+        twice.apply();
+        twice.apply();
+        d = hdr.h.f;
+        differ.apply();
+        d = hdr.h.g;
+        differ.apply();
     }
 }
 
@@ -141,8 +175,8 @@ control Keys(inout Hdrs hdr, inout bit<8> a, inout bit<8> b, inout bit<1> i) {
 control Policy(inout Hdrs hdr, inout bit<8> a, inout bit<8> b, inout bit<1> i) {
     Store() store;
     apply {
-        // read stays at its use, peek (free of side effects) moves, next
-        // has side effects and is not tracked.
+        // Both free of side effects, read stays at its use by the mid end's
+        // policy while peek moves; next has side effects and is not tracked.
         // CHECK:          [[R:r.*]] = store{{.*}}.read();
         // CHECK-NEXT:     hdr.h.f = [[R]];
         // CHECK-NEXT:     hdr.h.g = store{{.*}}.peek();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "midend/local_copyprop.h"
+#include "test/unit/midend/midend_harness.h"
 #include "test/unit/midend/midend_program.h"
 
 namespace P4::Test {
@@ -65,6 +66,48 @@ TEST(LocalCopyPropagation, ADeadAssignmentKeepsItsSideEffect) {
     out = propagated("bit<8> t; t = count() + 8w1; b = a;");
     EXPECT_EQ(out.find("<stopped>"), std::string::npos) << out;
     EXPECT_NE(out.find("count()"), std::string::npos) << out;
+}
+
+}  // namespace P4::Test
+
+namespace P4::Test {
+
+class UnusedLocals : public MidendTest {
+ protected:
+    std::string pipe(bool removeUnusedTables) {
+        const auto* program = frontEnd(R"(
+control C(inout bit<8> a, inout bit<8> b);
+package Top(C c);
+control Pipe(inout bit<8> a, inout bit<8> b) {
+    bit<8> k;
+    action set() { b = 1; }
+    action unused() { b = 2; }
+    table t { key = { a : exact; } actions = { set; } }
+    table never { key = { k : exact; } actions = { set; } }
+    apply { k = b; t.apply(); }
+}
+Top(Pipe()) main;
+)");
+        if (program == nullptr) return "<front end failed> " + diagnostics();
+        LocalCopyPropagation pass(&typeMap, nullptr,
+                                  [](const Visitor_Context*, const IR::Expression*,
+                                     const DeclarationLookup*) { return true; },
+                                  removeUnusedTables);
+        return after(program, pass, "Pipe");
+    }
+};
+
+TEST_F(UnusedLocals, StayUnlessAskedToGo) {
+    // Kept, an unapplied table reads its key at the end of the control.
+    std::string kept = pipe(false);
+    EXPECT_TRUE(contains(kept, "action unused()"));
+    EXPECT_TRUE(contains(kept, "table never"));
+    EXPECT_TRUE(contains(kept, "apply { k = b; t.apply(); }"));
+    std::string removed = pipe(true);
+    EXPECT_FALSE(contains(removed, "action unused()"));
+    EXPECT_FALSE(contains(removed, "table never"));
+    EXPECT_TRUE(contains(removed, "apply { t.apply(); }"));
+    EXPECT_TRUE(contains(removed, "action set()"));
 }
 
 }  // namespace P4::Test

@@ -79,6 +79,18 @@ TEST(Predication, KeepsTheMeaningOfEveryAction) {
         "if (a) { y = p ? x : 8w6; } else { y = b ? 8w1 : y; }",
         "if (a) { x = 1; if (b) { y = x; x = 2; } else { x = y; } }",
         "if (a) { if (b) { x = 3; } y = x; if (p) { x = y + 1; } }",
+        "if (a) { y = x; if (b) { x = 1; } else { y = x; x = 2; } }",
+        "if (a) { x = 1; } else { y = x; x = y + 1; if (b) { y = x + 1; } else { x = 7; } }",
+        "if (a) { if (b) { y = x; x = y + 1; } else { x = y; y = x + 2; } y = y + x; }",
+        "if (a) { x = 1; x = x + 1; if (b) { x = x + 1; } else { y = x; } }",
+        "if (a) { y = 1; } if (b) { x = y; if (p) { y = x + 1; } }",
+        "if (a) { if (b) { if (p) { x = 1; y = x; } else { x = y; } } else { y = 5; } }",
+        "if (a == b) { x = 1; } else if (p) { x = 2; } else { x = 3; }",
+        "if (a) { x = 1; } else { x = 2; } y = x; if (b) { y = y + 1; } else { x = y; }",
+        "if (a) { if (b) { x = 1; } else { if (p) { x = 2; } y = x; } x = x + y; }",
+        "if (a) { x = y; y = x + 1; x = y + 1; } else { y = y + x; if (b) { x = 0; y = 0; } }",
+        "if (a) { if (b) { y = x; } else { y = 3; } if (p) { x = y; } else { y = x; } }",
+        "if (a || p) { x = p ? y : x; if (b) { y = a ? x : 8w9; } }",
     };
     for (const char* body : bodies) {
         SCOPED_TRACE(body);
