@@ -109,7 +109,7 @@ const IR::Type *inferTypeFromContext(const Visitor_Context *parent,
 
 const IR::Expression *makeP14Cast(const IR::Type *type, const IR::Expression *e) {
     const auto *target = type->to<IR::Type_Bits>();
-    const auto *source = e->type->to<IR::Type_Bits>();
+    const auto *source = e->type ? e->type->to<IR::Type_Bits>() : nullptr;
     if (target && source && target->size != source->size && target->isSigned != source->isSigned)
         e = new IR::Cast(e->srcInfo, IR::Type_Bits::get(target->size, source->isSigned), e);
     auto *cast = new IR::Cast(e->srcInfo, type, e);

@@ -117,6 +117,13 @@ TEST(ProgramStructure, CreateRunsTheStepsInOrder) {
     EXPECT_EQ(program->objects.back()->to<IR::Declaration_Instance>()->name, "main");
 }
 
+TEST(ProgramStructure, BlockBuildersAreNotBuiltYet) {
+    Quiet quiet;
+    ProgramStructure structure;
+    EXPECT_THROW(structure.create(Util::SourceInfo()), Util::CompilerUnimplemented);
+    EXPECT_THROW(structure.createParser(), Util::CompilerUnimplemented);
+}
+
 TEST(ProgramStructure, CreateStopsAfterErrors) {
     struct Case {
         const char* failIn;
@@ -193,6 +200,30 @@ TEST(Converter, EachConverterHasItsOwnStructure) {
     EXPECT_EQ(first.structure->makeUniqueName("x"_cs), "x");
     EXPECT_EQ(second.structure->makeUniqueName("x"_cs), "x");
     EXPECT_EQ(first.structure->makeUniqueName("hdr"_cs), "hdr_0");
+}
+
+TEST(Converter, MakesItsStructureThroughTheHook) {
+    Quiet quiet;
+    auto* saved = P4V1::Converter::createProgramStructure;
+    P4V1::Converter::createProgramStructure = []() -> ProgramStructure* {
+        return new RecordingStructure();
+    };
+    P4V1::Converter converter;
+    P4V1::Converter::createProgramStructure = saved;
+    auto* structure = dynamic_cast<RecordingStructure*>(converter.structure);
+    ASSERT_NE(structure, nullptr);
+    ASSERT_NE(structure->conversionContext, nullptr);
+    EXPECT_EQ(structure->conversionContext->headersRef, nullptr);
+    // The fixed output names are reserved by the Converter.
+    EXPECT_EQ(structure->makeUniqueName("meta"_cs), "meta_0");
+    structure->ingressReference = IR::ID("ingress");
+    const auto* program = structure->create(Util::SourceInfo());
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(structure->steps.front(), "structures");
+    EXPECT_EQ(structure->steps.back(), "main");
+    // Later Converters use the default structure again.
+    P4V1::Converter plain;
+    EXPECT_EQ(dynamic_cast<RecordingStructure*>(plain.structure), nullptr);
 }
 
 TEST(Converter, TakesOnlyP4_14Programs) {
