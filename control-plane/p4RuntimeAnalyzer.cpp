@@ -4,6 +4,7 @@
 
 #include "control-plane/bytestrings.h"
 #include "control-plane/fieldIdAllocator.h"
+#include "control-plane/p4RuntimeEntries.h"
 #include "control-plane/typeSpecConverter.h"
 #include "frontends/p4-14/fromv1.0/v1model.h"
 #include "frontends/p4/coreLibrary.h"
@@ -130,12 +131,14 @@ P4RuntimeAPI P4RuntimeAnalyzer::analyze(const IR::P4Program *program,
         error(ErrorType::ERR_DUPLICATE, "Found %1% duplicate name(s) in the P4Info", duplicates);
     analyzer.addPkgInfo(evaluatedProgram, arch);
 
-    auto *entries = new ::p4::v1::WriteRequest();
+    P4RuntimeEntriesConverter entriesConverter(*symbols);
     Helpers::forAllEvaluatedBlocks(evaluatedProgram, [&](const IR::Block *block) {
-        // Table entries come with the next round; the handler's hook runs.
-        if (const auto *externBlock = block->to<IR::ExternBlock>())
-            archHandler->addExternEntries(entries, *symbols, externBlock);
+        if (const auto *table = block->to<IR::TableBlock>())
+            entriesConverter.addTableEntries(table, refMap, typeMap, archHandler);
+        else if (const auto *externBlock = block->to<IR::ExternBlock>())
+            archHandler->addExternEntries(entriesConverter.getEntries(), *symbols, externBlock);
     });
+    auto *entries = entriesConverter.getEntries();
     return P4RuntimeAPI{analyzer.p4Info, entries, archHandler->getJsonPrintOptions()};
 }
 
@@ -219,14 +222,30 @@ cstring keyElementName(const IR::P4Table *table, const IR::KeyElement *element) 
                  table->controlPlaneName(), element->expression);
 }
 
-/// The action's parameters in declaration order.
+}  // namespace
+
 std::vector<const IR::Parameter *> parametersOf(const IR::P4Action *action) {
     std::vector<const IR::Parameter *> params;
     for (const auto *param : action->parameters->parameters) params.push_back(param);
     return params;
 }
 
-}  // namespace
+std::vector<const IR::Parameter *> boundParameters(const IR::P4Action *action,
+                                                   const IR::Vector<IR::Argument> &arguments) {
+    auto params = parametersOf(action);
+    std::vector<const IR::Parameter *> bound;
+    for (const auto *argument : arguments) {
+        const IR::Parameter *param = nullptr;
+        if (!argument->name.name.isNullOrEmpty()) {
+            const auto *decl = action->parameters->getDeclByName(argument->name.name);
+            param = decl ? decl->to<IR::Parameter>() : nullptr;
+        } else if (bound.size() < params.size()) {
+            param = params[bound.size()];
+        }
+        bound.push_back(param);
+    }
+    return bound;
+}
 
 void P4RuntimeAnalyzer::addTable(const IR::TableBlock *tableBlock) {
     INTERNAL_CHECK(tableBlock != nullptr, "Null tableBlock");
@@ -310,22 +329,14 @@ void P4RuntimeAnalyzer::addTable(const IR::TableBlock *tableBlock) {
     initial->set_action_id(defaultActionId);
     auto params = parametersOf(action);
     FieldIdAllocator<const IR::Parameter *> paramIds(params.begin(), params.end());
-    size_t position = 0;
-    for (const auto *argument : *defaultAction->arguments) {
+    auto bound = boundParameters(action, *defaultAction->arguments);
+    for (size_t i = 0; i < bound.size(); ++i) {
         // A named argument binds the parameter of its name, wherever it
         // stands.
-        const IR::Parameter *param = nullptr;
-        if (!argument->name.name.isNullOrEmpty()) {
-            const auto *decl = action->parameters->getDeclByName(argument->name.name);
-            param = decl ? decl->to<IR::Parameter>() : nullptr;
-        } else if (position < params.size()) {
-            param = params[position];
-        }
-        ++position;
-        auto value = stringRepr(*typeMap, argument->expression);
-        if (!value || param == nullptr) continue;
+        auto value = stringRepr(*typeMap, defaultAction->arguments->at(i)->expression);
+        if (!value || bound[i] == nullptr) continue;
         auto *arg = initial->add_arguments();
-        arg->set_param_id(paramIds.getId(param));
+        arg->set_param_id(paramIds.getId(bound[i]));
         arg->set_value(*value);
     }
 

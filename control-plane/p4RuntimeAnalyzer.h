@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "control-plane/p4RuntimeArchHandler.h"
 #include "control-plane/p4RuntimeSerializer.h"
@@ -41,6 +42,12 @@ cstring getMatchTypeName(const IR::PathExpression *matchType, const ReferenceMap
 std::optional<p4::config::v1::MatchField::MatchType> getMatchType(cstring matchTypeName);
 /// True when the table's entries are declared `const`.
 bool getConstTable(const IR::P4Table *table);
+/// For each argument of a call of `action`, the parameter it binds: by name
+/// when named, else by position; null when there is none.
+std::vector<const IR::Parameter *> boundParameters(const IR::P4Action *action,
+                                                   const IR::Vector<IR::Argument> &arguments);
+/// The parameters of `action` in declaration order.
+std::vector<const IR::Parameter *> parametersOf(const IR::P4Action *action);
 
 /// Fills P4Info from the evaluated program.
 class P4RuntimeAnalyzer {

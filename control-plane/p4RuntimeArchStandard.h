@@ -2,6 +2,7 @@
 #define CONTROL_PLANE_P4RUNTIMEARCHSTANDARD_H_
 
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -17,9 +18,47 @@ struct ArchNames {
     cstring counter, directCounter, meter, directMeter, actionProfile, actionSelector, registerType,
         digest;
     cstring implementationProperty, directCounterProperty, directMeterProperty;
+    cstring counterSize, meterSize;
+    cstring packets, bytes, packetsAndBytes;
+    /// Only v1model describes its externs without index types.
+    bool indexTypes;
 };
 /// The names of `arch`; v1model's come from its architecture description.
 ArchNames archNames(Arch arch);
+
+/// One counter or meter, indirect or (with `directTable`) of a table.
+struct Counterlike {
+    cstring name;
+    const IR::IAnnotated *annotations;
+    cstring unit;
+    int64_t size;
+    std::optional<cstring> directTable;
+    cstring indexTypeName;
+};
+
+struct Register {
+    cstring name;
+    const IR::IAnnotated *annotations;
+    int64_t size;
+    const p4::config::v1::P4DataTypeSpec *typeSpec;
+    cstring indexTypeName;
+};
+
+enum class ActionProfileKind { ProfileOnly = 0, WithSelector = 1 };
+
+struct ActionProfile {
+    cstring name;
+    ActionProfileKind kind;
+    int64_t size;
+    const IR::IAnnotated *annotations;
+};
+
+/// One digest and the type of its data.
+struct DigestRecord {
+    cstring name;
+    const p4::config::v1::P4DataTypeSpec *typeSpec;
+    const IR::IAnnotated *annotations;
+};
 
 /// What every standard architecture does.
 template <Arch arch>
@@ -39,12 +78,11 @@ class P4RuntimeArchHandlerCommon : public P4RuntimeArchHandlerIface {
     void collectExtra(P4RuntimeSymbolTableIface *) override {}
     void postCollect(const P4RuntimeSymbolTableIface &symbols) override;
 
-    // Counters, meters, registers, action profiles and the architecture's
-    // table properties are not described yet.
-    void addTableProperties(const P4RuntimeSymbolTableIface &, p4::config::v1::P4Info *,
-                            p4::config::v1::Table *, const IR::TableBlock *) override {}
-    void addExternInstance(const P4RuntimeSymbolTableIface &, p4::config::v1::P4Info *,
-                           const IR::ExternBlock *) override {}
+    void addTableProperties(const P4RuntimeSymbolTableIface &symbols,
+                            p4::config::v1::P4Info *p4info, p4::config::v1::Table *table,
+                            const IR::TableBlock *tableBlock) override;
+    void addExternInstance(const P4RuntimeSymbolTableIface &symbols, p4::config::v1::P4Info *p4info,
+                           const IR::ExternBlock *externBlock) override;
     void addExternFunction(const P4RuntimeSymbolTableIface &, p4::config::v1::P4Info *,
                            const ExternFunction *) override {}
     void postAdd(const P4RuntimeSymbolTableIface &, p4::config::v1::P4Info *) override {}
@@ -56,7 +94,31 @@ class P4RuntimeArchHandlerCommon : public P4RuntimeArchHandlerIface {
     /// Whitespace on, every other option off.
     static JsonPrintOptions standardJsonPrintOptions();
 
+    /// The action profile of the table's implementation property.
+    static std::optional<ActionProfile> getActionProfile(const IR::P4Table *table,
+                                                         ReferenceMap *refMap, TypeMap *typeMap);
+    void addActionProfile(const P4RuntimeSymbolTableIface &symbols, p4::config::v1::P4Info *p4info,
+                          const ActionProfile &profile);
+    void addCounter(const P4RuntimeSymbolTableIface &symbols, p4::config::v1::P4Info *p4info,
+                    const Counterlike &counter);
+    void addMeter(const P4RuntimeSymbolTableIface &symbols, p4::config::v1::P4Info *p4info,
+                  const Counterlike &meter);
+
  protected:
+    /// An indirect counter (`isCounter`) or meter from its instance.
+    std::optional<Counterlike> counterlikeFrom(const IR::ExternBlock *instance, bool isCounter,
+                                               p4::config::v1::P4TypeInfo *typeInfo);
+    std::optional<Register> registerFrom(const IR::ExternBlock *instance,
+                                         p4::config::v1::P4TypeInfo *typeInfo);
+    /// The direct counter (`isCounter`) or meter a table property names.
+    std::optional<Counterlike> directFrom(const IR::P4Table *table, bool isCounter);
+    /// A digest declared as an instance; PSA and PNA only.
+    void addDigestInstance(const P4RuntimeSymbolTableIface &symbols, p4::config::v1::P4Info *p4info,
+                           const IR::ExternBlock *externBlock);
+    /// Sets the table's idle-timeout behavior from `property`, read by the
+    /// PSA rules.
+    void setIdleTimeout(p4::config::v1::Table *table, const IR::P4Table *p4table, cstring property);
+
     ReferenceMap *refMap;
     TypeMap *typeMap;
     const IR::ToplevelBlock *evaluatedProgram;
@@ -72,11 +134,26 @@ class P4RuntimeArchHandlerPSAPNA : public P4RuntimeArchHandlerCommon<arch> {
     using P4RuntimeArchHandlerCommon<arch>::P4RuntimeArchHandlerCommon;
     void collectExternInstance(P4RuntimeSymbolTableIface *symbols,
                                const IR::ExternBlock *externBlock) override;
+    void addExternInstance(const P4RuntimeSymbolTableIface &symbols, p4::config::v1::P4Info *p4info,
+                           const IR::ExternBlock *externBlock) override;
+    void addTableProperties(const P4RuntimeSymbolTableIface &symbols,
+                            p4::config::v1::P4Info *p4info, p4::config::v1::Table *table,
+                            const IR::TableBlock *tableBlock) override;
 };
 
 class P4RuntimeArchHandlerV1Model final : public P4RuntimeArchHandlerCommon<Arch::V1MODEL> {
  public:
     using P4RuntimeArchHandlerCommon::P4RuntimeArchHandlerCommon;
+
+    std::optional<DigestRecord> getDigestCall(const ExternFunction *function,
+                                              p4::config::v1::P4TypeInfo *typeInfo);
+    void collectExternFunction(P4RuntimeSymbolTableIface *symbols,
+                               const ExternFunction *externFunction) override;
+    void addExternFunction(const P4RuntimeSymbolTableIface &symbols, p4::config::v1::P4Info *p4info,
+                           const ExternFunction *externFunction) override;
+    void addTableProperties(const P4RuntimeSymbolTableIface &symbols,
+                            p4::config::v1::P4Info *p4info, p4::config::v1::Table *table,
+                            const IR::TableBlock *tableBlock) override;
 };
 
 class P4RuntimeArchHandlerPSA final : public P4RuntimeArchHandlerPSAPNA<Arch::PSA> {

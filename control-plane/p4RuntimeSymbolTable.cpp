@@ -81,10 +81,11 @@ std::optional<uint32_t> getIdAnnotation(const IR::IAnnotated *node) {
     if (node == nullptr) return std::nullopt;
     for (const auto *annotation : node->getAnnotations()) {
         if (annotation->name.name != idAnnotation) continue;
-        const auto *expr = annotation->getExpr(0);
-        const auto *idConstant = expr->to<IR::Constant>();
-        INTERNAL_CHECK_NULL(idConstant);
-        if (idConstant->value < 0 || idConstant->value > UINT32_MAX) {
+        // A structured body is the program's own: it may hold anything.
+        const auto *exprs = std::get_if<IR::Vector<IR::Expression>>(&annotation->body);
+        const IR::Constant *idConstant = nullptr;
+        if (exprs != nullptr && exprs->size() == 1) idConstant = exprs->at(0)->to<IR::Constant>();
+        if (idConstant == nullptr || idConstant->value < 0 || idConstant->value > UINT32_MAX) {
             error(ErrorType::ERR_INVALID, "%1%: @id should be an unsigned integer",
                   node->to<IR::Node>());
             return std::nullopt;

@@ -51,18 +51,18 @@ const IR::Expression* RemoveComplexComparisons::explode(Util::SourceInfo srcInfo
             }
             return chain;
         };
-        if (!leftType->is<IR::Type_Header>())
-            return addFields(new IR::BoolLiteral(boolType, true));
+        if (!leftType->is<IR::Type_Header>()) return addFields(new IR::BoolLiteral(boolType, true));
         auto validity = [&](const IR::Expression* e, bool known) -> const IR::Expression* {
             if (known) return new IR::BoolLiteral(srcInfo, boolType, true);
-            return new IR::MethodCallExpression(
-                srcInfo, boolType, new IR::Member(e, IR::ID(IR::Type_Header::isValid)),
-                new IR::Vector<IR::Argument>());
+            return new IR::MethodCallExpression(srcInfo, boolType,
+                                                new IR::Member(e, IR::ID(IR::Type_Header::isValid)),
+                                                new IR::Vector<IR::Argument>());
         };
         const auto* lv = validity(left, left->is<IR::StructExpression>());
         const auto* rv = validity(right, rightIsList || right->is<IR::StructExpression>());
-        const auto* bothInvalid = new IR::LAnd(srcInfo, boolType, new IR::LNot(srcInfo, boolType, lv),
-                                               new IR::LNot(srcInfo, boolType, rv));
+        const auto* bothInvalid =
+            new IR::LAnd(srcInfo, boolType, new IR::LNot(srcInfo, boolType, lv),
+                         new IR::LNot(srcInfo, boolType, rv));
         return new IR::LOr(srcInfo, boolType, bothInvalid,
                            addFields(new IR::LAnd(srcInfo, boolType, lv, rv)));
     }
@@ -73,10 +73,10 @@ const IR::Expression* RemoveComplexComparisons::explode(Util::SourceInfo srcInfo
         const IR::Expression* chain = new IR::BoolLiteral(boolType, true);
         for (size_t i = 0; i < size; i++) {
             const auto* index = new IR::Constant(IR::Type_InfInt::get(), static_cast<big_int>(i));
-            chain = new IR::LAnd(
-                srcInfo, boolType, chain,
-                explode(srcInfo, stack->elementType, new IR::ArrayIndex(left, index),
-                        stack->elementType, new IR::ArrayIndex(right, index)));
+            chain =
+                new IR::LAnd(srcInfo, boolType, chain,
+                             explode(srcInfo, stack->elementType, new IR::ArrayIndex(left, index),
+                                     stack->elementType, new IR::ArrayIndex(right, index)));
         }
         return chain;
     }
@@ -87,9 +87,8 @@ const IR::Expression* RemoveComplexComparisons::explode(Util::SourceInfo srcInfo
         const IR::Expression* chain = new IR::BoolLiteral(boolType, true);
         for (size_t i = 0; i < le->components.size(); i++)
             chain = new IR::LAnd(srcInfo, boolType, chain,
-                                 explode(srcInfo, leftList->components.at(i),
-                                         le->components.at(i), rightList->components.at(i),
-                                         re->components.at(i)));
+                                 explode(srcInfo, leftList->components.at(i), le->components.at(i),
+                                         rightList->components.at(i), re->components.at(i)));
         return chain;
     }
     return new IR::Equ(srcInfo, boolType, left, right);

@@ -12,7 +12,7 @@ namespace P4 {
 class RemoveComplexComparisons : public Transform {
     TypeMap* typeMap;
 
- public:
+   public:
     explicit RemoveComplexComparisons(TypeMap* typeMap);
     const IR::Expression* explode(Util::SourceInfo srcInfo, const IR::Type* leftType,
                                   const IR::Expression* left, const IR::Type* rightType,
@@ -21,7 +21,7 @@ class RemoveComplexComparisons : public Transform {
 };
 
 class SimplifyComparisons : public PassManager {
- public:
+   public:
     explicit SimplifyComparisons(TypeMap* typeMap, TypeChecking* typeChecking = nullptr);
 };
 

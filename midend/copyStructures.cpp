@@ -69,9 +69,9 @@ const IR::Node* DoCopyStructures::postorder(IR::AssignmentStatement* statement) 
         const auto* header = type->to<IR::Type_Header>();
         const auto* srcInfo = &statement->srcInfo;
         auto call = [&](const IR::Expression* base, cstring method, const IR::Type* result) {
-            return new IR::MethodCallExpression(
-                *srcInfo, result, new IR::Member(*srcInfo, base, IR::ID(method)),
-                new IR::Vector<IR::Argument>());
+            return new IR::MethodCallExpression(*srcInfo, result,
+                                                new IR::Member(*srcInfo, base, IR::ID(method)),
+                                                new IR::Vector<IR::Argument>());
         };
         auto* then = new IR::BlockStatement(statement->srcInfo);
         then->components.push_back(new IR::MethodCallStatement(
@@ -123,9 +123,9 @@ const IR::Node* DoCopyStructures::postorder(IR::AssignmentStatement* statement) 
     }
 
     if (type->is<IR::Type_Header>()) return statement;
-    INTERNAL_CHECK(right->is<IR::PathExpression>() || right->is<IR::Member>() ||
-                       right->is<IR::ArrayIndex>(),
-                   "%1%: Unexpected operation when eliminating struct copying", right);
+    INTERNAL_CHECK(
+        right->is<IR::PathExpression>() || right->is<IR::Member>() || right->is<IR::ArrayIndex>(),
+        "%1%: Unexpected operation when eliminating struct copying", right);
     for (const auto* field : type->to<IR::Type_StructLike>()->fields)
         fieldCopy(field, new IR::Member(right, IR::ID(field->srcInfo, field->name.name)));
     return IR::inlineBlock(*this, std::move(copies));
@@ -150,13 +150,14 @@ const IR::Node* RemoveAliases::postorder(IR::AssignmentStatement* statement) {
 
     cstring name = usedNames.newName("tmp");
     auto* declaration = new IR::Declaration_Variable(IR::ID(name), type->getP4Type());
-    bool inBlock = findContext<IR::P4Parser>() != nullptr || findContext<IR::P4Control>() != nullptr;
+    bool inBlock =
+        findContext<IR::P4Parser>() != nullptr || findContext<IR::P4Control>() != nullptr;
     (inBlock ? pendingDeclarations : pendingBodyDeclarations).push_back(declaration);
     auto* result = new IR::BlockStatement(statement->srcInfo);
     result->components.push_back(new IR::AssignmentStatement(
         statement->srcInfo, new IR::PathExpression(IR::ID(name)), statement->right));
-    result->components.push_back(new IR::AssignmentStatement(
-        statement->srcInfo, statement->left, new IR::PathExpression(IR::ID(name))));
+    result->components.push_back(new IR::AssignmentStatement(statement->srcInfo, statement->left,
+                                                             new IR::PathExpression(IR::ID(name))));
     LOG3("Inserted temporary " << declaration << " for " << statement);
     return result;
 }

@@ -16,7 +16,7 @@ class DoCopyStructures : public Transform {
     bool splitHeaders;
     bool splitTuples;
 
- public:
+   public:
     DoCopyStructures(TypeMap* typeMap, bool rejectCalls, bool splitHeaders, bool splitTuples);
     const IR::Node* postorder(IR::AssignmentStatement* statement) override;
 };
@@ -33,7 +33,7 @@ class RemoveAliases : public Transform {
 
     const IR::Node* declareInBody(IR::Node* node, const IR::BlockStatement* body);
 
- public:
+   public:
     explicit RemoveAliases(TypeMap* typeMap);
     Visitor::profile_t init_apply(const IR::Node* root) override;
     const IR::Node* postorder(IR::AssignmentStatement* statement) override;
@@ -44,7 +44,7 @@ class RemoveAliases : public Transform {
 };
 
 class CopyStructures : public PassRepeated {
- public:
+   public:
     CopyStructures(TypeMap* typeMap, bool rejectCalls = true, bool splitHeaders = false,
                    bool splitTuples = false, TypeChecking* typeChecking = nullptr);
 };

@@ -131,8 +131,8 @@ EliminateTuples::EliminateTuples(TypeMap* typeMap, TypeChecking* typeChecking,
     setName("EliminateTuples");
     if (typeChecking == nullptr) typeChecking = new TypeChecking(nullptr, typeMap);
     if (typeInference == nullptr) typeInference = new TypeInference(typeMap, false, true, false);
-    addPasses({typeChecking, new DoReplaceTuples(typeMap), new ClearTypeMap(typeMap),
-               typeInference});
+    addPasses(
+        {typeChecking, new DoReplaceTuples(typeMap), new ClearTypeMap(typeMap), typeInference});
 }
 
 }  // namespace P4

@@ -22,7 +22,7 @@ class ReplacementMap {
         if (replacements.count(type) == 0) replacements.emplace(type, replacement);
     }
 
- public:
+   public:
     ReplacementMap(NameGenerator* nameGenerator, TypeMap* typeMap)
         : nameGenerator(nameGenerator), typeMap(typeMap) {}
     const IR::Type* convertType(const IR::Type* type);
@@ -38,7 +38,7 @@ class DoReplaceTuples : public Transform {
     MinimalNameGenerator nameGenerator;
     ReplacementMap repl;
 
- public:
+   public:
     explicit DoReplaceTuples(TypeMap* typeMap);
     Visitor::profile_t init_apply(const IR::Node* root) override;
     const IR::Node* preorder(IR::P4ValueSet* set) override;
@@ -53,7 +53,7 @@ class DoReplaceTuples : public Transform {
 };
 
 class EliminateTuples : public PassManager {
- public:
+   public:
     explicit EliminateTuples(TypeMap* typeMap, TypeChecking* typeChecking = nullptr,
                              TypeInference* typeInference = nullptr);
 };

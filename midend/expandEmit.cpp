@@ -22,9 +22,9 @@ bool DoExpandEmit::expandArg(const IR::Type* type, const IR::Argument* argument,
     if (const auto* stack = type->to<IR::Type_Array>()) {
         int size = static_cast<int>(stack->getSize());
         for (int i = 0; i < size; i++) {
-            auto* element = new IR::Argument(
-                argument->srcInfo, argument->name,
-                new IR::ArrayIndex(argument->expression, new IR::Constant(i)));
+            auto* element =
+                new IR::Argument(argument->srcInfo, argument->name,
+                                 new IR::ArrayIndex(argument->expression, new IR::Constant(i)));
             expandArg(stack->elementType, element, headerArguments, headerTypes);
         }
         return true;
@@ -42,9 +42,9 @@ bool DoExpandEmit::expandArg(const IR::Type* type, const IR::Argument* argument,
     }
     if (const auto* structLike = type->to<IR::Type_StructLike>()) {
         for (const auto* field : structLike->fields) {
-            auto* member = new IR::Argument(
-                argument->srcInfo, argument->name,
-                new IR::Member(argument->expression, IR::ID(field->name.name)));
+            auto* member =
+                new IR::Argument(argument->srcInfo, argument->name,
+                                 new IR::Member(argument->expression, IR::ID(field->name.name)));
             expandArg(typeMap->getTypeType(field->type, true), member, headerArguments,
                       headerTypes);
         }
@@ -69,10 +69,10 @@ const IR::Node* DoExpandEmit::postorder(IR::MethodCallStatement* statement) {
     if (!expandArg(type, argument, &headerArguments, &headerTypes)) return statement;
     IR::IndexedVector<IR::StatOrDecl> emits;
     for (size_t i = 0; i < headerArguments.size(); i++) {
-        auto* emit = new IR::MethodCallExpression(
-            call->srcInfo, cloneOf(call->method),
-            new IR::Vector<IR::Type>({headerTypes.at(i)->getP4Type()}),
-            new IR::Vector<IR::Argument>({headerArguments.at(i)}));
+        auto* emit =
+            new IR::MethodCallExpression(call->srcInfo, cloneOf(call->method),
+                                         new IR::Vector<IR::Type>({headerTypes.at(i)->getP4Type()}),
+                                         new IR::Vector<IR::Argument>({headerArguments.at(i)}));
         emits.push_back(new IR::MethodCallStatement(call->srcInfo, emit));
     }
     return new IR::BlockStatement(emits);

@@ -15,7 +15,7 @@ namespace P4 {
 class DoExpandEmit : public Transform, public ResolutionContext {
     TypeMap* typeMap;
 
- public:
+   public:
     explicit DoExpandEmit(TypeMap* typeMap);
     /// Appends the headers that `argument` of `type` consists of; false
     /// when it is a single header.
@@ -26,7 +26,7 @@ class DoExpandEmit : public Transform, public ResolutionContext {
 };
 
 class ExpandEmit : public PassManager {
- public:
+   public:
     explicit ExpandEmit(TypeMap* typeMap, TypeChecking* typeChecking = nullptr);
 };
 

@@ -55,8 +55,8 @@ void DoExpandLookahead::expand(const IR::PathExpression* bits, const IR::Type* t
         }
         for (const auto* field : type->to<IR::Type_StructLike>()->fields) {
             const auto* fieldType = typeMap->getTypeType(field->type, true);
-            expand(bits, fieldType, offset,
-                   new IR::Member(destination, IR::ID(field->name.name)), output);
+            expand(bits, fieldType, offset, new IR::Member(destination, IR::ID(field->name.name)),
+                   output);
         }
     } else if (type->is<IR::Type_Bits>() || type->is<IR::Type_Boolean>()) {
         int size = type->width_bits();
@@ -99,9 +99,9 @@ const DoExpandLookahead::LookaheadConversion* DoExpandLookahead::convertLookahea
     cstring name = nameGenerator.newName("tmp");
     const auto* bitsType = IR::Type_Bits::get(width);
     newDeclarations.push_back(new IR::Declaration_Variable(IR::ID(name), bitsType));
-    auto* newCall = new IR::MethodCallExpression(
-        call->srcInfo, cloneOf(call->method), new IR::Vector<IR::Type>({bitsType}),
-        call->arguments);
+    auto* newCall =
+        new IR::MethodCallExpression(call->srcInfo, cloneOf(call->method),
+                                     new IR::Vector<IR::Type>({bitsType}), call->arguments);
     auto* temporary = new IR::PathExpression(bitsType, new IR::Path(IR::ID(name)));
     auto* assignment = new IR::AssignmentStatement(call->srcInfo, temporary, newCall);
     return new LookaheadConversion{assignment, static_cast<unsigned>(width), type, temporary};
@@ -127,8 +127,7 @@ const IR::Node* DoExpandLookahead::postorder(IR::AssignmentStatement* statement)
     return block;
 }
 
-ExpandLookahead::ExpandLookahead(TypeMap* typeMap, TypeChecking* typeChecking,
-                                 bool expandHeaders) {
+ExpandLookahead::ExpandLookahead(TypeMap* typeMap, TypeChecking* typeChecking, bool expandHeaders) {
     setName("ExpandLookahead");
     if (typeChecking == nullptr) typeChecking = new TypeChecking(nullptr, typeMap);
     addPasses({typeChecking, new DoExpandLookahead(typeMap, expandHeaders)});

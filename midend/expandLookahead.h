@@ -29,7 +29,7 @@ class DoExpandLookahead : public Transform, public ResolutionContext {
     void expand(const IR::PathExpression* bits, const IR::Type* type, unsigned* offset,
                 const IR::Expression* destination, IR::IndexedVector<IR::StatOrDecl>* output);
 
- public:
+   public:
     DoExpandLookahead(TypeMap* typeMap, bool expandHeaders);
     Visitor::profile_t init_apply(const IR::Node* root) override;
     const IR::Node* preorder(IR::P4Control* control) override;
@@ -40,7 +40,7 @@ class DoExpandLookahead : public Transform, public ResolutionContext {
 };
 
 class ExpandLookahead : public PassManager {
- public:
+   public:
     ExpandLookahead(TypeMap* typeMap, TypeChecking* typeChecking = nullptr,
                     bool expandHeaders = true);
 };

@@ -14,7 +14,7 @@ class FindHeaderTypesToReplace : public Inspector {
     TypeMap* typeMap;
     AnnotationSelectionPolicy* policy;
 
- public:
+   public:
     ordered_map<cstring, StructTypeReplacement<IR::Type_StructLike>*> replacements;
 
     FindHeaderTypesToReplace(TypeMap* typeMap, AnnotationSelectionPolicy* policy);
@@ -27,7 +27,7 @@ class ReplaceHeaders : public Transform {
     TypeMap* typeMap;
     FindHeaderTypesToReplace* findHeaderTypes;
 
- public:
+   public:
     ReplaceHeaders(TypeMap* typeMap, FindHeaderTypesToReplace* findHeaderTypes);
     const IR::Node* preorder(IR::P4Program* program) override;
     const IR::Node* postorder(IR::Type_Header* type) override;
@@ -35,7 +35,7 @@ class ReplaceHeaders : public Transform {
 };
 
 class FlattenHeaders : public PassManager {
- public:
+   public:
     explicit FlattenHeaders(TypeMap* typeMap, AnnotationSelectionPolicy* policy = nullptr);
 };
 

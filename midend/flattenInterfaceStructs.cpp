@@ -46,8 +46,7 @@ void StructTypeReplacement<T>::flatten(const TypeMap* typeMap, cstring path, con
         }
         return;
     }
-    std::string flat =
-        path.replace('.', '_').string() + std::to_string(fieldNameByPath.size());
+    std::string flat = path.replace('.', '_').string() + std::to_string(fieldNameByPath.size());
     // Paths can give equal names (".a1" numbered 0 and ".a" numbered 10):
     // the later one takes the first free numbered variant.
     if (fields.getDeclaration(cstring(flat)) != nullptr) {
@@ -69,8 +68,7 @@ template <class T>
 const IR::StructExpression* StructTypeReplacement<T>::explode(const IR::Expression* root,
                                                               cstring path) const {
     auto it = structTypeByPath.find(path);
-    INTERNAL_CHECK(it != structTypeByPath.end() && it->second != nullptr, "No field for %1%",
-                   path);
+    INTERNAL_CHECK(it != structTypeByPath.end() && it->second != nullptr, "No field for %1%", path);
     IR::IndexedVector<IR::NamedExpression> components;
     for (const auto* field : it->second->fields) {
         cstring inner(path.string() + "." + field->name.name.string());
@@ -173,8 +171,8 @@ const IR::Node* ReplaceStructs::postorder(IR::Member* expression) {
     const auto* parent = getContext();
     if (parent != nullptr && parent->node->is<IR::Member>()) return expression;
     if (writtenAt(getChildContext(), map->typeMap)) {
-        error(ErrorType::ERR_UNSUPPORTED, "%1%: writing to a structure is not supported on this target",
-              expression);
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: writing to a structure is not supported on this target", expression);
         return expression;
     }
     const auto* result = replacement->explode(root, pathText);

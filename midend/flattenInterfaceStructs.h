@@ -14,7 +14,7 @@ namespace P4 {
 /// Chooses the annotations of nested struct types that reach the flat
 /// fields made from them; this one keeps every annotation.
 class AnnotationSelectionPolicy {
- public:
+   public:
     virtual ~AnnotationSelectionPolicy() = default;
     virtual bool keep(const IR::Annotation*) { return true; }
 };
@@ -24,7 +24,7 @@ class AnnotationSelectionPolicy {
 /// that are opened (every struct-like type, or structs only).
 template <class T>
 class StructTypeReplacement : public IHasDbPrint {
- public:
+   public:
     /// From the path of a leaf (".s.x") to the flat field that holds it.
     std::map<cstring, cstring> fieldNameByPath;
     /// From the path of every opened value ("" for the type itself) to its
@@ -43,21 +43,18 @@ class StructTypeReplacement : public IHasDbPrint {
     /// The flat field of the leaf at `path`; null when `path` is no leaf.
     cstring leafName(cstring path) const {
         auto it = fieldNameByPath.find(path);
-        return it == fieldNameByPath.end() || it->second.isNullOrEmpty() ? cstring()
-                                                                         : it->second;
+        return it == fieldNameByPath.end() || it->second.isNullOrEmpty() ? cstring() : it->second;
     }
     void dbprint(std::ostream& out) const override;
 };
 
 /// The replacements of the interface structs, shared by the two workers.
 class NestedStructMap {
- public:
+   public:
     TypeMap* typeMap;
     ordered_map<const IR::Type*, StructTypeReplacement<IR::Type_Struct>*> replacements;
 
-    explicit NestedStructMap(TypeMap* typeMap) : typeMap(typeMap) {
-        INTERNAL_CHECK_NULL(typeMap);
-    }
+    explicit NestedStructMap(TypeMap* typeMap) : typeMap(typeMap) { INTERNAL_CHECK_NULL(typeMap); }
     void createReplacement(const IR::Type_Struct* type);
     StructTypeReplacement<IR::Type_Struct>* get(const IR::Type* type) const {
         auto it = replacements.find(type);
@@ -70,10 +67,8 @@ class NestedStructMap {
 class FindTypesToReplace : public Inspector {
     NestedStructMap* map;
 
- public:
-    explicit FindTypesToReplace(NestedStructMap* map) : map(map) {
-        setName("FindTypesToReplace");
-    }
+   public:
+    explicit FindTypesToReplace(NestedStructMap* map) : map(map) { setName("FindTypesToReplace"); }
     bool preorder(const IR::Declaration_Instance* instance) override;
 };
 
@@ -85,7 +80,7 @@ class ReplaceStructs : public Transform, public ResolutionContext {
 
     const IR::Node* recordParameters(const IR::IApply* block, const IR::Node* node);
 
- public:
+   public:
     explicit ReplaceStructs(NestedStructMap* map) : map(map) { setName("ReplaceStructs"); }
     const IR::Node* preorder(IR::P4Program* program) override;
     const IR::Node* postorder(IR::Type_Struct* type) override;
@@ -97,7 +92,7 @@ class ReplaceStructs : public Transform, public ResolutionContext {
 class FlattenInterfaceStructs : public PassManager {
     NestedStructMap sm;
 
- public:
+   public:
     explicit FlattenInterfaceStructs(TypeMap* typeMap);
 };
 

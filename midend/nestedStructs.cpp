@@ -59,10 +59,9 @@ bool ComplexValues::isNestedStruct(const IR::Type* type) const {
     return false;
 }
 
-template <class T>
+template <class Result>
 void ComplexValues::explode(std::string_view prefix, const IR::Type_Struct* type, FieldsMap* map,
-                            IR::Vector<T>* result,
-                            const IR::Vector<IR::Annotation>& annotations) {
+                            Result* result, const IR::Vector<IR::Annotation>& annotations) {
     INTERNAL_CHECK_NULL(type);
     for (const auto* field : type->fields) {
         std::string path = std::string(prefix) + "_" + field->name.name.string();
@@ -82,12 +81,12 @@ void ComplexValues::explode(std::string_view prefix, const IR::Type_Struct* type
     }
 }
 
-template void ComplexValues::explode<IR::Declaration>(std::string_view, const IR::Type_Struct*,
-                                                      FieldsMap*, IR::Vector<IR::Declaration>*,
-                                                      const IR::Vector<IR::Annotation>&);
-template void ComplexValues::explode<IR::StatOrDecl>(std::string_view, const IR::Type_Struct*,
-                                                     FieldsMap*, IR::Vector<IR::StatOrDecl>*,
-                                                     const IR::Vector<IR::Annotation>&);
+template void ComplexValues::explode(std::string_view, const IR::Type_Struct*, FieldsMap*,
+                                     IR::Vector<IR::Declaration>*,
+                                     const IR::Vector<IR::Annotation>&);
+template void ComplexValues::explode(std::string_view, const IR::Type_Struct*, FieldsMap*,
+                                     IR::IndexedVector<IR::StatOrDecl>*,
+                                     const IR::Vector<IR::Annotation>&);
 
 void ComplexValues::setTranslation(const IR::Expression* expression, Component* component) {
     if (translations.count(expression) != 0) return;
@@ -122,7 +121,11 @@ const IR::Node* RemoveNestedStructs::postorder(IR::Declaration_Variable* declara
     auto* map = new ComplexValues::FieldsMap(type);
     values.variableComponents.emplace(original, map);
     const auto* st = type->to<IR::Type_Struct>();
-    if (findContext<IR::Function>() != nullptr) {
+    // In a statement list (a function body; a block or state where no
+    // declaration was moved out) the leaves stand as statement list items.
+    const auto* parent = getContext();
+    bool inStatements = parent != nullptr && parent->node->is<IR::IndexedVector<IR::StatOrDecl>>();
+    if (inStatements || findContext<IR::Function>() != nullptr) {
         auto* result = new IR::IndexedVector<IR::StatOrDecl>();
         values.explode(declaration->name.name.string(), st, map, result, annotations);
         return result;
@@ -153,8 +156,7 @@ const IR::Node* RemoveNestedStructs::postorder(IR::Member* expression) {
     if (base == nullptr) return expression;
     auto* component = base->getComponent(expression->member.name);
     if (component == nullptr)
-        return new IR::Member(expression->srcInfo, base->convertToExpression(),
-                              expression->member);
+        return new IR::Member(expression->srcInfo, base->convertToExpression(), expression->member);
     values.setTranslation(original, component);
     const auto* parent = getContext();
     if (parent != nullptr && parent->node->is<IR::Member>()) return expression;
@@ -164,8 +166,7 @@ const IR::Node* RemoveNestedStructs::postorder(IR::Member* expression) {
 const IR::Node* RemoveNestedStructs::postorder(IR::MethodCallExpression* expression) {
     const auto* original = getOriginal<IR::MethodCallExpression>();
     auto* mi = MethodInstance::resolve(original, this, values.typeMap);
-    if (mi == nullptr || (!mi->is<ExternMethod>() && !mi->is<ExternFunction>()))
-        return expression;
+    if (mi == nullptr || (!mi->is<ExternMethod>() && !mi->is<ExternFunction>())) return expression;
     for (const auto* parameter : mi->actualMethodType->parameters->parameters) {
         if (parameter->direction != IR::Direction::Out &&
             parameter->direction != IR::Direction::InOut)

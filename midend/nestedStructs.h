@@ -15,7 +15,7 @@ namespace P4 {
 /// The variables of nested struct types that are split into one variable
 /// per leaf, and what each rewritten expression stands for.
 class ComplexValues {
- public:
+   public:
     /// One struct value or one leaf.
     struct Component : public IHasDbPrint {
         ~Component() override = default;
@@ -51,9 +51,11 @@ class ComplexValues {
     bool isNestedStruct(const IR::Type* type) const;
     /// Declares the leaf variables of `type` under `prefix` into `result`
     /// and fills `map`; each leaf carries `annotations`.
-    template <class T>
+    /// `Result` is the vector the declaration's place takes: a vector of
+    /// declarations, or the indexed statement list of a function body.
+    template <class Result>
     void explode(std::string_view prefix, const IR::Type_Struct* type, FieldsMap* map,
-                 IR::Vector<T>* result, const IR::Vector<IR::Annotation>& annotations);
+                 Result* result, const IR::Vector<IR::Annotation>& annotations);
     void setTranslation(const IR::Expression* expression, Component* component);
     Component* findTranslation(const IR::Expression* expression) const;
 };
@@ -64,7 +66,7 @@ class RemoveNestedStructs : public Transform, public ResolutionContext {
     MinimalNameGenerator nameGenerator;
     ComplexValues values;
 
- public:
+   public:
     explicit RemoveNestedStructs(TypeMap* typeMap);
     Visitor::profile_t init_apply(const IR::Node* root) override;
     const IR::Node* postorder(IR::Declaration_Variable* declaration) override;
@@ -74,7 +76,7 @@ class RemoveNestedStructs : public Transform, public ResolutionContext {
 };
 
 class NestedStructs : public PassManager {
- public:
+   public:
     explicit NestedStructs(TypeMap* typeMap, TypeChecking* typeChecking = nullptr);
 };
 

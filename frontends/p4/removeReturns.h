@@ -78,12 +78,12 @@ class DoRemoveReturns : public Transform {
     const IR::Node* postorder(IR::LoopStatement* loop) override;
 };
 
+/// Unnamed: pass lists know it by its class name.
 class RemoveReturns : public PassManager {
  public:
     RemoveReturns() {
         addPasses({new MoveToElseAfterBranch(),
                    new DoRemoveReturns(cstring("hasReturned"), cstring("retval"))});
-        setName("RemoveReturns");
     }
 };
 

@@ -77,7 +77,12 @@ void ActionConverter::convertActionParams(const IR::P4Action *action, JsonArray 
         if (!type->is<IR::Type_Bits>() && !type->is<IR::Type_Enum>())
             error(ErrorType::ERR_INVALID,
                   "%1%: action parameters must be bit<> or int<> on this target", p);
-        entry->emplace("bitwidth", type->width_bits());
+        // The width of what a new type stands for (the mid end has normally
+        // removed new types by now).
+        const IR::Type *widthType = type;
+        while (const auto *newtype = widthType->to<IR::Type_Newtype>())
+            widthType = ctx->typeMap->getTypeType(newtype->type, true);
+        entry->emplace("bitwidth", widthType->width_bits());
         params->append(entry);
     }
 }
@@ -145,7 +150,8 @@ const IR::MethodCallExpression *ActionConverter::rewriteExternResult(
     arguments->push_back(new IR::Argument(s->left));
     if (type == "Random" && method == "read") {
         // Its only argument is the destination.
-    } else if (type == "Register" || method == "read" || (type == "Meter" && method == "execute")) {
+    } else if (type == "Register" || method == "read" ||
+               ((type == "Meter" || type == "DirectMeter") && method == "execute")) {
         // The destination, then every argument of the call: a colour-aware
         // execute keeps its colour.
         for (const auto *argument : *call->arguments) arguments->push_back(argument);

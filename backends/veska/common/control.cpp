@@ -72,7 +72,9 @@ bool SharedActionSelectorCheck<arch>::checkSameKeyExpr(const IR::Expression *e0,
         const auto *m1 = e1->to<IR::Member>();
         return checkSameKeyExpr(m0->expr, m1->expr) && m0->member.name == m1->member.name;
     }
-    if (e0->is<IR::Literal>()) return *e0 == *e1;
+    // Equivalence, not equality: two literals written alike at two places of
+    // the program differ in their positions.
+    if (e0->is<IR::Literal>()) return e0->equiv(*e1);
     if (const auto *a0 = e0->to<IR::ArrayIndex>()) {
         const auto *a1 = e1->to<IR::ArrayIndex>();
         return checkSameKeyExpr(a0->left, a1->left) && checkSameKeyExpr(a0->right, a1->right);

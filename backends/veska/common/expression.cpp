@@ -24,6 +24,10 @@ ArithmeticFixup::ArithmeticFixup(TypeMap *typeMap) : typeMap(typeMap) {
 }
 
 const IR::Expression *ArithmeticFixup::fix(const IR::Expression *e, const IR::Type_Bits *type) {
+    // An operation left as it was goes in as the input node itself, so that
+    // what was recorded for it stays valid.
+    const auto *original = getOriginal()->to<IR::Expression>();
+    if (original != nullptr && *e == *original) e = original;
     unsigned width = static_cast<unsigned>(type->width_bits());
     const IR::Expression *result;
     if (type->isSigned) {

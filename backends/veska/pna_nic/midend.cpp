@@ -28,14 +28,17 @@
 #include "midend/fillEnumMap.h"
 #include "midend/flattenHeaders.h"
 #include "midend/flattenInterfaceStructs.h"
+#include "midend/local_copyprop.h"
 #include "midend/nestedStructs.h"
 #include "midend/midEndLast.h"
 #include "midend/orderArguments.h"
+#include "midend/predication.h"
 #include "midend/removeAssertAssume.h"
 #include "midend/removeLeftSlices.h"
 #include "midend/removeMiss.h"
 #include "midend/removeSelectBooleans.h"
 #include "midend/replaceSelectRange.h"
+#include "midend/simplifyExternMethod.h"
 #include "midend/simplifyKey.h"
 #include "midend/simplifySelectCases.h"
 #include "midend/simplifySelectList.h"
@@ -125,6 +128,7 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         // TypeChecking
         new TypeChecking(&refMap, &typeMap),
         // SimplifyExternMethodCalls
+        new SimplifyExternMethodCalls(&typeMap),
         // TypeChecking
         new TypeChecking(&refMap, &typeMap),
         // CheckUnsupported
@@ -178,11 +182,13 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         // ReplaceSelectRange
         new ReplaceSelectRange(100),
         // Predication
+        new Predication(),
         // MoveDeclarations
         new MoveDeclarations(false),
         // ConstantFolding
         new ConstantFolding(&typeMap, true),
         // LocalCopyPropagation
+        new LocalCopyPropagation(&typeMap, nullptr, copyPropagationPolicy(), false),
         // PassRepeated: ConstantFolding, StrengthReduction
         // MoveDeclarations
         new MoveDeclarations(false),
@@ -213,8 +219,10 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
     });
 
     if (options.listMidendPasses) {
-        listPasses(*outStream, cstring("\n"));
-        *outStream << std::endl;
+        if (outStream != nullptr) {
+            listPasses(*outStream, cstring("\n"));
+            *outStream << std::endl;
+        }
         return;
     }
     if (options.excludeMidendPasses) excludePasses(options.midendPassesToExclude, {convertEnums, evaluator});

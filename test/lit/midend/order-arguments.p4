@@ -20,6 +20,8 @@ header h_t { bit<8> a; bit<8> b; }
 struct headers_t { h_t h; }
 struct meta_t { bit<8> x; }
 
+bit<8> diff(in bit<8> b, in bit<8> a) { return a - b; }
+
 parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
          in pna_main_parser_input_metadata_t istd) {
     state start {
@@ -30,17 +32,15 @@ parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
 
 // CHECK-LABEL: control C(
 // CHECK:         Widget(size = 8w4, wide = true) w_0;
-// CHECK:         action set_0(@name("b") bit<8> b_1, @name("a") bit<8> a_1) {
 // CHECK:         apply {
-// CHECK-NEXT:        set_0(b_1 = hdr.h.b, a_1 = hdr.h.a);
+// CHECK-NEXT:        meta.x = diff(b = hdr.h.b, a = hdr.h.a);
 // CHECK-NEXT:        w_0.set(first = 8w1, value = 8w2);
 // CHECK-NEXT:        w_0.set(8w3, 8w4, (on ? k : 8w5));
 control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t istd,
           inout pna_main_output_metadata_t ostd)(bit<8> k, bool on) {
     Widget(wide = true, size = 4) w;
-    action set(bit<8> b, bit<8> a) { meta.x = a - b; }
     apply {
-        set(a = hdr.h.a, b = hdr.h.b);
+        meta.x = diff(a = hdr.h.a, b = hdr.h.b);
         w.set(value = 2, first = 1);
         w.set(3, 4, on ? k : 5);
 #ifdef HOLE

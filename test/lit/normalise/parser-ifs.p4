@@ -35,6 +35,21 @@ parser P(packet_in pkt, out hs hdr) {
         transition accept;
     }
 }
+// An `if` nested in a branch is converted in the next round.
+parser Nested(packet_in pkt, out hs hdr) {
+    state start {
+        pkt.extract(hdr.h);
+#ifndef NO_PARSER_IF
+        if (hdr.h.f == 1) {
+            pkt.extract(hdr.i);
+            if (hdr.i.f == 2) {
+                hdr.i.f = 3;
+            }
+        }
+#endif
+        transition accept;
+    }
+}
 control C(inout hs hdr) {
     apply {
         if (hdr.h.f == 1) { hdr.h.f = 2; }
@@ -73,5 +88,30 @@ Pk(P(), C()) main;
 // CHECK-NEXT:  state start_join_0 {
 // CHECK-NEXT:    transition next;
 // CHECK-NEXT:  }
+// CHECK-LABEL: parser Nested(
+// CHECK:         state start {
+// CHECK-NEXT:      pkt.extract<h_t>(hdr.h);
+// CHECK-NEXT:      transition select(hdr.h.f == {{.*}}1) {
+// CHECK-NEXT:        true: start_true_2;
+// CHECK-NEXT:        false: start_join_1;
+// CHECK-NEXT:      }
+// CHECK-NEXT:    }
+// CHECK-NEXT:    state start_true_2 {
+// CHECK-NEXT:      pkt.extract<h_t>(hdr.i);
+// CHECK-NEXT:      transition select(hdr.i.f == {{.*}}2) {
+// CHECK-NEXT:        true: start_true_2_true;
+// CHECK-NEXT:        false: start_true_2_join;
+// CHECK-NEXT:      }
+// CHECK-NEXT:    }
+// CHECK-NEXT:    state start_true_2_true {
+// CHECK-NEXT:      hdr.i.f = {{.*}}3;
+// CHECK-NEXT:      transition start_true_2_join;
+// CHECK-NEXT:    }
+// CHECK-NEXT:    state start_true_2_join {
+// CHECK-NEXT:      transition start_join_1;
+// CHECK-NEXT:    }
+// CHECK-NEXT:    state start_join_1 {
+// CHECK-NEXT:      transition accept;
+// CHECK-NEXT:    }
 // CHECK:       control C(
 // CHECK:         if (hdr.h.f == {{.*}}1) {

@@ -2,8 +2,9 @@
 // Faults of the program's own making are reported, never internal errors;
 // the generation goes on, the files are written, the run exits 1.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %not %qzm-pna --arch pna --p4runtime-files %t/p.txtpb %s 2>&1 | FileCheck --implicit-check-not=error: %s
+// RUN: %not %qzm-pna --arch pna --p4runtime-files %t/p.txtpb --p4runtime-entries-files %t/e.txtpb %s 2>&1 | FileCheck --implicit-check-not=error: %s
 // RUN: FileCheck --check-prefix=INFO %s < %t/p.txtpb
+// RUN: FileCheck --check-prefix=ENTRY %s < %t/e.txtpb
 #include <core.p4>
 #include <pna.p4>
 
@@ -22,7 +23,7 @@ enum Mode_t { ON, OFF }
 
 header eth_h { bit<48> dst; bit<48> src; bit<16> type; }
 struct headers_t { eth_h eth; }
-struct meta_t { bit<8> x; }
+struct meta_t { bit<8> x; error e; }
 // A controller header the controller cannot read is left out.
 // CHECK-DAG: errors.p4([[@LINE+2]]): [--Werror=unsupported] error: Header field flag has a type which is not bit<>, int<>, type, or serializable enum
 @controller_header("with_bool")
@@ -71,7 +72,18 @@ control C(inout headers_t h, inout meta_t m, in pna_main_input_metadata_t istd,
         actions = { a1; }
         default_action = a1;
     }
-    apply { t.apply(); t2.apply(); }
+    // Entries whose key values have no P4Runtime form.
+    table et {
+        key = { m.x : lpm; m.e : exact; }
+        actions = { a1; }
+        const entries = {
+            // CHECK-DAG: errors.p4([[@LINE+2]]): [--Werror=invalid] error: 53 &&& 204 invalid mask for LPM key
+            // CHECK-DAG: errors.p4([[@LINE+1]]): [--Werror=invalid] error: error.NoError invalid Member key expression
+            (0x35 &&& 0xCC, error.NoError) : a1();
+        }
+        default_action = a1;
+    }
+    apply { t.apply(); t2.apply(); et.apply(); }
 }
 // CHECK-DAG: [--Werror=invalid] error: Table 'C.t' has an action reference ('C.a3') which is annotated with both '@tableonly' and '@defaultonly'
 control D(packet_out pkt, inout headers_t h, in meta_t m, in pna_main_output_metadata_t ostd) {
@@ -113,3 +125,14 @@ PNA_NIC(P(), C(), D()) main;
 // INFO:      key: "Zero_t"
 // INFO-NEXT: value {
 // INFO-NEXT:   original_type {
+
+// The entry is written without the fields that have no value; the exact
+// field keeps its place with an empty value.
+// ENTRY:      table_entry {
+// ENTRY-NEXT:   table_id:
+// ENTRY-NEXT:   match {
+// ENTRY-NEXT:     field_id: 2
+// ENTRY-NEXT:     exact {
+// ENTRY-NEXT:     }
+// ENTRY-NEXT:   }
+// ENTRY-NEXT:   action {

@@ -34,17 +34,11 @@ struct RegisterRecorder {
     }
 } registerRecorder;
 
-const char *program = R"(#include <core.p4>
-#include <pna.p4>
+const std::string program = pnaProgram(R"(
 header eth_t { bit<48> dst; bit<48> src; bit<16> type; }
 struct headers_t { eth_t eth; }
-struct meta_t { bit<8> x; bit<16> y; bit<32> r; bit<16> h; PNA_MeterColor_t c; bool b; }
-parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
-         in pna_main_parser_input_metadata_t istd) {
-    state start { pkt.extract(hdr.eth); transition accept; }
-}
-control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t istd,
-          inout pna_main_output_metadata_t ostd) {
+struct meta_t { bit<8> x; bit<16> y; bit<32> r; bit<16> h; PNA_MeterColor_t c; bool b; })",
+    R"(
     Register<bit<32>, bit<8>>(256) reg;
     Random<bit<16>>(0, 100) rnd;
     Meter<bit<8>>(16, PNA_MeterType_t.PACKETS) m;
@@ -64,14 +58,7 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
         meta.h = hs.get_hash(16w0, hdr.eth.type, 16w1024);
     }
     table t { actions = { empty; params; if_only; if_else; exit_in_branch; headers; externs; } }
-    apply { t.apply(); }
-}
-control D(packet_out pkt, inout headers_t hdr, in meta_t meta,
-          in pna_main_output_metadata_t ostd) {
-    apply { pkt.emit(hdr.eth); }
-}
-PNA_NIC(P(), C(), D()) main;
-)";
+    apply { t.apply(); })");
 
 class ActionConverterTest : public ::testing::Test {
  protected:

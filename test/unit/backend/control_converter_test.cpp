@@ -30,27 +30,13 @@ struct RegisterSilent {
     }
 } registerSilent;
 
-const char *prelude = R"(#include <core.p4>
-#include <pna.p4>
+std::string programWith(const std::string &control) {
+    return pnaProgram(R"(
 header eth_t { bit<48> dst; bit<48> src; bit<16> type; }
 header ip_t { bit<8> ttl; bit<32> src; bit<32> dst; }
 struct headers_t { eth_t eth; ip_t ip; }
-struct meta_t { bit<8> x; bit<16> y; }
-parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
-         in pna_main_parser_input_metadata_t istd) {
-    state start { pkt.extract(hdr.eth); transition accept; }
-}
-control D(packet_out pkt, inout headers_t hdr, in meta_t meta,
-          in pna_main_output_metadata_t ostd) {
-    apply { pkt.emit(hdr.eth); pkt.emit(hdr.ip); }
-}
-)";
-
-std::string programWith(const std::string &control) {
-    return std::string(prelude) +
-           "control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t "
-           "istd, inout pna_main_output_metadata_t ostd) {\n" +
-           control + "\n}\nPNA_NIC(P(), C(), D()) main;\n";
+struct meta_t { bit<8> x; bit<16> y; })",
+                      control, "pkt.emit(hdr.eth); pkt.emit(hdr.ip);");
 }
 
 const char *tables = R"(

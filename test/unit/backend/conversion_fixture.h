@@ -183,6 +183,25 @@ class Conversion {
     }
 };
 
+/// A PNA program from its pieces: `types` declares headers_t and meta_t,
+/// the main parser P holds `states`, the main control C holds `control`
+/// (locals and its apply block), and the deparser D applies `deparser`.
+inline std::string pnaProgram(const std::string &types, const std::string &control,
+                              const std::string &deparser = "pkt.emit(hdr.eth);",
+                              const std::string &states =
+                                  "state start { pkt.extract(hdr.eth); transition accept; }") {
+    return "#include <core.p4>\n#include <pna.p4>\n" + types +
+           "\nparser P(packet_in pkt, out headers_t hdr, inout meta_t meta,\n"
+           "         in pna_main_parser_input_metadata_t istd) {\n" +
+           states +
+           "\n}\ncontrol C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t "
+           "istd,\n          inout pna_main_output_metadata_t ostd) {\n" +
+           control +
+           "\n}\ncontrol D(packet_out pkt, inout headers_t hdr, in meta_t meta,\n"
+           "          in pna_main_output_metadata_t ostd) {\n    apply {\n" +
+           deparser + "\n    }\n}\nPNA_NIC(P(), C(), D()) main;\n";
+}
+
 /// Compact JSON text, for comparing small values.
 inline std::string text(const Util::IJson *json) {
     if (json == nullptr) return "null";

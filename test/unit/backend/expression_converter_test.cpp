@@ -10,18 +10,12 @@
 namespace P4::Test {
 namespace {
 
-const char *program = R"(#include <core.p4>
-#include <pna.p4>
+const std::string program = pnaProgram(R"(
 header eth_t { bit<48> dst; bit<48> src; bit<16> type; }
 header small_t { bit<8> a; bit<8> b; }
 struct headers_t { eth_t eth; small_t s; small_t[3] st; }
-struct meta_t { bit<8> x; bool flag; int<8> y; bit<16> z; bit<4> n; }
-parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
-         in pna_main_parser_input_metadata_t istd) {
-    state start { pkt.extract(hdr.eth); transition accept; }
-}
-control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t istd,
-          inout pna_main_output_metadata_t ostd) {
+struct meta_t { bit<8> x; bool flag; int<8> y; bit<16> z; bit<4> n; })",
+    R"(
     action a(bit<8> v, bit<16> w) {
         meta.x = v;
         meta.x = meta.x + v;
@@ -36,14 +30,7 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
         meta.z = w;
     }
     table t { key = { hdr.eth.dst: exact; } actions = { a; } }
-    apply { t.apply(); }
-}
-control D(packet_out pkt, inout headers_t hdr, in meta_t meta,
-          in pna_main_output_metadata_t ostd) {
-    apply { pkt.emit(hdr.eth); }
-}
-PNA_NIC(P(), C(), D()) main;
-)";
+    apply { t.apply(); })");
 
 class ExpressionConverterTest : public ::testing::Test {
  protected:

@@ -13,15 +13,16 @@ namespace {
 using Util::JsonArray;
 using Util::JsonObject;
 
-const char *program = R"(#include <core.p4>
-#include <pna.p4>
+const std::string program = pnaProgram(R"(
 header eth_t { bit<48> dst; bit<48> src; bit<16> type; }
 header ip_t { bit<4> version; bit<4> ihl; bit<8> proto; }
 header small_t { bit<8> a; }
 struct headers_t { eth_t eth; ip_t ip; small_t[2] st; }
-struct meta_t { bit<8> x; bool flag; }
-parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
-         in pna_main_parser_input_metadata_t istd) {
+struct meta_t { bit<8> x; bool flag; })",
+    R"(
+    apply {})",
+    "pkt.emit(hdr.eth);",
+    R"(
     value_set<bit<16>>(4) vs;
     state start {
         pkt.extract(hdr.eth);
@@ -54,18 +55,7 @@ parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
         verify(hdr.eth.type != 0, error.NoMatch);
         hdr.st[0].setInvalid();
         transition accept;
-    }
-}
-control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t istd,
-          inout pna_main_output_metadata_t ostd) {
-    apply {}
-}
-control D(packet_out pkt, inout headers_t hdr, in meta_t meta,
-          in pna_main_output_metadata_t ostd) {
-    apply { pkt.emit(hdr.eth); }
-}
-PNA_NIC(P(), C(), D()) main;
-)";
+    })");
 
 class ParserConverterTest : public ::testing::Test {
  protected:

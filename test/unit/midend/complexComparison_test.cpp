@@ -40,7 +40,8 @@ struct Empty { }
 header H { bit<8> a; }
 control C(inout S x, inout S y, inout H h, inout H g, inout O o, inout O p, inout H[2] hs,
           inout H[2] gs, inout Empty e, inout Empty f, out bool r) {
-    apply { r = )") + GetParam().condition + R"(; }
+    apply { r = )") +
+                    GetParam().condition + R"(; }
 }
 control CT(inout S x, inout S y, inout H h, inout H g, inout O o, inout O p, inout H[2] hs,
            inout H[2] gs, inout Empty e, inout Empty f, out bool r);

@@ -50,7 +50,8 @@ TEST_P(CopyCases, Split) {
     MidendProgram p(std::string(types) + R"(
 control C(inout S s, inout O o, inout O p, inout H h, inout H g, inout U u, inout U v,
           inout H[2] st, inout H[2] gt, inout Empty e, inout Empty f, in bit<1> i) {
-    apply { )" + GetParam().statements + R"( }
+    apply { )" + GetParam().statements +
+                    R"( }
 }
 control CT(inout S s, inout O o, inout O p, inout H h, inout H g, inout U u, inout U v,
            inout H[2] st, inout H[2] gt, inout Empty e, inout Empty f, in bit<1> i);
@@ -103,15 +104,16 @@ Top(C()) main;
         << p.diag.text();
 }
 
-// A temporary for a copy in an action outside every control is declared at
-// the front of that action.
-TEST(CopyStructures, TemporaryOfATopLevelActionGoesToItsBody) {
+// A temporary for a copy in an action or function outside every control is
+// declared at the front of its body, not in the next control.
+TEST(CopyStructures, TemporaryOutsideControlsGoesToTheFrontOfItsBody) {
     MidendProgram p(std::string(types) + R"(
-action swap(inout S s) { s = s; }
-control C(inout S s) {
-    apply { swap(s); }
+action swap(inout S s) { s.a = 8w1; s = s; }
+bit<8> pick(inout S s) { s.b = 8w2; s = s; return s.a; }
+control C(inout S s, inout bit<8> r) {
+    apply { swap(s); r = pick(s); }
 }
-control CT(inout S s);
+control CT(inout S s, inout bit<8> r);
 package Top(CT c);
 Top(C()) main;
 )",
@@ -119,9 +121,9 @@ Top(C()) main;
     CopyStructures pass(&p.typeMap);
     ASSERT_NE(p.apply(pass), nullptr) << p.diag.text();
     std::string text = p.print();
-    EXPECT_NE(text.find("action swap(@name(\"s\") inout S s_1) {\n    S tmp;\n"), std::string::npos)
-        << text;
-    EXPECT_EQ(text.find("control C(inout S s) {\n    S tmp"), std::string::npos) << text;
+    expectInOrder(text, {"action swap(", "    S tmp;\n    s_1.a = 8w1;",
+                         "bit<8> pick(inout S s) {\n    S tmp_0;\n",
+                         "control C(inout S s, inout bit<8> r) {\n    apply"});
 }
 
 }  // namespace
@@ -135,9 +137,9 @@ namespace {
 TEST(CopyStructures, ListSourceIsSplitByPosition) {
     Diagnostics diag;
     TypeMap typeMap;
-    auto* type = new IR::Type_Struct(
-        "S", IR::IndexedVector<IR::StructField>({new IR::StructField("f0", IR::Type_Bits::get(8)),
-                                                 new IR::StructField("f1", IR::Type_Bits::get(16))}));
+    auto* type = new IR::Type_Struct("S", IR::IndexedVector<IR::StructField>(
+                                              {new IR::StructField("f0", IR::Type_Bits::get(8)),
+                                               new IR::StructField("f1", IR::Type_Bits::get(16))}));
     auto* target = new IR::PathExpression(type, new IR::Path("t"));
     typeMap.setType(target, type);
     auto* list = new IR::ListExpression(

@@ -62,3 +62,38 @@ Top(C()) main;
 
 }  // namespace
 }  // namespace P4::Test
+
+namespace P4::Test {
+namespace {
+
+// Value sets and generic tuples keep their tuple types: the worker changes
+// nothing.
+TEST(EliminateTuples, ValueSetsAndGenericTuplesStay) {
+    MidendProgram p(R"(
+extern E<T> { E(); void put(in tuple<T, bit<8>> value); }
+parser P(packet_in pkt, out bit<8> r) {
+    value_set<tuple<bit<8>, bit<8>>>(4) pairs;
+    state start {
+        r = pkt.lookahead<bit<8>>();
+        transition select(r, r) {
+            pairs: accept;
+            default: accept;
+        }
+    }
+}
+parser PT(packet_in pkt, out bit<8> r);
+package Top(PT p);
+Top(P()) main;
+)");
+    ASSERT_NE(p.program, nullptr) << p.diag.text();
+    PassManager typing({new TypeChecking(nullptr, &p.typeMap)});
+    p.apply(typing);
+    const auto* before = p.program;
+    DoReplaceTuples worker(&p.typeMap);
+    EXPECT_EQ(p.apply(worker), before) << p.print();
+    expectInOrder(p.print(), {"void put(in tuple<T, bit<8>> value);",
+                              "value_set<tuple<bit<8>, bit<8>>>(4) pairs"});
+}
+
+}  // namespace
+}  // namespace P4::Test

@@ -13,7 +13,8 @@ std::string deparserProgram(const std::string& types, const std::string& stateme
     return types + R"(
 control D(packet_out o, in Hs h) {
     apply {
-        )" + statements + R"(
+        )" +
+           statements + R"(
     }
 }
 control DT(packet_out o, in Hs h);
@@ -76,6 +77,19 @@ TEST(ExpandEmit, StructOfHeadersStackAndTupleInOrder) {
                         "            o.emit<I>(h.meta.b);\n"),
               std::string::npos)
         << text;
+}
+
+}  // namespace
+}  // namespace P4::Test
+
+namespace P4::Test {
+namespace {
+
+TEST(ExpandEmit, NamedArgumentKeepsItsName) {
+    MidendProgram p(deparserProgram(headers, "o.emit(data = h.meta);"));
+    ExpandEmit pass(&p.typeMap);
+    ASSERT_NE(p.apply(pass), nullptr) << p.diag.text();
+    expectInOrder(p.print(), {"o.emit<E>(data = h.meta.a);", "o.emit<I>(data = h.meta.b);"});
 }
 
 }  // namespace

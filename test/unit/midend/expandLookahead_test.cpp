@@ -12,21 +12,24 @@ namespace {
 std::string parserProgram(const std::string& types, const std::string& type,
                           const std::string& statements) {
     return types + R"(
-parser P(packet_in pkt, out )" + type + R"( s) {
+parser P(packet_in pkt, out )" +
+           type + R"( s) {
     state start {
-        )" + statements + R"(
+        )" +
+           statements + R"(
         transition accept;
     }
 }
-parser PT(packet_in p, out )" + type + R"( s);
+parser PT(packet_in p, out )" +
+           type + R"( s);
 package Top(PT p);
 Top(P()) main;
 )";
 }
 
 TEST(ExpandLookahead, StructIsSlicedFromTheMostSignificantBits) {
-    MidendProgram p(parserProgram("struct S { bit<4> a; bool b; int<3> c; }", "S",
-                                  "s = pkt.lookahead<S>();"));
+    MidendProgram p(
+        parserProgram("struct S { bit<4> a; bool b; int<3> c; }", "S", "s = pkt.lookahead<S>();"));
     ExpandLookahead pass(&p.typeMap);
     ASSERT_NE(p.apply(pass), nullptr) << p.diag.text();
     std::string text = p.print();
@@ -40,8 +43,8 @@ TEST(ExpandLookahead, StructIsSlicedFromTheMostSignificantBits) {
 }
 
 TEST(ExpandLookahead, HeadersAreMadeValidAndStacksFilledInIndexOrder) {
-    MidendProgram p(parserProgram("header H { bit<8> x; bit<8> y; } struct S { H[2] st; }",
-                                  "S", "s = pkt.lookahead<S>();"));
+    MidendProgram p(parserProgram("header H { bit<8> x; bit<8> y; } struct S { H[2] st; }", "S",
+                                  "s = pkt.lookahead<S>();"));
     ExpandLookahead pass(&p.typeMap);
     ASSERT_NE(p.apply(pass), nullptr) << p.diag.text();
     std::string text = p.print();

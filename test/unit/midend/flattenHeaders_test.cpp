@@ -27,7 +27,8 @@ extern void use(in S s);
 extern void fillS(out S s);
 control C(inout Hs hdr, inout bit<8> r, inout bool q) {
     apply {
-        )" + statements + R"(
+        )" +
+           statements + R"(
     }
 }
 control CT(inout Hs hdr, inout bit<8> r, inout bool q);
@@ -44,8 +45,9 @@ TEST(FlattenHeaders, WorkedExampleAndAccesses) {
     ASSERT_NE(p.apply(pass), nullptr) << p.diag.text();
     EXPECT_EQ(p.diag.errors(), 0u) << p.diag.text();
     expectInOrder(p.print(),
-                  {"struct T {", "struct S {", "header H {\n    bit<8> _a0;\n    bit<2> _s_x1;\n"
-                                               "    bool   _s_t_y2;\n    bit<4> _b3;\n}",
+                  {"struct T {", "struct S {",
+                   "header H {\n    bit<8> _a0;\n    bit<2> _s_x1;\n"
+                   "    bool   _s_t_y2;\n    bit<4> _b3;\n}",
                    "header G {\n    bit<8> g;\n}", "hdr.h.setValid();", "r = hdr.h._a0;",
                    "q = hdr.h._s_t_y2;", "hdr.hs[0]._s_x1 = 2w1;",
                    "use((S){x = hdr.h._s_x1,t = (T){y = hdr.h._s_t_y2}});", "r = hdr.g.g;"});
@@ -76,7 +78,8 @@ const IR::Type_StructLike* declared(MidendProgram& p, const char* name) {
 
 std::vector<std::string> annotationNames(const IR::StructField* field) {
     std::vector<std::string> names;
-    for (const auto* annotation : field->annotations) names.push_back(annotation->name.name.string());
+    for (const auto* annotation : field->annotations)
+        names.push_back(annotation->name.name.string());
     return names;
 }
 

@@ -27,19 +27,22 @@ std::string program(const std::string& parserStatements, const std::string& cont
     return std::string(types) + R"(
 parser P(packet_in pkt, out M m) {
     state start {
-        )" + parserStatements + R"(
+        )" +
+           parserStatements + R"(
         transition accept;
     }
 }
 control C(inout M m, inout bit<8> r) {
     M local;
     apply {
-        )" + controlStatements + R"(
+        )" +
+           controlStatements + R"(
     }
 }
 control D(packet_out o, in M m) {
     apply {
-        )" + deparserStatements + R"(
+        )" +
+           deparserStatements + R"(
     }
 }
 parser PT(packet_in pkt, out M m);
@@ -51,10 +54,11 @@ Top<M>(P(), C(), D()) main;
 }
 
 TEST(FlattenInterfaceStructs, StructIsFlattenedAndAccessesRewritten) {
-    MidendProgram p(program("pkt.extract(m.hg); m.s.x = 2w1;",
-                            "r = m.a; m.s.t.y = true; use(m.s); if (m.hg.isValid()) { r = m.hg.g; } "
-                            "local.a = 8w3;",
-                            "o.emit(m.hg);"));
+    MidendProgram p(
+        program("pkt.extract(m.hg); m.s.x = 2w1;",
+                "r = m.a; m.s.t.y = true; use(m.s); if (m.hg.isValid()) { r = m.hg.g; } "
+                "local.a = 8w3;",
+                "o.emit(m.hg);"));
     FlattenInterfaceStructs pass(&p.typeMap);
     ASSERT_NE(p.apply(pass), nullptr) << p.diag.text();
     EXPECT_EQ(p.diag.errors(), 0u) << p.diag.text();

@@ -1,12 +1,12 @@
 #ifndef TEST_UNIT_MIDEND_MIDEND_PROGRAM_H_
 #define TEST_UNIT_MIDEND_MIDEND_PROGRAM_H_
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "frontends/common/compiler_options.h"
 #include "frontends/p4/frontend.h"

@@ -24,9 +24,11 @@ extern void fill(out S value);
 std::string controlProgram(const std::string& locals, const std::string& statements) {
     return std::string(types) + R"(
 control C(inout bit<8> r, inout H o) {
-    )" + locals + R"(
+    )" + locals +
+           R"(
     apply {
-        )" + statements + R"(
+        )" +
+           statements + R"(
     }
 }
 control CT(inout bit<8> r, inout H o);
@@ -36,9 +38,10 @@ Top(C()) main;
 }
 
 TEST(NestedStructs, LocalIsSplitIntoLeavesAndUsesRewritten) {
-    MidendProgram p(controlProgram(
-        "S s;", "s.i.h = o; s.i.x = r; r = s.i.h.f; if (s.i.h.isValid()) { take(s.i); } "
-                "takeAll(s);"));
+    MidendProgram p(
+        controlProgram("S s;",
+                       "s.i.h = o; s.i.x = r; r = s.i.h.f; if (s.i.h.isValid()) { take(s.i); } "
+                       "takeAll(s);"));
     NestedStructs pass(&p.typeMap);
     ASSERT_NE(p.apply(pass), nullptr) << p.diag.text();
     expectInOrder(p.print(),
@@ -72,8 +75,9 @@ TEST(NestedStructs, ExternOutArgumentIsRejected) {
     NestedStructs pass(&p.typeMap);
     p.apply(pass);
     EXPECT_EQ(p.diag.errors(), 1u) << p.diag.text();
-    EXPECT_TRUE(p.diag.says("extern functions with 'out' nested struct argument (value) "
-                            "not supported"))
+    EXPECT_TRUE(
+        p.diag.says("extern functions with 'out' nested struct argument (value) "
+                    "not supported"))
         << p.diag.text();
 }
 
@@ -108,6 +112,34 @@ Top(P(), C()) main;
     EXPECT_EQ(text.find("S c"), std::string::npos) << text;
     EXPECT_EQ(text.find("S a"), std::string::npos) << text;
     EXPECT_EQ(text.find("S s"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace P4::Test
+
+namespace P4::Test {
+namespace {
+
+// In a function body the leaves stand where the variable stood.
+TEST(NestedStructs, LocalOfAFunctionIsSplitInItsBody) {
+    MidendProgram p(std::string(types) + R"(
+bit<8> pick(in bit<8> v) {
+    S s;
+    s.i.x = v;
+    return s.i.x;
+}
+control C(inout bit<8> r) {
+    apply { r = pick(r); }
+}
+control CT(inout bit<8> r);
+package Top(CT c);
+Top(C()) main;
+)",
+                    false);
+    NestedStructs pass(&p.typeMap);
+    ASSERT_NE(p.apply(pass), nullptr) << p.diag.text();
+    EXPECT_EQ(p.diag.errors(), 0u) << p.diag.text();
+    expectInOrder(p.print(), {"bit<8> pick(", "bit<8> s_0_a;", "bit<4> s_0_b;", "s_0_i_x = v"});
 }
 
 }  // namespace
