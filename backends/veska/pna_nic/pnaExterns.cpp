@@ -2,6 +2,7 @@
 
 #include "backends/veska/common/JsonObjects.h"
 #include "backends/veska/common/expression.h"
+#include "backends/veska/portable_common/portable.h"
 #include "backends/veska/portable_common/portableExterns.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
@@ -76,7 +77,7 @@ void ExternConverter_Hash::convertExternInstance(ConversionContext *ctx,
         modelError("%1%: expected a declaration", algo->getNode());
         return;
     }
-    cstring name = portableHashAlgorithm(member->name.name);
+    cstring name = PortableCodeGenerator::convertHashAlgorithm(member->name.name);
     if (name.isNullOrEmpty()) {
         // The target has no such hash: an "algo" it cannot run is worse
         // than none.

@@ -2,6 +2,7 @@
 
 #include "backends/veska/common/JsonObjects.h"
 #include "backends/veska/common/expression.h"
+#include "backends/veska/portable_common/portable.h"
 #include "frontends/common/resolveReferences/referenceMap.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "lib/error.h"
@@ -13,16 +14,6 @@ namespace P4::VESKA {
 using Util::IJson;
 using Util::JsonArray;
 using Util::JsonObject;
-
-cstring portableHashAlgorithm(cstring name) {
-    if (name == "CRC16") return "crc16"_cs;
-    if (name == "CRC16_CUSTOM") return "crc16_custom"_cs;
-    if (name == "CRC32") return "crc32"_cs;
-    if (name == "CRC32_CUSTOM") return "crc32_custom"_cs;
-    if (name == "IDENTITY") return "identity"_cs;
-    if (name == "TARGET_DEFAULT") return "crc16"_cs;
-    return cstring();
-}
 
 JsonObject *externReference(const ExternMethod *em) {
     auto *reference = new JsonObject();
@@ -384,7 +375,7 @@ void ExternConverter_ActionSelector::convertExternInstance(ConversionContext *ct
         modelError("%1%: expected a member", algo ? algo->getNode() : eb);
         return;
     }
-    cstring name = portableHashAlgorithm(member->name.name);
+    cstring name = PortableCodeGenerator::convertHashAlgorithm(member->name.name);
     if (name.isNullOrEmpty()) {
         error(ErrorType::ERR_UNSUPPORTED, "%1%: unsupported hash algorithm for action selector",
               member);

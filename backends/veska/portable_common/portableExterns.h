@@ -11,8 +11,6 @@
 
 namespace P4::VESKA {
 
-/// The target's name of an architecture hash algorithm, or the null string.
-cstring portableHashAlgorithm(cstring name);
 
 /// {"type": "extern", "value": the called instance's control-plane name}.
 Util::JsonObject *externReference(const ExternMethod *em);
