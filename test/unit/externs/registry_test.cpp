@@ -4,6 +4,7 @@
 
 #include "backends/veska/common/extern.h"
 #include "backends/veska/pna_nic/pnaExterns.h"
+#include "backends/veska/portable_common/portable.h"
 #include "backends/veska/portable_common/portableExterns.h"
 
 namespace P4::Test {
@@ -52,11 +53,11 @@ TEST(ExternRegistry, HashAlgorithmNames) {
                  {"IDENTITY", "identity"},   {"TARGET_DEFAULT", "crc16"},
                  {"ONES_COMPLEMENT16", ""},  {"crc16", ""}};
     for (const auto &c : cases) {
-        cstring mapped = VESKA::portableHashAlgorithm(cstring(c.architecture));
+        cstring mapped = VESKA::PortableCodeGenerator::convertHashAlgorithm(cstring(c.architecture));
         EXPECT_EQ(mapped.isNullOrEmpty() ? std::string() : mapped.string(), std::string(c.target))
             << c.architecture;
     }
-    EXPECT_TRUE(VESKA::portableHashAlgorithm(cstring()).isNull());
+    EXPECT_TRUE(VESKA::PortableCodeGenerator::convertHashAlgorithm(cstring()).isNull());
 }
 
 }  // namespace
