@@ -406,8 +406,6 @@ class TypeCheck::AssignInitialTypes : public Transform {
 // ---- InferExpressionsBottomUp
 
 class TypeCheck::InferExpressionsBottomUp : public Modifier {
-    TypeCheck *owner;
-
     void setType(IR::Expression *e, const IR::Type *t) {
         setTypeLogged(*this, e, t, "Inferred (up) type ");
     }
@@ -422,13 +420,7 @@ class TypeCheck::InferExpressionsBottomUp : public Modifier {
     }
 
  public:
-    explicit InferExpressionsBottomUp(TypeCheck *owner) : owner(owner) {
-        setName("InferExpressionsBottomUp");
-    }
-    profile_t init_apply(const IR::Node *root) override {
-        owner->iterationInput = root;
-        return Modifier::init_apply(root);
-    }
+    InferExpressionsBottomUp() { setName("InferExpressionsBottomUp"); }
     void postorder(IR::LOr *e) override { logical(e); }
     void postorder(IR::LAnd *e) override { logical(e); }
     void logical(IR::Operation_Binary *e) {
@@ -639,44 +631,39 @@ class TypeCheck::MakeImplicitCastsExplicit : public Transform, public P4WriteCon
 
 // ---- TypeCheck
 
-namespace {
+TypeCheck::InferenceRounds::InferenceRounds(std::initializer_list<VisitorRef> passes,
+                                            unsigned limit)
+    : PassRepeated(passes, limit), limit(limit) {
+    setStopOnError(false);
+    setName("P4::PassRepeated");
+}
 
-// The repetition, warning when its limit stops it while types still change.
-class InferenceRounds : public PassRepeated {
-    TypeCheck *owner;
-
- public:
-    InferenceRounds(TypeCheck *owner, std::initializer_list<VisitorRef> passes, unsigned limit)
-        : PassRepeated(passes, limit), owner(owner) {
-        // An iteration runs to its end, so that all its passes report.
-        setStopOnError(false);
-        setName("P4::PassRepeated");
-    }
-    const IR::Node *apply_visitor(const IR::Node *tree, const char *name) override {
-        int before = owner->roundNumber;
-        unsigned errors = errorCount();
-        const auto *result = PassRepeated::apply_visitor(tree, name);
-        if (errorCount() > errors) return tree;
-        if (result != nullptr && result != owner->iterationInput &&
-            owner->roundNumber - before > 100 && errorCount() == 0)
+const IR::Node *TypeCheck::InferenceRounds::apply_visitor(const IR::Node *tree, const char *name) {
+    unsigned initialErrors = errorCount();
+    for (unsigned iterations = 1;; ++iterations) {
+        startedByApply = true;
+        const auto *result = PassManager::apply_visitor(tree, name);
+        if (errorCount() > initialErrors) return tree;
+        if (result == tree || result == nullptr) return result;
+        if (iterations > limit) {
             warning(ErrorType::WARN_TYPE_INFERENCE,
                     "P4_14 type inference stopped after %1% rounds before the types settled",
-                    owner->roundNumber - before);
-        return result;
+                    iterations);
+            return result;
+        }
+        tree = result;
     }
-};
-
-}  // namespace
+}
 
 TypeCheck::TypeCheck() {
     auto *initial = new AssignInitialTypes();
-    auto *up = new InferExpressionsBottomUp(this);
+    auto *up = new InferExpressionsBottomUp();
     auto *down = new InferExpressionsTopDown();
     auto *argsUp = new InferActionArgsBottomUp(this);
     auto *argsDown = new InferActionArgsTopDown(this);
     auto *assign = new AssignActionArgTypes(this);
     auto *casts = new MakeImplicitCastsExplicit();
-    addPasses({initial, new InferenceRounds(this, {up, down, argsUp, argsDown, assign}, 100),
+    addPasses({initial, new InferenceRounds({up, down, argsUp, argsDown, assign}, 100),
                casts});
     setStopOnError(true);
     setName("TypeCheck");

@@ -17,8 +17,6 @@ class TypeCheck : public PassManager {
     std::map<const IR::Node *, const IR::Type *> argTypeMap;
     /// Inference iterations started so far.
     int roundNumber = 0;
-    /// The tree an inference iteration started from.
-    const IR::Node *iterationInput = nullptr;
 
     class AssignInitialTypes;
     class InferExpressionsBottomUp;
@@ -27,6 +25,18 @@ class TypeCheck : public PassManager {
     class InferActionArgsTopDown;
     class AssignActionArgTypes;
     class MakeImplicitCastsExplicit;
+
+    /// Repeats its passes until an iteration changes nothing, at most
+    /// limit + 1 times, warning when the limit stops it while types still
+    /// change. Every iteration runs all its passes, so that each reports;
+    /// one that raised the error count ends it with that iteration's input.
+    class InferenceRounds : public PassRepeated {
+        unsigned limit;
+
+     public:
+        InferenceRounds(std::initializer_list<VisitorRef> passes, unsigned limit);
+        const IR::Node *apply_visitor(const IR::Node *tree, const char *name = nullptr) override;
+    };
 
     TypeCheck();
     const IR::Node *apply_visitor(const IR::Node *root, const char *name = nullptr) override;
