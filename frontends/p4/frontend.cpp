@@ -16,17 +16,20 @@
 #include "frontends/p4/moveDeclarations.h"
 #include "frontends/p4/moveInitializers.h"
 #include "frontends/p4/parseAnnotations.h"
+#include "frontends/p4/removeOpAssign.h"
 #include "frontends/p4/removeReturns.h"
 #include "frontends/p4/simplify.h"
 #include "frontends/p4/simplifyParsers.h"
 #include "frontends/p4/switchAddDefault.h"
 #include "frontends/p4/staticAssert.h"
+#include "frontends/p4/strengthReduction.h"
 #include "frontends/p4/tableKeyNames.h"
 #include "frontends/p4/toP4/toP4.h"
 #include "frontends/p4/typeChecking/bindVariables.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "frontends/p4/uniqueNames.h"
+#include "frontends/p4/uselessCasts.h"
 #include "frontends/p4/validateParsedProgram.h"
 #include "frontends/p4/validateStringAnnotations.h"
 #include "lib/error.h"
@@ -154,6 +157,12 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
     });
     metrics.addUnusedCode(passes, true);
     passes.addPasses({new TableKeyNames(typeMap)});
+    passes.addPasses({new PassRepeated({
+        new ConstantFolding(typeMap, true, nullptr, policy->getConstantFoldingPolicy()),
+        new StrengthReduction(typeMap, nullptr, policy->enableSubConstToAddTransform()),
+        new Reassociation(),
+        new UselessCasts(typeMap),
+    })});
     passes.addPasses({new SimplifyControlFlow(typeMap, foldInlinedFrom)});
     passes.addPasses({new SwitchAddDefault()});
     passes.addPasses({new FrontEndDump()});
@@ -162,6 +171,7 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
     passes.addPasses({new SimplifyParsers()});
     passes.addPasses({new MoveDeclarations()});
     passes.addPasses({new MoveInitializers()});
+    if (policy->removeOpAssign()) passes.addPasses({new RemoveOpAssign()});
     passes.addPasses({new SimplifyControlFlow(typeMap, foldInlinedFrom)});
     passes.addPasses({new MoveDeclarations()});
     passes.addPasses({new UniqueParameters(typeMap)});
