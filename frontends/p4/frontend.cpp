@@ -7,10 +7,12 @@
 #include "frontends/p4/checkNamedArgs.h"
 #include "frontends/p4/createBuiltins.h"
 #include "frontends/p4/deprecated.h"
+#include "frontends/p4/dontcareArgs.h"
 #include "frontends/p4/duplicateActionControlPlaneNameCheck.h"
 #include "frontends/p4/entryPriorities.h"
 #include "frontends/p4/evaluator/evaluator.h"
 #include "frontends/p4/hierarchicalNames.h"
+#include "frontends/p4/instantiateDirectCalls.h"
 #include "frontends/p4/metrics/metricsPassManager.h"
 #include "frontends/p4/moveConstructors.h"
 #include "frontends/p4/moveDeclarations.h"
@@ -143,6 +145,7 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
         new ConstantFolding(nullptr, true, nullptr, policy->getConstantFoldingPolicy()),
         new ValidateSwitchStatements(),
         new ValidateStringAnnotations(),
+        new InstantiateDirectCalls(),
         new Deprecated(),
         new CheckNamedArgs(),
         new SetStrictStruct(typeMap, true),
@@ -177,6 +180,7 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
     passes.addPasses({new UniqueParameters(typeMap)});
     passes.addPasses({new SimplifyControlFlow(typeMap, foldInlinedFrom)});
     passes.addPasses({new RemoveReturns()});
+    passes.addPasses({new RemoveDontcareArgs(typeMap)});
     passes.addPasses({new MoveConstructors()});
     passes.addPasses({new RemoveAllUnusedDeclarations(*policy, true)});
     passes.addPasses({new ClearTypeMap(typeMap)});

@@ -138,7 +138,8 @@ TEST_F(FrontEndTest, RepeatedSwitchLabels) {
         cstring("StaticAssert"),      cstring("TableKeyNames"),     cstring("ValidateMatchAnnotations"),
         cstring("P4::SwitchAddDefault"), cstring("RemoveAllUnusedDeclarations"),
         cstring("WarnAboutUnusedDeclarations"), cstring("UniqueParameters"),
-        cstring("P4::ClearTypeMap"), cstring("EvaluatorPass"), cstring("P4::PassRepeated")};
+        cstring("P4::ClearTypeMap"), cstring("EvaluatorPass"), cstring("P4::PassRepeated"),
+        cstring("RemoveDontcareArgs")};
     for (const auto& c : cases) {
         BaseCompileContext local;
         AutoCompileContext localGuard(&local);
