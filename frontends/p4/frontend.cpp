@@ -6,6 +6,7 @@
 #include "frontends/p4/checkCoreMethods.h"
 #include "frontends/p4/checkNamedArgs.h"
 #include "frontends/p4/createBuiltins.h"
+#include "frontends/p4/defaultValues.h"
 #include "frontends/p4/deprecated.h"
 #include "frontends/p4/dontcareArgs.h"
 #include "frontends/p4/duplicateActionControlPlaneNameCheck.h"
@@ -153,6 +154,7 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
         new SetStrictStruct(typeMap, false),
         new ValidateMatchAnnotations(typeMap),
         new ValidateValueSets(),
+        new DefaultValues(typeMap),
         new BindTypeVariables(typeMap),
         new EntryPriorities(),
         new CheckCoreMethods(typeMap),
