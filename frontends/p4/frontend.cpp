@@ -6,6 +6,7 @@
 #include "frontends/p4/checkCoreMethods.h"
 #include "frontends/p4/checkNamedArgs.h"
 #include "frontends/p4/createBuiltins.h"
+#include "frontends/p4/defaultArguments.h"
 #include "frontends/p4/defaultValues.h"
 #include "frontends/p4/deprecated.h"
 #include "frontends/p4/dontcareArgs.h"
@@ -157,6 +158,12 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
         new DefaultValues(typeMap),
         new BindTypeVariables(typeMap),
         new EntryPriorities(),
+        new PassRepeated({
+            new DefaultArguments(typeMap),
+            new SetStrictStruct(typeMap, true),
+            new TypeInference(typeMap, false, true, false),
+            new SetStrictStruct(typeMap, false),
+        }),
         new CheckCoreMethods(typeMap),
         new StaticAssert(typeMap),
     });
