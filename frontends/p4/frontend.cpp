@@ -27,6 +27,7 @@
 #include "frontends/p4/switchAddDefault.h"
 #include "frontends/p4/staticAssert.h"
 #include "frontends/p4/strengthReduction.h"
+#include "frontends/p4/structInitializers.h"
 #include "frontends/p4/tableKeyNames.h"
 #include "frontends/p4/toP4/toP4.h"
 #include "frontends/p4/typeChecking/bindVariables.h"
@@ -168,6 +169,7 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
         new StaticAssert(typeMap),
     });
     metrics.addUnusedCode(passes, true);
+    passes.addPasses({new StructInitializers(typeMap)});
     passes.addPasses({new TableKeyNames(typeMap)});
     passes.addPasses({new PassRepeated({
         new ConstantFolding(typeMap, true, nullptr, policy->getConstantFoldingPolicy()),

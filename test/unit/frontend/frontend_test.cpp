@@ -139,7 +139,8 @@ TEST_F(FrontEndTest, RepeatedSwitchLabels) {
         cstring("P4::SwitchAddDefault"), cstring("RemoveAllUnusedDeclarations"),
         cstring("WarnAboutUnusedDeclarations"), cstring("UniqueParameters"),
         cstring("P4::ClearTypeMap"), cstring("EvaluatorPass"), cstring("P4::PassRepeated"),
-        cstring("RemoveDontcareArgs"), cstring("DefaultValues")};
+        cstring("RemoveDontcareArgs"), cstring("DefaultValues"),
+        cstring("StructInitializers")};
     for (const auto& c : cases) {
         BaseCompileContext local;
         AutoCompileContext localGuard(&local);
