@@ -23,6 +23,7 @@
 #include "frontends/p4/removeOpAssign.h"
 #include "frontends/p4/removeReturns.h"
 #include "frontends/p4/simplify.h"
+#include "frontends/p4/sideEffectOrdering.h"
 #include "frontends/p4/simplifyParsers.h"
 #include "frontends/p4/switchAddDefault.h"
 #include "frontends/p4/staticAssert.h"
@@ -185,6 +186,7 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
     passes.addPasses({new SimplifyParsers()});
     passes.addPasses({new MoveDeclarations()});
     passes.addPasses({new MoveInitializers()});
+    passes.addPasses({new SideEffectOrdering(typeMap, policy->skipSideEffectOrdering())});
     if (policy->removeOpAssign()) passes.addPasses({new RemoveOpAssign()});
     passes.addPasses({new SimplifyControlFlow(typeMap, foldInlinedFrom)});
     passes.addPasses({new MoveDeclarations()});
