@@ -25,6 +25,7 @@
 #include "frontends/p4/simplify.h"
 #include "frontends/p4/sideEffectOrdering.h"
 #include "frontends/p4/simplifyParsers.h"
+#include "frontends/p4/specializeGenericFunctions.h"
 #include "frontends/p4/switchAddDefault.h"
 #include "frontends/p4/staticAssert.h"
 #include "frontends/p4/strengthReduction.h"
@@ -165,6 +166,7 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
             new SetStrictStruct(typeMap, true),
             new TypeInference(typeMap, false, true, false),
             new SetStrictStruct(typeMap, false),
+            new SpecializeGenericFunctions(typeMap),
         }),
         new CheckCoreMethods(typeMap),
         new StaticAssert(typeMap),
