@@ -26,6 +26,7 @@
 #include "frontends/p4/sideEffectOrdering.h"
 #include "frontends/p4/simplifyParsers.h"
 #include "frontends/p4/specializeGenericFunctions.h"
+#include "frontends/p4/specializeGenericTypes.h"
 #include "frontends/p4/switchAddDefault.h"
 #include "frontends/p4/staticAssert.h"
 #include "frontends/p4/strengthReduction.h"
@@ -162,6 +163,7 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
         new BindTypeVariables(typeMap),
         new EntryPriorities(),
         new PassRepeated({
+            new SpecializeGenericTypes(typeMap),
             new DefaultArguments(typeMap),
             new SetStrictStruct(typeMap, true),
             new TypeInference(typeMap, false, true, false),
