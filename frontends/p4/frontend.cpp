@@ -25,6 +25,7 @@
 #include "frontends/p4/simplify.h"
 #include "frontends/p4/sideEffectOrdering.h"
 #include "frontends/p4/simplifyParsers.h"
+#include "frontends/p4/specializeAll.h"
 #include "frontends/p4/specializeGenericFunctions.h"
 #include "frontends/p4/specializeGenericTypes.h"
 #include "frontends/p4/switchAddDefault.h"
@@ -196,6 +197,7 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
     passes.addPasses({new MoveDeclarations()});
     passes.addPasses({new UniqueParameters(typeMap)});
     passes.addPasses({new SimplifyControlFlow(typeMap, foldInlinedFrom)});
+    passes.addPasses({new SpecializeAll(typeMap, policy)});
     passes.addPasses({new RemoveReturns()});
     passes.addPasses({new RemoveDontcareArgs(typeMap)});
     passes.addPasses({new MoveConstructors()});

@@ -140,7 +140,8 @@ TEST_F(FrontEndTest, RepeatedSwitchLabels) {
         cstring("WarnAboutUnusedDeclarations"), cstring("UniqueParameters"),
         cstring("P4::ClearTypeMap"), cstring("EvaluatorPass"), cstring("P4::PassRepeated"),
         cstring("RemoveDontcareArgs"), cstring("DefaultValues"),
-        cstring("StructInitializers"), cstring("SideEffectOrdering")};
+        cstring("StructInitializers"), cstring("SideEffectOrdering"),
+        cstring("SpecializeAll")};
     for (const auto& c : cases) {
         BaseCompileContext local;
         AutoCompileContext localGuard(&local);
