@@ -72,27 +72,42 @@ const IR::Type_Declaration* SpecializationInfo::synthesize(const DeclarationLook
     return result;
 }
 
-void SpecializationMap::addSpecialization(const IR::ConstructorCallExpression* invocation,
-                                          const IR::IContainer* container,
-                                          const IR::Node* insertion, DeclarationLookup* lookup,
-                                          NameGenerator* nameGen) {
+namespace {
+
+SpecializationInfo* newInfo(const IR::Node* invocation, const IR::IContainer* container,
+                            const IR::Node* insertion, NameGenerator* nameGen) {
     LOG2("Will specialize " << IR::dbp(invocation) << " of " << IR::dbp(container->getNode())
                             << " inserted after " << IR::dbp(insertion));
     auto* info = new SpecializationInfo(invocation, container, insertion);
     const auto* decl = container->getNode()->to<IR::IDeclaration>();
     INTERNAL_CHECK(decl != nullptr, "Null declaration");
     info->name = nameGen->newName(decl->getName().name.string());
+    return info;
+}
+
+void bindArguments(SpecializationInfo* info, const IR::Vector<IR::Argument>* arguments,
+                   const ParameterSubstitution& substitution, NameGenerator* nameGen) {
+    for (const auto* a : *arguments) {
+        const IR::Parameter* param = nullptr;
+        for (const auto* p : substitution.getParametersInArgumentOrder())
+            if (substitution.lookup(p) == a) param = p;
+        INTERNAL_CHECK(param != nullptr, "Null param");
+        info->constructorArguments->push_back(convertArgument(a, info, param, nameGen));
+    }
+}
+
+}  // namespace
+
+void SpecializationMap::addSpecialization(const IR::ConstructorCallExpression* invocation,
+                                          const IR::IContainer* container,
+                                          const IR::Node* insertion, DeclarationLookup* lookup,
+                                          NameGenerator* nameGen) {
+    auto* info = newInfo(invocation, container, insertion, nameGen);
     const auto* ccc = ConstructorCall::resolve(invocation, lookup, typeMap)
                           ->to<ContainerConstructorCall>();
     INTERNAL_CHECK(ccc != nullptr, "Null ccc");
     info->typeArguments = ccc->typeArguments;
-    for (const auto* a : *invocation->arguments) {
-        const IR::Parameter* param = nullptr;
-        for (const auto* p : ccc->substitution.getParametersInArgumentOrder())
-            if (ccc->substitution.lookup(p) == a) param = p;
-        INTERNAL_CHECK(param != nullptr, "Null param");
-        info->constructorArguments->push_back(convertArgument(a, info, param, nameGen));
-    }
+    bindArguments(info, invocation->arguments, ccc->substitution, nameGen);
     if (specializations.count(invocation) == 0) specializations.emplace(invocation, info);
 }
 
@@ -100,12 +115,7 @@ void SpecializationMap::addSpecialization(const IR::Declaration_Instance* invoca
                                           const IR::IContainer* container,
                                           const IR::Node* insertion, DeclarationLookup* lookup,
                                           NameGenerator* nameGen) {
-    LOG2("Will specialize " << IR::dbp(invocation) << " of " << IR::dbp(container->getNode())
-                            << " inserted after " << IR::dbp(insertion));
-    auto* info = new SpecializationInfo(invocation, container, insertion);
-    const auto* decl = container->getNode()->to<IR::IDeclaration>();
-    INTERNAL_CHECK(decl != nullptr, "Null declaration");
-    info->name = nameGen->newName(decl->getName().name.string());
+    auto* info = newInfo(invocation, container, insertion, nameGen);
     if (const auto* ts = invocation->type->to<IR::Type_Specialized>()) {
         info->typeArguments = ts->arguments;
     } else {
@@ -113,13 +123,7 @@ void SpecializationMap::addSpecialization(const IR::Declaration_Instance* invoca
         INTERNAL_CHECK(invocation->type->is<IR::Type_Name>(), "Null type");
     }
     const Instantiation* inst = Instantiation::resolve(invocation, lookup, typeMap);
-    for (const auto* a : *invocation->arguments) {
-        const IR::Parameter* param = nullptr;
-        for (const auto* p : inst->substitution.getParametersInArgumentOrder())
-            if (inst->substitution.lookup(p) == a) param = p;
-        INTERNAL_CHECK(param != nullptr, "Null param");
-        info->constructorArguments->push_back(convertArgument(a, info, param, nameGen));
-    }
+    bindArguments(info, invocation->arguments, inst->substitution, nameGen);
     if (specializations.count(invocation) == 0) specializations.emplace(invocation, info);
 }
 
