@@ -83,12 +83,12 @@ TypeSpecialization::TypeSpecialization(cstring name, const IR::Type_Specialized*
 void TypeSpecialization::dbprint(std::ostream& out) const {
     out << "Specializing:" << IR::dbp(specialized) << " from " << IR::dbp(declaration) << " as "
         << IR::dbp(replacement) << " inserted at (";
-    bool first = true;
+    const char* separator = " ";
     for (cstring n : insertion) {
-        if (!first) out << ", ";
-        first = false;
-        out << n;
+        out << separator << n;
+        separator = ", ";
     }
+    if (!insertion.empty()) out << " ";
     out << ")";
 }
 
