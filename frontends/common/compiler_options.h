@@ -12,8 +12,8 @@
 
 namespace P4 {
 
-/// Output format of the P4Runtime files named by the deprecated options.
-enum class P4RuntimeFormat { BINARY = 0, JSON = 1, TEXT = 2 };
+/// Output format of a P4Runtime file; TEXTPB only by a file suffix.
+enum class P4RuntimeFormat { BINARY = 0, JSON = 1, TEXT = 2, TEXTPB = 3 };
 
 /// The options that steer the compilation after parsing: pass selection
 /// and listing, IR and P4Runtime outputs, architecture, optimisation level

@@ -17,6 +17,13 @@ const QZMConfiguration &QZMContext::getConfig() {
     return get().getConfigImpl();
 }
 
+bool QZMContext::inputIsP4_14() {
+    auto &stack = CompileContextStack::getStack();
+    if (stack.empty()) return false;
+    auto *context = dynamic_cast<QZMContext *>(stack.back());
+    return context != nullptr && context->options().isv1();
+}
+
 const QZMConfiguration &QZMContext::getConfigImpl() { return DefaultQZMConfiguration::get(); }
 
 DiagnosticAction QZMContext::getDefaultInfoDiagnosticAction() {

@@ -18,6 +18,9 @@ class QZMContext : public BaseCompileContext {
     /// The configuration of the current compilation; the default one when
     /// no context is pushed.
     static const QZMConfiguration &getConfig();
+    /// Whether the program being compiled was written in P4_14; false
+    /// outside a compilation.
+    static bool inputIsP4_14();
 
     DiagnosticAction getDefaultInfoDiagnosticAction() override;
     DiagnosticAction getDefaultWarningDiagnosticAction() override;

@@ -3,8 +3,11 @@
 #include <filesystem>
 
 #include "frontends/common/constantFolding.h"
+#include "frontends/p4/actionsInlining.h"
+#include "frontends/p4/checkConstants.h"
 #include "frontends/p4/checkCoreMethods.h"
 #include "frontends/p4/checkNamedArgs.h"
+#include "frontends/p4/checkShadowing.h"
 #include "frontends/p4/createBuiltins.h"
 #include "frontends/p4/defaultArguments.h"
 #include "frontends/p4/defaultValues.h"
@@ -13,18 +16,28 @@
 #include "frontends/p4/duplicateActionControlPlaneNameCheck.h"
 #include "frontends/p4/entryPriorities.h"
 #include "frontends/p4/evaluator/evaluator.h"
+#include "frontends/p4/functionsInlining.h"
 #include "frontends/p4/hierarchicalNames.h"
+#include "frontends/p4/inlining.h"
 #include "frontends/p4/instantiateDirectCalls.h"
+#include "frontends/p4/localizeActions.h"
 #include "frontends/p4/metrics/metricsPassManager.h"
 #include "frontends/p4/moveConstructors.h"
 #include "frontends/p4/moveDeclarations.h"
 #include "frontends/p4/moveInitializers.h"
 #include "frontends/p4/parseAnnotations.h"
+#include "frontends/p4/parserControlFlow.h"
+#include "frontends/p4/redundantParsers.h"
 #include "frontends/p4/removeOpAssign.h"
+#include "frontends/p4/removeParameters.h"
 #include "frontends/p4/removeReturns.h"
-#include "frontends/p4/simplify.h"
+#include "frontends/p4/resetHeaders.h"
+#include "frontends/p4/setHeaders.h"
 #include "frontends/p4/sideEffectOrdering.h"
+#include "frontends/p4/simplify.h"
+#include "frontends/p4/simplifyDefUse.h"
 #include "frontends/p4/simplifyParsers.h"
+#include "frontends/p4/simplifySwitch.h"
 #include "frontends/p4/specializeAll.h"
 #include "frontends/p4/specializeGenericFunctions.h"
 #include "frontends/p4/specializeGenericTypes.h"
@@ -148,6 +161,7 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
         new PrettyPrint(options),
         new ValidateParsedProgram(),
         new CreateBuiltins(),
+        new CheckShadowing(),
         new WarnAboutUnusedDeclarations(*policy),
         new ConstantFolding(nullptr, true, nullptr, policy->getConstantFoldingPolicy()),
         new ValidateSwitchStatements(),
@@ -175,6 +189,7 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
         new StaticAssert(typeMap),
     });
     metrics.addUnusedCode(passes, true);
+    passes.addPasses({new RemoveParserIfs(typeMap)});
     passes.addPasses({new StructInitializers(typeMap)});
     passes.addPasses({new TableKeyNames(typeMap)});
     passes.addPasses({new PassRepeated({
@@ -189,35 +204,54 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
     passes.addPasses({new RemoveAllUnusedDeclarations(*policy, true)});
     passes.addPasses({new UniqueNames()});
     passes.addPasses({new SimplifyParsers()});
+    passes.addPasses({new ResetHeaders(typeMap)});
     passes.addPasses({new MoveDeclarations()});
     passes.addPasses({new MoveInitializers()});
     passes.addPasses({new SideEffectOrdering(typeMap, policy->skipSideEffectOrdering())});
     if (policy->removeOpAssign()) passes.addPasses({new RemoveOpAssign()});
     passes.addPasses({new SimplifyControlFlow(typeMap, foldInlinedFrom)});
+    passes.addPasses({new SimplifySwitch(typeMap)});
     passes.addPasses({new MoveDeclarations()});
+    passes.addPasses({new SimplifyDefUse(typeMap)});
     passes.addPasses({new UniqueParameters(typeMap)});
     passes.addPasses({new SimplifyControlFlow(typeMap, foldInlinedFrom)});
     passes.addPasses({new SpecializeAll(typeMap, policy)});
+    passes.addPasses({new RemoveParserControlFlow(typeMap)});
     passes.addPasses({new RemoveReturns()});
     passes.addPasses({new RemoveDontcareArgs(typeMap)});
     passes.addPasses({new MoveConstructors()});
     passes.addPasses({new RemoveAllUnusedDeclarations(*policy, true)});
+    passes.addPasses({new RemoveRedundantParsers(typeMap, *policy)});
     passes.addPasses({new ClearTypeMap(typeMap)});
     passes.addPasses({new EvaluatorPass(nullptr, typeMap)});
+    if (policy->optimize(options))
+        passes.addPasses({new Inline(typeMap, *policy, options.optimizeSubparserInlining)});
     if (options.controlPlaneAPIGenEnabled())
         passes.addPasses({new DuplicateActionControlPlaneNameCheck()});
     if (policy->optimize(options)) {
+        passes.addPasses({new InlineActions(typeMap, *policy)});
+        metrics.addInlined(passes);
+        passes.addPasses({new LocalizeAllActions(*policy)});
         passes.addPasses({new UniqueNames()});
         passes.addPasses({new UniqueParameters(typeMap)});
+        passes.addPasses({new RemoveActionParameters(typeMap)});
+        passes.addPasses({new InlineFunctions(typeMap, *policy)});
+        passes.addPasses({new SetHeaders(typeMap)});
+        passes.addPasses({new CheckConstants(typeMap)});
+        passes.addPasses({new ConstantFolding(typeMap, true, nullptr,
+                                              policy->getConstantFoldingPolicy())});
         passes.addPasses({new SimplifyControlFlow(typeMap, foldInlinedFrom)});
+        passes.addPasses({new RemoveParserControlFlow(typeMap)});
         passes.addPasses({new UniqueNames()});
         passes.addPasses({new MoveDeclarations()});
+        passes.addPasses({new SimplifyDefUse(typeMap)});
         passes.addPasses({new RemoveAllUnusedDeclarations(*policy, true)});
         passes.addPasses({new SimplifyControlFlow(typeMap, foldInlinedFrom)});
     }
     metrics.addUnusedCode(passes, false);
     metrics.addMetricPasses(passes);
     passes.addPasses({
+        new CheckShadowing(),
         new HierarchicalNames(),
         new FrontEndLast(),
     });

@@ -123,8 +123,10 @@ DoRemoveReturns::DoRemoveReturns(cstring variableName, cstring retValName)
 
 Visitor::profile_t DoRemoveReturns::init_apply(const IR::Node* root) {
     auto result = Transform::init_apply(root);
-    nameGen = new MinimalNameGenerator();
-    root->apply(*nameGen);
+    if (!sharedNames) {
+        nameGen = new MinimalNameGenerator();
+        root->apply(*nameGen);
+    }
     return result;
 }
 

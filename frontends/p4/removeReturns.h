@@ -43,6 +43,8 @@ class DoRemoveReturns : public Transform {
     cstring variableName;
     cstring retValName;
     MinimalNameGenerator* nameGen = nullptr;
+    /// Set when the names come from a generator that knows more than the root.
+    bool sharedNames = false;
     IR::ID returnVar;
     IR::ID returnedValue;
     std::vector<TernaryBool> stack;
@@ -57,6 +59,12 @@ class DoRemoveReturns : public Transform {
 
  public:
     DoRemoveReturns(cstring variableName, cstring retValName);
+    /// Takes fresh names from `names` instead of from the walked tree alone:
+    /// for a copy that is about to be placed into a larger program.
+    void shareNames(MinimalNameGenerator* names) {
+        nameGen = names;
+        sharedNames = true;
+    }
     profile_t init_apply(const IR::Node* root) override;
     const IR::Node* preorder(IR::P4Parser* parser) override;
     const IR::Node* preorder(IR::P4Action* action) override;
@@ -70,12 +78,12 @@ class DoRemoveReturns : public Transform {
     const IR::Node* postorder(IR::LoopStatement* loop) override;
 };
 
+/// Unnamed: pass lists know it by its class name.
 class RemoveReturns : public PassManager {
  public:
     RemoveReturns() {
         addPasses({new MoveToElseAfterBranch(),
                    new DoRemoveReturns(cstring("hasReturned"), cstring("retval"))});
-        setName("RemoveReturns");
     }
 };
 

@@ -464,6 +464,19 @@ const IR::Node* DoSimplifyExpressions::postorder(IR::ReturnStatement* s) {
     return wrap(s);
 }
 
+// The side effects of an initializer in a block or parser state must run
+// before the declaration, not before whatever statement comes next.
+const IR::Node* DoSimplifyExpressions::postorder(IR::Declaration_Variable* d) {
+    if (statements.empty()) return d;
+    const IR::Node* parent = getContext() != nullptr ? getContext()->node : nullptr;
+    if (parent == nullptr || (!parent->is<IR::BlockStatement>() && !parent->is<IR::ParserState>()))
+        return d;
+    auto* result = new IR::IndexedVector<IR::StatOrDecl>(statements);
+    result->push_back(d);
+    statements.clear();
+    return result;
+}
+
 const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallStatement* s) {
     callMovedOut = false;
     return s;
@@ -550,25 +563,6 @@ const IR::Node* DoSimplifyExpressions::postorder(IR::P4Action* a) {
 const IR::Node* DoSimplifyExpressions::postorder(IR::Function* f) {
     f->body = prependDeclarations(f->body);
     return f;
-}
-
-// ---- Tables in actions and keys ----
-
-void TablesInActions::postorder(const IR::MethodCallExpression* expression) {
-    if (findContext<IR::ActionList>() == nullptr) return;
-    HasTableApply hta(typeMap);
-    hta.setCalledBy(this);
-    expression->apply(hta, getContext());
-    if (hta.appliedTable != nullptr)
-        error(ErrorType::ERR_UNSUPPORTED, "%1%: table invocation in action argument", expression);
-}
-
-void TablesInKeys::postorder(const IR::MethodCallExpression* expression) {
-    if (findContext<IR::Key>() == nullptr) return;
-    HasTableApply hta(typeMap);
-    hta.setCalledBy(this);
-    expression->apply(hta, getContext());
-    if (hta.appliedTable != nullptr) invokedInKey->insert(hta.appliedTable);
 }
 
 Visitor::profile_t KeySideEffect::init_apply(const IR::Node* root) {

@@ -2,6 +2,7 @@
 #define FRONTENDS_P4_SIDEEFFECTORDERING_H_
 
 #include <map>
+#include <set>
 #include <vector>
 
 #include "frontends/common/resolveReferences/referenceMap.h"
@@ -96,6 +97,7 @@ class DoSimplifyExpressions : public Transform, P4WriteContext, public Resolutio
 
     const IR::Node* postorder(IR::BaseAssignmentStatement* s) override;
     const IR::Node* postorder(IR::ReturnStatement* s) override;
+    const IR::Node* postorder(IR::Declaration_Variable* d) override;
     const IR::Node* preorder(IR::MethodCallStatement* s) override;
     const IR::Node* postorder(IR::MethodCallStatement* s) override;
     const IR::Node* preorder(IR::IfStatement* s) override;
@@ -108,32 +110,6 @@ class DoSimplifyExpressions : public Transform, P4WriteContext, public Resolutio
     const IR::Node* postorder(IR::Function* f) override;
 };
 
-/// Rejects table applications inside the action lists of tables.
-class TablesInActions : public Inspector, public ResolutionContext {
-    TypeMap* typeMap;
-
- public:
-    explicit TablesInActions(TypeMap* typeMap) : typeMap(typeMap) {}
-    void postorder(const IR::MethodCallExpression* expression) override;
-};
-
-/// Finds the tables applied inside the key of some table.
-class TablesInKeys : public Inspector, public ResolutionContext {
-    TypeMap* typeMap;
-    ordered_set<const IR::P4Table*>* invokedInKey;
-
- public:
-    TablesInKeys(TypeMap* typeMap, ordered_set<const IR::P4Table*>* invokedInKey)
-        : typeMap(typeMap), invokedInKey(invokedInKey) {
-        setName("TableInKeys");
-    }
-    profile_t init_apply(const IR::Node* root) override {
-        invokedInKey->clear();
-        return Inspector::init_apply(root);
-    }
-    void postorder(const IR::MethodCallExpression* expression) override;
-};
-
 /// Computes the key of a table with side effects into variables declared
 /// before it, assigned before every application of the table.
 class KeySideEffect : public Transform, public ResolutionContext {
@@ -144,10 +120,10 @@ class KeySideEffect : public Transform, public ResolutionContext {
     MinimalNameGenerator nameGen;
     TypeMap* typeMap;
     std::map<const IR::P4Table*, TableInsertions*> insertions;
-    ordered_set<const IR::P4Table*>* invokedInKey;
+    std::set<const IR::P4Table*>* invokedInKey;
 
  public:
-    KeySideEffect(TypeMap* typeMap, ordered_set<const IR::P4Table*>* invokedInKey)
+    KeySideEffect(TypeMap* typeMap, std::set<const IR::P4Table*>* invokedInKey)
         : typeMap(typeMap), invokedInKey(invokedInKey) {
         setName("KeySideEffect");
     }
@@ -176,7 +152,8 @@ class KeySideEffect : public Transform, public ResolutionContext {
 
 /// Makes the order of evaluation explicit, repeated until nothing changes.
 class SideEffectOrdering : public PassRepeated {
-    ordered_set<const IR::P4Table*> invokedInKey;
+    /// Only asked for membership, never walked.
+    std::set<const IR::P4Table*> invokedInKey;
     ordered_set<const IR::Expression*> added;
 
  public:

@@ -1,6 +1,10 @@
 #include "frontends/p4/sideEffects.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "frontends/p4/methodInstance.h"
+#include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
 
@@ -61,6 +65,50 @@ void HasTableApply::postorder(const IR::MethodCallExpression* call) {
     appliedTable = table;
     applyCall = call;
     LOG3("Invoked table is " << table);
+}
+
+namespace {
+
+/// The tables applied under a call, each once, in the order met; the
+/// one-table finder is only asked when there is exactly one.
+std::vector<const IR::P4Table*> tablesApplied(const IR::MethodCallExpression* call,
+                                              const Visitor* asker, TypeMap* typeMap,
+                                              const Visitor_Context* context) {
+    struct Count : public Inspector, public ResolutionContext {
+        TypeMap* typeMap;
+        std::vector<const IR::P4Table*> tables;
+        explicit Count(TypeMap* typeMap) : typeMap(typeMap) {}
+        void postorder(const IR::MethodCallExpression* c) override {
+            const MethodInstance* mi = MethodInstance::resolve(c, this, typeMap);
+            if (mi == nullptr || !mi->isApply() || mi->object == nullptr) return;
+            if (const auto* table = mi->object->to<IR::P4Table>())
+                if (std::find(tables.begin(), tables.end(), table) == tables.end())
+                    tables.push_back(table);
+        }
+    } count(typeMap);
+    count.setCalledBy(asker);
+    call->apply(count, context);
+    if (count.tables.size() != 1) return count.tables;
+    HasTableApply finder(typeMap);
+    finder.setCalledBy(asker);
+    call->apply(finder, context);
+    return {finder.appliedTable};
+}
+
+}  // namespace
+
+void TablesInActions::postorder(const IR::MethodCallExpression* call) {
+    if (findContext<IR::ActionList>() == nullptr) return;
+    if (!tablesApplied(call, this, typeMap, getContext()).empty())
+        error(ErrorType::ERR_UNSUPPORTED, "%1%: table invocation in action argument", call);
+}
+
+void TablesInKeys::postorder(const IR::MethodCallExpression* call) {
+    if (findContext<IR::Key>() == nullptr) return;
+    for (const auto* table : tablesApplied(call, this, typeMap, getContext())) {
+        LOG2("Table " << table << " invoked in key of another table");
+        appliedInKeys->insert(table);
+    }
 }
 
 }  // namespace P4

@@ -1,6 +1,8 @@
 #ifndef FRONTENDS_P4_SIDEEFFECTS_H_
 #define FRONTENDS_P4_SIDEEFFECTS_H_
 
+#include <set>
+
 #include "frontends/common/resolveReferences/resolveReferences.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "ir/ir.h"
@@ -40,6 +42,35 @@ class HasTableApply : public Inspector, public ResolutionContext {
     const IR::MethodCallExpression* applyCall = nullptr;
 
     explicit HasTableApply(TypeMap* typeMap);
+    void postorder(const IR::MethodCallExpression* call) override;
+};
+
+/// Rejects a table application inside a table's action list, in the
+/// arguments bound to an action.
+class TablesInActions : public Inspector {
+    TypeMap* typeMap;
+
+ public:
+    explicit TablesInActions(TypeMap* typeMap) : typeMap(typeMap) {}
+    void postorder(const IR::MethodCallExpression* call) override;
+};
+
+/// Collects the tables applied inside the key of another table, for the
+/// key rewriting of the side-effect ordering.
+class TablesInKeys : public Inspector {
+    TypeMap* typeMap;
+    std::set<const IR::P4Table*>* appliedInKeys;
+
+ public:
+    TablesInKeys(TypeMap* typeMap, std::set<const IR::P4Table*>* appliedInKeys)
+        : typeMap(typeMap), appliedInKeys(appliedInKeys) {
+        setName("TableInKeys");
+    }
+    using Inspector::init_apply;
+    profile_t init_apply(const IR::Node* root) override {
+        appliedInKeys->clear();
+        return Inspector::init_apply(root);
+    }
     void postorder(const IR::MethodCallExpression* call) override;
 };
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "frontends/p4/methodInstance.h"
+#include "frontends/p4/parserCallGraph.h"
+#include "frontends/common/qzm_context.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
@@ -126,6 +128,180 @@ const IR::Node *RemoveUnused::postorder(IR::MethodCallStatement *statement) {
     return new IR::EmptyStatement(statement->srcInfo);
 }
 
+// ---------------------------------------------------------------- header validity
+
+HeaderDefinitions::HeaderDefinitions(ReferenceMap *refMap, TypeMap *typeMap,
+                                     AllDefinitions *definitions)
+    : refMap(refMap), typeMap(typeMap), definitions(definitions) {
+    INTERNAL_CHECK_NULL(refMap);
+    INTERNAL_CHECK_NULL(typeMap);
+    INTERNAL_CHECK_NULL(definitions);
+}
+
+const IR::Type *HeaderDefinitions::typeOf(const IR::Expression *expression) const {
+    // Nodes made only to name a part of a value carry their type themselves.
+    const IR::Type *type = typeMap->getType(expression);
+    return type != nullptr ? type : expression->type;
+}
+
+LocationSet HeaderDefinitions::getStorageLocation(const IR::Expression *expression) const {
+    LocationSet result;
+    if (const auto *path = expression->to<IR::PathExpression>()) {
+        const auto *decl = refMap->getDeclaration(path->path, true);
+        // Constants and instances have no storage and hold no header.
+        if (const auto *location = definitions->storageMap.getStorage(decl))
+            result.add(location);
+    } else if (const auto *member = expression->to<IR::Member>()) {
+        cstring name = member->member.name;
+        for (const auto *location : getStorageLocation(member->expr)) {
+            if (const auto *fields = location->to<StructLocation>()) {
+                if (fields->getField(name) != nullptr) fields->addField(name, &result);
+            } else if (const auto *array = location->to<ArrayLocation>()) {
+                if (name == IR::Type_Array::next || name == IR::Type_Array::last ||
+                    name == IR::Type_Array::lastIndex)
+                    for (const auto *element : array->getElements()) result.add(element);
+            }
+        }
+    } else if (const auto *index = expression->to<IR::ArrayIndex>()) {
+        for (const auto *location : getStorageLocation(index->left)) {
+            const auto *array = location->to<ArrayLocation>();
+            if (array == nullptr) continue;
+            if (const auto *constant = index->right->to<IR::Constant>()) {
+                if (constant->value >= 0 && constant->value < array->getSize())
+                    array->addElement(static_cast<unsigned>(constant->value), &result);
+            } else {
+                for (const auto *element : array->getElements()) result.add(element);
+            }
+        }
+    }
+    return result;
+}
+
+bool HeaderDefinitions::isNonConstIndexing(const IR::Expression *expression) const {
+    if (const auto *index = expression->to<IR::ArrayIndex>())
+        return !index->right->is<IR::Constant>();
+    if (const auto *member = expression->to<IR::Member>()) {
+        const IR::Type *base = typeOf(member->expr);
+        cstring name = member->member.name;
+        return base != nullptr && base->is<IR::Type_Array>() &&
+               (name == IR::Type_Array::next || name == IR::Type_Array::last ||
+                name == IR::Type_Array::lastIndex);
+    }
+    return false;
+}
+
+TernaryBool HeaderDefinitions::find(const StorageLocation *location) const {
+    if (location == nullptr) INTERNAL_BUG("Null storage");
+    if (checkedValid.count(location) != 0) return TernaryBool::Yes;
+    auto it = validity.find(location);
+    return it != validity.end() ? it->second : TernaryBool::Maybe;
+}
+
+TernaryBool HeaderDefinitions::find(const IR::Expression *expression) const {
+    if (expression == nullptr) INTERNAL_BUG("Null expr");
+    LocationSet locations = getStorageLocation(expression);
+    if (locations.isEmpty()) return TernaryBool::Yes;
+    TernaryBool result = TernaryBool::No;
+    for (const auto *location : locations) {
+        TernaryBool value = find(location);
+        if (value == TernaryBool::Yes) return TernaryBool::Yes;
+        if (value == TernaryBool::Maybe) result = TernaryBool::Maybe;
+    }
+    return result;
+}
+
+namespace {
+bool isHeaderLocation(const StorageLocation *location) {
+    return location->is<StructLocation>() &&
+           (location->type->is<IR::Type_Header>() || location->type->is<IR::Type_HeaderUnion>());
+}
+}  // namespace
+
+void HeaderDefinitions::update(const StorageLocation *location, TernaryBool value) {
+    if (location == nullptr) INTERNAL_BUG("Null storage");
+    if (!isHeaderLocation(location)) INTERNAL_BUG("location %1% is not a header", location->name);
+    validity[location] = value;
+    checkedValid.erase(location);
+}
+
+void HeaderDefinitions::setValueToStorage(const StorageLocation *location, TernaryBool value) {
+    if (location == nullptr) return;
+    if (const auto *fields = location->to<StructLocation>()) {
+        if (location->type->is<IR::Type_Header>()) {
+            update(location, value);
+        } else if (location->type->is<IR::Type_HeaderUnion>()) {
+            for (const auto &field : fields->fields()) setValueToStorage(field.second, value);
+            update(location, value);
+        } else {
+            for (const auto &field : fields->fields()) setValueToStorage(field.second, value);
+        }
+    } else if (const auto *array = location->to<ArrayLocation>()) {
+        for (const auto *element : array->getElements()) setValueToStorage(element, value);
+    }
+}
+
+void HeaderDefinitions::update(const IR::Expression *expression, TernaryBool value) {
+    if (expression == nullptr) INTERNAL_BUG("Null expr");
+    // An unknown element of a stack may not be marked invalid.
+    if (value != TernaryBool::Yes && isNonConstIndexing(expression)) return;
+    if (const auto *member = expression->to<IR::Member>()) {
+        const IR::Type *base = typeOf(member->expr);
+        if (base != nullptr && base->is<IR::Type_HeaderUnion>()) {
+            if (isNonConstIndexing(member->expr)) {
+                if (value == TernaryBool::Yes)
+                    for (const auto *location : getStorageLocation(expression))
+                        update(location, value);
+                return;
+            }
+            // One member valid: the others invalid, the union valid.
+            LocationSet unions = getStorageLocation(member->expr);
+            for (const auto *location : unions) setValueToStorage(location, TernaryBool::No);
+            for (const auto *location : getStorageLocation(expression)) update(location, value);
+            for (const auto *location : unions) update(location, value);
+            return;
+        }
+    }
+    for (const auto *location : getStorageLocation(expression))
+        if (isHeaderLocation(location)) update(location, value);
+}
+
+void HeaderDefinitions::addChecked(const IR::Expression *expression) {
+    if (expression == nullptr) INTERNAL_BUG("Null expr");
+    for (const auto *location : getStorageLocation(expression)) {
+        if (!isHeaderLocation(location))
+            INTERNAL_BUG("location %1% is not a header", location->name);
+        checkedValid.insert(location);
+        if (location->type->is<IR::Type_HeaderUnion>())
+            for (const auto &field : location->checkedTo<StructLocation>()->fields())
+                checkedValid.insert(field.second);
+    }
+}
+
+HeaderDefinitions *HeaderDefinitions::intersect(const HeaderDefinitions *other) const {
+    auto *result = new HeaderDefinitions(refMap, typeMap, definitions);
+    for (const auto &entry : validity) {
+        auto it = other->validity.find(entry.first);
+        TernaryBool theirs = it != other->validity.end() ? it->second : TernaryBool::Maybe;
+        result->validity[entry.first] = theirs == entry.second ? entry.second : TernaryBool::Maybe;
+    }
+    return result;
+}
+
+bool HeaderDefinitions::operator==(const HeaderDefinitions &other) const {
+    if (validity.size() != other.validity.size() || !(checkedValid == other.checkedValid))
+        return false;
+    for (const auto &entry : validity) {
+        auto it = other.validity.find(entry.first);
+        if (it == other.validity.end() || it->second != entry.second) return false;
+    }
+    return true;
+}
+
+void HeaderDefinitions::dbprint(std::ostream &out) const {
+    for (const auto &entry : validity)
+        out << entry.first << " -> " << toString(entry.second) << std::endl;
+}
+
 // ---------------------------------------------------------------- reads
 
 FindUninitialized::FindUninitialized(const FindUninitialized *parent, ProgramPoint context)
@@ -134,14 +310,22 @@ FindUninitialized::FindUninitialized(const FindUninitialized *parent, ProgramPoi
       typeMap(parent->typeMap),
       hasUses(parent->hasUses),
       currentPoint(context),
-      callContext(context) {
+      callContext(context),
+      headerDefs(parent->headerDefs),
+      reportInvalidHeaders(parent->reportInvalidHeaders) {
     visitSharedOnce = false;
     setCalledBy(parent);
 }
 
 FindUninitialized::FindUninitialized(AllDefinitions *definitions, ReferenceMap *refMap,
-                                     TypeMap *typeMap, HasUses *hasUses)
-    : definitions(definitions), refMap(refMap), typeMap(typeMap), hasUses(hasUses) {
+                                     TypeMap *typeMap, HasUses *hasUses,
+                                     HeaderDefinitions *headerDefs)
+    : definitions(definitions),
+      refMap(refMap),
+      typeMap(typeMap),
+      hasUses(hasUses),
+      headerDefs(headerDefs) {
+    INTERNAL_CHECK_NULL(headerDefs);
     INTERNAL_CHECK_NULL(hasUses);
     INTERNAL_CHECK_NULL(definitions);
     INTERNAL_CHECK_NULL(refMap);
@@ -280,6 +464,198 @@ void FindUninitialized::visitLeft(const IR::Node *node, bool left) {
     asLeftValue = save;
 }
 
+// ---------------------------------------------------------------- validity
+
+void FindUninitialized::checkValidity(const IR::Expression *header) {
+    LOG3("Checking if [" << header->id << "]: " << header << " is valid");
+    TernaryBool valid = headerDefs->find(header);
+    if (valid == TernaryBool::Yes || !warning_enabled(ErrorType::WARN_INVALID_HEADER)) return;
+    if (valid == TernaryBool::No)
+        ::P4::warning(ErrorType::WARN_INVALID_HEADER, "accessing a field of an invalid header %1%",
+                      header);
+    else
+        ::P4::warning(ErrorType::WARN_INVALID_HEADER,
+                      "accessing a field of a potentially invalid header %1%", header);
+}
+
+void FindUninitialized::joinHeaders(HeaderDefinitions *merged, const HeaderDefinitions *before) {
+    merged->setChecked(before);
+    headerDefs = merged;
+}
+
+const IR::PathExpression *FindUninitialized::getExpression(const IR::Declaration *declaration) {
+    if (declaration == nullptr) INTERNAL_BUG("Null decl");
+    auto it = declarationPaths.find(declaration);
+    if (it != declarationPaths.end()) return it->second;
+    auto *path = new IR::Path(declaration->name);
+    auto *result = new IR::PathExpression(declaration->name.srcInfo, IR::Type_Unknown::get(), path);
+    // Names a parameter's storage in validity updates; never enters the program.
+    if (refMap->getDeclaration(path, false) == nullptr) {
+        refMap->setDeclaration(path, declaration);
+        if (const IR::Type *type = typeMap->getType(declaration)) typeMap->setType(result, type);
+        declarationPaths[declaration] = result;
+    }
+    return result;
+}
+
+namespace {
+/// A part of a value, typed by itself, made only to name its storage.
+const IR::Member *partOf(const IR::Expression *base, const IR::StructField *field,
+                         const TypeMap *typeMap) {
+    const IR::Type *type = typeMap->getType(field);
+    if (type == nullptr) type = typeMap->getTypeType(field->type);
+    return new IR::Member(type != nullptr ? type : field->type, base, field->name);
+}
+}  // namespace
+
+void FindUninitialized::processHeadersInAssignment(const IR::Expression *dst,
+                                                   const IR::Expression *src,
+                                                   const IR::Type *dstType,
+                                                   const IR::Type *srcType) {
+    if (dst == nullptr || src == nullptr || dstType == nullptr || srcType == nullptr) return;
+    if (dstType->is<IR::Type_Header>()) {
+        if (src->is<IR::InvalidHeader>()) {
+            headerDefs->update(dst, TernaryBool::No);
+        } else if (src->is<IR::StructExpression>() || src->is<IR::MethodCallExpression>() ||
+                   src->is<IR::ListExpression>()) {
+            // A list stands for the struct expression it initialises.
+            headerDefs->update(dst, TernaryBool::Yes);
+        } else if (srcType->is<IR::Type_Header>()) {
+            headerDefs->update(dst, headerDefs->find(src));
+        } else {
+            INTERNAL_BUG("%1%: unexpected expression on RHS", src);
+        }
+    } else if (const auto *strct = dstType->to<IR::Type_Struct>()) {
+        if (const auto *se = src->to<IR::StructExpression>()) {
+            for (const auto *field : strct->fields) {
+                const auto *component = se->components.getDeclaration<IR::NamedExpression>(
+                    field->name.name);
+                if (component == nullptr) continue;
+                const auto *member = partOf(dst, field, typeMap);
+                processHeadersInAssignment(member, component->expression, member->type,
+                                           typeMap->getType(component->expression));
+            }
+        } else if (const auto *list = src->to<IR::ListExpression>()) {
+            size_t index = 0;
+            for (const auto *field : strct->fields) {
+                if (index >= list->components.size()) break;
+                const auto *component = list->components.at(index++);
+                const auto *member = partOf(dst, field, typeMap);
+                processHeadersInAssignment(member, component, member->type,
+                                           typeMap->getType(component));
+            }
+        } else if (src->is<IR::MethodCallExpression>()) {
+            for (const auto *location : headerDefs->getStorageLocation(dst))
+                headerDefs->setValueToStorage(location, TernaryBool::Yes);
+        } else if (srcType->is<IR::Type_Struct>()) {
+            for (const auto *field : strct->fields) {
+                const auto *target = partOf(dst, field, typeMap);
+                const auto *source = partOf(src, field, typeMap);
+                processHeadersInAssignment(target, source, target->type, source->type);
+            }
+        } else {
+            INTERNAL_BUG("%1%: unexpected expression on RHS", src);
+        }
+    } else if (const auto *hu = dstType->to<IR::Type_HeaderUnion>()) {
+        if (src->is<IR::InvalidHeaderUnion>()) {
+            headerDefs->update(dst, TernaryBool::No);
+        } else if (src->is<IR::MethodCallExpression>()) {
+            for (const auto *location : headerDefs->getStorageLocation(dst))
+                headerDefs->setValueToStorage(location, TernaryBool::Yes);
+        } else if (srcType->is<IR::Type_HeaderUnion>()) {
+            const auto *member = dst->to<IR::Member>();
+            bool nonConst = member != nullptr && headerDefs->isNonConstIndexing(member->expr);
+            for (const auto *field : hu->fields) {
+                const auto *target = partOf(dst, field, typeMap);
+                const auto *source = partOf(src, field, typeMap);
+                TernaryBool value = headerDefs->find(source);
+                if (value == TernaryBool::Yes || !nonConst)
+                    for (const auto *location : headerDefs->getStorageLocation(target))
+                        headerDefs->update(location, value);
+            }
+            if (headerDefs->find(src) == TernaryBool::Yes || !nonConst)
+                for (const auto *location : headerDefs->getStorageLocation(dst))
+                    headerDefs->update(location, TernaryBool::Yes);
+        } else {
+            INTERNAL_BUG("%1%: unexpected expression on RHS", src);
+        }
+    } else if (const auto *stack = dstType->to<IR::Type_Array>()) {
+        if (!stack->elementType->is<IR::Type_Header>() &&
+            !stack->elementType->is<IR::Type_HeaderUnion>())
+            return;
+        if (src->is<IR::MethodCallExpression>()) {
+            for (const auto *location : headerDefs->getStorageLocation(dst))
+                headerDefs->setValueToStorage(location, TernaryBool::Yes);
+        } else if (const auto *hse = src->to<IR::HeaderStackExpression>()) {
+            size_t size = stack->sizeKnown() ? stack->getSize() : 0;
+            for (size_t i = 0; i < size && i < hse->components.size(); i++) {
+                const auto *index = new IR::Constant(new IR::Type_InfInt(),
+                                                     static_cast<unsigned>(i));
+                const auto *element = new IR::ArrayIndex(stack->elementType, dst, index);
+                const auto *component = hse->components.at(i);
+                processHeadersInAssignment(element, component, stack->elementType,
+                                           typeMap->getType(component));
+            }
+        } else if (srcType->is<IR::Type_Array>()) {
+            LocationSet targets = headerDefs->getStorageLocation(dst);
+            LocationSet sources = headerDefs->getStorageLocation(src);
+            if (targets.isEmpty() || sources.isEmpty()) return;
+            const auto *to = (*targets.begin())->to<ArrayLocation>();
+            const auto *from = (*sources.begin())->to<ArrayLocation>();
+            if (to == nullptr || from == nullptr) return;
+            for (size_t i = 0; i < to->getSize() && i < from->getSize(); i++) {
+                const auto *d = to->getElements().at(i);
+                const auto *e = from->getElements().at(i);
+                const auto *du = d->to<StructLocation>();
+                const auto *eu = e->to<StructLocation>();
+                if (du != nullptr && eu != nullptr && du->type->is<IR::Type_HeaderUnion>() &&
+                    eu->type->is<IR::Type_HeaderUnion>()) {
+                    auto dit = du->fields().begin();
+                    auto eit = eu->fields().begin();
+                    for (; dit != du->fields().end() && eit != eu->fields().end(); ++dit, ++eit)
+                        headerDefs->update(dit->second, headerDefs->find(eit->second));
+                }
+                headerDefs->update(d, headerDefs->find(e));
+            }
+        } else {
+            INTERNAL_BUG("%1%: unexpected expression on RHS", src);
+        }
+    }
+}
+
+const LocationSet *FindUninitialized::checkHeaderFieldWrite(const IR::Expression *expression,
+                                                            const IR::Expression *target) {
+    const LocationSet *result;
+    if (const auto *member = target->to<IR::Member>()) {
+        result = checkHeaderFieldWrite(expression, member->expr)->getField(member->member.name);
+    } else if (const auto *index = target->to<IR::ArrayIndex>()) {
+        result = checkHeaderFieldWrite(expression, index->left);
+        if (const auto *constant = index->right->to<IR::Constant>())
+            if (constant->value >= 0 && constant->value <= INT32_MAX)
+                result = result->getIndex(static_cast<unsigned>(constant->value));
+    } else if (const auto *path = target->to<IR::PathExpression>()) {
+        const auto *decl = refMap->getDeclaration(path->path, true);
+        const StorageLocation *location = definitions->storageMap.getStorage(decl);
+        result = location != nullptr ? new LocationSet(location) : LocationSet::empty;
+    } else if (const auto *slice = target->to<IR::AbstractSlice>()) {
+        result = checkHeaderFieldWrite(expression, slice->e0);
+    } else {
+        INTERNAL_BUG("%1%: unexpected expression on LHS", target);
+    }
+    const IR::Type *type = typeMap->getType(target);
+    if (type != nullptr && type->is<IR::Type_Header>() && target != expression) {
+        // Writing a field reads the validity of the header around it.
+        result = result->getValidField();
+        LOG3("Expression " << expression << " reads valid bit " << result);
+        bool save = asLeftValue;
+        asLeftValue = true;
+        reads(expression, result);
+        registerUses(expression);
+        asLeftValue = save;
+    }
+    return result;
+}
+
 // ---------------------------------------------------------------- expressions
 
 bool FindUninitialized::preorder(const IR::PathExpression *expression) {
@@ -304,6 +680,9 @@ bool FindUninitialized::preorder(const IR::Member *expression) {
     }
     const IR::Type *memberType = typeMap->getType(expression);
     if (memberType != nullptr && memberType->is<IR::Type_Method>()) return false;
+    const IR::Type *baseType = typeMap->getType(expression->expr);
+    if (baseType != nullptr && baseType->is<IR::Type_Header>() && reportInvalidHeaders)
+        checkValidity(expression->expr);
     const LocationSet *base = getReads(expression->expr, false);
     // A base whose storage is unknown (a call result) reads nothing tracked.
     if (base == nullptr) return false;
@@ -394,21 +773,52 @@ bool FindUninitialized::preorder(const IR::MethodCallExpression *expression) {
         if (name == IR::Type_Array::push_front || name == IR::Type_Array::pop_front) {
             reads(expression, getReads(bim->appliedTo, true));
             registerUses(expression, false);
+            for (const auto *location : headerDefs->getStorageLocation(bim->appliedTo))
+                headerDefs->setValueToStorage(location, TernaryBool::Yes);
             return false;
         }
         if (name == IR::Type_Header::isValid) {
             reads(expression,
                   getReads(bim->appliedTo, true)->getField(StorageFactory::validFieldName));
             registerUses(expression, true);
+            headerDefs->addChecked(bim->appliedTo);
             return false;
         }
+        if (name == IR::Type_Header::setValid) headerDefs->update(bim->appliedTo, TernaryBool::Yes);
+        if (name == IR::Type_Header::setInvalid)
+            headerDefs->update(bim->appliedTo, TernaryBool::No);
     }
+    // Controls, parsers and externs write their out arguments themselves.
+    const bool opaque = (mi->isApply() && !mi->to<ApplyMethod>()->isTableApply()) ||
+                        mi->is<ExternMethod>() || mi->is<ExternFunction>();
+    const auto *actionCall = mi->to<ActionCall>();
     LOG3("Summarizing call effect on in arguments; definitions are " << std::endl
                                                                         << getCurrentDefinitions());
     for (const auto *parameter : mi->substitution.getParametersInArgumentOrder()) {
         const IR::Argument *argument = mi->substitution.lookupByName(parameter->name.name);
-        if (argument == nullptr || parameter->direction == IR::Direction::Out) continue;
-        visitLeft(argument->expression, false);
+        if (argument == nullptr) continue;
+        if (parameter->direction != IR::Direction::Out) visitLeft(argument->expression, false);
+        if (opaque || actionCall == nullptr) continue;
+        const auto *actionParameter =
+            actionCall->action->parameters->parameters.getDeclaration<IR::Parameter>(
+                parameter->name.name);
+        if (actionParameter == nullptr) continue;
+        if (parameter->direction == IR::Direction::Out) {
+            headerDefs->setValueToStorage(definitions->storageMap.getStorage(actionParameter),
+                                          TernaryBool::No);
+        } else {
+            processHeadersInAssignment(getExpression(actionParameter), argument->expression,
+                                       typeMap->getType(actionParameter),
+                                       typeMap->getType(argument->expression));
+        }
+    }
+    if (actionCall != nullptr) {
+        // Action data comes from the control plane.
+        for (const auto *parameter : actionCall->action->parameters->parameters)
+            if (parameter->direction == IR::Direction::None &&
+                mi->substitution.lookupByName(parameter->name.name) == nullptr)
+                headerDefs->setValueToStorage(definitions->storageMap.getStorage(parameter),
+                                              TernaryBool::Yes);
     }
 
     if (mi->is<ExternMethod>()) LOG4("##call to extern " << expression);
@@ -418,14 +828,35 @@ bool FindUninitialized::preorder(const IR::MethodCallExpression *expression) {
         ProgramPoint context(callContext, expression);
         FindUninitialized nested(this, context);
         for (const auto *callee : callees) callee->apply(nested);
+        headerDefs = nested.headerDefs;
     }
 
     for (const auto *parameter : mi->substitution.getParametersInArgumentOrder()) {
         const IR::Argument *argument = mi->substitution.lookupByName(parameter->name.name);
         if (argument == nullptr) continue;
-        if (parameter->direction == IR::Direction::Out ||
-            parameter->direction == IR::Direction::InOut)
-            visitLeft(argument->expression, true);
+        if (parameter->direction != IR::Direction::Out &&
+            parameter->direction != IR::Direction::InOut)
+            continue;
+        visitLeft(argument->expression, true);
+        if (!opaque) {
+            if (actionCall == nullptr) continue;
+            const auto *actionParameter =
+                actionCall->action->parameters->parameters.getDeclaration<IR::Parameter>(
+                    parameter->name.name);
+            if (actionParameter != nullptr)
+                processHeadersInAssignment(argument->expression, getExpression(actionParameter),
+                                           typeMap->getType(argument->expression),
+                                           typeMap->getType(actionParameter));
+            continue;
+        }
+        // A header an extern writes (an extract) is valid afterwards.
+        const IR::Type *type = typeMap->getType(argument->expression);
+        if (type != nullptr && type->is<IR::Type_Header>()) {
+            headerDefs->update(argument->expression, TernaryBool::Yes);
+        } else {
+            for (const auto *location : headerDefs->getStorageLocation(argument->expression))
+                headerDefs->setValueToStorage(location, TernaryBool::Yes);
+        }
     }
     reads(expression, LocationSet::empty);
     return false;
@@ -435,17 +866,23 @@ bool FindUninitialized::preorder(const IR::P4Table *table) {
     LOG3("FU Visiting " << table->name.name);
     ProgramPoint point(callContext, table);
     currentPoint = point;
+    const HeaderDefinitions *before = headerDefs->clone();
     if (const auto *key = table->getKey())
         for (const auto *element : key->keyElements) visitLeft(element->expression, false);
+    const HeaderDefinitions *afterKey = headerDefs->clone();
     // A table without a usable action list runs no action.
+    HeaderDefinitions *merged = nullptr;
     if (const auto *actions = table->getActionList()) {
         for (const auto *element : actions->actionList) {
             const auto *call = element->expression->to<IR::MethodCallExpression>();
             if (call == nullptr) INTERNAL_BUG("%1%: unexpected entry in action list", element);
+            headerDefs = afterKey->clone();
             visitLeft(call, false);
             currentPoint = point;
+            merged = merged == nullptr ? headerDefs : merged->intersect(headerDefs);
         }
     }
+    joinHeaders(merged != nullptr ? merged : afterKey->clone(), before);
     LOG3("FU Returning from " << table->name.name);
     return false;
 }
@@ -485,7 +922,11 @@ bool FindUninitialized::preorder(const IR::BaseAssignmentStatement *statement) {
         // A compound assignment reads its target first.
         if (statement->is<IR::OpAssignmentStatement>()) visitLeft(statement->left, false);
         visitLeft(statement->left, true);
+        checkHeaderFieldWrite(statement->left, statement->left);
         visitLeft(statement->right, false);
+        processHeadersInAssignment(statement->left, statement->right,
+                                   typeMap->getType(statement->left),
+                                   typeMap->getType(statement->right));
     } else {
         LOG3("Unreachable");
     }
@@ -530,18 +971,24 @@ bool FindUninitialized::preorder(const IR::EmptyStatement *) {
 bool FindUninitialized::preorder(const IR::IfStatement *statement) {
     LOG3("FU Visiting " << statement);
     if (!unreachable) {
+        const HeaderDefinitions *before = headerDefs->clone();
         visitLeft(statement->condition, false);
+        HeaderDefinitions *afterCondition = headerDefs->clone();
         currentPoint = ProgramPoint(callContext, statement->condition);
         ProgramPoint saveCurrent = currentPoint;
         bool saveUnreachable = unreachable;
         visit(statement->ifTrue, "ifTrue");
         bool unreachableAfterTrue = unreachable;
         unreachable = saveUnreachable;
+        const HeaderDefinitions *other = afterCondition;
         if (statement->ifFalse != nullptr) {
             currentPoint = saveCurrent;
+            other = headerDefs;
+            headerDefs = afterCondition;
             visit(statement->ifFalse, "ifFalse");
         }
         unreachable = unreachableAfterTrue && unreachable;
+        joinHeaders(headerDefs->intersect(other), before);
     } else {
         LOG3("Unreachable");
     }
@@ -552,25 +999,35 @@ bool FindUninitialized::preorder(const IR::IfStatement *statement) {
 bool FindUninitialized::preorder(const IR::SwitchStatement *statement) {
     LOG3("FU Visiting " << statement);
     if (!unreachable) {
+        const HeaderDefinitions *before = headerDefs->clone();
         visitLeft(statement->expression, false);
+        const HeaderDefinitions *afterExpression = headerDefs->clone();
         currentPoint = ProgramPoint(callContext, statement->expression);
         ProgramPoint saveCurrent = currentPoint;
         bool saveUnreachable = unreachable;
         bool hasDefault = false;
         bool allUnreachable = true;
+        HeaderDefinitions *merged = nullptr;
         for (const auto *switchCase : statement->cases) {
             if (switchCase->statement == nullptr) continue;
             LOG3("Visiting " << switchCase);
             if (switchCase->label->is<IR::DefaultExpression>()) hasDefault = true;
             currentPoint = saveCurrent;
             unreachable = saveUnreachable;
+            headerDefs = afterExpression->clone();
             if (!switchCase->label->is<IR::DefaultExpression>())
                 visitLeft(switchCase->label, false);
             visit(switchCase->statement, "statement");
+            merged = merged == nullptr ? headerDefs : merged->intersect(headerDefs);
             allUnreachable = allUnreachable && unreachable;
         }
         // Without a default label a value may match no case.
         unreachable = hasDefault && allUnreachable;
+        if (merged == nullptr)
+            merged = afterExpression->clone();
+        else if (!hasDefault)
+            merged = merged->intersect(afterExpression);
+        joinHeaders(merged, before);
     } else {
         LOG3("Unreachable");
     }
@@ -601,6 +1058,8 @@ bool FindUninitialized::preorder(const IR::ForInStatement *statement) {
         visitLeft(statement->collection, false);
         visitLeft(statement->decl, true);
         visitLeft(statement->ref, true);
+        for (const auto *location : headerDefs->getStorageLocation(statement->ref))
+            headerDefs->setValueToStorage(location, TernaryBool::Yes);
         currentPoint = ProgramPoint(callContext, statement->ref);
         visit(statement->body, "body");
         unreachable = false;
@@ -613,8 +1072,16 @@ bool FindUninitialized::preorder(const IR::ForInStatement *statement) {
 
 // ---------------------------------------------------------------- units
 
-void FindUninitialized::setParameters(const IR::ParameterList *) {
-    // Header validity of parameters is not tracked yet.
+void FindUninitialized::setParameters(const IR::ParameterList *parameters) {
+    // Headers passed in arrive valid; headers to be produced start invalid.
+    for (const auto *parameter : parameters->parameters) {
+        if (parameter == nullptr) INTERNAL_BUG("Null decl");
+        const StorageLocation *location = definitions->storageMap.getStorage(parameter);
+        if (location == nullptr) continue;
+        headerDefs->setValueToStorage(location, parameter->direction == IR::Direction::Out
+                                                    ? TernaryBool::No
+                                                    : TernaryBool::Yes);
+    }
 }
 
 void FindUninitialized::visitVirtualMethods(
@@ -637,6 +1104,7 @@ bool FindUninitialized::preorder(const IR::P4Control *control) {
     if (!callContext.isBeforeStart())
         INTERNAL_BUG("non-empty context in FindUnitialized::P4Control");
     currentPoint = ProgramPoint(control);
+    headerDefs->clearValidity();
     setParameters(control->getApplyParameters());
     visitVirtualMethods(control->controlLocals);
     unreachable = false;
@@ -649,16 +1117,64 @@ bool FindUninitialized::preorder(const IR::P4Control *control) {
 bool FindUninitialized::preorder(const IR::P4Parser *parser) {
     LOG3("FU Visiting parser " << parser->name.name << "[" << parser->id << "]");
     currentPoint = ProgramPoint(parser);
+    headerDefs->clearValidity();
     setParameters(parser->getApplyParameters());
     visitVirtualMethods(parser->parserLocals);
-    unreachable = false;
-    // Without header validity there is nothing to iterate: each state reads
-    // the definitions recorded at its own entry.
-    for (const auto *state : parser->states) visit(state);
+    const auto *start = parser->getDeclByName(IR::ParserState::start);
     const auto *accept = parser->getDeclByName(IR::ParserState::accept);
     const auto *reject = parser->getDeclByName(IR::ParserState::reject);
     INTERNAL_CHECK_NULL(accept);
     INTERNAL_CHECK_NULL(reject);
+    unreachable = false;
+
+    // Header validity at the entry of every state, to a fixpoint over the
+    // transitions; the warnings wait for the final walk.
+    ParserCallGraph transitions("transitions");
+    ComputeParserCG computeTransitions(&transitions);
+    computeTransitions.setCalledBy(this);
+    parser->apply(computeTransitions, getContext());
+    hvec_map<const IR::ParserState *, HeaderDefinitions *> entry;
+    ordered_set<const IR::ParserState *> worklist;
+    if (start != nullptr) {
+        const auto *startState = start->to<IR::ParserState>();
+        entry[startState] = headerDefs;
+        worklist.insert(startState);
+    }
+    bool saveReport = reportInvalidHeaders;
+    reportInvalidHeaders = false;
+    while (!worklist.empty()) {
+        const IR::ParserState *state = *worklist.begin();
+        worklist.pop_front();
+        LOG3("Traversing " << state);
+        headerDefs = entry[state]->clone();
+        FindUninitialized nested(this, ProgramPoint());
+        state->apply(nested);
+        headerDefs = nested.headerDefs;
+        const auto *successors = transitions.calleesOf(state);
+        if (successors == nullptr) continue;
+        for (const auto *next : *successors) {
+            auto it = entry.find(next);
+            if (it != entry.end()) {
+                HeaderDefinitions *joined = it->second->intersect(headerDefs);
+                if (*joined == *it->second) continue;
+                it->second = joined;
+            } else {
+                entry[next] = headerDefs->clone();
+            }
+            worklist.insert(next);
+        }
+    }
+    reportInvalidHeaders = saveReport;
+    for (const auto *state : parser->states) {
+        auto it = entry.find(state);
+        if (it == entry.end())
+            it = entry.emplace(state, new HeaderDefinitions(refMap, typeMap, definitions)).first;
+        headerDefs = it->second;
+        visit(state);
+    }
+    headerDefs = entry.count(accept->to<IR::ParserState>())
+                     ? entry[accept->to<IR::ParserState>()]
+                     : headerDefs;
     Definitions *atAccept = definitions->getDefinitions(ProgramPoint(accept->getNode()), true);
     Definitions *atReject = definitions->getDefinitions(ProgramPoint(reject->getNode()), true);
     unreachable = false;
@@ -679,10 +1195,12 @@ bool FindUninitialized::preorder(const IR::ParserState *state) {
 }
 
 bool FindUninitialized::preorder(const IR::Function *function) {
+    HeaderDefinitions *saved = nullptr;
     if (inVirtualImpl) {
         LOG3("Virtual method");
         callContext = ProgramPoint();
         unreachable = false;
+        saved = headerDefs->clone();
     }
     LOG3("FU Visiting function " << function << " called by " << &callContext);
     ProgramPoint point(callContext, function);
@@ -697,6 +1215,8 @@ bool FindUninitialized::preorder(const IR::Function *function) {
     currentPoint = ProgramPoint(point, nullptr);
     LOG3("Context after function " << &currentPoint);
     checkOutParameters(function, function->type->parameters, getCurrentDefinitions());
+    // Validity changes inside an abstract method stay there.
+    if (saved != nullptr) headerDefs = saved;
     return false;
 }
 
@@ -723,12 +1243,40 @@ const IR::Node *DoSimplifyDefUse::process(const IR::Node *node) {
     ComputeWriteSet writes(&definitions, refMap, typeMap);
     node->apply(writes, context);
     unsigned errors = ::P4::errorCount();
-    FindUninitialized find(&definitions, refMap, typeMap, &hasUses);
+    FindUninitialized find(&definitions, refMap, typeMap, &hasUses,
+                           new HeaderDefinitions(refMap, typeMap, &definitions));
     node->apply(find, context);
     // A function that may not return stops the run before anything is removed.
     if (::P4::errorCount() > errors) return node;
     RemoveUnused remove(&hasUses, refMap, typeMap);
     return node->apply(remove, context);
+}
+
+}  // namespace P4
+
+namespace P4 {
+
+const IR::Node *SimplifyDefUse::Cloner::postorder(IR::EmptyStatement *statement) {
+    return new IR::BlockStatement(statement->srcInfo);
+}
+
+const IR::Node *SimplifyDefUse::Cloner::postorder(IR::BlockStatement *block) {
+    if (!block->components.empty()) return block;
+    IR::Vector<IR::Annotation> annotations;
+    annotations.push_back(new IR::Annotation(Util::SourceInfo(), IR::ID(IR::Annotation::hiddenAnnotation), IR::Vector<IR::Expression>(), false));
+    auto *result = new IR::BlockStatement(block->srcInfo, annotations);
+    LOG2("Cloning " << getOriginal()->id << " into " << result->id);
+    return result;
+}
+
+SimplifyDefUse::SimplifyDefUse(TypeMap *typeMap, TypeChecking *typeChecking) {
+    INTERNAL_CHECK(typeMap != nullptr, "Null typeMap");
+    refMap.setIsV1(QZMContext::inputIsP4_14());
+    passes.push_back(new Cloner());
+    if (typeChecking == nullptr) typeChecking = new TypeChecking(&refMap, typeMap, false);
+    passes.push_back(new PassRepeated({typeChecking, new DoSimplifyDefUse(&refMap, typeMap)}));
+    passes.push_back(new RemoveHidden());
+    setName("SimplifyDefUse");
 }
 
 }  // namespace P4

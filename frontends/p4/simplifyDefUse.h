@@ -3,9 +3,15 @@
 
 #include <unordered_set>
 
+#include "frontends/p4/cloner.h"
 #include "frontends/p4/def_use.h"
+#include "frontends/p4/ternaryBool.h"
+#include "frontends/p4/typeChecking/typeChecker.h"
 #include "ir/ir.h"
+#include "ir/pass_manager.h"
 #include "ir/visitor.h"
+#include "lib/hvec_map.h"
+#include "lib/ordered_set.h"
 
 namespace P4 {
 
@@ -41,6 +47,42 @@ class HasUses {
     bool isUsed(const IR::Node *node) const { return usedNodes.count(node) != 0; }
 };
 
+/// What the walk knows about the validity of headers and header unions at
+/// one point: tracked on their storage locations, absent meaning Maybe.
+/// Headers tested with isValid() since their last update count as valid.
+class HeaderDefinitions : public IHasDbPrint {
+    ReferenceMap *refMap;
+    TypeMap *typeMap;
+    AllDefinitions *definitions;
+    // Insertion-ordered, so that nothing hashed reaches diagnostics or logs.
+    hvec_map<const StorageLocation *, TernaryBool> validity;
+    ordered_set<const StorageLocation *> checkedValid;
+
+    const IR::Type *typeOf(const IR::Expression *expression) const;
+
+ public:
+    HeaderDefinitions(ReferenceMap *refMap, TypeMap *typeMap, AllDefinitions *definitions);
+    HeaderDefinitions *clone() const { return new HeaderDefinitions(*this); }
+
+    /// The locations an expression denotes, from the expression alone.
+    LocationSet getStorageLocation(const IR::Expression *expression) const;
+    /// An element of a stack that may be any of them.
+    bool isNonConstIndexing(const IR::Expression *expression) const;
+    TernaryBool find(const StorageLocation *location) const;
+    TernaryBool find(const IR::Expression *expression) const;
+    void update(const StorageLocation *location, TernaryBool value);
+    void update(const IR::Expression *expression, TernaryBool value);
+    /// Every header of a storage tree.
+    void setValueToStorage(const StorageLocation *location, TernaryBool value);
+    /// The headers of an expression were tested with isValid().
+    void addChecked(const IR::Expression *expression);
+    HeaderDefinitions *intersect(const HeaderDefinitions *other) const;
+    void clearValidity() { validity.clear(); }
+    void setChecked(const HeaderDefinitions *from) { checkedValid = from->checkedValid; }
+    bool operator==(const HeaderDefinitions &other) const;
+    void dbprint(std::ostream &out) const override;
+};
+
 /// Replaces assignments and call statements whose definitions nobody reads;
 /// a call with effects stays.
 class RemoveUnused : public Transform {
@@ -57,8 +99,8 @@ class RemoveUnused : public Transform {
 /// Reads the definitions that ComputeWriteSet recorded for one control or
 /// function and reports reads that may see no write, out parameters that
 /// may be left unset, and functions that may end without returning a value.
-/// Actions and tables are analysed at each call; header validity is not
-/// tracked yet.
+/// Actions and tables are analysed at each call; fields of headers that
+/// may be invalid are reported where they are accessed.
 class FindUninitialized : public Inspector {
     AllDefinitions *definitions;
     ReferenceMap *refMap;
@@ -70,6 +112,19 @@ class FindUninitialized : public Inspector {
     bool unreachable = false;
     bool asLeftValue = false;
     bool inVirtualImpl = false;
+    HeaderDefinitions *headerDefs;
+    bool reportInvalidHeaders = true;
+    hvec_map<const IR::Declaration *, const IR::PathExpression *> declarationPaths;
+
+    const IR::PathExpression *getExpression(const IR::Declaration *declaration);
+    void processHeadersInAssignment(const IR::Expression *dst, const IR::Expression *src,
+                                    const IR::Type *dstType, const IR::Type *srcType);
+    const LocationSet *checkHeaderFieldWrite(const IR::Expression *expression,
+                                             const IR::Expression *target);
+    void checkValidity(const IR::Expression *header);
+    /// Joins the validity of the paths that meet after a statement; the
+    /// tests made inside the statement do not survive it.
+    void joinHeaders(HeaderDefinitions *merged, const HeaderDefinitions *before);
 
     void visitVirtualMethods(const IR::IndexedVector<IR::Declaration> &declarations);
     void reads(const IR::Expression *expression, const LocationSet *locations);
@@ -88,7 +143,7 @@ class FindUninitialized : public Inspector {
 
  public:
     FindUninitialized(AllDefinitions *definitions, ReferenceMap *refMap, TypeMap *typeMap,
-                      HasUses *hasUses);
+                      HasUses *hasUses, HeaderDefinitions *headerDefs);
 
     using Inspector::init_apply;
     profile_t init_apply(const IR::Node *root) override;
@@ -121,6 +176,24 @@ class FindUninitialized : public Inspector {
     bool preorder(const IR::ParserState *state) override;
     bool preorder(const IR::P4Action *action) override;
     bool preorder(const IR::P4Table *table) override;
+};
+
+/// The def-use simplification over the whole program: names resolve into a
+/// map of its own, and every expression and statement occurrence is made a
+/// node of its own first, since the analysis keys its facts by identity.
+class SimplifyDefUse : public PassManager {
+    ReferenceMap refMap;
+
+ public:
+    /// Gives every empty statement and empty block a node of its own.
+    class Cloner : public CloneExpressions {
+     public:
+        Cloner() { setName("Cloner"); }
+        const IR::Node *postorder(IR::EmptyStatement *statement) override;
+        const IR::Node *postorder(IR::BlockStatement *block) override;
+    };
+
+    explicit SimplifyDefUse(TypeMap *typeMap, TypeChecking *typeChecking = nullptr);
 };
 
 /// Analyses every parser, control and top-level function: reports what

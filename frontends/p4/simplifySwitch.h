@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "frontends/p4/typeChecking/typeChecker.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "ir/ir.h"
 #include "ir/pass_manager.h"
@@ -28,12 +29,11 @@ class DoSimplifySwitch : public Transform {
     const IR::Node* postorder(IR::SwitchStatement* statement) override;
 };
 
-/// Type checking is to precede the worker once it exists; for now the
-/// worker reads whatever the type map holds.
+/// Switch simplification over the typed program.
 class SimplifySwitch : public PassManager {
  public:
     explicit SimplifySwitch(TypeMap* typeMap) {
-        addPasses({new DoSimplifySwitch(typeMap)});
+        addPasses({new TypeChecking(nullptr, typeMap, false), new DoSimplifySwitch(typeMap)});
         setName("SimplifySwitch");
     }
 };

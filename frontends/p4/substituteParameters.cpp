@@ -9,36 +9,55 @@ SubstituteParameters::SubstituteParameters(const DeclarationLookup* refMap,
                                            const ParameterSubstitution* subst,
                                            const TypeVariableSubstitution* bindings)
     : TypeVariableSubstitutionVisitor(bindings), refMap(refMap), subst(subst) {
-    INTERNAL_CHECK(refMap != nullptr, "Null refMap");
     INTERNAL_CHECK(subst != nullptr, "Null subst");
     INTERNAL_CHECK(bindings != nullptr, "Null bindings");
     setName("SubstituteParameters");
     LOG1("Will substitute " << subst << bindings);
 }
 
+const IR::IDeclaration* SubstituteParameters::declarationOf(const IR::Path* path) const {
+    if (refMap != nullptr) return refMap->getDeclaration(path, true);
+    return getDeclaration(path, true);
+}
+
 const IR::Node* SubstituteParameters::postorder(IR::PathExpression* expression) {
     // The map knows the paths of the program as it was before this copy.
     const auto* original = getOriginal<IR::PathExpression>();
-    const IR::IDeclaration* decl = refMap->getDeclaration(original->path, true);
+    const IR::IDeclaration* decl = declarationOf(original->path);
     if (const auto* param = decl->to<IR::Parameter>()) {
         if (const IR::Argument* value = subst->lookup(param)) {
             LOG1("Replaced " << IR::dbp(expression) << " with " << IR::dbp(value->expression));
-            return value->expression;
+            // Each use gets a node of its own, placed where the use was.
+            auto* copy = value->expression->clone();
+            copy->srcInfo = expression->srcInfo;
+            return copy;
         }
     }
     // Every other use gets a path of its own in the copy.
-    return new IR::PathExpression(expression->srcInfo, expression->type,
-                                  new IR::Path(expression->path->srcInfo,
-                                               expression->path->name,
-                                               expression->path->absolute));
+    auto* result = new IR::PathExpression(expression->srcInfo, expression->type,
+                                          new IR::Path(expression->path->srcInfo,
+                                                       expression->path->name,
+                                                       expression->path->absolute));
+    LOG1("Cloned " << IR::dbp(original) << " into " << IR::dbp(result));
+    return result;
 }
 
 const IR::Node* SubstituteParameters::postorder(IR::Type_Name* type) {
     const auto* original = getOriginal<IR::Type_Name>();
-    const IR::IDeclaration* decl = refMap->getDeclaration(original->path, true);
+    const IR::IDeclaration* decl = declarationOf(original->path);
     if (const auto* var = decl->to<IR::Type_Var>())
-        if (const IR::Type* bound = bindings->lookup(var)) return bound;
+        if (const IR::Type* bound = bindings->lookup(var)) {
+            LOG1("Replaced " << IR::dbp(original) << " with " << IR::dbp(bound));
+            return bound;
+        }
+    // Type names stay shared: the type map knows them.
     return type;
+}
+
+const IR::Node* SubstituteParameters::postorder(IR::This* expression) {
+    auto* result = new IR::This(expression->srcInfo);
+    LOG1("Cloned " << IR::dbp(getOriginal()) << " into " << IR::dbp(result));
+    return result;
 }
 
 }  // namespace P4

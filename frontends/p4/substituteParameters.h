@@ -2,16 +2,22 @@
 #define FRONTENDS_P4_SUBSTITUTEPARAMETERS_H_
 
 #include "frontends/common/resolveReferences/referenceMap.h"
+#include "frontends/common/resolveReferences/resolveReferences.h"
 #include "frontends/p4/parameterSubstitution.h"
 #include "frontends/p4/typeChecking/typeSubstitutionVisitor.h"
 
 namespace P4 {
 
 /// Copies a tree, replacing each use of a bound parameter by its argument's
-/// expression and each name of a bound type variable by its type.
-class SubstituteParameters : public TypeVariableSubstitutionVisitor {
+/// expression and each name of a bound type variable by its type. Names are
+/// looked up in `refMap` when one is given, else where the walk is (apply
+/// it with the context that encloses the copied declaration).
+class SubstituteParameters : public TypeVariableSubstitutionVisitor, public ResolutionContext {
+ protected:
     const DeclarationLookup* refMap;
     const ParameterSubstitution* subst;
+
+    const IR::IDeclaration* declarationOf(const IR::Path* path) const;
 
  public:
     SubstituteParameters(const DeclarationLookup* refMap, const ParameterSubstitution* subst,
@@ -19,6 +25,7 @@ class SubstituteParameters : public TypeVariableSubstitutionVisitor {
 
     const IR::Node* postorder(IR::PathExpression* expression) override;
     const IR::Node* postorder(IR::Type_Name* type) override;
+    const IR::Node* postorder(IR::This* expression) override;
 };
 
 }  // namespace P4

@@ -2,13 +2,224 @@
 
 #include <cstdint>
 #include <map>
+#include <stdexcept>
+#include <string>
+
+#include "backends/veska/common/JsonObjects.h"
+#include "backends/veska/common/expression.h"
+#include "frontends/common/resolveReferences/referenceMap.h"
+#include "frontends/p4/typeChecking/typeMap.h"
+#include "lib/error.h"
+#include "lib/exceptions.h"
 
 namespace P4::VESKA {
+
+using Util::JsonArray;
+using Util::JsonObject;
+using Util::JsonValue;
+
+const cstring MatchImplementation::selectorMatchTypeName = "selector"_cs;
+const cstring MatchImplementation::rangeMatchTypeName = "range"_cs;
+const cstring MatchImplementation::optionalMatchTypeName = "optional"_cs;
+const cstring V1ModelProperties::jsonMetadataParameterName = "standard_metadata"_cs;
+const cstring V1ModelProperties::validField = "$valid$"_cs;
 
 unsigned nextId(cstring name) {
     // Keyed by text (cstring's order), created on first use.
     static std::map<cstring, uint32_t> counters;
     return counters[name]++;
+}
+
+cstring stringRepr(const big_int &value, unsigned bytes) {
+    std::string sign;
+    big_int magnitude = value;
+    if (magnitude < 0) {
+        sign = "-";
+        magnitude = -magnitude;
+    }
+    std::string digits;
+    if (magnitude == 0) digits = "0";
+    while (magnitude > 0) {
+        unsigned digit = static_cast<unsigned>(magnitude % 16);
+        digits.insert(digits.begin(), "0123456789abcdef"[digit]);
+        magnitude /= 16;
+    }
+    if (bytes != 0) {
+        long pad = 2L * bytes - static_cast<long>(digits.size());
+        if (pad < 0) {
+            big_int shown = value < 0 ? big_int(-value) : value;
+            INTERNAL_BUG("Cannot represent %1% on %2% bytes", shown, bytes);
+        }
+        digits.insert(0, static_cast<size_t>(pad), '0');
+    }
+    return cstring(sign + "0x" + digits);
+}
+
+JsonObject *mkPrimitive(cstring name, JsonArray *appendTo) {
+    auto *result = mkPrimitive(name);
+    appendTo->append(result);
+    return result;
+}
+
+JsonObject *mkPrimitive(cstring name) {
+    auto *result = new JsonObject();
+    result->emplace("op", name);
+    return result;
+}
+
+JsonArray *mkParameters(JsonObject *object) { return mkArrayField(object, "parameters"_cs); }
+
+JsonArray *mkArrayField(JsonObject *object, cstring key) {
+    auto *array = new JsonArray();
+    object->emplace(key, array);
+    return array;
+}
+
+cstring compositeAssignment(const IR::Type *type) {
+    if (type->is<IR::Type_HeaderUnion>()) return "assign_union"_cs;
+    if (type->is<IR::Type_Header>() || type->is<IR::Type_Struct>()) return "assign_header"_cs;
+    if (const auto *stack = type->to<IR::Type_Array>())
+        return stack->elementType->is<IR::Type_HeaderUnion>() ? "assign_union_stack"_cs
+                                                              : "assign_header_stack"_cs;
+    return cstring();
+}
+
+const IR::Annotation *findAnnotation(const IR::IAnnotated *node, cstring name) {
+    for (const auto *annotation : node->getAnnotations())
+        if (annotation->name.name == name) return annotation;
+    return nullptr;
+}
+
+const IR::ListExpression *convertToList(const IR::Expression *e, TypeMap *typeMap) {
+    if (const auto *list = e->to<IR::ListExpression>()) return list;
+    const auto *type = typeMap->getType(e, true);
+    const auto *structType = type->to<IR::Type_StructLike>();
+    if (structType == nullptr) return nullptr;
+    auto *list = new IR::ListExpression(IR::Vector<IR::Expression>());
+    if (const auto *se = e->to<IR::StructExpression>()) {
+        for (const auto *component : se->components) list->components.push_back(component->expression);
+    } else {
+        for (const auto *field : structType->fields) {
+            auto *member = new IR::Member(e, field->name);
+            typeMap->setType(member, typeMap->getTypeType(field->type, true));
+            list->components.push_back(member);
+        }
+    }
+    typeMap->setType(list, type);
+    return list;
+}
+
+namespace {
+
+// A field's declared type as the type map knows it, or the type node.
+const IR::Type *fieldType(TypeMap *typeMap, const IR::StructField *field) {
+    const auto *type = typeMap->getTypeType(field->type, false);
+    return type ? type : field->type;
+}
+
+}  // namespace
+
+void appendFieldList(ConversionContext *ctx, const IR::Expression *e, JsonArray *elements) {
+    if (const auto *list = e->to<IR::ListExpression>()) {
+        for (const auto *component : list->components) appendFieldList(ctx, component, elements);
+        return;
+    }
+    if (const auto *se = e->to<IR::StructExpression>()) {
+        for (const auto *component : se->components)
+            appendFieldList(ctx, component->expression, elements);
+        return;
+    }
+    const auto *type = ctx->typeMap->getType(e, true);
+    if (const auto *st = type->to<IR::Type_StructLike>()) {
+        for (const auto *field : st->fields) {
+            auto *member = new IR::Member(e, field->name);
+            ctx->typeMap->setType(member, fieldType(ctx->typeMap, field));
+            appendFieldList(ctx, member, elements);
+        }
+        return;
+    }
+    bool simple = ctx->conv->simpleExpressionsOnly;
+    ctx->conv->simpleExpressionsOnly = true;
+    auto *result = ctx->conv->convert(e, true, true, false);
+    ctx->conv->simpleExpressionsOnly = simple;
+    // An action parameter in a field list stands for its index.
+    if (auto *object = result ? result->to<JsonObject>() : nullptr) {
+        auto *kind = object->getAs<JsonValue>("type");
+        if (kind && *kind == "runtime_data") {
+            auto *index = object->getAs<JsonValue>("value");
+            auto *constant = new JsonObject();
+            constant->emplace("type", "hexstr");
+            constant->emplace("value", stringRepr(index ? index->getIntValue() : big_int(0), 0));
+            result = constant;
+        }
+    }
+    elements->append(result);
+}
+
+cstring buildCalculation(ConversionContext *ctx, cstring algo, const IR::Expression *fields,
+                         JsonArray *calculations, bool withPayload,
+                         const IR::Node *sourcePositionNode,
+                         void (*reportModelError)(const char *, const IR::Node *)) {
+    cstring name = ctx->refMap->newName("calc_");
+    auto *calc = new JsonObject();
+    calc->emplace("name", name);
+    calc->emplace("id", nextId("calculations"_cs));
+    if (sourcePositionNode != nullptr)
+        calc->emplace_non_null("source_info"_cs, sourcePositionNode->sourceInfoJsonObj());
+    calc->emplace("algo", algo);
+    const auto *list = convertToList(fields, ctx->typeMap);
+    if (list == nullptr) {
+        reportModelError("%1%: expected a struct", fields);
+        return name;
+    }
+    auto *input = ctx->conv->convertWithConstantWidths(list);
+    if (withPayload) {
+        auto *array = input ? input->to<JsonArray>() : nullptr;
+        INTERNAL_CHECK(array != nullptr, "expected a JSON array");
+        auto *payload = new JsonObject();
+        payload->emplace("type", "payload");
+        payload->emplace("value", static_cast<Util::IJson *>(nullptr));
+        array->append(payload);
+    }
+    calc->emplace("input", input);
+    calculations->append(calc);
+    return name;
+}
+
+const IR::CompileTimeValue *instanceBlock(const ProgramStructure *structure,
+                                          const IR::Declaration *decl) {
+    auto found = structure->resourceMap.find(decl);
+    if (found == structure->resourceMap.end()) throw std::out_of_range("map::at");
+    INTERNAL_CHECK(found->second != nullptr, "Null bl");
+    return found->second;
+}
+
+void ConversionContext::addToFieldList(const IR::Expression *e, JsonArray *elements) {
+    appendFieldList(this, e, elements);
+}
+
+unsigned ConversionContext::createFieldList(const IR::Expression *e, cstring name, bool learn) {
+    auto *list = new JsonObject();
+    (learn ? json->learn_lists : json->field_lists)->append(list);
+    unsigned id = nextId(learn ? "learn_lists"_cs : "field_lists"_cs);
+    list->emplace("id", id);
+    list->emplace("name", name);
+    list->emplace_non_null("source_info"_cs, e->sourceInfoJsonObj());
+    auto *elements = mkArrayField(list, "elements"_cs);
+    addToFieldList(e, elements);
+    return id;
+}
+
+cstring ConversionContext::createCalculation(cstring algo, const IR::Expression *fields,
+                                             JsonArray *calculations, bool withPayload,
+                                             const IR::Node *sourcePositionNode) {
+    return buildCalculation(this, algo, fields, calculations, withPayload, sourcePositionNode,
+                            &ConversionContext::modelError);
+}
+
+void ConversionContext::modelError(const char *format, const IR::Node *node) {
+    error(ErrorType::LEGACY_ERROR, format, node);
+    error(ErrorType::LEGACY_ERROR, "Are you using an up-to-date v1model.p4?");
 }
 
 }  // namespace P4::VESKA

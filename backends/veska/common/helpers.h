@@ -1,14 +1,127 @@
 #ifndef BACKENDS_VESKA_COMMON_HELPERS_H_
 #define BACKENDS_VESKA_COMMON_HELPERS_H_
 
+#include <vector>
+
+#include "backends/common/portableProgramStructure.h"
+#include "ir/ir.h"
+#include "lib/big_int.h"
 #include "lib/cstring.h"
+#include "lib/json.h"
+#include "lib/ordered_map.h"
+
+namespace P4 {
+class ReferenceMap;
+class TypeMap;
+}  // namespace P4
 
 namespace P4::VESKA {
+
+class ExpressionConverter;
+class JsonObjects;
+
+/// Names of match kinds the converters treat specially.
+class MatchImplementation {
+ public:
+    static const cstring selectorMatchTypeName;
+    static const cstring rangeMatchTypeName;
+    static const cstring optionalMatchTypeName;
+};
+
+class V1ModelProperties {
+ public:
+    static const cstring jsonMetadataParameterName;
+    /// The pseudo-field that stands for a header's validity.
+    static const cstring validField;
+};
+
+class TableAttributes {
+ public:
+    static constexpr unsigned defaultTableSize = 1024;
+};
 
 /// The next id of the named counter: 0 on the first call for a name, then
 /// 1, 2, ... Counters live for the whole process and are never reset, so ids
 /// stay unique per name across the document.
 unsigned nextId(cstring name);
+
+/// "0x" and the lower-case hexadecimal digits of `value`, padded to
+/// 2 * `bytes` digits when `bytes` is not 0; a negative value keeps its sign
+/// in front. Digits that do not fit are an internal error.
+cstring stringRepr(const big_int &value, unsigned bytes = 0);
+
+/// {"op": name}, appended to `appendTo`.
+Util::JsonObject *mkPrimitive(cstring name, Util::JsonArray *appendTo);
+/// {"op": name}, appended nowhere.
+Util::JsonObject *mkPrimitive(cstring name);
+/// A new empty "parameters" array of `object`.
+Util::JsonArray *mkParameters(Util::JsonObject *object);
+/// A new empty array of `object` under `key`.
+Util::JsonArray *mkArrayField(Util::JsonObject *object, cstring key);
+
+/// The assignment primitive of a header, struct, union or stack value, or
+/// null for a scalar.
+cstring compositeAssignment(const IR::Type *type);
+
+/// The first annotation named `name` of `node`, or null.
+const IR::Annotation *findAnnotation(const IR::IAnnotated *node, cstring name);
+
+/// `e` as a list of its fields: a list stays as it is, a struct-typed value
+/// becomes the list of its fields; null for anything else.
+const IR::ListExpression *convertToList(const IR::Expression *e, TypeMap *typeMap);
+
+/// What every converter of one program works with.
+class ConversionContext {
+ public:
+    ReferenceMap *refMap;
+    TypeMap *typeMap;
+    const IR::ToplevelBlock *toplevel;
+    unsigned blockConverted;
+    PortableProgramStructure *structure;
+    ExpressionConverter *conv;
+    JsonObjects *json;
+    /// The "action_profiles" of the pipeline being converted.
+    Util::JsonArray *actionProfiles = nullptr;
+    /// The selector key expressions of each shared action selector.
+    ordered_map<const IR::Declaration_Instance *, std::vector<const IR::Expression *>>
+        selectorInputs;
+
+    ConversionContext(ReferenceMap *refMap, TypeMap *typeMap, const IR::ToplevelBlock *toplevel,
+                      unsigned blockConverted, PortableProgramStructure *structure,
+                      ExpressionConverter *conv, JsonObjects *json)
+        : refMap(refMap),
+          typeMap(typeMap),
+          toplevel(toplevel),
+          blockConverted(blockConverted),
+          structure(structure),
+          conv(conv),
+          json(json) {}
+
+    /// Appends the field references of `e`, flattened, to `elements`.
+    void addToFieldList(const IR::Expression *e, Util::JsonArray *elements);
+    /// A "field_lists" (or, with `learn`, "learn_lists") entry; its id.
+    unsigned createFieldList(const IR::Expression *e, cstring name, bool learn);
+    /// A "calculations" entry appended to `calculations`; its fresh name.
+    cstring createCalculation(cstring algo, const IR::Expression *fields,
+                              Util::JsonArray *calculations, bool withPayload,
+                              const IR::Node *sourcePositionNode);
+    /// A mismatch between the program and the architecture model.
+    static void modelError(const char *format, const IR::Node *node);
+};
+
+/// The evaluated block of a local instance; a missing entry is the standard
+/// out-of-range failure, a null one an internal error.
+const IR::CompileTimeValue *instanceBlock(const ProgramStructure *structure,
+                                          const IR::Declaration *decl);
+
+/// The shared steps of the field-list builders: appends the field
+/// references of `e` to `elements`.
+void appendFieldList(ConversionContext *ctx, const IR::Expression *e, Util::JsonArray *elements);
+/// The shared steps of the calculation builders.
+cstring buildCalculation(ConversionContext *ctx, cstring algo, const IR::Expression *fields,
+                         Util::JsonArray *calculations, bool withPayload,
+                         const IR::Node *sourcePositionNode,
+                         void (*reportModelError)(const char *, const IR::Node *));
 
 }  // namespace P4::VESKA
 

@@ -7,8 +7,10 @@
 #include <fstream>
 #include <iostream>
 
+#include "backends/veska/pna_nic/midend.h"
 #include "backends/veska/pna_nic/options.h"
 #include "backends/veska/pna_nic/version.h"
+#include "control-plane/p4RuntimeSerializer.h"
 #include "frontends/common/applyOptionsPragmas.h"
 #include "frontends/common/parseInput.h"
 #include "frontends/common/qzm_context.h"
@@ -104,14 +106,23 @@ int compile(int argc, char *const argv[]) {
         if (!ok) return 1;
     }
 
-    // Hook: serializeP4RuntimeIfRequired(program, options);
+    if (!guarded([&] {
+            serializeP4RuntimeIfRequired(program, options);
+            return true;
+        }))
+        return 1;
     if (errorCount() > 0) return 1;
 
+    PnaNicMidEnd midEnd(options);
+    // After each entry of the list only, not inside the entries' own lists.
+    midEnd.addDebugHook(hook, false);
+    const IR::ToplevelBlock *toplevel = nullptr;
     bool ok = guarded([&] {
-        // Hook: the mid end, and the test of its result.
-        //   PnaNicMidEnd midEnd(options, nullptr); midEnd.addDebugHook(hook, false);
-        //   program = program->apply(midEnd); toplevel = midEnd.toplevel;
-        //   if (errorCount() > 1 || !toplevel || !toplevel->getMain()) return false;
+        program = program->apply(midEnd);
+        toplevel = midEnd.toplevel;
+        // A single error is caught by the test after the IR dump.
+        if (errorCount() > 1 || toplevel == nullptr || toplevel->getMain() == nullptr)
+            return false;
         if (!options.irJsonDumpFile.empty()) {
             std::ostream *out = openFile(options.irJsonDumpFile, true);
             // The writer ends a top-level value with its end of line.

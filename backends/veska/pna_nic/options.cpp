@@ -1,5 +1,7 @@
 #include "backends/veska/pna_nic/options.h"
 
+#include "backends/veska/pna_nic/midend.h"
+
 #include <cstdlib>
 #include <ostream>
 
@@ -11,9 +13,7 @@ PnaNicOptions::PnaNicOptions() {
         [this](const char *) {
             listMidendPasses = true;
             loadFromIrJson = false;
-            // Hook: PnaNicMidEnd(*this, out) writes its pass names here once
-            // the mid end exists; today its list is empty.
-            *out << std::endl;
+            PnaNicMidEnd(*this, out);
             std::exit(0);
             return true;
         },

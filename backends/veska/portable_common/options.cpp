@@ -4,7 +4,11 @@ namespace P4::VESKA {
 
 VESKAOptions::VESKAOptions() : CompilerOptions("Compile a P4 program") {
     registerOption(
-        "--emit-externs", nullptr, [](const char *) { return true; },
+        "--emit-externs", nullptr,
+        [this](const char *) {
+            emitExterns = true;
+            return true;
+        },
         "[Veska back-end] Force externs be emitted by the backend.\n"
         "The generated code follows the Veska JSON specification.");
     registerFileOption(

@@ -12,6 +12,8 @@ class VESKAOptions : public CompilerOptions {
  public:
     std::filesystem::path outputFile;
     bool loadFromIrJson = false;
+    /// "--emit-externs": the back end emits externs.
+    bool emitExterns = false;
 
     VESKAOptions();
 };

@@ -1062,6 +1062,13 @@ bool TypeInferenceBase::compare(const IR::Node* errorPosition, const IR::Type* l
                               {compare->left, lt, compare->right, rt});
         if (tvs == nullptr) return false;
         applySubstitution(tvs);
+        // The struct expression becomes one of the known type, components
+        // and all.
+        const IR::Expression*& operand = leftUnknown ? compare->left : compare->right;
+        INTERNAL_CHECK(operand->is<IR::StructExpression>(), "%1%: expected a struct expression",
+                       operand);
+        INTERNAL_CHECK(known->is<IR::Type_StructLike>(), "%1%: expected a struct", known);
+        operand = assignment(errorPosition, known, operand);
         return true;
     }
     error(ErrorType::ERR_TYPE_ERROR,
@@ -1168,6 +1175,34 @@ const IR::Node* TypeInferenceBase::postorder(const IR::StructExpression* express
             ConstantTypeSubstitution cts(tvs, typeMap, this);
             const auto* converted = cts.convert(expression, getChildContext());
             if (const auto* se = converted->to<IR::StructExpression>()) result = se;
+        }
+        // Components written without a type of their own (nested braces,
+        // lists) become expressions of the declared field types, so that
+        // the whole initializer is typed as declared.
+        const auto* structLike = readOnly ? nullptr : declared->to<IR::Type_StructLike>();
+        if (structLike != nullptr) {
+            bool changed = false;
+            IR::IndexedVector<IR::NamedExpression> components;
+            for (const auto* component : result->components) {
+                const auto* field =
+                    structLike->fields.getDeclaration<IR::StructField>(component->name.name);
+                const IR::Expression* converted = component->expression;
+                if (field != nullptr && !component->is<IR::NamedDots>()) {
+                    const IR::Type* fieldType = getTypeType(field->type);
+                    if (fieldType != nullptr)
+                        converted = assignment(result, fieldType, component->expression);
+                }
+                if (converted != component->expression) {
+                    changed = true;
+                    components.push_back(new IR::NamedExpression(component->srcInfo,
+                                                                 component->name, converted));
+                } else {
+                    components.push_back(component);
+                }
+            }
+            if (changed)
+                result = new IR::StructExpression(result->srcInfo, result->type,
+                                                  result->structType, components);
         }
         type = declared;
     }

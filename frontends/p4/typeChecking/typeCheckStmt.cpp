@@ -193,6 +193,9 @@ const IR::Node* TypeInferenceBase::postorder(const IR::ForInStatement* statement
         auto* newRange = cloneOf(range);
         newRange->left = left;
         newRange->right = right;
+        // Later passes read the type of the range from the map without
+        // typing the program again.
+        if (const IR::Type* rangeType = getType(range)) setType(newRange, rangeType);
         auto* copy = cloneOf(statement);
         copy->collection = newRange;
         return copy;

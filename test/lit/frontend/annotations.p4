@@ -33,3 +33,6 @@ extern void ok();
 // CHECK: annotations.p4([[@LINE+1]]): [--Werror=invalid] error: @deprecated: annotation must have exactly 1 argument
 @deprecated[] extern void g4();
 #endif
+
+package Main();
+Main() main;

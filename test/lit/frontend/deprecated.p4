@@ -24,3 +24,6 @@ control C(inout S s) {
         t.apply();
     }
 }
+
+package Main();
+Main() main;

@@ -2,13 +2,14 @@
 // With P4Runtime output asked for, two actions of one fully qualified
 // control-plane name are reported, each later one against the first.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %not %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --p4runtime-files %t/p4info.txt %s 2>&1 | FileCheck --implicit-check-not=error: %s
+// RUN: %not %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers -O0 --p4runtime-files %t/p4info.txt %s 2>&1 | FileCheck --implicit-check-not=error: %s
 // Without it the check does not run.
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
+// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers -O0 %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
 // QUIET-NOT: {{.}}
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --p4runtime-files %t/p4info.txt --listFrontendPasses 2>&1 | FileCheck --check-prefix=LIST %s
+// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers -O0 --p4runtime-files %t/p4info.txt --listFrontendPasses 2>&1 | FileCheck --check-prefix=LIST %s
 // LIST: MoveConstructors
 // LIST-NEXT: RemoveAllUnusedDeclarations
+// LIST-NEXT: RemoveRedundantParsers
 // LIST-NEXT: P4::ClearTypeMap
 // LIST-NEXT: EvaluatorPass
 // LIST-NEXT: DuplicateActionControlPlaneNameCheck
@@ -28,3 +29,6 @@ control ctl2() {
     @name("x") action x() {}
     apply {}
 }
+
+package Main();
+Main() main;

@@ -2,7 +2,8 @@
 // Entry priorities of tables whose key needs them: filled in, checked and,
 // when out of order, sorted so that the winning entry comes first.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --top4 FrontEndLast --dump %t %s 2>&1 | FileCheck --check-prefix=WARN --implicit-check-not=warning %s
+// The mid end's warnings about the priority properties are not the point here.
+// RUN: %qzm-pna --Wdisable=ignore-prop --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers -O0 --top4 FrontEndLast --dump %t %s 2>&1 | FileCheck --check-prefix=WARN --implicit-check-not=warning %s
 // RUN: FileCheck %s --input-file %t/entry-priorities-0001-FrontEnd_*_FrontEndLast.p4
 #include <core.p4>
 
@@ -87,3 +88,6 @@ control C(inout bit<8> x) {
 // CHECK-NEXT:      priority=1: {{([0-9]+w)?}}1 : a_0();
     apply {}
 }
+
+package Main();
+Main() main;

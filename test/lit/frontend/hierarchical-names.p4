@@ -4,7 +4,7 @@
 // names, names outside every block, table properties and parameters keep
 // theirs.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --top4 FrontEndLast --dump %t %s
+// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers -O0 --top4 FrontEndLast --dump %t %s
 // RUN: FileCheck %s --input-file %t/hierarchical-names-0001-FrontEnd_*_FrontEndLast.p4
 #include <core.p4>
 
@@ -25,7 +25,7 @@
     }
 // CHECK: @name(".abs") table u_0 {
     @name("b") @hidden action b(@name("q") bit<8> v) {}
-// CHECK: @name("ctl.b") @hidden action b_0(@name("q") bit<8> v) {
+// CHECK: @name("ctl.b") @hidden action b_0(@name("q") bit<8> v{{(_0)?}}) {
     apply {}
 }
 
@@ -33,3 +33,6 @@ parser prs(packet_in p) {
     @name("s") state start { transition accept; }
 // CHECK: @name("prs.s") state start {
 }
+
+package Main();
+Main() main;

@@ -71,3 +71,6 @@ control C(inout bit<8> x) {
 // CHECK:         apply {
 // CHECK-NEXT:      y = x;
 // CHECK-NEXT:      tb.apply();
+
+package Main();
+Main() main;

@@ -71,3 +71,6 @@ control C(inout bit<8> x) {
 // CHECK-NEXT:      a = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}1;
 // CHECK-NEXT:      b = a + {{(\(bit<[0-9]+>\))?([0-9]+w)?}}1;
 // CHECK-NEXT:      x = b;
+
+package Main();
+Main() main;

@@ -2,7 +2,7 @@
 // Returns become a flag and a result variable; what may run after a return
 // is guarded; a switch without a default case does not end the flow.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --excludeFrontendPasses UniqueNames --top4 RemoveReturns --dump %t %s
+// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --excludeFrontendPasses UniqueNames,SimplifyDefUse --top4 RemoveReturns --dump %t %s
 // RUN: FileCheck %s --input-file %t/remove-returns-0003-FrontEnd_*_RemoveReturns.p4
 #include <core.p4>
 bit<8> f(inout bit<8> c) {
@@ -72,3 +72,6 @@ control C(inout bit<8> x, in bool c, in bool d) {
 // CHECK-NEXT:    if (!hasReturned_2) {
 // CHECK-NEXT:      x = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}5;
 // CHECK-NEXT:    }
+
+package Main();
+Main() main;

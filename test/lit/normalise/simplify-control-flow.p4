@@ -82,3 +82,6 @@ control C(inout bit<8> x, inout bit<8> y, inout bit<8> z) {
 // CHECK-NEXT:    switch (f()) {
 // CHECK-NEXT:    }
 // WARN: simplify-control-flow.p4(35): [--Wwarn=missing] warning: {{.*}}fallthrough with no statement
+
+package Main();
+Main() main;

@@ -56,3 +56,6 @@ parser R(out bit<8> v) {
 // CHECK-NEXT:      transition d2;
 // CHECK-NEXT:    }
 // CHECK-NEXT:    state d2 {
+
+package Main();
+Main() main;

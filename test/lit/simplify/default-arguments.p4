@@ -39,3 +39,6 @@ control C(inout bit<8> x) {
         inner.apply(x);
     }
 }
+
+package Main();
+Main() main;

@@ -26,3 +26,6 @@ control C(inout H h) {
         bit<8> v = ...;
     }
 }
+
+package Main();
+Main() main;

@@ -50,3 +50,6 @@ control Outer(inout bit<8> x) {
         i.apply(x);
     }
 }
+
+package Main();
+Main() main;

@@ -33,3 +33,6 @@ control C(inout bit<8> x) {
     action a() { f(x, _); f(a = x, b = _); }
     apply { a(); g(b = _, c = _); }
 }
+
+package Main();
+Main() main;

@@ -43,3 +43,6 @@ control C(inout H h, inout bit<8> x, inout int<8> s, inout bool c) {
         switch (x) { 1: { h.f ^= x; } default: {} }
     }
 }
+
+package Main();
+Main() main;

@@ -113,3 +113,6 @@ control C(inout H h, inout bit<8> x, inout bit<8> y, inout bool c, inout bit<16>
     }
 }
 // WARN: warning: x: 'out' argument has fields in common with x
+
+package Main();
+Main() main;

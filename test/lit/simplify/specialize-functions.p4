@@ -40,3 +40,6 @@ control C(inout H h) {
         ta(h.f);
     }
 }
+
+package Main();
+Main() main;

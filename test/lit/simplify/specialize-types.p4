@@ -52,3 +52,6 @@ control C(inout S<bit<8>> x) {
         x = local;
     }
 }
+
+package Main();
+Main() main;

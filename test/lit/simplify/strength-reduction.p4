@@ -136,3 +136,6 @@ control C(inout bit<8> x, inout bit<8> y, inout int<8> s, inout bool c, inout bo
         n = (w << 1)[(bit<8>)q +: 4];
     }
 }
+
+package Main();
+Main() main;

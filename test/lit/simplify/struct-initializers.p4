@@ -38,3 +38,6 @@ control C(inout H h, inout bool flag) {
         flag = { 1, 2 } != t;
     }
 }
+
+package Main();
+Main() main;

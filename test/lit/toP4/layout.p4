@@ -27,6 +27,8 @@ control C(inout h_t h, inout m_t m) {
 
 control Empty(inout m_t m);
 package Top(Empty e);
+package Main();
+Main() main;
 
 //      CHECK:#include <core.p4>
 // CHECK-EMPTY:
@@ -74,4 +76,6 @@ package Top(Empty e);
 // CHECK-EMPTY:
 // CHECK-NEXT:control Empty(inout m_t m);
 // CHECK-NEXT:package Top(Empty e);
+// CHECK-NEXT:package Main();
+// CHECK-NEXT:Main() main;
 // CHECK-NOT:{{.}}

@@ -112,6 +112,8 @@ control CtControl(inout headers_t hdr, inout metadata_t meta,
             }
         }
     }
+    // The target knows no add_on_miss property yet.
+    @noWarn("ignore-prop")
     table flows {
         key = {
             meta.hostAddr  : exact;

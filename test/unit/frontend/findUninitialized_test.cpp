@@ -37,7 +37,8 @@ std::vector<const IR::Node*> analyse(const char* text) {
         ComputeWriteSet cws(all, &refMap, &typeMap);
         object->apply(cws);
         HasUses uses;
-        FindUninitialized find(all, &refMap, &typeMap, &uses);
+        FindUninitialized find(all, &refMap, &typeMap, &uses,
+                               new HeaderDefinitions(&refMap, &typeMap, all));
         object->apply(find);
         units.push_back(object->apply(*new RemoveUnused(&uses, &refMap, &typeMap)));
     }

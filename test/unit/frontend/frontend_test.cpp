@@ -42,9 +42,12 @@ class FrontEndTest : public ::testing::Test {
 
 TEST_F(FrontEndTest, PrettyPrintWritesTheParsedProgram) {
     options.prettyPrintFile = dir / "out.p4";
-    // The control is used by nothing: keep it, to compare the result.
+    // The control is used by nothing: keep it, to compare the result; the
+    // inliners would remove it too.
+    options.optimizationLevel = 0;
     options.excludeFrontendPasses = true;
-    options.frontendPassesToExclude = {cstring("RemoveAllUnusedDeclarations")};
+    options.frontendPassesToExclude = {cstring("RemoveAllUnusedDeclarations"),
+                                       cstring("RemoveRedundantParsers")};
     const P4Program* source = program();
     const P4Program* result = FrontEnd().run(options, source);
     EXPECT_EQ(result, source);
@@ -130,7 +133,8 @@ TEST_F(FrontEndTest, RepeatedSwitchLabels) {
     };
     // The labels name nothing: the passes that look names up stay out; the
     // parsed-program check rejects a misplaced default first and stops the
-    // list, so it stays out too.
+    // list, so it stays out too. The inliners type the program: no inlining.
+    options.optimizationLevel = 0;
     options.excludeFrontendPasses = true;
     options.frontendPassesToExclude = {
         cstring("ConstantFolding"),   cstring("Deprecated"),       cstring("ValidateParsedProgram"),
@@ -138,9 +142,10 @@ TEST_F(FrontEndTest, RepeatedSwitchLabels) {
         cstring("StaticAssert"),      cstring("TableKeyNames"),     cstring("ValidateMatchAnnotations"),
         cstring("P4::SwitchAddDefault"), cstring("RemoveAllUnusedDeclarations"),
         cstring("WarnAboutUnusedDeclarations"), cstring("UniqueParameters"),
-        cstring("P4::ClearTypeMap"), cstring("EvaluatorPass"), cstring("P4::PassRepeated"),
-        cstring("RemoveDontcareArgs"), cstring("DefaultValues"),
-        cstring("StructInitializers"), cstring("SideEffectOrdering"),
+        cstring("P4::ClearTypeMap"), cstring("EvaluatorPass"), cstring("CheckShadowing"),
+        cstring("ResetHeaders"), cstring("SimplifySwitch"), cstring("RemoveRedundantParsers"),
+        cstring("SimplifyDefUse"), cstring("P4::PassRepeated"), cstring("RemoveDontcareArgs"),
+        cstring("DefaultValues"), cstring("StructInitializers"), cstring("SideEffectOrdering"),
         cstring("SpecializeAll")};
     for (const auto& c : cases) {
         BaseCompileContext local;

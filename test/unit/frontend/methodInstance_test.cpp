@@ -218,8 +218,10 @@ TEST(MethodInstance, EveryKindOfCall) {
     const auto& body = specialized->body->components;
     const auto* first = body.at(0)->to<IR::MethodCallStatement>()->methodCall;
     const auto* second = body.at(1)->to<IR::MethodCallStatement>()->methodCall;
-    EXPECT_EQ(first->arguments->at(0)->expression, actionCall->arguments->at(0)->expression);
-    EXPECT_EQ(second->arguments->at(0)->expression, actionCall->arguments->at(1)->expression);
+    // Each use is a copy of the argument, placed where the use was.
+    EXPECT_TRUE(first->arguments->at(0)->expression->equiv(*actionCall->arguments->at(0)->expression));
+    EXPECT_TRUE(
+        second->arguments->at(0)->expression->equiv(*actionCall->arguments->at(1)->expression));
     EXPECT_EQ(first->method->to<IR::PathExpression>()->path->name.name, "ef"_cs);
 
     const auto* fc = resolve(functionCall)->to<FunctionCall>();

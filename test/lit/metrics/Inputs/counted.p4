@@ -22,3 +22,6 @@ control C(inout hs hdr) {
         }
     }
 }
+
+package Main();
+Main() main;

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Runs every realistic program of the test suite through qzm-pna and checks
-what each stage built so far produces: no diagnostic, exit status 0, and a
-P4 print that parses again and prints the same text.
+what each stage built so far produces: no diagnostic, exit status 0, a
+P4 print that parses again and prints the same text, and P4Info.
 
 usage: run_all.py QZM_PNA OUTDIR PROGRAMS_DIR"""
+import json
 import os
 import subprocess
 import sys
@@ -47,6 +48,31 @@ for arch in ("pna", "v1model", "p4-14"):
         with open(first) as a, open(second) as b:
             if a.read() != b.read():
                 failures.append(f"{tag}: printing the print gives another text")
+        # P4Info and the static entries in every format, the same bytes on two
+        # runs.
+        outputs = []
+        for run_no in (1, 2):
+            stem = os.path.join(outdir, f"{arch}-{name}.{run_no}")
+            files = [f"{stem}.{s}" for s in ("json", "txtpb", "bin")]
+            entries = [f"{stem}.entries.{s}" for s in ("json", "txtpb", "bin")]
+            r = run(["--arch", arch, "--p4runtime-files", ",".join(files),
+                     "--p4runtime-entries-files", ",".join(entries), src])
+            files += entries
+            if r.returncode != 0 or r.stderr:
+                failures.append(f"{tag}: P4Runtime status {r.returncode}\n{r.stderr}")
+                break
+            contents = []
+            for f in files:
+                with open(f, "rb") as out:
+                    contents.append(out.read())
+            outputs.append(contents)
+        if len(outputs) == 2:
+            try:
+                json.loads(outputs[0][0])
+            except ValueError as e:
+                failures.append(f"{tag}: P4Info JSON does not parse: {e}")
+            if outputs[0] != outputs[1]:
+                failures.append(f"{tag}: two runs write different P4Runtime files")
 
 for f in failures:
     print("FAIL", f)

@@ -1,0 +1,265 @@
+#include "backends/veska/common/action.h"
+
+#include <set>
+
+#include "backends/veska/common/JsonObjects.h"
+#include "backends/veska/common/expression.h"
+#include "backends/veska/common/extern.h"
+#include "frontends/common/resolveReferences/referenceMap.h"
+#include "frontends/p4/methodInstance.h"
+#include "frontends/p4/typeChecking/typeMap.h"
+#include "lib/error.h"
+#include "lib/exceptions.h"
+#include "lib/log.h"
+
+namespace P4::VESKA {
+
+using Util::JsonArray;
+using Util::JsonObject;
+
+namespace {
+
+// Every declaration some path of the walked tree refers to.
+class ReferencedDeclarations : public Inspector {
+    const ReferenceMap *refMap;
+
+ public:
+    std::set<const IR::IDeclaration *> referenced;
+    explicit ReferencedDeclarations(const ReferenceMap *refMap) : refMap(refMap) {}
+    void postorder(const IR::PathExpression *path) override {
+        if (const auto *decl = refMap->getDeclaration(path->path, false)) referenced.insert(decl);
+    }
+};
+
+std::vector<const IR::StatOrDecl *> listOf(const IR::IndexedVector<IR::StatOrDecl> &components) {
+    return std::vector<const IR::StatOrDecl *>(components.begin(), components.end());
+}
+
+JsonObject *position(unsigned where) {
+    auto *result = new JsonObject();
+    result->emplace("type", "hexstr");
+    result->emplace("value", stringRepr(where, 0));
+    return result;
+}
+
+}  // namespace
+
+ActionConverter::ActionConverter(ConversionContext *ctx, bool emitExterns)
+    : ctx(ctx), emitExterns(emitExterns) {
+    setName("ConvertActions");
+}
+
+cstring ActionConverter::jsonAssignment(const IR::Type *type) {
+    if (type->is<IR::Type_Varbits>()) return "assign_VL"_cs;
+    cstring composite = compositeAssignment(type);
+    return composite.isNull() ? "assign"_cs : composite;
+}
+
+void ActionConverter::postorder(const IR::P4Action *action) {
+    cstring name = action->controlPlaneName();
+    auto *params = new JsonArray();
+    convertActionParams(action, params);
+    auto *body = new JsonArray();
+    convertActionBodyTop(listOf(action->body->components), body);
+    unsigned id = ctx->json->add_action(name, params, body);
+    LOG3("add action with id " << id << " name " << name << " " << action);
+    ctx->structure->actionIds.emplace(action, id);
+}
+
+void ActionConverter::convertActionParams(const IR::P4Action *action, JsonArray *params) {
+    ReferencedDeclarations uses(ctx->refMap);
+    action->body->apply(uses);
+    for (const auto *p : action->parameters->parameters) {
+        if (!uses.referenced.count(p)) warn(ErrorType::WARN_UNUSED, "Unused action parameter %1%", p);
+        auto *entry = new JsonObject();
+        entry->emplace("name", p->externalName());
+        const auto *type = ctx->typeMap->getType(p, true);
+        if (!type->is<IR::Type_Bits>() && !type->is<IR::Type_Enum>())
+            error(ErrorType::ERR_INVALID,
+                  "%1%: action parameters must be bit<> or int<> on this target", p);
+        // The width of what a new type stands for (the mid end has normally
+        // removed new types by now).
+        const IR::Type *widthType = type;
+        while (const auto *newtype = widthType->to<IR::Type_Newtype>())
+            widthType = ctx->typeMap->getTypeType(newtype->type, true);
+        entry->emplace("bitwidth", widthType->width_bits());
+        params->append(entry);
+    }
+}
+
+void ActionConverter::convertActionBodyTop(const std::vector<const IR::StatOrDecl *> &body,
+                                           JsonArray *result) {
+    JumpLabelInfo labels;
+    convertActionBody(body, result, false, &labels);
+    labels.labelPositions[labels.endOfActionLabel] = result->size();
+    for (const auto &jump : labels.jumpTargets) {
+        unsigned index = jump.first;
+        auto *params = labels.jumpParameters.at(index);
+        params->append(position(labels.labelPositions.at(jump.second)));
+        INTERNAL_CHECK(index < result->size(), "jump %1% outside the action", index);
+        result->at(index)->to<JsonObject>()->emplace("parameters", params);
+    }
+}
+
+void ActionConverter::emitJump(const IR::Statement *s, JsonArray *result, JumpLabelInfo *labels,
+                               unsigned label) {
+    unsigned index = result->size();
+    auto *params = new JsonArray();
+    auto *jump = mkPrimitive("_jump"_cs, result);
+    labels->jumpTargets[index] = label;
+    labels->jumpParameters[index] = params;
+    jump->emplace_non_null("source_info"_cs, s->sourceInfoJsonObj());
+}
+
+void ActionConverter::convertIf(const IR::IfStatement *s, JsonArray *result,
+                                JumpLabelInfo *labels) {
+    unsigned endLabel = labels->nextLabel;
+    unsigned elseLabel = endLabel;
+    if (s->ifFalse != nullptr) {
+        elseLabel = endLabel + 1;
+        labels->nextLabel += 2;
+    } else {
+        labels->nextLabel += 1;
+    }
+    unsigned index = result->size();
+    auto *params = new JsonArray();
+    params->append(ctx->conv->convert(s->condition, true, true, true));
+    auto *jump = mkPrimitive("_jump_if_zero"_cs, result);
+    labels->jumpTargets[index] = elseLabel;
+    labels->jumpParameters[index] = params;
+    jump->emplace_non_null("source_info"_cs, s->sourceInfoJsonObj());
+    convertActionBody({s->ifTrue}, result, true, labels);
+    if (s->ifFalse != nullptr) {
+        emitJump(s, result, labels, endLabel);
+        labels->labelPositions[elseLabel] = result->size();
+        convertActionBody({s->ifFalse}, result, true, labels);
+    }
+    labels->labelPositions[endLabel] = result->size();
+}
+
+const IR::MethodCallExpression *ActionConverter::rewriteExternResult(
+    const IR::AssignmentStatement *s) {
+    const auto *call = s->right->to<IR::MethodCallExpression>();
+    if (call == nullptr) return nullptr;
+    auto *instance = MethodInstance::resolve(call, ctx->refMap, ctx->typeMap);
+    const auto *em = instance ? instance->to<ExternMethod>() : nullptr;
+    if (em == nullptr) return nullptr;
+    cstring type = em->originalExternType->name.name;
+    cstring method = em->method->name.name;
+    auto *arguments = new IR::Vector<IR::Argument>();
+    arguments->push_back(new IR::Argument(s->left));
+    if (type == "Random" && method == "read") {
+        // Its only argument is the destination.
+    } else if (type == "Register" || method == "read" || (type == "Meter" && method == "execute")) {
+        // The destination, then every argument of the call: a colour-aware
+        // execute keeps its colour.
+        for (const auto *argument : *call->arguments) arguments->push_back(argument);
+    } else if (type == "Hash" || method == "get_hash") {
+        INTERNAL_CHECK(call->arguments->size() == 1 || call->arguments->size() == 3,
+                       "Expected 1 or 3 argument for %1%", call);
+        for (const auto *argument : *call->arguments) arguments->push_back(argument);
+    } else {
+        return nullptr;
+    }
+    auto *rewritten = new IR::MethodCallExpression(call->srcInfo, call->type, call->method,
+                                                   call->typeArguments, arguments);
+    if (const auto *type = ctx->typeMap->getType(call, false)) ctx->typeMap->setType(rewritten, type);
+    return rewritten;
+}
+
+void ActionConverter::convertCall(const IR::MethodCallStatement *s,
+                                  const IR::MethodCallExpression *call, JsonArray *result) {
+    LOG3("Visit " << s);
+    auto *instance = MethodInstance::resolve(s->methodCall, ctx->refMap, ctx->typeMap);
+    if (instance != nullptr && instance->is<ActionCall>())
+        INTERNAL_BUG("%1%: action call should have been inlined", s);
+    if (const auto *builtin = instance ? instance->to<BuiltInMethod>() : nullptr) {
+        auto *params = new JsonArray();
+        params->append(ctx->conv->convert(builtin->appliedTo, true, true, false));
+        cstring name = builtin->name.name;
+        cstring op;
+        if (name == IR::Type_Header::setValid) {
+            op = "add_header"_cs;
+        } else if (name == IR::Type_Header::setInvalid) {
+            op = "remove_header"_cs;
+        } else if (name == IR::Type_Array::push_front || name == IR::Type_Array::pop_front) {
+            INTERNAL_CHECK(s->methodCall->arguments->size() == 1, "Expected 1 argument for %1%",
+                           s->methodCall);
+            params->append(ctx->conv->convert(s->methodCall->arguments->at(0)->expression, true,
+                                              true, false));
+            op = name == IR::Type_Array::push_front ? "push"_cs : "pop"_cs;
+        } else {
+            INTERNAL_BUG("%1%: Unexpected built-in method", s);
+        }
+        auto *primitive = mkPrimitive(op, result);
+        primitive->emplace("parameters", params);
+        primitive->emplace_non_null("source_info"_cs, s->sourceInfoJsonObj());
+        return;
+    }
+    if (const auto *em = instance ? instance->to<ExternMethod>() : nullptr) {
+        LOG3("P4V1:: convert " << s);
+        if (auto *json = ExternConverter::cvtExternObject(ctx, em, call, s, emitExterns))
+            result->append(json);
+        return;
+    }
+    if (const auto *ef = instance ? instance->to<ExternFunction>() : nullptr) {
+        if (auto *json =
+                ExternConverter::cvtExternFunction(ctx, ef, s->methodCall, s, emitExterns))
+            result->append(json);
+        return;
+    }
+    error(ErrorType::ERR_UNSUPPORTED, "%1% not yet supported on this target", s);
+}
+
+bool ActionConverter::convertActionBody(const std::vector<const IR::StatOrDecl *> &body,
+                                        JsonArray *result, bool inConditional,
+                                        JumpLabelInfo *labels) {
+    for (const auto *s : body) {
+        if (const auto *assign = s->to<IR::AssignmentStatement>()) {
+            if (const auto *rewritten = rewriteExternResult(assign)) {
+                const auto *original = assign->right->to<IR::MethodCallExpression>();
+                convertCall(new IR::MethodCallStatement(original->srcInfo, original), rewritten,
+                            result);
+                continue;
+            }
+        }
+        const auto *statement = s->to<IR::Statement>();
+        if (statement == nullptr) continue;
+        if (const auto *block = statement->to<IR::BlockStatement>()) {
+            // A return or exit in a nested block ends the whole body.
+            if (convertActionBody(listOf(block->components), result, inConditional, labels))
+                return true;
+        } else if (statement->is<IR::ReturnStatement>()) {
+            if (!inConditional) return true;
+            emitJump(statement, result, labels, labels->endOfActionLabel);
+        } else if (statement->is<IR::ExitStatement>()) {
+            auto *primitive = mkPrimitive("exit"_cs, result);
+            mkParameters(primitive);
+            primitive->emplace_non_null("source_info"_cs, statement->sourceInfoJsonObj());
+            if (!inConditional) return true;
+            emitJump(statement, result, labels, labels->endOfActionLabel);
+        } else if (const auto *assign = statement->to<IR::AssignmentStatement>()) {
+            const auto *type = ctx->typeMap->getType(assign->left, true);
+            auto *primitive = mkPrimitive(jsonAssignment(type), result);
+            auto *params = mkParameters(primitive);
+            primitive->emplace_non_null("source_info"_cs, assign->sourceInfoJsonObj());
+            bool isBool = type->is<IR::Type_Boolean>();
+            if (ExpressionConverter::isArrayIndexRuntime(assign->left))
+                params->append(ctx->conv->convert(assign->left, true, true, isBool));
+            else
+                params->append(ctx->conv->convertLeftValue(assign->left));
+            params->append(ctx->conv->convert(assign->right, true, true, isBool));
+        } else if (statement->is<IR::EmptyStatement>()) {
+            continue;
+        } else if (const auto *call = statement->to<IR::MethodCallStatement>()) {
+            convertCall(call, call->methodCall, result);
+        } else if (const auto *ifs = statement->to<IR::IfStatement>()) {
+            convertIf(ifs, result, labels);
+        } else {
+            error(ErrorType::ERR_UNSUPPORTED, "%1% not yet supported on this target", statement);
+        }
+    }
+    return false;
+}
+
+}  // namespace P4::VESKA

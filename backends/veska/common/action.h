@@ -1,0 +1,56 @@
+#ifndef BACKENDS_VESKA_COMMON_ACTION_H_
+#define BACKENDS_VESKA_COMMON_ACTION_H_
+
+#include <vector>
+
+#include "backends/veska/common/helpers.h"
+#include "ir/ir.h"
+#include "ir/visitor.h"
+#include "lib/json.h"
+#include "lib/ordered_map.h"
+
+namespace P4::VESKA {
+
+/// The jumps of one action body: labels are placed and jumps patched once
+/// the whole body is converted. Label 0 is the end of the action.
+struct JumpLabelInfo {
+    unsigned nextLabel = 1;
+    unsigned endOfActionLabel = 0;
+    ordered_map<unsigned, unsigned> jumpTargets;
+    ordered_map<unsigned, Util::JsonArray *> jumpParameters;
+    ordered_map<unsigned, unsigned> labelPositions;
+};
+
+/// Writes each action of the lowered program as an "actions" entry: its
+/// runtime data and its straight-line list of primitives, with conditionals
+/// turned into jumps.
+class ActionConverter : public Inspector {
+    ConversionContext *ctx;
+    const bool emitExterns;
+
+ public:
+    ActionConverter(ConversionContext *ctx, bool emitExterns);
+
+    void postorder(const IR::P4Action *action) override;
+    void convertActionParams(const IR::P4Action *action, Util::JsonArray *params);
+    void convertActionBodyTop(const std::vector<const IR::StatOrDecl *> &body,
+                              Util::JsonArray *result);
+    /// True when a return or exit outside any conditional ended the body.
+    bool convertActionBody(const std::vector<const IR::StatOrDecl *> &body,
+                           Util::JsonArray *result, bool inConditional, JumpLabelInfo *labels);
+    static cstring jsonAssignment(const IR::Type *type);
+
+ private:
+    void emitJump(const IR::Statement *s, Util::JsonArray *result, JumpLabelInfo *labels,
+                  unsigned label);
+    void convertIf(const IR::IfStatement *s, Util::JsonArray *result, JumpLabelInfo *labels);
+    void convertCall(const IR::MethodCallStatement *s, const IR::MethodCallExpression *call,
+                     Util::JsonArray *result);
+    /// The call an assignment of an extern method's result is converted as,
+    /// or null when it stays an assignment.
+    const IR::MethodCallExpression *rewriteExternResult(const IR::AssignmentStatement *s);
+};
+
+}  // namespace P4::VESKA
+
+#endif  // BACKENDS_VESKA_COMMON_ACTION_H_

@@ -1,0 +1,902 @@
+#include "backends/veska/common/control.h"
+
+#include <climits>
+#include <set>
+
+#include "backends/veska/common/JsonObjects.h"
+#include "backends/veska/common/expression.h"
+#include "backends/veska/common/extern.h"
+#include "frontends/common/resolveReferences/referenceMap.h"
+#include "frontends/p4/enumInstance.h"
+#include "frontends/p4/methodInstance.h"
+#include "frontends/p4/typeChecking/typeMap.h"
+#include "lib/error.h"
+#include "lib/exceptions.h"
+#include "lib/log.h"
+
+namespace P4::VESKA {
+
+using Util::IJson;
+using Util::JsonArray;
+using Util::JsonObject;
+using Util::JsonValue;
+
+namespace {
+
+const IR::Type *baseType(const IR::Type *type) {
+    if (const auto *sc = type->to<IR::Type_SpecializedCanonical>()) return sc->baseType;
+    return type;
+}
+
+const IR::Type_Extern *externType(const IR::Type *type) {
+    return type ? baseType(type)->to<IR::Type_Extern>() : nullptr;
+}
+
+int asInt(const IR::Constant *constant) {
+    if (constant->fitsInt()) return static_cast<int>(constant->value);
+    error(ErrorType::ERR_OVERLIMIT, "%1$x: Value too large for int", constant);
+    return constant->value < 0 ? INT_MIN : INT_MAX;
+}
+
+const IR::Expression *propertyExpression(const IR::Property *property) {
+    const auto *value = property->value->to<IR::ExpressionValue>();
+    return value ? value->expression : nullptr;
+}
+
+unsigned bytesOf(const IR::Type *type) {
+    int width = type->is<IR::Type_Error>() ? 0 : type->width_bits();
+    return width <= 0 ? 0 : static_cast<unsigned>(width + 7) / 8;
+}
+
+}  // namespace
+
+const IR::Property *tableProperty(const IR::P4Table *table, cstring name, cstring pnaName) {
+    const auto *decl = table->properties->properties.getDeclaration(name);
+    if (decl == nullptr && !pnaName.isNull())
+        decl = table->properties->properties.getDeclaration(pnaName);
+    return decl ? decl->to<IR::Property>() : nullptr;
+}
+
+// ------------------------------------------------------------ selector check
+
+template <Standard::Arch arch>
+bool SharedActionSelectorCheck<arch>::checkSameKeyExpr(const IR::Expression *e0,
+                                                       const IR::Expression *e1) {
+    if (e0->node_type_name() != e1->node_type_name()) return false;
+    if (const auto *p0 = e0->to<IR::PathExpression>()) {
+        const auto *p1 = e1->to<IR::PathExpression>();
+        return p0->path->name.name == p1->path->name.name &&
+               p0->path->absolute == p1->path->absolute;
+    }
+    if (const auto *m0 = e0->to<IR::Member>()) {
+        const auto *m1 = e1->to<IR::Member>();
+        return checkSameKeyExpr(m0->expr, m1->expr) && m0->member.name == m1->member.name;
+    }
+    // Equivalence, not equality: two literals written alike at two places of
+    // the program differ in their positions.
+    if (e0->is<IR::Literal>()) return e0->equiv(*e1);
+    if (const auto *a0 = e0->to<IR::ArrayIndex>()) {
+        const auto *a1 = e1->to<IR::ArrayIndex>();
+        return checkSameKeyExpr(a0->left, a1->left) && checkSameKeyExpr(a0->right, a1->right);
+    }
+    return false;
+}
+
+namespace {
+
+cstring matchKindName(const ReferenceMap *refMap, const IR::KeyElement *element) {
+    const auto *decl = refMap->getDeclaration(element->matchType->path, false);
+    INTERNAL_CHECK(decl != nullptr && decl->is<IR::Declaration_ID>(),
+                   "%1%: could not find declaration", element->matchType);
+    return decl->getName().name;
+}
+
+}  // namespace
+
+template <Standard::Arch arch>
+bool SharedActionSelectorCheck<arch>::preorder(const IR::P4Table *table) {
+    const auto *implementation =
+        tableProperty(table, "implementation"_cs, "pna_implementation"_cs);
+    if (implementation == nullptr) return false;
+    const auto *expression = propertyExpression(implementation);
+    if (expression == nullptr) {
+        error(ErrorType::ERR_EXPECTED, "%1%: expected expression for property", implementation);
+        return false;
+    }
+    const auto *path = expression->to<IR::PathExpression>();
+    if (path == nullptr) return false;
+    const auto *decl = refMap->getDeclaration(path->path, true);
+    const auto *instance = decl->to<IR::Declaration_Instance>();
+    if (instance == nullptr) {
+        error(ErrorType::ERR_EXPECTED, "%1%: expected a reference to an instance", path);
+        return false;
+    }
+    const auto *type = typeMap->getType(expression, true);
+    const auto *ext = externType(type);
+    if (ext == nullptr) {
+        error(ErrorType::ERR_UNEXPECTED, "%1%: unexpected type for implementation", type);
+        return false;
+    }
+    if (ext->name.name != "ActionSelector") return false;
+    std::vector<const IR::Expression *> inputs;
+    if (const auto *key = table->getKey()) {
+        for (const auto *element : key->keyElements)
+            if (matchKindName(refMap, element) == MatchImplementation::selectorMatchTypeName)
+                inputs.push_back(element->expression);
+    }
+    auto found = ctx->selectorInputs.find(instance);
+    if (found == ctx->selectorInputs.end()) {
+        ctx->selectorInputs.emplace(instance, inputs);
+        return false;
+    }
+    const auto &recorded = found->second;
+    bool same = recorded.size() == inputs.size();
+    for (size_t i = 0; same && i < inputs.size(); i++)
+        same = checkSameKeyExpr(recorded[i], inputs[i]);
+    if (!same)
+        error(ErrorType::ERR_INVALID,
+              "Action selector %1% is used by multiple tables with different selector inputs",
+              instance);
+    return false;
+}
+
+// ------------------------------------------------------------ control
+
+template <Standard::Arch arch>
+ControlConverter<arch>::ControlConverter(ConversionContext *ctx, cstring name, bool emitExterns)
+    : ctx(ctx), name(name), corelib(P4CoreLibrary::instance()), emitExterns(emitExterns) {
+    setName("ControlConverter");
+}
+
+template <Standard::Arch arch>
+bool ControlConverter<arch>::preorder(const IR::P4Control *control) {
+    auto *result = new JsonObject();
+    result->emplace("name", name);
+    result->emplace("id", nextId("control"_cs));
+    result->emplace_non_null("source_info"_cs, control->sourceInfoJsonObj());
+
+    auto *cfg = new CFG();
+    cfg->build(control, ctx->refMap, ctx->typeMap);
+    if (!cfg->checkImplementable()) return false;
+
+    const auto &start = cfg->entryNode->successors.edges;
+    if (start.empty()) {
+        result->emplace("init_table", static_cast<IJson *>(nullptr));
+    } else {
+        INTERNAL_CHECK(start.size() == 1, "Expected 1 start node for %1%", control);
+        result->emplace("init_table", nodeName((*start.begin())->endpoint));
+    }
+    auto *tables = mkArrayField(result, "tables"_cs);
+    auto *actionProfiles = mkArrayField(result, "action_profiles"_cs);
+    auto *conditionals = mkArrayField(result, "conditionals"_cs);
+    ctx->actionProfiles = actionProfiles;
+
+    SharedActionSelectorCheck<arch> selectorCheck(ctx);
+    control->apply(selectorCheck);
+
+    std::set<const IR::P4Table *> written;
+    for (auto *node : cfg->nodes) {
+        if (auto *tableNode = node->to<CFG::TableNode>()) {
+            if (!written.insert(tableNode->table).second) continue;
+            auto *table = convertTable(tableNode, actionProfiles);
+            if (errorCount() > 0) return false;
+            tables->append(table);
+        } else if (auto *ifNode = node->to<CFG::IfNode>()) {
+            auto *conditional = convertIf(ifNode);
+            if (errorCount() > 0) return false;
+            conditionals->append(conditional);
+        }
+    }
+
+    convertLocalInstances(ctx, control->controlLocals, emitExterns, true);
+    ctx->json->pipelines->append(result);
+    return false;
+}
+
+template <Standard::Arch arch>
+JsonObject *ControlConverter<arch>::convertIf(const CFG::IfNode *node) {
+    auto *result = new JsonObject();
+    result->emplace("name", node->name);
+    result->emplace("id", nextId("conditionals"_cs));
+    const auto *condition = node->statement->condition;
+    result->emplace_non_null("source_info"_cs, condition->sourceInfoJsonObj());
+    auto *expression = ctx->conv->convert(condition, true, false, false);
+    INTERNAL_CHECK(expression != nullptr, "Null j");
+    result->emplace("expression", expression);
+    for (const auto *edge : node->successors.edges) {
+        const char *key = edge->boolValue() ? "true_next" : "false_next";
+        if (result->find(key) == result->end()) result->emplace(key, nodeName(edge->endpoint));
+    }
+    return result;
+}
+
+template <Standard::Arch arch>
+cstring ControlConverter<arch>::getKeyMatchType(const IR::KeyElement *element) {
+    const auto *decl = ctx->refMap->getDeclaration(element->matchType->path, false);
+    INTERNAL_CHECK(decl != nullptr && decl->is<IR::Declaration_ID>(),
+                   "%1%: could not find declaration", element->matchType);
+    cstring kind = decl->getName().name;
+    if (kind == corelib.exactMatch.name || kind == corelib.ternaryMatch.name ||
+        kind == corelib.lpmMatch.name || ctx->structure->matchKinds.count(kind))
+        return kind;
+    error(ErrorType::ERR_UNSUPPORTED, "%1%: match type not supported on this target",
+          decl->getNode());
+    return "invalid"_cs;
+}
+
+template <Standard::Arch arch>
+bool ControlConverter<arch>::handleTableImplementation(const IR::Property *implementation,
+                                                       const IR::Key *key, JsonObject *table,
+                                                       JsonArray *actionProfiles) {
+    if (implementation == nullptr) {
+        table->emplace("type", "simple");
+        return true;
+    }
+    const auto *expression = propertyExpression(implementation);
+    if (expression == nullptr) {
+        error(ErrorType::ERR_EXPECTED, "%1%: expected expression for property", implementation);
+        return false;
+    }
+    if (const auto *cc = expression->to<IR::ConstructorCallExpression>()) {
+        auto *ctor = ConstructorCall::resolve(cc, ctx->refMap, ctx->typeMap);
+        const auto *ecc = ctor->to<ExternConstructorCall>();
+        if (ecc == nullptr) {
+            error(ErrorType::ERR_EXPECTED, "%1%: expected extern object for property",
+                  implementation);
+            return false;
+        }
+        cstring profileName = findAnnotation(implementation, IR::Annotation::nameAnnotation)
+                                  ? implementation->controlPlaneName()
+                                  : ctx->refMap->newName("action_profile");
+        auto *profile = new JsonObject();
+        profile->emplace("name", profileName);
+        profile->emplace("id", nextId("action_profiles"_cs));
+        profile->emplace_non_null("source_info"_cs, cc->sourceInfoJsonObj());
+        actionProfiles->append(profile);
+        auto sizeArgument = [&](size_t index) -> int {
+            const auto *arg = cc->arguments->at(index)->expression;
+            if (const auto *constant = arg->to<IR::Constant>()) return asInt(constant);
+            error(ErrorType::ERR_EXPECTED, "%1% must be a constant", arg);
+            return 0;
+        };
+        bool simple = true;
+        cstring typeName = ecc->type->name.name;
+        if (typeName == "ActionSelector") {
+            INTERNAL_CHECK(cc->arguments->size() == 3, "%1%: expected 3 arguments", cc);
+            table->emplace("type", "indirect_ws");
+            auto *selector = new JsonObject();
+            profile->emplace("selector", selector);
+            profile->emplace("max_size", sizeArgument(1));
+            const auto *algorithm = cc->arguments->at(0)->expression;
+            if (auto *member = EnumInstance::resolve(algorithm, ctx->typeMap))
+                selector->emplace("algo", member->name.name);
+            else
+                error(ErrorType::ERR_EXPECTED, "%1%: hash must be a constant on this target",
+                      algorithm);
+            auto *input = mkArrayField(selector, "input"_cs);
+            if (key != nullptr) {
+                for (const auto *element : key->keyElements)
+                    if (matchKindName(ctx->refMap, element) ==
+                        MatchImplementation::selectorMatchTypeName)
+                        input->append(ctx->conv->convert(element->expression, true, true, false));
+            }
+            simple = false;
+        } else if (typeName == "ActionProfile") {
+            table->emplace("type", "indirect");
+            profile->emplace("max_size", sizeArgument(0));
+            simple = false;
+        } else {
+            error(ErrorType::ERR_UNEXPECTED, "%1%: expected value for property",
+                  implementation->value);
+        }
+        table->emplace("action_profile", profileName);
+        return simple;
+    }
+    if (const auto *path = expression->to<IR::PathExpression>()) {
+        const auto *decl = ctx->refMap->getDeclaration(path->path, true);
+        const auto *instance = decl->to<IR::Declaration_Instance>();
+        if (instance == nullptr) {
+            error(ErrorType::ERR_EXPECTED, "%1%: expected a reference to an instance", path);
+            return false;
+        }
+        cstring profileName = instance->controlPlaneName();
+        const auto *type = ctx->typeMap->getType(expression, true);
+        const auto *ext = externType(type);
+        if (ext == nullptr) {
+            error(ErrorType::ERR_UNEXPECTED, "%1%: unexpected type for implementation", type);
+            return false;
+        }
+        if (ext->name.name == "ActionProfile") {
+            table->emplace("type", "indirect");
+        } else if (ext->name.name == "ActionSelector") {
+            table->emplace("type", "indirect_ws");
+        } else {
+            error(ErrorType::ERR_UNEXPECTED, "%1%: unexpected type for implementation", type);
+            return false;
+        }
+        if (ctx->toplevel != nullptr) {
+            auto found = ctx->toplevel->constantValue.find(instance);
+            if (found != ctx->toplevel->constantValue.end() && found->second != nullptr) {
+                const auto *eb = found->second->to<IR::ExternBlock>();
+                INTERNAL_CHECK(eb != nullptr, "Not an extern block?");
+                ExternConverter::cvtExternInstance(ctx, instance, eb, emitExterns);
+            }
+        }
+        table->emplace("action_profile", profileName);
+        return false;
+    }
+    error(ErrorType::ERR_UNEXPECTED, "%1%: unexpected value for property", expression);
+    return false;
+}
+
+template <Standard::Arch arch>
+unsigned ControlConverter<arch>::tableSize(const IR::P4Table *table) {
+    int size = 0;
+    if (const auto *property = tableProperty(table, IR::TableProperties::sizePropertyName,
+                                             cstring())) {
+        const auto *expression = propertyExpression(property);
+        if (expression == nullptr) {
+            error(ErrorType::ERR_EXPECTED, "%1%: expected a number", property);
+        } else if (const auto *constant = expression->to<IR::Constant>()) {
+            size = asInt(constant);
+        } else {
+            error(ErrorType::ERR_EXPECTED, "%1% must be a constant", property);
+        }
+    }
+    if (const auto *property = tableProperty(table, IR::TableProperties::entriesPropertyName,
+                                             cstring())) {
+        if (const auto *entries = property->value->to<IR::EntriesList>()) {
+            int count = static_cast<int>(entries->entries.size());
+            if (property->isConstant) {
+                size = count;
+            } else {
+                // The control plane may add to entries that are not constant.
+                if (size == 0) size = TableAttributes::defaultTableSize;
+                if (size < count) size = count;
+            }
+        } else {
+            error(ErrorType::ERR_INVALID, "%1%: must be a list of entries", property);
+        }
+    }
+    if (size == 0) size = TableAttributes::defaultTableSize;
+    return static_cast<unsigned>(size);
+}
+
+template <Standard::Arch arch>
+bool ControlConverter<arch>::convertCounters(const IR::P4Table *table, JsonObject *result) {
+    const auto *property = tableProperty(table, "counters"_cs, "pna_direct_counter"_cs);
+    if (property == nullptr) {
+        result->emplace("with_counters", false);
+        return true;
+    }
+    const auto *expression = propertyExpression(property);
+    if (expression == nullptr) {
+        result->emplace("with_counters", true);
+        return true;
+    }
+    if (const auto *cc = expression->to<IR::ConstructorCallExpression>()) {
+        const auto *type = ctx->typeMap->getType(cc, true);
+        const auto *ext = externType(type);
+        if (ext == nullptr) {
+            error(ErrorType::ERR_UNEXPECTED, "%1%: Unexpected type %2% for property. Must be extern.",
+                  property, type);
+            return false;
+        }
+        cstring typeName = ext->name.name;
+        bool direct = typeName == "direct_counter" || typeName == "DirectCounter";
+        if (!direct && typeName != "counter" && typeName != "Counter") {
+            error(ErrorType::ERR_UNEXPECTED,
+                  "%1%: Unexpected type %2% for property. Must be 'counter' or 'direct_counter'.",
+                  property, type);
+            return false;
+        }
+        auto *counter = new JsonObject();
+        counter->emplace("name", property->controlPlaneName("counter"_cs));
+        counter->emplace("id", nextId("counter_arrays"_cs));
+        counter->emplace_non_null("source_info"_cs, property->sourceInfoJsonObj());
+        counter->emplace("is_direct", direct);
+        counter->emplace("binding", table->controlPlaneName());
+        ctx->json->counter_arrays->append(counter);
+        result->emplace("with_counters", true);
+        return true;
+    }
+    if (const auto *path = expression->to<IR::PathExpression>()) {
+        const auto *decl = ctx->refMap->getDeclaration(path->path, true);
+        const auto *instance = decl->to<IR::Declaration_Instance>();
+        if (instance == nullptr) {
+            error(ErrorType::ERR_EXPECTED, "%1%: expected an instance", decl->getNode());
+            return false;
+        }
+        cstring counterName = instance->controlPlaneName();
+        LOG3("Looking up " << counterName);
+        auto &tables = ctx->structure->directCounterTables;
+        auto found = tables.find(counterName);
+        if (found != tables.end()) {
+            error(ErrorType::ERR_INVALID,
+                  "%1%: Direct counters cannot be attached to multiple tables %2% and %3%",
+                  decl->getNode(), found->second, table);
+            return false;
+        }
+        tables.emplace(counterName, table);
+        result->emplace("with_counters", true);
+        return true;
+    }
+    error(ErrorType::ERR_EXPECTED, "%1%: expected a counter", property);
+    result->emplace("with_counters", true);
+    return true;
+}
+
+template <Standard::Arch arch>
+void ControlConverter<arch>::convertTimeout(const IR::P4Table *table, JsonObject *result) {
+    bool timeout = false;
+    if (const auto *property = tableProperty(table, "support_timeout"_cs, "pna_idle_timeout"_cs)) {
+        const auto *expression = propertyExpression(property);
+        if (expression == nullptr) {
+            error(ErrorType::ERR_EXPECTED, "%1%: expected a Boolean", property);
+        } else if (const auto *literal = expression->to<IR::BoolLiteral>()) {
+            timeout = literal->value;
+        } else if (auto *member = EnumInstance::resolve(expression, ctx->typeMap);
+                   member && member->type->to<IR::Type_Enum>() &&
+                   member->type->to<IR::Type_Enum>()->name.name == "PNA_IdleTimeout_t") {
+            // The architecture's idle-timeout modes: any but NO_TIMEOUT needs
+            // the target's timeout support.
+            timeout = member->name.name != "NO_TIMEOUT";
+        } else {
+            error(ErrorType::ERR_EXPECTED, "%1%: must true/false", property);
+        }
+    }
+    result->emplace("support_timeout", timeout);
+}
+
+template <Standard::Arch arch>
+bool ControlConverter<arch>::convertMeters(const IR::P4Table *table, JsonObject *result) {
+    const auto *property = tableProperty(table, "meters"_cs, "pna_direct_meter"_cs);
+    if (property == nullptr) {
+        result->emplace("direct_meters", static_cast<IJson *>(nullptr));
+        return true;
+    }
+    const auto *expression = propertyExpression(property);
+    if (expression == nullptr) {
+        error(ErrorType::ERR_EXPECTED, "%1%: expected a meter", property);
+        return true;
+    }
+    const auto *path = expression->to<IR::PathExpression>();
+    if (path == nullptr) {
+        error(ErrorType::ERR_EXPECTED, "%1%: expected a reference to a meter declaration",
+              expression);
+        return true;
+    }
+    const auto *decl = ctx->refMap->getDeclaration(path->path, true);
+    const auto *type = ctx->typeMap->getType(expression, true);
+    const auto *ext = externType(type);
+    if (ext == nullptr || (ext->name.name != "direct_meter" && ext->name.name != "DirectMeter")) {
+        error(ErrorType::ERR_UNEXPECTED, "%1%: Unexpected type %2% for property", property, type);
+        return false;
+    }
+    const auto *instance = decl->to<IR::Declaration_Instance>();
+    if (instance == nullptr) {
+        error(ErrorType::ERR_EXPECTED, "%1%: expected an instance", decl->getNode());
+        return false;
+    }
+    auto &meters = ctx->structure->directMeterMap;
+    meters.setTable(decl, table);
+    auto *size = result->getAs<JsonValue>("max_size");
+    meters.setSize(decl, size ? static_cast<unsigned>(size->getIntValue()) : 0);
+    result->emplace("direct_meters", instance->controlPlaneName());
+    return true;
+}
+
+template <Standard::Arch arch>
+JsonObject *ControlConverter<arch>::convertTable(const CFG::TableNode *node,
+                                                 JsonArray *actionProfiles) {
+    const auto *table = node->table;
+    auto *conv = ctx->conv;
+    LOG3("Processing " << table);
+    auto *result = new JsonObject();
+    result->emplace("name", table->controlPlaneName());
+    result->emplace("id", nextId("tables"_cs));
+    result->emplace_non_null("source_info"_cs, table->sourceInfoJsonObj());
+
+    cstring tableMatchType = corelib.exactMatch.name;
+    const auto *key = table->getKey();
+    auto *keyArray = mkArrayField(result, "key"_cs);
+    conv->simpleExpressionsOnly = true;
+    unsigned lpmCount = 0;
+    if (key != nullptr) {
+        for (const auto *element : key->keyElements) {
+            const auto *expression = element->expression;
+            const auto *type = ctx->typeMap->getType(expression, true);
+            if (!type->is<IR::Type_Bits>() && !type->is<IR::Type_Boolean>() &&
+                !type->is<IR::Type_Error>())
+                error(ErrorType::ERR_UNSUPPORTED,
+                      "%1%: unsupporded key type %2%. Supported key types are be bit<> or "
+                      "boolean, or error.",
+                      expression, type);
+            cstring matchType = getKeyMatchType(element);
+            if (matchType == MatchImplementation::selectorMatchTypeName) continue;
+            if (matchType == corelib.lpmMatch.name && ++lpmCount > 1)
+                error(ErrorType::ERR_UNSUPPORTED, "multiple LPM keys in table %1% not supported",
+                      table);
+            if (matchType == MatchImplementation::rangeMatchTypeName) {
+                tableMatchType = matchType;
+            } else if (matchType == corelib.ternaryMatch.name ||
+                       matchType == MatchImplementation::optionalMatchTypeName) {
+                if (tableMatchType != MatchImplementation::rangeMatchTypeName)
+                    tableMatchType = corelib.ternaryMatch.name;
+            } else if (matchType == corelib.lpmMatch.name &&
+                       tableMatchType == corelib.exactMatch.name) {
+                tableMatchType = matchType;
+            }
+
+            big_int mask = 0;
+            const IR::Expression *target = expression;
+            if (const auto *band = expression->to<IR::BAnd>()) {
+                if (const auto *constant = band->right->to<IR::Constant>()) {
+                    mask = constant->value;
+                    target = band->left;
+                } else if (const auto *constant = band->left->to<IR::Constant>()) {
+                    mask = constant->value;
+                    target = band->right;
+                } else {
+                    error(ErrorType::ERR_EXPECTED, "%1% must be a constant", expression);
+                }
+            } else if (const auto *slice = expression->to<IR::Slice>()) {
+                mask = Util::maskFromSlice(slice->getH(), slice->getL());
+                target = slice->e0;
+            }
+
+            auto *keyElement = new JsonObject();
+            keyElement->emplace("match_type", matchType == MatchImplementation::optionalMatchTypeName
+                                                  ? corelib.ternaryMatch.name
+                                                  : matchType);
+            if (const auto *nameAnnotation =
+                    findAnnotation(element, IR::Annotation::nameAnnotation)) {
+                const auto &exprs = nameAnnotation->getExpr();
+                INTERNAL_CHECK(exprs.size() == 1, "%1%: expected 1 name", nameAnnotation);
+                const auto *text = exprs.at(0)->to<IR::StringLiteral>();
+                INTERNAL_CHECK(text != nullptr, "%1%: expected a string", nameAnnotation);
+                keyElement->emplace("name", text->value);
+            }
+            auto *converted = conv->convert(target, true, true, false);
+            IJson *value = nullptr;
+            if (auto *object = converted ? converted->to<JsonObject>() : nullptr) {
+                auto found = object->find("value");
+                if (found != object->end()) value = found->second;
+            }
+            keyElement->emplace("target", value);
+            if (mask != 0)
+                keyElement->emplace(
+                    "mask",
+                    stringRepr(mask, bytesOf(ctx->typeMap->getType(target, true))));
+            else
+                keyElement->emplace("mask", static_cast<IJson *>(nullptr));
+            keyArray->append(keyElement);
+        }
+    }
+    LOG3("table_match_type: " << tableMatchType);
+    result->emplace("match_type", tableMatchType);
+    conv->simpleExpressionsOnly = false;
+
+    bool simple = handleTableImplementation(
+        tableProperty(table, "implementation"_cs, "pna_implementation"_cs), key, result,
+        actionProfiles);
+
+    result->emplace("max_size", tableSize(table));
+    if (!convertCounters(table, result)) return result;
+    convertTimeout(table, result);
+    if (!convertMeters(table, result)) return result;
+
+    auto *actionIds = mkArrayField(result, "action_ids"_cs);
+    auto *actions = mkArrayField(result, "actions"_cs);
+    ordered_map<cstring, cstring> actionNames;
+    if (const auto *actionList = table->getActionList()) {
+        for (const auto *element : actionList->actionList) {
+            if (const auto *call = element->expression->to<IR::MethodCallExpression>();
+                call && !call->arguments->empty())
+                error(ErrorType::ERR_UNSUPPORTED,
+                      "%1%: actions in action list with arguments not supported", element);
+            const auto *decl = ctx->refMap->getDeclaration(element->getPath(), true);
+            const auto *action = decl->to<IR::P4Action>();
+            INTERNAL_CHECK(action != nullptr, "%1%: should be an action name", element);
+            auto found = ctx->structure->actionIds.find(action);
+            INTERNAL_CHECK(found != ctx->structure->actionIds.end(), "Could not find id for %1%",
+                           action);
+            LOG3("look up id " << action << " " << found->second);
+            cstring controlPlane = action->controlPlaneName();
+            actionIds->append(new JsonValue(found->second));
+            actions->append(controlPlane);
+            actionNames.emplace(action->name.name, controlPlane);
+        }
+    }
+
+    const CFG::Node *nextDestination = nullptr;
+    const CFG::Node *defaultDestination = nullptr;
+    bool hitMiss = false;
+    for (const auto *edge : node->successors.edges) {
+        if (edge->kind == CFG::EdgeKind::Unconditional) {
+            nextDestination = edge->endpoint;
+            LOG3("nextDestination " << edge->endpoint);
+        } else if (edge->kind == CFG::EdgeKind::True || edge->kind == CFG::EdgeKind::False) {
+            hitMiss = true;
+            LOG3("hitmiss");
+        } else if (edge->label == "default") {
+            defaultDestination = edge->endpoint;
+            LOG3("default " << edge->endpoint);
+        }
+    }
+    IJson *defaultValue = nullptr;
+    if (hitMiss) {
+        result->emplace("base_default_next", static_cast<IJson *>(nullptr));
+    } else {
+        INTERNAL_CHECK(nextDestination != nullptr, "Could not find default destination for %1%",
+                       node->invocation);
+        result->emplace("base_default_next", nodeName(nextDestination));
+        defaultValue = nodeName(defaultDestination ? defaultDestination : nextDestination);
+    }
+    auto *nextTables = new JsonObject();
+    for (const auto *edge : node->successors.edges) {
+        cstring label;
+        if (edge->kind == CFG::EdgeKind::True) {
+            label = "__HIT__"_cs;
+        } else if (edge->kind == CFG::EdgeKind::False) {
+            label = "__MISS__"_cs;
+        } else if (edge->kind == CFG::EdgeKind::Label && edge->label != "default") {
+            auto found = actionNames.find(edge->label);
+            INTERNAL_CHECK(found != actionNames.end(), "%1%: not an action of %2%", edge->label,
+                           table);
+            label = found->second;
+        } else {
+            continue;
+        }
+        if (nextTables->find(label) == nextTables->end())
+            nextTables->emplace(label, nodeName(edge->endpoint));
+    }
+    if (!hitMiss) {
+        for (const auto &entry : actionNames)
+            if (nextTables->find(entry.second) == nextTables->end())
+                nextTables->emplace(entry.second, defaultValue);
+    }
+    result->emplace("next_tables", nextTables);
+
+    if (const auto *property =
+            tableProperty(table, IR::TableProperties::defaultActionPropertyName, cstring())) {
+        if (!simple) {
+            warning(ErrorType::WARN_UNSUPPORTED,
+                    "Target does not support default_action for %1% (due to action profiles)",
+                    table);
+            return result;
+        }
+        const auto *expression = propertyExpression(property);
+        if (expression == nullptr) {
+            error(ErrorType::ERR_EXPECTED, "%1%: expected an action", property);
+            return result;
+        }
+        const IR::P4Action *action = nullptr;
+        const IR::Vector<IR::Argument> *arguments = nullptr;
+        if (const auto *path = expression->to<IR::PathExpression>()) {
+            const auto *decl = ctx->refMap->getDeclaration(path->path, true);
+            action = decl->to<IR::P4Action>();
+            INTERNAL_CHECK(action != nullptr, "%1%: should be an action name", expression);
+        } else if (const auto *call = expression->to<IR::MethodCallExpression>()) {
+            auto *instance = MethodInstance::resolve(call, ctx->refMap, ctx->typeMap);
+            const auto *actionCall = instance ? instance->to<ActionCall>() : nullptr;
+            INTERNAL_CHECK(actionCall != nullptr, "%1%: expected an action", expression);
+            action = actionCall->action;
+            arguments = call->arguments;
+        } else {
+            INTERNAL_BUG("%1%: unexpected expression", expression);
+        }
+        auto found = ctx->structure->actionIds.find(action);
+        INTERNAL_CHECK(found != ctx->structure->actionIds.end(), "Could not find id for %1%",
+                       action);
+        auto *entry = new JsonObject();
+        entry->emplace("action_id", found->second);
+        entry->emplace("action_const", property->isConstant);
+        auto *data = mkArrayField(entry, "action_data"_cs);
+        if (arguments != nullptr) {
+            for (const auto *argument : *arguments) {
+                const auto *constant = argument->expression->to<IR::Constant>();
+                if (constant == nullptr) {
+                    error(ErrorType::ERR_EXPECTED,
+                          "%1%: argument must evaluate to a constant integer", argument);
+                    return result;
+                }
+                data->append(stringRepr(constant->value, 0));
+            }
+        }
+        entry->emplace("action_entry_const", property->isConstant);
+        result->emplace("default_entry", entry);
+    }
+
+    convertTableEntries(table, result);
+    return result;
+}
+
+namespace {
+
+// The prefix length of an lpm mask, or -1 when its one bits are not a single
+// run reaching bit `width` - 1.
+int prefixLength(big_int mask, int width) {
+    if (mask == 0) return 0;
+    int zeros = 0, ones = 0;
+    while ((mask & 1) == 0) {
+        mask >>= 1;
+        zeros++;
+    }
+    while (mask != 0) {
+        if ((mask & 1) != 0) ones++;
+        mask >>= 1;
+    }
+    return ones + zeros == width ? width - zeros : -1;
+}
+
+}  // namespace
+
+template <Standard::Arch arch>
+JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
+                                             const IR::Expression *k) {
+    const auto *type = ctx->typeMap->getType(element->expression, true);
+    int width = type->is<IR::Type_Error>() ? 0 : type->width_bits();
+    unsigned bytes = bytesOf(type);
+    big_int all = Util::mask(static_cast<unsigned>(width < 0 ? 0 : width));
+    cstring matchType = getKeyMatchType(element);
+    auto *result = new JsonObject();
+    result->emplace("match_type", matchType == MatchImplementation::optionalMatchTypeName
+                                      ? corelib.ternaryMatch.name
+                                      : matchType);
+    auto hex = [&](const big_int &value) { return new JsonValue(stringRepr(value, bytes)); };
+    const auto *constant = k->to<IR::Constant>();
+    const auto *literal = k->to<IR::BoolLiteral>();
+    const auto *mask = k->to<IR::Mask>();
+    const IR::Constant *maskValue = mask ? mask->left->to<IR::Constant>() : nullptr;
+    const IR::Constant *maskBits = mask ? mask->right->to<IR::Constant>() : nullptr;
+    if (mask && !(maskValue && maskBits)) mask = nullptr;
+    bool isDefault = k->is<IR::DefaultExpression>();
+
+    if (matchType == corelib.exactMatch.name) {
+        if (constant) {
+            result->emplace("key", hex(constant->value));
+        } else if (literal) {
+            result->emplace("key", hex(literal->value ? 1 : 0));
+        } else {
+            error(ErrorType::ERR_UNSUPPORTED, "%1%: unsupported exact key expression", k);
+        }
+    } else if (matchType == corelib.ternaryMatch.name) {
+        if (mask) {
+            result->emplace("key", hex(maskValue->value));
+            result->emplace("mask", hex(maskBits->value));
+        } else if (constant) {
+            result->emplace("key", hex(constant->value));
+            result->emplace("mask", hex(all));
+        } else if (literal) {
+            result->emplace("key", hex(literal->value ? 1 : 0));
+            result->emplace("mask", hex(all));
+        } else if (isDefault) {
+            result->emplace("key", hex(0));
+            result->emplace("mask", hex(0));
+        } else {
+            error(ErrorType::ERR_UNSUPPORTED, "%1%: unsupported ternary key expression", k);
+        }
+    } else if (matchType == corelib.lpmMatch.name) {
+        if (mask) {
+            result->emplace("key", hex(maskValue->value));
+            int length = prefixLength(maskBits->value, width);
+            if (length < 0)
+                error(ErrorType::ERR_INVALID, "%1%: invalid mask for LPM key", k);
+            else
+                result->emplace("prefix_length", length);
+        } else if (constant) {
+            result->emplace("key", hex(constant->value));
+            result->emplace("prefix_length", width);
+        } else if (isDefault) {
+            result->emplace("key", hex(0));
+            result->emplace("prefix_length", 0);
+        } else {
+            error(ErrorType::ERR_UNSUPPORTED, "%1%: unsupported LPM key expression", k);
+        }
+    } else if (matchType == MatchImplementation::rangeMatchTypeName) {
+        const auto *range = k->to<IR::Range>();
+        const auto *low = range ? range->left->to<IR::Constant>() : nullptr;
+        const auto *high = range ? range->right->to<IR::Constant>() : nullptr;
+        if (low && high) {
+            result->emplace("start", hex(low->value));
+            result->emplace("end", hex(high->value));
+        } else if (constant) {
+            result->emplace("start", hex(constant->value));
+            result->emplace("end", hex(constant->value));
+        } else if (isDefault) {
+            result->emplace("start", hex(0));
+            result->emplace("end", hex(all));
+        } else {
+            error(ErrorType::ERR_UNSUPPORTED, "%1% unsupported range key expression", k);
+        }
+    } else if (matchType == MatchImplementation::optionalMatchTypeName) {
+        if (constant) {
+            result->emplace("key", hex(constant->value));
+            result->emplace("mask", hex(all));
+        } else if (isDefault) {
+            result->emplace("key", hex(0));
+            result->emplace("mask", hex(0));
+        } else {
+            error(ErrorType::ERR_UNSUPPORTED, "%1%: unsupported optional key expression", k);
+        }
+    } else {
+        error(ErrorType::ERR_UNKNOWN, "unknown key match type '%2%' for key %1%", k, matchType);
+    }
+    return result;
+}
+
+template <Standard::Arch arch>
+void ControlConverter<arch>::convertTableEntries(const IR::P4Table *table,
+                                                 JsonObject *tableObject) {
+    const auto *property =
+        tableProperty(table, IR::TableProperties::entriesPropertyName, cstring());
+    if (property == nullptr) return;
+    const auto *list = property->value->to<IR::EntriesList>();
+    if (list == nullptr) {
+        error(ErrorType::ERR_INVALID, "%1%: must be a list of entries", property);
+        return;
+    }
+    auto *entries = mkArrayField(tableObject, "entries"_cs);
+    const auto *key = table->getKey();
+    unsigned priority = 1;
+    for (const auto *entry : list->entries) {
+        auto *object = new JsonObject();
+        object->emplace_non_null("source_info"_cs, entry->sourceInfoJsonObj());
+        auto *matchKey = mkArrayField(object, "match_key"_cs);
+        size_t index = 0;
+        for (const auto *k : entry->keys->components) {
+            INTERNAL_CHECK(key != nullptr && index < key->keyElements.size(),
+                           "%1%: more key values than key elements", entry);
+            matchKey->append(keyValue(key->keyElements.at(index++), k));
+        }
+        if (const auto *call = entry->action->to<IR::MethodCallExpression>()) {
+            const auto *path = call->method->to<IR::PathExpression>();
+            const auto *decl = path ? ctx->refMap->getDeclaration(path->path, true) : nullptr;
+            const auto *action = decl ? decl->to<IR::P4Action>() : nullptr;
+            INTERNAL_CHECK(action != nullptr, "%1%: should be an action name", call->method);
+            auto found = ctx->structure->actionIds.find(action);
+            INTERNAL_CHECK(found != ctx->structure->actionIds.end(), "Could not find id for %1%",
+                           action);
+            auto *actionEntry = new JsonObject();
+            actionEntry->emplace("action_id", found->second);
+            auto *data = mkArrayField(actionEntry, "action_data"_cs);
+            for (const auto *argument : *call->arguments) {
+                if (const auto *constant = argument->expression->to<IR::Constant>())
+                    data->append(stringRepr(constant->value, 0));
+                else
+                    error(ErrorType::ERR_EXPECTED,
+                          "%1%: argument must evaluate to a constant integer", argument);
+            }
+            object->emplace("action_entry", actionEntry);
+        } else {
+            error(ErrorType::ERR_INVALID, "Invalid action '%1%' in entries list.", entry->action);
+        }
+        big_int value = priority;
+        if (const auto *annotation = findAnnotation(entry, "priority"_cs)) {
+            if (annotation->annotationKind() == 0) {
+                // A body left as raw text: the program's error, not ours.
+                error(ErrorType::ERR_INVALID, "Invalid priority value %1%; must be constant.",
+                      annotation);
+                continue;
+            }
+            const auto &exprs = annotation->getExpr();
+            if (exprs.size() > 1) error(ErrorType::ERR_INVALID, "Invalid priority value %1%", annotation);
+            if (!exprs.empty()) {
+                if (const auto *constant = exprs.at(0)->to<IR::Constant>())
+                    value = constant->value;
+                else
+                    error(ErrorType::ERR_INVALID, "Invalid priority value %1%; must be constant.",
+                          annotation);
+            }
+        }
+        object->emplace("priority", value);
+        entries->append(object);
+        priority++;
+    }
+}
+
+template class SharedActionSelectorCheck<Standard::Arch::PNA>;
+template class ControlConverter<Standard::Arch::PNA>;
+
+}  // namespace P4::VESKA

@@ -1,0 +1,315 @@
+#include "backends/veska/common/controlFlowGraph.h"
+
+#include <map>
+#include <string>
+
+#include "lib/ordered_map.h"
+
+#include "frontends/p4/methodInstance.h"
+#include "frontends/p4/tableApply.h"
+#include "lib/error.h"
+#include "lib/exceptions.h"
+#include "lib/log.h"
+
+namespace P4::VESKA {
+
+unsigned CFG::Node::crtId = 0;
+
+CFG::TableNode::TableNode(const IR::P4Table *table, const IR::Expression *invocation)
+    : Node(table->controlPlaneName()), table(table), invocation(invocation) {
+    INTERNAL_CHECK(invocation != nullptr, "%1%: Null invocation", table);
+}
+
+CFG::IfNode::IfNode(const IR::IfStatement *statement) : statement(statement) {
+    name = cstring("node_" + std::to_string(id));
+}
+
+CFG::Edge::Edge(Node *node) : Edge(node, EdgeKind::Unconditional, cstring()) {}
+CFG::Edge::Edge(Node *node, bool value)
+    : Edge(node, value ? EdgeKind::True : EdgeKind::False, cstring()) {}
+CFG::Edge::Edge(Node *node, cstring label) : Edge(node, EdgeKind::Label, label) {}
+CFG::Edge::Edge(Node *node, EdgeKind kind, cstring label)
+    : kind(kind), endpoint(node), label(label) {
+    INTERNAL_CHECK(node != nullptr, "Null node");
+}
+
+bool CFG::Edge::boolValue() const {
+    if (kind == EdgeKind::True) return true;
+    if (kind == EdgeKind::False) return false;
+    INTERNAL_BUG("Edge is not Boolean");
+}
+
+namespace {
+const char *nameOf(const CFG::Node *node) {
+    return node->name.isNull() ? "<null>" : node->name.c_str();
+}
+}  // namespace
+
+void CFG::Edge::dbprint(std::ostream &out) const {
+    out << nameOf(endpoint);
+    switch (kind) {
+        case EdgeKind::True:
+            out << "(true)";
+            break;
+        case EdgeKind::False:
+            out << "(false)";
+            break;
+        case EdgeKind::Label:
+            out << "(" << label << ")";
+            break;
+        case EdgeKind::Unconditional:
+            break;
+    }
+}
+
+void CFG::EdgeSet::dbprint(std::ostream &out) const {
+    for (const auto *edge : edges) out << " " << static_cast<const void *>(edge);
+}
+
+bool CFG::EdgeSet::isDestination(const Node *node) const {
+    for (const auto *edge : edges) {
+        if (edge->endpoint == node) return true;
+        const auto *mine = edge->endpoint->to<TableNode>();
+        const auto *theirs = node->to<TableNode>();
+        if (mine && theirs && mine->table == theirs->table) return true;
+    }
+    return false;
+}
+
+bool CFG::EdgeSet::checkSame(const EdgeSet &other) const {
+    if (edges.size() != other.edges.size()) return false;
+    for (const auto *edge : edges)
+        if (!other.isDestination(edge->endpoint)) return false;
+    for (const auto *edge : other.edges)
+        if (!isDestination(edge->endpoint)) return false;
+    return true;
+}
+
+void CFG::Node::dbprint(std::ostream &out) const {
+    out << nameOf(this) << " =>";
+    for (const auto *edge : successors.edges) out << " " << static_cast<const void *>(edge);
+}
+
+void CFG::Node::addPredecessors(const EdgeSet *set) {
+    LOG2("Add to predecessors of " << name << ":" << set);
+    if (set == nullptr) return;
+    predecessors.mergeWith(set);
+}
+
+void CFG::Node::computeSuccessors() {
+    for (auto *edge : predecessors.edges)
+        edge->endpoint->successors.emplace(new Edge(this, edge->kind, edge->label));
+}
+
+void CFG::dbprintNode(std::ostream &out, Node *node, std::set<Node *> &done) const {
+    if (!done.insert(node).second) return;
+    for (auto *edge : node->successors.edges) dbprintNode(out, edge->endpoint, done);
+    out << std::endl << node;
+}
+
+void CFG::dbprint(std::ostream &out) const {
+    out << "CFG for " << control;
+    std::set<Node *> done;
+    for (auto *node : nodes) dbprintNode(out, node, done);
+}
+
+CFG::TableNode *CFG::makeNode(const IR::P4Table *table, const IR::Expression *invocation) {
+    auto *node = new TableNode(table, invocation);
+    nodes.emplace(node);
+    return node;
+}
+
+CFG::IfNode *CFG::makeNode(const IR::IfStatement *statement) {
+    auto *node = new IfNode(statement);
+    nodes.emplace(node);
+    return node;
+}
+
+CFG::DummyNode *CFG::makeNode(cstring name) {
+    auto *node = new DummyNode(name);
+    nodes.emplace(node);
+    return node;
+}
+
+namespace {
+
+// Walks a control body, keeping the edges through which control reaches
+// the statement being visited.
+class CFGBuilder : public Inspector {
+    CFG *cfg;
+    const CFG::EdgeSet *live;
+    ReferenceMap *refMap;
+    TypeMap *typeMap;
+
+ public:
+    CFGBuilder(CFG *cfg, ReferenceMap *refMap, TypeMap *typeMap)
+        : cfg(cfg), live(new CFG::EdgeSet(new CFG::Edge(cfg->entryNode))), refMap(refMap),
+          typeMap(typeMap) {
+        setName("CFGBuilder");
+    }
+    const CFG::EdgeSet *liveEdges() const { return live; }
+
+    bool preorder(const IR::ReturnStatement *) override {
+        cfg->exitNode->addPredecessors(live);
+        live = new CFG::EdgeSet();
+        return false;
+    }
+    bool preorder(const IR::ExitStatement *) override {
+        cfg->exitNode->addPredecessors(live);
+        live = new CFG::EdgeSet();
+        return false;
+    }
+    bool preorder(const IR::EmptyStatement *) override { return false; }
+    bool preorder(const IR::Statement *) override { return false; }
+    bool preorder(const IR::BlockStatement *block) override {
+        for (const auto *component : block->components)
+            if (const auto *statement = component->to<IR::Statement>()) visit(statement);
+        return false;
+    }
+    bool preorder(const IR::MethodCallStatement *statement) override {
+        auto *instance = MethodInstance::resolve(statement->methodCall, refMap, typeMap);
+        const auto *apply = instance ? instance->to<ApplyMethod>() : nullptr;
+        if (apply == nullptr) return false;
+        const auto *table = apply->object ? apply->object->to<IR::P4Table>() : nullptr;
+        if (table == nullptr) {
+            error(ErrorType::ERR_INVALID, "%1%: apply method must be on a table", statement);
+            return false;
+        }
+        auto *node = cfg->makeNode(table, statement->methodCall);
+        node->addPredecessors(live);
+        live = new CFG::EdgeSet(new CFG::Edge(node));
+        return false;
+    }
+    bool preorder(const IR::IfStatement *statement) override {
+        bool thenValue = true;
+        const auto *table = TableApplySolver::isHit(statement->condition, refMap, typeMap);
+        if (table == nullptr) {
+            if (const auto *negation = statement->condition->to<IR::LNot>()) {
+                table = TableApplySolver::isHit(negation->expr, refMap, typeMap);
+                if (table != nullptr) thenValue = false;
+            }
+        }
+        CFG::Node *node;
+        if (table != nullptr)
+            node = cfg->makeNode(table, statement->condition);
+        else
+            node = cfg->makeNode(statement);
+        node->addPredecessors(live);
+        live = new CFG::EdgeSet(new CFG::Edge(node, thenValue));
+        visit(statement->ifTrue);
+        auto *out = new CFG::EdgeSet();
+        out->mergeWith(live);
+        if (statement->ifFalse != nullptr) {
+            live = new CFG::EdgeSet(new CFG::Edge(node, !thenValue));
+            visit(statement->ifFalse);
+            out->mergeWith(live);
+        } else {
+            out->emplace(new CFG::Edge(node, !thenValue));
+        }
+        live = out;
+        return false;
+    }
+    bool preorder(const IR::SwitchStatement *statement) override {
+        const auto *table = TableApplySolver::isActionRun(statement->expression, refMap, typeMap);
+        INTERNAL_CHECK(table != nullptr, "%1%: unexpected switch statement expression",
+                       statement->expression);
+        auto *node = cfg->makeNode(table, statement->expression);
+        node->addPredecessors(live);
+        auto *out = new CFG::EdgeSet(new CFG::Edge(node));
+        auto *labels = new CFG::EdgeSet();
+        live = new CFG::EdgeSet();
+        for (const auto *switchCase : statement->cases) {
+            cstring label;
+            if (switchCase->label->is<IR::DefaultExpression>()) {
+                label = "default"_cs;
+            } else {
+                const auto *path = switchCase->label->to<IR::PathExpression>();
+                INTERNAL_CHECK(path != nullptr, "%1%: unexpected switch label",
+                               switchCase->label);
+                label = path->path->name.name;
+            }
+            labels->emplace(new CFG::Edge(node, label));
+            if (switchCase->statement != nullptr) {
+                live = labels;
+                visit(switchCase->statement);
+                labels = new CFG::EdgeSet();
+            }
+            out->mergeWith(live);
+        }
+        live = out;
+        return false;
+    }
+};
+
+}  // namespace
+
+void CFG::build(const IR::P4Control *control, ReferenceMap *refMap, TypeMap *typeMap) {
+    this->control = control;
+    entryNode = makeNode(cstring(control->name.name.string() + ".entry"));
+    exitNode = makeNode(cstring::empty);
+    CFGBuilder builder(this, refMap, typeMap);
+    INTERNAL_CHECK(control->body != nullptr, "%1%: control without a body", control);
+    control->body->apply(builder);
+    LOG2("Before exit " << builder.liveEdges());
+    exitNode->addPredecessors(builder.liveEdges());
+    for (auto *node : nodes) node->computeSuccessors();
+    LOG2(this);
+}
+
+bool CFG::dfs(Node *node, std::set<Node *> &visited,
+              std::set<const IR::P4Table *> &stack) const {
+    const auto *tableNode = node->to<TableNode>();
+    if (tableNode != nullptr && stack.count(tableNode->table)) {
+        error(ErrorType::ERR_INVALID,
+              "Program can not be implemented on this target since it contains a path from "
+              "table %1% back to itself",
+              tableNode->table);
+        return false;
+    }
+    if (visited.count(node)) return true;
+    if (tableNode != nullptr) stack.insert(tableNode->table);
+    for (auto *edge : node->successors.edges)
+        if (!dfs(edge->endpoint, visited, stack)) return false;
+    if (tableNode != nullptr) stack.erase(tableNode->table);
+    visited.insert(node);
+    return true;
+}
+
+bool CFG::checkImplementable() const {
+    std::set<Node *> visited;
+    std::set<const IR::P4Table *> stack;
+    for (auto *node : nodes)
+        if (!dfs(node, visited, stack)) return false;
+    // Grouped in the order of each table's first node.
+    ordered_map<const IR::P4Table *, ordered_set<TableNode *>> byTable;
+    for (auto *node : nodes)
+        if (auto *tableNode = node->to<TableNode>()) byTable[tableNode->table].emplace(tableNode);
+    for (auto &entry : byTable)
+        if (entry.second.size() > 1 && !checkMergeable(entry.second)) return false;
+    return true;
+}
+
+bool CFG::checkMergeable(const ordered_set<TableNode *> &tableNodes) const {
+    TableNode *first = nullptr;
+    for (auto *node : tableNodes) {
+        if (first == nullptr) {
+            first = node;
+            continue;
+        }
+        if (!first->successors.checkSame(node->successors)) {
+            error(ErrorType::ERR_INVALID,
+                  "Program is not supported by this target, because table %1% has multiple "
+                  "successors",
+                  node->table);
+            return false;
+        }
+    }
+    return true;
+}
+
+Util::IJson *nodeName(const CFG::Node *node) {
+    if (node->name.isNullOrEmpty()) return Util::JsonValue::null;
+    return new Util::JsonValue(node->name);
+}
+
+}  // namespace P4::VESKA

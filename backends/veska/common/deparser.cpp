@@ -1,0 +1,137 @@
+#include "backends/veska/common/deparser.h"
+
+#include "backends/veska/common/JsonObjects.h"
+#include "backends/veska/common/expression.h"
+#include "backends/veska/common/extern.h"
+#include "frontends/common/resolveReferences/referenceMap.h"
+#include "frontends/p4/methodInstance.h"
+#include "frontends/p4/typeChecking/typeMap.h"
+#include "lib/error.h"
+#include "lib/exceptions.h"
+
+namespace P4::VESKA {
+
+using Util::IJson;
+using Util::JsonArray;
+using Util::JsonObject;
+
+DeparserConverter::DeparserConverter(ConversionContext *ctx, cstring name)
+    : ctx(ctx), name(name), corelib(P4CoreLibrary::instance()) {
+    setName("DeparserConverter");
+}
+
+bool DeparserConverter::preorder(const IR::P4Control *control) {
+    ctx->json->deparsers->append(convertDeparser(control));
+    convertLocalInstances(ctx, control->controlLocals, true, false);
+    return false;
+}
+
+JsonObject *DeparserConverter::convertDeparser(const IR::P4Control *control) {
+    auto *result = new JsonObject();
+    result->emplace("name", name);
+    result->emplace("id", nextId("deparser"_cs));
+    result->emplace_non_null("source_info"_cs, control->sourceInfoJsonObj());
+    auto *order = mkArrayField(result, "order"_cs);
+    auto *primitives = mkArrayField(result, "primitives"_cs);
+    convertDeparserBody(control->body->components, order, primitives);
+    return result;
+}
+
+bool DeparserConverter::convertCall(const IR::MethodCallStatement *s,
+                                    const IR::MethodCallExpression *call, JsonArray *order,
+                                    JsonArray *primitives) {
+    auto *conv = ctx->conv;
+    auto *instance = MethodInstance::resolve(s->methodCall, ctx->refMap, ctx->typeMap);
+    if (const auto *em = instance ? instance->to<ExternMethod>() : nullptr) {
+        cstring type = em->originalExternType->name.name;
+        cstring method = em->method->name.name;
+        if (type == corelib.packetOut.name) {
+            if (method != corelib.packetOut.emit.name) return true;
+            INTERNAL_CHECK(call->arguments->size() == 1, "Expected exactly 1 argument for %1%",
+                           call);
+            const auto *header = call->arguments->at(0)->expression;
+            const auto *headerType = ctx->typeMap->getType(header, true);
+            if (!headerType->is<IR::Type_Header>()) {
+                error(ErrorType::ERR_UNSUPPORTED,
+                      "%1%: emit only supports header arguments, not %2%", header, headerType);
+                return true;
+            }
+            auto *json = conv->convert(header, true, true, false);
+            IJson *value = nullptr;
+            if (auto *object = json ? json->to<JsonObject>() : nullptr) {
+                auto found = object->find("value");
+                if (found != object->end()) value = found->second;
+            }
+            order->append(value);
+            return true;
+        }
+        if (type == "InternetChecksum" &&
+            (method == "clear" || method == "add" || method == "subtract" ||
+             method == "get_state" || method == "set_state" || method == "get")) {
+            conv->simpleExpressionsOnly = false;
+            auto *json = ExternConverter::cvtExternObject(ctx, em, call, s, true);
+            if (json != nullptr) primitives->append(json);
+            conv->simpleExpressionsOnly = true;
+            return true;
+        }
+        return false;
+    }
+    if (const auto *ef = instance ? instance->to<ExternFunction>() : nullptr) {
+        conv->simpleExpressionsOnly = false;
+        auto *json = ExternConverter::cvtExternFunction(ctx, ef, call, s, true);
+        conv->simpleExpressionsOnly = true;
+        if (json != nullptr) primitives->append(json);
+        return true;
+    }
+    return false;
+}
+
+void DeparserConverter::convertDeparserBody(const IR::IndexedVector<IR::StatOrDecl> &body,
+                                            JsonArray *order, JsonArray *primitives) {
+    auto *conv = ctx->conv;
+    // Restored on the way out: a caller's own setting survives the deparser.
+    bool found = conv->simpleExpressionsOnly;
+    conv->simpleExpressionsOnly = true;
+    for (const auto *s : body) {
+        if (const auto *block = s->to<IR::BlockStatement>()) {
+            convertDeparserBody(block->components, order, primitives);
+            continue;
+        }
+        if (s->is<IR::ReturnStatement>() || s->is<IR::ExitStatement>()) break;
+        if (s->is<IR::EmptyStatement>()) continue;
+        if (const auto *assign = s->to<IR::AssignmentStatement>()) {
+            if (const auto *call = assign->right->to<IR::MethodCallExpression>()) {
+                auto *instance = MethodInstance::resolve(call, ctx->refMap, ctx->typeMap);
+                const auto *em = instance ? instance->to<ExternMethod>() : nullptr;
+                if (em && em->originalExternType->name.name == "InternetChecksum" &&
+                    (em->method->name.name == "get" || em->method->name.name == "get_state")) {
+                    auto *arguments = new IR::Vector<IR::Argument>();
+                    arguments->push_back(new IR::Argument(assign->left));
+                    auto *rewritten = new IR::MethodCallExpression(
+                        call->srcInfo, call->type, call->method, call->typeArguments, arguments);
+                    if (convertCall(new IR::MethodCallStatement(call->srcInfo, call), rewritten,
+                                    order, primitives))
+                        continue;
+                }
+            } else if (assign->right->is<IR::Constant>()) {
+                conv->simpleExpressionsOnly = false;
+                auto *primitive = new JsonObject();
+                auto *params = mkParameters(primitive);
+                params->append(conv->convertLeftValue(assign->left));
+                bool isBool = ctx->typeMap->getType(assign->left, true)->is<IR::Type_Boolean>();
+                params->append(conv->convert(assign->right, true, true, isBool));
+                primitive->emplace("op", "set");
+                primitives->append(primitive);
+                conv->simpleExpressionsOnly = true;
+                continue;
+            }
+        } else if (const auto *call = s->to<IR::MethodCallStatement>()) {
+            if (convertCall(call, call->methodCall, order, primitives)) continue;
+        }
+        error(ErrorType::ERR_UNSUPPORTED, "%1%: not supported within a deparser on this target",
+              s);
+    }
+    conv->simpleExpressionsOnly = found;
+}
+
+}  // namespace P4::VESKA

@@ -1,0 +1,35 @@
+#ifndef BACKENDS_VESKA_COMMON_DEPARSER_H_
+#define BACKENDS_VESKA_COMMON_DEPARSER_H_
+
+#include "backends/veska/common/helpers.h"
+#include "frontends/p4/coreLibrary.h"
+#include "ir/ir.h"
+#include "ir/visitor.h"
+#include "lib/json.h"
+
+namespace P4::VESKA {
+
+/// Writes the deparser control as a "deparsers" entry: the headers it
+/// emits, in order, and the primitives of its checksum work.
+class DeparserConverter : public Inspector {
+    ConversionContext *ctx;
+    cstring name;
+    P4CoreLibrary &corelib;
+
+ public:
+    DeparserConverter(ConversionContext *ctx, cstring name);
+
+    bool preorder(const IR::P4Control *control) override;
+    Util::JsonObject *convertDeparser(const IR::P4Control *control);
+    void convertDeparserBody(const IR::IndexedVector<IR::StatOrDecl> &body,
+                             Util::JsonArray *order, Util::JsonArray *primitives);
+
+ private:
+    /// Converts one call; false when the call is of no kind a deparser runs.
+    bool convertCall(const IR::MethodCallStatement *s, const IR::MethodCallExpression *call,
+                     Util::JsonArray *order, Util::JsonArray *primitives);
+};
+
+}  // namespace P4::VESKA
+
+#endif  // BACKENDS_VESKA_COMMON_DEPARSER_H_

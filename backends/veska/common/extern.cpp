@@ -1,0 +1,213 @@
+#include "backends/veska/common/extern.h"
+
+#include "backends/veska/common/JsonObjects.h"
+#include "backends/veska/common/expression.h"
+#include "frontends/p4-14/fromv1.0/v1model.h"
+#include "lib/error.h"
+#include "lib/exceptions.h"
+#include "lib/log.h"
+#include "lib/stringify.h"
+
+namespace P4::VESKA {
+
+using Util::IJson;
+using Util::JsonArray;
+using Util::JsonObject;
+
+ordered_map<cstring, ExternConverter *> *ExternConverter::cvtForType = nullptr;
+
+void ExternConverter::registerExternConverter(cstring name, ExternConverter *converter) {
+    // Function-local, so that it exists whatever the order of initialisers.
+    static ordered_map<cstring, ExternConverter *> registry;
+    cvtForType = &registry;
+    registry[name] = converter;
+    LOG3("registered extern " << name);
+}
+
+ExternConverter *ExternConverter::get(cstring name) {
+    static ExternConverter defaultCvt;
+    if (cvtForType == nullptr) return &defaultCvt;
+    auto found = cvtForType->find(name);
+    return found == cvtForType->end() ? &defaultCvt : found->second;
+}
+
+IJson *ExternConverter::cvtExternObject(ConversionContext *ctx, const ExternMethod *em,
+                                        const IR::MethodCallExpression *mc,
+                                        const IR::StatOrDecl *s, const bool &emitExterns) {
+    return get(em->originalExternType->name.name)
+        ->convertExternObject(ctx, em, mc, s, emitExterns);
+}
+
+void ExternConverter::cvtExternInstance(ConversionContext *ctx, const IR::Declaration *decl,
+                                        const IR::ExternBlock *eb, const bool &emitExterns) {
+    get(eb->type->name.name)->convertExternInstance(ctx, decl, eb, emitExterns);
+}
+
+IJson *ExternConverter::cvtExternFunction(ConversionContext *ctx, const ExternFunction *ef,
+                                          const IR::MethodCallExpression *mc,
+                                          const IR::StatOrDecl *s, bool emitExterns) {
+    return get(ef->method->name.name)->convertExternFunction(ctx, ef, mc, s, emitExterns);
+}
+
+IJson *ExternConverter::convertExternObject(ConversionContext *ctx, const ExternMethod *em,
+                                            const IR::MethodCallExpression *mc,
+                                            const IR::StatOrDecl *, const bool &emitExterns) {
+    if (!emitExterns) {
+        error(ErrorType::ERR_UNKNOWN, "Unknown extern method %1% from type %2%", em->method->name,
+              em->originalExternType->name);
+        return nullptr;
+    }
+    auto *primitive = mkPrimitive(cstring("_" + em->originalExternType->name.name.string() + "_" +
+                                          em->method->name.name.string()));
+    auto *parameters = mkParameters(primitive);
+    primitive->emplace_non_null("source_info"_cs, mc->sourceInfoJsonObj());
+    auto *object = new JsonObject();
+    object->emplace("type", "extern");
+    object->emplace("value", em->object->controlPlaneName());
+    parameters->append(object);
+    for (const auto *argument : *mc->arguments)
+        parameters->append(ctx->conv->convert(argument->expression, true, true, false));
+    return primitive;
+}
+
+void ExternConverter::convertExternInstance(ConversionContext *ctx, const IR::Declaration *decl,
+                                            const IR::ExternBlock *eb, const bool &emitExterns) {
+    if (!emitExterns) {
+        error(ErrorType::ERR_UNKNOWN, "%1%: unknown extern instance", eb->type->name);
+        return;
+    }
+    auto *attributes = new JsonArray();
+    for (const auto *param : eb->getConstructorParameters()->parameters) {
+        const auto *value = eb->getParameterValue(param->name.name);
+        if (const auto *constant = value ? value->to<IR::Constant>() : nullptr) {
+            JsonObjects::add_extern_attribute(param->name.name, "hexstr"_cs,
+                                              Util::toString(constant->value, 0, false, 16),
+                                              attributes);
+        } else if (const auto *text = value ? value->to<IR::StringLiteral>() : nullptr) {
+            JsonObjects::add_extern_attribute(param->name.name, "string"_cs, text->value,
+                                              attributes);
+        } else {
+            modelError("%1%: parameter type not unsupported", param->type);
+        }
+    }
+    ctx->json->add_extern(decl->controlPlaneName(), eb->type->name.name, attributes);
+}
+
+IJson *ExternConverter::convertExternFunction(ConversionContext *ctx, const ExternFunction *ef,
+                                              const IR::MethodCallExpression *mc,
+                                              const IR::StatOrDecl *s, bool emitExterns) {
+    if (!emitExterns) {
+        error(ErrorType::ERR_UNKNOWN, "%1%: unknown extern function", ef->method->name);
+        return nullptr;
+    }
+    auto *primitive = mkPrimitive(ef->method->name.name);
+    if (s != nullptr) primitive->emplace_non_null("source_info"_cs, s->sourceInfoJsonObj());
+    auto *parameters = mkParameters(primitive);
+    for (const auto *argument : *mc->arguments)
+        parameters->append(ctx->conv->convert(argument->expression, true, true, false));
+    return primitive;
+}
+
+cstring ExternConverter::convertHashAlgorithm(cstring algorithm) {
+    const auto &names = P4V1::V1Model::instance.algorithm;
+    for (const auto *known : {&names.crc32, &names.crc32_custom, &names.crc16, &names.crc16_custom,
+                              &names.random, &names.identity, &names.csum16, &names.xor16})
+        if (algorithm == known->name) return known->name;
+    error(ErrorType::ERR_UNSUPPORTED, "Unsupported algorithm %1%", algorithm);
+    return cstring::empty;
+}
+
+void ExternConverter::modelError(const char *format, const IR::Node *node) {
+    if (node == nullptr) return;
+    std::string text = std::string(format) + ". Are you using an up-to-date v1model.p4?";
+    error(ErrorType::ERR_MODEL, text.c_str(), node);
+}
+
+JsonObject *ExternConverter::convertAssertAssume(ConversionContext *ctx,
+                                                 const IR::MethodCallExpression *mc,
+                                                 const ExternFunction *ef) {
+    if (mc->arguments->size() != 1) {
+        error(ErrorType::ERR_EXPECTED, "Expected 1 arguments for %1%", mc);
+        return nullptr;
+    }
+    auto *primitive = mkPrimitive(ef->method->name.name);
+    auto *parameters = mkParameters(primitive);
+    parameters->append(ctx->conv->convert(mc->arguments->at(0)->expression, true, true, true));
+    primitive->emplace_non_null("source_info"_cs, mc->sourceInfoJsonObj());
+    return primitive;
+}
+
+void ExternConverter::addToFieldList(ConversionContext *ctx, const IR::Expression *e,
+                                     JsonArray *elements) {
+    appendFieldList(ctx, e, elements);
+}
+
+unsigned ExternConverter::createFieldList(ConversionContext *ctx, const IR::Expression *e,
+                                          cstring group, cstring listName,
+                                          JsonArray *destination) {
+    auto *list = new JsonObject();
+    destination->append(list);
+    unsigned id = nextId(group);
+    list->emplace("id", id);
+    list->emplace("name", listName);
+    list->emplace_non_null("source_info"_cs, e->sourceInfoJsonObj());
+    auto *elements = mkArrayField(list, "elements"_cs);
+    addToFieldList(ctx, e, elements);
+    return id;
+}
+
+cstring ExternConverter::createCalculation(ConversionContext *ctx, cstring algo,
+                                           const IR::Expression *fields, JsonArray *calculations,
+                                           bool withPayload, const IR::Node *sourcePositionNode) {
+    return buildCalculation(ctx, algo, fields, calculations, withPayload, sourcePositionNode,
+                            &ExternConverter::modelError);
+}
+
+void convertLocalInstances(ConversionContext *ctx, const IR::IndexedVector<IR::Declaration> &locals,
+                           bool emitExterns, bool skipContainers) {
+    for (const auto *local : locals) {
+        if (local->is<IR::Declaration_Constant>() || local->is<IR::Declaration_Variable>() ||
+            local->is<IR::P4Action>() || local->is<IR::P4Table>())
+            continue;
+        if (const auto *instance = local->to<IR::Declaration_Instance>()) {
+            const auto *block = instanceBlock(ctx->structure, instance);
+            if (skipContainers && (block->is<IR::ControlBlock>() || block->is<IR::ParserBlock>()))
+                continue;
+            if (const auto *eb = block->to<IR::ExternBlock>()) {
+                ExternConverter::cvtExternInstance(ctx, instance, eb, emitExterns);
+                continue;
+            }
+        }
+        INTERNAL_UNIMPLEMENTED("%1%: not yet handled", local);
+    }
+}
+
+IJson *ExternConverter_assert::convertExternFunction(ConversionContext *ctx,
+                                                     const ExternFunction *ef,
+                                                     const IR::MethodCallExpression *mc,
+                                                     const IR::StatOrDecl *, bool) {
+    return convertAssertAssume(ctx, mc, ef);
+}
+
+IJson *ExternConverter_assume::convertExternFunction(ConversionContext *ctx,
+                                                     const ExternFunction *ef,
+                                                     const IR::MethodCallExpression *mc,
+                                                     const IR::StatOrDecl *, bool) {
+    return convertAssertAssume(ctx, mc, ef);
+}
+
+// In the translation unit of the registry itself, so that any program that
+// converts an extern also links, and therefore runs, these registrations.
+ExternConverter_assert ExternConverter_assert::singleton;
+ExternConverter_assume ExternConverter_assume::singleton;
+
+namespace {
+struct RegisterCoreFunctions {
+    RegisterCoreFunctions() {
+        ExternConverter::registerExternConverter("assert"_cs, &ExternConverter_assert::singleton);
+        ExternConverter::registerExternConverter("assume"_cs, &ExternConverter_assume::singleton);
+    }
+} registerCoreFunctions;
+}  // namespace
+
+}  // namespace P4::VESKA

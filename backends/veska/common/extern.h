@@ -1,0 +1,83 @@
+#ifndef BACKENDS_VESKA_COMMON_EXTERN_H_
+#define BACKENDS_VESKA_COMMON_EXTERN_H_
+
+#include "backends/veska/common/helpers.h"
+#include "frontends/p4/methodInstance.h"
+#include "ir/ir.h"
+#include "lib/cstring.h"
+#include "lib/json.h"
+#include "lib/ordered_map.h"
+
+namespace P4::VESKA {
+
+/// The converter of one extern type (or extern function), found by name in
+/// a registry that static initialisers fill before `main`. The base class
+/// is the converter of every name nobody registered: it writes generic
+/// primitives and instances when `emitExterns` allows it.
+class ExternConverter {
+ public:
+    virtual Util::IJson *convertExternObject(ConversionContext *ctx, const ExternMethod *em,
+                                             const IR::MethodCallExpression *mc,
+                                             const IR::StatOrDecl *s, const bool &emitExterns);
+    virtual void convertExternInstance(ConversionContext *ctx, const IR::Declaration *decl,
+                                       const IR::ExternBlock *eb, const bool &emitExterns);
+    virtual Util::IJson *convertExternFunction(ConversionContext *ctx, const ExternFunction *ef,
+                                               const IR::MethodCallExpression *mc,
+                                               const IR::StatOrDecl *s, bool emitExterns);
+
+    /// Null until the first registration.
+    static ordered_map<cstring, ExternConverter *> *cvtForType;
+
+    static void registerExternConverter(cstring name, ExternConverter *converter);
+    static ExternConverter *get(cstring name);
+    static Util::IJson *cvtExternObject(ConversionContext *ctx, const ExternMethod *em,
+                                        const IR::MethodCallExpression *mc,
+                                        const IR::StatOrDecl *s, const bool &emitExterns);
+    static void cvtExternInstance(ConversionContext *ctx, const IR::Declaration *decl,
+                                  const IR::ExternBlock *eb, const bool &emitExterns);
+    static Util::IJson *cvtExternFunction(ConversionContext *ctx, const ExternFunction *ef,
+                                          const IR::MethodCallExpression *mc,
+                                          const IR::StatOrDecl *s, bool emitExterns);
+    /// The target's name of a hash algorithm; "" (and an error) when unknown.
+    static cstring convertHashAlgorithm(cstring algorithm);
+
+    /// Reports a mismatch between the program and the architecture model.
+    static void modelError(const char *format, const IR::Node *node);
+    Util::JsonObject *convertAssertAssume(ConversionContext *ctx,
+                                          const IR::MethodCallExpression *mc,
+                                          const ExternFunction *ef);
+    void addToFieldList(ConversionContext *ctx, const IR::Expression *e,
+                        Util::JsonArray *elements);
+    unsigned createFieldList(ConversionContext *ctx, const IR::Expression *e, cstring group,
+                             cstring listName, Util::JsonArray *destination);
+    cstring createCalculation(ConversionContext *ctx, cstring algo, const IR::Expression *fields,
+                              Util::JsonArray *calculations, bool withPayload,
+                              const IR::Node *sourcePositionNode);
+};
+
+/// Converts the extern instances among a control's local declarations;
+/// constants, variables, actions and tables are passed over. Instances of
+/// controls and parsers are passed over too when `skipContainers`, else they
+/// are, like any other declaration, not handled.
+void convertLocalInstances(ConversionContext *ctx, const IR::IndexedVector<IR::Declaration> &locals,
+                           bool emitExterns, bool skipContainers);
+
+class ExternConverter_assert : public ExternConverter {
+ public:
+    Util::IJson *convertExternFunction(ConversionContext *ctx, const ExternFunction *ef,
+                                       const IR::MethodCallExpression *mc,
+                                       const IR::StatOrDecl *s, bool emitExterns) override;
+    static ExternConverter_assert singleton;
+};
+
+class ExternConverter_assume : public ExternConverter {
+ public:
+    Util::IJson *convertExternFunction(ConversionContext *ctx, const ExternFunction *ef,
+                                       const IR::MethodCallExpression *mc,
+                                       const IR::StatOrDecl *s, bool emitExterns) override;
+    static ExternConverter_assume singleton;
+};
+
+}  // namespace P4::VESKA
+
+#endif  // BACKENDS_VESKA_COMMON_EXTERN_H_

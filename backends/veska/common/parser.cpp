@@ -1,0 +1,467 @@
+#include "backends/veska/common/parser.h"
+
+#include "backends/veska/common/JsonObjects.h"
+#include "backends/veska/common/expression.h"
+#include "backends/veska/common/extern.h"
+#include "frontends/common/resolveReferences/referenceMap.h"
+#include "frontends/p4-14/fromv1.0/v1model.h"
+#include "frontends/p4/methodInstance.h"
+#include "frontends/p4/typeChecking/typeMap.h"
+#include "lib/error.h"
+#include "lib/exceptions.h"
+#include "lib/log.h"
+
+namespace P4::VESKA {
+
+using Util::IJson;
+using Util::JsonArray;
+using Util::JsonObject;
+using Util::JsonValue;
+
+namespace {
+
+const char *const checksumType = "InternetChecksum";
+
+bool isChecksumMethod(const ExternMethod *em) {
+    if (em->originalExternType->name.name != checksumType) return false;
+    cstring m = em->method->name.name;
+    return m == "clear" || m == "add" || m == "subtract" || m == "get_state" ||
+           m == "set_state" || m == "get";
+}
+
+// The extern method a call resolves to when it is `get` (or, with
+// `withState`, `get_state`) of an InternetChecksum.
+const ExternMethod *checksumRead(const IR::Expression *e, ConversionContext *ctx,
+                                 bool withState) {
+    const auto *call = e->to<IR::MethodCallExpression>();
+    if (call == nullptr) return nullptr;
+    auto *instance = MethodInstance::resolve(call, ctx->refMap, ctx->typeMap);
+    const auto *em = instance ? instance->to<ExternMethod>() : nullptr;
+    if (em == nullptr || em->originalExternType->name.name != checksumType) return nullptr;
+    cstring m = em->method->name.name;
+    if (m == "get" || (withState && m == "get_state")) return em;
+    return nullptr;
+}
+
+IJson *valueMember(IJson *json) {
+    auto *object = json ? json->to<JsonObject>() : nullptr;
+    if (object == nullptr) return nullptr;
+    auto found = object->find("value");
+    return found == object->end() ? nullptr : found->second;
+}
+
+JsonObject *transition(const char *type, IJson *value, IJson *mask, IJson *next) {
+    auto *result = new JsonObject();
+    result->emplace("type", type);
+    result->emplace("value", value);
+    result->emplace("mask", mask);
+    result->emplace("next_state", next);
+    return result;
+}
+
+}  // namespace
+
+ParserConverter::ParserConverter(ConversionContext *ctx, cstring name)
+    : ctx(ctx), name(name), corelib(P4CoreLibrary::instance()) {
+    setName("ParserConverter");
+}
+
+cstring ParserConverter::jsonAssignment(const IR::Type *type) {
+    cstring composite = compositeAssignment(type);
+    return composite.isNull() ? "set"_cs : composite;
+}
+
+IJson *ParserConverter::stateName(IR::ID state) {
+    if (state.name == IR::ParserState::accept) return new JsonValue();
+    if (state.name == IR::ParserState::reject) {
+        // The target has no reject state.
+        warning(ErrorType::WARN_UNSUPPORTED, "Explicit transition to %1% not supported on this target",
+                state);
+        return new JsonValue();
+    }
+    return new JsonValue(state.name);
+}
+
+IJson *ParserConverter::createDefaultTransition() {
+    return transition("default", nullptr, nullptr, nullptr);
+}
+
+IJson *ParserConverter::convertPathExpression(const IR::PathExpression *pe) {
+    return transition("default", nullptr, nullptr, stateName(pe->path->name));
+}
+
+IJson *ParserConverter::convertSelectKey(const IR::SelectExpression *se) {
+    INTERNAL_CHECK(se != nullptr, "Null select expression");
+    return ctx->conv->convert(se->select, false, true, false);
+}
+
+void ParserConverter::convertSimpleKey(const IR::Expression *keySet, big_int &value,
+                                       big_int &mask) {
+    if (const auto *m = keySet->to<IR::Mask>()) {
+        const auto *v = m->left->to<IR::Constant>();
+        if (v == nullptr) {
+            error(ErrorType::ERR_INVALID, "%1%: must evaluate to a compile-time constant", m->left);
+            return;
+        }
+        const auto *k = m->right->to<IR::Constant>();
+        if (k == nullptr) {
+            error(ErrorType::ERR_INVALID, "%1%: must evaluate to a compile-time constant",
+                  m->right);
+            return;
+        }
+        value = v->value;
+        mask = k->value;
+    } else if (const auto *c = keySet->to<IR::Constant>()) {
+        value = c->value;
+        mask = -1;
+    } else if (const auto *b = keySet->to<IR::BoolLiteral>()) {
+        value = b->value ? 1 : 0;
+        mask = -1;
+    } else if (keySet->is<IR::DefaultExpression>()) {
+        value = 0;
+        mask = 0;
+    } else {
+        error(ErrorType::ERR_INVALID, "%1%: must evaluate to a compile-time constant", keySet);
+        value = 0;
+        mask = 0;
+    }
+}
+
+unsigned ParserConverter::combine(const IR::Expression *keySet, const IR::ListExpression *select,
+                                  big_int &value, big_int &mask, bool &isValueSet,
+                                  cstring &valueSetName) {
+    value = 0;
+    mask = 0;
+    isValueSet = false;
+    if (keySet->is<IR::DefaultExpression>()) return 0;
+    const auto *list = keySet->to<IR::ListExpression>();
+    if (list == nullptr) {
+        if (const auto *pe = keySet->to<IR::PathExpression>()) {
+            const auto *decl = ctx->refMap->getDeclaration(pe->path, true);
+            const auto *vs = decl->to<IR::P4ValueSet>();
+            INTERNAL_CHECK(vs != nullptr, "%1%: expected a value set", keySet);
+            valueSetName = vs->controlPlaneName();
+            isValueSet = true;
+            const auto *type = ctx->typeMap->getTypeType(vs->elementType, true);
+            return static_cast<unsigned>(type->width_bits() + 7) / 8;
+        }
+        INTERNAL_CHECK(select->components.size() == 1, "%1%: mismatched select/label", select);
+        convertSimpleKey(keySet, value, mask);
+        const auto *type = ctx->typeMap->getType(select->components.at(0), true);
+        return static_cast<unsigned>(type->width_bits() + 7) / 8;
+    }
+    INTERNAL_CHECK(list->components.size() == select->components.size(),
+                   "%1%: mismatched select", select);
+    bool allExact = true;
+    unsigned bytes = 0;
+    for (size_t i = 0; i < list->components.size(); i++) {
+        const auto *element = select->components.at(i);
+        int width = ctx->typeMap->getType(element, true)->width_bits();
+        INTERNAL_CHECK(width >= 1, "%1%: unknown width", element);
+        big_int v, m;
+        convertSimpleKey(list->components.at(i), v, m);
+        bytes += static_cast<unsigned>(width + 7) / 8;
+        unsigned shift = static_cast<unsigned>((width + 7) / 8 * 8);
+        value = (value << shift) + v;
+        if (m == -1)
+            m = Util::mask(static_cast<unsigned>(width));
+        else
+            allExact = false;
+        mask = (mask << shift) + m;
+        LOG3("Shifting " << " into key " << v << " &&& " << m << " result is " << value
+                         << " &&& " << mask);
+    }
+    if (allExact) mask = -1;
+    return bytes;
+}
+
+std::vector<IJson *> ParserConverter::convertSelectExpression(const IR::SelectExpression *se) {
+    std::vector<IJson *> result;
+    for (const auto *sc : se->selectCases) {
+        big_int value, mask;
+        bool isValueSet = false;
+        cstring valueSetName;
+        unsigned bytes = combine(sc->keyset, se->select, value, mask, isValueSet, valueSetName);
+        IJson *next = stateName(sc->state->path->name);
+        if (isValueSet) {
+            result.push_back(transition("parse_vset", new JsonValue(valueSetName), nullptr, next));
+        } else if (mask != 0) {
+            IJson *maskJson = mask == -1 ? nullptr : new JsonValue(stringRepr(mask, bytes));
+            result.push_back(
+                transition("hexstr", new JsonValue(stringRepr(value, bytes)), maskJson, next));
+        } else {
+            result.push_back(transition("default", nullptr, nullptr, next));
+        }
+    }
+    return result;
+}
+
+JsonObject *ParserConverter::extractParameter(const IR::Expression *header) {
+    const char *type = "regular";
+    IJson *converted = nullptr;
+    const auto *member = header->to<IR::Member>();
+    const auto *baseType = member ? ctx->typeMap->getType(member->expr, true) : nullptr;
+    if (member && baseType->is<IR::Type_Array>()) {
+        INTERNAL_CHECK(member->member.name == IR::Type_Array::next, "%1%: unsupported", header);
+        type = "stack";
+        converted = ctx->conv->convert(member->expr, true, true, false);
+    } else if (const auto *inner = member && baseType->is<IR::Type_HeaderUnion>()
+                                       ? member->expr->to<IR::Member>()
+                                       : nullptr;
+               inner && ctx->typeMap->getType(inner->expr, true)->is<IR::Type_Array>()) {
+        INTERNAL_CHECK(inner->member.name == IR::Type_Array::next, "%1%: unsupported", header);
+        type = "union_stack";
+        auto *stack = ctx->conv->convert(inner->expr, true, true, false);
+        JsonArray *value;
+        if (auto *array = stack->to<JsonArray>()) {
+            value = array->clone();
+        } else if (stack->is<JsonObject>()) {
+            value = new JsonArray();
+            value->append(valueMember(stack));
+        } else {
+            INTERNAL_BUG("unexpected");
+        }
+        value->append(member->member.name);
+        auto *object = new JsonObject();
+        object->emplace("value", value);
+        converted = object;
+    } else {
+        converted = ctx->conv->convert(header, true, true, false);
+    }
+    auto *result = new JsonObject();
+    result->emplace("type", type);
+    result->emplace("value", valueMember(converted));
+    return result;
+}
+
+const IR::MethodCallExpression *ParserConverter::rewriteChecksumRead(
+    const IR::AssignmentStatement *s) {
+    const IR::MethodCallExpression *call = nullptr;
+    const IR::Expression *other = nullptr;
+    if (checksumRead(s->right, ctx, true)) {
+        call = s->right->to<IR::MethodCallExpression>();
+    } else if (const auto *equ = s->right->to<IR::Equ>()) {
+        // The call on the right, or else, when the right is no call, on the left.
+        if (equ->right->is<IR::MethodCallExpression>()) {
+            if (checksumRead(equ->right, ctx, false)) {
+                call = equ->right->to<IR::MethodCallExpression>();
+                other = equ->left;
+            }
+        } else if (checksumRead(equ->left, ctx, false)) {
+            call = equ->left->to<IR::MethodCallExpression>();
+            other = equ->right;
+        }
+    }
+    if (call == nullptr) return nullptr;
+    auto *arguments = new IR::Vector<IR::Argument>();
+    arguments->push_back(new IR::Argument(s->left));
+    if (other != nullptr) arguments->push_back(new IR::Argument(other));
+    return new IR::MethodCallExpression(call->srcInfo, call->type, call->method,
+                                        call->typeArguments, arguments);
+}
+
+JsonObject *ParserConverter::convertMethodCall(const IR::MethodCallStatement *s,
+                                               const IR::MethodCallExpression *call,
+                                               JsonObject *result, JsonArray *params) {
+    const auto *mce = s->methodCall;
+    auto *instance = MethodInstance::resolve(mce, ctx->refMap, ctx->typeMap);
+    if (const auto *em = instance ? instance->to<ExternMethod>() : nullptr) {
+        cstring method = em->method->name.name;
+        if (method == corelib.packetIn.extract.name) {
+            size_t count = mce->arguments->size();
+            if (count != 1 && count != 2) {
+                error(ErrorType::ERR_UNSUPPORTED_ON_TARGET, "%1%: unknown extract method", mce);
+                return result;
+            }
+            result->emplace("op", count == 1 ? "extract" : "extract_VL");
+            const auto *header = mce->arguments->at(0)->expression;
+            const auto *type = ctx->typeMap->getType(header, true);
+            if (!type->is<IR::Type_Header>()) {
+                error(ErrorType::ERR_INVALID,
+                      "%1%: extract only accepts arguments with header types, not %2%", header,
+                      type);
+                return result;
+            }
+            params->append(extractParameter(header));
+            if (count == 2) {
+                auto *length = new JsonObject();
+                length->emplace("type", "expression");
+                length->emplace("value", ctx->conv->convert(mce->arguments->at(1)->expression,
+                                                            true, false, false));
+                params->append(length);
+            }
+            return result;
+        }
+        if (method == corelib.packetIn.lookahead.name) return nullptr;
+        if (method == corelib.packetIn.advance.name) {
+            if (mce->arguments->size() != 1) {
+                error(ErrorType::ERR_UNSUPPORTED, "%1%: expected 1 argument", mce);
+                return result;
+            }
+            result->emplace("op", "advance");
+            params->append(ctx->conv->convert(mce->arguments->at(0)->expression, true, false,
+                                              false));
+            return result;
+        }
+        if (isChecksumMethod(em)) {
+            auto *json = ExternConverter::cvtExternObject(ctx, em, call, s, true);
+            if (json != nullptr && json->is<JsonObject>()) {
+                result->emplace("op", "primitive");
+                params->append(json);
+            }
+            return result;
+        }
+    } else if (const auto *ef = instance ? instance->to<ExternFunction>() : nullptr) {
+        cstring function = ef->method->name.name;
+        if (function == IR::ParserState::verify) {
+            result->emplace("op", "verify");
+            INTERNAL_CHECK(mce->arguments->size() == 2, "%1%: Expected 2 arguments", mce);
+            params->append(ctx->conv->convert(mce->arguments->at(0)->expression, true, false,
+                                              false));
+            params->append(ctx->conv->convert(mce->arguments->at(1)->expression, true, false,
+                                              false));
+            return result;
+        }
+        if (function == "assert" || function == "assume") {
+            INTERNAL_CHECK(mce->arguments->size() == 1, "%1%: Expected 1 argument ", mce);
+            result->emplace("op", "primitive");
+            auto *inner = new JsonObject();
+            auto *innerParams = mkParameters(inner);
+            innerParams->append(ctx->conv->convert(mce->arguments->at(0)->expression, true,
+                                                   true, true));
+            inner->emplace("op", function);
+            inner->emplace_non_null("source_info"_cs, mce->sourceInfoJsonObj());
+            params->append(inner);
+            return result;
+        }
+        if (function == P4V1::V1Model::instance.logMsg.name) {
+            INTERNAL_CHECK(mce->arguments->size() == 1 || mce->arguments->size() == 2,
+                           "%1%: Expected 1 or 2 arguments", mce);
+            result->emplace("op", "primitive");
+            params->append(ExternConverter::cvtExternFunction(ctx, ef, mce, s, false));
+            return result;
+        }
+    } else if (const auto *bim = instance ? instance->to<BuiltInMethod>() : nullptr) {
+        result->emplace("op", "primitive");
+        auto *inner = new JsonObject();
+        auto *innerParams = mkParameters(inner);
+        innerParams->append(ctx->conv->convert(bim->appliedTo, true, true, false));
+        cstring method = bim->name.name;
+        if (method == IR::Type_Header::setValid) {
+            inner->emplace("op", "add_header");
+        } else if (method == IR::Type_Header::setInvalid) {
+            inner->emplace("op", "remove_header");
+        } else if (method == IR::Type_Array::push_front || method == IR::Type_Array::pop_front) {
+            INTERNAL_CHECK(mce->arguments->size() == 1, "Expected 1 argument for %1%", mce);
+            innerParams->append(
+                ctx->conv->convert(mce->arguments->at(0)->expression, true, true, false));
+            inner->emplace("op", method == IR::Type_Array::push_front ? "push" : "pop");
+        } else {
+            INTERNAL_BUG("%1%: Unexpected built-in method", mce);
+        }
+        params->append(inner);
+        return result;
+    }
+    error(ErrorType::ERR_UNSUPPORTED, "%1%: not supported in parser on this target", s);
+    return result;
+}
+
+IJson *ParserConverter::convertParserStatement(const IR::StatOrDecl *s) {
+    auto *result = new JsonObject();
+    auto *params = mkArrayField(result, "parameters"_cs);
+    if (const auto *assign = s->to<IR::AssignmentStatement>()) {
+        if (const auto *rewritten = rewriteChecksumRead(assign)) {
+            const auto *original = assign->right->to<IR::MethodCallExpression>();
+            if (original == nullptr) {
+                // The call stands inside a comparison.
+                const auto *equ = assign->right->to<IR::Equ>();
+                original = equ->right->to<IR::MethodCallExpression>();
+                if (original == nullptr) original = equ->left->to<IR::MethodCallExpression>();
+            }
+            return convertMethodCall(new IR::MethodCallStatement(original->srcInfo, original),
+                                     rewritten, result, params);
+        }
+        const auto *type = ctx->typeMap->getType(assign->left, true);
+        cstring op = jsonAssignment(type);
+        params->append(ctx->conv->convertLeftValue(assign->left));
+        params->append(
+            ctx->conv->convert(assign->right, true, true, type->is<IR::Type_Boolean>()));
+        result->emplace("op", op);
+        if (op == "set") return result;
+        auto *wrapper = mkPrimitive("primitive"_cs);
+        mkParameters(wrapper)->append(result);
+        return wrapper;
+    }
+    if (const auto *call = s->to<IR::MethodCallStatement>())
+        return convertMethodCall(call, call->methodCall, result, params);
+    error(ErrorType::ERR_UNSUPPORTED, "%1%: not supported in parser on this target", s);
+    return result;
+}
+
+void ParserConverter::addValueSets(const IR::P4Parser *parser) {
+    for (const auto *local : parser->parserLocals) {
+        const auto *vs = local->to<IR::P4ValueSet>();
+        if (vs == nullptr) continue;
+        const auto *type = ctx->typeMap->getTypeType(vs->elementType, true);
+        if (const auto *st = type->to<IR::Type_Struct>()) {
+            for (const auto *field : st->fields) {
+                const auto *match = findAnnotation(field, IR::Annotation::matchAnnotation);
+                if (match == nullptr) continue;
+                const auto *path = match->getExpr(0)->to<IR::PathExpression>();
+                INTERNAL_CHECK(path != nullptr, "%1%: expected a match kind", match);
+                const auto *decl = ctx->refMap->getDeclaration(path->path, false);
+                INTERNAL_CHECK(decl && decl->is<IR::Declaration_ID>(),
+                               "No declaration for match type '%1%'", path);
+                if (decl->getName().name != corelib.exactMatch.name)
+                    warning(ErrorType::WARN_UNSUPPORTED,
+                            "This backend only supports exact matches in value_sets but the "
+                            "match on '%1%' is not exact; the annotation will be ignored",
+                            field);
+            }
+        }
+        const auto *size = vs->size->to<IR::Constant>();
+        INTERNAL_CHECK(size != nullptr, "%1%: value set size must be a constant", vs->size);
+        ctx->json->add_parse_vset(vs->controlPlaneName(), type->width_bits(), size->value);
+    }
+}
+
+bool ParserConverter::preorder(const IR::P4Parser *parser) {
+    unsigned parserId = ctx->json->add_parser(name);
+    addValueSets(parser);
+    for (const auto *state : parser->states) {
+        if (state->name.name == IR::ParserState::accept ||
+            state->name.name == IR::ParserState::reject)
+            continue;
+        unsigned stateId = ctx->json->add_parser_state(parserId, state->name.name);
+        for (const auto *component : state->components)
+            if (auto *op = convertParserStatement(component))
+                ctx->json->add_parser_op(stateId, op);
+        const auto *select = state->selectExpression;
+        if (select == nullptr) {
+            ctx->json->add_parser_transition(stateId, createDefaultTransition());
+        } else if (const auto *se = select->to<IR::SelectExpression>()) {
+            for (auto *t : convertSelectExpression(se)) ctx->json->add_parser_transition(stateId, t);
+            auto *key = convertSelectKey(se);
+            auto *keys = key ? key->to<JsonArray>() : nullptr;
+            if (keys == nullptr) {
+                keys = new JsonArray();
+                keys->append(key);
+            }
+            ctx->json->add_parser_transition_key(stateId, keys);
+        } else if (const auto *pe = select->to<IR::PathExpression>()) {
+            ctx->json->add_parser_transition(stateId, convertPathExpression(pe));
+        } else {
+            INTERNAL_BUG("%1%: unexpected selectExpression", select);
+        }
+    }
+    for (const auto *local : parser->parserLocals) {
+        const auto *instance = local->to<IR::Declaration_Instance>();
+        if (instance == nullptr) continue;
+        const auto *block = instanceBlock(ctx->structure, instance);
+        if (const auto *eb = block->to<IR::ExternBlock>())
+            ExternConverter::cvtExternInstance(ctx, instance, eb, true);
+    }
+    return false;
+}
+
+}  // namespace P4::VESKA

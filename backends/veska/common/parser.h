@@ -1,0 +1,50 @@
+#ifndef BACKENDS_VESKA_COMMON_PARSER_H_
+#define BACKENDS_VESKA_COMMON_PARSER_H_
+
+#include <vector>
+
+#include "backends/veska/common/helpers.h"
+#include "frontends/p4/coreLibrary.h"
+#include "ir/ir.h"
+#include "ir/visitor.h"
+#include "lib/big_int.h"
+#include "lib/json.h"
+
+namespace P4::VESKA {
+
+/// Writes one parser as a "parsers" entry: its states with their
+/// operations, transition keys and value/mask transitions, its value sets
+/// and the extern instances it declares.
+class ParserConverter : public Inspector {
+    ConversionContext *ctx;
+    cstring name;
+    P4CoreLibrary &corelib;
+
+ public:
+    ParserConverter(ConversionContext *ctx, cstring name);
+
+    bool preorder(const IR::P4Parser *parser) override;
+    Util::IJson *convertParserStatement(const IR::StatOrDecl *s);
+    std::vector<Util::IJson *> convertSelectExpression(const IR::SelectExpression *se);
+    Util::IJson *convertSelectKey(const IR::SelectExpression *se);
+    Util::IJson *convertPathExpression(const IR::PathExpression *pe);
+    Util::IJson *createDefaultTransition();
+    Util::IJson *stateName(IR::ID state);
+    unsigned combine(const IR::Expression *keySet, const IR::ListExpression *select,
+                     big_int &value, big_int &mask, bool &isValueSet, cstring &valueSetName);
+    void convertSimpleKey(const IR::Expression *keySet, big_int &value, big_int &mask);
+    void addValueSets(const IR::P4Parser *parser);
+    static cstring jsonAssignment(const IR::Type *type);
+
+ private:
+    Util::JsonObject *extractParameter(const IR::Expression *header);
+    Util::JsonObject *convertMethodCall(const IR::MethodCallStatement *s,
+                                        const IR::MethodCallExpression *call,
+                                        Util::JsonObject *result, Util::JsonArray *params);
+    /// The call a checksum read is converted as, or null.
+    const IR::MethodCallExpression *rewriteChecksumRead(const IR::AssignmentStatement *s);
+};
+
+}  // namespace P4::VESKA
+
+#endif  // BACKENDS_VESKA_COMMON_PARSER_H_

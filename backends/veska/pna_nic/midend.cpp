@@ -1,0 +1,227 @@
+#include "backends/veska/pna_nic/midend.h"
+
+#include <algorithm>
+
+#include "backends/veska/pna_nic/checkUnsupported.h"
+#include "backends/veska/pna_nic/options.h"
+#include "frontends/common/constantFolding.h"
+#include "frontends/common/qzm_context.h"
+#include "frontends/common/resolveReferences/resolveReferences.h"
+#include "frontends/p4/evaluator/evaluator.h"
+#include "frontends/p4/methodInstance.h"
+#include "frontends/p4/moveDeclarations.h"
+#include "frontends/p4/simplify.h"
+#include "frontends/p4/simplifyParsers.h"
+#include "frontends/p4/typeChecking/typeChecker.h"
+#include "midend/actionSynthesis.h"
+#include "midend/compileTimeOps.h"
+#include "midend/complexComparison.h"
+#include "midend/convertEnums.h"
+#include "midend/copyStructures.h"
+#include "midend/eliminateInvalidHeaders.h"
+#include "midend/eliminateNewtype.h"
+#include "midend/eliminateSerEnums.h"
+#include "midend/eliminateSwitch.h"
+#include "midend/eliminateTuples.h"
+#include "midend/expandEmit.h"
+#include "midend/expandLookahead.h"
+#include "midend/fillEnumMap.h"
+#include "midend/flattenHeaders.h"
+#include "midend/flattenInterfaceStructs.h"
+#include "midend/nestedStructs.h"
+#include "midend/midEndLast.h"
+#include "midend/orderArguments.h"
+#include "midend/removeAssertAssume.h"
+#include "midend/removeLeftSlices.h"
+#include "midend/removeMiss.h"
+#include "midend/removeSelectBooleans.h"
+#include "midend/replaceSelectRange.h"
+#include "midend/simplifyExternMethod.h"
+#include "midend/simplifyKey.h"
+#include "midend/simplifySelectCases.h"
+#include "midend/simplifySelectList.h"
+#include "midend/tableHit.h"
+#include "midend/validateProperties.h"
+
+namespace P4::VESKA {
+
+void MidEnd::excludePasses(const std::vector<cstring> &names, const std::vector<Visitor *> &keep) {
+    for (cstring name : names) {
+        bool keptOne = false;
+        bool others = false;
+        for (auto it = passes.begin(); it != passes.end();) {
+            if (cstring((*it)->name()) != name) {
+                ++it;
+            } else if (std::find(keep.begin(), keep.end(), *it) != keep.end()) {
+                it = passes.erase(it);
+                keptOne = true;
+            } else {
+                others = true;
+                ++it;
+            }
+        }
+        // The pass manager destroys the others and refuses a name that
+        // matches nothing.
+        if (others || !keptOne) removePasses({name});
+    }
+}
+
+bool PnaEnumOn32Bits::convert(const IR::Type_Enum *type) const {
+    cstring name = type->name.name;
+    if (name == "PNA_PacketPath_t" || name == "PNA_MeterColor_t" || name == "PNA_Direction_t")
+        return true;
+    // A program read back from IR JSON keeps only the file name of each
+    // position; it decides as the live position did, so that the reloaded
+    // program gets the enum map it was lowered with.
+    cstring file = type->srcInfo.isValid() ? type->srcInfo.getSourceFile()
+                                           : type->srcInfo.getFilename();
+    if (file.isNullOrEmpty()) return true;
+    return !file.endsWith(filename.string_view());
+}
+
+bool PnaNicMidEnd::mayPropagate(TypeMap *typeMap, const IR::Expression *value,
+                                const DeclarationLookup *lookup) {
+    const auto *call = value->to<IR::MethodCallExpression>();
+    if (call == nullptr) return true;
+    const auto *instance = MethodInstance::resolve(call, lookup, typeMap);
+    // A call that matches no single method stays where it is written.
+    if (instance == nullptr) return false;
+    const auto *externMethod = instance->to<ExternMethod>();
+    if (externMethod == nullptr) return true;
+    cstring externName = externMethod->originalExternType->name.name;
+    cstring methodName = externMethod->method->name.name;
+    if (externName == "Register") return false;
+    if (methodName == "read") return false;
+    return !(externName == "Meter" && methodName == "execute");
+}
+
+PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
+    : PortableMidEnd(options) {
+    auto *convertEnums = new ConvertEnums(&typeMap, new PnaEnumOn32Bits("pna.p4"_cs));
+    auto *evaluator = new EvaluatorPass(&refMap, &typeMap);
+    auto storeToplevel = [this, evaluator]() { toplevel = evaluator->getToplevelBlock(); };
+
+    // Read from the current context, not from `options`: the listing turns
+    // "--fromJSON" off there before it builds its mid end.
+    auto &contextOptions = QZMContextWithOptions<PnaNicOptions>::get().options();
+    if (contextOptions.loadFromIrJson) {
+        auto *fillEnumMap = new FillEnumMap(new PnaEnumOn32Bits("pna.p4"_cs), &typeMap);
+        addPasses({
+            new ResolveReferences(&refMap),
+            new TypeChecking(&refMap, &typeMap),
+            new CheckUnsupported(),
+            fillEnumMap,
+            [this, fillEnumMap]() { enumMap = fillEnumMap->enumMap; },
+            evaluator,
+            storeToplevel,
+        });
+        return;
+    }
+
+    // Every entry stands on the line below its comment, in list order; an
+    // entry whose pass is not built yet has only its comment.
+    addPasses({
+        // RemoveAssertAssume (with "--ndebug")
+        options.ndebugMode ? new RemoveAssertAssume(&typeMap) : nullptr,
+        // TypeChecking
+        new TypeChecking(&refMap, &typeMap),
+        // SimplifyExternMethodCalls
+        new SimplifyExternMethodCalls(&typeMap),
+        // TypeChecking
+        new TypeChecking(&refMap, &typeMap),
+        // CheckUnsupported
+        new CheckUnsupported(),
+        // RemoveMiss
+        new RemoveMiss(&typeMap),
+        // EliminateNewtype
+        new EliminateNewtype(&typeMap),
+        // EliminateInvalidHeaders
+        new EliminateInvalidHeaders(&typeMap),
+        // EliminateSerEnums
+        new EliminateSerEnums(&typeMap),
+        // ConvertEnums
+        convertEnums,
+        // store the enum map
+        [this, convertEnums]() { enumMap = convertEnums->getEnumMap(); },
+        // OrderArguments
+        new OrderArguments(&typeMap),
+        // TypeChecking
+        new TypeChecking(&refMap, &typeMap),
+        // SimplifyKey
+        new SimplifyKey(&typeMap, new OrPolicy(new IsValid(&typeMap), new IsMask())),
+        // ConstantFolding
+        new ConstantFolding(&typeMap, true),
+        // StrengthReduction
+        // SimplifySelectCases
+        new SimplifySelectCases(&typeMap, true),
+        // ExpandLookahead
+        new ExpandLookahead(&typeMap, nullptr, true),
+        // ExpandEmit
+        new ExpandEmit(&typeMap),
+        // SimplifyParsers
+        new SimplifyParsers(),
+        // StrengthReduction
+        // EliminateTuples
+        new EliminateTuples(&typeMap),
+        // SimplifyComparisons
+        new SimplifyComparisons(&typeMap),
+        // CopyStructures
+        new CopyStructures(&typeMap, true, false, false),
+        // NestedStructs
+        new NestedStructs(&typeMap),
+        // SimplifySelectList
+        new SimplifySelectList(&typeMap),
+        // RemoveSelectBooleans
+        new RemoveSelectBooleans(&typeMap),
+        // FlattenHeaders
+        new FlattenHeaders(&typeMap),
+        // FlattenInterfaceStructs
+        new FlattenInterfaceStructs(&typeMap),
+        // ReplaceSelectRange
+        new ReplaceSelectRange(100),
+        // Predication
+        // MoveDeclarations
+        new MoveDeclarations(false),
+        // ConstantFolding
+        new ConstantFolding(&typeMap, true),
+        // LocalCopyPropagation
+        // PassRepeated: ConstantFolding, StrengthReduction
+        // MoveDeclarations
+        new MoveDeclarations(false),
+        // ValidateTableProperties
+        new ValidateTableProperties({cstring("pna_implementation"), cstring("pna_direct_counter"),
+                                     cstring("pna_direct_meter"), cstring("pna_idle_timeout"),
+                                     cstring("size")}),
+        // SimplifyControlFlow
+        new SimplifyControlFlow(&typeMap, true),
+        // CompileTimeOperations
+        new CompileTimeOperations(),
+        // TableHit
+        new TableHit(&typeMap),
+        // EliminateSwitch
+        new EliminateSwitch(&typeMap),
+        // MoveActionsToTables
+        new MoveActionsToTables(&refMap, &typeMap),
+        // RemoveLeftSlices
+        new RemoveLeftSlices(&typeMap),
+        // TypeChecking
+        new TypeChecking(&refMap, &typeMap),
+        // MidEndLast
+        new MidEndLast(),
+        // EvaluatorPass
+        evaluator,
+        // store the toplevel block
+        storeToplevel,
+    });
+
+    if (options.listMidendPasses) {
+        if (outStream != nullptr) {
+            listPasses(*outStream, cstring("\n"));
+            *outStream << std::endl;
+        }
+        return;
+    }
+    if (options.excludeMidendPasses) excludePasses(options.midendPassesToExclude, {convertEnums, evaluator});
+}
+
+}  // namespace P4::VESKA

@@ -1,0 +1,142 @@
+#include "control-plane/bytestrings.h"
+
+#include <climits>
+
+#include "frontends/p4/enumInstance.h"
+#include "lib/error.h"
+
+namespace P4::ControlPlaneAPI {
+
+namespace {
+
+const cstring translationAnnotation = "p4runtime_translation"_cs;
+
+/// The constant as an int, saturated (and reported) outside its range.
+int saturatedInt(const IR::Constant *constant) {
+    if (constant->value > INT_MAX || constant->value < INT_MIN) {
+        error(ErrorType::ERR_OVERLIMIT, "%1$x: Value too large for int", constant);
+        return constant->value > 0 ? INT_MAX : INT_MIN;
+    }
+    return static_cast<int>(constant->value);
+}
+
+}  // namespace
+
+bool hasTranslationAnnotation(const IR::Type *type, TranslationAnnotation *result) {
+    const auto *annotated = type->to<IR::IAnnotated>();
+    if (annotated == nullptr) return false;
+    const IR::Annotation *annotation = nullptr;
+    for (const auto *a : annotated->getAnnotations()) {
+        if (a->name.name == translationAnnotation) {
+            annotation = a;
+            break;
+        }
+    }
+    if (annotation == nullptr) return false;
+
+    // A structured annotation reaches us as the program wrote it, so every
+    // malformed form is the program's fault: reported, and the type is left
+    // untranslated.
+    const auto *exprs = std::get_if<IR::Vector<IR::Expression>>(&annotation->body);
+    if (exprs == nullptr) {
+        error(ErrorType::ERR_INVALID,
+              "%1%: expected @p4runtime_translation annotation with 2 arguments", type);
+        return false;
+    }
+    if (exprs->size() != 2) {
+        error(ErrorType::ERR_INVALID,
+              "%1%: expected @p4runtime_translation annotation with 2 arguments, but found "
+              "%2% arguments",
+              type, exprs->size());
+        return false;
+    }
+    const auto *uri = exprs->at(0)->to<IR::StringLiteral>();
+    if (uri == nullptr) {
+        error(ErrorType::ERR_INVALID,
+              "%1%: the first argument to @p4runtime_translation must be a string literal", type);
+        return false;
+    }
+    const IR::Expression *second = exprs->at(1);
+    if (second->is<IR::StringLiteral>()) {
+        result->uri = uri->value.string();
+        result->controllerType = {ControllerType::Type::SdnString, 0};
+        return true;
+    }
+    if (const auto *width = second->to<IR::Constant>()) {
+        int bits = saturatedInt(width);
+        if (bits < 1) {
+            error(ErrorType::ERR_INVALID,
+                  "%1%: the controller width of @p4runtime_translation must be at least 1, but "
+                  "it is %2%",
+                  type, bits);
+            return false;
+        }
+        result->uri = uri->value.string();
+        result->controllerType = {ControllerType::Type::SdnBitwidth, bits};
+        return true;
+    }
+    error(ErrorType::ERR_INVALID,
+          "%1%: expected second argument to @p4runtime_translation to parse as an "
+          "IR::StringLiteral or IR::Constant, but got %2%",
+          type, second);
+    return false;
+}
+
+int getTypeWidth(const IR::Type &type, const TypeMap &typeMap) {
+    TranslationAnnotation annotation;
+    if (hasTranslationAnnotation(&type, &annotation)) return annotation.controllerType.width;
+    // The controller sees `error` as a string, like a string translation.
+    if (type.is<IR::Type_Error>()) return 0;
+    return typeMap.widthBits(&type, &type, false);
+}
+
+std::optional<std::string> stringReprConstant(big_int value, int width) {
+    if (value < 0) {
+        error(ErrorType::ERR_UNSUPPORTED, "%1%: Negative values not supported yet", value);
+        return std::nullopt;
+    }
+    unsigned bitsNeeded = 0;
+    for (big_int v = value; v > 0; v >>= 1) ++bitsNeeded;
+    // A translation may give a controller width the value does not fit.
+    if (width < 1 || static_cast<unsigned>(width) < bitsNeeded) {
+        error(ErrorType::ERR_UNSUPPORTED, "Cannot represent %1% on %2% bits", value, width);
+        return std::nullopt;
+    }
+    size_t bytes = (static_cast<size_t>(width) + 7) / 8;
+    std::string result(bytes, '\0');
+    for (size_t i = 0; i < bytes; ++i) {
+        big_int byte = (value >> static_cast<unsigned>(8 * (bytes - 1 - i))) & 0xff;
+        result[i] = static_cast<char>(static_cast<unsigned>(byte));
+    }
+    return result;
+}
+
+std::optional<std::string> stringRepr(const IR::Constant *constant, int width) {
+    return stringReprConstant(constant->value, width);
+}
+
+std::optional<std::string> stringRepr(const IR::BoolLiteral *literal, int width) {
+    return stringReprConstant(literal->value ? 1 : 0, width);
+}
+
+std::optional<std::string> stringRepr(const TypeMap &typeMap, const IR::Expression *expression) {
+    // The width is the cast's, so it is taken before the casts are stripped.
+    const auto *type = typeMap.getType(expression, true);
+    if (type == nullptr) return std::nullopt;  // after an earlier error
+    int width = getTypeWidth(*type, typeMap);
+    while (const auto *cast = expression->to<IR::Cast>()) expression = cast->expr;
+    if (const auto *constant = expression->to<IR::Constant>()) return stringRepr(constant, width);
+    if (const auto *literal = expression->to<IR::BoolLiteral>()) return stringRepr(literal, width);
+    const auto *instance = EnumInstance::resolve(expression, &typeMap);
+    if (instance != nullptr) {
+        if (const auto *member = instance->to<SerEnumInstance>()) {
+            if (const auto *value = member->value->to<IR::Constant>())
+                return stringRepr(value, width);
+        }
+    }
+    error(ErrorType::ERR_UNSUPPORTED, "%1% unsupported argument expression of type %2%", expression,
+          type->node_type_name());
+    return std::nullopt;
+}
+
+}  // namespace P4::ControlPlaneAPI

@@ -1,0 +1,45 @@
+#ifndef CONTROL_PLANE_BYTESTRINGS_H_
+#define CONTROL_PLANE_BYTESTRINGS_H_
+
+#include <optional>
+#include <string>
+
+#include "frontends/p4/typeChecking/typeMap.h"
+#include "ir/ir.h"
+#include "lib/big_int.h"
+
+namespace P4::ControlPlaneAPI {
+
+/// What the controller sees of a type with a P4Runtime translation.
+struct ControllerType {
+    enum class Type { SdnBitwidth = 0, SdnString = 1 };
+    Type kind = Type::SdnBitwidth;
+    int width = 0;
+};
+
+/// The contents of a `p4runtime_translation` annotation.
+struct TranslationAnnotation {
+    std::string uri;
+    ControllerType controllerType;
+};
+
+/// True when `type` carries a well-formed translation annotation, whose
+/// contents are then in `result`. A malformed one is reported and ignored.
+bool hasTranslationAnnotation(const IR::Type *type, TranslationAnnotation *result);
+
+/// The P4Runtime width of a type: the controller's width for a translated
+/// type, 0 for `error`, else the type's own width (-1, reported, when it has
+/// none).
+int getTypeWidth(const IR::Type &type, const TypeMap &typeMap);
+
+/// The big-endian byte string of `value` on ceil(width / 8) bytes; no value
+/// (after an error) for a negative value or one that `width` cannot hold.
+std::optional<std::string> stringReprConstant(big_int value, int width);
+std::optional<std::string> stringRepr(const IR::Constant *constant, int width);
+std::optional<std::string> stringRepr(const IR::BoolLiteral *literal, int width);
+/// The byte string of an action argument at the width of its own type.
+std::optional<std::string> stringRepr(const TypeMap &typeMap, const IR::Expression *expression);
+
+}  // namespace P4::ControlPlaneAPI
+
+#endif  // CONTROL_PLANE_BYTESTRINGS_H_

@@ -1,0 +1,338 @@
+#include "control-plane/p4RuntimeEntries.h"
+
+#include <climits>
+#include <vector>
+
+#include "control-plane/bytestrings.h"
+#include "control-plane/fieldIdAllocator.h"
+#include "control-plane/p4RuntimeAnalyzer.h"
+#include "frontends/p4-14/fromv1.0/v1model.h"
+#include "frontends/p4/coreLibrary.h"
+#include "frontends/p4/enumInstance.h"
+#include "lib/error.h"
+#include "lib/exceptions.h"
+
+namespace P4::ControlPlaneAPI {
+
+namespace p4v1 = ::p4::v1;
+
+namespace {
+
+cstring matchKindOf(const IR::KeyElement *element, ReferenceMap *refMap) {
+    const auto *decl = refMap->getDeclaration(element->matchType->path, true);
+    INTERNAL_CHECK(decl->is<IR::Declaration_ID>(), "%1%: could not find declaration",
+                   element->matchType);
+    return decl->getName().name;
+}
+
+/// The number of the lowest set bit of a positive value.
+unsigned lowestSetBit(big_int value) {
+    unsigned bit = 0;
+    while ((value & 1) == 0) {
+        value >>= 1;
+        ++bit;
+    }
+    return bit;
+}
+
+unsigned bitsSet(big_int value) {
+    unsigned count = 0;
+    for (; value > 0; value >>= 1)
+        if ((value & 1) != 0) ++count;
+    return count;
+}
+
+/// The serializable-enum member `member` names; a member of a plain enum
+/// or of `error` has no value to send and is reported.
+const SerEnumInstance *serEnumMember(const IR::Member *member, TypeMap *typeMap) {
+    auto *instance = EnumInstance::resolve(member, typeMap);
+    const auto *serEnum = instance ? instance->to<SerEnumInstance>() : nullptr;
+    if (serEnum == nullptr)
+        error(ErrorType::ERR_INVALID, "%1% invalid Member key expression", member);
+    return serEnum;
+}
+
+}  // namespace
+
+std::optional<big_int> P4RuntimeEntriesConverter::simpleKeyExpressionValue(const IR::Expression *k,
+                                                                           TypeMap *typeMap) const {
+    if (const auto *constant = k->to<IR::Constant>()) return constant->value;
+    if (const auto *boolean = k->to<IR::BoolLiteral>()) return big_int(boolean->value ? 1 : 0);
+    if (const auto *member = k->to<IR::Member>()) {
+        const auto *serEnum = serEnumMember(member, typeMap);
+        if (serEnum == nullptr) return std::nullopt;
+        return simpleKeyExpressionValue(serEnum->value, typeMap);
+    }
+    if (const auto *cast = k->to<IR::Cast>()) return simpleKeyExpressionValue(cast->expr, typeMap);
+    error(ErrorType::ERR_INVALID, "%1% invalid key expression", k);
+    return std::nullopt;
+}
+
+std::optional<std::string> P4RuntimeEntriesConverter::convertSimpleKeyExpression(
+    const IR::Expression *k, int keyWidth, TypeMap *typeMap) const {
+    if (const auto *constant = k->to<IR::Constant>()) return stringRepr(constant, keyWidth);
+    if (const auto *boolean = k->to<IR::BoolLiteral>()) return stringRepr(boolean, keyWidth);
+    if (const auto *member = k->to<IR::Member>()) {
+        const auto *serEnum = serEnumMember(member, typeMap);
+        if (serEnum == nullptr) return std::nullopt;
+        const auto *type = typeMap->getType(member, true);
+        const auto *enumType = type ? type->to<IR::Type_SerEnum>() : nullptr;
+        int enumWidth = enumType ? enumType->type->width_bits() : keyWidth;
+        // Only a translation of the key's type can give it another width.
+        if (enumWidth != keyWidth) {
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%: a serializable enum value of %2% bits cannot stand for a key of %3% bits",
+                  k, enumWidth, keyWidth);
+            return std::nullopt;
+        }
+        const auto *value = serEnum->value->to<IR::Constant>();
+        if (value == nullptr) {
+            error(ErrorType::ERR_INVALID, "%1% invalid Member key expression", k);
+            return std::nullopt;
+        }
+        return stringRepr(value, keyWidth);
+    }
+    if (const auto *cast = k->to<IR::Cast>())
+        return convertSimpleKeyExpression(cast->expr, keyWidth, typeMap);
+    error(ErrorType::ERR_INVALID, "%1% invalid key expression", k);
+    return std::nullopt;
+}
+
+void P4RuntimeEntriesConverter::addTernary(p4v1::TableEntry *entry, int fieldId,
+                                           const IR::Expression *k, int keyWidth,
+                                           TypeMap *typeMap) const {
+    if (k->is<IR::DefaultExpression>()) return;
+    std::optional<std::string> value, mask;
+    if (const auto *masked = k->to<IR::Mask>()) {
+        auto v = simpleKeyExpressionValue(masked->left, typeMap);
+        auto m = simpleKeyExpressionValue(masked->right, typeMap);
+        if (!v || !m) return;
+        if ((*v & *m) != *v) {
+            warning(ErrorType::WARN_MISMATCH,
+                    "P4Runtime requires that Ternary matches have masked-off bits set to 0, "
+                    "updating value %1% to conform to the P4Runtime specification",
+                    masked->left);
+            *v &= *m;
+        }
+        if (*m == 0) return;
+        value = stringReprConstant(*v, keyWidth);
+        mask = stringReprConstant(*m, keyWidth);
+    } else {
+        value = convertSimpleKeyExpression(k, keyWidth, typeMap);
+        mask =
+            stringReprConstant(Util::mask(static_cast<unsigned>(std::max(keyWidth, 0))), keyWidth);
+    }
+    if (!value || !mask) return;
+    auto *field = entry->add_match();
+    field->set_field_id(fieldId);
+    field->mutable_ternary()->set_value(*value);
+    field->mutable_ternary()->set_mask(*mask);
+}
+
+void P4RuntimeEntriesConverter::addLpm(p4v1::TableEntry *entry, int fieldId,
+                                       const IR::Expression *k, int keyWidth,
+                                       TypeMap *typeMap) const {
+    if (k->is<IR::DefaultExpression>()) return;
+    std::optional<std::string> value;
+    int prefixLength = keyWidth;
+    if (const auto *masked = k->to<IR::Mask>()) {
+        auto v = simpleKeyExpressionValue(masked->left, typeMap);
+        if (!v) return;
+        // Only a non-negative constant can be a prefix mask.
+        const auto *maskConstant = masked->right->to<IR::Constant>();
+        if (maskConstant == nullptr || maskConstant->value < 0) {
+            error(ErrorType::ERR_INVALID, "%1% invalid mask for LPM key", k);
+            return;
+        }
+        const big_int &m = maskConstant->value;
+        unsigned trailingZeros = m == 0 ? static_cast<unsigned>(keyWidth) : lowestSetBit(m);
+        if (static_cast<long>(trailingZeros + bitsSet(m)) != keyWidth) {
+            error(ErrorType::ERR_INVALID, "%1% invalid mask for LPM key", k);
+            return;
+        }
+        if ((*v & m) != *v) {
+            warning(ErrorType::WARN_MISMATCH,
+                    "P4Runtime requires that LPM matches have masked-off bits set to 0, updating "
+                    "value %1% to conform to the P4Runtime specification",
+                    masked->left);
+            *v &= m;
+        }
+        if (m == 0) return;
+        value = stringReprConstant(*v, keyWidth);
+        prefixLength = keyWidth - static_cast<int>(trailingZeros);
+    } else {
+        value = convertSimpleKeyExpression(k, keyWidth, typeMap);
+    }
+    if (!value) return;
+    auto *field = entry->add_match();
+    field->set_field_id(fieldId);
+    field->mutable_lpm()->set_value(*value);
+    field->mutable_lpm()->set_prefix_len(prefixLength);
+}
+
+void P4RuntimeEntriesConverter::addRange(p4v1::TableEntry *entry, int fieldId,
+                                         const IR::Expression *k, int keyWidth,
+                                         TypeMap *typeMap) const {
+    if (k->is<IR::DefaultExpression>()) return;
+    std::optional<std::string> low, high;
+    if (const auto *range = k->to<IR::Range>()) {
+        auto start = simpleKeyExpressionValue(range->left, typeMap);
+        auto end = simpleKeyExpressionValue(range->right, typeMap);
+        if (!start || !end) return;
+        if (*start > *end)
+            error(ErrorType::ERR_INVALID, "%s Invalid range for table entry", range->srcInfo);
+        big_int largest = Util::mask(static_cast<unsigned>(std::max(keyWidth, 0)));
+        if (*start == 0 && *end == largest) return;
+        low = stringReprConstant(*start, keyWidth);
+        high = stringReprConstant(*end, keyWidth);
+    } else {
+        low = convertSimpleKeyExpression(k, keyWidth, typeMap);
+        high = low;
+    }
+    if (!low || !high) return;
+    auto *field = entry->add_match();
+    field->set_field_id(fieldId);
+    field->mutable_range()->set_low(*low);
+    field->mutable_range()->set_high(*high);
+}
+
+void P4RuntimeEntriesConverter::addAction(p4v1::TableEntry *entry, const IR::Expression *actionExpr,
+                                          ReferenceMap *refMap, TypeMap *typeMap) const {
+    const auto *call = actionExpr->to<IR::MethodCallExpression>();
+    const auto *path = call ? call->method->to<IR::PathExpression>() : nullptr;
+    const auto *decl = path ? refMap->getDeclaration(path->path, true) : nullptr;
+    const auto *action = decl ? decl->to<IR::P4Action>() : nullptr;
+    if (action == nullptr) {
+        error(ErrorType::ERR_INVALID, "%1%: invalid action in entries list", actionExpr);
+        return;
+    }
+    auto *message = entry->mutable_action()->mutable_action();
+    message->set_action_id(
+        symbols.getId(P4RuntimeSymbolType::P4RT_ACTION(), action->controlPlaneName()));
+    // The parameter ids of P4Info: each argument takes the id of the
+    // parameter it binds.
+    auto params = parametersOf(action);
+    FieldIdAllocator<const IR::Parameter *> ids(params.begin(), params.end());
+    auto bound = boundParameters(action, *call->arguments);
+    for (size_t i = 0; i < bound.size(); ++i) {
+        auto *param = message->add_params();
+        if (bound[i] != nullptr) param->set_param_id(ids.getId(bound[i]));
+        if (auto value = stringRepr(*typeMap, call->arguments->at(i)->expression))
+            param->set_value(*value);
+    }
+}
+
+void P4RuntimeEntriesConverter::addTableEntries(const IR::TableBlock *tableBlock,
+                                                ReferenceMap *refMap, TypeMap *typeMap,
+                                                P4RuntimeArchHandlerIface *archHandler) {
+    INTERNAL_CHECK(tableBlock != nullptr, "Null tableBlock");
+    const auto *table = tableBlock->container;
+    const auto *entriesProperty =
+        Helpers::getTableProperty(table, IR::TableProperties::entriesPropertyName);
+    if (entriesProperty == nullptr) return;
+    const auto *entriesList = entriesProperty->value->to<IR::EntriesList>();
+    if (entriesList == nullptr) {
+        error(ErrorType::ERR_INVALID, "%1%: must be a list of entries", entriesProperty);
+        return;
+    }
+    // Entries match on the key; without a key list none can be converted.
+    const auto *keyProperty =
+        Helpers::getTableProperty(table, IR::TableProperties::keyPropertyName);
+    const auto *key = keyProperty ? keyProperty->value->to<IR::Key>() : nullptr;
+    if (key == nullptr) {
+        if (keyProperty != nullptr)
+            error(ErrorType::ERR_INVALID, "%1%: must be a key", keyProperty);
+        return;
+    }
+    bool isConst = getConstTable(table);
+    cstring tableName = archHandler->getControlPlaneName(tableBlock);
+    uint32_t tableId = symbols.getId(P4RuntimeSymbolType::P4RT_TABLE(), tableName);
+    int priority = static_cast<int>(entriesList->entries.size());
+
+    const auto &core = P4CoreLibrary::instance();
+    const auto &v1 = P4V1::V1Model::instance;
+    std::vector<const IR::KeyElement *> elements(key->keyElements.begin(), key->keyElements.end());
+    std::vector<cstring> kinds;
+    bool needsPriority = false;
+    for (const auto *element : elements) {
+        kinds.push_back(matchKindOf(element, refMap));
+        cstring kind = kinds.back();
+        needsPriority = needsPriority || kind == core.ternaryMatch.name ||
+                        kind == v1.rangeMatchType.name || kind == v1.optionalMatchType.name;
+    }
+    // The field ids of P4Info, selector keys and `id` annotations included.
+    FieldIdAllocator<const IR::KeyElement *> fieldIds(elements.begin(), elements.end());
+
+    for (const auto *e : entriesList->entries) {
+        auto *update = entries->add_updates();
+        update->set_type(p4v1::Update::INSERT);
+        auto *entry = update->mutable_entity()->mutable_table_entry();
+        entry->set_table_id(tableId);
+
+        const auto &components = e->keys->components;
+        for (size_t i = 0; i < elements.size() && i < components.size(); ++i) {
+            const auto *k = components.at(i);
+            const auto *keyType = typeMap->getType(elements[i]->expression, true);
+            if (keyType == nullptr) continue;  // after an earlier error
+            int width = getTypeWidth(*keyType, *typeMap);
+            int fieldId = static_cast<int>(fieldIds.getId(elements[i]));
+            cstring kind = kinds[i];
+            if (kind == core.exactMatch.name) {
+                auto *field = entry->add_match();
+                field->set_field_id(fieldId);
+                auto *exact = field->mutable_exact();
+                if (auto value = convertSimpleKeyExpression(k, width, typeMap))
+                    exact->set_value(*value);
+            } else if (kind == core.lpmMatch.name) {
+                addLpm(entry, fieldId, k, width, typeMap);
+            } else if (kind == core.ternaryMatch.name) {
+                addTernary(entry, fieldId, k, width, typeMap);
+            } else if (kind == v1.rangeMatchType.name) {
+                addRange(entry, fieldId, k, width, typeMap);
+            } else if (kind == v1.optionalMatchType.name) {
+                if (k->is<IR::DefaultExpression>()) continue;
+                auto *field = entry->add_match();
+                field->set_field_id(fieldId);
+                auto *optional = field->mutable_optional();
+                if (auto value = convertSimpleKeyExpression(k, width, typeMap))
+                    optional->set_value(*value);
+            } else if (!k->is<IR::DefaultExpression>()) {
+                error(ErrorType::ERR_UNSUPPORTED,
+                      "%1%: match type not supported by P4Runtime serializer", kind);
+            }
+        }
+
+        addAction(entry, e->action, refMap, typeMap);
+
+        if (isConst) {
+            entry->set_is_const(true);
+            if (needsPriority) entry->set_priority(priority--);
+        } else {
+            entry->set_is_const(e->isConst);
+            if (needsPriority) {
+                INTERNAL_CHECK(e->priority != nullptr, "Null e->priority");
+                const auto *constant = e->priority->to<IR::Constant>();
+                if (constant == nullptr) {
+                    error(ErrorType::ERR_EXPECTED, "%1%: entry should have priority", e);
+                    return;
+                }
+                int value;
+                if (constant->value > INT_MAX || constant->value < INT_MIN) {
+                    error(ErrorType::ERR_OVERLIMIT, "%1$x: Value too large for int", constant);
+                    value = constant->value > 0 ? INT_MAX : INT_MIN;
+                } else {
+                    value = static_cast<int>(constant->value);
+                }
+                entry->set_priority(value);
+            }
+        }
+
+        if (Helpers::findAnnotation(e, "priority"_cs) != nullptr)
+            warning(ErrorType::WARN_DEPRECATED,
+                    "The @priority annotation on %1% is not part of the P4 specification, nor of "
+                    "the P4Runtime specification, and will be ignored",
+                    e);
+    }
+}
+
+}  // namespace P4::ControlPlaneAPI

@@ -1,0 +1,148 @@
+#include "frontends/p4/actionsInlining.h"
+
+#include "frontends/p4/methodInstance.h"
+#include "frontends/p4/substituteParameters.h"
+#include "frontends/p4/typeChecking/typeChecker.h"
+#include "ir/annotations.h"
+#include "lib/error.h"
+#include "lib/log.h"
+
+namespace P4 {
+
+DiscoverActionsInlining::DiscoverActionsInlining(ActionsInlineList* toInline, TypeMap* typeMap)
+    : toInline(toInline), typeMap(typeMap) {
+    INTERNAL_CHECK(toInline != nullptr, "Null toInline");
+    INTERNAL_CHECK(typeMap != nullptr, "Null typeMap");
+    setName("DiscoverActionsInlining");
+}
+
+void DiscoverActionsInlining::postorder(const IR::MethodCallStatement* statement) {
+    auto* mi = MethodInstance::resolve(statement->methodCall, this, typeMap);
+    INTERNAL_CHECK(mi != nullptr, "Null mi");
+    const auto* call = mi->to<ActionCall>();
+    if (call == nullptr) return;
+    if (const auto* caller = findContext<IR::P4Action>()) {
+        toInline->addCallInfo(
+            new ActionCallInfo(caller, call->action, statement, statement->methodCall));
+        return;
+    }
+    if (findContext<IR::P4Control>() == nullptr)
+        INTERNAL_BUG("%1%: unexpected action invocation", statement);
+}
+
+Visitor::profile_t ActionsInliner::init_apply(const IR::Node* node) {
+    auto result = Transform::init_apply(node);
+    if (workList == nullptr) {
+        LOG2("ActionsInliner <null>");
+    } else {
+        LOG2("ActionsInliner " << workList);
+    }
+    knowNames(node);
+    return result;
+}
+
+const IR::Node* ActionsInliner::preorder(IR::P4Action* action) {
+    const auto* orig = getOriginal<IR::P4Action>();
+    auto it = workList->callsByCaller.find(orig);
+    if (it == workList->callsByCaller.end()) {
+        prune();
+        return action;
+    }
+    replMap = &it->second;
+    LOG2("Visiting: " << IR::dbp(orig));
+    return action;
+}
+
+const IR::Node* ActionsInliner::postorder(IR::P4Action* action) {
+    const auto* orig = getOriginal<IR::P4Action>();
+    if (workList->callsByCaller.count(orig)) list->replace(orig, action);
+    replMap = nullptr;
+    return action;
+}
+
+namespace {
+
+/// The callee's annotations that the replacing block keeps.
+IR::Vector<IR::Annotation> keptAnnotations(const IR::P4Action* callee) {
+    IR::Vector<IR::Annotation> result;
+    for (const IR::Annotation* annotation : callee->annotations) {
+        if (annotation->name.name == IR::Annotation::nameAnnotation) continue;
+        if (annotation->name.name == IR::Annotation::noWarnAnnotation &&
+            annotation->getSingleString() == "unused")
+            continue;
+        result.push_back(annotation);
+    }
+    return result;
+}
+
+}  // namespace
+
+const IR::Node* ActionsInliner::preorder(IR::MethodCallStatement* statement) {
+    const auto* orig = getOriginal<IR::MethodCallStatement>();
+    LOG2("Visiting " << IR::dbp(orig));
+    if (replMap == nullptr) return statement;
+    auto it = replMap->find(orig);
+    if (it == replMap->end() || it->second.first == nullptr) return statement;
+    const IR::P4Action* callee = it->second.first;
+    LOG2("Inlining: " << IR::dbp(callee));
+
+    IR::IndexedVector<IR::StatOrDecl> body;
+    ParameterSubstitution subst;
+    std::map<const IR::Parameter*, cstring> paramRename;
+    ParameterSubstitution binding;
+    binding.populate(callee->parameters, statement->methodCall->arguments);
+
+    for (const IR::Parameter* param : callee->parameters->parameters) {
+        const IR::Argument* arg = binding.lookupByName(param->name.name);
+        cstring newName = nameGen->newName(param->name.name.string_view());
+        paramRename.emplace(param, newName);
+        if (param->direction == IR::Direction::None || arg == nullptr) {
+            if (arg == nullptr) {
+                error(ErrorType::ERR_UNINITIALIZED, "%1%: No argument supplied for %2%", statement,
+                      param);
+                continue;
+            }
+            subst.add(param, arg);
+            continue;
+        }
+        const IR::Expression* init =
+            param->direction == IR::Direction::Out ? nullptr : arg->expression;
+        body.push_back(new IR::Declaration_Variable(arg->srcInfo, IR::ID(newName),
+                                                    param->annotations, param->type, init));
+        subst.add(param, new IR::Argument(arg->name, new IR::PathExpression(IR::ID(newName))));
+    }
+
+    const IR::Node* clone = substitutedCopy(callee, subst);
+    if (clone == nullptr) return statement;
+    const auto* actClone = clone->to<IR::P4Action>();
+    if (actClone == nullptr) INTERNAL_BUG("%1%: not an action", clone);
+    for (const auto* component : actClone->body->components) body.push_back(component);
+
+    for (const IR::Parameter* param : callee->parameters->parameters) {
+        if (param->direction != IR::Direction::Out && param->direction != IR::Direction::InOut)
+            continue;
+        const IR::Argument* arg = binding.lookupByName(param->name.name);
+        body.push_back(new IR::AssignmentStatement(
+            statement->srcInfo, arg->expression,
+            new IR::PathExpression(IR::ID(paramRename.at(param)))));
+    }
+
+    auto annotations = keptAnnotations(callee);
+    annotations.push_back(Detail::inlinedFrom(statement->srcInfo, callee));
+    auto* result = new IR::BlockStatement(statement->srcInfo, annotations, body);
+    LOG2("Replacing " << IR::dbp(orig) << " with " << IR::dbp(result));
+    return result;
+}
+
+InlineActions::InlineActions(TypeMap* typeMap, const RemoveUnusedPolicy& policy) {
+    addPasses({
+        new TypeChecking(nullptr, typeMap),
+        new DiscoverActionsInlining(&actionCallList, typeMap),
+        new InlineDriver<ActionsInlineList, AInlineWorkList>(&actionCallList,
+                                                             new ActionsInliner()),
+        new RemoveAllUnusedDeclarations(policy),
+    });
+    setName("InlineActions");
+}
+
+}  // namespace P4

@@ -1,0 +1,59 @@
+#ifndef FRONTENDS_P4_ACTIONSINLINING_H_
+#define FRONTENDS_P4_ACTIONSINLINING_H_
+
+#include <memory>
+
+#include "frontends/common/resolveReferences/resolveReferences.h"
+#include "frontends/p4/commonInlining.h"
+#include "frontends/p4/typeChecking/typeMap.h"
+#include "frontends/p4/unusedDeclarations.h"
+#include "ir/ir.h"
+#include "ir/pass_manager.h"
+
+namespace P4 {
+
+using ActionCallInfo =
+    SimpleCallInfo<IR::P4Action, IR::MethodCallStatement, IR::MethodCallExpression>;
+using AInlineWorkList = SimpleInlineWorkList<ActionCallInfo>;
+using ActionsInlineList = SimpleInlineList<IR::P4Action, ActionCallInfo, AInlineWorkList>;
+
+/// Records every call of an action made from inside another action.
+class DiscoverActionsInlining : public Inspector, public ResolutionContext {
+    ActionsInlineList* toInline;
+    TypeMap* typeMap;
+
+ public:
+    DiscoverActionsInlining(ActionsInlineList* toInline, TypeMap* typeMap);
+    bool preorder(const IR::P4Parser*) override { return false; }
+    void postorder(const IR::MethodCallStatement* statement) override;
+};
+
+/// Replaces each call of the current batch by a block holding the callee's
+/// body, with variables for its directional parameters.
+class ActionsInliner : public AbstractInliner<ActionsInlineList, AInlineWorkList> {
+    const AInlineWorkList::ReplacementMap* replMap = nullptr;
+
+ public:
+    ActionsInliner() = default;
+    profile_t init_apply(const IR::Node* node) override;
+    const IR::Node* preorder(IR::P4Parser* parser) override {
+        prune();
+        return parser;
+    }
+    const IR::Node* preorder(IR::P4Action* action) override;
+    const IR::Node* postorder(IR::P4Action* action) override;
+    const IR::Node* preorder(IR::MethodCallStatement* statement) override;
+};
+
+/// Type checking, discovery, the inliner batch by batch, and the removal of
+/// what is no longer used.
+class InlineActions : public PassManager {
+    ActionsInlineList actionCallList;
+
+ public:
+    InlineActions(TypeMap* typeMap, const RemoveUnusedPolicy& policy);
+};
+
+}  // namespace P4
+
+#endif  // FRONTENDS_P4_ACTIONSINLINING_H_

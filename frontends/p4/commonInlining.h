@@ -1,0 +1,243 @@
+#ifndef FRONTENDS_P4_COMMONINLINING_H_
+#define FRONTENDS_P4_COMMONINLINING_H_
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "frontends/common/resolveReferences/resolveReferences.h"
+#include "frontends/p4/callGraph.h"
+#include "frontends/p4/substituteParameters.h"
+#include "ir/ir.h"
+#include "ir/visitor.h"
+#include "lib/dbprint.h"
+#include "lib/error.h"
+#include "lib/exceptions.h"
+#include "lib/log.h"
+
+namespace P4 {
+
+namespace Detail {
+/// The debug text of a node for the inliners' log lines; "<null>" for none.
+inline void printNode(std::ostream& out, const IR::INode* node) {
+    if (node == nullptr)
+        out << "<null>";
+    else
+        out << IR::dbp(node);
+}
+/// The context in which `callee` is declared, found outward from `ctxt`:
+/// the control or parser that declares it among its locals, else the
+/// program. A copy of the callee is resolved there, never at the call site,
+/// whose own declarations could hide the names the callee means.
+const Visitor_Context* declarationContext(const Visitor_Context* ctxt,
+                                          const IR::IDeclaration* callee);
+/// The copy with every `return` of its body turned into a flag and a result
+/// variable, when a `return` stands anywhere but as the last statement of
+/// the body; fresh names come from `names`.
+const IR::Node* removeInnerReturns(const IR::Node* copy, MinimalNameGenerator* names);
+/// The annotation that marks the block replacing a call of `callee`.
+const IR::Annotation* inlinedFrom(const Util::SourceInfo& srcInfo, const IR::IDeclaration* callee);
+/// Takes records from the end of `order` into a new batch until the next
+/// record's callee receives inlined code in this batch; null when empty.
+template <class Batch, class Info>
+Batch* nextBatch(std::vector<Info*>& order) {
+    if (order.empty()) return nullptr;
+    auto* result = new Batch();
+    std::set<decltype(Info::caller)> callers;
+    while (!order.empty()) {
+        auto* last = order.back();
+        if (callers.count(last->callee)) break;
+        order.pop_back();
+        result->addCall(last);
+        callers.insert(last->caller);
+    }
+    return result;
+}
+}  // namespace Detail
+
+/// One call to inline: `callee` is copied into `caller` in place of `call`.
+template <class Callable, class CallStatement, class CallExpression>
+class SimpleCallInfo : public IHasDbPrint {
+ public:
+    const Callable* caller;
+    const Callable* callee;
+    const CallStatement* call;
+    const CallExpression* callExpr;
+
+    SimpleCallInfo(const Callable* caller, const Callable* callee, const CallStatement* call,
+                   const CallExpression* callExpr)
+        : caller(caller), callee(callee), call(call), callExpr(callExpr) {
+        INTERNAL_CHECK(callee != nullptr, "Null callee");
+        INTERNAL_CHECK(call != nullptr, "Null call");
+        INTERNAL_CHECK(callExpr != nullptr, "Null callExpr");
+    }
+    void dbprint(std::ostream& out) const override {
+        Detail::printNode(out, callee);
+        out << " into ";
+        Detail::printNode(out, caller);
+        out << " at ";
+        Detail::printNode(out, call);
+        out << " via ";
+        Detail::printNode(out, callExpr);
+    }
+};
+
+/// The calls one inliner application rewrites, by caller, then by statement.
+template <class CallInfo>
+class SimpleInlineWorkList : public IHasDbPrint {
+ public:
+    using Callable = std::remove_const_t<std::remove_pointer_t<decltype(CallInfo::caller)>>;
+    using Statement = std::remove_const_t<std::remove_pointer_t<decltype(CallInfo::call)>>;
+    using Expression = std::remove_const_t<std::remove_pointer_t<decltype(CallInfo::callExpr)>>;
+    using ReplacementMap =
+        std::map<const Statement*, std::pair<const Callable*, const Expression*>>;
+
+    // Looked up by node, never iterated into output.
+    std::map<const Callable*, ReplacementMap> callsByCaller;
+
+    void addCall(const CallInfo* info) {
+        INTERNAL_CHECK(info != nullptr, "Null info");
+        LOG3(info);
+        callsByCaller[info->caller][info->call] = {info->callee, info->callExpr};
+    }
+    bool empty() const { return callsByCaller.empty(); }
+    void dbprint(std::ostream& out) const override {
+        for (const auto& [caller, sites] : callsByCaller) {
+            Detail::printNode(out, caller);
+            for (const auto& [statement, target] : sites) {
+                out << "\n\t";
+                Detail::printNode(out, statement);
+                out << " => ";
+                Detail::printNode(out, target.first);
+                out << " via ";
+                Detail::printNode(out, target.second);
+            }
+        }
+    }
+};
+
+/// The calls of action or function inlining, ordered so that a callee has
+/// received everything it calls before it is copied into its callers.
+template <class Callable, class CallInfo, class WorkList>
+class SimpleInlineList {
+    std::vector<CallInfo*> callInfos;
+    std::vector<CallInfo*> inliningOrder;
+
+ public:
+    void addCallInfo(CallInfo* info) { callInfos.push_back(info); }
+    void clear() {
+        callInfos.clear();
+        inliningOrder.clear();
+    }
+    size_t size() const { return callInfos.size(); }
+
+    void analyze() {
+        CallGraph<const Callable*> cg(cstring("Call-graph"));
+        for (auto* info : callInfos) cg.calls(info->caller, info->callee);
+        std::vector<const Callable*> order;
+        cg.sort(order);
+        for (const Callable* c : order)
+            for (auto* info : callInfos)
+                if (info->caller == c) inliningOrder.push_back(info);
+        std::reverse(inliningOrder.begin(), inliningOrder.end());
+    }
+
+    /// The next batch: calls that can be inlined in one walk, or null.
+    WorkList* next() {
+        auto* result = Detail::nextBatch<WorkList>(inliningOrder);
+        if (result != nullptr && result->empty()) INTERNAL_BUG("Empty list of methods to inline");
+        return result;
+    }
+
+    /// The waiting records name the rewritten `newNode` from now on.
+    void replace(const Callable* oldNode, const Callable* newNode) {
+        LOG2("Substituting " << IR::dbp(oldNode) << " with " << IR::dbp(newNode));
+        for (auto* info : inliningOrder) {
+            if (info->callee == oldNode) info->callee = newNode;
+            if (info->caller == oldNode) info->caller = newNode;
+        }
+    }
+};
+
+/// The base of every inliner: the driver hands it the list and the batch
+/// before each application.
+template <class List, class WorkList>
+class AbstractInliner : public Transform, public ResolutionContext {
+ protected:
+    List* list = nullptr;
+    WorkList* workList = nullptr;
+    /// Fresh names for the whole life of the inliner: it knows every name of
+    /// the program it first saw and every name it handed out since.
+    std::unique_ptr<MinimalNameGenerator> nameGen;
+
+    void knowNames(const IR::Node* root) {
+        if (nameGen) return;
+        nameGen = std::make_unique<MinimalNameGenerator>();
+        root->apply(*nameGen);
+    }
+
+    /// The callee with `subst` applied, its names resolved where it is
+    /// declared and its returns ending the copy only; null once an error
+    /// has been reported.
+    const IR::Node* substitutedCopy(const IR::Declaration* callee,
+                                    const ParameterSubstitution& subst) {
+        TypeVariableSubstitution noTypes;
+        SubstituteParameters substitute(nullptr, &subst, &noTypes);
+        substitute.setCalledBy(this);
+        const IR::Node* clone =
+            callee->apply(substitute, Detail::declarationContext(getContext(), callee));
+        if (errorCount() > 0) return nullptr;
+        INTERNAL_CHECK(clone != nullptr, "Null clone");
+        return Detail::removeInnerReturns(clone, nameGen.get());
+    }
+
+ public:
+    void prepare(List* list, WorkList* workList) {
+        INTERNAL_CHECK(list != nullptr, "Null list");
+        this->list = list;
+        this->workList = workList;
+    }
+    profile_t init_apply(const IR::Node* node) override {
+        if (workList == nullptr) {
+            LOG2("AbstractInliner <null>");
+        } else {
+            LOG2("AbstractInliner " << workList);
+        }
+        return Transform::init_apply(node);
+    }
+};
+
+/// Runs an inliner batch by batch over the program until its list is
+/// exhausted or an error was reported.
+template <class List, class WorkList>
+class InlineDriver : public Visitor {
+    List* list;
+    AbstractInliner<List, WorkList>* inliner;
+
+ public:
+    InlineDriver(List* list, AbstractInliner<List, WorkList>* inliner)
+        : list(list), inliner(inliner) {
+        INTERNAL_CHECK(inliner != nullptr, "Null inliner");
+        setName((std::string("InlineDriver_") + inliner->name()).c_str());
+    }
+    const IR::Node* apply_visitor(const IR::Node* program, const char* = nullptr) override {
+        LOG2("InlineDriver");
+        INTERNAL_CHECK(list != nullptr, "Null list");
+        list->analyze();
+        LOG3("InlineList size " << list->size());
+        while (auto* todo = list->next()) {
+            LOG2("Processing " << todo);
+            inliner->prepare(list, todo);
+            program = program->apply(*inliner);
+            if (errorCount() > 0) return program;
+        }
+        return program;
+    }
+};
+
+}  // namespace P4
+
+#endif  // FRONTENDS_P4_COMMONINLINING_H_

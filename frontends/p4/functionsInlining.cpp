@@ -1,0 +1,344 @@
+#include "frontends/p4/functionsInlining.h"
+
+#include <set>
+
+#include "frontends/p4/cloner.h"
+#include "frontends/p4/methodInstance.h"
+#include "frontends/p4/substituteParameters.h"
+#include "frontends/p4/typeChecking/typeChecker.h"
+#include "lib/error.h"
+#include "lib/log.h"
+
+namespace P4 {
+
+DiscoverFunctionsInlining::DiscoverFunctionsInlining(FunctionsInlineList* toInline,
+                                                     TypeMap* typeMap)
+    : toInline(toInline), typeMap(typeMap) {
+    INTERNAL_CHECK(toInline != nullptr, "Null toInline");
+    INTERNAL_CHECK(typeMap != nullptr, "Null typeMap");
+    setName("DiscoverFunctionsInlining");
+}
+
+Visitor::profile_t DiscoverFunctionsInlining::init_apply(const IR::Node* node) {
+    toInline->clear();
+    return Inspector::init_apply(node);
+}
+
+void DiscoverFunctionsInlining::postorder(const IR::MethodCallExpression* call) {
+    auto* mi = MethodInstance::resolve(call, this, typeMap);
+    INTERNAL_CHECK(mi != nullptr, "Null mi");
+    const auto* fc = mi->to<FunctionCall>();
+    if (fc == nullptr) return;
+    const IR::Node* caller = findContext<IR::Function>();
+    if (caller == nullptr) caller = findContext<IR::P4Action>();
+    if (caller == nullptr) caller = findContext<IR::P4Control>();
+    if (caller == nullptr) caller = findContext<IR::P4Parser>();
+    INTERNAL_CHECK(caller != nullptr, "Null caller");
+    const auto* statement = findContext<IR::Statement>();
+    bool supported = statement != nullptr && (statement->is<IR::MethodCallStatement>() ||
+                                              statement->is<IR::BaseAssignmentStatement>());
+    if (const auto* ifStatement = statement == nullptr ? nullptr : statement->to<IR::IfStatement>()) {
+        // Only a call within the condition can move before the if.
+        for (const Visitor_Context* c = getChildContext(); c != nullptr; c = c->parent) {
+            if (c->node == ifStatement || c->original == ifStatement) break;
+            if (c->node == ifStatement->condition || c->original == ifStatement->condition) {
+                supported = true;
+                break;
+            }
+        }
+    }
+    if (!supported) {
+        // A call the front end has not moved into a statement of its own
+        // (a select or switch expression, an initializer, a returned value)
+        // stays a call.
+        LOG2(IR::dbp(call) << ": call outside a call, assignment or if is not inlined");
+        return;
+    }
+    toInline->addCallInfo(new FunctionCallInfo(caller, fc->function, statement, call));
+}
+
+Visitor::profile_t FunctionsInliner::init_apply(const IR::Node* node) {
+    auto result = Transform::init_apply(node);
+    if (workList == nullptr) {
+        LOG2("FunctionsInliner <null>");
+    } else {
+        LOG2("FunctionsInliner " << workList);
+    }
+    knowNames(node);
+    return result;
+}
+
+void FunctionsInliner::end_apply(const IR::Node*) {
+    if (!replacementStack.empty()) INTERNAL_BUG("Non-empty replacement stack");
+    pendingReplacements.clear();
+}
+
+bool FunctionsInliner::preCaller() {
+    const IR::Node* orig = getOriginal();
+    LOG2("Visiting: " << IR::dbp(orig));
+    auto it = workList->callsByCaller.find(orig);
+    if (it == workList->callsByCaller.end()) {
+        prune();
+        return false;
+    }
+    replacementStack.push_back(&it->second);
+    return true;
+}
+
+const IR::Node* FunctionsInliner::postCaller(const IR::Node* node) {
+    const IR::Node* orig = getOriginal();
+    LOG2("Ending: " << IR::dbp(orig));
+    if (workList->callsByCaller.count(orig)) list->replace(orig, node);
+    if (replacementStack.empty()) INTERNAL_BUG("Empty replacement stack");
+    replacementStack.pop_back();
+    return node;
+}
+
+const FunctionsInliner::ReplacementMap* FunctionsInliner::getReplacementMap() const {
+    return replacementStack.empty() ? nullptr : replacementStack.back();
+}
+
+void FunctionsInliner::dumpReplacementMap() const {
+    const auto* map = getReplacementMap();
+    LOG2("Replacement map contents");
+    if (map == nullptr) return;
+    for (const auto& [statement, target] : *map)
+        LOG2("\t" << IR::dbp(statement) << " with " << IR::dbp(target.first) << " via "
+                  << IR::dbp(target.second));
+}
+
+const IR::Node* FunctionsInliner::visitCaller(IR::Node* node) {
+    if (!preCaller()) return node;
+    node->visit_children(*this, nullptr);
+    prune();
+    return postCaller(node);
+}
+
+const IR::Node* FunctionsInliner::preorder(IR::P4Control* control) {
+    // Actions and functions inside the control are callers of their own.
+    bool hasWork = workList->callsByCaller.count(getOriginal()) != 0;
+    if (hasWork)
+        preCaller();
+    else
+        LOG2("Visiting: " << IR::dbp(getOriginal()));
+    control->visit_children(*this, nullptr);
+    prune();
+    return hasWork ? postCaller(control) : control;
+}
+
+const FunctionsInliner::ReplacementMap::value_type* FunctionsInliner::workFor(
+    const IR::Statement* orig) const {
+    LOG2("Visiting " << IR::dbp(orig));
+    const auto* map = getReplacementMap();
+    if (map == nullptr) return nullptr;
+    auto it = map->find(orig);
+    if (it == map->end() || it->second.first == nullptr) return nullptr;
+    return &*it;
+}
+
+const IR::Node* FunctionsInliner::preorder(IR::MethodCallStatement* statement) {
+    const auto* work = workFor(getOriginal<IR::Statement>());
+    if (work == nullptr) return statement;
+    return inlineBefore(work->second.first, statement->methodCall, statement);
+}
+
+const IR::Node* FunctionsInliner::preorder(IR::BaseAssignmentStatement* statement) {
+    const auto* work = workFor(getOriginal<IR::Statement>());
+    if (work == nullptr) return statement;
+    if (work->second.second == nullptr)
+        INTERNAL_BUG("%1%: expected a method call", statement->right);
+    return inlineBefore(work->second.first, work->second.second, statement);
+}
+
+const IR::Node* FunctionsInliner::preorder(IR::IfStatement* statement) {
+    const auto* work = workFor(getOriginal<IR::Statement>());
+    if (work == nullptr) return statement;
+    if (work->second.second == nullptr)
+        INTERNAL_BUG("%1%: expected a method call", statement->condition);
+    return inlineBefore(work->second.first, work->second.second, statement);
+}
+
+const IR::Node* FunctionsInliner::preorder(IR::MethodCallExpression* call) {
+    const auto* orig = getOriginal<IR::MethodCallExpression>();
+    LOG2("Visiting " << IR::dbp(orig));
+    auto it = pendingReplacements.find(orig);
+    if (it == pendingReplacements.end()) return call;
+    LOG2("Performing pending replacement of " << IR::dbp(call) << " with "
+                                              << IR::dbp(it->second));
+    return it->second;
+}
+
+namespace {
+
+/// The names that the paths of an expression use.
+std::set<std::pair<cstring, bool>> namesUsed(const IR::Expression* expression) {
+    struct Names : public Inspector {
+        std::set<std::pair<cstring, bool>> names;
+        Names() { setName("NamesUsed"); }
+        void postorder(const IR::Path* path) override {
+            names.emplace(path->name.name, path->absolute);
+        }
+    } names;
+    expression->apply(names);
+    return names.names;
+}
+
+/// Whether the argument shares a name with any other argument of the call:
+/// the same variable twice, a header and its field, `s[i]` and `i`. Such an
+/// argument cannot stand for its parameter: writes through one would show
+/// through the other, which copy-in/copy-out semantics forbids.
+bool sharesStorage(const IR::Argument* arg, const IR::Vector<IR::Argument>* arguments) {
+    auto own = namesUsed(arg->expression);
+    for (const IR::Argument* other : *arguments) {
+        if (other == arg) continue;
+        for (const auto& name : namesUsed(other->expression))
+            if (own.count(name)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool FunctionsInliner::isLocalExpression(const IR::Expression* expression,
+                                         const Visitor_Context* ctxt) const {
+    struct Paths : public Inspector {
+        std::vector<const IR::Path*> paths;
+        Paths() { setName("isLocalExpression"); }
+        void postorder(const IR::Path* path) override { paths.push_back(path); }
+    } paths;
+    expression->apply(paths);
+    for (const IR::Path* path : paths.paths) {
+        if (path->absolute) return false;
+        bool local = false;
+        const Visitor_Context* c = ctxt;
+        for (; c != nullptr; c = c->parent) {
+            const IR::Node* node = c->original;
+            if (node == nullptr) continue;
+            const auto* ns = node->to<IR::INamespace>();
+            if (ns == nullptr) continue;
+            if (node->is<IR::P4Control>() || node->is<IR::P4Parser>() ||
+                node->is<IR::P4Program>())
+                return false;
+            if (!lookup(ns, path->name, ResolutionType::Any).empty()) {
+                local = true;
+                break;
+            }
+            if (node->is<IR::Function>() || node->is<IR::P4Action>()) return false;
+        }
+        if (c == nullptr) INTERNAL_BUG("failed to reach global scope");
+        if (!local) return false;
+    }
+    return true;
+}
+
+const IR::Expression* FunctionsInliner::cloneBody(const IR::IndexedVector<IR::StatOrDecl>& source,
+                                                  IR::IndexedVector<IR::StatOrDecl>& target) {
+    const IR::Expression* result = nullptr;
+    for (const auto* component : source) {
+        if (const auto* ret = component->to<IR::ReturnStatement>()) {
+            result = ret->expression;
+            continue;
+        }
+        target.push_back(component);
+    }
+    return result;
+}
+
+const IR::Statement* FunctionsInliner::inlineBefore(const IR::Node* calleeNode,
+                                                    const IR::MethodCallExpression* call,
+                                                    const IR::Statement* statement) {
+    LOG2("Inlining: " << IR::dbp(calleeNode) << " before " << IR::dbp(statement));
+    const auto* callee = calleeNode->to<IR::Function>();
+    if (callee == nullptr) INTERNAL_BUG("%1%: expected a function", calleeNode);
+
+    IR::IndexedVector<IR::StatOrDecl> body;
+    ParameterSubstitution subst;
+    std::vector<std::pair<cstring, const IR::Argument*>> copyOut;
+    ParameterSubstitution binding;
+    binding.populate(callee->type->parameters, call->arguments);
+
+    for (const IR::Parameter* param : callee->type->parameters->parameters) {
+        const IR::Argument* arg = binding.lookupByName(param->name.name);
+        cstring newName = nameGen->newName(param->name.name.string_view());
+        if (arg == nullptr) continue;
+        bool out = param->direction == IR::Direction::Out;
+        bool inOut = param->direction == IR::Direction::InOut;
+        if ((out || inOut) && isLocalExpression(arg->expression, getChildContext()) &&
+            !sharesStorage(arg, call->arguments)) {
+            // The callee works on the caller's own variable.
+            subst.add(param, arg);
+            continue;
+        }
+        if (param->direction == IR::Direction::None) {
+            subst.add(param, arg);
+            continue;
+        }
+        body.push_back(new IR::Declaration_Variable(arg->srcInfo, IR::ID(newName),
+                                                    param->annotations, param->type));
+        if (!out)
+            body.push_back(new IR::AssignmentStatement(
+                new IR::PathExpression(IR::ID(newName)), arg->expression));
+        subst.add(param, new IR::Argument(arg->name, new IR::PathExpression(IR::ID(newName))));
+        if (out || inOut) copyOut.emplace_back(newName, arg);
+    }
+
+    const IR::Node* clone = substitutedCopy(callee, subst);
+    if (clone == nullptr) return statement;
+    const auto* funClone = clone->to<IR::Function>();
+    if (funClone == nullptr) INTERNAL_BUG("%1%: not an function", clone);
+
+    const IR::Expression* retExpr = cloneBody(funClone->body->components, body);
+    for (const auto& [name, arg] : copyOut)
+        body.push_back(
+            new IR::AssignmentStatement(arg->expression, new IR::PathExpression(IR::ID(name))));
+    if (retExpr != nullptr) {
+        cstring retName = nameGen->newName("inlinedRetval");
+        body.push_back(new IR::Declaration_Variable(IR::ID(retName), funClone->type->returnType));
+        body.push_back(
+            new IR::AssignmentStatement(new IR::PathExpression(IR::ID(retName)), retExpr));
+        retExpr = new IR::PathExpression(IR::ID(retName));
+    }
+
+    auto addPending = [&]() {
+        if (!pendingReplacements.emplace(call, retExpr).second)
+            INTERNAL_BUG("%1%: duplicate value for pending replacements", call);
+    };
+    if (const auto* assign = statement->to<IR::BaseAssignmentStatement>()) {
+        INTERNAL_CHECK(retExpr != nullptr, "Null retExpr");
+        auto* copy = static_cast<IR::BaseAssignmentStatement*>(assign->clone());
+        if (assign->right == call) {
+            copy->right = retExpr;
+        } else {
+            addPending();
+        }
+        body.push_back(copy);
+    } else if (statement->is<IR::IfStatement>()) {
+        INTERNAL_CHECK(retExpr != nullptr, "Null retExpr");
+        body.push_back(static_cast<IR::Statement*>(statement->clone()));
+        addPending();
+    } else if (!statement->is<IR::MethodCallStatement>()) {
+        INTERNAL_BUG("%1%: expected a method call", statement);
+    }
+
+    auto* result = new IR::BlockStatement(
+        statement->srcInfo, IR::Vector<IR::Annotation>({Detail::inlinedFrom(statement->srcInfo, callee)}),
+        body);
+    LOG2("Replacing " << IR::dbp(statement) << " with " << IR::dbp(result));
+    return result;
+}
+
+InlineFunctions::InlineFunctions(TypeMap* typeMap, const RemoveUnusedPolicy& policy) {
+    addPasses({
+        new PassRepeated({
+            new TypeChecking(nullptr, typeMap),
+            new DiscoverFunctionsInlining(&functionCallList, typeMap),
+            new InlineDriver<FunctionsInlineList, FunctionsInlineWorkList>(
+                &functionCallList, new FunctionsInliner()),
+            new RemoveAllUnusedDeclarations(policy),
+        }),
+        new CloneVariableDeclarations(),
+    });
+    setName("InlineFunctions");
+}
+
+}  // namespace P4

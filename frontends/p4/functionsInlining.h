@@ -1,0 +1,86 @@
+#ifndef FRONTENDS_P4_FUNCTIONSINLINING_H_
+#define FRONTENDS_P4_FUNCTIONSINLINING_H_
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "frontends/common/resolveReferences/resolveReferences.h"
+#include "frontends/p4/commonInlining.h"
+#include "frontends/p4/typeChecking/typeMap.h"
+#include "frontends/p4/unusedDeclarations.h"
+#include "ir/ir.h"
+#include "ir/pass_manager.h"
+
+namespace P4 {
+
+using FunctionCallInfo = SimpleCallInfo<IR::Node, IR::Statement, IR::MethodCallExpression>;
+using FunctionsInlineWorkList = SimpleInlineWorkList<FunctionCallInfo>;
+using FunctionsInlineList =
+    SimpleInlineList<IR::Node, FunctionCallInfo, FunctionsInlineWorkList>;
+
+/// Records every call of a P4 function with the statement that holds it.
+class DiscoverFunctionsInlining : public Inspector, public ResolutionContext {
+    FunctionsInlineList* toInline;
+    TypeMap* typeMap;
+
+ public:
+    DiscoverFunctionsInlining(FunctionsInlineList* toInline, TypeMap* typeMap);
+    profile_t init_apply(const IR::Node* node) override;
+    void postorder(const IR::MethodCallExpression* call) override;
+};
+
+/// Replaces each statement of the current batch by a block holding the
+/// function's body, its argument copies and its result variable.
+class FunctionsInliner : public AbstractInliner<FunctionsInlineList, FunctionsInlineWorkList> {
+    using ReplacementMap = FunctionsInlineWorkList::ReplacementMap;
+
+    std::vector<const ReplacementMap*> replacementStack;
+    // Keyed by node identity, only looked up.
+    std::unordered_map<const IR::MethodCallExpression*, const IR::Expression*>
+        pendingReplacements;
+
+    /// Whether every name of `expression` is declared inside the innermost
+    /// function or action around `ctxt` (or inside the block scopes of a
+    /// control or parser body).
+    bool isLocalExpression(const IR::Expression* expression, const Visitor_Context* ctxt) const;
+    const IR::Node* visitCaller(IR::Node* node);
+    /// The work-list entry of a statement to rewrite, or null.
+    const ReplacementMap::value_type* workFor(const IR::Statement* orig) const;
+
+ public:
+    FunctionsInliner() = default;
+    profile_t init_apply(const IR::Node* node) override;
+    void end_apply(const IR::Node* node) override;
+    bool preCaller();
+    const IR::Node* postCaller(const IR::Node* node);
+    const ReplacementMap* getReplacementMap() const;
+    void dumpReplacementMap() const;
+    const IR::Statement* inlineBefore(const IR::Node* callee, const IR::MethodCallExpression* call,
+                                      const IR::Statement* statement);
+    const IR::Expression* cloneBody(const IR::IndexedVector<IR::StatOrDecl>& source,
+                                    IR::IndexedVector<IR::StatOrDecl>& target);
+
+    const IR::Node* preorder(IR::Function* function) override { return visitCaller(function); }
+    const IR::Node* preorder(IR::P4Action* action) override { return visitCaller(action); }
+    const IR::Node* preorder(IR::P4Parser* parser) override { return visitCaller(parser); }
+    const IR::Node* preorder(IR::P4Control* control) override;
+    const IR::Node* preorder(IR::MethodCallStatement* statement) override;
+    const IR::Node* preorder(IR::BaseAssignmentStatement* statement) override;
+    const IR::Node* preorder(IR::IfStatement* statement) override;
+    const IR::Node* preorder(IR::MethodCallExpression* call) override;
+};
+
+/// Type checking, discovery, the inliner and the removal of unused
+/// declarations, repeated until nothing changes; then every variable
+/// declaration gets a node of its own.
+class InlineFunctions : public PassManager {
+    FunctionsInlineList functionCallList;
+
+ public:
+    InlineFunctions(TypeMap* typeMap, const RemoveUnusedPolicy& policy);
+};
+
+}  // namespace P4
+
+#endif  // FRONTENDS_P4_FUNCTIONSINLINING_H_

@@ -1,0 +1,936 @@
+#include "frontends/p4/inlining.h"
+
+#include <sstream>
+
+#include "frontends/common/qzm_context.h"
+#include "frontends/common/resolveReferences/resolveReferences.h"
+#include "frontends/p4/methodInstance.h"
+#include "frontends/p4/typeChecking/typeChecker.h"
+#include "ir/annotations.h"
+#include "lib/error.h"
+#include "lib/log.h"
+
+namespace P4 {
+
+std::set<cstring> Inline::noPropagateAnnotations = {cstring("name")};
+
+// ---- Names and substitutions of one instance
+
+void SymRenameMap::setNewName(const IR::IDeclaration* decl, cstring name, cstring extName) {
+    INTERNAL_CHECK(decl != nullptr, "Null decl");
+    INTERNAL_CHECK(!name.isNullOrEmpty() && !extName.isNullOrEmpty(), "Empty name");
+    LOG3("setNewName " << IR::dbp(decl) << " to " << name);
+    if (newNames.count(decl)) INTERNAL_BUG("%1%: already renamed", decl);
+    newNames.emplace(decl, name);
+    newExternalNames.emplace(decl, extName);
+}
+
+cstring SymRenameMap::getName(const IR::IDeclaration* decl) const {
+    INTERNAL_CHECK(decl != nullptr, "Null decl");
+    auto it = newNames.find(decl);
+    if (it == newNames.end()) INTERNAL_BUG("%1%: no new name", decl);
+    return it->second;
+}
+
+cstring SymRenameMap::getExtName(const IR::IDeclaration* decl) const {
+    INTERNAL_CHECK(decl != nullptr, "Null decl");
+    auto it = newExternalNames.find(decl);
+    if (it == newExternalNames.end()) INTERNAL_BUG("%1%: no external name", decl);
+    return it->second;
+}
+
+namespace {
+
+/// Gives every declaration with a control-plane identity in the inlined
+/// parser or control a program-wide unique name and an external name under
+/// the instance's name.
+class ComputeNewNames : public Inspector {
+    cstring prefix;
+    ReferenceMap* refMap;
+    SymRenameMap* renames;
+
+    void rename(const IR::Declaration* decl) {
+        const auto* annotated = decl->to<IR::IAnnotated>();
+        if (annotated == nullptr) INTERNAL_BUG("%1%: no annotations", decl);
+        cstring extName = decl->externalName();
+        if (!extName.startsWith(".")) extName = cstring(prefix.string() + "." + extName.string());
+        std::string base = extName.string();
+        for (char& c : base)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') c = '_';
+        cstring newName = refMap->newName(base);
+        renames->setNewName(decl, newName, extName);
+    }
+
+ public:
+    ComputeNewNames(cstring prefix, ReferenceMap* refMap, SymRenameMap* renames)
+        : prefix(prefix), refMap(refMap), renames(renames) {
+        INTERNAL_CHECK(!prefix.isNullOrEmpty(), "Null prefix");
+        INTERNAL_CHECK(refMap != nullptr, "Null refMap");
+        setName("ComputeNewNames");
+    }
+    void postorder(const IR::P4Action* decl) override { rename(decl); }
+    void postorder(const IR::P4Table* decl) override { rename(decl); }
+    void postorder(const IR::P4ValueSet* decl) override { rename(decl); }
+    void postorder(const IR::Declaration_Variable* decl) override { rename(decl); }
+    void postorder(const IR::Declaration_Instance* decl) override { rename(decl); }
+};
+
+/// Makes the renamed copy of an inlined parser or control: parameters
+/// become their arguments, declarations and their uses get the new names.
+class Substitutions : public SubstituteParameters {
+    ReferenceMap* refMap;
+    const SymRenameMap* renames;
+
+    template <class T>
+    const IR::Node* renameDeclaration(T* decl) {
+        const auto* orig = getOriginal<IR::IDeclaration>();
+        cstring newName = renames->getName(orig);
+        cstring extName = renames->getExtName(orig);
+        LOG3("Renaming " << IR::dbp(orig) << " to " << newName << " (" << extName << ")");
+        if (newName.isNullOrEmpty()) INTERNAL_BUG("Identifier with no name");
+        decl->name = IR::ID(newName, newName);
+        IR::Annotations::addOrReplace(decl->annotations, IR::Annotation::nameAnnotation,
+                                      new IR::StringLiteral(extName));
+        return decl;
+    }
+
+ public:
+    Substitutions(ReferenceMap* refMap, const ParameterSubstitution* params,
+                  const TypeVariableSubstitution* tvs, const SymRenameMap* renames)
+        : SubstituteParameters(refMap, params, tvs), refMap(refMap), renames(renames) {
+        setName("Substitutions");
+    }
+    const IR::Node* postorder(IR::PathExpression*) override {
+        LOG3("(Substitutions) visiting" << IR::dbp(getOriginal()));
+        const auto* orig = getOriginal<IR::PathExpression>();
+        const IR::IDeclaration* decl = refMap->getDeclaration(orig->path, true);
+        if (const auto* param = decl->to<IR::Parameter>()) {
+            if (const IR::Argument* value = subst->lookupByName(param->name.name)) {
+                LOG3("(Substitutions) Replaced " << IR::dbp(orig) << " for parameter "
+                                                 << IR::dbp(param) << " with "
+                                                 << IR::dbp(value->expression));
+                return value->expression;
+            }
+        }
+        cstring newName = renames->isRenamed(decl) ? renames->getName(decl) : orig->path->name.name;
+        if (newName.isNullOrEmpty()) INTERNAL_BUG("Identifier with no name");
+        const auto* oldPath = orig->path;
+        auto* path = new IR::Path(
+            oldPath->srcInfo, IR::ID(oldPath->name.srcInfo, newName, oldPath->name.originalName),
+            oldPath->absolute);
+        auto* result = new IR::PathExpression(oldPath->srcInfo, IR::Type_Unknown::get(), path);
+        refMap->setDeclaration(path, decl);
+        LOG3("(Substitutions) replaced " << IR::dbp(orig) << " with " << IR::dbp(result));
+        return result;
+    }
+    const IR::Node* postorder(IR::P4Action* decl) override { return renameDeclaration(decl); }
+    const IR::Node* postorder(IR::P4Table* decl) override { return renameDeclaration(decl); }
+    const IR::Node* postorder(IR::P4ValueSet* decl) override { return renameDeclaration(decl); }
+    const IR::Node* postorder(IR::Declaration_Variable* decl) override {
+        return renameDeclaration(decl);
+    }
+    const IR::Node* postorder(IR::Declaration_Instance* decl) override {
+        return renameDeclaration(decl);
+    }
+};
+
+/// The storage locations that an argument expression denotes.
+class FindLocationSets : public Inspector {
+    StorageMap* storage;
+    // Looked up by expression, never iterated.
+    std::map<const IR::Expression*, const LocationSet*> locationSetOf;
+    /// What the non-constant indices seen so far read: the element an
+    /// argument names moves when one of them is written.
+    const LocationSet* indexReads = LocationSet::empty;
+
+ public:
+    explicit FindLocationSets(StorageMap* storage) : storage(storage) {
+        setName("FindLocationSets");
+    }
+    /// The index reads collected since the last call.
+    const LocationSet* takeIndexReads() {
+        const LocationSet* result = indexReads;
+        indexReads = LocationSet::empty;
+        return result;
+    }
+    const LocationSet* get(const IR::Expression* expression) const {
+        auto it = locationSetOf.find(expression);
+        if (it == locationSetOf.end()) INTERNAL_BUG("No location set known for %1%", expression);
+        return it->second;
+    }
+    void set(const IR::Expression* expression, const LocationSet* ls) {
+        INTERNAL_CHECK(expression != nullptr, "Null expression");
+        INTERNAL_CHECK(ls != nullptr, "Null ls");
+        locationSetOf.emplace(expression, ls);
+    }
+
+    bool preorder(const IR::Expression* expression) override {
+        set(expression, LocationSet::empty);
+        return false;
+    }
+    bool preorder(const IR::TypeNameExpression* expression) override {
+        set(expression, LocationSet::empty);
+        return false;
+    }
+    bool preorder(const IR::Operation_Unary* expression) override {
+        visit(expression->expr);
+        set(expression, get(expression->expr));
+        return false;
+    }
+    bool preorder(const IR::Operation_Binary* expression) override {
+        visit(expression->left);
+        visit(expression->right);
+        set(expression, get(expression->left)->join(get(expression->right)));
+        return false;
+    }
+    bool preorder(const IR::PathExpression* expression) override {
+        const auto* decl = storage->refMap->getDeclaration(expression->path, true);
+        const StorageLocation* location = storage->getStorage(decl);
+        if (location == nullptr) location = storage->add(decl);
+        set(expression, location == nullptr ? LocationSet::empty : new LocationSet(location));
+        return false;
+    }
+    bool preorder(const IR::AbstractSlice* expression) override {
+        visit(expression->e0);
+        set(expression, get(expression->e0));
+        return false;
+    }
+    bool preorder(const IR::Member* expression) override {
+        visit(expression->expr);
+        const auto* type = storage->typeMap->getType(expression, true);
+        if (type->is<IR::Type_Method>()) return false;
+        const LocationSet* base = get(expression->expr);
+        const auto* baseType = storage->typeMap->getType(expression->expr, true);
+        cstring member = expression->member.name;
+        if (baseType->is<IR::Type_Array>()) {
+            if (member == IR::Type_Array::next || member == IR::Type_Array::last) {
+                set(expression, base);
+                return false;
+            }
+            if (member == IR::Type_Array::lastIndex) {
+                set(expression, base->getArrayLastIndex());
+                return false;
+            }
+            if (member == IR::Type_Array::arraySize) {
+                set(expression, LocationSet::empty);
+                return false;
+            }
+        }
+        set(expression, base->getField(member));
+        return false;
+    }
+    bool preorder(const IR::ArrayIndex* expression) override {
+        visit(expression->left);
+        visit(expression->right);
+        const LocationSet* base = get(expression->left);
+        if (const auto* index = expression->right->to<IR::Constant>()) {
+            set(expression, base->getIndex(index->asUnsigned()));
+        } else {
+            // The element named depends on the index: an argument that
+            // writes the index must not stand beside this one.
+            indexReads = indexReads->join(get(expression->right));
+            set(expression, base->allElements());
+        }
+        return false;
+    }
+    bool preorder(const IR::Mux* expression) override {
+        visit(expression->e0);
+        visit(expression->e1);
+        visit(expression->e2);
+        set(expression,
+            get(expression->e0)->join(get(expression->e1))->join(get(expression->e2)));
+        return false;
+    }
+    bool preorder(const IR::ListExpression* expression) override {
+        const LocationSet* result = LocationSet::empty;
+        for (const auto* component : expression->components) {
+            visit(component);
+            result = result->join(get(component));
+        }
+        set(expression, result);
+        return false;
+    }
+};
+
+/// Gives every state of a copy of a sub-parser a fresh name; accept becomes
+/// the continuation of the call.
+class ComputeNewStateNames : public Inspector {
+    ReferenceMap* refMap;
+    cstring prefix;
+    cstring newAcceptName;
+    std::map<cstring, cstring>* stateRenameMap;
+
+ public:
+    ComputeNewStateNames(ReferenceMap* refMap, cstring prefix, cstring newAcceptName,
+                         std::map<cstring, cstring>* stateRenameMap)
+        : refMap(refMap), prefix(prefix), newAcceptName(newAcceptName),
+          stateRenameMap(stateRenameMap) {
+        INTERNAL_CHECK(refMap != nullptr, "Null refMap");
+        setName("ComputeNewStateNames");
+    }
+    bool preorder(const IR::ParserState* state) override {
+        cstring newName;
+        if (state->name.name == IR::ParserState::reject)
+            newName = state->name.name;
+        else if (state->name.name == IR::ParserState::accept)
+            newName = newAcceptName;
+        else
+            newName = refMap->newName(prefix.string() + "_" + state->name.name.string());
+        stateRenameMap->emplace(state->name.name, newName);
+        return false;
+    }
+};
+
+/// Renames the states of a parser and the transitions to them.
+class RenameStates : public Transform {
+    const std::map<cstring, cstring>* stateRenameMap;
+
+ public:
+    explicit RenameStates(const std::map<cstring, cstring>* stateRenameMap)
+        : stateRenameMap(stateRenameMap) {
+        setName("RenameStates");
+    }
+    const IR::Node* preorder(IR::Path* path) override {
+        auto it = stateRenameMap->find(path->name.name);
+        if (it == stateRenameMap->end() || it->second.isNullOrEmpty())
+            INTERNAL_BUG("Identifier with no name");
+        path->name = IR::ID(path->name.srcInfo, it->second, path->name.originalName);
+        return path;
+    }
+    const IR::Node* preorder(IR::SelectCase* selectCase) override {
+        visit(selectCase->state, "state");
+        prune();
+        return selectCase;
+    }
+    const IR::Node* preorder(IR::SelectExpression* expression) override {
+        expression->selectCases.visit_children(*this, "selectCases");
+        prune();
+        return expression;
+    }
+    const IR::Node* preorder(IR::ParserState* state) override {
+        prune();
+        if (state->name.name == IR::ParserState::accept ||
+            state->name.name == IR::ParserState::reject)
+            return state;
+        auto it = stateRenameMap->find(state->name.name);
+        if (it == stateRenameMap->end() || it->second.isNullOrEmpty())
+            INTERNAL_BUG("Identifier with no name");
+        state->name = IR::ID(state->name.srcInfo, it->second, state->name.originalName);
+        if (state->selectExpression != nullptr) visit(state->selectExpression, "selectExpression");
+        return state;
+    }
+    const IR::Node* preorder(IR::P4Parser* parser) override {
+        parser->states.visit_children(*this, "states");
+        prune();
+        return parser;
+    }
+};
+
+/// The statements that make every header reachable from `expression`
+/// invalid: what an `out` argument holds before the callee writes it.
+void generateResets(const ReferenceMap* refMap, const TypeMap* typeMap, const IR::Type* type,
+                    const IR::Expression* expression, IR::IndexedVector<IR::StatOrDecl>& out) {
+    if (const auto* name = type->to<IR::Type_Name>()) {
+        const auto* decl = refMap->getDeclaration(name->path, false);
+        if (decl == nullptr || !decl->is<IR::Type>()) return;
+        type = decl->to<IR::Type>();
+    } else if (const auto* canonical = typeMap->getTypeType(type, false)) {
+        type = canonical;
+    }
+    if (type->is<IR::Type_Header>()) {
+        out.push_back(new IR::MethodCallStatement(new IR::MethodCallExpression(
+            new IR::Member(expression, IR::ID(IR::Type_Header::setInvalid)),
+            new IR::Vector<IR::Argument>())));
+    } else if (const auto* strct = type->to<IR::Type_StructLike>()) {
+        for (const auto* field : strct->fields)
+            generateResets(refMap, typeMap, field->type, new IR::Member(expression, field->name),
+                           out);
+    } else if (const auto* stack = type->to<IR::Type_Array>()) {
+        const auto* size = stack->size->to<IR::Constant>();
+        if (size == nullptr) return;
+        for (unsigned i = 0; i < size->asUnsigned(); i++)
+            generateResets(refMap, typeMap, stack->elementType,
+                           new IR::ArrayIndex(expression, new IR::Constant(i)), out);
+    }
+}
+
+}  // namespace
+
+template <class T>
+const T* PerInstanceSubstitutions::rename(ReferenceMap* refMap, const IR::Node* node) {
+    INTERNAL_CHECK(refMap != nullptr, "Null refMap");
+    Substitutions rename(refMap, &parameterSubstitution, &typeVariableSubstitution, &renames);
+    const IR::Node* result = node->apply(rename);
+    INTERNAL_CHECK(result != nullptr, "Null convert");
+    const T* typed = result->to<T>();
+    INTERNAL_CHECK(typed != nullptr, "Null result");
+    return typed;
+}
+
+template const IR::P4Control* PerInstanceSubstitutions::rename<IR::P4Control>(ReferenceMap*,
+                                                                              const IR::Node*);
+template const IR::P4Parser* PerInstanceSubstitutions::rename<IR::P4Parser>(ReferenceMap*,
+                                                                            const IR::Node*);
+
+// ---- The list of instances
+
+void CallInfo::dbprint(std::ostream& out) const {
+    out << "Inline ";
+    Detail::printNode(out, callee);
+    out << " into ";
+    Detail::printNode(out, caller);
+    out << " with " << invocations.size() << " invocations";
+}
+
+size_t InlineSummary::PerCaller::key_hash::operator()(const key_t& key) const {
+    std::ostringstream text;
+    key.first->dbprint(text);
+    key.second->dbprint(text);
+    return std::hash<std::string>()(text.str());
+}
+
+bool InlineSummary::PerCaller::key_equal::operator()(const key_t& a, const key_t& b) const {
+    return a.first->equiv(*b.first) && a.second->equiv(*b.second);
+}
+
+void InlineSummary::addCall(const CallInfo* info) {
+    auto& work = workByCaller[info->caller];
+    work.calleeOfInstance[info->instantiation] = info->callee;
+    for (const auto* statement : info->invocations) {
+        if (!work.instanceOfCall.count(statement)) work.callsInOrder.push_back(statement);
+        work.instanceOfCall[statement] = info->instantiation;
+    }
+}
+
+void InlineSummary::dbprint(std::ostream& out) const {
+    out << "Inline " << workByCaller.size() << " call sites";
+}
+
+void InlineList::addInstantiation(const IR::IContainer* caller, const IR::IContainer* callee,
+                                  const IR::Declaration_Instance* instantiation) {
+    INTERNAL_CHECK(caller != nullptr, "Null caller");
+    INTERNAL_CHECK(callee != nullptr, "Null callee");
+    INTERNAL_CHECK(instantiation != nullptr, "Null instantiation");
+    LOG3("Inline instantiation " << IR::dbp(instantiation));
+    callInfos[instantiation] = new CallInfo(caller, callee, instantiation);
+}
+
+void InlineList::addInvocation(const IR::Declaration_Instance* instance,
+                               const IR::MethodCallStatement* statement) {
+    LOG3("Inline invocation " << IR::dbp(instance) << " at " << IR::dbp(statement));
+    CallInfo* info = callInfos[instance];
+    if (info == nullptr) INTERNAL_BUG("Could not locate instance %1% invoked by %2%", instance,
+                                      statement);
+    info->addInvocation(statement);
+}
+
+void InlineList::analyze() {
+    CallGraph<const IR::IContainer*> cg(cstring("Call-graph"));
+    for (const auto& [instance, info] : callInfos) {
+        (void)instance;
+        size_t n = info->invocations.size();
+        if (n == 0) {
+            LOG3("Callee " << IR::dbp(info->callee) << " in " << IR::dbp(info->caller)
+                           << " is never invoked");
+            continue;
+        }
+        if (multipleInvocationsAllowed || n == 1) {
+            cg.calls(info->caller, info->callee);
+        } else {
+            auto it = info->invocations.begin();
+            const auto* first = *it++;
+            error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                  "Multiple invocations of the same object not supported on this target: %1%, "
+                  "%2%",
+                  first, *it);
+        }
+    }
+    std::vector<const IR::IContainer*> order;
+    cg.sort(order);
+    for (const auto* container : order)
+        for (const auto& [instance, info] : callInfos) {
+            (void)instance;
+            // A never-applied instance has no call to replace: it stays until
+            // the removal of unused declarations takes it away.
+            if (info->caller == container && !info->invocations.empty())
+                inliningOrder.push_back(info);
+        }
+    std::reverse(inliningOrder.begin(), inliningOrder.end());
+}
+
+InlineSummary* InlineList::next() { return Detail::nextBatch<InlineSummary>(inliningOrder); }
+
+void InlineList::replace(const IR::IContainer* container, const IR::IContainer* replacement) {
+    INTERNAL_CHECK(container != nullptr, "Null container");
+    INTERNAL_CHECK(replacement != nullptr, "Null replacement");
+    LOG3("Replacing " << IR::dbp(container) << " with " << IR::dbp(replacement));
+    for (auto* info : inliningOrder) {
+        if (info->callee == container) info->callee = replacement;
+        if (info->caller == container) info->caller = replacement;
+    }
+}
+
+// ---- Discovery
+
+DiscoverInlining::DiscoverInlining(InlineList* list, ReferenceMap* refMap, TypeMap* typeMap,
+                                   IHasBlock* evaluator)
+    : list(list), refMap(refMap), typeMap(typeMap), evaluator(evaluator) {
+    INTERNAL_CHECK(refMap != nullptr, "Null refMap");
+    INTERNAL_CHECK(typeMap != nullptr, "Null typeMap");
+    INTERNAL_CHECK(evaluator != nullptr, "Null evaluator");
+    setName("DiscoverInlining");
+    visitSharedOnce = false;
+}
+
+Visitor::profile_t DiscoverInlining::init_apply(const IR::Node* node) {
+    toplevel = evaluator->getToplevelBlock();
+    INTERNAL_CHECK(toplevel != nullptr, "Null toplevel");
+    return Inspector::init_apply(node);
+}
+
+void DiscoverInlining::visit_all(const IR::Block* block) {
+    for (const auto& [key, value] : block->constantValue) {
+        (void)key;
+        if (value == nullptr) continue;
+        if (const auto* child = value->to<IR::Block>()) visit(child);
+        if (errorCount() > 0) return;
+    }
+}
+
+bool DiscoverInlining::preorder(const IR::P4Program*) {
+    visit_all(toplevel);
+    return false;
+}
+
+bool DiscoverInlining::preorder(const IR::Block* block) {
+    visit_all(block);
+    return false;
+}
+
+bool DiscoverInlining::preorder(const IR::ControlBlock* block) {
+    LOG4("Visiting " << block);
+    const IR::Node* parent = getContext() == nullptr ? nullptr : getContext()->node;
+    if (parent != nullptr && parent->is<IR::ParserBlock>()) {
+        error(ErrorType::ERR_INVALID, "%1%: instantiation of control in parser", block->node);
+        return false;
+    }
+    if (parent != nullptr && parent->is<IR::ControlBlock>() && inlineControls) {
+        const auto* caller = parent->to<IR::ControlBlock>()->container;
+        LOG3("Will inline " << IR::dbp(block) << "@" << IR::dbp(block->node) << " into "
+                            << IR::dbp(parent));
+        list->addInstantiation(caller, block->container,
+                               block->node->to<IR::Declaration_Instance>());
+    }
+    visit_all(block);
+    if (errorCount() == 0) visit(block->container->body);
+    return false;
+}
+
+bool DiscoverInlining::preorder(const IR::ParserBlock* block) {
+    LOG4("Visiting " << block);
+    const IR::Node* parent = getContext() == nullptr ? nullptr : getContext()->node;
+    if (parent != nullptr && parent->is<IR::ControlBlock>()) {
+        error(ErrorType::ERR_INVALID, "%1%: instantiation of parser in control", block->node);
+        return false;
+    }
+    if (parent != nullptr && parent->is<IR::ParserBlock>()) {
+        const auto* caller = parent->to<IR::ParserBlock>()->container;
+        LOG3("Will inline " << IR::dbp(block) << "@" << IR::dbp(block->node) << " into "
+                            << IR::dbp(parent));
+        list->addInstantiation(caller, block->container,
+                               block->node->to<IR::Declaration_Instance>());
+    }
+    visit_all(block);
+    if (errorCount() == 0) block->container->states.visit_children(*this, "states");
+    return false;
+}
+
+void DiscoverInlining::postorder(const IR::MethodCallStatement* statement) {
+    LOG4("Visiting " << IR::dbp(statement) << " " << statement);
+    auto* mi = MethodInstance::resolve(statement->methodCall, refMap, typeMap);
+    if (mi == nullptr || !mi->isApply()) return;
+    const auto* am = mi->to<ApplyMethod>();
+    INTERNAL_CHECK(am != nullptr, "Null am");
+    const auto* type = typeMap->getType(am->object->getNode(), false);
+    if (type == nullptr)
+        if (const auto* instance = am->object->to<IR::Declaration_Instance>())
+            type = typeMap->getTypeType(instance->type, false);
+    if (type == nullptr || !(type->is<IR::Type_Control>() || type->is<IR::Type_Parser>()))
+        return;
+    if (const auto* instance = am->object->to<IR::Declaration_Instance>()) {
+        list->addInvocation(instance, statement);
+    } else if (!am->object->is<IR::Parameter>()) {
+        INTERNAL_BUG("%1% expected a constructor parameter", am->object);
+    }
+}
+
+// ---- The inliner
+
+GeneralInliner::GeneralInliner(ReferenceMap* refMap, bool reuseParserStates)
+    : refMap(refMap), typeMap(new TypeMap()), reuseParserStates(reuseParserStates) {
+    INTERNAL_CHECK(refMap != nullptr, "Null refMap");
+    setName("GeneralInliner");
+}
+
+Visitor::profile_t GeneralInliner::init_apply(const IR::Node* node) {
+    ResolveReferences resolve(refMap);
+    TypeChecking typeChecking(refMap, typeMap);
+    refMap->clear();
+    node->apply(resolve);
+    node->apply(typeChecking);
+    return AbstractInliner::init_apply(node);
+}
+
+std::set<const IR::Parameter*> GeneralInliner::aliasedParameters(const MethodInstance* mi) const {
+    StorageMap storage(refMap, typeMap);
+    FindLocationSets finder(&storage);
+    std::vector<std::pair<const IR::Parameter*, const LocationSet*>> sets;
+    for (const IR::Parameter* param : mi->substitution.getParametersInArgumentOrder()) {
+        const IR::Argument* arg = mi->substitution.lookup(param);
+        if (arg == nullptr) continue;
+        arg->expression->apply(finder);
+        const LocationSet* set = finder.get(arg->expression)->join(finder.takeIndexReads());
+        sets.emplace_back(param, set->canonicalize());
+    }
+    std::set<const IR::Parameter*> result;
+    for (const auto& [p1, s1] : sets)
+        for (const auto& [p2, s2] : sets) {
+            if (p1 == p2 || !s1->overlaps(s2)) continue;
+            LOG4("Arg for " << IR::dbp(p1) << " aliases with arg for " << IR::dbp(p2)
+                            << ": using temp");
+            result.insert(p1);
+            result.insert(p2);
+        }
+    return result;
+}
+
+template <class T, class TT>
+void GeneralInliner::inline_subst(T* caller, IR::IndexedVector<IR::Declaration> T::*locals,
+                                  const TT* T::*type) {
+    LOG3("Analyzing " << IR::dbp(caller));
+    IR::IndexedVector<IR::Declaration> newLocals;
+    auto* newType = (caller->*type)->clone();
+    IR::Vector<IR::Annotation> annotations = newType->annotations;
+
+    for (const IR::Declaration* local : caller->*locals) {
+        INTERNAL_CHECK(local != nullptr, "Null a");
+        newLocals.push_back(local);
+        const auto* instance = local->to<IR::Declaration_Instance>();
+        if (instance == nullptr) continue;
+        auto found = currentWork->calleeOfInstance.find(instance);
+        if (found == currentWork->calleeOfInstance.end()) continue;
+
+        // The calls of the instance; without one there is nothing to replace.
+        const IR::MethodCallStatement* firstCall = nullptr;
+        bool allCallsEqual = true;
+        for (const auto* call : currentWork->callsInOrder) {
+            if (currentWork->instanceOfCall.at(call) != instance) continue;
+            if (firstCall == nullptr) {
+                firstCall = call;
+            } else if (!call->equiv(*firstCall)) {
+                allCallsEqual = false;
+                break;
+            }
+        }
+        if (firstCall == nullptr) {
+            LOG3(IR::dbp(instance) << " is never applied: not inlined");
+            continue;
+        }
+
+        const auto* callee = found->second->template to<T>();
+        INTERNAL_CHECK(callee != nullptr, "Null callee");
+        auto* substs = new PerInstanceSubstitutions();
+        currentWork->substitutionsOfInstance[instance] = substs;
+
+        for (const IR::Annotation* annotation : callee->getAnnotations())
+            if (!Inline::noPropagateAnnotations.count(annotation->name.name))
+                IR::Annotations::addIfNew(annotations, annotation);
+
+        substs->parameterSubstitution.populate(callee->getConstructorParameters(),
+                                               instance->arguments);
+        if (const auto* specialized = instance->type->template to<IR::Type_Specialized>())
+            substs->typeVariableSubstitution.setBindings(instance, callee->getTypeParameters(),
+                                                         specialized->arguments);
+
+        cstring prefix = instance->externalName();
+        ComputeNewNames cnn(prefix, refMap, &substs->renames);
+        callee->apply(cnn);
+
+        auto* mi = MethodInstance::resolve(firstCall->methodCall, refMap, typeMap);
+        INTERNAL_CHECK(mi != nullptr, "Null mi");
+        std::set<const IR::Parameter*> aliased;
+        if (allCallsEqual) aliased = aliasedParameters(mi);
+
+        for (const IR::Parameter* param : callee->getApplyParameters()->parameters) {
+            const IR::Argument* initializer = mi->substitution.lookupByName(param->name.name);
+            if (param->direction == IR::Direction::None) {
+                if (initializer != nullptr) substs->parameterSubstitution.add(param, initializer);
+                continue;
+            }
+            bool needsTemp = !allCallsEqual || initializer == nullptr;
+            for (const auto* a : aliased)
+                if (a->name.name == param->name.name) needsTemp = true;
+            if (!needsTemp) {
+                LOG3("Substituting callee parameter " << IR::dbp(param) << " with "
+                                                      << IR::dbp(initializer));
+                substs->parameterSubstitution.add(param, initializer);
+                continue;
+            }
+            cstring newName = refMap->newName(param->name.name.string_view());
+            auto* path = new IR::PathExpression(
+                param->srcInfo, IR::Type_Unknown::get(),
+                new IR::Path(param->srcInfo, IR::ID(newName, newName)));
+            substs->parameterSubstitution.add(param, new IR::Argument(path));
+            LOG3("Replacing " << IR::dbp(param) << " with " << newName);
+            newLocals.push_back(new IR::Declaration_Variable(
+                IR::ID(newName, newName), param->annotations, param->type));
+        }
+
+        const T* renamed = substs->template rename<T>(refMap, callee);
+        for (const IR::Declaration* decl : renamed->*locals) newLocals.push_back(decl);
+    }
+    caller->*locals = newLocals;
+    newType->annotations = annotations;
+    caller->*type = newType;
+}
+
+const IR::Node* GeneralInliner::preorder(IR::P4Control* caller) {
+    const auto* orig = getOriginal<IR::P4Control>();
+    auto it = workList->workByCaller.find(orig);
+    if (it != workList->workByCaller.end()) {
+        currentWork = &it->second;
+        inline_subst(caller, &IR::P4Control::controlLocals, &IR::P4Control::type);
+        visit(caller->body, "body");
+        list->replace(orig, caller);
+        currentWork = nullptr;
+    }
+    prune();
+    return caller;
+}
+
+const IR::Node* GeneralInliner::preorder(IR::MethodCallStatement* statement) {
+    if (currentWork == nullptr) return statement;
+    const auto* orig = getOriginal<IR::MethodCallStatement>();
+    auto it = currentWork->instanceOfCall.find(orig);
+    if (it == currentWork->instanceOfCall.end()) return statement;
+    LOG3("Inlining invocation " << IR::dbp(orig));
+    const auto* instance = it->second;
+    INTERNAL_CHECK(instance != nullptr, "Null decl");
+    const auto* callee = currentWork->calleeOfInstance.at(instance)->to<IR::P4Control>();
+    if (callee == nullptr) return statement;
+    auto found = currentWork->substitutionsOfInstance.find(instance);
+    if (found == currentWork->substitutionsOfInstance.end()) return statement;
+
+    IR::IndexedVector<IR::StatOrDecl> body;
+    auto* substs = new PerInstanceSubstitutions(*found->second);
+    auto* mi = MethodInstance::resolve(orig->methodCall, refMap, typeMap);
+    INTERNAL_CHECK(mi != nullptr, "Null mi");
+
+    for (const IR::Parameter* param : mi->substitution.getParametersInArgumentOrder()) {
+        LOG3("Looking for " << IR::dbp(param));
+        const IR::Argument* bound = substs->parameterSubstitution.lookupByName(param->name.name);
+        const IR::Argument* arg = mi->substitution.lookupByName(param->name.name);
+        if (bound == nullptr || arg == nullptr) continue;
+        if (param->direction == IR::Direction::In || param->direction == IR::Direction::InOut) {
+            if (!bound->expression->equiv(*arg->expression))
+                body.push_back(new IR::AssignmentStatement(bound->expression, arg->expression));
+        } else if (param->direction == IR::Direction::Out) {
+            generateResets(refMap, typeMap, param->type, bound->expression, body);
+        } else if (!arg->equiv(*bound)) {
+            error(ErrorType::ERR_INVALID,
+                  "%1%: non-directional parameters must be substitued with the same value in all "
+                  "invocations; two different substitutions are %2% and %3%",
+                  param, arg, bound);
+        }
+    }
+
+    const auto* renamed = substs->rename<IR::P4Control>(refMap, callee);
+    for (const auto* component : renamed->body->components) body.push_back(component);
+
+    for (const IR::Parameter* param : mi->substitution.getParametersInArgumentOrder()) {
+        if (param->direction != IR::Direction::Out && param->direction != IR::Direction::InOut)
+            continue;
+        const IR::Argument* bound = substs->parameterSubstitution.lookupByName(param->name.name);
+        const IR::Argument* arg = mi->substitution.lookupByName(param->name.name);
+        if (bound == nullptr || arg == nullptr) continue;
+        if (!arg->expression->equiv(*bound->expression))
+            body.push_back(new IR::AssignmentStatement(arg->expression, static_cast<const IR::Expression*>(bound->expression->clone())));
+    }
+
+    auto* result = new IR::BlockStatement(
+        statement->srcInfo, IR::Annotations::withoutNameAnnotation(renamed->type->annotations),
+        body);
+    LOG3("Replacing " << IR::dbp(orig) << " with " << IR::dbp(result));
+    prune();
+    return result;
+}
+
+const IR::Node* GeneralInliner::preorder(IR::P4Parser* caller) {
+    const auto* orig = getOriginal<IR::P4Parser>();
+    auto it = workList->workByCaller.find(orig);
+    if (it != workList->workByCaller.end()) {
+        currentWork = &it->second;
+        inline_subst(caller, &IR::P4Parser::parserLocals, &IR::P4Parser::type);
+        caller->states.visit_children(*this, "states");
+        list->replace(orig, caller);
+        currentWork = nullptr;
+    }
+    prune();
+    return caller;
+}
+
+const IR::Node* GeneralInliner::preorder(IR::ParserState* state) {
+    LOG3("Visiting state " << IR::dbp(state));
+    auto* states = new IR::IndexedVector<IR::ParserState>();
+    IR::IndexedVector<IR::StatOrDecl> current;
+    IR::ID name = state->name;
+    const IR::PathExpression* target = state->selectExpression == nullptr
+                                           ? nullptr
+                                           : state->selectExpression->to<IR::PathExpression>();
+
+    for (size_t index = 0; index < state->components.size(); index++) {
+        const IR::StatOrDecl* component = state->components[index];
+        INTERNAL_CHECK(component != nullptr, "Null a");
+        const auto* call = component->to<IR::MethodCallStatement>();
+        auto entry = call == nullptr ? currentWork->instanceOfCall.end()
+                                     : currentWork->instanceOfCall.find(call);
+        if (entry == currentWork->instanceOfCall.end()) {
+            current.push_back(component);
+            continue;
+        }
+        LOG3("Inlining invocation " << IR::dbp(call));
+        const auto* instance = entry->second;
+        INTERNAL_CHECK(instance != nullptr, "Null decl");
+        const auto* callee = currentWork->calleeOfInstance.at(instance)->to<IR::P4Parser>();
+        auto found = currentWork->substitutionsOfInstance.find(instance);
+        if (callee == nullptr || found == currentWork->substitutionsOfInstance.end()) {
+            current.push_back(component);
+            continue;
+        }
+        auto* substs = new PerInstanceSubstitutions(*found->second);
+        auto* mi = MethodInstance::resolve(call->methodCall, refMap, typeMap);
+        INTERNAL_CHECK(mi != nullptr, "Null mi");
+
+        for (const IR::Parameter* param : callee->getApplyParameters()->parameters) {
+            const IR::Argument* arg = mi->substitution.lookupByName(param->name.name);
+            LOG3("Looking for " << IR::dbp(param));
+            const IR::Argument* bound =
+                substs->parameterSubstitution.lookupByName(param->name.name);
+            if (param->direction == IR::Direction::None) {
+                INTERNAL_CHECK(bound != nullptr, "Null prev");
+                if (arg != nullptr && !arg->equiv(*bound))
+                    error(ErrorType::ERR_INVALID,
+                          "%1%: non-directional parameters must be substitued with the same "
+                          "value in all invocations; two different substitutions are %2% and %3%",
+                          param, arg, bound);
+                continue;
+            }
+            if (arg == nullptr || bound == nullptr) continue;
+            if (param->direction == IR::Direction::Out) {
+                generateResets(refMap, typeMap, param->type, bound->expression, current);
+            } else if (!bound->expression->equiv(*arg->expression)) {
+                current.push_back(new IR::AssignmentStatement(bound->expression, arg->expression));
+            }
+        }
+
+        bool reusable =
+            reuseParserStates && index + 1 == state->components.size() && target != nullptr;
+        if (reusable) {
+            auto saved = currentWork->stateOfInvocation.find({call, target});
+            if (saved != currentWork->stateOfInvocation.end()) {
+                auto* piece = new IR::ParserState(state->srcInfo, name, state->annotations,
+                                                  current, new IR::PathExpression(saved->second));
+                states->push_back(piece);
+                LOG3("Reusing inlined state: " << saved->second.name << " in new state: "
+                                               << IR::dbp(piece));
+                LOG3("Replacing " << IR::dbp(state) << " with " << states->size() << " states");
+                prune();
+                return states;
+            }
+        }
+
+        const auto* renamed = substs->rename<IR::P4Parser>(refMap, callee);
+        cstring next = refMap->newName(state->name.name.string_view());
+        std::map<cstring, cstring> newStateNames;
+        ComputeNewStateNames cnsn(refMap, renamed->name.name, next, &newStateNames);
+        renamed->apply(cnsn);
+        RenameStates rs(&newStateNames);
+        const auto* copy = renamed->apply(rs);
+        auto start = newStateNames.find(IR::ParserState::start);
+        if (start == newStateNames.end() || start->second.isNullOrEmpty())
+            INTERNAL_BUG("Identifier with no name");
+        IR::ID startId(start->second, IR::ParserState::start);
+        states->push_back(new IR::ParserState(state->srcInfo, name, state->annotations, current,
+                                              new IR::PathExpression(startId)));
+        for (const auto* s : copy->states) {
+            if (s->name.name == IR::ParserState::accept || s->name.name == IR::ParserState::reject)
+                continue;
+            states->push_back(s);
+        }
+        if (reusable) {
+            auto [saved, added] = currentWork->stateOfInvocation.emplace(
+                InlineSummary::PerCaller::key_t{call, target}, startId);
+            LOG3("Saving new start state ID: " << startId.name << " for call: " << IR::dbp(call)
+                                               << " (" << call << ") and transition: "
+                                               << IR::dbp(target));
+            if (!added && saved->second.name != startId.name)
+                INTERNAL_BUG("State: %1% already saved, can not save: %2%!", saved->second,
+                             startId);
+        }
+        current = IR::IndexedVector<IR::StatOrDecl>();
+        name = IR::ID(next, state->name.name);
+
+        for (const IR::Parameter* param : renamed->getApplyParameters()->parameters) {
+            if (param->direction != IR::Direction::Out && param->direction != IR::Direction::InOut)
+                continue;
+            const IR::Argument* arg = mi->substitution.lookupByName(param->name.name);
+            const IR::Argument* bound =
+                substs->parameterSubstitution.lookupByName(param->name.name);
+            if (arg == nullptr || bound == nullptr) continue;
+            if (!arg->expression->equiv(*bound->expression))
+                current.push_back(
+                    new IR::AssignmentStatement(arg->expression, static_cast<const IR::Expression*>(bound->expression->clone())));
+        }
+    }
+
+    prune();
+    if (states->empty()) return state;
+    states->push_back(new IR::ParserState(state->srcInfo, name, state->annotations, current,
+                                          state->selectExpression));
+    LOG3("Replacing with " << states->size() << " states");
+    return states;
+}
+
+// ---- The pass lists
+
+InlinePass::InlinePass(ReferenceMap* refMap, TypeMap* typeMap, EvaluatorPass* evaluator,
+                       const RemoveUnusedPolicy& policy, bool reuseParserStates)
+    : instanceList(true) {
+    addPasses({
+        new TypeChecking(refMap, typeMap),
+        new DiscoverInlining(&instanceList, refMap, typeMap, evaluator),
+        new InlineDriver<InlineList, InlineSummary>(&instanceList,
+                                                    new GeneralInliner(refMap, reuseParserStates)),
+        new RemoveAllUnusedDeclarations(policy),
+    });
+    setName("InlinePass");
+}
+
+Inline::Inline(TypeMap* typeMap, const RemoveUnusedPolicy& policy, bool reuseParserStates,
+               EvaluatorPass* evaluator) {
+    // Outside a compilation (unit tests) there are no options: P4_16.
+    auto& stack = CompileContextStack::getStack();
+    auto* context = stack.empty() ? nullptr : dynamic_cast<QZMContext*>(stack.back());
+    refMap.setIsV1(context != nullptr && context->options().isv1());
+    if (evaluator == nullptr) evaluator = new EvaluatorPass(&refMap, typeMap);
+    addPasses({
+        evaluator,
+        new PassRepeated({
+            new InlinePass(&refMap, typeMap, evaluator, policy, reuseParserStates),
+            evaluator,
+        }),
+    });
+    setName("Inline");
+}
+
+}  // namespace P4

@@ -1,0 +1,188 @@
+#ifndef FRONTENDS_P4_INLINING_H_
+#define FRONTENDS_P4_INLINING_H_
+
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "frontends/common/resolveReferences/referenceMap.h"
+#include "frontends/p4/commonInlining.h"
+#include "frontends/p4/def_use.h"
+#include "frontends/p4/evaluator/evaluator.h"
+#include "frontends/p4/parameterSubstitution.h"
+#include "frontends/p4/substituteParameters.h"
+#include "frontends/p4/typeChecking/typeMap.h"
+#include "frontends/p4/typeChecking/typeSubstitution.h"
+#include "frontends/p4/unusedDeclarations.h"
+#include "ir/ir.h"
+#include "ir/pass_manager.h"
+#include "lib/ordered_map.h"
+#include "lib/ordered_set.h"
+
+namespace P4 {
+
+/// The new internal and control-plane names of the declarations of one
+/// inlined parser or control.
+class SymRenameMap {
+    // Looked up by declaration, never iterated.
+    std::map<const IR::IDeclaration*, cstring> newNames;
+    std::map<const IR::IDeclaration*, cstring> newExternalNames;
+
+ public:
+    void setNewName(const IR::IDeclaration* decl, cstring name, cstring extName);
+    cstring getName(const IR::IDeclaration* decl) const;
+    cstring getExtName(const IR::IDeclaration* decl) const;
+    bool isRenamed(const IR::IDeclaration* decl) const { return newNames.count(decl) != 0; }
+};
+
+/// Everything substituted into the copy of one inlined instance.
+class PerInstanceSubstitutions {
+ public:
+    ParameterSubstitution parameterSubstitution;
+    TypeVariableSubstitution typeVariableSubstitution;
+    SymRenameMap renames;
+
+    PerInstanceSubstitutions() = default;
+    PerInstanceSubstitutions(const PerInstanceSubstitutions&) = default;
+
+    /// The parser or control with the three substitutions applied.
+    template <class T>
+    const T* rename(ReferenceMap* refMap, const IR::Node* node);
+};
+
+/// One instance of a parser in a parser, or of a control in a control.
+struct CallInfo : public IHasDbPrint {
+    const IR::IContainer* caller;
+    const IR::IContainer* callee;
+    const IR::Declaration_Instance* instantiation;
+    // In discovery order, which is program order: the first one fixes the
+    // bindings of the instance, so the order must not depend on addresses.
+    ordered_set<const IR::MethodCallStatement*> invocations;
+
+    CallInfo(const IR::IContainer* caller, const IR::IContainer* callee,
+             const IR::Declaration_Instance* instantiation)
+        : caller(caller), callee(callee), instantiation(instantiation) {}
+    void addInvocation(const IR::MethodCallStatement* statement) { invocations.insert(statement); }
+    void dbprint(std::ostream& out) const override;
+};
+
+/// The instances inlined in one application of the inliner, by caller.
+class InlineSummary : public IHasDbPrint {
+ public:
+    struct PerCaller {
+        using key_t = std::pair<const IR::MethodCallStatement*, const IR::PathExpression*>;
+        struct key_hash {
+            size_t operator()(const key_t& key) const;
+        };
+        struct key_equal {
+            bool operator()(const key_t& a, const key_t& b) const;
+        };
+
+        std::map<const IR::Declaration_Instance*, const IR::IContainer*> calleeOfInstance;
+        std::map<const IR::Declaration_Instance*, PerInstanceSubstitutions*> substitutionsOfInstance;
+        std::map<const IR::MethodCallStatement*, const IR::Declaration_Instance*> instanceOfCall;
+        /// The keys of `instanceOfCall` in program order.
+        std::vector<const IR::MethodCallStatement*> callsInOrder;
+        /// The start state of the copy inlined for an invocation and its
+        /// continuation, for re-use by an equivalent pair.
+        std::unordered_map<key_t, IR::ID, key_hash, key_equal> stateOfInvocation;
+    };
+    // Looked up by caller; the inliner visits callers in program order.
+    std::map<const IR::IContainer*, PerCaller> workByCaller;
+
+    void addCall(const CallInfo* info);
+    void dbprint(std::ostream& out) const override;
+};
+
+/// The instances to inline, ordered so that a callee has received what it
+/// instantiates before it is copied into its callers.
+class InlineList {
+    ordered_map<const IR::Declaration_Instance*, CallInfo*> callInfos;
+    std::vector<CallInfo*> inliningOrder;
+    bool multipleInvocationsAllowed;
+
+ public:
+    explicit InlineList(bool multipleInvocationsAllowed) : multipleInvocationsAllowed(multipleInvocationsAllowed) {}
+    void addInstantiation(const IR::IContainer* caller, const IR::IContainer* callee,
+                          const IR::Declaration_Instance* instantiation);
+    void addInvocation(const IR::Declaration_Instance* instance,
+                       const IR::MethodCallStatement* statement);
+    size_t size() const { return callInfos.size(); }
+    void analyze();
+    InlineSummary* next();
+    void replace(const IR::IContainer* container, const IR::IContainer* replacement);
+};
+
+/// Finds the parser and control instances to inline from the evaluated
+/// program, with the statements that apply them.
+class DiscoverInlining : public Inspector {
+    InlineList* list;
+    ReferenceMap* refMap;
+    TypeMap* typeMap;
+    IHasBlock* evaluator;
+    const IR::ToplevelBlock* toplevel = nullptr;
+
+ public:
+    bool inlineControls = true;
+
+    DiscoverInlining(InlineList* list, ReferenceMap* refMap, TypeMap* typeMap,
+                     IHasBlock* evaluator);
+    profile_t init_apply(const IR::Node* node) override;
+    void visit_all(const IR::Block* block);
+    bool preorder(const IR::P4Program*) override;
+    bool preorder(const IR::Block* block) override;
+    bool preorder(const IR::ControlBlock* block) override;
+    bool preorder(const IR::ParserBlock* block) override;
+    void postorder(const IR::MethodCallStatement* statement) override;
+};
+
+/// Inlines the parser and control instances of the current batch.
+class GeneralInliner : public AbstractInliner<InlineList, InlineSummary> {
+    ReferenceMap* refMap;
+    TypeMap* typeMap;
+    InlineSummary::PerCaller* currentWork = nullptr;
+    bool reuseParserStates;
+
+    template <class T, class TT>
+    void inline_subst(T* caller, IR::IndexedVector<IR::Declaration> T::*locals,
+                      const TT* T::*type);
+    /// Parameters of the callee whose arguments overlap another's storage.
+    std::set<const IR::Parameter*> aliasedParameters(const MethodInstance* mi) const;
+
+ public:
+    GeneralInliner(ReferenceMap* refMap, bool reuseParserStates);
+    profile_t init_apply(const IR::Node* node) override;
+    const IR::Node* preorder(IR::MethodCallStatement* statement) override;
+    const IR::Node* preorder(IR::P4Control* caller) override;
+    const IR::Node* preorder(IR::P4Parser* caller) override;
+    const IR::Node* preorder(IR::ParserState* state) override;
+};
+
+/// Type checking, discovery, the instance inliner and the removal of what
+/// is no longer used.
+class InlinePass : public PassManager {
+    InlineList instanceList;
+
+ public:
+    InlinePass(ReferenceMap* refMap, TypeMap* typeMap, EvaluatorPass* evaluator,
+               const RemoveUnusedPolicy& policy, bool reuseParserStates);
+};
+
+/// Inlines parser and control instances until none is left, evaluating the
+/// program after every round.
+class Inline : public PassManager {
+    ReferenceMap refMap;
+
+ public:
+    /// The annotations an inlined body never passes on to its caller.
+    static std::set<cstring> noPropagateAnnotations;
+
+    Inline(TypeMap* typeMap, const RemoveUnusedPolicy& policy, bool reuseParserStates,
+           EvaluatorPass* evaluator = nullptr);
+};
+
+}  // namespace P4
+
+#endif  // FRONTENDS_P4_INLINING_H_

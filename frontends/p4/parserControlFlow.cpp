@@ -1,0 +1,83 @@
+#include "frontends/p4/parserControlFlow.h"
+
+#include "frontends/p4/moveDeclarations.h"
+#include "frontends/p4/simplify.h"
+#include "frontends/p4/simplifyDefUse.h"
+#include "frontends/p4/uniqueNames.h"
+#include "lib/log.h"
+
+namespace P4 {
+
+Visitor::profile_t DoRemoveParserControlFlow::init_apply(const IR::Node* root) {
+    LOG1("DoRemoveControlFlow");
+    auto result = Transform::init_apply(root);
+    root->apply(nameGen);
+    return result;
+}
+
+const IR::Node* DoRemoveParserControlFlow::postorder(IR::ParserState* state) {
+    LOG1("Visiting " << IR::dbp(state));
+    auto* states = new IR::IndexedVector<IR::ParserState>();
+    IR::IndexedVector<IR::StatOrDecl> components;
+    IR::ParserState* current = state;
+    const IR::Expression* finalTransition = state->selectExpression;
+    const std::string base = state->name.name.string();
+    const IR::IndexedVector<IR::StatOrDecl> original = state->components;
+    for (const auto* component : original) {
+        const auto* ifs = component->to<IR::IfStatement>();
+        if (ifs == nullptr) {
+            components.push_back(component);
+            continue;
+        }
+        LOG1("Converting " << IR::dbp(ifs) << " into states");
+        states->push_back(current);
+        IR::ID joinName(nameGen.newName(base + "_join"));
+        IR::ID trueName(nameGen.newName(base + "_true"));
+        IR::IndexedVector<IR::StatOrDecl> trueComponents;
+        trueComponents.push_back(ifs->ifTrue);
+        states->push_back(
+            new IR::ParserState(trueName, trueComponents, new IR::PathExpression(joinName)));
+        IR::ID falseName = joinName;
+        if (ifs->ifFalse != nullptr) {
+            falseName = IR::ID(nameGen.newName(base + "_false"));
+            IR::IndexedVector<IR::StatOrDecl> falseComponents;
+            falseComponents.push_back(ifs->ifFalse);
+            states->push_back(
+                new IR::ParserState(falseName, falseComponents, new IR::PathExpression(joinName)));
+        }
+        IR::Vector<IR::Expression> selectOn;
+        selectOn.push_back(ifs->condition);
+        IR::Vector<IR::SelectCase> cases;
+        cases.push_back(
+            new IR::SelectCase(new IR::BoolLiteral(true), new IR::PathExpression(trueName)));
+        cases.push_back(
+            new IR::SelectCase(new IR::BoolLiteral(false), new IR::PathExpression(falseName)));
+        current->selectExpression =
+            new IR::SelectExpression(new IR::ListExpression(selectOn), cases);
+        current->components = components;
+        components.clear();
+        current = new IR::ParserState(joinName, finalTransition);
+    }
+    current->components = components;
+    if (states->empty()) return current;
+    states->push_back(current);
+    return states;
+}
+
+RemoveParserControlFlow::RemoveParserControlFlow(TypeMap* typeMap) {
+    passes.push_back(new DoRemoveParserControlFlow());
+    passes.push_back(new SimplifyControlFlow(typeMap, false));
+    setName("RemoveParserControlFlow");
+}
+
+RemoveParserIfs::RemoveParserIfs(TypeMap* typeMap) {
+    passes.push_back(new IfInParser(&found));
+    passes.push_back(new PassIf([this]() { return found; },
+                                {
+                                    new UniqueNames(),
+                                    new MoveDeclarations(true),
+                                    new RemoveParserControlFlow(typeMap),
+                                }));
+}
+
+}  // namespace P4

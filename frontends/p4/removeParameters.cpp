@@ -1,0 +1,208 @@
+#include "frontends/p4/removeParameters.h"
+
+#include "frontends/p4/methodInstance.h"
+#include "frontends/p4/moveDeclarations.h"
+#include "lib/error.h"
+#include "lib/log.h"
+
+namespace P4 {
+
+void ActionBindings::recordCall(const IR::P4Action* action, const IR::MethodCallExpression* call,
+                                bool allParams) {
+    INTERNAL_CHECK(action != nullptr, "Null action");
+    if (invocationOf.count(action)) INTERNAL_BUG("%1%: action called twice", action);
+    invocationOf.emplace(action, call);
+    if (allParams) removeAll.insert(action);
+    bindingCalls.insert(call);
+}
+
+void ActionBindings::recordDefaultCall(const IR::P4Action* action,
+                                       const IR::MethodCallExpression* call) {
+    const auto* invocation = getInvocation(action);
+    INTERNAL_CHECK(invocation != nullptr, "Null actionCallInvocation");
+    toDrop.emplace(call, invocation->arguments->size());
+}
+
+const IR::MethodCallExpression* ActionBindings::getInvocation(const IR::P4Action* action) const {
+    auto it = invocationOf.find(action);
+    return it == invocationOf.end() ? nullptr : it->second;
+}
+
+unsigned ActionBindings::argumentsToDrop(const IR::MethodCallExpression* call) const {
+    auto it = toDrop.find(call);
+    return it == toDrop.end() ? 0 : it->second;
+}
+
+FindActionParameters::FindActionParameters(TypeMap* typeMap, ActionBindings* invocations)
+    : typeMap(typeMap), invocations(invocations) {
+    INTERNAL_CHECK(typeMap != nullptr, "Null typeMap");
+    INTERNAL_CHECK(invocations != nullptr, "Null invocations");
+    setName("FindActionParameters");
+}
+
+void FindActionParameters::postorder(const IR::MethodCallExpression* call) {
+    auto* mi = MethodInstance::resolve(call, this, typeMap);
+    const auto* ac = mi == nullptr ? nullptr : mi->to<ActionCall>();
+    if (ac == nullptr) return;
+    if (findContext<IR::P4Table>() != nullptr) {
+        if (findContext<IR::ActionListElement>() != nullptr) return;
+        tableCalls.emplace_back(ac->action, call);
+        return;
+    }
+    invocations->recordCall(ac->action, call, true);
+}
+
+void FindActionParameters::postorder(const IR::ActionListElement* element) {
+    const auto* decl = getDeclaration(element->getPath(), true);
+    const auto* action = decl->to<IR::P4Action>();
+    if (action == nullptr) INTERNAL_BUG("%1%: not an action", element);
+    const auto* call = element->expression->to<IR::MethodCallExpression>();
+    if (call == nullptr) INTERNAL_BUG("%1%: expected a method call", element->expression);
+    invocations->recordCall(action, call, false);
+}
+
+void FindActionParameters::postorder(const IR::P4Table*) {
+    for (const auto& [action, call] : tableCalls) invocations->recordDefaultCall(action, call);
+    tableCalls.clear();
+}
+
+namespace {
+
+/// Puts the copy-out statements before every exit of an action body.
+class InsertBeforeExits : public Transform {
+    const IR::IndexedVector<IR::StatOrDecl>* toInsert;
+
+    const IR::Node* before(const IR::Statement* statement) {
+        IR::IndexedVector<IR::StatOrDecl> components(*toInsert);
+        components.push_back(statement);
+        return new IR::BlockStatement(statement->srcInfo, components);
+    }
+
+ public:
+    explicit InsertBeforeExits(const IR::IndexedVector<IR::StatOrDecl>* toInsert)
+        : toInsert(toInsert) {
+        setName("InsertBeforeExits");
+    }
+    const IR::Node* postorder(IR::ExitStatement* statement) override { return before(statement); }
+    const IR::Node* postorder(IR::ReturnStatement* statement) override {
+        return before(statement);
+    }
+};
+
+/// Drops every argument of a call (-1), or the leading `dropCount` ones.
+class RemoveMethodCallArguments : public Transform {
+    int dropCount;
+
+ public:
+    explicit RemoveMethodCallArguments(int dropCount = -1) : dropCount(dropCount) {
+        setName("RemoveMethodCallArguments");
+    }
+    const IR::Node* postorder(IR::MethodCallExpression* call) override {
+        auto* args = new IR::Vector<IR::Argument>();
+        if (dropCount >= 0)
+            for (size_t i = dropCount; i < call->arguments->size(); i++)
+                args->push_back(call->arguments->at(i));
+        call->arguments = args;
+        return call;
+    }
+};
+
+}  // namespace
+
+DoRemoveActionParameters::DoRemoveActionParameters(ActionBindings* invocations)
+    : invocations(invocations) {
+    INTERNAL_CHECK(invocations != nullptr, "Null invocations");
+    setName("DoRemoveActionParameters");
+}
+
+const IR::Node* DoRemoveActionParameters::postorder(IR::P4Action* action) {
+    LOG1("Visiting " << IR::dbp(action));
+    const auto* orig = getOriginal<IR::P4Action>();
+    const IR::Node* parent = getContext() == nullptr ? nullptr : getContext()->node;
+    if (parent == nullptr || !(parent->is<IR::P4Control>() || parent->is<IR::P4Program>()))
+        INTERNAL_BUG("%1%: unexpected parent %2%", orig, parent);
+
+    IR::IndexedVector<IR::Declaration> result;
+    IR::IndexedVector<IR::Parameter> leftParams;
+    IR::IndexedVector<IR::StatOrDecl> initializers;
+    IR::IndexedVector<IR::StatOrDecl> postamble;
+
+    const auto* invocation = invocations->getInvocation(orig);
+    if (invocation == nullptr) return action;
+    ParameterSubstitution substitution;
+    substitution.populate(action->parameters, invocation->arguments);
+    bool removeAll = invocations->removesAll(orig);
+
+    for (const IR::Parameter* param : action->parameters->parameters) {
+        if (param->direction == IR::Direction::None && !removeAll) {
+            leftParams.push_back(param);
+            continue;
+        }
+        auto* decl = new IR::Declaration_Variable(param->srcInfo, param->name, param->annotations,
+                                                  param->type);
+        LOG3("Added declaration " << IR::dbp(decl) << " annotations " << IR::dbp(&param->annotations));
+        result.push_back(decl);
+        const IR::Argument* arg = substitution.lookupByName(param->name.name);
+        if (arg == nullptr) {
+            error(ErrorType::ERR_UNINITIALIZED, "action %1%: parameter %2% must be bound",
+                  invocation, param);
+            continue;
+        }
+        if (param->direction != IR::Direction::Out)
+            initializers.push_back(new IR::AssignmentStatement(
+                arg->srcInfo, new IR::PathExpression(param->name), arg->expression));
+        if (param->direction == IR::Direction::Out || param->direction == IR::Direction::InOut)
+            postamble.push_back(new IR::AssignmentStatement(
+                arg->srcInfo, arg->expression, new IR::PathExpression(param->name)));
+    }
+    if (result.empty()) return action;
+
+    InsertBeforeExits insert(&postamble);
+    insert.setCalledBy(this);
+    const auto* body = action->body->apply(insert)->checkedTo<IR::BlockStatement>();
+    for (const auto* component : body->components) initializers.push_back(component);
+    for (const auto* component : postamble) initializers.push_back(component);
+
+    action->parameters = new IR::ParameterList(action->parameters->srcInfo, leftParams);
+    action->body = new IR::BlockStatement(action->body->srcInfo, action->body->annotations,
+                                          initializers);
+    LOG1("To replace " << IR::dbp(action));
+    result.push_back(action);
+    return result.clone();
+}
+
+const IR::Node* DoRemoveActionParameters::postorder(IR::MethodCallExpression* call) {
+    const auto* orig = getOriginal<IR::MethodCallExpression>();
+    if (invocations->isBindingCall(orig)) {
+        RemoveMethodCallArguments remover;
+        remover.setCalledBy(this);
+        return call->apply(remover);
+    }
+    if (unsigned count = invocations->argumentsToDrop(orig)) {
+        RemoveMethodCallArguments remover(static_cast<int>(count));
+        remover.setCalledBy(this);
+        return call->apply(remover);
+    }
+    return call;
+}
+
+const IR::Node* DoRemoveActionParameters::postorder(IR::ActionListElement* element) {
+    RemoveMethodCallArguments remover;
+    remover.setCalledBy(this);
+    element->expression = element->expression->apply(remover)->checkedTo<IR::Expression>();
+    return element;
+}
+
+RemoveActionParameters::RemoveActionParameters(TypeMap* typeMap, TypeChecking* typeChecking) {
+    auto* bindings = new ActionBindings();
+    addPasses({
+        new MoveDeclarations(),
+        typeChecking != nullptr ? typeChecking : new TypeChecking(nullptr, typeMap),
+        new FindActionParameters(typeMap, bindings),
+        new DoRemoveActionParameters(bindings),
+        new ClearTypeMap(typeMap),
+    });
+    setName("RemoveActionParameters");
+}
+
+}  // namespace P4

@@ -1,0 +1,44 @@
+#ifndef FRONTENDS_P4_RESETHEADERS_H_
+#define FRONTENDS_P4_RESETHEADERS_H_
+
+#include "frontends/p4/typeChecking/typeChecker.h"
+#include "frontends/p4/typeChecking/typeMap.h"
+#include "ir/ir.h"
+#include "ir/pass_manager.h"
+#include "ir/visitor.h"
+
+namespace P4 {
+
+/// Invalidates every header that a local variable without initializer
+/// holds, where the variable comes into existence: after a declaration
+/// among statements, at the start of a control's body, or at the start of
+/// a parser's "start" state.
+class DoResetHeaders : public Transform {
+    const TypeMap* typeMap;
+    /// Resets for the locals of the control or parser being visited.
+    IR::IndexedVector<IR::StatOrDecl> pendingResets;
+
+ public:
+    explicit DoResetHeaders(const TypeMap* typeMap);
+    /// Appends to `resets` one `setInvalid()` call for every header that
+    /// `expr` (of type `type`) holds, depth first in declaration order.
+    static void generateResets(const TypeMap* typeMap, const IR::Type* type,
+                               const IR::Expression* expr, IR::Vector<IR::StatOrDecl>* resets);
+    const IR::Node* postorder(IR::Declaration_Variable* decl) override;
+    const IR::Node* postorder(IR::ParserState* state) override;
+    const IR::Node* postorder(IR::P4Control* control) override;
+};
+
+/// Header resets over the typed program.
+class ResetHeaders : public PassManager {
+ public:
+    explicit ResetHeaders(TypeMap* typeMap) {
+        passes.push_back(new TypeChecking(nullptr, typeMap, false));
+        passes.push_back(new DoResetHeaders(typeMap));
+        setName("ResetHeaders");
+    }
+};
+
+}  // namespace P4
+
+#endif  // FRONTENDS_P4_RESETHEADERS_H_

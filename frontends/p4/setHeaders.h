@@ -1,0 +1,39 @@
+#ifndef FRONTENDS_P4_SETHEADERS_H_
+#define FRONTENDS_P4_SETHEADERS_H_
+
+#include "frontends/p4/typeChecking/typeChecker.h"
+#include "frontends/p4/typeChecking/typeMap.h"
+#include "ir/ir.h"
+#include "ir/pass_manager.h"
+#include "ir/visitor.h"
+
+namespace P4 {
+
+/// Assigning a list or struct expression to a header makes it valid: the
+/// `setValid()` calls are put before the assignment, so later passes see
+/// the validity change as a statement of its own.
+class DoSetHeaders : public Transform {
+    const TypeMap* typeMap;
+
+ public:
+    explicit DoSetHeaders(const TypeMap* typeMap);
+    /// Appends to `insert` the `setValid()` calls that assigning `src` to
+    /// `dest` (of type `destType`) needs.
+    void generateSetValid(const IR::Expression* dest, const IR::Expression* src,
+                          const IR::Type* destType, IR::Vector<IR::StatOrDecl>& insert);
+    const IR::Node* postorder(IR::AssignmentStatement* statement) override;
+};
+
+/// Header validity on assignment, over the typed program.
+class SetHeaders : public PassManager {
+ public:
+    explicit SetHeaders(TypeMap* typeMap) {
+        passes.push_back(new TypeChecking(nullptr, typeMap, false));
+        passes.push_back(new DoSetHeaders(typeMap));
+        setName("SetHeaders");
+    }
+};
+
+}  // namespace P4
+
+#endif  // FRONTENDS_P4_SETHEADERS_H_

@@ -1,0 +1,132 @@
+#include "midend/eliminateSwitch.h"
+
+#include "frontends/p4/coreLibrary.h"
+#include "lib/error.h"
+#include "lib/exceptions.h"
+#include "midend/hiddenAnnotation.h"
+
+namespace P4 {
+
+DoEliminateSwitch::DoEliminateSwitch(TypeMap* typeMap) : typeMap(typeMap) {
+    INTERNAL_CHECK_NULL(typeMap);
+    setName("DoEliminateSwitch");
+}
+
+Visitor::profile_t DoEliminateSwitch::init_apply(const IR::Node* root) {
+    auto result = Transform::init_apply(root);
+    root->apply(nameGen);
+    return result;
+}
+
+namespace {
+
+const IR::PathExpression* pathTo(cstring name) {
+    return new IR::PathExpression(new IR::Path(IR::ID(name)));
+}
+
+const IR::Property* property(Util::SourceInfo position, const char* name,
+                             const IR::PropertyValue* value, bool isConstant) {
+    return new IR::Property(position, IR::ID(cstring(name)), value, isConstant);
+}
+
+}  // namespace
+
+const IR::Node* DoEliminateSwitch::postorder(IR::SwitchStatement* statement) {
+    if (findContext<IR::P4Action>() != nullptr) {
+        // An error without a catalogue name: the plain "error: " prefix.
+        BaseCompileContext::get().errorReporter().diagnose(
+            DiagnosticAction::Error, nullptr,
+            "%1%: switch statements not supported in actions on this target", "", statement);
+        return statement;
+    }
+    const IR::Type* type = typeMap->getType(getOriginal<IR::SwitchStatement>()->expression, true);
+    if (type->is<IR::Type_ActionEnum>()) return statement;
+
+    const auto& core = P4CoreLibrary::instance();
+    const Util::SourceInfo position = statement->srcInfo;
+    const cstring switchName = nameGen.newName("switch");
+    const cstring keyName = nameGen.newName(switchName.string() + "_key");
+    toInsert.push_back(new IR::Declaration_Variable(IR::ID(keyName), type->getP4Type()));
+    IR::IndexedVector<IR::StatOrDecl> statements;
+    statements.push_back(
+        new IR::AssignmentStatement(position, pathTo(keyName), statement->expression));
+
+    IR::Vector<IR::KeyElement> keyElements;
+    keyElements.push_back(new IR::KeyElement(position, pathTo(keyName),
+                                             pathTo(core.exactMatch.name)));
+    const auto* key = property(position, "key", new IR::Key(keyElements), false);
+    eliminatedAny = true;
+
+    cstring defaultAction = core.noAction.name;
+    IR::Vector<IR::SwitchCase> cases = statement->cases;
+    bool hasDefault = false;
+    for (const auto* c : cases) hasDefault |= c->label->is<IR::DefaultExpression>();
+    if (!hasDefault)
+        cases.push_back(new IR::SwitchCase(new IR::DefaultExpression(IR::Type_Dontcare::get()),
+                                           new IR::BlockStatement()));
+
+    IR::IndexedVector<IR::ActionListElement> actions;
+    IR::Vector<IR::Entry> entries;
+    IR::Vector<IR::SwitchCase> newCases;
+    std::vector<const IR::Expression*> waiting;
+    for (const auto* c : cases) {
+        waiting.push_back(c->label);
+        if (c->statement == nullptr) continue;
+        const cstring actionName = nameGen.newName(switchName.string() + "_case");
+        toInsert.push_back(new IR::P4Action(position, IR::ID(actionName), hiddenAnnotations(),
+                                            new IR::ParameterList(), new IR::BlockStatement()));
+        const auto* call = new IR::MethodCallExpression(c->srcInfo, pathTo(actionName),
+                                                        new IR::Vector<IR::Argument>());
+        actions.push_back(new IR::ActionListElement(c->srcInfo, call));
+        newCases.push_back(new IR::SwitchCase(c->srcInfo, pathTo(actionName), c->statement));
+        if (c->label->is<IR::DefaultExpression>()) defaultAction = actionName;
+        for (const auto* label : waiting) {
+            if (label->is<IR::DefaultExpression>()) continue;
+            IR::Vector<IR::Expression> keys;
+            keys.push_back(label);
+            entries.push_back(new IR::Entry(c->srcInfo, true, new IR::ListExpression(keys), call,
+                                            false));
+        }
+        waiting.clear();
+    }
+
+    IR::IndexedVector<IR::Property> properties;
+    properties.push_back(key);
+    properties.push_back(property(position, "actions", new IR::ActionList(actions), false));
+    const auto* defaultCall =
+        new IR::MethodCallExpression(pathTo(defaultAction), new IR::Vector<IR::Argument>());
+    properties.push_back(property(position, "default_action",
+                                  new IR::ExpressionValue(position, defaultCall), true));
+    properties.push_back(property(position, "entries", new IR::EntriesList(entries), true));
+    const cstring tableName = nameGen.newName(switchName.string() + "_table");
+    toInsert.push_back(new IR::P4Table(position, IR::ID(tableName), hiddenAnnotations(),
+                                       new IR::TableProperties(properties)));
+
+    const auto* apply = new IR::MethodCallExpression(
+        position, new IR::Member(position, pathTo(tableName), applyMethodName()),
+        new IR::Vector<IR::Argument>());
+    const auto* run = new IR::Member(position, apply, IR::Type_Table::action_run);
+    statements.push_back(new IR::SwitchStatement(position, run, newCases));
+    return new IR::BlockStatement(position, statements);
+}
+
+const IR::Node* DoEliminateSwitch::postorder(IR::P4Control* control) {
+    for (const auto* declaration : toInsert) control->controlLocals.push_back(declaration);
+    toInsert.clear();
+    return control;
+}
+
+const IR::Node* DoEliminateSwitch::postorder(IR::P4Program* program) {
+    if (!eliminatedAny) return program;
+    const cstring exact = P4CoreLibrary::instance().exactMatch.name;
+    for (const auto* object : program->objects) {
+        if (const auto* kinds = object->to<IR::Declaration_MatchKind>())
+            if (kinds->getDeclByName(exact) != nullptr) return program;
+    }
+    ::P4::error(ErrorType::ERR_NOT_FOUND,
+                "Could not find declaration for 'match_kind.exact', which is needed to implement "
+                "switch statements; did you include core.p4?");
+    return program;
+}
+
+}  // namespace P4

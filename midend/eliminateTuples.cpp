@@ -1,0 +1,138 @@
+#include "midend/eliminateTuples.h"
+
+#include "lib/log.h"
+#include "midend/constantInt.h"
+
+namespace P4 {
+
+const IR::Type* ReplacementMap::convertType(const IR::Type* type) {
+    auto it = replacements.find(type);
+    if (it != replacements.end()) return it->second;
+    const IR::Type* canonical = typeMap->getTypeType(type, false);
+    if (canonical != nullptr) {
+        auto found = replacements.find(canonical);
+        if (found != replacements.end()) {
+            record(type, found->second);
+            return found->second;
+        }
+    }
+    if (const auto* st = type->to<IR::Type_Struct>()) {
+        bool changed = false;
+        IR::IndexedVector<IR::StructField> fields;
+        for (const auto* field : st->fields) {
+            const auto* fieldType = typeMap->getType(field, true);
+            const auto* converted = convertType(fieldType);
+            if (converted != fieldType) changed = true;
+            fields.push_back(new IR::StructField(field->srcInfo, field->name, field->annotations,
+                                                 converted->getP4Type()));
+        }
+        if (!changed) return type;
+        auto* result = new IR::Type_Struct(st->srcInfo, st->name, st->annotations, fields);
+        LOG3("Converted " << IR::dbp(type) << " to " << IR::dbp(result));
+        record(type, result);
+        return result;
+    }
+    if (const auto* list = type->to<IR::Type_BaseList>()) {
+        // The name is drawn before the components are converted.
+        cstring name = nameGenerator->newName("tuple");
+        IR::IndexedVector<IR::StructField> fields;
+        size_t index = 0;
+        for (const auto* component : list->components) {
+            const auto* converted = convertType(component);
+            fields.push_back(new IR::StructField(IR::ID(cstring("f" + std::to_string(index++))),
+                                                 converted->getP4Type()));
+        }
+        auto* result = new IR::Type_Struct(IR::ID(name), fields);
+        LOG3("Converted " << IR::dbp(type) << " to " << IR::dbp(result));
+        record(type, result);
+        if (canonical != nullptr) record(canonical, result);
+        return result;
+    }
+    return type;
+}
+
+const IR::Type_Struct* ReplacementMap::getReplacement(const IR::Type_BaseList* tuple) {
+    const auto* st = convertType(tuple)->to<IR::Type_Struct>();
+    INTERNAL_CHECK_NULL(st);
+    record(tuple, st);
+    return st;
+}
+
+IR::IndexedVector<IR::Node>* ReplacementMap::getNewReplacements() {
+    auto* result = new IR::IndexedVector<IR::Node>();
+    for (const auto& [type, st] : replacements) {
+        if (inserted.count(st) != 0) continue;
+        inserted.insert(st);
+        result->push_back(st);
+    }
+    return result->empty() ? nullptr : result;
+}
+
+DoReplaceTuples::DoReplaceTuples(TypeMap* typeMap)
+    : typeMap(typeMap), repl(&nameGenerator, typeMap) {
+    INTERNAL_CHECK_NULL(typeMap);
+    setName("DoReplaceTuples");
+}
+
+Visitor::profile_t DoReplaceTuples::init_apply(const IR::Node* root) {
+    auto result = Transform::init_apply(root);
+    root->apply(nameGenerator);
+    return result;
+}
+
+const IR::Node* DoReplaceTuples::preorder(IR::P4ValueSet* set) {
+    prune();
+    return set;
+}
+
+const IR::Node* DoReplaceTuples::preorder(IR::P4ListExpression* expression) {
+    prune();
+    return expression;
+}
+
+const IR::Node* DoReplaceTuples::preorder(IR::Type_P4List* list) {
+    prune();
+    return list;
+}
+
+const IR::Node* DoReplaceTuples::postorder(IR::Type_BaseList* type) {
+    const auto* original = getOriginal<IR::Type_BaseList>();
+    for (const auto* component : original->components) {
+        const auto* canonical = typeMap->getTypeType(component, true);
+        if (canonical->is<IR::Type_Var>()) return type;
+    }
+    return repl.getReplacement(original)->getP4Type();
+}
+
+const IR::Node* DoReplaceTuples::postorder(IR::ArrayIndex* expression) {
+    const auto* original = getOriginal<IR::ArrayIndex>();
+    const auto* leftType = typeMap->getType(original->left, true);
+    if (!leftType->is<IR::Type_Tuple>()) return expression;
+    const auto* index = expression->right->to<IR::Constant>();
+    INTERNAL_CHECK(index != nullptr, "%1%: Expected a constant", expression->right);
+    return new IR::Member(index->srcInfo, expression->left,
+                          IR::ID(cstring("f" + std::to_string(constantAsInt(index)))));
+}
+
+const IR::Node* DoReplaceTuples::postorder(IR::Node* node) { return insertReplacements(node); }
+
+const IR::Node* DoReplaceTuples::insertReplacements(const IR::Node* node) {
+    const auto* parent = getContext();
+    if (parent == nullptr || !parent->node->is<IR::P4Program>()) return node;
+    auto* result = repl.getNewReplacements();
+    if (result == nullptr) return node;
+    LOG3("Inserting replacements before " << IR::dbp(node));
+    result->push_back(node);
+    return result;
+}
+
+EliminateTuples::EliminateTuples(TypeMap* typeMap, TypeChecking* typeChecking,
+                                 TypeInference* typeInference) {
+    setName("EliminateTuples");
+    if (typeChecking == nullptr) typeChecking = new TypeChecking(nullptr, typeMap);
+    if (typeInference == nullptr) typeInference = new TypeInference(typeMap, false, true, false);
+    addPasses(
+        {typeChecking, new DoReplaceTuples(typeMap), new ClearTypeMap(typeMap), typeInference});
+}
+
+}  // namespace P4

@@ -1,0 +1,101 @@
+#ifndef MIDEND_FLATTENINTERFACESTRUCTS_H_
+#define MIDEND_FLATTENINTERFACESTRUCTS_H_
+
+#include <map>
+
+#include "frontends/common/resolveReferences/resolveReferences.h"
+#include "frontends/p4/typeChecking/typeChecker.h"
+#include "ir/ir.h"
+#include "ir/pass_manager.h"
+#include "lib/ordered_map.h"
+
+namespace P4 {
+
+/// Chooses the annotations of nested struct types that reach the flat
+/// fields made from them; this one keeps every annotation.
+class AnnotationSelectionPolicy {
+   public:
+    virtual ~AnnotationSelectionPolicy() = default;
+    virtual bool keep(const IR::Annotation*) { return true; }
+};
+
+/// The flat replacement of a struct-like type whose fields are structured:
+/// one field per leaf of the nesting. T is the class of the field types
+/// that are opened (every struct-like type, or structs only).
+template <class T>
+class StructTypeReplacement : public IHasDbPrint {
+   public:
+    /// From the path of a leaf (".s.x") to the flat field that holds it.
+    std::map<cstring, cstring> fieldNameByPath;
+    /// From the path of every opened value ("" for the type itself) to its
+    /// type.
+    std::map<cstring, const IR::Type_StructLike*> structTypeByPath;
+    const IR::Type* flatType = nullptr;
+
+    StructTypeReplacement(const TypeMap* typeMap, const IR::Type_StructLike* type,
+                          AnnotationSelectionPolicy* policy);
+    void flatten(const TypeMap* typeMap, cstring path, const IR::Type* type,
+                 const IR::Vector<IR::Annotation>& annotations,
+                 IR::IndexedVector<IR::StructField>& fields, AnnotationSelectionPolicy* policy);
+    /// A struct expression over the flat fields of `root` for the opened
+    /// path `path`.
+    const IR::StructExpression* explode(const IR::Expression* root, cstring path) const;
+    /// The flat field of the leaf at `path`; null when `path` is no leaf.
+    cstring leafName(cstring path) const {
+        auto it = fieldNameByPath.find(path);
+        return it == fieldNameByPath.end() || it->second.isNullOrEmpty() ? cstring() : it->second;
+    }
+    void dbprint(std::ostream& out) const override;
+};
+
+/// The replacements of the interface structs, shared by the two workers.
+class NestedStructMap {
+   public:
+    TypeMap* typeMap;
+    ordered_map<const IR::Type*, StructTypeReplacement<IR::Type_Struct>*> replacements;
+
+    explicit NestedStructMap(TypeMap* typeMap) : typeMap(typeMap) { INTERNAL_CHECK_NULL(typeMap); }
+    void createReplacement(const IR::Type_Struct* type);
+    StructTypeReplacement<IR::Type_Struct>* get(const IR::Type* type) const {
+        auto it = replacements.find(type);
+        return it == replacements.end() ? nullptr : it->second;
+    }
+};
+
+/// Finds the struct type arguments of package instances that have struct
+/// fields.
+class FindTypesToReplace : public Inspector {
+    NestedStructMap* map;
+
+   public:
+    explicit FindTypesToReplace(NestedStructMap* map) : map(map) { setName("FindTypesToReplace"); }
+    bool preorder(const IR::Declaration_Instance* instance) override;
+};
+
+/// Puts the flat structs in place and rewrites the accesses through the
+/// apply parameters of parsers and controls.
+class ReplaceStructs : public Transform, public ResolutionContext {
+    NestedStructMap* map;
+    std::map<const IR::Parameter*, StructTypeReplacement<IR::Type_Struct>*> replacedParameters;
+
+    const IR::Node* recordParameters(const IR::IApply* block, const IR::Node* node);
+
+   public:
+    explicit ReplaceStructs(NestedStructMap* map) : map(map) { setName("ReplaceStructs"); }
+    const IR::Node* preorder(IR::P4Program* program) override;
+    const IR::Node* postorder(IR::Type_Struct* type) override;
+    const IR::Node* preorder(IR::P4Parser* parser) override;
+    const IR::Node* preorder(IR::P4Control* control) override;
+    const IR::Node* postorder(IR::Member* expression) override;
+};
+
+class FlattenInterfaceStructs : public PassManager {
+    NestedStructMap sm;
+
+   public:
+    explicit FlattenInterfaceStructs(TypeMap* typeMap);
+};
+
+}  // namespace P4
+
+#endif  // MIDEND_FLATTENINTERFACESTRUCTS_H_

@@ -1,0 +1,66 @@
+#include "midend/orderArguments.h"
+
+#include "frontends/p4/methodInstance.h"
+#include "lib/error.h"
+#include "lib/exceptions.h"
+
+namespace P4 {
+
+IR::Vector<IR::Argument> *reorder(const ParameterSubstitution &substitution,
+                                  const IR::Node *call) {
+    auto *result = new IR::Vector<IR::Argument>();
+    const IR::ParameterList *parameters = substitution.getParameterList();
+    if (parameters == nullptr) return result;
+    const IR::Parameter *leftOut = nullptr;
+    for (const auto *parameter : parameters->parameters) {
+        const IR::Argument *argument = substitution.lookupByName(parameter->name.name);
+        if (argument == nullptr) {
+            if (leftOut == nullptr) leftOut = parameter;
+        } else if (leftOut != nullptr) {
+            // Legal P4, but a positional list cannot leave a hole.
+            error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                  "%1%: optional parameter %2% left out before a later argument is not "
+                  "supported on this target",
+                  call, leftOut);
+            return nullptr;
+        } else {
+            result->push_back(argument);
+        }
+    }
+    return result;
+}
+
+DoOrderArguments::DoOrderArguments(TypeMap *typeMap) : typeMap(typeMap) {
+    INTERNAL_CHECK(typeMap != nullptr, "Null typeMap");
+    setName("DoOrderArguments");
+}
+
+const IR::Node *DoOrderArguments::postorder(IR::MethodCallExpression *expression) {
+    const auto *instance = MethodInstance::resolve(expression, this, typeMap);
+    if (instance == nullptr) return expression;
+    if (auto *arguments = reorder(instance->substitution, getOriginal()))
+        expression->arguments = arguments;
+    return expression;
+}
+
+const IR::Node *DoOrderArguments::postorder(IR::ConstructorCallExpression *expression) {
+    const auto *call = ConstructorCall::resolve(expression, this, typeMap);
+    if (auto *arguments = reorder(call->substitution, getOriginal()))
+        expression->arguments = arguments;
+    return expression;
+}
+
+const IR::Node *DoOrderArguments::postorder(IR::Declaration_Instance *instance) {
+    const auto *instantiation = Instantiation::resolve(instance, this, typeMap);
+    if (auto *arguments = reorder(instantiation->substitution, getOriginal()))
+        instance->arguments = arguments;
+    return instance;
+}
+
+OrderArguments::OrderArguments(TypeMap *typeMap, TypeChecking *typeChecking) {
+    if (typeChecking == nullptr) typeChecking = new TypeChecking(nullptr, typeMap);
+    addPasses({typeChecking, new DoOrderArguments(typeMap)});
+    setName("OrderArguments");
+}
+
+}  // namespace P4

@@ -1,0 +1,269 @@
+#include "midend/removeComplexExpressions.h"
+
+#include "frontends/p4/coreLibrary.h"
+#include "frontends/p4/methodInstance.h"
+#include "ir/ir_utils.h"
+#include "lib/exceptions.h"
+#include "lib/log.h"
+
+namespace P4 {
+
+namespace {
+
+/// Finds any expression other than a literal, a path, a type name, a member
+/// access or an array index.
+class ComplexExpression : public Inspector {
+ public:
+    bool complexFound = false;
+    ComplexExpression() { setName("ComplexExpression"); }
+    void postorder(const IR::Expression*) override { complexFound = true; }
+    void postorder(const IR::Literal*) override {}
+    void postorder(const IR::PathExpression*) override {}
+    void postorder(const IR::TypeNameExpression*) override {}
+    void postorder(const IR::Member*) override {}
+    void postorder(const IR::ArrayIndex*) override {}
+};
+
+bool isComplex(const IR::Expression* expression) {
+    ComplexExpression finder;
+    expression->apply(finder);
+    return finder.complexFound;
+}
+
+/// Whether the walk is inside a control or a parser.
+bool inContainer(const Visitor& visitor) {
+    return visitor.findContext<IR::P4Control>() != nullptr ||
+           visitor.findContext<IR::P4Parser>() != nullptr;
+}
+
+}  // namespace
+
+RemoveComplexExpressions::RemoveComplexExpressions(TypeMap* typeMap,
+                                                   RemoveComplexExpressionsPolicy* policy)
+    : typeMap(typeMap), policy(policy) {
+    INTERNAL_CHECK_NULL(typeMap);
+    setName("RemoveComplexExpressions");
+}
+
+Visitor::profile_t RemoveComplexExpressions::init_apply(const IR::Node* root) {
+    auto result = Transform::init_apply(root);
+    root->apply(tempNameGen);
+    return result;
+}
+
+void RemoveComplexExpressions::keepType(const IR::Expression* expression) {
+    const IR::Node* original = getOriginal();
+    if (original == expression || typeMap->contains(expression)) return;
+    if (const IR::Type* type = typeMap->getType(original)) typeMap->setType(expression, type);
+}
+
+const IR::PathExpression* RemoveComplexExpressions::createTemporary(
+    const IR::Expression* expression) {
+    const IR::Type* type = typeMap->getType(expression, true);
+    const cstring name = tempNameGen.newName("tmp");
+    const auto* declaration = new IR::Declaration_Variable(IR::ID(name), type->getP4Type());
+    tempDeclarations.push_back(declaration);
+    typeMap->setType(declaration, type);
+    pendingAssignments.push_back(new IR::AssignmentStatement(
+        expression->srcInfo, new IR::PathExpression(IR::ID(name)), expression));
+    return new IR::PathExpression(expression->srcInfo, new IR::Path(IR::ID(name)));
+}
+
+const IR::Expression* RemoveComplexExpressions::simplifyExpression(
+    const IR::Expression* expression, bool force) {
+    if (const auto* list = expression->to<IR::ListExpression>()) {
+        const auto* components = simplifyExpressions(&list->components, false);
+        if (components == &list->components) return expression;
+        return new IR::ListExpression(expression->srcInfo, *components);
+    }
+    if (const auto* st = expression->to<IR::StructExpression>()) {
+        const auto* fields = simplifyExpressions(&st->components);
+        if (fields == &st->components) return expression;
+        return new IR::StructExpression(expression->srcInfo, st->structType, st->structType,
+                                        *fields);
+    }
+    if (!force && !isComplex(expression)) return expression;
+    LOG3("Moved into temporary " << IR::dbp(expression));
+    return createTemporary(expression);
+}
+
+const IR::Vector<IR::Argument>* RemoveComplexExpressions::simplifyExpressions(
+    const IR::Vector<IR::Argument>* arguments) {
+    auto* result = new IR::Vector<IR::Argument>();
+    bool changed = false;
+    for (const auto* argument : *arguments) {
+        const auto* expression = simplifyExpression(argument->expression, false);
+        if (expression != argument->expression) {
+            changed = true;
+            argument = new IR::Argument(argument->srcInfo, argument->name, expression);
+        }
+        result->push_back(argument);
+    }
+    return changed ? result : arguments;
+}
+
+const IR::Vector<IR::Expression>* RemoveComplexExpressions::simplifyExpressions(
+    const IR::Vector<IR::Expression>* expressions, bool force) {
+    auto* result = new IR::Vector<IR::Expression>();
+    bool changed = false;
+    for (const auto* expression : *expressions) {
+        const auto* simplified = simplifyExpression(expression, force);
+        changed |= simplified != expression;
+        result->push_back(simplified);
+    }
+    return changed ? result : expressions;
+}
+
+const IR::IndexedVector<IR::NamedExpression>* RemoveComplexExpressions::simplifyExpressions(
+    const IR::IndexedVector<IR::NamedExpression>* fields) {
+    auto* result = new IR::IndexedVector<IR::NamedExpression>();
+    bool changed = false;
+    for (const auto* field : *fields) {
+        const auto* value = simplifyExpression(field->expression, true);
+        if (value != field->expression) {
+            changed = true;
+            field = new IR::NamedExpression(field->srcInfo, field->name, value);
+        }
+        result->push_back(field);
+    }
+    return changed ? result : fields;
+}
+
+const IR::Node* RemoveComplexExpressions::simpleStatement(IR::Statement* statement) {
+    if (pendingAssignments.empty()) return statement;
+    pendingAssignments.push_back(statement);
+    IR::IndexedVector<IR::StatOrDecl> statements = pendingAssignments;
+    pendingAssignments.clear();
+    return IR::inlineBlock(*this, std::move(statements));
+}
+
+const IR::Node* RemoveComplexExpressions::postorder(IR::Expression* expression) {
+    keepType(expression);
+    return expression;
+}
+
+const IR::Node* RemoveComplexExpressions::postorder(IR::Statement* statement) {
+    return simpleStatement(statement);
+}
+
+const IR::Node* RemoveComplexExpressions::postorder(IR::SelectExpression* expression) {
+    keepType(expression);
+    const auto* keys = simplifyExpressions(&expression->select->components, false);
+    if (keys != &expression->select->components)
+        expression->select = new IR::ListExpression(expression->select->srcInfo, *keys);
+    return expression;
+}
+
+const IR::Node* RemoveComplexExpressions::postorder(IR::MethodCallExpression* call) {
+    keepType(call);
+    if (call->arguments->empty()) return call;
+    const auto* instance = MethodInstance::resolve(call, this, typeMap);
+    if (instance == nullptr || instance->isApply() || instance->is<BuiltInMethod>()) return call;
+    const auto* arguments = simplifyExpressions(call->arguments);
+    if (arguments != call->arguments) call->arguments = arguments;
+    return call;
+}
+
+const IR::Node* RemoveComplexExpressions::postorder(IR::MethodCallStatement* statement) {
+    const auto* instance = MethodInstance::resolve(statement, this, typeMap);
+    const auto& packetIn = P4CoreLibrary::instance().packetIn;
+    if (const auto* method = instance != nullptr ? instance->to<ExternMethod>() : nullptr) {
+        if (method->originalExternType->name.name == packetIn.name &&
+            method->method->name.name == packetIn.lookahead.name) {
+            const auto* returnType = method->actualMethodType->returnType;
+            const cstring name = tempNameGen.newName("tmp");
+            LOG3("Adding variable for lookahead " << name);
+            const auto* declaration =
+                new IR::Declaration_Variable(IR::ID(name), returnType->getP4Type());
+            tempDeclarations.push_back(declaration);
+            typeMap->setType(declaration, typeMap->getTypeType(returnType, true));
+            auto* assignment = new IR::AssignmentStatement(
+                statement->srcInfo, new IR::PathExpression(IR::ID(name)), statement->methodCall);
+            return simpleStatement(assignment);
+        }
+    }
+    return simpleStatement(statement);
+}
+
+const IR::Node* RemoveComplexExpressions::preorder(IR::ParserState* state) {
+    pendingAssignments.clear();
+    return state;
+}
+
+const IR::Node* RemoveComplexExpressions::postorder(IR::ParserState* state) {
+    // What is pending here came from the select keys.
+    for (const auto* assignment : pendingAssignments) state->components.push_back(assignment);
+    pendingAssignments.clear();
+    return state;
+}
+
+const IR::Node* RemoveComplexExpressions::preorder(IR::P4Parser* parser) {
+    tempDeclarations.clear();
+    return parser;
+}
+
+const IR::Node* RemoveComplexExpressions::postorder(IR::P4Parser* parser) {
+    if (tempDeclarations.empty()) return parser;
+    IR::IndexedVector<IR::Declaration> locals = tempDeclarations;
+    for (const auto* local : parser->parserLocals) locals.push_back(local);
+    parser->parserLocals = locals;
+    tempDeclarations.clear();
+    return parser;
+}
+
+const IR::Node* RemoveComplexExpressions::preorder(IR::P4Control* control) {
+    if (policy != nullptr && !policy->convert(control)) {
+        prune();
+        return control;
+    }
+    tempDeclarations.clear();
+    return control;
+}
+
+const IR::Node* RemoveComplexExpressions::postorder(IR::P4Control* control) {
+    if (tempDeclarations.empty()) return control;
+    IR::IndexedVector<IR::Declaration> locals = tempDeclarations;
+    for (const auto* local : control->controlLocals) locals.push_back(local);
+    control->controlLocals = locals;
+    tempDeclarations.clear();
+    return control;
+}
+
+namespace {
+
+/// `body` with `declarations` in front of its statements.
+const IR::BlockStatement* declaredFirst(const IR::BlockStatement* body,
+                                        const IR::IndexedVector<IR::Declaration>& declarations) {
+    IR::IndexedVector<IR::StatOrDecl> components;
+    for (const auto* declaration : declarations) components.push_back(declaration);
+    for (const auto* component : body->components) components.push_back(component);
+    return new IR::BlockStatement(body->srcInfo, body->annotations, components);
+}
+
+}  // namespace
+
+const IR::Node* RemoveComplexExpressions::preorder(IR::P4Action* action) {
+    if (!inContainer(*this)) tempDeclarations.clear();
+    return action;
+}
+
+const IR::Node* RemoveComplexExpressions::postorder(IR::P4Action* action) {
+    if (inContainer(*this) || tempDeclarations.empty()) return action;
+    action->body = declaredFirst(action->body, tempDeclarations);
+    tempDeclarations.clear();
+    return action;
+}
+
+const IR::Node* RemoveComplexExpressions::preorder(IR::Function* function) {
+    if (!inContainer(*this)) tempDeclarations.clear();
+    return function;
+}
+
+const IR::Node* RemoveComplexExpressions::postorder(IR::Function* function) {
+    if (inContainer(*this) || tempDeclarations.empty()) return function;
+    function->body = declaredFirst(function->body, tempDeclarations);
+    tempDeclarations.clear();
+    return function;
+}
+
+}  // namespace P4

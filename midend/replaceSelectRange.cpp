@@ -1,0 +1,178 @@
+#include "midend/replaceSelectRange.h"
+
+#include "lib/error.h"
+#include "lib/exceptions.h"
+
+namespace P4 {
+
+void expandRange(const IR::Range* range, std::vector<const IR::Mask*>* masks,
+                 const IR::Type* maskType, big_int min, big_int max) {
+    // A range the type inference left untyped has the type of its bounds.
+    const IR::Type* type = range->type;
+    if (type->is<IR::Type_Unknown>()) type = range->left->type;
+    int width = type->width_bits();
+    if (width <= 0) INTERNAL_BUG("zero-width range is not allowed %1%", type);
+    const big_int all = Util::mask(width);
+    unsigned base = range->left->checkedTo<IR::Constant>()->base;
+    if ((min < 0) != (max < 0))
+        INTERNAL_BUG("Wrong subrange %1%..%2% (going over zero)", min, max);
+    if (min < 0) {
+        min = all + min + 1;
+        max = all + max + 1;
+    }
+    if (min > max) INTERNAL_BUG("range bounds inverted %1%..%2%", min, max);
+    big_int remaining = max - min + 1;
+    while (remaining > 0) {
+        // The largest block aligned to its size that starts at min.
+        unsigned k = 0;
+        if (min == 0) {
+            for (big_int v = max + 1; v > 1; v >>= 1) ++k;
+        } else {
+            while (!boost::multiprecision::bit_test(min, k)) ++k;
+        }
+        big_int size = Util::shift_left(big_int(1), k);
+        while (size > remaining) size >>= 1;
+        big_int blockMask = all & ~(size - 1);
+        masks->push_back(new IR::Mask(range->srcInfo,
+                                      new IR::Constant(maskType, min, base, true),
+                                      new IR::Constant(maskType, blockMask, base, true)));
+        remaining -= size;
+        min += size;
+    }
+}
+
+std::vector<const IR::Mask*>* ReplaceSelectRange::rangeToMasks(const IR::Range* range,
+                                                               size_t keyPosition) {
+    const auto* low = range->left->to<IR::Constant>();
+    if (low == nullptr) {
+        error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+              "%1%: Range boundaries must be a compile-time constants.", range->left);
+        return nullptr;
+    }
+    const auto* high = range->right->to<IR::Constant>();
+    if (high == nullptr) {
+        error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+              "%1%: Range boundaries must be a compile-time constants.", range->right);
+        return nullptr;
+    }
+    auto* masks = new std::vector<const IR::Mask*>();
+    if (high->value < low->value) {
+        warning(ErrorType::WARN_INVALID,
+                "%1%-%2%: Range with end less than start is treated as an empty range", low,
+                high);
+        return masks;
+    }
+    const auto* type = low->type->to<IR::Type_Bits>();
+    if (type == nullptr) INTERNAL_BUG("Range type %1% is not fixed-width integer", low->type);
+    if (!type->isSigned) {
+        expandRange(range, masks, type, low->value, high->value);
+        return masks;
+    }
+    const IR::Type* unsignedType = IR::Type_Bits::get(type->srcInfo, type->size, false);
+    signedKeyPositions.insert(keyPosition);
+    signedKeyTypes[keyPosition] = type;
+    if (low->value < 0 && high->value >= 0) {
+        expandRange(range, masks, unsignedType, low->value, -1);
+        expandRange(range, masks, unsignedType, 0, high->value);
+    } else {
+        expandRange(range, masks, unsignedType, low->value, high->value);
+    }
+    return masks;
+}
+
+std::vector<ReplaceSelectRange::Row> ReplaceSelectRange::cartesianAppend(
+    const std::vector<Row>& rows, const std::vector<const IR::Mask*>& masks) {
+    std::vector<Row> result;
+    for (const auto& row : rows) {
+        for (const auto* m : masks) {
+            Row copy = row;
+            copy.push_back(m);
+            result.push_back(copy);
+        }
+    }
+    return result;
+}
+
+std::vector<ReplaceSelectRange::Row> ReplaceSelectRange::cartesianAppend(
+    const std::vector<Row>& rows, const IR::Expression* element) {
+    std::vector<Row> result;
+    for (const auto& row : rows) {
+        Row copy = row;
+        copy.push_back(element);
+        result.push_back(copy);
+    }
+    return result;
+}
+
+const IR::Node* ReplaceSelectRange::postorder(IR::SelectCase* selectCase) {
+    if (findContext<IR::SelectExpression>() == nullptr)
+        INTERNAL_BUG("A lone select case not inside select: %1%", selectCase);
+    auto* cases = new IR::Vector<IR::SelectCase>();
+    if (const auto* range = selectCase->keyset->to<IR::Range>()) {
+        const auto* masks = rangeToMasks(range, 0);
+        if (masks == nullptr) return selectCase;
+        for (const auto* m : *masks)
+            cases->push_back(new IR::SelectCase(selectCase->srcInfo, m, selectCase->state));
+        return cases;
+    }
+    const auto* list = selectCase->keyset->to<IR::ListExpression>();
+    if (list == nullptr) return selectCase;
+    std::vector<Row> rows(1);
+    size_t position = 0;
+    for (const auto* element : list->components) {
+        if (const auto* range = element->to<IR::Range>()) {
+            const auto* masks = rangeToMasks(range, position);
+            if (masks == nullptr) return selectCase;
+            rows = cartesianAppend(rows, *masks);
+        } else {
+            rows = cartesianAppend(rows, element);
+        }
+        ++position;
+    }
+    for (const auto& row : rows) {
+        const auto* keyset = new IR::ListExpression(list->srcInfo, row);
+        cases->push_back(new IR::SelectCase(selectCase->srcInfo, keyset, selectCase->state));
+    }
+    if (cases->size() > expansionLimit && warning_enabled(ErrorType::ERR_OVERLIMIT)) {
+        // An error code: reported through the warning routine, it counts as
+        // an error.
+        warning(ErrorType::ERR_OVERLIMIT,
+                "select key set expression with a range expands into %2% ternary key set "
+                "expressions, which may lead to run-time performance or parser configuration "
+                "space issues in some targets.",
+                getOriginal(), cases->size());
+    }
+    return cases;
+}
+
+const IR::Node* ReplaceSelectRange::postorder(IR::SelectExpression* expression) {
+    if (findContext<IR::SelectExpression>() != nullptr)
+        INTERNAL_BUG("A select nested in select: %1%", expression);
+    if (signedKeyPositions.empty()) return expression;
+    IR::Vector<IR::Expression> keys;
+    size_t position = 0;
+    for (const auto* component : expression->select->components) {
+        if (signedKeyPositions.count(position) != 0) {
+            const IR::Type* keyType = component->type;
+            // An untyped key is matched at the width of its range.
+            if (keyType->is<IR::Type_Unknown>()) keyType = signedKeyTypes.at(position);
+            const auto* type = keyType->to<IR::Type_Bits>();
+            if (type == nullptr)
+                INTERNAL_BUG(
+                    "Cannot handle select on types other then fixed-width integeral types: %1%",
+                    keyType);
+            component = new IR::Cast(component->srcInfo,
+                                     IR::Type_Bits::get(type->srcInfo, type->size, false),
+                                     component);
+        }
+        keys.push_back(component);
+        ++position;
+    }
+    signedKeyPositions.clear();
+    signedKeyTypes.clear();
+    return new IR::SelectExpression(expression->srcInfo, expression->type,
+                                    new IR::ListExpression(expression->select->srcInfo, keys),
+                                    expression->selectCases);
+}
+
+}  // namespace P4

@@ -1,0 +1,126 @@
+#ifndef MIDEND_SIMPLIFYKEY_H_
+#define MIDEND_SIMPLIFYKEY_H_
+
+#include "frontends/common/resolveReferences/referenceMap.h"
+#include "frontends/common/resolveReferences/resolveReferences.h"
+#include <map>
+#include <vector>
+
+#include "frontends/p4/typeChecking/typeChecker.h"
+#include "frontends/p4/typeChecking/typeMap.h"
+#include "ir/ir.h"
+#include "ir/pass_manager.h"
+#include "ir/visitor.h"
+
+namespace P4 {
+
+/// Decides whether a table key expression may stay as written.
+class KeyIsSimple {
+ public:
+    virtual ~KeyIsSimple() = default;
+    /// `ctxt` is the context of the key element's parent, for policies that
+    /// resolve names.
+    virtual bool isSimple(const IR::Expression* expression, const Visitor_Context* ctxt) = 0;
+};
+
+/// A validity test of a header (not of a header union) is simple.
+class IsValid : public KeyIsSimple, public Inspector, public ResolutionContext {
+    TypeMap* typeMap;
+
+ public:
+    explicit IsValid(TypeMap* typeMap);
+    bool isSimple(const IR::Expression* expression, const Visitor_Context* ctxt) override;
+};
+
+/// Names, field accesses and array indexes with variable indexes, nothing
+/// else, are simple.
+class IsLikeLeftValue : public KeyIsSimple, public Inspector {
+ protected:
+    bool simpleSoFar = true;
+
+ public:
+    IsLikeLeftValue() { setName("IsLikeLeftValue"); }
+    void postorder(const IR::Expression*) override { simpleSoFar = false; }
+    void postorder(const IR::Member*) override {}
+    void postorder(const IR::PathExpression*) override {}
+    void postorder(const IR::ArrayIndex*) override {}
+    profile_t init_apply(const IR::Node* root) override {
+        simpleSoFar = true;
+        return Inspector::init_apply(root);
+    }
+    bool isSimple(const IR::Expression* expression, const Visitor_Context* ctxt) override;
+};
+
+/// Like `IsLikeLeftValue`, also accepting such an expression masked with an
+/// integer constant by `&` on either side.
+class IsMask : public IsLikeLeftValue {
+ public:
+    bool isSimple(const IR::Expression* expression, const Visitor_Context* ctxt) override;
+};
+
+/// Simple when either policy says so; `left` is asked first.
+class OrPolicy : public KeyIsSimple {
+    KeyIsSimple* left;
+    KeyIsSimple* right;
+
+ public:
+    OrPolicy(KeyIsSimple* left, KeyIsSimple* right);
+    bool isSimple(const IR::Expression* expression, const Visitor_Context* ctxt) override;
+};
+
+/// What one table needs inserted: a temporary and its assignment per
+/// replaced key element.
+struct TableInsertions {
+    std::vector<const IR::Declaration_Variable*> temporaryDeclarations;
+    std::vector<const IR::BaseAssignmentStatement*> keyAssignments;
+};
+
+/// Replaces the key elements the policy does not accept by temporaries,
+/// declared before their table and assigned before each statement that
+/// applies it.
+class DoSimplifyKey : public Transform {
+    MinimalNameGenerator nameGen;
+    TypeMap* typeMap;
+    KeyIsSimple* key_policy;
+    /// By the table as the walk first reached it; never iterated.
+    std::map<const IR::P4Table*, TableInsertions*> insertionsByTable;
+
+    /// The assignments to put before `statement`, or null.
+    const TableInsertions* insertionsFor(const IR::Expression* expression);
+
+ public:
+    DoSimplifyKey(TypeMap* typeMap, KeyIsSimple* key_policy);
+    profile_t init_apply(const IR::Node* root) override;
+    const IR::Node* doStatement(const IR::Statement* statement, const IR::Expression* expression);
+
+    const IR::Node* postorder(IR::KeyElement* element) override;
+    const IR::Node* postorder(IR::P4Table* table) override;
+    const IR::Node* postorder(IR::MethodCallStatement* statement) override {
+        return doStatement(statement, statement->methodCall);
+    }
+    const IR::Node* postorder(IR::IfStatement* statement) override {
+        return doStatement(statement, statement->condition);
+    }
+    const IR::Node* postorder(IR::SwitchStatement* statement) override {
+        return doStatement(statement, statement->expression);
+    }
+    const IR::Node* postorder(IR::BaseAssignmentStatement* statement) override {
+        return doStatement(statement, statement->right);
+    }
+    // A variable initialized by applying the table needs the key assigned
+    // first, like any other statement that applies it.
+    const IR::Node* postorder(IR::Declaration_Variable* declaration) override;
+};
+
+class SimplifyKey : public PassManager {
+ public:
+    SimplifyKey(TypeMap* typeMap, KeyIsSimple* key_policy, TypeChecking* typeChecking = nullptr) {
+        if (typeChecking == nullptr) typeChecking = new TypeChecking(nullptr, typeMap, false);
+        addPasses({typeChecking, new DoSimplifyKey(typeMap, key_policy)});
+        setName("SimplifyKey");
+    }
+};
+
+}  // namespace P4
+
+#endif  // MIDEND_SIMPLIFYKEY_H_

@@ -1,0 +1,22 @@
+// REQUIRES: p4include
+// A declaration that hides one of an enclosing scope draws a warning, at the
+// start of the front end; by the second check at its end the names are
+// unique, so nothing is reported twice.
+// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations %s 2>&1 | FileCheck --implicit-check-not=warning: %s
+// Excluding the check silences it.
+// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,CheckShadowing %s 2>&1 | FileCheck --allow-empty --check-prefix=NONE %s
+// NONE-NOT: shadows
+#include <core.p4>
+const bit<8> limit = 3;
+control C(inout bit<8> v) {
+    action a(bit<8> w) {
+        // CHECK: shadowing.p4([[@LINE+1]]): [--Wwarn=shadow] warning: 'limit' shadows 'limit'
+        bit<8> limit = w;
+        v = limit;
+    }
+    table t { actions = { a; } }
+    apply { t.apply(); }
+}
+control Ct(inout bit<8> v);
+package Pk(Ct c);
+Pk(C()) main;
