@@ -5,6 +5,15 @@
 // RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,UniqueNames --top4 SideEffectOrdering --dump %t %s 2>%t/err
 // RUN: cat %t/side-effects-*FrontEnd_*_SideEffectOrdering.p4 | FileCheck %s
 // RUN: FileCheck --check-prefix=WARN %s --input-file %t/err
+// An initializer left in a block has its side effects computed before the
+// declaration, not before the statement after it.
+// RUN: rm -rf %t && mkdir -p %t
+// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,UniqueNames,MoveInitializers,MoveDeclarations --top4 SideEffectOrdering --dump %t %S/Inputs/initializer-order.p4
+// RUN: cat %t/initializer-order-*FrontEnd_*_SideEffectOrdering.p4 | FileCheck --check-prefix=INIT %s
+// INIT:      apply {
+// INIT-NEXT:   tmp = t.apply().hit;
+// INIT-NEXT:   bool h = !tmp;
+// INIT-NEXT:   b = h;
 #include <core.p4>
 
 header H { bit<8> x; bit<8> y; }
