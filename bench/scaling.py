@@ -2,8 +2,11 @@
 """Times qzm-pna on generated PNA programs of growing size and prints the
 slope of time against size, so that a pass whose work grows faster than the
 program shows up. Run by hand: bench/scaling.py [--qzm build/qzm-pna]
-[--sizes 250,500,1000,2000] [--runs 3] [-- extra qzm-pna options]."""
+[--sizes 250,500,1000,2000] [--runs 3] [--passes N] [-- extra qzm-pna options].
+With --passes N it also prints, per size, the N passes that took longest
+(time between the pass manager's "invoking" log lines, summed by name)."""
 import argparse
+import collections
 import math
 import os
 import subprocess
@@ -69,11 +72,33 @@ def program(n):
     return "".join(out)
 
 
+def pass_times(qzm, extra, path):
+    """Seconds per pass name, from the timestamps of the pass manager's log
+    lines: the time up to the next line goes to the pass just invoked."""
+    totals = collections.Counter()
+    proc = subprocess.Popen([qzm, "-T", "pass_manager:1", *extra, path],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    current, since = None, time.perf_counter()
+    for line in proc.stderr:
+        if " invoking " not in line:
+            continue
+        now = time.perf_counter()
+        if current is not None:
+            totals[current] += now - since
+        current, since = line.split(" invoking ", 1)[1].strip(), now
+    proc.wait()
+    if current is not None:
+        totals[current] += time.perf_counter() - since
+    return totals
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--qzm", default=os.path.join(os.path.dirname(__file__), "..", "build", "qzm-pna"))
     ap.add_argument("--sizes", default="250,500,1000,2000")
     ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--passes", type=int, default=0,
+                    help="print the N slowest passes per size")
     ap.add_argument("extra", nargs="*")
     args = ap.parse_args()
     sizes = [int(s) for s in args.sizes.split(",")]
@@ -93,6 +118,10 @@ def main():
                     sys.exit(f"qzm-pna failed on size {n}:\n{r.stderr}")
             points.append((n, best))
             print(f"size {n:6d}: {best:8.3f} s")
+            if args.passes:
+                totals = pass_times(args.qzm, args.extra, path)
+                for name, secs in totals.most_common(args.passes):
+                    print(f"    {secs:8.3f} s  {name}")
     # Slope of log(time) against log(size): about 1 for linear work.
     xs = [math.log(n) for n, _ in points]
     ys = [math.log(max(t, 1e-6)) for _, t in points]

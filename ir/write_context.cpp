@@ -42,8 +42,8 @@ ArgumentKind argumentDirection(const Visitor_Context* c, IR::Direction& directio
     return ArgumentKind::Typed;
 }
 
-bool primitiveOutput(const IR::Primitive*, int) {
-    INTERNAL_UNIMPLEMENTED("the operand directions of P4_14 primitives are not available yet");
+bool primitiveOutput(const IR::Primitive* primitive, int operand) {
+    return primitive->isOutput(operand);
 }
 
 }  // namespace

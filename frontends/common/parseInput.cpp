@@ -1,28 +1,40 @@
 #include "frontends/common/parseInput.h"
 
 #include <cstdio>
+#include <iostream>
 
 #include "frontends/common/parser_driver.h"
 #include "frontends/common/qzm_context.h"
+#include "frontends/p4-14/fromv1.0/converters.h"
 #include "frontends/parsers/p4-14/parserDriver.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
+#include "lib/log.h"
 
 namespace P4 {
 
-const IR::P4Program *parseV1Program(FILE *in, std::string_view sourceFile, unsigned sourceLine) {
-    // Hook: the converter (its debug hook and model) comes first once it exists.
+const IR::P4Program *parseV1Program(FILE *in, std::string_view sourceFile, unsigned sourceLine,
+                                    std::optional<DebugHook> debugHook) {
+    P4V1::Converter converter;
+    if (debugHook) converter.addDebugHook(*debugHook, true);
+    converter.structure->loadModel();
     const IR::V1Program *v1Program = V1::V1ParserDriver::parse(in, sourceFile, sourceLine);
     if (errorCount() > 0 || v1Program == nullptr) return nullptr;
-    // Hook: "Converting to P4-16" and the conversion. Until the converter
-    // exists the P4_14 road ends after the parse.
-    return nullptr;
+    if (Log::Detail::verbosity > 0) std::cerr << "Converting to P4-16" << std::endl;
+    const IR::Node *result = v1Program->apply(converter);
+    if (errorCount() > 0 || result == nullptr) return nullptr;
+    // Until the blocks are converted the road ends after the call graphs,
+    // with the checked P4_14 program.
+    if (result->is<IR::V1Program>()) return nullptr;
+    if (!result->is<IR::P4Program>()) INTERNAL_BUG("Conversion returned %1%", result);
+    return result->to<IR::P4Program>();
 }
 
 namespace {
 
 const IR::P4Program *parseStream(const ParserOptions &options, FILE *in) {
-    if (options.isv1()) return parseV1Program(in, options.inputFile.string(), 1);
+    if (options.isv1())
+        return parseV1Program(in, options.inputFile.string(), 1, options.getDebugHook());
     return P4ParserDriver::parse(in, options.inputFile.string(), 1);
 }
 

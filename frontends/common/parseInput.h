@@ -2,10 +2,12 @@
 #define FRONTENDS_COMMON_PARSEINPUT_H_
 
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "frontends/common/parser_options.h"
 #include "ir/ir.h"
+#include "ir/pass_manager.h"
 
 namespace P4 {
 

@@ -524,36 +524,65 @@ void ProgramPoint::dbprint(std::ostream &out) const {
     }
 }
 
+bool ProgramPoints::contains(const ProgramPoint &point) const {
+    for (const auto *layer = this; layer != nullptr; layer = layer->base)
+        if (layer->points.count(point)) return true;
+    return false;
+}
+
+bool ProgramPoints::insert(const ProgramPoint &point) {
+    if (contains(point)) return false;
+    points.insert(point);
+    total++;
+    return true;
+}
+
+void ProgramPoints::absorbBases() {
+    while (base != nullptr && points.size() >= base->points.size()) {
+        points.insert(base->points.begin(), base->points.end());
+        base = base->base;
+    }
+}
+
 void ProgramPoints::add(const ProgramPoints *from) {
-    points.insert(from->points.begin(), from->points.end());
+    from->forEach([this](const ProgramPoint &point) { insert(point); });
+    absorbBases();
 }
 
 const ProgramPoints *ProgramPoints::merge(const ProgramPoints *with) const {
     if (with == this) return this;
     const ProgramPoints *big = this, *small = with;
-    if (with->points.size() > points.size()) std::swap(big, small);
+    if (with->size() > size()) std::swap(big, small);
     ProgramPoints *result = nullptr;
-    for (const auto &point : small->points) {
-        if (big->points.count(point)) continue;
-        if (result == nullptr) result = new ProgramPoints(*big);
-        result->points.insert(point);
-    }
-    return result ? result : big;
+    small->forEach([&](const ProgramPoint &point) {
+        if (result == nullptr) {
+            if (big->contains(point)) return;
+            result = new ProgramPoints();
+            result->base = big;
+            result->total = big->total;
+        }
+        result->insert(point);
+    });
+    if (result == nullptr) return big;
+    result->absorbBases();
+    return result;
 }
 
 bool ProgramPoints::operator==(const ProgramPoints &other) const {
-    if (points.size() != other.points.size()) return false;
-    for (const auto &point : points)
-        if (!other.points.count(point)) return false;
-    return true;
+    if (size() != other.size()) return false;
+    bool equal = true;
+    forEach([&](const ProgramPoint &point) {
+        if (equal && !other.contains(point)) equal = false;
+    });
+    return equal;
 }
 
 void ProgramPoints::dbprint(std::ostream &out) const {
     out << "{";
-    for (const auto &point : points) {
+    forEach([&](const ProgramPoint &point) {
         point.dbprint(out);
         out << " ";
-    }
+    });
     out << "}";
 }
 
@@ -574,13 +603,25 @@ const ProgramPoints *Definitions::getDefinition(const BaseLocation *location) co
 }
 
 const ProgramPoints *Definitions::getPoints(const LocationSet &locations) const {
-    auto *result = new ProgramPoints();
+    // Leaves written together share one set: while every leaf has the same
+    // writers, that shared set is the answer, and copying it per read would
+    // cost as much as all the writers it holds.
+    const ProgramPoints *single = nullptr;
+    ProgramPoints *result = nullptr;
     for (const auto *leaf : locations.canonical()) {
         const ProgramPoints *points = getDefinition(leaf);
         INTERNAL_CHECK(points != nullptr, "no definitions found for %1%", leaf);
+        if (result == nullptr) {
+            if (single == nullptr || single == points) {
+                single = points;
+                continue;
+            }
+            result = new ProgramPoints(*single);
+        }
         result->add(points);
     }
-    return result;
+    if (result != nullptr) return result;
+    return single != nullptr ? single : new ProgramPoints();
 }
 
 Definitions *Definitions::writes(ProgramPoint point, const LocationSet &locations) const {
@@ -1174,7 +1215,15 @@ bool ComputeWriteSet::preorder(const IR::ForInStatement *statement) {
 void ComputeWriteSet::enterScope(const IR::ParameterList *parameters,
                                  const IR::IndexedVector<IR::Declaration> *locals,
                                  ProgramPoint entryPoint, bool fresh) {
-    Definitions *defs = (fresh || reachingDefs == nullptr) ? new Definitions() : reachingDefs;
+    // A scope that declares something extends a copy: extending the caller's
+    // object in place would leave the callee's parameters and locals in
+    // definitions that the caller keeps using (the entry of a table for its
+    // next action, the state before an if), so that every later point would
+    // carry the storage of every action analysed before it.
+    bool declares = parameters != nullptr || locals != nullptr;
+    Definitions *defs = (fresh || reachingDefs == nullptr) ? new Definitions()
+                        : declares                         ? new Definitions(*reachingDefs)
+                                                           : reachingDefs;
     const auto *start = new ProgramPoints(entryPoint);
     const auto *uninit = new ProgramPoints(ProgramPoint::beforeStart);
     auto &storageMap = allDefinitions->storageMap;

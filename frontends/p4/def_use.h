@@ -290,25 +290,71 @@ class ProgramPoint : public IHasDbPrint {
     };
 };
 
-/// The points that may have written one location.
+/// The points that may have written one location. A set is a stack of
+/// disjoint layers: its own points over a shared, never changed base set,
+/// so that adding a few points to a big set neither copies nor changes it.
+/// A layer at least as big as the one below absorbs it, which keeps the
+/// layers few (each smaller than the one below).
 class ProgramPoints : public IHasDbPrint {
     using Set = std::unordered_set<ProgramPoint, ProgramPoint::Hash>;
     Set points;
+    const ProgramPoints *base = nullptr;
+    size_t total = 0;
+
+    bool insert(const ProgramPoint &point);
+    void absorbBases();
 
  public:
     ProgramPoints() = default;
-    explicit ProgramPoints(ProgramPoint point) { points.insert(point); }
+    explicit ProgramPoints(ProgramPoint point) : total(1) { points.insert(point); }
     void add(const ProgramPoints *from);
     const ProgramPoints *merge(const ProgramPoints *with) const;
     bool operator==(const ProgramPoints &other) const;
     bool operator!=(const ProgramPoints &other) const { return !(*this == other); }
-    bool containsBeforeStart() const { return points.count(ProgramPoint::beforeStart) != 0; }
-    bool contains(const ProgramPoint &point) const { return points.count(point) != 0; }
-    size_t size() const { return points.size(); }
-    bool isEmpty() const { return points.empty(); }
-    // Unordered: never let this order reach diagnostics.
-    Set::const_iterator begin() const { return points.begin(); }
-    Set::const_iterator end() const { return points.end(); }
+    bool containsBeforeStart() const { return contains(ProgramPoint::beforeStart); }
+    bool contains(const ProgramPoint &point) const;
+    size_t size() const { return total; }
+    bool isEmpty() const { return total == 0; }
+    /// The points of this layer alone, and the layers below it.
+    const Set &ownPoints() const { return points; }
+    const ProgramPoints *below() const { return base; }
+    /// Walks the points of every layer. Unordered: never let this order
+    /// reach diagnostics.
+    class const_iterator {
+        const ProgramPoints *layer = nullptr;
+        Set::const_iterator it;
+        void skipEmpty() {
+            while (layer != nullptr && it == layer->points.end()) {
+                layer = layer->base;
+                if (layer != nullptr) it = layer->points.begin();
+            }
+        }
+
+     public:
+        const_iterator() = default;
+        explicit const_iterator(const ProgramPoints *top) : layer(top) {
+            if (layer != nullptr) it = layer->points.begin();
+            skipEmpty();
+        }
+        const ProgramPoint &operator*() const { return *it; }
+        const ProgramPoint *operator->() const { return &*it; }
+        const_iterator &operator++() {
+            ++it;
+            skipEmpty();
+            return *this;
+        }
+        bool operator==(const const_iterator &other) const {
+            return layer == other.layer && (layer == nullptr || it == other.it);
+        }
+        bool operator!=(const const_iterator &other) const { return !(*this == other); }
+    };
+    const_iterator begin() const { return const_iterator(this); }
+    const_iterator end() const { return const_iterator(); }
+    template <class F>
+    void forEach(F f) const {
+        for (const auto *layer = this; layer != nullptr; layer = layer->base)
+            for (const auto &point : layer->points) f(point);
+    }
     void dbprint(std::ostream &out) const override;
 };
 

@@ -16,24 +16,33 @@ namespace P4 {
 // ---------------------------------------------------------------- uses
 
 void HasUses::add(const ProgramPoints *points) {
-    for (const auto &point : *points) {
-        const IR::Node *last = point.last();
-        if (tracking && last != nullptr) {
-            if (const auto *assign = last->to<IR::BaseAssignmentStatement>()) {
-                if (const auto *slice = assign->left->to<IR::Slice>()) {
-                    // The slice being written covers this earlier slice write.
-                    if (trackedSlice->getH() >= slice->getH() &&
-                        trackedSlice->getL() <= slice->getL()) {
-                        LOG4("Skipping " << IR::dbp(last) << " " << last);
-                        continue;
-                    }
+    // A layer of a set never changes and is shared by the sets built over
+    // it: one added before adds nothing, and neither do the layers below
+    // it. While a slice is tracked points may be skipped, so nothing is
+    // counted as added then.
+    for (const auto *layer = points; layer != nullptr; layer = layer->below()) {
+        if (!tracking && !addedLayers.insert(layer).second) return;
+        for (const auto &point : layer->ownPoints()) addPoint(point);
+    }
+}
+
+void HasUses::addPoint(const ProgramPoint &point) {
+    const IR::Node *last = point.last();
+    if (tracking && last != nullptr) {
+        if (const auto *assign = last->to<IR::BaseAssignmentStatement>()) {
+            if (const auto *slice = assign->left->to<IR::Slice>()) {
+                // The slice being written covers this earlier slice write.
+                if (trackedSlice->getH() >= slice->getH() &&
+                    trackedSlice->getL() <= slice->getL()) {
+                    LOG4("Skipping " << IR::dbp(last) << " " << last);
+                    return;
                 }
             }
         }
-        if (last == nullptr) continue;
-        LOG3("Found use for " << IR::dbp(last));
-        usedNodes.insert(last);
     }
+    if (last == nullptr) return;
+    LOG3("Found use for " << IR::dbp(last));
+    usedNodes.insert(last);
 }
 
 void HasUses::trackSlice(const IR::Slice *slice) {

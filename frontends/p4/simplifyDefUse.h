@@ -33,6 +33,10 @@ class IfInParser : public Inspector {
 /// The statements whose definitions some analysed read sees.
 class HasUses {
     std::unordered_set<const IR::Node *> usedNodes;
+    /// The layers of point sets added whole so far.
+    std::unordered_set<const ProgramPoints *> addedLayers;
+
+    void addPoint(const ProgramPoint &point);
     /// The target slice of the assignment being read, when active.
     const IR::Slice *trackedSlice = nullptr;
     bool tracking = false;

@@ -25,5 +25,8 @@ if os.path.exists(os.path.join(config.qzm_source_root, "frontends", "parsers", "
     config.available_features.add("p4-parser")
 if os.path.exists(os.path.join(config.qzm_source_root, "p4include", "pna.p4")):
     config.available_features.add("p4include")
+# The pipeline description needs the back end's driver.
+if os.path.exists(os.path.join(config.qzm_source_root, "backends", "veska", "pna_nic", "pnaNic.h")):
+    config.available_features.add("pna-backend")
 config.substitutions.append(("%examples", os.path.join(config.qzm_source_root, "examples")))
 config.substitutions.append(("%fake-cpp", os.path.join(config.test_source_root, "driver", "Inputs", "fake-cpp")))

@@ -150,7 +150,8 @@ const IR::MethodCallExpression *ActionConverter::rewriteExternResult(
     arguments->push_back(new IR::Argument(s->left));
     if (type == "Random" && method == "read") {
         // Its only argument is the destination.
-    } else if (type == "Register" || method == "read" || (type == "Meter" && method == "execute")) {
+    } else if (type == "Register" || method == "read" ||
+               ((type == "Meter" || type == "DirectMeter") && method == "execute")) {
         // The destination, then every argument of the call: a colour-aware
         // execute keeps its colour.
         for (const auto *argument : *call->arguments) arguments->push_back(argument);

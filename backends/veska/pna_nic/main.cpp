@@ -9,6 +9,7 @@
 
 #include "backends/veska/pna_nic/midend.h"
 #include "backends/veska/pna_nic/options.h"
+#include "backends/veska/pna_nic/pnaNic.h"
 #include "backends/veska/pna_nic/version.h"
 #include "control-plane/p4RuntimeSerializer.h"
 #include "frontends/common/applyOptionsPragmas.h"
@@ -136,29 +137,23 @@ int compile(int argc, char *const argv[]) {
 
     // The back end reports into a context of its own, with fresh counts.
     AutoCompileContext backendContext(new BackendContext(DriverContext::get()));
+    // The back end runs when there is a pipeline description to write; a
+    // run without "-o" ends with the mid end.
+    const auto &outputFile = BackendContext::get().options().outputFile;
+    if (outputFile.empty()) return 0;
     const Util::JsonObject *pipeline = nullptr;
     ok = guarded([&] {
-        // Hook: the back end.
-        //   auto *backend = new PnaNicBackend(options, &midEnd.refMap, &midEnd.typeMap,
-        //                                     &midEnd.enumMap);
-        //   backend->convert(toplevel); pipeline = backend->getJson();
+        auto *backend = new PnaNicBackend(options, &midEnd.refMap, &midEnd.typeMap, &midEnd.enumMap);
+        backend->convert(toplevel);
+        pipeline = backend->getJson();
         return true;
     });
+    // Nothing is written after any error.
     if (!ok || errorCount() > 0) return 1;
 
-    const auto &outputFile = BackendContext::get().options().outputFile;
-    if (!outputFile.empty()) {
-        if (std::ostream *out = openFile(outputFile, false)) {
-            if (pipeline != nullptr) {
-                pipeline->serialize(*out);
-                out->flush();
-            } else {
-                error(ErrorType::ERR_UNSUPPORTED,
-                      "%1%: no pipeline description can be written: the back end is not built "
-                      "yet",
-                      outputFile);
-            }
-        }
+    if (std::ostream *out = openFile(outputFile, false)) {
+        pipeline->serialize(*out);
+        out->flush();
     }
     return errorCount() > 0 ? 1 : 0;
 }

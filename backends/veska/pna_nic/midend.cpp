@@ -28,9 +28,11 @@
 #include "midend/fillEnumMap.h"
 #include "midend/flattenHeaders.h"
 #include "midend/flattenInterfaceStructs.h"
+#include "midend/local_copyprop.h"
 #include "midend/nestedStructs.h"
 #include "midend/midEndLast.h"
 #include "midend/orderArguments.h"
+#include "midend/predication.h"
 #include "midend/removeAssertAssume.h"
 #include "midend/removeLeftSlices.h"
 #include "midend/removeMiss.h"
@@ -180,11 +182,13 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         // ReplaceSelectRange
         new ReplaceSelectRange(100),
         // Predication
+        new Predication(),
         // MoveDeclarations
         new MoveDeclarations(false),
         // ConstantFolding
         new ConstantFolding(&typeMap, true),
         // LocalCopyPropagation
+        new LocalCopyPropagation(&typeMap, nullptr, copyPropagationPolicy(), false),
         // PassRepeated: ConstantFolding, StrengthReduction
         // MoveDeclarations
         new MoveDeclarations(false),

@@ -12,7 +12,7 @@
 // RUN: %qzm-pna --ndebug --listMidendPasses 2>&1 | FileCheck --check-prefix=LIST %s
 // LIST: RemoveAssertAssume
 // LIST-NEXT: P4::TypeChecking
-// RUN: %qzm-pna --top4 MidEndLast --dump %t/b %s
+// RUN: %qzm-pna --excludeMidendPasses P4::LocalCopyPropagation --top4 MidEndLast --dump %t/b %s
 // RUN: FileCheck --check-prefix=KEPT %s --input-file %t/b/assert-assume-0001-P4::VESKA::PnaNicMidEnd_*_MidEndLast.p4
 #include <core.p4>
 #include <pna.p4>

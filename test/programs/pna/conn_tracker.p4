@@ -99,18 +99,16 @@ control CtControl(inout headers_t hdr, inout metadata_t meta,
         known = true;
         restart_expire_timer();
     }
+    // The target runs no calls under a condition in an action: every miss
+    // tries to add the flow, and only a host's packet counts as known.
     action flow_miss() {
-        known = false;
-        if (from_host) {
-            bit<8> slot = next_slot.read(0);
-            flow_params_t params = { slot = slot };
-            AddEntryErrorStatus_t status = add_entry("flow_hit", params, EXPIRE_DEFAULT);
-            if (status == ADD_ENTRY_SUCCESS) {
-                next_slot.write(0, slot + 1);
-                meta.flowSlot = slot;
-                known = true;
-            }
-        }
+        bit<8> slot = next_slot.read(0);
+        flow_params_t params = { slot = slot };
+        AddEntryErrorStatus_t status = add_entry("flow_hit", params, EXPIRE_DEFAULT);
+        bool added = status == ADD_ENTRY_SUCCESS;
+        next_slot.write(0, added ? slot + 1 : slot);
+        meta.flowSlot = slot;
+        known = from_host && added;
     }
     // The target knows no add_on_miss property yet.
     @noWarn("ignore-prop")

@@ -49,6 +49,7 @@ struct headers_t {
 struct metadata_t {
     bit<16> flowHash;
     bool    tunnel;
+    bool    denied;
 }
 
 struct source_digest_t {
@@ -111,9 +112,9 @@ control GwControl(inout headers_t hdr, inout metadata_t meta,
     @brief("Marks a packet with a verdict")
     action verdict(Verdict_t v) {
         rule_hits.count();
-        if (v == Verdict_t.DENY) {
-            drop_packet();
-        }
+        // The target runs no extern call conditionally inside an action:
+        // the verdict is acted on after the table.
+        meta.denied = v == Verdict_t.DENY;
     }
     table policy {
         key = {
@@ -170,7 +171,11 @@ control GwControl(inout headers_t hdr, inout metadata_t meta,
         if (hdr.ipv4.isValid()) {
             meta.flowHash = flow_hash.get_hash({hdr.ipv4.srcAddr, hdr.ipv4.dstAddr});
             sources.apply();
+            meta.denied = false;
             policy.apply();
+            if (meta.denied) {
+                drop_packet();
+            }
             ecmp.apply();
             dscp_meter.execute((bit<8>)hdr.ipv4.dscp, PNA_MeterColor_t.GREEN);
             last_dscp.write((bit<8>)hdr.ipv4.dscp, hdr.ipv4.dscp);

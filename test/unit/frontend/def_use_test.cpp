@@ -3,6 +3,7 @@
 
 #include "frontends/p4/def_use.h"
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -411,6 +412,46 @@ TEST(ProgramPoints, MergeReturnsAnOperandWhenItCan) {
     EXPECT_EQ(printed(ProgramPoints()), "{}");
 }
 
+TEST(ProgramPoints, SetsGrownPointByPointShareWhatTheyHold) {
+    std::vector<ProgramPoint> p;
+    for (int i = 0; i < 40; i++) p.emplace_back(new IR::Constant(i));
+    std::vector<const ProgramPoints*> grown{new ProgramPoints(p[0])};
+    auto* flat = new ProgramPoints(p[0]);
+    for (size_t i = 1; i < p.size(); i++) {
+        grown.push_back(grown.back()->merge(new ProgramPoints(p[i])));
+        flat->add(new ProgramPoints(p[i]));
+    }
+    for (size_t i = 0; i < grown.size(); i++) {
+        const ProgramPoints* set = grown[i];
+        // Each set holds exactly the points merged into it so far, once.
+        EXPECT_EQ(set->size(), i + 1);
+        size_t walked = 0;
+        for (const auto& point : *set) {
+            walked++;
+            EXPECT_NE(std::find(p.begin(), p.begin() + i + 1, point), p.begin() + i + 1);
+        }
+        EXPECT_EQ(walked, i + 1);
+        EXPECT_TRUE(set->contains(p[i]));
+        if (i + 1 < p.size()) {
+            EXPECT_FALSE(set->contains(p[i + 1]));
+        }
+        EXPECT_FALSE(set->containsBeforeStart());
+    }
+    EXPECT_TRUE(*grown.back() == *flat);
+    EXPECT_TRUE(*flat == *grown.back());
+    EXPECT_FALSE(*grown[10] == *grown[11]);
+    // A subset merged into a set built over it is found there whole.
+    EXPECT_EQ(grown[30]->merge(grown[10]), grown[30]);
+    EXPECT_EQ(grown[10]->merge(grown[30]), grown[30]);
+    // Two sets grown apart from one base: their union holds both.
+    const ProgramPoints* left = grown[20]->merge(new ProgramPoints(ProgramPoint::beforeStart));
+    const ProgramPoints* both = left->merge(grown[25]);
+    EXPECT_EQ(both->size(), 27u);
+    EXPECT_TRUE(both->containsBeforeStart());
+    EXPECT_TRUE(both->contains(p[25]));
+    EXPECT_FALSE(grown[25]->containsBeforeStart());
+}
+
 // ---------------------------------------------------------------- definitions
 
 struct ReachingDefinitions : public LocationSets {
@@ -436,6 +477,8 @@ TEST_F(ReachingDefinitions, WritesChangeOnlyTheWrittenLeaves) {
     EXPECT_EQ(all->getDefinition(field("f")->to<BaseLocation>()),
               all->getDefinition(field("g")->to<BaseLocation>()));
 
+    // Leaves with the same writers answer with those writers themselves.
+    EXPECT_EQ(all->getPoints(LocationSet(s)), all->getDefinition(field("f")->to<BaseLocation>()));
     const ProgramPoints* readers = after->getPoints(LocationSet(s));
     EXPECT_EQ(readers->size(), 2u);
     EXPECT_TRUE(readers->contains(p));

@@ -165,6 +165,30 @@ TEST(ComputeWriteSet, LeftValuesAndIndexing) {
     EXPECT_TRUE(a.writers(ProgramPoint(c->body), z)->contains(ProgramPoint(c)));
 }
 
+TEST(ComputeWriteSet, ActionStorageStaysInsideTheAction) {
+    Diagnostics diagnostics;
+    Analysed a(R"(control c(inout bit<8> y, in bit<8> z) {
+    action one(bit<8> d) { y = d; }
+    action two(bit<8> e) { bit<8> l = e; y = l; }
+    table t { actions = { one(); two(); } }
+    apply {
+        if (z == 0) { t.apply(); }
+        one(z);
+    }
+})");
+    ASSERT_NE(a.all, nullptr) << diagnostics.text();
+    EXPECT_EQ(diagnostics.errors(), 0u) << diagnostics.text();
+    const auto* c = a.object<IR::P4Control>("c");
+    const auto& body = c->body->components;
+    // Only y and z are defined at every point of the body: the parameters
+    // and locals of the actions analysed before a point are not.
+    const size_t outside = a.all->getDefinitions(ProgramPoint(c))->size();
+    EXPECT_EQ(outside, 2u);
+    EXPECT_EQ(a.all->getDefinitions(ProgramPoint(body.at(0)))->size(), outside);
+    EXPECT_EQ(a.all->getDefinitions(ProgramPoint(body.at(1)))->size(), outside);
+    EXPECT_EQ(a.all->getDefinitions(ProgramPoint(c->body))->size(), outside);
+}
+
 TEST(ComputeWriteSet, CallsOfBuiltInsActionsAndTables) {
     Diagnostics diagnostics;
     Analysed a(R"(header H { bit<8> f; }

@@ -70,6 +70,9 @@ struct SkipNamed : public ActionSynthesisPolicy {
 };
 
 TEST_F(ActionSynthesisTest, RunsBecomeActionsCalledByTables) {
+    // Copy propagation would fold the runs' values into each other.
+    options.excludeMidendPasses = true;
+    options.midendPassesToExclude = {cstring("P4::LocalCopyPropagation")};
     VESKA::PnaNicMidEnd mid(options);
     const auto* p = midEnd(mid, program, "prog.p4");
     ASSERT_NE(p, nullptr) << diagnostics();

@@ -19,9 +19,11 @@ class RemoveComplexExpressionsTest : public Test::MidendTest {
     const IR::P4Program* removed(const char* text,
                                  RemoveComplexExpressionsPolicy* policy = nullptr) {
         // The mid end's own hoisting would take the extern calls this
-        // pass is tested on.
+        // pass is tested on; copy propagation would take away the locals
+        // the tests place temporaries next to.
         options.excludeMidendPasses = true;
-        options.midendPassesToExclude = {cstring("P4::SimplifyExternMethodCalls")};
+        options.midendPassesToExclude = {cstring("P4::SimplifyExternMethodCalls"),
+                                         cstring("P4::LocalCopyPropagation")};
         VESKA::PnaNicMidEnd mid(options);
         const auto* p = midEnd(mid, text);
         if (p == nullptr) return nullptr;

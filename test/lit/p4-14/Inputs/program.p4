@@ -39,6 +39,7 @@ control ingress {
 control egress { }
 extern_type T {
     attribute a { type : int; expression_local_variables { int n, k } optional; }
+    attribute b { type : string; }
     method m(in bit<8> x, optional out int y) { reads { h } writes { m } }
 }
-extern T inst { a : h.f + 1 f(x) 3; b { 1 2 } }
+extern T inst { a : h.f + 1 f(n) 3; b { 1 2 } }

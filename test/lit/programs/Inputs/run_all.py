@@ -1,13 +1,24 @@
 #!/usr/bin/env python3
 """Runs every realistic program of the test suite through qzm-pna and checks
 what each stage built so far produces: no diagnostic, exit status 0, a
-P4 print that parses again and prints the same text, and P4Info.
+P4 print that parses again and prints the same text, P4Info, and the
+pipeline description (valid JSON whose ids cross-reference, the same bytes on
+two runs).
 
 usage: run_all.py QZM_PNA OUTDIR PROGRAMS_DIR"""
 import json
 import os
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pipeline_check  # noqa: E402
+
+# Programs whose externs have no converter yet: checked once they convert.
+PIPELINE_PENDING = {
+    "acl_pipeline.p4", "conn_tracker.p4", "edge_gateway.p4", "load_balancer.p4",
+    "vxlan_encap.p4",
+}
 
 qzm, outdir, root = sys.argv[1:4]
 os.makedirs(outdir, exist_ok=True)
@@ -73,6 +84,24 @@ for arch in ("pna", "v1model", "p4-14"):
                 failures.append(f"{tag}: P4Info JSON does not parse: {e}")
             if outputs[0] != outputs[1]:
                 failures.append(f"{tag}: two runs write different P4Runtime files")
+        # The pipeline description, of the PNA programs.
+        if arch != "pna":
+            continue
+        pipelines = []
+        for run_no in (1, 2):
+            out = os.path.join(outdir, f"{arch}-{name}.pipeline{run_no}.json")
+            r = run(["-o", out, src])
+            if r.returncode != 0 or r.stderr:
+                if name not in PIPELINE_PENDING:
+                    failures.append(f"{tag}: pipeline status {r.returncode}\n{r.stderr}")
+                break
+            with open(out, "rb") as f:
+                pipelines.append(f.read())
+        if len(pipelines) == 2:
+            if pipelines[0] != pipelines[1]:
+                failures.append(f"{tag}: two runs write different pipeline descriptions")
+            for fault in pipeline_check.check(pipelines[0]):
+                failures.append(f"{tag}: {fault}")
 
 for f in failures:
     print("FAIL", f)

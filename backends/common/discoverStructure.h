@@ -1,0 +1,29 @@
+#ifndef BACKENDS_COMMON_DISCOVERSTRUCTURE_H_
+#define BACKENDS_COMMON_DISCOVERSTRUCTURE_H_
+
+#include "backends/common/programStructure.h"
+#include "ir/ir.h"
+#include "ir/visitor.h"
+
+namespace P4 {
+
+/// Records the program-wide facts that do not depend on the architecture:
+/// every action with its control, parameter positions, the parameters of
+/// lists outside actions, error codes and match kinds.
+class DiscoverStructure : public Inspector {
+    ProgramStructure *structure;
+
+ public:
+    explicit DiscoverStructure(ProgramStructure *structure) : structure(structure) {
+        setName("DiscoverStructure");
+    }
+
+    void postorder(const IR::ParameterList *parameters) override;
+    void postorder(const IR::P4Action *action) override;
+    void postorder(const IR::Type_Error *errors) override;
+    void postorder(const IR::Declaration_MatchKind *kinds) override;
+};
+
+}  // namespace P4
+
+#endif  // BACKENDS_COMMON_DISCOVERSTRUCTURE_H_

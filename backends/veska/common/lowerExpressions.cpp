@@ -1,0 +1,145 @@
+#include "backends/veska/common/lowerExpressions.h"
+
+#include "lib/big_int.h"
+#include "lib/error.h"
+#include "lib/exceptions.h"
+#include "lib/log.h"
+
+namespace P4::VESKA {
+
+namespace {
+
+const IR::Node *replaced(const IR::Expression *from, const IR::Expression *to) {
+    LOG3("Replaced " << from << " with " << to);
+    return to;
+}
+
+}  // namespace
+
+LowerExpressions::LowerExpressions(TypeMap *typeMap) : typeMap(typeMap) {
+    INTERNAL_CHECK(typeMap != nullptr, "Null typeMap");
+    setName("LowerExpressions");
+}
+
+const IR::Constant *LowerExpressions::constant(const IR::Type *type, big_int value,
+                                               unsigned base) const {
+    return typed(new IR::Constant(type, value, base), type);
+}
+
+const IR::Node *LowerExpressions::postorder(IR::Expression *expression) {
+    typeMap->cloneExpressionProperties(expression, getOriginal<IR::Expression>());
+    return expression;
+}
+
+const IR::Node *LowerExpressions::postorder(IR::Neg *expression) {
+    const auto *type = typeOf(getOriginal());
+    const auto *sub = typed(
+        new IR::Sub(expression->srcInfo, constant(type, 0), expression->expr), type);
+    return replaced(getOriginal<IR::Expression>(), sub);
+}
+
+const IR::Node *LowerExpressions::postorder(IR::Cast *expression) {
+    const auto *dest = typeOf(getOriginal());
+    const auto *source = typeOf(expression->expr);
+    const IR::Expression *result = nullptr;
+    if (dest->is<IR::Type_Boolean>() && source->is<IR::Type_Bits>()) {
+        result = typed(
+            new IR::Neq(expression->srcInfo, expression->expr, constant(source, 0)), dest);
+    } else if (dest->is<IR::Type_Bits>() && source->is<IR::Type_Boolean>()) {
+        result = typed(new IR::Mux(expression->srcInfo, expression->expr, constant(dest, 1),
+                                   constant(dest, 0)),
+                       dest);
+    } else if (dest->width_bits() < source->width_bits()) {
+        // The converter writes a cast as its operand, so the narrowing must
+        // be a mask already.
+        const auto *one = constant(source, 1);
+        const auto *width = new IR::Constant(IR::Type_InfInt::get(), dest->width_bits());
+        typeMap->setType(width, IR::Type_InfInt::get());
+        const auto *shl = typed(new IR::Shl(one->srcInfo, one, width), source);
+        const auto *mask = typed(new IR::Sub(shl->srcInfo, shl, one), source);
+        const auto *masked =
+            typed(new IR::BAnd(expression->srcInfo, expression->expr, mask), source);
+        result = typed(new IR::Cast(expression->srcInfo, dest, masked), dest);
+    } else {
+        typeMap->setType(expression, dest);
+        return expression;
+    }
+    return replaced(getOriginal<IR::Expression>(), result);
+}
+
+const IR::Node *LowerExpressions::postorder(IR::Slice *expression) {
+    const auto *type = typeOf(getOriginal<IR::Slice>()->e0);
+    const auto *bits = type->to<IR::Type_Bits>();
+    if (bits == nullptr) INTERNAL_BUG("%1%: expected a bit<> type", type);
+    unsigned high = expression->getH(), low = expression->getL();
+    const IR::Expression *value = expression->e0;
+    if (low != 0) {
+        const auto *amount = new IR::Constant(IR::Type_InfInt::get(), low);
+        typeMap->setType(amount, IR::Type_InfInt::get());
+        value = typed(new IR::Shr(value->srcInfo, value, amount), type);
+    }
+    int width = static_cast<int>(high - low + 1);
+    const auto *resultType = IR::Type_Bits::get(width, bits->isSigned);
+    const IR::Expression *result =
+        typed(new IR::Cast(expression->srcInfo, resultType, value), resultType);
+    if (bits->isSigned) {
+        // A slice is unsigned whatever it is cut from.
+        const auto *unsignedType = IR::Type_Bits::get(width, false);
+        result = typed(new IR::Cast(expression->srcInfo, unsignedType, result), unsignedType);
+    }
+    return replaced(getOriginal<IR::Expression>(), result);
+}
+
+const IR::Node *LowerExpressions::postorder(IR::Concat *expression) {
+    const auto *original = getOriginal<IR::Concat>();
+    const auto *rightType = typeOf(original->right);
+    if (!rightType->is<IR::Type_Bits>())
+        INTERNAL_BUG("%1%: expected a bitstring got a %2%", original->right, rightType);
+    const auto *type = typeOf(original);
+    if (!type->is<IR::Type_Bits>()) INTERNAL_BUG("%1%: expected a bitstring got a %2%", original, type);
+    unsigned rightWidth = rightType->width_bits();
+    const auto *left = typed(
+        new IR::Cast(expression->left->srcInfo, type, expression->left), type);
+    const auto *right = typed(
+        new IR::Cast(expression->right->srcInfo, type, expression->right), type);
+    const auto *amount = new IR::Constant(IR::Type_InfInt::get(), rightWidth);
+    typeMap->setType(amount, IR::Type_InfInt::get());
+    const auto *shl = typed(new IR::Shl(left->srcInfo, left, amount), type);
+    const auto *mask = typed(new IR::Constant(expression->right->srcInfo, type,
+                                              Util::maskFromSlice(rightWidth - 1, 0), 16),
+                             type);
+    const auto *band = typed(new IR::BAnd(expression->right->srcInfo, right, mask), type);
+    const auto *result = typed(new IR::BOr(expression->srcInfo, shl, band), type);
+    return replaced(original, result);
+}
+
+void LowerExpressions::shift(const IR::Operation_Binary *expression) const {
+    const auto *amountType = typeOf(expression->right);
+    if (amountType->is<IR::Type_InfInt>()) {
+        const auto *amount = expression->right->checkedTo<IR::Constant>();
+        auto limit = Util::shift_left(1, shiftWidthLimit);
+        if (amount->value > limit)
+            error(ErrorType::ERR_OVERLIMIT, "%1%: shift amount limited to %2% on this target",
+                  expression, limit);
+        return;
+    }
+    const auto *bits = amountType->to<IR::Type_Bits>();
+    if (bits == nullptr) INTERNAL_BUG("%1%: expected a bit<> type", amountType);
+    if (bits->width_bits() > shiftWidthLimit)
+        error(ErrorType::ERR_OVERLIMIT, "%1%: shift amount limited to %2% bits on this target",
+              expression, shiftWidthLimit);
+}
+
+const IR::Node *LowerExpressions::postorder(IR::Shl *expression) {
+    shift(getOriginal<IR::Shl>());
+    typeMap->setType(expression, typeOf(getOriginal()));
+    return expression;
+}
+
+const IR::Node *LowerExpressions::postorder(IR::Shr *expression) {
+    shift(getOriginal<IR::Shr>());
+    typeMap->setType(expression, typeOf(getOriginal()));
+    return expression;
+}
+
+}  // namespace P4::VESKA

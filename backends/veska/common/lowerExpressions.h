@@ -1,0 +1,48 @@
+#ifndef BACKENDS_VESKA_COMMON_LOWEREXPRESSIONS_H_
+#define BACKENDS_VESKA_COMMON_LOWEREXPRESSIONS_H_
+
+#include "frontends/p4/typeChecking/typeMap.h"
+#include "ir/ir.h"
+#include "ir/visitor.h"
+
+namespace P4::VESKA {
+
+/// Rewrites what the target cannot run, negations, narrowing casts, casts
+/// between booleans and bit strings, slices and concatenations, into
+/// arithmetic, masks, comparisons and selections; checks shift amounts
+/// against the target's limit. Every node made is typed in the type map.
+class LowerExpressions : public Transform {
+    TypeMap *typeMap;
+    /// The widest shift amount the target takes, in bits.
+    int shiftWidthLimit = 8;
+
+    void shift(const IR::Operation_Binary *expression) const;
+    const IR::Type *typeOf(const IR::Node *node) const { return typeMap->getType(node, true); }
+    /// `value` of `type`, typed in the map.
+    const IR::Constant *constant(const IR::Type *type, big_int value, unsigned base = 10) const;
+    template <class Node>
+    const Node *typed(const Node *node, const IR::Type *type) const {
+        typeMap->setType(node, type);
+        return node;
+    }
+
+ public:
+    explicit LowerExpressions(TypeMap *typeMap);
+
+    const IR::Node *postorder(IR::Expression *expression) override;
+    const IR::Node *postorder(IR::Neg *expression) override;
+    const IR::Node *postorder(IR::Shl *expression) override;
+    const IR::Node *postorder(IR::Shr *expression) override;
+    const IR::Node *postorder(IR::Slice *expression) override;
+    const IR::Node *postorder(IR::Concat *expression) override;
+    const IR::Node *postorder(IR::Cast *expression) override;
+    // Keys and entries of a table are the table's, not expressions to run.
+    const IR::Node *preorder(IR::P4Table *table) override {
+        prune();
+        return table;
+    }
+};
+
+}  // namespace P4::VESKA
+
+#endif  // BACKENDS_VESKA_COMMON_LOWEREXPRESSIONS_H_

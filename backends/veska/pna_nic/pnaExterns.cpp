@@ -1,0 +1,260 @@
+#include "backends/veska/pna_nic/pnaExterns.h"
+
+#include "backends/veska/common/JsonObjects.h"
+#include "backends/veska/common/expression.h"
+#include "backends/veska/portable_common/portableExterns.h"
+#include "lib/error.h"
+#include "lib/exceptions.h"
+
+namespace P4::VESKA {
+
+using Util::IJson;
+using Util::JsonArray;
+using Util::JsonObject;
+
+namespace {
+
+/// {"type": "field_list", "value": `e` converted without wrapping}.
+JsonObject *fieldList(ConversionContext *ctx, const IR::Expression *e) {
+    auto *list = new JsonObject();
+    list->emplace("type", "field_list");
+    list->emplace("value", ctx->conv->convert(e, true, false, false));
+    return list;
+}
+
+/// Appends {"name", "id", "type", "source_info"} of an instance to
+/// "extern_instances".
+JsonObject *addExternInstance(ConversionContext *ctx, const IR::Declaration_Instance *instance,
+                              const IR::ExternBlock *eb) {
+    auto *entry = new JsonObject();
+    entry->emplace("name", instance->controlPlaneName());
+    entry->emplace("id", nextId("extern_instances"_cs));
+    entry->emplace("type", eb->getName().name);
+    entry->emplace_non_null("source_info"_cs, instance->sourceInfoJsonObj());
+    ctx->json->extern_instances->append(entry);
+    return entry;
+}
+
+}  // namespace
+
+IJson *ExternConverter_Hash::convertExternObject(ConversionContext *ctx, const ExternMethod *em,
+                                                 const IR::MethodCallExpression *mc,
+                                                 const IR::StatOrDecl *s, const bool &) {
+    const auto *arguments = mc->arguments;
+    bool withMod = arguments->size() == 4;
+    if (arguments->size() != 2 && !withMod) {
+        // The source form has one argument fewer: the destination is ours.
+        modelError("Expected 1 or 3 arguments for %1%", mc);
+        return nullptr;
+    }
+    JsonArray *parameters = nullptr;
+    auto *primitive = startPrimitive(
+        methodOp(em, withMod ? "get_hash_mod" : em->method->name.name.string()), s, &parameters);
+    parameters->append(externReference(em));
+    parameters->append(ctx->conv->convertLeftValue(arguments->at(0)->expression));
+    if (withMod) parameters->append(valueMode(ctx, arguments->at(1)->expression));
+    parameters->append(fieldList(ctx, arguments->at(withMod ? 2 : 1)->expression));
+    if (withMod) parameters->append(valueMode(ctx, arguments->at(3)->expression));
+    return primitive;
+}
+
+void ExternConverter_Hash::convertExternInstance(ConversionContext *ctx,
+                                                 const IR::Declaration *decl,
+                                                 const IR::ExternBlock *eb, const bool &) {
+    const auto *instance = decl->to<IR::Declaration_Instance>();
+    INTERNAL_CHECK_NULL(instance);
+    auto *entry = addExternInstance(ctx, instance, eb);
+    if (eb->getConstructorParameters()->parameters.size() != 1) {
+        modelError("%1%: expected one parameter", eb);
+        return;
+    }
+    auto *attributes = JsonObjects::insert_array_field(entry, "attribute_values"_cs);
+    const auto *algo = eb->findParameterValue("algo"_cs);
+    INTERNAL_CHECK_NULL(algo);
+    const auto *member = algo->to<IR::Declaration_ID>();
+    if (member == nullptr) {
+        modelError("%1%: expected a declaration", algo->getNode());
+        return;
+    }
+    cstring name = portableHashAlgorithm(member->name.name);
+    if (name.isNullOrEmpty()) {
+        // The target has no such hash: an "algo" it cannot run is worse
+        // than none.
+        error(ErrorType::ERR_UNSUPPORTED, "%1%: unsupported hash algorithm for Hash", member);
+        return;
+    }
+    auto *attribute = new JsonObject();
+    attribute->emplace("name", "algo");
+    attribute->emplace("type", "string");
+    attribute->emplace("value", name);
+    attributes->append(attribute);
+}
+
+IJson *ExternConverter_InternetChecksum::convertExternObject(ConversionContext *ctx,
+                                                             const ExternMethod *em,
+                                                             const IR::MethodCallExpression *mc,
+                                                             const IR::StatOrDecl *s,
+                                                             const bool &) {
+    cstring method = em->method->name.name;
+    size_t count = mc->arguments->size();
+    std::string suffix = method.string();
+    if (method == "add" || method == "subtract" || method == "get_state" ||
+        method == "set_state") {
+        if (count != 1) {
+            modelError("Expected 1 argument for %1%", mc);
+            return nullptr;
+        }
+    } else if (method == "get") {
+        if (count != 1 && count != 2) {
+            modelError("Unexpected number of arguments for %1%", mc);
+            return nullptr;
+        }
+        if (count == 2) suffix = "get_verify";
+    } else if (method == "clear") {
+        if (count != 0) {
+            modelError("Expected 0 argument for %1%", mc);
+            return nullptr;
+        }
+    } else {
+        modelError("Unsupported InternetChecksum method %1%", mc);
+        return nullptr;
+    }
+    JsonArray *parameters = nullptr;
+    auto *primitive = startPrimitive(methodOp(em, suffix), s, &parameters);
+    parameters->append(externReference(em));
+    if (count == 0) return primitive;
+    const auto *first = mc->arguments->at(0)->expression;
+    if (method == "add" || method == "subtract") {
+        parameters->append(fieldList(ctx, first));
+    } else if (count == 2) {
+        parameters->append(ctx->conv->convertLeftValue(first));
+        parameters->append(valueMode(ctx, mc->arguments->at(1)->expression));
+    } else {
+        parameters->append(valueMode(ctx, first));
+    }
+    return primitive;
+}
+
+void ExternConverter_InternetChecksum::convertExternInstance(ConversionContext *ctx,
+                                                             const IR::Declaration *decl,
+                                                             const IR::ExternBlock *eb,
+                                                             const bool &) {
+    const auto *instance = decl->to<IR::Declaration_Instance>();
+    INTERNAL_CHECK_NULL(instance);
+    std::string name = instance->controlPlaneName().string();
+    cstring owner = cstring(name.substr(0, name.find('.')));
+    // The target computes checksums in its parser and deparser only.
+    bool supported = false;
+    auto parser = ctx->structure->parsers.find("main_parser"_cs);
+    if (parser != ctx->structure->parsers.end() && parser->second->controlPlaneName() == owner)
+        supported = true;
+    auto deparser = ctx->structure->deparsers.find("main_deparser"_cs);
+    if (deparser != ctx->structure->deparsers.end() &&
+        deparser->second->controlPlaneName() == owner)
+        supported = true;
+    if (!supported)
+        error(ErrorType::ERR_UNSUPPORTED, "%1%: not supported in pipeline on this target", eb);
+    addExternInstance(ctx, instance, eb);
+}
+
+IJson *ExternConverter_Register::convertExternObject(ConversionContext *ctx, const ExternMethod *em,
+                                                     const IR::MethodCallExpression *mc,
+                                                     const IR::StatOrDecl *s, const bool &) {
+    cstring method = em->method->name.name;
+    size_t count = mc->arguments->size();
+    if (method == "write") {
+        if (count != 2) {
+            modelError("Expected 2 arguments for %1%", mc);
+            return nullptr;
+        }
+    } else if (method == "read") {
+        if (count != 2) {
+            modelError("qzm-pna internally requires 2 arguments for %1%", mc);
+            return nullptr;
+        }
+    } else {
+        modelError("Unsupported register method %1%", mc);
+        return nullptr;
+    }
+    auto *reference = new JsonObject();
+    reference->emplace("type", "register_array");
+    reference->emplace("value", em->object->controlPlaneName());
+    JsonArray *parameters = nullptr;
+    const auto *first = mc->arguments->at(0)->expression;
+    const auto *second = mc->arguments->at(1)->expression;
+    if (method == "read") {
+        auto *primitive = startPrimitive("register_read"_cs, s, &parameters);
+        parameters->append(valueMode(ctx, first));
+        parameters->append(reference);
+        parameters->append(valueMode(ctx, second));
+        return primitive;
+    }
+    auto *primitive = startPrimitive("register_write"_cs, s, &parameters);
+    parameters->append(reference);
+    parameters->append(valueMode(ctx, first));
+    parameters->append(valueMode(ctx, second));
+    return primitive;
+}
+
+void ExternConverter_Register::convertExternInstance(ConversionContext *ctx,
+                                                     const IR::Declaration *decl,
+                                                     const IR::ExternBlock *eb, const bool &) {
+    if (eb->getConstructorParameters()->parameters.size() == 2)
+        modelError("%1%: Expecting 1 parameter. Initial value not supported", eb->constructor);
+    const auto *instance = decl->to<IR::Declaration_Instance>();
+    INTERNAL_CHECK_NULL(instance);
+    auto *entry = new JsonObject();
+    entry->emplace("name", instance->controlPlaneName());
+    entry->emplace("id", nextId("register_arrays"_cs));
+    entry->emplace_non_null("source_info"_cs, eb->sourceInfoJsonObj());
+    const auto *sz = eb->findParameterValue("size"_cs);
+    INTERNAL_CHECK_NULL(sz);
+    const auto *size = sz->to<IR::Constant>();
+    if (size == nullptr) {
+        modelError("%1%: expected a constant", sz->getNode());
+        return;
+    }
+    if (size->value == 0)
+        error(ErrorType::ERR_UNSUPPORTED, "%1%: direct registers are not supported", decl);
+    entry->emplace("size", new Util::JsonValue(size->value));
+    const auto *st = eb->instanceType->to<IR::Type_SpecializedCanonical>();
+    if (st == nullptr) {
+        modelError("%1%: Expected a generic specialized type", eb->instanceType);
+        return;
+    }
+    if (st->arguments->size() != 2) {
+        modelError("%1%: expected 2 type argument", st);
+        return;
+    }
+    const auto *element = st->arguments->at(0)->to<IR::Type_Bits>();
+    if (element == nullptr) {
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: registers with types other than bit<> or int<> are not suppoted", eb);
+        return;
+    }
+    int width = element->width_bits();
+    if (width == 0) {
+        error(ErrorType::ERR_UNKNOWN, "%1%: unknown width", element);
+        return;
+    }
+    entry->emplace("bitwidth", width);
+    ctx->json->register_arrays->append(entry);
+}
+
+ExternConverter_Hash ExternConverter_Hash::singleton;
+ExternConverter_InternetChecksum ExternConverter_InternetChecksum::singleton;
+ExternConverter_Register ExternConverter_Register::singleton;
+
+namespace {
+struct RegisterPnaExterns {
+    RegisterPnaExterns() {
+        ExternConverter::registerExternConverter("Hash"_cs, &ExternConverter_Hash::singleton);
+        ExternConverter::registerExternConverter("InternetChecksum"_cs,
+                                                 &ExternConverter_InternetChecksum::singleton);
+        ExternConverter::registerExternConverter("Register"_cs,
+                                                 &ExternConverter_Register::singleton);
+    }
+} registerPnaExterns;
+}  // namespace
+
+}  // namespace P4::VESKA

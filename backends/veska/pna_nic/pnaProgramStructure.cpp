@@ -1,0 +1,202 @@
+#include "backends/veska/pna_nic/pnaProgramStructure.h"
+
+#include <string>
+
+#include "lib/error.h"
+#include "lib/exceptions.h"
+
+namespace P4::VESKA {
+
+namespace {
+
+/// The three standard-metadata struct types of pna.p4, by which the back
+/// end knows them.
+bool isStandardMetadata(cstring typeName) {
+    return typeName == "pna_main_parser_input_metadata_t" ||
+           typeName == "pna_main_input_metadata_t" || typeName == "pna_main_output_metadata_t";
+}
+
+}  // namespace
+
+// ----------------------------------------------------------------------------
+// Binding
+
+Visitor::profile_t ParsePnaArchitecture::init_apply(const IR::Node *root) {
+    pna()->blockKinds.clear();
+    return Inspector::init_apply(root);
+}
+
+void ParsePnaArchitecture::modelError(const char *format, const IR::INode *node) {
+    std::string text = std::string(format) + "\nAre you using an up-to-date 'pna.p4'?";
+    error(ErrorType::ERR_MODEL, text.c_str(), node->getNode());
+}
+
+bool ParsePnaArchitecture::preorder(const IR::PackageBlock *package) {
+    struct Binding {
+        const char *missing;
+        const char *wrongKind;
+        bool (*rightKind)(const IR::CompileTimeValue *);
+        const IR::CompileTimeValue *value = nullptr;
+    };
+    auto isParser = [](const IR::CompileTimeValue *v) { return v->is<IR::ParserBlock>(); };
+    auto isControl = [](const IR::CompileTimeValue *v) { return v->is<IR::ControlBlock>(); };
+    Binding bindings[] = {
+        {"Package %1% has no parameter named 'main_parser'",
+         "%1%: 'main_parser' argument should be in bound", isParser},
+        {"Package %1% has no parameter named 'main_control'",
+         "%1%: 'main_control' argument should be in bound", isControl},
+        {"Package %1% has no parameter named 'main_deparser'",
+         "%1%: 'main_deparser' argument should be in bound", isControl},
+    };
+    const cstring names[] = {"main_parser"_cs, "main_control"_cs, "main_deparser"_cs};
+    for (unsigned i = 0; i < 3; i++) {
+        auto &binding = bindings[i];
+        binding.value = package->findParameterValue(names[i]);
+        if (binding.value == nullptr) {
+            modelError(binding.missing, package);
+            return false;
+        }
+        if (!binding.rightKind(binding.value)) {
+            modelError(binding.wrongKind, package);
+            return false;
+        }
+    }
+    const auto *parser = bindings[0].value;
+    const auto *control = bindings[1].value;
+    const auto *deparser = bindings[2].value;
+    const auto *parserDecl = parser->to<IR::ParserBlock>()->container;
+    const auto *controlDecl = control->to<IR::ControlBlock>()->container;
+    const auto *deparserDecl = deparser->to<IR::ControlBlock>()->container;
+    auto &kinds = pna()->blockKinds;
+    kinds.emplace(parserDecl, PARSER);
+    kinds.emplace(controlDecl, PIPELINE);
+    kinds.emplace(deparserDecl, DEPARSER);
+    structure->pipelineControls.insert(controlDecl->name.name);
+    structure->nonPipelineControls.insert(deparserDecl->name.name);
+    return false;
+}
+
+// ----------------------------------------------------------------------------
+// Inspection
+
+void InspectPnaProgram::addHeaderType(const IR::Type_StructLike *type) {
+    if (const auto *hu = type->to<IR::Type_HeaderUnion>()) {
+        for (const auto *field : hu->fields) {
+            const auto *ht = typeMap->getType(field, true)->to<IR::Type_Header>();
+            INTERNAL_CHECK_NULL(ht);
+            addHeaderType(ht);
+        }
+        structure->headerUnionTypes.emplace(hu->name.name, hu);
+    } else if (const auto *header = type->to<IR::Type_Header>()) {
+        structure->headerTypes.emplace(header->name.name, header);
+    } else if (const auto *st = type->to<IR::Type_Struct>()) {
+        structure->metadataTypes.emplace(st->name.name, st);
+    }
+}
+
+void InspectPnaProgram::addHeaderInstance(const IR::Type_StructLike *type, cstring name) {
+    const auto *variable = new IR::Declaration_Variable(IR::ID(name), type);
+    if (type->is<IR::Type_Header>())
+        structure->headers.emplace(name, variable);
+    else if (type->is<IR::Type_Struct>())
+        structure->metadata.emplace(name, variable);
+    else if (type->is<IR::Type_HeaderUnion>())
+        structure->headerUnions.emplace(name, variable);
+}
+
+void InspectPnaProgram::addTypesAndInstances(const IR::Type_StructLike *type, bool isHeader) {
+    for (const auto *field : type->fields) {
+        const auto *ft = typeMap->getType(field, true);
+        const auto *st = ft->to<IR::Type_StructLike>();
+        if (st == nullptr) continue;
+        if (isHeader && st->is<IR::Type_Struct>()) {
+            error(ErrorType::ERR_INVALID,
+                  "Type %1% should only contain headers, header stacks, or header unions", type);
+            return;
+        }
+        addHeaderType(st);
+    }
+    for (const auto *field : type->fields) {
+        const auto *ft = typeMap->getType(field, true);
+        cstring name = field->controlPlaneName();
+        if (const auto *header = ft->to<IR::Type_Header>()) {
+            addHeaderInstance(header, name);
+        } else if (const auto *hu = ft->to<IR::Type_HeaderUnion>()) {
+            for (const auto *member : hu->fields) {
+                const auto *memberType = typeMap->getType(member, true)->to<IR::Type_Header>();
+                addHeaderInstance(memberType, member->controlPlaneName());
+            }
+            structure->headerUnionTypes.emplace(hu->name.name, hu);
+            addHeaderInstance(hu, name);
+        } else if (const auto *st = ft->to<IR::Type_Struct>()) {
+            structure->metadataTypes.emplace(st->name.name, st);
+            addHeaderInstance(st, name);
+        } else if (const auto *stack = ft->to<IR::Type_Array>()) {
+            const auto *element = typeMap->getTypeType(stack->elementType, true);
+            const auto *header = element->to<IR::Type_Header>();
+            if (header == nullptr) INTERNAL_BUG("%1% not a header type", stack->elementType);
+            addHeaderType(header);
+            for (unsigned i = 0; i < stack->getSize(); i++)
+                addHeaderInstance(header, cstring(name.string() + "[" + std::to_string(i) + "]"));
+        } else {
+            cstring scalar = refMap->newName(type->name.name.string() + "." +
+                                             field->name.name.string());
+            if (ft->is<IR::Type_Bits>() || ft->is<IR::Type_Boolean>() ||
+                ft->is<IR::Type_Error>())
+                structure->scalarMetadataFields.emplace(field, scalar);
+            else
+                INTERNAL_BUG("%1%: Unhandled type for %2%", ft, field);
+        }
+    }
+}
+
+bool InspectPnaProgram::preorder(const IR::Parameter *parameter) {
+    const auto *type = typeMap->getType(parameter, true);
+    const auto *st = type->to<IR::Type_StructLike>();
+    if (st == nullptr) return false;
+    if (st->is<IR::Type_Header>()) {
+        if (structure->headerTypes.count(st->name.name) != 0) return false;
+    } else if (st->is<IR::Type_Struct>()) {
+        if (structure->metadataTypes.count(st->name.name) != 0) return false;
+    } else if (st->is<IR::Type_HeaderUnion>()) {
+        if (structure->headerUnionTypes.count(st->name.name) != 0) return false;
+    }
+    cstring declared = parameter->type->toString();
+    if (isStandardMetadata(declared)) {
+        addHeaderType(st);
+        addHeaderInstance(st, cstring(declared.string().substr(0, declared.size() - 2)));
+    }
+    addTypesAndInstances(st, isHeaders(st));
+    return false;
+}
+
+bool InspectPnaProgram::preorder(const IR::Declaration_Variable *variable) {
+    const auto *type = typeMap->getType(variable, true);
+    cstring name = refMap->newName("scalars");
+    if (type->is<IR::Type_Bits>() || type->is<IR::Type_Boolean>()) {
+        structure->scalars.emplace(name, variable);
+    } else if (const auto *header = type->to<IR::Type_Header>()) {
+        // The converters name a header local by its own name: it needs an
+        // instance of that name, or its references would dangle.
+        addHeaderType(header);
+        addHeaderInstance(header, variable->name.name);
+    }
+    return false;
+}
+
+void InspectPnaProgram::postorder(const IR::P4Parser *parser) {
+    auto found = pna()->blockKinds.find(parser);
+    if (found != pna()->blockKinds.end() && found->second == PARSER)
+        structure->parsers.emplace("main_parser"_cs, parser);
+}
+
+void InspectPnaProgram::postorder(const IR::P4Control *control) {
+    auto found = pna()->blockKinds.find(control);
+    if (found == pna()->blockKinds.end()) return;
+    if (found->second == PIPELINE)
+        structure->pipelines.emplace("main_control"_cs, control);
+    else if (found->second == DEPARSER)
+        structure->deparsers.emplace("main_deparser"_cs, control);
+}
+
+}  // namespace P4::VESKA

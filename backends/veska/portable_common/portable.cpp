@@ -1,0 +1,183 @@
+#include "backends/veska/portable_common/portable.h"
+
+#include "backends/veska/common/JsonObjects.h"
+#include "backends/veska/common/action.h"
+#include "frontends/common/resolveReferences/referenceMap.h"
+#include "frontends/p4/typeChecking/typeMap.h"
+#include "lib/error.h"
+#include "lib/exceptions.h"
+#include "lib/log.h"
+
+namespace P4::VESKA {
+
+namespace {
+
+Util::JsonArray *fieldEntry(cstring name, unsigned width, bool isSigned) {
+    auto *entry = new Util::JsonArray();
+    entry->append(name);
+    entry->append(new Util::JsonValue(width));
+    entry->append(new Util::JsonValue(isSigned));
+    return entry;
+}
+
+unsigned paddingWidth(unsigned total) { return total % 8 == 0 ? 0 : 8 - total % 8; }
+
+}  // namespace
+
+void PortableCodeGenerator::createStructLike(ConversionContext *ctxt,
+                                             const IR::Type_StructLike *st,
+                                             PortableProgramStructure *structure) {
+    INTERNAL_CHECK_NULL(st);
+    LOG5("In createStructLike with struct " << st);
+    cstring name = st->controlPlaneName();
+    auto *fields = new Util::JsonArray();
+    unsigned total = 0;
+    bool varbitFound = false;
+    for (const auto *field : st->fields) {
+        const auto *type = structure->typeMap->getType(field, true);
+        LOG5("Iterating field with field " << field << " and type " << type);
+        cstring fieldName = field->name.name;
+        if (type->is<IR::Type_StructLike>()) {
+            INTERNAL_BUG("%1%: nested structure", st);
+        } else if (type->is<IR::Type_Array>()) {
+            INTERNAL_BUG("%1%: nested stack", st);
+        } else if (type->is<IR::Type_Boolean>()) {
+            fields->append(fieldEntry(fieldName, 1, false));
+            total += 1;
+        } else if (const auto *bits = type->to<IR::Type_Bits>()) {
+            fields->append(fieldEntry(fieldName, bits->size, bits->isSigned));
+            total += bits->size;
+        } else if (const auto *varbits = type->to<IR::Type_Varbits>()) {
+            auto *entry = new Util::JsonArray();
+            entry->append(fieldName);
+            entry->append("*");
+            fields->append(entry);
+            total += varbits->size;
+            if (varbitFound)
+                error(ErrorType::ERR_UNSUPPORTED,
+                      "%1%: headers with multiple varbit fields are not supported", st);
+            varbitFound = true;
+        } else if (type->is<IR::Type_Error>()) {
+            fields->append(fieldEntry(fieldName, errorWidth, false));
+            total += errorWidth;
+        } else {
+            INTERNAL_BUG("%1%: unexpected type for %2%.%3%", type, st, field->name);
+        }
+    }
+    unsigned padding = paddingWidth(total);
+    if (padding != 0) {
+        fields->append(fieldEntry(structure->refMap->newName("_padding"), padding, false));
+        total += padding;
+    }
+    unsigned maxLength = varbitFound ? total / 8 : 0;
+    ctxt->json->add_header_type(name, fields, maxLength);
+}
+
+void PortableCodeGenerator::createTypes(ConversionContext *ctxt,
+                                        PortableProgramStructure *structure) {
+    for (const auto &entry : structure->headerTypes)
+        createStructLike(ctxt, entry.second, structure);
+    for (const auto &entry : structure->metadataTypes)
+        createStructLike(ctxt, entry.second, structure);
+    for (const auto &entry : structure->headerUnionTypes) {
+        const auto *u = entry.second;
+        auto *members = new Util::JsonArray();
+        for (const auto *field : u->fields) {
+            const auto *ht = structure->typeMap->getType(field, true)->to<IR::Type_Header>();
+            INTERNAL_CHECK_NULL(ht);
+            auto *pair = new Util::JsonArray();
+            pair->append(field->name.name);
+            pair->append(ht->name.name);
+            members->append(pair);
+        }
+        ctxt->json->add_union_type(u->name.name, members);
+    }
+}
+
+void PortableCodeGenerator::createHeaders(ConversionContext *ctxt,
+                                          PortableProgramStructure *structure) {
+    auto typeName = [](const IR::Declaration_Variable *variable) {
+        const auto *type = variable->type->to<IR::Type_StructLike>();
+        INTERNAL_CHECK_NULL(type);
+        return type->controlPlaneName();
+    };
+    for (const auto &entry : structure->headers)
+        ctxt->json->add_header(typeName(entry.second), entry.second->name.name);
+    for (const auto &entry : structure->metadata)
+        ctxt->json->add_metadata(typeName(entry.second), entry.second->name.name);
+    for (const auto &entry : structure->headerUnions) {
+        const auto *u = entry.second->type->to<IR::Type_HeaderUnion>();
+        INTERNAL_CHECK_NULL(u);
+        auto *ids = new Util::JsonArray();
+        for (const auto *field : u->fields) {
+            const auto *ht = structure->typeMap->getType(field, true)->to<IR::Type_Header>();
+            INTERNAL_CHECK_NULL(ht);
+            cstring member = cstring(entry.first.string() + "." + field->controlPlaneName().string());
+            ids->append(new Util::JsonValue(ctxt->json->add_header(ht->controlPlaneName(), member)));
+        }
+        ctxt->json->add_union(u->controlPlaneName(), ids, entry.first);
+    }
+}
+
+cstring PortableCodeGenerator::scalarsName(const PortableProgramStructure *structure) {
+    if (!structure->scalars.empty()) return structure->scalars.begin()->first;
+    return "scalars"_cs;
+}
+
+void PortableCodeGenerator::createScalars(ConversionContext *ctxt,
+                                          PortableProgramStructure *structure) {
+    if (structure->scalars.empty() && structure->scalarMetadataFields.empty()) return;
+    const cstring typeName = "scalars_t"_cs;
+    ctxt->json->add_header(typeName, scalarsName(structure));
+    ctxt->json->add_header_type(typeName);
+    unsigned total = 0;
+    auto addField = [&](cstring name, const IR::Type *type, const IR::Node *what) {
+        unsigned width = 0;
+        bool isSigned = false;
+        if (const auto *bits = type->to<IR::Type_Bits>()) {
+            width = bits->size;
+            isSigned = bits->isSigned;
+        } else if (type->is<IR::Type_Boolean>()) {
+            width = 1;
+        } else if (type->is<IR::Type_Error>()) {
+            // Laid out as in every other header type.
+            width = errorWidth;
+        } else {
+            INTERNAL_BUG("%1% is not of Type_Bits or Type_Boolean", what);
+        }
+        ctxt->json->add_header_field(typeName, fieldEntry(name, width, isSigned));
+        total += width;
+    };
+    for (const auto &entry : structure->scalars) {
+        LOG5("Adding a scalar field " << entry.second << " to generated json");
+        addField(entry.second->name.name, structure->typeMap->getType(entry.second, true),
+                 entry.second);
+    }
+    for (const auto &entry : structure->scalarMetadataFields) {
+        LOG5("Adding a scalar metadata field " << entry.second << " to generated json");
+        addField(entry.second, structure->typeMap->getType(entry.first, true), entry.first);
+    }
+    unsigned padding = paddingWidth(total);
+    if (padding != 0)
+        ctxt->json->add_header_field(
+            typeName, fieldEntry(structure->refMap->newName("_padding"), padding, false));
+}
+
+void PortableCodeGenerator::createActions(ConversionContext *ctxt,
+                                          PortableProgramStructure *structure) {
+    auto *converter = new ActionConverter(ctxt, true);
+    converter->setName("ConvertActions");
+    for (const auto &entry : structure->actions) entry.first->apply(*converter);
+}
+
+cstring PortableCodeGenerator::convertHashAlgorithm(cstring name) {
+    if (name == "CRC16") return "crc16"_cs;
+    if (name == "CRC16_CUSTOM") return "crc16_custom"_cs;
+    if (name == "CRC32") return "crc32"_cs;
+    if (name == "CRC32_CUSTOM") return "crc32_custom"_cs;
+    if (name == "IDENTITY") return "identity"_cs;
+    if (name == "TARGET_DEFAULT") return "crc16"_cs;
+    return cstring();
+}
+
+}  // namespace P4::VESKA

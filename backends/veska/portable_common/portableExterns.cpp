@@ -1,0 +1,475 @@
+#include "backends/veska/portable_common/portableExterns.h"
+
+#include "backends/veska/common/JsonObjects.h"
+#include "backends/veska/common/expression.h"
+#include "frontends/common/resolveReferences/referenceMap.h"
+#include "frontends/p4/typeChecking/typeMap.h"
+#include "lib/error.h"
+#include "lib/exceptions.h"
+#include "lib/log.h"
+
+namespace P4::VESKA {
+
+using Util::IJson;
+using Util::JsonArray;
+using Util::JsonObject;
+
+cstring portableHashAlgorithm(cstring name) {
+    if (name == "CRC16") return "crc16"_cs;
+    if (name == "CRC16_CUSTOM") return "crc16_custom"_cs;
+    if (name == "CRC32") return "crc32"_cs;
+    if (name == "CRC32_CUSTOM") return "crc32_custom"_cs;
+    if (name == "IDENTITY") return "identity"_cs;
+    if (name == "TARGET_DEFAULT") return "crc16"_cs;
+    return cstring();
+}
+
+JsonObject *externReference(const ExternMethod *em) {
+    auto *reference = new JsonObject();
+    reference->emplace("type", "extern");
+    reference->emplace("value", em->object->controlPlaneName());
+    return reference;
+}
+
+IJson *valueMode(ConversionContext *ctx, const IR::Expression *e) {
+    return ctx->conv->convert(e, true, true, false);
+}
+
+cstring sizedHex(const IR::Constant *value) {
+    // An unsized literal has no width to pad to.
+    const auto *bits = value->type->to<IR::Type_Bits>();
+    unsigned bytes = bits ? static_cast<unsigned>(bits->width_bits() + 7) / 8 : 0;
+    return stringRepr(value->value, bytes);
+}
+
+JsonObject *startPrimitive(cstring op, const IR::Node *position, JsonArray **parameters) {
+    auto *primitive = mkPrimitive(op);
+    *parameters = mkParameters(primitive);
+    if (position != nullptr)
+        primitive->emplace_non_null("source_info"_cs, position->sourceInfoJsonObj());
+    return primitive;
+}
+
+bool rewrittenCall(const IR::MethodCallExpression *mc, const IR::StatOrDecl *s) {
+    const auto *statement = s ? s->to<IR::MethodCallStatement>() : nullptr;
+    return statement != nullptr && statement->methodCall != mc;
+}
+
+cstring methodOp(const ExternMethod *em, const std::string &suffix) {
+    return cstring("_" + em->originalExternType->name.name.string() + "_" + suffix);
+}
+
+namespace {
+
+/// Appends {"name", "id", "type"} to "extern_instances".
+JsonObject *startExternInstance(ConversionContext *ctx, cstring name, cstring type) {
+    auto *instance = new JsonObject();
+    instance->emplace("name", name);
+    instance->emplace("id", nextId("extern_instances"_cs));
+    instance->emplace("type", type);
+    ctx->json->extern_instances->append(instance);
+    return instance;
+}
+
+JsonObject *hexAttribute(cstring name, IJson *value) {
+    auto *attribute = new JsonObject();
+    attribute->emplace("name", name);
+    attribute->emplace("type", "hexstr");
+    attribute->emplace("value", value);
+    return attribute;
+}
+
+JsonObject *sizeAttribute(const IR::ExternBlock *eb, const IR::Constant *size) {
+    cstring name = eb->getConstructorParameters()->parameters.at(0)->name.name;
+    return hexAttribute(name, new Util::JsonValue(sizedHex(size)));
+}
+
+/// The counter-type attribute of constructor parameter `index`, as the
+/// target's expression converter encodes it.
+void counterTypeAttribute(ConversionContext *ctx, const IR::ExternBlock *eb, size_t index,
+                          const char *logText, JsonArray *attributes) {
+    const auto *type = eb->findParameterValue("type"_cs);
+    const auto *member = type ? type->to<IR::Declaration_ID>() : nullptr;
+    if (member == nullptr) {
+        ExternConverter::modelError("%1%: expected a declaration_id",
+                                    type ? type->getNode() : eb);
+        return;
+    }
+    const auto &params = eb->getConstructorParameters()->parameters;
+    if (params.size() <= index) {
+        ExternConverter::modelError("%1%: expected 1 parameter", eb);
+        return;
+    }
+    LOG5(logText << params.at(index) << " and mem " << member->name.name);
+    attributes->append(ctx->conv->convertParam(params.at(index), member->name.name));
+}
+
+/// "packets" or "bytes" of a meter's type; null after a report.
+const IR::Declaration_ID *meterTypeMember(const IR::ExternBlock *eb) {
+    const auto *mkind = eb->findParameterValue("type"_cs);
+    INTERNAL_CHECK_NULL(mkind);
+    const auto *member = mkind->to<IR::Declaration_ID>();
+    if (member == nullptr) ExternConverter::modelError("%1%: expected a member", mkind->getNode());
+    return member;
+}
+
+cstring meterTypeName(const IR::Declaration_ID *member) {
+    if (member->name.name == "PACKETS") return "packets"_cs;
+    if (member->name.name == "BYTES") return "bytes"_cs;
+    return cstring();
+}
+
+/// The profile object of an action profile or selector, up to "max_size";
+/// null when the pipeline already has it or the size is not a constant.
+JsonObject *startActionProfile(ConversionContext *ctx, const IR::Declaration *decl,
+                               const IR::ExternBlock *eb, const char *noSize) {
+    const auto *instance = decl->to<IR::Declaration_Instance>();
+    INTERNAL_CHECK_NULL(instance);
+    INTERNAL_CHECK_NULL(ctx->actionProfiles);
+    cstring name = instance->controlPlaneName();
+    if (JsonObjects::find_object_by_name(ctx->actionProfiles, name) != nullptr) return nullptr;
+    auto *profile = new JsonObject();
+    profile->emplace("name", name);
+    profile->emplace("id", nextId("action_profiles"_cs));
+    profile->emplace_non_null("source_info"_cs, eb->sourceInfoJsonObj());
+    const auto *size = eb->findParameterValue("size"_cs);
+    if (size == nullptr) INTERNAL_BUG(noSize, eb->srcInfo);
+    const auto *constant = size->to<IR::Constant>();
+    if (constant == nullptr) {
+        error(ErrorType::ERR_EXPECTED, "%1%: expected a constant", size->getNode());
+        return nullptr;
+    }
+    profile->emplace("max_size", new Util::JsonValue(constant->value));
+    return profile;
+}
+
+}  // namespace
+
+IJson *ExternConverter_Checksum::convertExternObject(ConversionContext *, const ExternMethod *,
+                                                     const IR::MethodCallExpression *,
+                                                     const IR::StatOrDecl *, const bool &) {
+    return mkPrimitive("Checksum"_cs);
+}
+
+void ExternConverter_Checksum::convertExternInstance(ConversionContext *, const IR::Declaration *,
+                                                     const IR::ExternBlock *, const bool &) {}
+
+IJson *ExternConverter_Counter::convertExternObject(ConversionContext *ctx, const ExternMethod *em,
+                                                    const IR::MethodCallExpression *mc,
+                                                    const IR::StatOrDecl *s, const bool &) {
+    if (mc->arguments->size() != 1) {
+        modelError("Expected 1 argument for %1%", mc);
+        return nullptr;
+    }
+    JsonArray *parameters = nullptr;
+    auto *primitive = startPrimitive(methodOp(em, em->method->name.name.string()), s, &parameters);
+    parameters->append(externReference(em));
+    parameters->append(valueMode(ctx, mc->arguments->at(0)->expression));
+    return primitive;
+}
+
+void ExternConverter_Counter::convertExternInstance(ConversionContext *ctx,
+                                                    const IR::Declaration *decl,
+                                                    const IR::ExternBlock *eb, const bool &) {
+    const auto *instance = decl->to<IR::Declaration_Instance>();
+    INTERNAL_CHECK_NULL(instance);
+    cstring name = instance->controlPlaneName();
+    const auto *sz = eb->findParameterValue("n_counters"_cs);
+    INTERNAL_CHECK_NULL(sz);
+    const auto *size = sz->to<IR::Constant>();
+    if (size == nullptr) {
+        modelError("%1%: expected a constant", sz->getNode());
+        return;
+    }
+    auto *counter = new JsonObject();
+    counter->emplace("name", name);
+    counter->emplace("id", nextId("counter_arrays"_cs));
+    counter->emplace_non_null("source_info"_cs, eb->sourceInfoJsonObj());
+    counter->emplace("size", new Util::JsonValue(size->value));
+    counter->emplace("is_direct", false);
+    ctx->json->counter_arrays->append(counter);
+
+    auto *entry = startExternInstance(ctx, name, eb->getName().name);
+    entry->emplace("source_info", decl->sourceInfoJsonObj());
+    auto *attributes = JsonObjects::insert_array_field(entry, "attribute_values"_cs);
+    const auto &params = eb->getConstructorParameters()->parameters;
+    if (params.size() != 2) {
+        modelError("%1%: expected two parameters", eb);
+        return;
+    }
+    attributes->append(sizeAttribute(eb, size));
+    counterTypeAttribute(ctx, eb, 1, "In convertParam with p2 ", attributes);
+}
+
+IJson *ExternConverter_DirectCounter::convertExternObject(ConversionContext *, const ExternMethod *,
+                                                          const IR::MethodCallExpression *mc,
+                                                          const IR::StatOrDecl *, const bool &) {
+    // The table that names the counter counts; a call writes nothing.
+    if (mc->arguments->size() != 0) modelError("Expected 0 argument for %1%", mc);
+    return nullptr;
+}
+
+void ExternConverter_DirectCounter::convertExternInstance(ConversionContext *ctx,
+                                                          const IR::Declaration *decl,
+                                                          const IR::ExternBlock *eb,
+                                                          const bool &) {
+    const auto *instance = decl->to<IR::Declaration_Instance>();
+    INTERNAL_CHECK_NULL(instance);
+    cstring name = instance->controlPlaneName();
+    auto found = ctx->structure->directCounterTables.find(name);
+    if (found == ctx->structure->directCounterTables.end()) {
+        warning(ErrorType::WARN_UNUSED, "%1%: Direct counter not used; ignoring", decl);
+        return;
+    }
+    auto *counter = new JsonObject();
+    counter->emplace("name", name);
+    counter->emplace("id", nextId("counter_arrays"_cs));
+    counter->emplace_non_null("source_info"_cs, eb->sourceInfoJsonObj());
+    counter->emplace("is_direct", true);
+    counter->emplace("binding", found->second->controlPlaneName());
+    ctx->json->counter_arrays->append(counter);
+
+    auto *entry = startExternInstance(ctx, name, eb->getName().name);
+    entry->emplace("source_info", decl->sourceInfoJsonObj());
+    auto *attributes = JsonObjects::insert_array_field(entry, "attribute_values"_cs);
+    counterTypeAttribute(ctx, eb, 0, "In convertParam with param ", attributes);
+}
+
+IJson *ExternConverter_Meter::convertExternObject(ConversionContext *ctx, const ExternMethod *em,
+                                                  const IR::MethodCallExpression *mc,
+                                                  const IR::StatOrDecl *s, const bool &) {
+    const auto *arguments = mc->arguments;
+    // A call written as a statement has its own arguments only; an assigned
+    // one arrives with the destination in front. Either way the target
+    // meters colour-blind: a colour argument would be taken for the index.
+    size_t written = arguments->size() - (rewrittenCall(mc, s) ? 1 : 0);
+    if (arguments->empty() || written != 1) {
+        modelError("Expected 2 arguments for %1%", mc);
+        return nullptr;
+    }
+    JsonArray *parameters = nullptr;
+    auto *primitive = startPrimitive(methodOp(em, em->method->name.name.string()), s, &parameters);
+    parameters->append(externReference(em));
+    // The index first; the destination, when the result is assigned, last.
+    if (arguments->size() == 2) parameters->append(valueMode(ctx, arguments->at(1)->expression));
+    parameters->append(valueMode(ctx, arguments->at(0)->expression));
+    return primitive;
+}
+
+void ExternConverter_Meter::convertExternInstance(ConversionContext *ctx,
+                                                  const IR::Declaration *decl,
+                                                  const IR::ExternBlock *eb, const bool &) {
+    if (eb->getConstructorParameters()->parameters.size() != 2) {
+        modelError("%1%: expected two parameters", eb);
+        return;
+    }
+    auto *entry = startExternInstance(ctx, decl->controlPlaneName(), "Meter"_cs);
+    entry->emplace_non_null("source_info"_cs, eb->sourceInfoJsonObj());
+    auto *attributes = JsonObjects::insert_array_field(entry, "attribute_values"_cs);
+    attributes->append(hexAttribute("is_direct"_cs, new Util::JsonValue(0)));
+    const auto *sz = eb->findParameterValue("n_meters"_cs);
+    INTERNAL_CHECK_NULL(sz);
+    const auto *size = sz->to<IR::Constant>();
+    if (size == nullptr) {
+        modelError("%1%: expected a constant", sz->getNode());
+        return;
+    }
+    attributes->append(sizeAttribute(eb, size));
+    attributes->append(hexAttribute("rate_count"_cs, new Util::JsonValue(2)));
+    const auto *member = meterTypeMember(eb);
+    if (member == nullptr) return;
+    cstring type = meterTypeName(member);
+    if (!type) error(ErrorType::ERR_UNEXPECTED, "%1%: unexpected meter type", member);
+    auto *attribute = new JsonObject();
+    attribute->emplace("name", "type");
+    attribute->emplace("type", "string");
+    attribute->emplace("value", type ? static_cast<IJson *>(new Util::JsonValue(type)) : nullptr);
+    attributes->append(attribute);
+}
+
+IJson *ExternConverter_DirectMeter::convertExternObject(ConversionContext *ctx,
+                                                        const ExternMethod *em,
+                                                        const IR::MethodCallExpression *mc,
+                                                        const IR::StatOrDecl *, const bool &) {
+    if (mc->arguments->size() != 1) {
+        modelError("Expected 1 argument for %1%", mc);
+        return nullptr;
+    }
+    ctx->structure->directMeterMap.setDestination(em->object, mc->arguments->at(0)->expression);
+    return nullptr;
+}
+
+void ExternConverter_DirectMeter::convertExternInstance(ConversionContext *ctx,
+                                                        const IR::Declaration *decl,
+                                                        const IR::ExternBlock *eb, const bool &) {
+    const auto *instance = decl->to<IR::Declaration_Instance>();
+    INTERNAL_CHECK_NULL(instance);
+    cstring name = instance->controlPlaneName();
+    auto *info = ctx->structure->directMeterMap.getInfo(instance);
+    // Without a table there is nothing to measure; without a read, nowhere
+    // for the colour to go. The table converter has already reported a
+    // table whose meter no action reads.
+    if (info == nullptr || info->table == nullptr) {
+        warning(ErrorType::WARN_UNUSED, "%1%: Direct meter not used; ignoring", decl);
+        return;
+    }
+    INTERNAL_CHECK_NULL(info->destinationField);
+    auto *meter = new JsonObject();
+    meter->emplace("name", name);
+    meter->emplace("id", nextId("meter_arrays"_cs));
+    meter->emplace_non_null("source_info"_cs, eb->sourceInfoJsonObj());
+    meter->emplace("is_direct", true);
+    meter->emplace("rate_count", 2);
+    const auto *member = meterTypeMember(eb);
+    if (member == nullptr) return;
+    cstring type = meterTypeName(member);
+    if (!type) {
+        modelError("%1%: unexpected meter type", member);
+        return;
+    }
+    meter->emplace("type", type);
+    meter->emplace("size", info->size);
+    meter->emplace("binding", info->table->controlPlaneName());
+    const auto *destination = valueMode(ctx, info->destinationField);
+    const auto *object = destination ? destination->to<JsonObject>() : nullptr;
+    IJson *target = nullptr;
+    if (object != nullptr) {
+        auto found = object->find("value");
+        if (found != object->end()) target = found->second;
+    }
+    meter->emplace("result_target", target);
+    ctx->json->meter_arrays->append(meter);
+}
+
+IJson *ExternConverter_Random::convertExternObject(ConversionContext *ctx, const ExternMethod *em,
+                                                   const IR::MethodCallExpression *mc,
+                                                   const IR::StatOrDecl *, const bool &) {
+    if (mc->arguments->size() != 1) {
+        modelError("Expected 1 argument for %1%", mc);
+        return nullptr;
+    }
+    JsonArray *parameters = nullptr;
+    // The range is the instance's; the position is that of the method.
+    auto *primitive = startPrimitive("modify_field_rng_uniform"_cs, em->method, &parameters);
+    const auto *instance = em->object->to<IR::Declaration_Instance>();
+    INTERNAL_CHECK_NULL(instance);
+    parameters->append(valueMode(ctx, mc->arguments->at(0)->expression));
+    parameters->append(valueMode(ctx, instance->arguments->at(0)->expression));
+    parameters->append(valueMode(ctx, instance->arguments->at(1)->expression));
+    return primitive;
+}
+
+void ExternConverter_Random::convertExternInstance(ConversionContext *, const IR::Declaration *,
+                                                   const IR::ExternBlock *, const bool &) {}
+
+void ExternConverter_ActionProfile::convertExternInstance(ConversionContext *ctx,
+                                                          const IR::Declaration *decl,
+                                                          const IR::ExternBlock *eb,
+                                                          const bool &) {
+    auto *profile = startActionProfile(
+        ctx, decl, eb, "%1%Invalid declaration of extern ActionProfile ctor: no size param");
+    if (profile != nullptr) ctx->actionProfiles->append(profile);
+}
+
+void ExternConverter_ActionSelector::convertExternInstance(ConversionContext *ctx,
+                                                           const IR::Declaration *decl,
+                                                           const IR::ExternBlock *eb,
+                                                           const bool &) {
+    auto *selector = startActionProfile(
+        ctx, decl, eb, "%1%Invalid declaration of extern ActionSelector: no size param");
+    if (selector == nullptr) return;
+    const auto *algo = eb->findParameterValue("algo"_cs);
+    const auto *member = algo ? algo->to<IR::Declaration_ID>() : nullptr;
+    if (member == nullptr) {
+        modelError("%1%: expected a member", algo ? algo->getNode() : eb);
+        return;
+    }
+    cstring name = portableHashAlgorithm(member->name.name);
+    if (name.isNullOrEmpty()) {
+        error(ErrorType::ERR_UNSUPPORTED, "%1%: unsupported hash algorithm for action selector",
+              member);
+        return;
+    }
+    const auto *instance = decl->to<IR::Declaration_Instance>();
+    auto found = ctx->selectorInputs.find(instance);
+    if (found == ctx->selectorInputs.end()) {
+        warning(ErrorType::WARN_UNUSED,
+                "Action selector '%1%' is never referenced by a table and cannot be included in "
+                "veska JSON",
+                decl);
+        return;
+    }
+    auto *json = new JsonObject();
+    json->emplace("algo", ExternConverter::convertHashAlgorithm(name));
+    auto *input = mkArrayField(json, "input"_cs);
+    for (const auto *key : found->second) input->append(valueMode(ctx, key));
+    selector->emplace("selector", json);
+    ctx->actionProfiles->append(selector);
+}
+
+IJson *ExternConverter_Digest::convertExternObject(ConversionContext *ctx, const ExternMethod *em,
+                                                   const IR::MethodCallExpression *mc,
+                                                   const IR::StatOrDecl *, const bool &) {
+    if (mc->arguments->size() != 1) {
+        modelError("Expected 1 arguments for %1%", mc);
+        return nullptr;
+    }
+    JsonArray *parameters = nullptr;
+    auto *primitive = startPrimitive("generate_digest"_cs, em->method, &parameters);
+    cstring listName = "digest"_cs;
+    if (mc->typeArguments->size() == 1) {
+        if (const auto *named = mc->typeArguments->at(0)->to<IR::Type_Name>()) {
+            const auto *decl = ctx->refMap->getDeclaration(named->path, true);
+            const auto *st = decl->to<IR::Type_Struct>();
+            if (st == nullptr) {
+                modelError("%1%: expected a struct type", decl->getNode());
+                return nullptr;
+            }
+            listName = st->controlPlaneName();
+        }
+    }
+    unsigned id = ctx->createFieldList(mc->arguments->at(0)->expression, listName, true);
+    const auto *bit32 = IR::Type_Bits::get(32);
+    auto *constant = new IR::Constant(bit32, id);
+    ctx->typeMap->setType(constant, bit32);
+    parameters->append(valueMode(ctx, constant));
+    return primitive;
+}
+
+void ExternConverter_Digest::convertExternInstance(ConversionContext *, const IR::Declaration *,
+                                                   const IR::ExternBlock *, const bool &) {}
+
+// The portable externs, registered before main; the object library they
+// live in is linked whole, so this runs in every program that links it.
+ExternConverter_Checksum ExternConverter_Checksum::singleton;
+ExternConverter_Counter ExternConverter_Counter::singleton;
+ExternConverter_DirectCounter ExternConverter_DirectCounter::singleton;
+ExternConverter_Meter ExternConverter_Meter::singleton;
+ExternConverter_DirectMeter ExternConverter_DirectMeter::singleton;
+ExternConverter_Random ExternConverter_Random::singleton;
+ExternConverter_ActionProfile ExternConverter_ActionProfile::singleton;
+ExternConverter_ActionSelector ExternConverter_ActionSelector::singleton;
+ExternConverter_Digest ExternConverter_Digest::singleton;
+
+namespace {
+struct RegisterPortableExterns {
+    RegisterPortableExterns() {
+        ExternConverter::registerExternConverter("Checksum"_cs,
+                                                 &ExternConverter_Checksum::singleton);
+        ExternConverter::registerExternConverter("Counter"_cs, &ExternConverter_Counter::singleton);
+        ExternConverter::registerExternConverter("DirectCounter"_cs,
+                                                 &ExternConverter_DirectCounter::singleton);
+        ExternConverter::registerExternConverter("Meter"_cs, &ExternConverter_Meter::singleton);
+        ExternConverter::registerExternConverter("DirectMeter"_cs,
+                                                 &ExternConverter_DirectMeter::singleton);
+        ExternConverter::registerExternConverter("Random"_cs, &ExternConverter_Random::singleton);
+        ExternConverter::registerExternConverter("ActionProfile"_cs,
+                                                 &ExternConverter_ActionProfile::singleton);
+        ExternConverter::registerExternConverter("ActionSelector"_cs,
+                                                 &ExternConverter_ActionSelector::singleton);
+        ExternConverter::registerExternConverter("Digest"_cs, &ExternConverter_Digest::singleton);
+    }
+} registerPortableExterns;
+}  // namespace
+
+}  // namespace P4::VESKA

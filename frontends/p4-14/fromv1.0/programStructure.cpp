@@ -1,0 +1,252 @@
+#include "frontends/p4-14/fromv1.0/programStructure.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "frontends/common/compiler_options.h"
+#include "frontends/common/parser_options.h"
+#include "frontends/parsers/parserDriver.h"
+#include "frontends/p4/reservedWords.h"
+#include "ir/annotations.h"
+#include "lib/error.h"
+#include "lib/exceptions.h"
+
+namespace P4::P4V1 {
+
+ProgramStructure::ProgramStructure()
+    : v1model(V1Model::instance),
+      p4lib(P4CoreLibrary::instance()),
+      types(&allNames),
+      metadata(&allNames),
+      headers(&allNames),
+      stacks(&allNames),
+      controls(&allNames),
+      parserStates(&allNames),
+      tables(&allNames),
+      actions(&allNames),
+      counters(&allNames),
+      registers(&allNames),
+      meters(&allNames),
+      actionProfiles(nullptr),
+      fieldLists(nullptr),
+      fieldListCalculations(&allNames),
+      actionSelectors(nullptr),
+      externTypes(&allNames),
+      externs(&allNames),
+      valueSets(&allNames),
+      declarations(new IR::Vector<IR::Node>()) {
+    for (cstring word : reservedWords) allNames.emplace(word, 0);
+}
+
+cstring ProgramStructure::makeUniqueName(cstring base) {
+    cstring name = base;
+    for (int n = 0; allNames.count(name) != 0; ++n)
+        name = cstring(base.string() + "_" + std::to_string(n));
+    LOG3(" make unique name " << name);
+    allNames.emplace(name, 0);
+    return name;
+}
+
+void ProgramStructure::populateOutputNames() {
+    static const char *used[] = {
+        "packet_in", "packet_out", "NoAction", "exact", "ternary", "lpm", "range", "selector",
+        "verify_checksum", "verify_checksum_with_payload", "update_checksum",
+        "update_checksum_with_payload", "CounterType", "MeterType", "HashAlgorithm", "CloneType",
+        "counter", "direct_counter", "meter", "direct_meter", "register", "action_profile",
+        "action_selector", "random", "digest", "mark_to_drop", "hash", "resubmit",
+        "resubmit_preserving_field_list", "recirculate", "recirculate_preserving_field_list",
+        "clone", "clone3", "clone_preserving_field_list", "truncate", "V1Switch", "main",
+        "headers", "metadata", "computeChecksum", "verifyChecksum", "ParserImpl",
+        "DeparserImpl", "packet", "hdr", "meta", nullptr};
+    for (const char **name = used; *name != nullptr; ++name) allNames.emplace(cstring(*name), 0);
+}
+
+IR::Vector<IR::Annotation> ProgramStructure::addGlobalNameAnnotation(
+    cstring name, const IR::Vector<IR::Annotation> &annotations) {
+    return IR::Annotations::maybeAddNameAnnotation(annotations, cstring("." + name.string()));
+}
+
+void ProgramStructure::include(cstring file, cstring ppoptions) {
+    if (!includedFiles.insert(file).second) return;
+    // An empty value is a directory too: the current one.
+    const char *fromEnvironment = std::getenv("QZM_16_INCLUDE_PATH");
+    std::filesystem::path directory = fromEnvironment ? fromEnvironment : p4includePath;
+    std::filesystem::path path = directory / file.string_view();
+
+    CompilerOptions options("Compile a P4 program");
+    if (!ppoptions.isNull())
+        options.preprocessorOptions =
+            cstring(options.preprocessorOptions.string() + " " + ppoptions.string());
+    options.languageVersion = CompilerOptions::FrontendVersion::P4_16;
+    options.inputFile = path;
+    if (errorCount() > 0) return;
+    auto stream = options.preprocess();
+    if (!stream) return;
+    const auto *program = P4ParserDriver::parse(stream->get(), path.string(), 1);
+    stream->reset();
+    if (program == nullptr || errorCount() > 0) return;
+    for (const auto *declaration : program->objects) declarations->push_back(declaration);
+}
+
+void ProgramStructure::loadModel() {
+    include(v1model.file, cstring(std::string("-DV1MODEL_VERSION=") + V1Model::versionCurrent));
+    cstring standard = v1model.standardMetadataType.name;
+    metadataTypesExcluded.insert(standard);
+    metadataTypesInHeaders.insert(standard);
+    headerTypesExcluded.insert(standard);
+    headerTypesInHeaders.insert(standard);
+    parameterTypes.insert(standard);
+}
+
+// Converting header types and externs comes with their own builders; a
+// program without any has nothing to convert.
+void ProgramStructure::createTypes() {
+    if (types.empty() && metadata.empty() && headers.empty() && stacks.empty()) return;
+    INTERNAL_UNIMPLEMENTED("Converting P4_14 header types");
+}
+
+void ProgramStructure::createExterns() {
+    if (externTypes.empty()) return;
+    INTERNAL_UNIMPLEMENTED("Converting P4_14 extern types");
+}
+
+const IR::P4Program *ProgramStructure::create(Util::SourceInfo source) {
+    createTypes();
+    createStructures();
+    createExterns();
+    createParser();
+    if (errorCount() != 0) return nullptr;
+    createControls();
+    if (errorCount() != 0) return nullptr;
+    createDeparser();
+    createChecksumVerifications();
+    createChecksumUpdates();
+    createMain();
+    if (errorCount() != 0) return nullptr;
+    auto *program = new IR::P4Program(source, *declarations);
+    program->validate();
+    return program;
+}
+
+void ProgramStructure::createMain() {
+    auto *emptyArgs = new IR::Vector<IR::Argument>();
+    auto construct = [emptyArgs](IR::ID name) {
+        return new IR::Argument(new IR::ConstructorCallExpression(
+            new IR::Type_Name(new IR::Path(name)), emptyArgs));
+    };
+    auto *args = new IR::Vector<IR::Argument>();
+    INTERNAL_CHECK(verifyChecksums && updateChecksums && deparser,
+                   "createMain before the checksum controls and the deparser");
+    args->push_back(construct(IR::ID(v1model.parser.name)));
+    args->push_back(construct(verifyChecksums->name));
+    args->push_back(construct(ingressReference));
+    args->push_back(construct(IR::ID(v1model.egress.name)));
+    args->push_back(construct(updateChecksums->name));
+    args->push_back(construct(deparser->name));
+    auto *result = new IR::Declaration_Instance(
+        IR::ID(IR::P4Program::main), new IR::Type_Name(new IR::Path(IR::ID(v1model.sw.name))),
+        args);
+    result->validate();
+    declarations->push_back(result);
+}
+
+// The steps below come with the builders of the blocks they make.
+#define NOT_YET(what) INTERNAL_UNIMPLEMENTED("P4_14 conversion: %1% is not built yet", what)
+
+const IR::Statement *ProgramStructure::convertPrimitive(const IR::Primitive *) {
+    NOT_YET("convertPrimitive");
+}
+void ProgramStructure::checkHeaderType(const IR::Type_StructLike *, bool) {
+    NOT_YET("checkHeaderType");
+}
+const IR::ParserState *ProgramStructure::convertParser(const IR::V1Parser *,
+                                                       IR::IndexedVector<IR::Declaration> *) {
+    NOT_YET("convertParser");
+}
+const IR::StatOrDecl *ProgramStructure::convertParserStatement(const IR::Expression *) {
+    NOT_YET("convertParserStatement");
+}
+const IR::P4Control *ProgramStructure::convertControl(const IR::V1Control *, cstring) {
+    NOT_YET("convertControl");
+}
+const IR::Declaration_Instance *ProgramStructure::convertDirectMeter(const IR::Meter *, cstring) {
+    NOT_YET("convertDirectMeter");
+}
+const IR::Declaration_Instance *ProgramStructure::convertDirectCounter(const IR::Counter *,
+                                                                       cstring) {
+    NOT_YET("convertDirectCounter");
+}
+const IR::Declaration_Instance *ProgramStructure::convert(const IR::CounterOrMeter *, cstring) {
+    NOT_YET("convert");
+}
+const IR::Declaration_Instance *ProgramStructure::convertActionProfile(const IR::ActionProfile *,
+                                                                       cstring) {
+    NOT_YET("convertActionProfile");
+}
+const IR::P4Table *ProgramStructure::convertTable(const IR::V1Table *, cstring,
+                                                  IR::IndexedVector<IR::Declaration> &,
+                                                  std::map<cstring, cstring> &) {
+    NOT_YET("convertTable");
+}
+const IR::P4Action *ProgramStructure::convertAction(const IR::ActionFunction *, cstring,
+                                                    const IR::Meter *, cstring) {
+    NOT_YET("convertAction");
+}
+const IR::Statement *ProgramStructure::convertMeterCall(const IR::Meter *) {
+    NOT_YET("convertMeterCall");
+}
+const IR::Statement *ProgramStructure::convertCounterCall(cstring) {
+    NOT_YET("convertCounterCall");
+}
+const IR::Type_Control *ProgramStructure::controlType(IR::ID) { NOT_YET("controlType"); }
+const IR::Expression *ProgramStructure::counterType(const IR::CounterOrMeter *) {
+    NOT_YET("counterType");
+}
+void ProgramStructure::createChecksumVerifications() { NOT_YET("createChecksumVerifications"); }
+void ProgramStructure::createChecksumUpdates() { NOT_YET("createChecksumUpdates"); }
+void ProgramStructure::createStructures() { NOT_YET("createStructures"); }
+cstring ProgramStructure::createType(const IR::Type_StructLike *, bool,
+                                     std::unordered_set<const IR::Type *> *) {
+    NOT_YET("createType");
+}
+void ProgramStructure::createParser() { NOT_YET("createParser"); }
+void ProgramStructure::createControls() { NOT_YET("createControls"); }
+void ProgramStructure::createDeparser() { NOT_YET("createDeparser"); }
+const IR::Expression *ProgramStructure::convertFieldList(const IR::Expression *) {
+    NOT_YET("convertFieldList");
+}
+const IR::Expression *ProgramStructure::convertHashAlgorithm(Util::SourceInfo, IR::ID) {
+    NOT_YET("convertHashAlgorithm");
+}
+const IR::Expression *ProgramStructure::convertHashAlgorithms(const IR::NameList *) {
+    NOT_YET("convertHashAlgorithms");
+}
+const IR::Declaration_Instance *ProgramStructure::convert(const IR::Register *, cstring,
+                                                          const IR::Type *) {
+    NOT_YET("convert");
+}
+const IR::Type_Struct *ProgramStructure::createFieldListType(const IR::Expression *) {
+    NOT_YET("createFieldListType");
+}
+const IR::FieldListCalculation *ProgramStructure::getFieldListCalculation(
+    const IR::Expression *) {
+    NOT_YET("getFieldListCalculation");
+}
+std::vector<const IR::FieldList *> ProgramStructure::getFieldLists(
+    const IR::FieldListCalculation *) {
+    NOT_YET("getFieldLists");
+}
+const IR::Expression *ProgramStructure::paramReference(const IR::Parameter *) {
+    NOT_YET("paramReference");
+}
+const IR::Vector<IR::Expression> *ProgramStructure::listIndexes(cstring, cstring) const {
+    NOT_YET("listIndexes");
+}
+const IR::Vector<IR::Argument> *ProgramStructure::createApplyArguments(cstring) {
+    NOT_YET("createApplyArguments");
+}
+
+#undef NOT_YET
+
+}  // namespace P4::P4V1

@@ -1,0 +1,237 @@
+#ifndef FRONTENDS_P4_14_FROMV1_0_PROGRAMSTRUCTURE_H_
+#define FRONTENDS_P4_14_FROMV1_0_PROGRAMSTRUCTURE_H_
+
+#include <map>
+#include <set>
+#include <unordered_set>
+#include <vector>
+
+#include "frontends/p4-14/fromv1.0/v1model.h"
+#include "frontends/p4/callGraph.h"
+#include "frontends/p4/coreLibrary.h"
+#include "ir/ir.h"
+#include "lib/cstring.h"
+#include "lib/log.h"
+#include "lib/ordered_map.h"
+#include "lib/ordered_set.h"
+
+namespace P4::P4V1 {
+
+class ConversionContext;
+
+/// A call graph over P4_14 names whose callers can be asked for.
+class NameCallGraph : public CallGraph<cstring> {
+ public:
+    explicit NameCallGraph(cstring name) : CallGraph<cstring>(name) {}
+    /// The callers recorded for `node`, in call order; null when it is no node.
+    const std::vector<cstring> *getCallers(cstring node) const {
+        auto it = callerLists.find(node);
+        return it == callerLists.end() ? nullptr : it->second;
+    }
+    /// The callees recorded for `node`, in call order; null when it is no node.
+    const std::vector<cstring> *getCallees(cstring node) const {
+        auto it = calleeLists.find(node);
+        return it == calleeLists.end() ? nullptr : it->second;
+    }
+};
+
+/// The objects of one kind by P4_14 name, each with the name it takes in the
+/// output program. With `allNames` set, output names are kept unique there.
+template <typename T>
+class NamedObjectTable {
+ public:
+    std::map<cstring, int> *allNames = nullptr;
+    std::map<cstring, const T *> byName;
+    /// Insertion-ordered, so that nothing depends on node addresses.
+    ordered_map<const T *, cstring> newNames;
+
+    explicit NamedObjectTable(std::map<cstring, int> *allNames = nullptr) : allNames(allNames) {}
+
+    void emplace(const T *obj) {
+        if (newNames.count(obj) != 0) {
+            LOG3(" already emplaced obj " << obj);
+            return;
+        }
+        cstring name = obj->name.name;
+        byName.emplace(name, obj);
+        cstring newName = name;
+        if (allNames != nullptr) {
+            auto it = allNames->find(name);
+            if (it != allNames->end()) {
+                // Later clashes with this name go on where this one stopped.
+                int &counter = it->second;
+                do {
+                    newName = cstring(name.string() + "_" + std::to_string(counter++));
+                } while (allNames->count(newName) != 0);
+            }
+            allNames->emplace(newName, 0);
+        }
+        LOG3("Discovered " << obj << " named " << newName);
+        newNames.emplace(obj, newName);
+    }
+
+    const T *get(cstring name) const {
+        auto it = byName.find(name);
+        return it == byName.end() ? nullptr : it->second;
+    }
+    cstring get(const T *obj) const {
+        auto it = newNames.find(obj);
+        return it == newNames.end() ? obj->name.name : it->second;
+    }
+    bool contains(cstring name) const { return get(name) != nullptr; }
+
+    /// Walks the objects in the order of their P4_14 names, with output names.
+    template <typename F>
+    void forEach(F fn) const {
+        for (const auto &[name, obj] : byName) fn(obj, get(obj));
+    }
+    bool empty() const { return byName.empty(); }
+};
+
+/// The workbench of one P4_14 conversion: the P4_14 objects by kind, who
+/// calls what, and the declarations of the output program as they are made.
+/// Derived structures may replace any virtual conversion step.
+class ProgramStructure {
+ public:
+    std::set<cstring> includedFiles;
+    const V1Model &v1model;
+    const P4CoreLibrary &p4lib;
+    std::map<cstring, int> allNames;
+
+    NamedObjectTable<IR::Type_StructLike> types;
+    NamedObjectTable<IR::HeaderOrMetadata> metadata;
+    NamedObjectTable<IR::Header> headers;
+    NamedObjectTable<IR::HeaderStack> stacks;
+    NamedObjectTable<IR::V1Control> controls;
+    NamedObjectTable<IR::V1Parser> parserStates;
+    NamedObjectTable<IR::V1Table> tables;
+    NamedObjectTable<IR::ActionFunction> actions;
+    NamedObjectTable<IR::Counter> counters;
+    NamedObjectTable<IR::Register> registers;
+    NamedObjectTable<IR::Meter> meters;
+    NamedObjectTable<IR::ActionProfile> actionProfiles;
+    NamedObjectTable<IR::FieldList> fieldLists;
+    NamedObjectTable<IR::FieldListCalculation> fieldListCalculations;
+    NamedObjectTable<IR::ActionSelector> actionSelectors;
+    NamedObjectTable<IR::Type_Extern> externTypes;
+    ordered_map<const IR::Type_Extern *, const IR::Type_Extern *> externRemap;
+    NamedObjectTable<IR::Declaration_Instance> externs;
+    NamedObjectTable<IR::ParserValueSet> valueSets;
+    std::set<cstring> valueSetsImplemented;
+    std::vector<const IR::CalculatedField *> calculatedFields;
+    ordered_map<const IR::Node *, const IR::Declaration_Instance *> globalInstances;
+
+    NameCallGraph calledActions{"actions"_cs};
+    NameCallGraph calledControls{"controls"_cs};
+    NameCallGraph calledCounters{"counters"_cs};
+    NameCallGraph calledMeters{"meters"_cs};
+    NameCallGraph calledRegisters{"registers"_cs};
+    NameCallGraph calledExterns{"externs"_cs};
+    NameCallGraph parsers{"parsers"_cs};
+    std::map<cstring, IR::Vector<IR::Expression>> extracts;
+
+    std::map<cstring, cstring> directCounters;
+    std::map<cstring, const IR::Meter *> directMeters;
+    ordered_map<const IR::Meter *, const IR::Declaration_Instance *> meterMap;
+    std::map<cstring, const IR::Declaration_Instance *> counterMap;
+    ordered_set<const IR::FieldList *> preservedFieldLists;
+    ordered_map<const IR::V1Table *, const IR::V1Control *> tableMapping;
+    ordered_map<const IR::V1Table *, const IR::Apply *> tableInvocation;
+    std::map<cstring, const IR::Type *> finalHeaderType;
+    std::map<cstring, cstring> registerLayoutType;
+    ordered_map<const IR::MethodCallExpression *, const IR::Type_Header *> extractsSynthesized;
+    std::map<cstring, const IR::ParserState *> parserEntryPoints;
+    cstring fieldListsEnum;
+    std::set<cstring> headerTypesInHeaders;
+    std::set<cstring> metadataTypesInHeaders;
+    std::set<cstring> parameterTypes;
+    std::set<cstring> metadataTypesExcluded;
+    std::set<cstring> headerTypesExcluded;
+
+    ConversionContext *conversionContext = nullptr;
+    const IR::Parameter *parserPacketIn = nullptr;
+    const IR::Parameter *parserHeadersOut = nullptr;
+    IR::Vector<IR::Node> *declarations;
+    const IR::V1Control *ingress = nullptr;
+    IR::ID ingressReference;
+    const IR::P4Control *verifyChecksums = nullptr;
+    const IR::P4Control *updateChecksums = nullptr;
+    const IR::P4Control *deparser = nullptr;
+    const IR::Expression *latest = nullptr;
+    unsigned defaultRegisterWidth = 32;
+
+    ProgramStructure();
+    ProgramStructure(const ProgramStructure &) = delete;
+    ProgramStructure &operator=(const ProgramStructure &) = delete;
+    virtual ~ProgramStructure() = default;
+
+    /// Parses the P4_16 include file `file` once and appends its declarations.
+    void include(cstring file, cstring ppoptions = cstring());
+    /// A fresh output name made from `base`, reserved.
+    cstring makeUniqueName(cstring base);
+    /// Reserves the names of v1model.p4, core.p4 and the generated program.
+    void populateOutputNames();
+    static IR::Vector<IR::Annotation> addGlobalNameAnnotation(
+        cstring name, const IR::Vector<IR::Annotation> &annotations = {});
+
+    /// The header and metadata types (nothing to do without any).
+    void createTypes();
+    /// The extern types of the P4_14 program (nothing to do without any).
+    void createExterns();
+
+    // Conversion steps; a derived structure may replace any of them.
+    virtual const IR::Statement *convertPrimitive(const IR::Primitive *primitive);
+    virtual void checkHeaderType(const IR::Type_StructLike *type, bool toStruct);
+    virtual const IR::ParserState *convertParser(const IR::V1Parser *parser,
+                                                 IR::IndexedVector<IR::Declaration> *locals);
+    virtual const IR::StatOrDecl *convertParserStatement(const IR::Expression *expression);
+    virtual const IR::P4Control *convertControl(const IR::V1Control *control, cstring newName);
+    virtual const IR::Declaration_Instance *convertDirectMeter(const IR::Meter *meter,
+                                                               cstring newName);
+    virtual const IR::Declaration_Instance *convertDirectCounter(const IR::Counter *counter,
+                                                                 cstring newName);
+    virtual const IR::Declaration_Instance *convert(const IR::CounterOrMeter *cm,
+                                                    cstring newName);
+    virtual const IR::Declaration_Instance *convertActionProfile(const IR::ActionProfile *profile,
+                                                                 cstring newName);
+    virtual const IR::P4Table *convertTable(const IR::V1Table *table, cstring newName,
+                                            IR::IndexedVector<IR::Declaration> &locals,
+                                            std::map<cstring, cstring> &renameMap);
+    virtual const IR::P4Action *convertAction(const IR::ActionFunction *action, cstring newName,
+                                              const IR::Meter *directMeter, cstring directCounter);
+    virtual const IR::Statement *convertMeterCall(const IR::Meter *meter);
+    virtual const IR::Statement *convertCounterCall(cstring counter);
+    virtual const IR::Type_Control *controlType(IR::ID name);
+    virtual const IR::Expression *counterType(const IR::CounterOrMeter *cm);
+    virtual void createChecksumVerifications();
+    virtual void createChecksumUpdates();
+    virtual void createStructures();
+    virtual cstring createType(const IR::Type_StructLike *type, bool header,
+                               std::unordered_set<const IR::Type *> *converted);
+    virtual void createParser();
+    virtual void createControls();
+    virtual void createDeparser();
+    virtual void createMain();
+    virtual const IR::Expression *convertFieldList(const IR::Expression *expression);
+    virtual const IR::Expression *convertHashAlgorithm(Util::SourceInfo srcInfo,
+                                                       IR::ID algorithm);
+    virtual const IR::Expression *convertHashAlgorithms(const IR::NameList *algorithms);
+    virtual const IR::Declaration_Instance *convert(const IR::Register *reg, cstring newName,
+                                                    const IR::Type *valueType);
+    virtual const IR::Type_Struct *createFieldListType(const IR::Expression *expression);
+    virtual const IR::FieldListCalculation *getFieldListCalculation(
+        const IR::Expression *expression);
+    virtual std::vector<const IR::FieldList *> getFieldLists(
+        const IR::FieldListCalculation *flc);
+    virtual const IR::Expression *paramReference(const IR::Parameter *param);
+    virtual const IR::Vector<IR::Expression> *listIndexes(cstring header, cstring field) const;
+    virtual const IR::Vector<IR::Argument> *createApplyArguments(cstring control);
+    /// Includes v1model.p4 of the current version.
+    virtual void loadModel();
+    /// Builds the output program; null once an error has been reported.
+    virtual const IR::P4Program *create(Util::SourceInfo source);
+};
+
+}  // namespace P4::P4V1
+
+#endif  // FRONTENDS_P4_14_FROMV1_0_PROGRAMSTRUCTURE_H_

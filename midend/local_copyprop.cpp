@@ -1,0 +1,1124 @@
+#include "midend/local_copyprop.h"
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "frontends/p4/methodInstance.h"
+#include "lib/big_int.h"
+#include "lib/error.h"
+#include "lib/exceptions.h"
+#include "lib/log.h"
+
+namespace P4 {
+
+int DoLocalCopyPropagation::uid_ctr = 0;
+
+namespace {
+
+bool isSeparator(char c) { return c == '.' || c == '['; }
+bool endsPart(char c) { return c == 0 || isSeparator(c); }
+
+// The index of a constant as an int; out of range it is reported and
+// saturated.
+int constantIndex(const IR::Constant *c) {
+    if (c->fitsInt()) return static_cast<int>(c->value);
+    ::P4::error(ErrorType::ERR_OVERLIMIT, "%1$x: Value too large for int", c);
+    return c->value < 0 ? INT_MIN : INT_MAX;
+}
+
+template <class S>
+std::string setText(const S &names) {
+    std::string text;
+    for (cstring name : names) {
+        if (!text.empty()) text += ",";
+        text += name.string_view();
+    }
+    return text;
+}
+
+bool hasAnnotation(const IR::IAnnotated *annotated, cstring name) {
+    if (annotated == nullptr) return false;
+    for (const auto *annotation : annotated->getAnnotations())
+        if (annotation->name.name == name) return true;
+    return false;
+}
+
+// Whether walking the expression of the innermost key element: its match
+// kind is not a read of the key.
+bool inKeyExpression(const Visitor_Context *c) {
+    for (; c != nullptr; c = c->parent) {
+        if (c->node != nullptr && c->node->is<IR::KeyElement>())
+            return c->child_name != nullptr && std::strcmp(c->child_name, "expression") == 0;
+    }
+    return false;
+}
+
+/// Whether an expression may have side effects: any call but a validity
+/// test or a method its extern declares free of them.
+class HasSideEffects : public Inspector, public ResolutionContext {
+    TypeMap *typeMap;
+
+ public:
+    bool sideEffect = false;
+    HasSideEffects(TypeMap *typeMap, const IR::Expression *e, const Visitor_Context *ctxt)
+        : typeMap(typeMap) {
+        e->apply(*this, ctxt);
+    }
+    bool preorder(const IR::Node *) override { return !sideEffect; }
+    bool preorder(const IR::AssignmentStatement *) override { return !(sideEffect = true); }
+    bool preorder(const IR::Primitive *) override { return !(sideEffect = true); }
+    bool preorder(const IR::MethodCallExpression *call) override {
+        if (sideEffect) return false;
+        if (typeMap != nullptr) {
+            const auto *instance = MethodInstance::resolve(call, this, typeMap, true);
+            if (const auto *builtIn = instance ? instance->to<BuiltInMethod>() : nullptr) {
+                if (builtIn->name.name == IR::Type_Header::isValid) return true;
+            } else if (const auto *method = instance ? instance->to<ExternMethod>() : nullptr) {
+                if (hasAnnotation(method->method, IR::Annotation::noSideEffectsAnnotation))
+                    return true;
+            }
+        }
+        sideEffect = true;
+        return false;
+    }
+};
+
+bool hasSideEffects(TypeMap *typeMap, const IR::Expression *e, const Visitor_Context *ctxt) {
+    return HasSideEffects(typeMap, e, ctxt).sideEffect;
+}
+
+/// Whether an expression reads a name, a part of it or a container of it.
+class ExprUses : public Inspector {
+    const char *rest = nullptr;
+    cstring target;
+
+    bool preorder(const IR::Node *) override { return !found; }
+    bool preorder(const IR::Primitive *p) override {
+        if (p->name == target) found = true;
+        return !found;
+    }
+    bool preorder(const IR::PathExpression *p) override {
+        if (found) return false;
+        std::string_view name = p->path->name.name.string_view();
+        std::string_view whole = target.string_view();
+        if (whole.substr(0, name.size()) == name && endsPart(target.c_str()[name.size()]) &&
+            !name.empty()) {
+            found = true;
+            rest = target.c_str() + name.size();
+        }
+        return false;
+    }
+    void postorder(const IR::Expression *) override { rest = nullptr; }
+    void postorder(const IR::PathExpression *) override {}
+    void postorder(const IR::Member *m) override {
+        if (!found || rest == nullptr || *rest == 0) return;
+        const char *r = rest;
+        if (*r == '.') ++r;
+        std::string_view member = m->member.name.string_view();
+        if (std::strncmp(r, member.data(), member.size()) == 0 && endsPart(r[member.size()])) {
+            rest = r + member.size();
+            return;
+        }
+        rest = nullptr;
+        if (m->expr->type == nullptr || !m->expr->type->is<IR::Type_HeaderUnion>()) found = false;
+    }
+    void postorder(const IR::ArrayIndex *a) override {
+        if (!found || rest == nullptr || *rest == 0) return;
+        const char *r = rest;
+        if (isSeparator(*r)) ++r;
+        if (*r >= '0' && *r <= '9') {
+            long number = 0;
+            while (*r >= '0' && *r <= '9') number = number * 10 + (*r++ - '0');
+            if (*r == ']') ++r;
+            const auto *index = a->right->to<IR::Constant>();
+            if (index == nullptr || index->value == number) {
+                rest = r;
+                return;
+            }
+        }
+        found = false;
+        rest = nullptr;
+    }
+
+ public:
+    bool found = false;
+    ExprUses(const IR::Expression *e, cstring name) : target(name) { e->apply(*this); }
+};
+
+bool exprUses(const IR::Expression *e, cstring name) { return ExprUses(e, name).found; }
+
+// A copy of the root of `value` at the place of a use; its operands stay
+// shared.
+const IR::Expression *copySrcInfo(const IR::Expression *value, const Util::SourceInfo &position) {
+    auto *copy = cloneOf(value);
+    copy->srcInfo = position;
+    return copy;
+}
+
+// The expression a dead assignment keeps for its side effect.
+const IR::Statement *makeSideEffectStatement(const IR::Expression *e) {
+    while (const auto *unary = e->to<IR::Operation_Unary>()) e = unary->expr;
+    if (const auto *call = e->to<IR::MethodCallExpression>())
+        return new IR::MethodCallStatement(call->srcInfo, call);
+    return nullptr;
+}
+
+}  // namespace
+
+cstring expr_name(const IR::Expression *e) {
+    if (const auto *path = e->to<IR::PathExpression>()) return path->path->name.name;
+    if (const auto *member = e->to<IR::Member>()) {
+        cstring base = expr_name(member->expr);
+        if (!base) return nullptr;
+        return cstring(base.string() + "." + member->member.name.string());
+    }
+    if (const auto *index = e->to<IR::ArrayIndex>()) {
+        const auto *constant = index->right->to<IR::Constant>();
+        if (constant == nullptr) return nullptr;
+        cstring base = expr_name(index->left);
+        if (!base) return nullptr;
+        return cstring(base.string() + "." + std::to_string(constantIndex(constant)));
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The storage an access is a part of, or null when `e` is no such access.
+const IR::Expression *containerOf(const IR::Expression *e) {
+    if (const auto *index = e->to<IR::ArrayIndex>()) return index->left;
+    if (const auto *item = e->to<IR::HeaderStackItemRef>()) return item->base_;
+    if (const auto *slice = e->to<IR::AbstractSlice>()) return slice->e0;
+    if (const auto *member = e->to<IR::Member>()) return member->expr;
+    return nullptr;
+}
+
+}  // namespace
+
+const IR::Expression *lvalue_out(const IR::Expression *e) {
+    while (const auto *container = containerOf(e)) e = container;
+    return e;
+}
+
+bool isAsync(IR::Vector<IR::Method> methods, cstring callee, cstring caller) {
+    std::string_view name = callee.string_view();
+    if (!name.empty() && name.front() == '.') name.remove_prefix(1);
+    const IR::Method *found = nullptr;
+    for (const auto *method : methods)
+        if (method->name.name == name) found = method;
+    if (found == nullptr) return false;
+    const IR::Annotation *sync = nullptr;
+    for (const auto *annotation : found->getAnnotations())
+        if (annotation->name.name == IR::Annotation::synchronousAnnotation) sync = annotation;
+    if (sync == nullptr) return true;
+    for (const auto *e : sync->getExpr())
+        if (const auto *path = e->to<IR::PathExpression>())
+            if (path->path->name.name == caller) return false;
+    return true;
+}
+
+bool DoLocalCopyPropagation::name_overlap(cstring a, cstring b) {
+    if (a == b) return true;
+    std::string_view x = a.string_view(), y = b.string_view();
+    if (x.size() > y.size() && x.substr(0, y.size()) == y && isSeparator(x[y.size()]))
+        return true;
+    return y.size() > x.size() && y.substr(0, x.size()) == x && isSeparator(y[x.size()]);
+}
+
+DoLocalCopyPropagation::DoLocalCopyPropagation(TypeMap *typeMap, CopyPropPolicy policy,
+                                               bool removeUnusedTables)
+    : typeMap(typeMap),
+      tableSummaries(std::make_shared<std::map<cstring, TableInfo>>()),
+      actionSummaries(std::make_shared<std::map<cstring, FuncInfo>>()),
+      methodSummaries(std::make_shared<std::map<cstring, FuncInfo>>()),
+      stateSummaries(std::make_shared<std::map<cstring, FuncInfo>>()),
+      policy(std::move(policy)),
+      removeUnusedTables(removeUnusedTables) {
+    setName("DoLocalCopyPropagation");
+}
+
+// -- flow state -----------------------------------------------------------------
+
+DoLocalCopyPropagation *DoLocalCopyPropagation::clone() const {
+    auto *result = new DoLocalCopyPropagation(*this);
+    result->uid = ++uid_ctr;
+    LOG8("flow_clone(" << uid << ") = " << result->uid);
+    return result;
+}
+
+void DoLocalCopyPropagation::flow_merge(Visitor &v) {
+    auto &other = dynamic_cast<DoLocalCopyPropagation &>(v);
+    LOG8("flow_merge " << other.uid << " into " << uid);
+    if (inBody != other.inBody) INTERNAL_BUG("inconsitent DoLocalCopyPropagation state on merge");
+    unreachable = unreachable && other.unreachable;
+    for (auto &[name, var] : tracked) {
+        auto it = other.tracked.find(name);
+        if (it == other.tracked.end()) {
+            if (var.value != nullptr)
+                LOG4("    dropping " << name << " = " << var.value << " in flow_merge");
+            var.value = nullptr;
+            continue;
+        }
+        if (var.value != it->second.value) {
+            if (var.value != nullptr)
+                LOG4("    dropping " << name << " = " << var.value << " in flow_merge");
+            var.value = nullptr;
+        }
+        if (it->second.isUsed) var.isUsed = true;
+    }
+    rewriteKeys = rewriteKeys || other.rewriteKeys;
+}
+
+void DoLocalCopyPropagation::flow_copy(ControlFlowVisitor &v) {
+    auto &other = dynamic_cast<DoLocalCopyPropagation &>(v);
+    LOG8("flow_copy " << other.uid << " into " << uid);
+    if (inBody != other.inBody || currentTable != other.currentTable ||
+        currentSummary != other.currentSummary)
+        INTERNAL_BUG("inconsistent DoLocalCopyPropagation state on copy");
+    unreachable = other.unreachable;
+    tracked = other.tracked;
+    rewriteKeys = other.rewriteKeys;
+}
+
+bool DoLocalCopyPropagation::operator==(const ControlFlowVisitor &v) const {
+    const auto &other = dynamic_cast<const DoLocalCopyPropagation &>(v);
+    if (inBody != other.inBody)
+        INTERNAL_BUG("inconsistent DoLocalCopyPropagation state on ==");
+    if (unreachable != other.unreachable || rewriteKeys != other.rewriteKeys) return false;
+    if (tracked.size() != other.tracked.size()) return false;
+    for (auto a = tracked.begin(), b = other.tracked.begin(); a != tracked.end(); ++a, ++b) {
+        if (a->first != b->first || a->second.isLocal != b->second.isLocal ||
+            a->second.isUsed != b->second.isUsed || a->second.value != b->second.value)
+            return false;
+    }
+    return true;
+}
+
+// -- names ----------------------------------------------------------------------
+
+void DoLocalCopyPropagation::forOverlapAvail(cstring name,
+                                             const std::function<void(cstring, VarInfo *)> &fn) {
+    std::string_view text = name.string_view();
+    for (size_t i = 1; i < text.size(); ++i) {
+        if (!isSeparator(text[i]) || isSeparator(text[i - 1])) continue;
+        auto it = tracked.find(cstring(text.substr(0, i)));
+        if (it != tracked.end()) fn(it->first, &it->second);
+    }
+    if (auto it = tracked.find(name); it != tracked.end()) fn(it->first, &it->second);
+    for (auto it = tracked.upper_bound(name); it != tracked.end(); ++it) {
+        std::string_view part = it->first.string_view();
+        if (part.size() <= text.size() || part.substr(0, text.size()) != text ||
+            !isSeparator(part[text.size()]))
+            break;
+        fn(it->first, &it->second);
+    }
+}
+
+void DoLocalCopyPropagation::markUsed(cstring name) {
+    forOverlapAvail(name, [name](cstring, VarInfo *var) {
+        LOG4("  using part of " << name);
+        var->isUsed = true;
+    });
+}
+
+void DoLocalCopyPropagation::dropValuesUsing(cstring name) {
+    LOG6("dropValuesUsing(" << name << ")");
+    for (auto &[entry, var] : tracked) {
+        if (var.value != nullptr) {
+            LOG7("  checking " << entry << " = " << var.value);
+        } else {
+            LOG7("  checking " << entry << " = <null>");
+        }
+        if (name_overlap(entry, name)) {
+            LOG4("   dropping " << (var.value ? "" : "(nop) ") << entry << " as " << name
+                                << " is being assigned to");
+            var.value = nullptr;
+        } else if (var.value != nullptr && exprUses(var.value, name)) {
+            LOG4("   dropping " << entry << " as it uses " << name);
+            var.value = nullptr;
+        }
+    }
+}
+
+void DoLocalCopyPropagation::dropNonLocal(bool record) {
+    for (auto &[name, var] : tracked) {
+        if (var.isLocal) continue;
+        LOG7("    may access non-local " << name);
+        var.value = nullptr;
+        if (!record) continue;
+        var.isUsed = true;
+        if (currentSummary != nullptr) {
+            currentSummary->reads.insert(name);
+            currentSummary->writes.insert(name);
+        }
+    }
+}
+
+const IR::Expression *DoLocalCopyPropagation::copyprop_name(cstring name,
+                                                            const Util::SourceInfo &position) {
+    bool write = isWrite(false);
+    LOG6("  copyprop_name(" << name << ")" << (write ? " (write)" : ""));
+    if (currentTable != nullptr && inKeyExpression(getChildContext()))
+        currentTable->reads.insert(name);
+    if (!inBody) return nullptr;
+    if (write) {
+        dropValuesUsing(name);
+        if (currentSummary != nullptr)
+            currentSummary->lastWriteWasNew = currentSummary->writes.insert(name).second;
+        if (isRead(false) || findContext<IR::MethodCallExpression>() != nullptr) {
+            forOverlapAvail(name, [name](cstring, VarInfo *var) {
+                LOG4("  using " << name << " in read-write");
+                var->isUsed = true;
+            });
+            if (currentSummary != nullptr) currentSummary->reads.insert(name);
+        }
+        return nullptr;
+    }
+    if (auto it = tracked.find(name); it != tracked.end()) {
+        VarInfo &var = it->second;
+        if (var.value != nullptr) {
+            if (policy(getChildContext(), var.value, this)) {
+                LOG3("  propagating value for " << name << ": " << var.value);
+                return copySrcInfo(var.value, position);
+            }
+            LOG3("  policy rejects propagation of " << name << ": " << var.value);
+        } else {
+            LOG4("  using " << name << " with no propagated value");
+        }
+        var.isUsed = true;
+    }
+    markUsed(name);
+    if (currentSummary != nullptr) currentSummary->reads.insert(name);
+    return nullptr;
+}
+
+void DoLocalCopyPropagation::visit_local_decl(const IR::Declaration_Variable *decl) {
+    LOG4("Visiting " << decl);
+    cstring name = decl->name.name;
+    if (tracked.count(name) != 0) INTERNAL_BUG("duplicate var declaration for %s", name);
+    VarInfo &var = tracked[name];
+    var.isLocal = true;
+    if (decl->initializer == nullptr) return;
+    if (hasSideEffects(typeMap, decl->initializer, getChildContext())) {
+        var.isUsed = true;
+        return;
+    }
+    LOG3("  saving init value for " << name << ": " << decl->initializer);
+    var.value = decl->initializer;
+}
+
+bool DoLocalCopyPropagation::isHeaderUnionIsValid(const IR::Expression *e) {
+    const auto *call = e->to<IR::MethodCallExpression>();
+    if (call == nullptr || !call->arguments->empty()) return false;
+    const auto *member = call->method->to<IR::Member>();
+    if (member == nullptr || member->member.name != IR::Type_Header::isValid) return false;
+    return member->expr->type != nullptr && member->expr->type->is<IR::Type_HeaderUnion>();
+}
+
+void DoLocalCopyPropagation::checkFresh() const {
+    if (inBody || !tracked.empty()) INTERNAL_BUG("corrupt internal data struct");
+}
+
+// -- walking ----------------------------------------------------------------------
+
+const IR::Node *DoLocalCopyPropagation::postorder(IR::Declaration_Variable *decl) {
+    if (!inBody)
+        visitAgain();
+    else
+        visit_local_decl(decl);
+    return decl;
+}
+
+const IR::Node *DoLocalCopyPropagation::preorder(IR::Expression *e) {
+    visitAgain();
+    return e;
+}
+
+const IR::Node *DoLocalCopyPropagation::postorder(IR::PathExpression *path) {
+    if (const auto *value = copyprop_name(path->path->name.name, path->srcInfo)) return value;
+    return path;
+}
+
+// A named member or element is one access as a whole; without a name its
+// operands are accessed one by one.
+const IR::Node *DoLocalCopyPropagation::wholeAccess(IR::Expression *e) {
+    visitAgain();
+    cstring name = expr_name(e);
+    if (!name) return e;
+    prune();
+    if (const auto *value = copyprop_name(name, e->srcInfo)) return value;
+    return e;
+}
+
+const IR::Node *DoLocalCopyPropagation::preorder(IR::Member *member) { return wholeAccess(member); }
+
+const IR::Node *DoLocalCopyPropagation::preorder(IR::ArrayIndex *index) {
+    return wholeAccess(index);
+}
+
+const IR::Node *DoLocalCopyPropagation::preorder(IR::Statement *statement) {
+    visitAgain();
+    return statement;
+}
+
+const IR::Node *DoLocalCopyPropagation::preorder(IR::BaseAssignmentStatement *statement) {
+    visitAgain();
+    if (!inBody) return statement;
+    visit(statement->right, "right", 1);
+    visit(statement->left, "left", 0);
+    prune();
+    return statement->apply_visitor_postorder(*this);
+}
+
+const IR::Node *DoLocalCopyPropagation::postorder(IR::AssignmentStatement *statement) {
+    if (statement->left->equiv(*statement->right)) {
+        LOG3("  removing noop assignment " << statement);
+        if (currentSummary != nullptr && currentSummary->lastWriteWasNew) {
+            if (cstring name = expr_name(statement->left)) currentSummary->writes.erase(name);
+            currentSummary->lastWriteWasNew = false;
+        }
+        return nullptr;
+    }
+    if (!inBody) return statement;
+    cstring name = expr_name(statement->left);
+    if (!name) {
+        LOG3("dest of assignment is " << statement->left << " so skipping");
+        return statement;
+    }
+    if (hasSideEffects(typeMap, statement->right, getChildContext())) {
+        LOG3("Can't copyprop " << statement->right << " due to side effects");
+        return statement;
+    }
+    if (statement->right->is<IR::ListExpression>() || exprUses(statement->right, name))
+        return statement;
+    LOG3("  saving value for " << name << ": " << statement->right);
+    tracked[name].value = statement->right;
+    return statement;
+}
+
+const IR::Node *DoLocalCopyPropagation::postorder(IR::IfStatement *statement) {
+    if (statement->ifTrue != nullptr) return statement;
+    if (statement->ifFalse != nullptr) {
+        statement->ifTrue = statement->ifFalse;
+        statement->ifFalse = nullptr;
+        statement->condition = new IR::LNot(statement->condition->srcInfo,
+                                            statement->condition->type, statement->condition);
+        return statement;
+    }
+    if (!hasSideEffects(typeMap, statement->condition, getChildContext())) return nullptr;
+    statement->ifTrue = new IR::EmptyStatement();
+    return statement;
+}
+
+// -- calls, tables and loops ---------------------------------------------------------
+
+void DoLocalCopyPropagation::apply_function(FuncInfo *f) {
+    ++f->applyCount;
+    LOG7("apply_function reads=(" << setText(f->reads) << ") writes=(" << setText(f->writes)
+                                  << ")");
+    for (cstring name : f->writes) dropValuesUsing(name);
+    for (cstring name : f->reads) markUsed(name);
+    if (currentSummary != nullptr && currentSummary != f) {
+        currentSummary->writes.insert(f->writes.begin(), f->writes.end());
+        currentSummary->reads.insert(f->reads.begin(), f->reads.end());
+    }
+}
+
+void DoLocalCopyPropagation::apply_table(TableInfo *t) {
+    ++t->applyCount;
+    std::set<cstring> namesSeen;
+    for (cstring key : t->reads) {
+        forOverlapAvail(key, [&](cstring name, VarInfo *var) {
+            namesSeen.insert(name);
+            const IR::Expression *root = var->value ? lvalue_out(var->value) : nullptr;
+            if (root == nullptr ||
+                !(root->is<IR::PathExpression>() || root->is<IR::MethodCallExpression>())) {
+                if (var->value == nullptr)
+                    LOG3("  no value used for some applies for key " << name);
+                LOG4("  table using " << key << " with "
+                                      << (var->value ? "value too complex for key"
+                                                     : "no propagated value"));
+                t->keyRewrites.erase(key);
+                var->isUsed = true;
+                return;
+            }
+            if (root->is<IR::MethodCallExpression>() &&
+                hasSideEffects(typeMap, root, getChildContext())) {
+                LOG3("  cannot propagate expression with side effect into table key "
+                     << name << ": " << var->value);
+                var->isUsed = true;
+                return;
+            }
+            if (isHeaderUnionIsValid(root)) {
+                LOG3("  cannot propagate isValid() for header union into table key "
+                     << name << ": " << var->value);
+                var->isUsed = true;
+                return;
+            }
+            if (t->applyCount > 1) {
+                auto it = t->keyRewrites.find(name);
+                if (it == t->keyRewrites.end() || !it->second->equiv(*var->value)) {
+                    LOG3("  different values used in different applies for key " << key);
+                    t->keyRewrites.erase(name);
+                    var->isUsed = true;
+                    return;
+                }
+            }
+            if (policy(getChildContext(), var->value, this)) {
+                LOG3("  will propagate value into table key " << name << ": " << var->value);
+                t->keyRewrites.emplace(name, var->value);
+                rewriteKeys = true;
+            } else {
+                LOG3("  policy prevents propagation of value into table key "
+                     << name << ": " << var->value);
+                var->isUsed = true;
+            }
+        });
+    }
+    for (auto it = t->keyRewrites.begin(); it != t->keyRewrites.end();) {
+        if (namesSeen.count(it->first) == 0)
+            it = t->keyRewrites.erase(it);
+        else
+            ++it;
+    }
+    for (cstring action : t->actions) apply_function(&(*actionSummaries)[action]);
+}
+
+DoLocalCopyPropagation::CallTarget DoLocalCopyPropagation::classify(
+    const IR::MethodCallExpression *call, const char *prefix, const DeclarationLookup *lookup) {
+    CallTarget target;
+    const auto *instance = MethodInstance::resolve(call, lookup, typeMap, true);
+    const auto *member = call->method->to<IR::Member>();
+    target.obj = member ? expr_name(member->expr) : cstring();
+    if (target.obj) {
+        cstring obj = target.obj;
+        target.method = member->member.name;
+        if (auto it = tableSummaries->find(obj); it != tableSummaries->end()) {
+            LOG3(prefix << "table apply method call " << call->method);
+            target.kind = CallTarget::Table;
+            target.table = &it->second;
+            return target;
+        }
+        if (const auto *externMethod = instance ? instance->to<ExternMethod>() : nullptr) {
+            cstring key = cstring(obj.string() + "." + target.method.string());
+            if (auto it = methodSummaries->find(key); it != methodSummaries->end()) {
+                LOG3(prefix << "concrete method call " << key);
+                target.kind = CallTarget::Summaries;
+                target.summaries.push_back(&it->second);
+                return target;
+            }
+            cstring externName = externMethod->originalExternType->name.name;
+            target.kind = CallTarget::Summaries;
+            if (externName == "packet_in" || externName == "packet_out") {
+                LOG3(prefix << externName << "." << target.method << " call");
+                return target;
+            }
+            LOG3(prefix << "extern method call " << key);
+            for (const auto *decl : externMethod->mayCall()) {
+                LOG4("  might call " << obj << "." << decl->getName().name);
+                auto it = methodSummaries->find(
+                    cstring(obj.string() + "." + decl->getName().name.string()));
+                if (it != methodSummaries->end()) target.summaries.push_back(&it->second);
+            }
+            return target;
+        }
+        const IR::Type *type = member->expr->type;
+        if (type != nullptr && (type->is<IR::Type_Header>() || type->is<IR::Type_HeaderUnion>())) {
+            if (target.method == IR::Type_Header::isValid) {
+                target.kind = CallTarget::IsValid;
+            } else if (target.method == IR::Type_Header::setValid ||
+                       target.method == IR::Type_Header::setInvalid) {
+                LOG3(prefix << "header method call " << call->method << " writes to " << obj);
+                target.kind = CallTarget::SetValidity;
+            } else {
+                INTERNAL_BUG("Unexpected header method %s", target.method);
+            }
+            return target;
+        }
+        if (type != nullptr && type->is<IR::Type_Array>()) {
+            if (target.method != IR::Type_Array::push_front &&
+                target.method != IR::Type_Array::pop_front)
+                INTERNAL_BUG("Unexpected stack method %s", target.method);
+            LOG3(prefix << "header method call " << call->method << " writes to " << obj);
+            target.kind = CallTarget::PushPop;
+            return target;
+        }
+    }
+    if (const auto *path = call->method->to<IR::PathExpression>()) {
+        if (auto it = actionSummaries->find(path->path->name.name); it != actionSummaries->end()) {
+            LOG3(prefix << "action method call " << call->method);
+            target.kind = CallTarget::Summaries;
+            target.summaries.push_back(&it->second);
+            return target;
+        }
+        if (instance != nullptr && instance->is<ExternFunction>()) {
+            LOG3((*prefix ? "self." : "") << "extern function call " << call->method);
+            target.kind = CallTarget::Summaries;
+            return target;
+        }
+    }
+    LOG3(prefix << "unknown method call " << call->method << " clears all nonlocal saved values");
+    target.kind = CallTarget::Unknown;
+    return target;
+}
+
+const IR::Node *DoLocalCopyPropagation::postorder(IR::MethodCallExpression *call) {
+    if (!inBody) return call;
+    CallTarget target = classify(call, "", this);
+    cstring obj = target.obj;
+    switch (target.kind) {
+        case CallTarget::Table:
+            apply_table(target.table);
+            break;
+        case CallTarget::Summaries:
+            for (auto *summary : target.summaries) apply_function(summary);
+            break;
+        case CallTarget::IsValid:
+            forOverlapAvail(obj, [obj](cstring, VarInfo *var) {
+                LOG4("  using " << obj << " (isValid)");
+                var->isUsed = true;
+            });
+            if (currentSummary != nullptr) currentSummary->reads.insert(obj);
+            break;
+        case CallTarget::SetValidity:
+            dropValuesUsing(obj);
+            if (currentSummary != nullptr) currentSummary->writes.insert(obj);
+            break;
+        case CallTarget::PushPop:
+            dropValuesUsing(obj);
+            forOverlapAvail(obj, [obj](cstring, VarInfo *var) {
+                LOG4("  using " << obj << " (push/pop)");
+                var->isUsed = true;
+            });
+            if (currentSummary != nullptr) {
+                currentSummary->reads.insert(obj);
+                currentSummary->writes.insert(obj);
+            }
+            break;
+        case CallTarget::Unknown:
+            dropNonLocal(true);
+            break;
+    }
+    return call;
+}
+
+/// Forgets, before a loop is walked once, every value the loop may change.
+class DoLocalCopyPropagation::LoopPrepass : public Inspector,
+                                            public P4WriteContext,
+                                            public ResolutionContext {
+    DoLocalCopyPropagation &owner;
+
+    void applyWrites(FuncInfo *f) {
+        LOG7("loop prepass apply_function writes=(" << setText(f->writes) << ")");
+        for (cstring name : f->writes) owner.dropValuesUsing(name);
+    }
+    // A named storage written anywhere in the loop, also through a call's
+    // argument, drops the values that use it; an element with a computed
+    // index is a write of its array, as in the main walk.
+    bool writtenName(const IR::Expression *e) {
+        if (!isWrite(false)) return true;
+        cstring name = expr_name(e);
+        if (!name) return true;
+        owner.dropValuesUsing(name);
+        return false;
+    }
+    bool preorder(const IR::PathExpression *e) override { return writtenName(e); }
+    bool preorder(const IR::Member *e) override { return writtenName(e); }
+    bool preorder(const IR::ArrayIndex *e) override { return writtenName(e); }
+    void postorder(const IR::BaseAssignmentStatement *statement) override {
+        const IR::Expression *target = statement->left;
+        cstring name = expr_name(target);
+        while (!name) {
+            target = containerOf(target);
+            if (target == nullptr) return;
+            name = expr_name(target);
+        }
+        owner.dropValuesUsing(name);
+    }
+    void postorder(const IR::MethodCallExpression *call) override {
+        CallTarget target = owner.classify(call, "loop prepass ", this);
+        switch (target.kind) {
+            case CallTarget::Table:
+                for (cstring action : target.table->actions)
+                    applyWrites(&(*owner.actionSummaries)[action]);
+                break;
+            case CallTarget::Summaries:
+                for (auto *summary : target.summaries) applyWrites(summary);
+                break;
+            case CallTarget::SetValidity:
+            case CallTarget::PushPop:
+                owner.dropValuesUsing(target.obj);
+                break;
+            case CallTarget::IsValid:
+                break;
+            case CallTarget::Unknown:
+                owner.dropNonLocal(false);
+                break;
+        }
+    }
+
+ public:
+    explicit LoopPrepass(DoLocalCopyPropagation &owner) : owner(owner) {}
+};
+
+const IR::Node *DoLocalCopyPropagation::preorder(IR::ForStatement *loop) {
+    visitAgain();
+    if (!inBody) return loop;
+    setChildName("init");
+    loop->init.visit_children(*this, "init");
+    LoopPrepass prepass(*this);
+    loop->apply(prepass, getContext());
+    ControlFlowVisitor::SaveGlobal save(*this, "-CONTINUE-"_cs, "-BREAK-"_cs);
+    visit(loop->condition, "condition");
+    // The condition may be false at once: the state after the loop is also
+    // the one before its body.
+    auto *skipped = flow_clone();
+    visit(loop->body, "body");
+    flow_merge_global_from("-CONTINUE-"_cs);
+    setChildName("updates");
+    loop->updates.visit_children(*this, "updates");
+    flow_merge_global_from("-BREAK-"_cs);
+    flow_merge(*skipped);
+    prune();
+    return loop;
+}
+
+const IR::Node *DoLocalCopyPropagation::preorder(IR::ForInStatement *loop) {
+    visitAgain();
+    if (!inBody) return loop;
+    visit(loop->decl, "decl", 0);
+    visit(loop->collection, "collection", 2);
+    LoopPrepass prepass(*this);
+    loop->apply(prepass, getContext());
+    ControlFlowVisitor::SaveGlobal save(*this, "-CONTINUE-"_cs, "-BREAK-"_cs);
+    // An empty collection runs no iteration.
+    auto *skipped = flow_clone();
+    visit(loop->ref, "ref", 1);
+    visit(loop->body, "body", 3);
+    flow_merge_global_from("-CONTINUE-"_cs);
+    flow_merge_global_from("-BREAK-"_cs);
+    flow_merge(*skipped);
+    prune();
+    return loop;
+}
+
+// -- dead code and keys -----------------------------------------------------------------
+
+/// Removes the local variables no read observes, with their assignments,
+/// and what that leaves empty.
+class DoLocalCopyPropagation::ElimDead : public Transform {
+    DoLocalCopyPropagation &owner;
+
+    const VarInfo *deadLocal(cstring name) const {
+        auto it = owner.tracked.find(name);
+        if (it == owner.tracked.end() || !it->second.isLocal || it->second.isUsed) return nullptr;
+        return &it->second;
+    }
+
+    const IR::Node *preorder(IR::Declaration_Variable *decl) override {
+        if (deadLocal(decl->name.name) == nullptr) return decl;
+        LOG3("  removing dead local " << decl->name.name);
+        return nullptr;
+    }
+    const IR::Node *preorder(IR::P4Action *action) override {
+        auto it = owner.actionSummaries->find(action->name.name);
+        if (it == owner.actionSummaries->end() || it->second.applyCount != 0) return action;
+        LOG3("  removing dead local action " << action);
+        return nullptr;
+    }
+    const IR::Node *preorder(IR::P4Table *table) override {
+        auto it = owner.tableSummaries->find(table->name.name);
+        if (it == owner.tableSummaries->end() || it->second.applyCount != 0) return table;
+        LOG3("  removing dead local table " << table);
+        return nullptr;
+    }
+    const IR::Node *postorder(IR::BaseAssignmentStatement *statement) override {
+        const auto *root = lvalue_out(statement->left)->to<IR::PathExpression>();
+        if (root == nullptr) return statement;
+        auto it = owner.tracked.find(root->path->name.name);
+        if (it == owner.tracked.end()) return statement;
+        if (!it->second.isLocal) {
+            LOG6("  not removing assignment to non-local " << root);
+            return statement;
+        }
+        if (it->second.isUsed) {
+            LOG6("  not removing live assignment to " << root);
+            return statement;
+        }
+        LOG3("  removing dead assignment to " << root);
+        if (!hasSideEffects(owner.typeMap, statement->right, getChildContext())) return nullptr;
+        if (const auto *kept = makeSideEffectStatement(statement->right)) return kept;
+        // A side effect that no call carries (an assignment inside the
+        // value): the assignment stays as it is.
+        return statement;
+    }
+    const IR::Node *postorder(IR::IfStatement *statement) override {
+        if (statement->ifTrue != nullptr) return statement;
+        if (statement->ifFalse != nullptr) {
+            statement->ifTrue = statement->ifFalse;
+            statement->ifFalse = nullptr;
+            statement->condition = new IR::LNot(statement->condition->srcInfo,
+                                                statement->condition->type, statement->condition);
+            return statement;
+        }
+        if (!hasSideEffects(owner.typeMap, statement->condition, getChildContext()))
+            return nullptr;
+        statement->ifTrue = new IR::EmptyStatement(statement->srcInfo);
+        return statement;
+    }
+    const IR::Node *postorder(IR::BlockStatement *block) override {
+        if (!block->components.empty()) return block;
+        const IR::Node *parent = getContext() ? getContext()->node : nullptr;
+        if (parent != nullptr &&
+            (parent->is<IR::BlockStatement>() || parent->is<IR::IndexedVector<IR::StatOrDecl>>()))
+            return nullptr;
+        return block;
+    }
+
+ public:
+    explicit ElimDead(DoLocalCopyPropagation &owner) : owner(owner) {}
+};
+
+/// Makes table keys read the values recorded at the tables' applications.
+class DoLocalCopyPropagation::RewriteTableKeys : public Transform {
+    DoLocalCopyPropagation &owner;
+    const TableInfo *currentTable = nullptr;
+
+    const IR::Node *preorder(IR::P4Table *table) override {
+        if (currentTable != nullptr) INTERNAL_BUG("corrupt internal state");
+        currentTable = &(*owner.tableSummaries)[table->name.name];
+        LOG3("RewriteTableKeys for table " << table->name.name);
+        return table;
+    }
+    const IR::Node *postorder(IR::P4Table *table) override {
+        if (currentTable != &(*owner.tableSummaries)[table->name.name])
+            INTERNAL_BUG("corrupt internal state");
+        currentTable = nullptr;
+        return table;
+    }
+    const IR::Node *preorder(IR::Expression *e) override {
+        visitAgain();
+        if (currentTable == nullptr || !inKeyExpression(getChildContext())) return e;
+        cstring name = expr_name(e);
+        if (!name) return e;
+        auto it = currentTable->keyRewrites.find(name);
+        if (it == currentTable->keyRewrites.end()) return e;
+        LOG4("  rewriting key " << name << " : " << it->second);
+        prune();
+        return it->second;
+    }
+
+ public:
+    explicit RewriteTableKeys(DoLocalCopyPropagation &owner) : owner(owner) {}
+};
+
+// -- scopes ---------------------------------------------------------------------------------
+
+namespace {
+
+template <class T>
+const T *applyTo(const T &node, Visitor &v, const Visitor_Context *ctxt) {
+    const IR::Node *result = node.apply(v, ctxt);
+    if (result == nullptr) return nullptr;
+    return result->template checkedTo<T>();
+}
+
+const IR::BlockStatement *asBlock(const IR::Node *node, const IR::BlockStatement *was) {
+    if (node == nullptr) return new IR::BlockStatement(was->srcInfo);
+    if (const auto *block = node->to<IR::BlockStatement>()) return block;
+    auto *result = new IR::BlockStatement(was->srcInfo);
+    result->components.push_back(node->checkedTo<IR::StatOrDecl>());
+    return result;
+}
+
+}  // namespace
+
+const IR::Node *DoLocalCopyPropagation::preorder(IR::P4Control *control) {
+    visitOnce();
+    checkFresh();
+    LOG2("DoLocalCopyPropagation working on control " << control->name.name);
+    visit(control->type, "type");
+    visit(control->constructorParams, "constructorParams");
+    setChildName("controlLocals");
+    control->controlLocals.visit_children(*this, "controlLocals");
+    checkFresh();
+    inBody = true;
+    rewriteKeys = false;
+    for (const auto *local : control->controlLocals)
+        if (const auto *decl = local->to<IR::Declaration_Variable>()) visit_local_decl(decl);
+    LOG4(control);
+    visit(control->body, "body");
+    if (rewriteKeys) {
+        RewriteTableKeys rewrite(*this);
+        control->controlLocals = *applyTo(control->controlLocals, rewrite, getChildContext());
+    }
+    if (!removeUnusedTables) {
+        for (const auto *local : control->controlLocals) {
+            if (const auto *action = local->to<IR::P4Action>()) {
+                auto &summary = (*actionSummaries)[action->name.name];
+                if (summary.applyCount == 0) apply_function(&summary);
+            } else if (const auto *table = local->to<IR::P4Table>()) {
+                auto &summary = (*tableSummaries)[table->name.name];
+                if (summary.applyCount == 0) apply_table(&summary);
+            }
+        }
+    }
+    LOG5("DoLocalCopyPropagation before ElimDead " << control->name.name);
+    LOG5(control);
+    ElimDead elimLocals(*this);
+    control->controlLocals = *applyTo(control->controlLocals, elimLocals, getChildContext());
+    ElimDead elimBody(*this);
+    control->body = asBlock(control->body->apply(elimBody, getChildContext()), control->body);
+    LOG3("DoLocalCopyPropagation finished control " << control->name.name);
+    LOG4(control);
+    inBody = false;
+    tracked.clear();
+    prune();
+    return control;
+}
+
+const IR::Node *DoLocalCopyPropagation::preorder(IR::P4Action *action) {
+    visitOnce();
+    checkFresh();
+    if (currentSummary != nullptr) INTERNAL_BUG("corrupt internal data struct");
+    inBody = true;
+    currentSummary = &(*actionSummaries)[action->name.name];
+    LOG2("DoLocalCopyPropagation working on action " << action->name.name);
+    LOG4(action);
+    return action;
+}
+
+const IR::Node *DoLocalCopyPropagation::postorder(IR::P4Action *action) {
+    if (currentSummary != &(*actionSummaries)[action->name.name])
+        INTERNAL_BUG("corrupt internal data struct");
+    LOG5("DoLocalCopyPropagation before ElimDead " << action->name.name);
+    LOG5(action);
+    ElimDead elim(*this);
+    action->body = asBlock(action->body->apply(elim, getChildContext()), action->body);
+    LOG3("DoLocalCopyPropagation finished action " << action->name.name);
+    LOG4("reads=(" << setText(currentSummary->reads) << ") writes=("
+                   << setText(currentSummary->writes) << ")");
+    LOG4(action);
+    inBody = false;
+    tracked.clear();
+    currentSummary = nullptr;
+    return action;
+}
+
+cstring DoLocalCopyPropagation::functionKey(const IR::Function *function) const {
+    if (const auto *instance = findOrigCtxt<IR::Declaration_Instance>())
+        return cstring(instance->name.name.string() + "." + function->name.name.string());
+    return function->name.name;
+}
+
+const IR::Node *DoLocalCopyPropagation::preorder(IR::Function *function) {
+    visitOnce();
+    checkFresh();
+    if (currentSummary != nullptr) INTERNAL_BUG("corrupt internal data struct");
+    inBody = true;
+    cstring key = functionKey(function);
+    currentSummary = &(*methodSummaries)[key];
+    LOG2("DoLocalCopyPropagation working on function " << key);
+    LOG4(function);
+    return function;
+}
+
+const IR::Node *DoLocalCopyPropagation::postorder(IR::Function *function) {
+    cstring key = functionKey(function);
+    if (currentSummary != &(*methodSummaries)[key]) INTERNAL_BUG("corrupt internal data struct");
+    LOG5("DoLocalCopyPropagation before ElimDead " << key);
+    LOG5(function);
+    ElimDead elim(*this);
+    function->body = asBlock(function->body->apply(elim, getChildContext()), function->body);
+    LOG3("DoLocalCopyPropagation finished function " << key);
+    LOG4("reads=(" << setText(currentSummary->reads) << ") writes=("
+                   << setText(currentSummary->writes) << ")");
+    LOG4(function);
+    inBody = false;
+    tracked.clear();
+    currentSummary = nullptr;
+    return function;
+}
+
+const IR::Node *DoLocalCopyPropagation::preorder(IR::P4Table *table) {
+    visitOnce();
+    if (currentTable != nullptr) INTERNAL_BUG("corrupt internal data struct");
+    currentTable = &(*tableSummaries)[table->name.name];
+    currentTable->reads.clear();
+    // A table without a usable action list counts as having no actions.
+    if (const auto *actions = table->getActionList())
+        for (const auto *element : actions->actionList)
+            currentTable->actions.insert(element->getName().name);
+    return table;
+}
+
+const IR::Node *DoLocalCopyPropagation::postorder(IR::P4Table *table) {
+    if (currentTable != &(*tableSummaries)[table->name.name])
+        INTERNAL_BUG("corrupt internal data struct");
+    LOG4("table " << table->name.name << " reads=(" << setText(currentTable->reads) << ") actions=("
+                  << setText(currentTable->actions) << ")");
+    currentTable = nullptr;
+    return table;
+}
+
+const IR::Node *DoLocalCopyPropagation::postorder(IR::P4Parser *parser) {
+    checkFresh();
+    LOG2("DoLocalCopyPropagation working on parser " << parser->name.name);
+    inBody = true;
+    setChildName("parserLocals");
+    parser->parserLocals.visit_children(*this, "parserLocals");
+    for (const auto *state : parser->states) apply_function(&(*stateSummaries)[state->name.name]);
+    ElimDead elim(*this);
+    const IR::Node *result = parser->apply(elim, getContext());
+    inBody = false;
+    tracked.clear();
+    return result;
+}
+
+const IR::Node *DoLocalCopyPropagation::preorder(IR::ParserState *state) {
+    visitOnce();
+    checkFresh();
+    inBody = true;
+    currentSummary = &(*stateSummaries)[state->name.name];
+    LOG2("DoLocalCopyPropagation working on parser state " << state->name.name);
+    LOG4(state);
+    return state;
+}
+
+const IR::Node *DoLocalCopyPropagation::postorder(IR::ParserState *state) {
+    if (!inBody || currentSummary != &(*stateSummaries)[state->name.name])
+        INTERNAL_BUG("corrupt internal data struct");
+    LOG5("DoLocalCopyPropagation before ElimDead " << state->name.name);
+    LOG5(state);
+    ElimDead elim(*this);
+    state->components = *applyTo(state->components, elim, getChildContext());
+    LOG3("DoLocalCopyPropagation finished parser state " << state->name.name);
+    LOG4(state);
+    inBody = false;
+    currentSummary = nullptr;
+    tracked.clear();
+    return state;
+}
+
+void DoLocalCopyPropagation::end_apply(const IR::Node *root) {
+    uid = uid_ctr = 0;
+    tracked.clear();
+    tableSummaries->clear();
+    actionSummaries->clear();
+    methodSummaries->clear();
+    stateSummaries->clear();
+    rewriteKeys = removeUnusedTables = inBody = false;
+    currentTable = nullptr;
+    currentSummary = nullptr;
+    Transform::end_apply(root);
+}
+
+LocalCopyPropagation::LocalCopyPropagation(TypeMap *typeMap, TypeChecking *typeChecking,
+                                           CopyPropPolicy policy, bool removeUnusedTables) {
+    if (typeChecking == nullptr) typeChecking = new TypeChecking(nullptr, typeMap, true);
+    addPasses({typeChecking,
+               new DoLocalCopyPropagation(typeMap, std::move(policy), removeUnusedTables)});
+}
+
+}  // namespace P4

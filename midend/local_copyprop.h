@@ -1,0 +1,146 @@
+#ifndef MIDEND_LOCAL_COPYPROP_H_
+#define MIDEND_LOCAL_COPYPROP_H_
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "frontends/common/resolveReferences/resolveReferences.h"
+#include "frontends/p4/typeChecking/typeChecker.h"
+#include "ir/ir.h"
+#include "ir/pass_manager.h"
+#include "ir/visitor.h"
+
+namespace P4 {
+
+/// Whether `value` may take the place of a use of the variable that holds
+/// it, asked at the use.
+using CopyPropPolicy = std::function<bool(const Visitor_Context *, const IR::Expression *,
+                                          const DeclarationLookup *)>;
+
+/// The access path of `e` (h.f, stack.2.f), or null when it has none.
+cstring expr_name(const IR::Expression *e);
+/// The variable under members, indexes and slices of `e`.
+const IR::Expression *lvalue_out(const IR::Expression *e);
+/// Whether a call of `callee` may run apart from `caller` (no
+/// `synchronous` annotation naming `caller`).
+bool isAsync(IR::Vector<IR::Method> methods, cstring callee, cstring caller);
+
+/// Remembers, in each control, parser state, action and function, the value
+/// last assigned to every named variable and puts it in place of later
+/// reads where the policy allows; then removes the local variables and
+/// assignments that became dead. The state follows the control flow: the
+/// branches of an if or switch start from one copy and are merged after it.
+class DoLocalCopyPropagation : public ControlFlowVisitor,
+                               public Transform,
+                               public P4WriteContext,
+                               public ResolutionContext {
+ public:
+    struct VarInfo {
+        bool isLocal = false;
+        bool isUsed = false;
+        const IR::Expression *value = nullptr;
+    };
+    struct FuncInfo {
+        std::set<cstring> reads, writes;
+        int applyCount = 0;
+        bool lastWriteWasNew = false;
+    };
+    struct TableInfo {
+        std::set<cstring> reads, actions;
+        int applyCount = 0;
+        std::map<cstring, const IR::Expression *> keyRewrites;
+    };
+
+    class LoopPrepass;
+    class ElimDead;
+    class RewriteTableKeys;
+
+ private:
+    TypeMap *typeMap;
+    bool inBody = false;
+    std::map<cstring, VarInfo> tracked;
+    std::shared_ptr<std::map<cstring, TableInfo>> tableSummaries;
+    std::shared_ptr<std::map<cstring, FuncInfo>> actionSummaries;
+    std::shared_ptr<std::map<cstring, FuncInfo>> methodSummaries;
+    std::shared_ptr<std::map<cstring, FuncInfo>> stateSummaries;
+    TableInfo *currentTable = nullptr;
+    FuncInfo *currentSummary = nullptr;
+    bool rewriteKeys = false;
+    CopyPropPolicy policy;
+    bool removeUnusedTables;
+    int uid = -1;
+    static int uid_ctr;
+
+    DoLocalCopyPropagation *clone() const override;
+    void flow_merge(Visitor &) override;
+    void flow_copy(ControlFlowVisitor &) override;
+    bool operator==(const ControlFlowVisitor &) const override;
+
+    void forOverlapAvail(cstring name, const std::function<void(cstring, VarInfo *)> &fn);
+    void markUsed(cstring name);
+    void dropValuesUsing(cstring name);
+    void dropNonLocal(bool record);
+    const IR::Expression *copyprop_name(cstring name, const Util::SourceInfo &position);
+    void visit_local_decl(const IR::Declaration_Variable *decl);
+    bool isHeaderUnionIsValid(const IR::Expression *e);
+    void apply_function(FuncInfo *f);
+    void apply_table(TableInfo *t);
+    void checkFresh() const;
+    const IR::Node *wholeAccess(IR::Expression *e);
+
+    /// What a call calls, as far as the summaries tell.
+    struct CallTarget {
+        enum Kind { Table, Summaries, IsValid, SetValidity, PushPop, Unknown } kind = Unknown;
+        cstring obj, method;
+        TableInfo *table = nullptr;
+        std::vector<FuncInfo *> summaries;
+    };
+    /// Logs the kind of call, each line after `prefix`.
+    CallTarget classify(const IR::MethodCallExpression *call, const char *prefix,
+                        const DeclarationLookup *lookup);
+    /// The summary key of `function` where it is being visited.
+    cstring functionKey(const IR::Function *function) const;
+
+    const IR::Node *postorder(IR::Declaration_Variable *) override;
+    const IR::Node *preorder(IR::Expression *) override;
+    const IR::Node *postorder(IR::PathExpression *) override;
+    const IR::Node *preorder(IR::Member *) override;
+    const IR::Node *preorder(IR::ArrayIndex *) override;
+    const IR::Node *preorder(IR::Statement *) override;
+    const IR::Node *preorder(IR::BaseAssignmentStatement *) override;
+    const IR::Node *postorder(IR::AssignmentStatement *) override;
+    const IR::Node *postorder(IR::IfStatement *) override;
+    const IR::Node *preorder(IR::ForStatement *) override;
+    const IR::Node *preorder(IR::ForInStatement *) override;
+    const IR::Node *postorder(IR::MethodCallExpression *) override;
+    const IR::Node *preorder(IR::P4Action *) override;
+    const IR::Node *postorder(IR::P4Action *) override;
+    const IR::Node *preorder(IR::Function *) override;
+    const IR::Node *postorder(IR::Function *) override;
+    const IR::Node *preorder(IR::P4Control *) override;
+    const IR::Node *preorder(IR::P4Table *) override;
+    const IR::Node *postorder(IR::P4Table *) override;
+    const IR::Node *postorder(IR::P4Parser *) override;
+    const IR::Node *preorder(IR::ParserState *) override;
+    const IR::Node *postorder(IR::ParserState *) override;
+    void end_apply(const IR::Node *) override;
+
+ public:
+    DoLocalCopyPropagation(TypeMap *typeMap, CopyPropPolicy policy, bool removeUnusedTables);
+    /// Whether `a` and `b` name the same storage or one holds the other.
+    static bool name_overlap(cstring a, cstring b);
+};
+
+/// Type checking, then the propagation.
+class LocalCopyPropagation : public PassManager {
+ public:
+    LocalCopyPropagation(TypeMap *typeMap, TypeChecking *typeChecking, CopyPropPolicy policy,
+                         bool removeUnusedTables);
+};
+
+}  // namespace P4
+
+#endif  // MIDEND_LOCAL_COPYPROP_H_

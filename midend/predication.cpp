@@ -1,0 +1,364 @@
+#include "midend/predication.h"
+
+#include <algorithm>
+#include <climits>
+#include <string>
+
+#include "frontends/p4/cloner.h"
+#include "lib/error.h"
+#include "lib/exceptions.h"
+#include "lib/log.h"
+
+namespace P4 {
+
+namespace {
+
+// The copies of the conditionals predication built are built ones too.
+class CopyValue : public CloneExpressions {
+    std::set<const IR::Mux *> &built;
+
+ public:
+    explicit CopyValue(std::set<const IR::Mux *> &built) : built(built) {}
+    const IR::Node *postorder(IR::Mux *mux) override {
+        if (built.count(getOriginal<IR::Mux>()) != 0) built.insert(mux);
+        return mux;
+    }
+};
+
+int indexAsInt(const IR::Constant *c) {
+    if (c->fitsInt()) return static_cast<int>(c->value);
+    ::P4::error(ErrorType::ERR_OVERLIMIT, "%1$x: Value too large for int", c);
+    return c->value < 0 ? INT_MIN : INT_MAX;
+}
+
+const IR::Type *p4TypeOf(const IR::Expression *e) {
+    if (e->type == nullptr || e->type->is<IR::Type_Unknown>()) return IR::Type_Unknown::get();
+    return e->type->getP4Type();
+}
+
+}  // namespace
+
+const IR::Node *Predication::EmptyStatementRemover::postorder(IR::EmptyStatement *) {
+    return nullptr;
+}
+
+const IR::Node *Predication::EmptyStatementRemover::postorder(IR::BlockStatement *block) {
+    return block->components.empty() ? nullptr : block;
+}
+
+cstring Predication::lvalueName(const IR::Expression *e) {
+    if (const auto *path = e->to<IR::PathExpression>()) return path->path->name.name;
+    if (const auto *member = e->to<IR::Member>()) {
+        cstring base = lvalueName(member->expr);
+        if (!base) return nullptr;
+        return cstring(base.string() + "." + member->member.name.string());
+    }
+    if (const auto *index = e->to<IR::ArrayIndex>()) {
+        if (const auto *constant = index->right->to<IR::Constant>()) {
+            cstring base = lvalueName(index->left);
+            if (!base) return nullptr;
+            return cstring(base.string() + "[" + std::to_string(indexAsInt(constant)) + "]");
+        }
+        cstring indexName = lvalueName(index->right);
+        cstring base = lvalueName(index->left);
+        if (!indexName || !base) return nullptr;
+        return cstring(base.string() + "[" + indexName.string() + "]");
+    }
+    if (const auto *slice = e->to<IR::Slice>()) {
+        const auto *high = slice->e1->to<IR::Constant>();
+        const auto *low = slice->e2->to<IR::Constant>();
+        if (high == nullptr || low == nullptr) return nullptr;
+        cstring base = lvalueName(slice->e0);
+        if (!base) return nullptr;
+        return cstring(base.string() + "." + high->value.str() + ":" + low->value.str());
+    }
+    return nullptr;
+}
+
+Predication::Predication() { setName("Predication"); }
+
+Visitor::profile_t Predication::init_apply(const IR::Node *root) {
+    auto profile = Transform::init_apply(root);
+    root->apply(generator);
+    return profile;
+}
+
+const IR::Expression *Predication::clone(const IR::Expression *e) {
+    CopyValue copier(built);
+    copier.setCalledBy(this);
+    return e->apply(copier);
+}
+
+const IR::AssignmentStatement *Predication::clone(const IR::AssignmentStatement *statement) {
+    CopyValue copier(built);
+    copier.setCalledBy(this);
+    const IR::Node *result = statement->apply(copier);
+    return result == nullptr ? nullptr : result->to<IR::AssignmentStatement>();
+}
+
+const IR::Mux *Predication::newMux(const IR::Expression *condition, const IR::Expression *e1,
+                                   const IR::Expression *e2) {
+    const auto *mux = new IR::Mux(condition, e1, e2);
+    built.insert(mux);
+    return mux;
+}
+
+std::vector<const IR::Expression *> Predication::enclosingConditions() const {
+    std::vector<const IR::Expression *> result;
+    for (const Visitor_Context *c = getContext(); c != nullptr; c = c->parent)
+        if (const auto *ifStatement = c->node ? c->node->to<IR::IfStatement>() : nullptr)
+            result.push_back(ifStatement->condition);
+    return result;
+}
+
+// -- the value of one assignment ------------------------------------------------------
+
+Predication::ExpressionReplacer::ExpressionReplacer(Predication &owner,
+                                                    const IR::AssignmentStatement *statement,
+                                                    const std::vector<bool> &branchPath,
+                                                    std::vector<const IR::Expression *> conditions)
+    : owner(owner), statement(statement), branchPath(branchPath),
+      conditions(std::move(conditions)) {
+    INTERNAL_CHECK(statement != nullptr, "Null statement");
+    visitSharedOnce = false;
+}
+
+void Predication::ExpressionReplacer::emplaceExpression(IR::Mux *mux) {
+    mux->e0 = conditions.at(0);
+    if (branchPath.at(muxLevel - 1))
+        mux->e1 = statement->right;
+    else
+        mux->e2 = statement->right;
+}
+
+void Predication::ExpressionReplacer::visitBranch(IR::Mux *mux, bool then) {
+    size_t n = branchPath.size();
+    const IR::Expression *next = conditions.at(n - muxLevel - 1);
+    cstring target = lvalueName(statement->left);
+    if (target.isNullOrEmpty())
+        ::P4::error(ErrorType::ERR_EXPRESSION,
+                    "%1%: Assignment inside if statement can't be transformed to condition "
+                    "expression",
+                    statement);
+    const IR::Expression *&followed = then ? mux->e1 : mux->e2;
+    const IR::Expression *&other = then ? mux->e2 : mux->e1;
+    if (!visitingIndex && target && lvalueName(other) == target) other = statement->left;
+    const auto *inner = followed->to<IR::Mux>();
+    if (inner != nullptr && owner.built.count(inner) != 0) return;
+    // What the arm held stays wherever the deeper condition does not pick
+    // the new value: the target itself, an index's 0, or an earlier value.
+    const IR::Expression *kept = followed;
+    if (!visitingIndex && target && lvalueName(kept) == target) kept = statement->left;
+    followed = owner.newMux(next, kept, owner.clone(kept));
+}
+
+const IR::Node *Predication::ExpressionReplacer::preorder(IR::Mux *mux) {
+    // A conditional of the program is a value here, never filled.
+    if (owner.built.count(getOriginal<IR::Mux>()) == 0) {
+        prune();
+        return mux;
+    }
+    ++muxLevel;
+    LOG1("Visiting Mux expression: " << mux << " on level: " << muxLevel);
+    size_t n = branchPath.size();
+    if (muxLevel == n)
+        emplaceExpression(mux);
+    else if (muxLevel < n)
+        visitBranch(mux, branchPath.at(muxLevel - 1));
+    visit(mux->e1, "e1");
+    visit(mux->e2, "e2");
+    --muxLevel;
+    LOG1("Finished visiting Mux");
+    prune();
+    owner.built.insert(mux);
+    return mux;
+}
+
+const IR::Node *Predication::ExpressionReplacer::postorder(IR::Mux *mux) { return mux; }
+
+// -- statements -----------------------------------------------------------------------------
+
+const IR::Node *Predication::preorder(IR::P4Action *action) {
+    inAction = true;
+    return action;
+}
+
+const IR::Node *Predication::postorder(IR::P4Action *action) {
+    inAction = false;
+    return action;
+}
+
+const IR::Node *Predication::preorder(IR::PathExpression *path) {
+    if (inPredicatedAction()) readNames.push_back(path->path->name.name);
+    return path;
+}
+
+const IR::Node *Predication::preorder(IR::Member *member) {
+    if (!inPredicatedAction()) return member;
+    visit(member->expr, "expr");
+    if (cstring name = lvalueName(member)) readNames.push_back(name);
+    prune();
+    return member;
+}
+
+const IR::Node *Predication::preorder(IR::ArrayIndex *index) {
+    if (!inPredicatedAction()) return index;
+    visit(index->left, "left");
+    auto conditions = enclosingConditions();
+    if (!index->right->is<IR::Constant>() && visitingTarget) {
+        cstring name = generator.newName("index");
+        const IR::Type *type = p4TypeOf(index->right);
+        auto *decl = new IR::Declaration_Variable(IR::ID(name), type);
+        auto *assign =
+            new IR::AssignmentStatement(new IR::PathExpression(IR::ID(name)), clone(index->right));
+        ExpressionReplacer replacer(*this, clone(assign), branchPath, conditions);
+        replacer.setVisitingIndex(true);
+        replacer.setCalledBy(this);
+        const auto *zeroes = newMux(conditions.back(), new IR::Constant(type, 0),
+                                    new IR::Constant(type, 0));
+        indexDeclarations.push_back(decl);
+        const auto *value = zeroes->apply(replacer, getChildContext());
+        auto *indexAssign = new IR::AssignmentStatement(
+            new IR::PathExpression(IR::ID(name)), value->checkedTo<IR::Expression>());
+        latestAssignment[name] = indexAssign;
+        liveAssigns.push_back(indexAssign);
+        index->right = new IR::PathExpression(index->right->srcInfo, index->right->type,
+                                              new IR::Path(IR::ID(name)));
+    }
+    if (cstring name = lvalueName(index)) readNames.push_back(name);
+    return index;
+}
+
+const IR::Node *Predication::preorder(IR::AssignmentStatement *statement) {
+    if (!inPredicatedAction()) return statement;
+    LOG1("In preorder for statement: " << statement);
+    auto conditions = enclosingConditions();
+    if (statement->left->is<IR::Member>() || statement->left->is<IR::ArrayIndex>()) {
+        visitingTarget = true;
+        visit(statement->left, "left");
+        visitingTarget = false;
+    }
+    const auto *copy = clone(statement);
+    ExpressionReplacer replacer(*this, copy, branchPath, conditions);
+    replacer.setCalledBy(this);
+    readNames.clear();
+    visit(statement->right, "right");
+    LOG2("Finished visiting right side of statement");
+
+    cstring name = lvalueName(statement->left);
+    for (cstring read : readNames) {
+        auto it = latestAssignment.find(read);
+        if (it == latestAssignment.end()) continue;
+        dependentTargets.push_back(name);
+        latestAssignment.erase(it);
+        dependencyDepth = ifDepth;
+    }
+    bool dependent =
+        std::find(dependentTargets.begin(), dependentTargets.end(), name) != dependentTargets.end();
+    targetIsDependent[name] = dependent;
+
+    const IR::Expression *start = nullptr;
+    cstring entry = name;
+    const IR::Expression *c1 = conditions.back();
+    if (dependencyDepth < ifDepth && dependent) {
+        // Like a fresh target: the walk fills the conditional level by level.
+        start = newMux(c1, statement->left, clone(statement->left));
+        if (!branchPath.back()) entry = generator.newName("elseStatement");
+    } else {
+        // The earlier assignment is merged into this one only when this
+        // one takes its place: with statements in between, its value might
+        // read what they changed.
+        auto latest = latestAssignment.find(name);
+        if (latest != latestAssignment.end() && !dependent && !liveAssigns.empty() &&
+            liveAssigns.back() == latest->second) {
+            start = latest->second->right;
+            liveAssigns.pop_back();
+        } else {
+            start = newMux(c1, statement->left, clone(statement->left));
+        }
+    }
+    const IR::Node *value = clone(start)->apply(replacer, getChildContext());
+    auto *result =
+        new IR::AssignmentStatement(statement->left, value->checkedTo<IR::Expression>());
+    latestAssignment[entry] = result;
+    liveAssigns.push_back(result);
+    LOG2("Finished visiting statement");
+    LOG3("Pushed into liveAssigns statement: " << result);
+    prune();
+    return new IR::EmptyStatement();
+}
+
+const IR::Node *Predication::preorder(IR::IfStatement *statement) {
+    if (!inAction) return statement;
+    ++ifDepth;
+    LOG1("Preorder of IfStatement, level: " << ifDepth);
+    LOG2(statement);
+    auto *rv = new IR::BlockStatement();
+    if (!statement->condition->is<IR::PathExpression>()) {
+        cstring name = generator.newName("cond");
+        rv->components.push_back(new IR::Declaration_Variable(IR::ID(name), IR::Type_Boolean::get()));
+        liveAssigns.push_back(new IR::AssignmentStatement(
+            new IR::PathExpression(IR::Type_Boolean::get(), new IR::Path(IR::ID(name))),
+            statement->condition));
+        LOG1("Composite condition alias created: " << name);
+        LOG2(" " << statement->condition);
+        statement->condition =
+            new IR::PathExpression(IR::Type_Boolean::get(), new IR::Path(IR::ID(name)));
+    }
+    branchPath.push_back(true);
+    visit(statement->ifTrue, "ifTrue");
+    LOG1("Finished visiting IF block");
+    if (statement->ifTrue != nullptr) rv->components.push_back(statement->ifTrue);
+    if (statement->ifFalse != nullptr) {
+        branchPath.back() = false;
+        visit(statement->ifFalse, "ifFalse");
+        LOG1("Finished visiting ELSE block");
+        if (statement->ifFalse != nullptr) rv->components.push_back(statement->ifFalse);
+    }
+    for (const auto *decl : indexDeclarations) rv->components.push_back(decl);
+    for (const auto *assign : liveAssigns) rv->components.push_back(assign);
+    indexDeclarations.clear();
+    liveAssigns.clear();
+    latestAssignment.clear();
+    branchPath.pop_back();
+    LOG1("Finished visiting IF statement on level: " << ifDepth);
+    prune();
+    --ifDepth;
+    remover.setCalledBy(this);
+    return rv->apply(remover, getContext());
+}
+
+const IR::Node *Predication::postorder(IR::MethodCallStatement *statement) {
+    if (inPredicatedAction())
+        ::P4::error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                    "%1%: Conditional execution in actions unsupported on this target",
+                    statement);
+    return statement;
+}
+
+const IR::Node *Predication::postorder(IR::ExitStatement *statement) {
+    if (inPredicatedAction())
+        ::P4::error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                    "%1%: Conditional execution in actions unsupported on this target",
+                    statement);
+    return statement;
+}
+
+const IR::Node *Predication::postorder(IR::ReturnStatement *statement) {
+    if (inPredicatedAction())
+        ::P4::error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                    "%1%: Conditional execution in actions unsupported on this target",
+                    statement);
+    return statement;
+}
+
+const IR::Node *Predication::preorder(IR::OpAssignmentStatement *statement) {
+    if (inPredicatedAction())
+        ::P4::error(ErrorType::ERR_EXPRESSION,
+                    "%1%: Op-Assignment inside if statement can't be transformed to condition "
+                    "expression",
+                    statement);
+    return statement;
+}
+
+}  // namespace P4

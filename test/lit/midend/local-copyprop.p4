@@ -1,0 +1,208 @@
+// REQUIRES: p4include
+// Copy propagation puts the value last assigned to a variable in place of
+// its reads and removes the local variables and assignments that became
+// dead. Side-effecting calls and list values are not tracked; a write
+// forgets the values that overlap or read what it writes; branches keep a
+// value only where both agree. A table key reads the value its variable
+// held at the application. The mid end's policy leaves any method named
+// read at its use.
+// RUN: rm -rf %t && mkdir -p %t
+// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,SimplifyDefUse,Inline --top4 "MidEnd_.*_LocalCopyPropagation" --dump %t %s
+// RUN: FileCheck %s --input-file %t/local-copyprop-0001-P4::VESKA::PnaNicMidEnd_*_LocalCopyPropagation.p4
+// RUN: %qzm-pna -T local_copyprop:3 --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,SimplifyDefUse,Inline %s 2>&1 | FileCheck --check-prefix=LOG %s
+// LOG:      DoLocalCopyPropagation working on control Copies
+// LOG:      propagating value for t{{.*}}: a
+// LOG:      Can't copyprop count(){{.*}} due to side effects
+// LOG:      removing dead local t
+// LOG:      DoLocalCopyPropagation finished control Copies
+// LOG:      will propagate value into table key k{{.*}}: hdr.h.f
+// LOG:      different values used in different applies for key d{{.*}}
+// LOG:      policy rejects propagation of r{{.*}}: store{{.*}}.read()
+#include <core.p4>
+header H { bit<8> f; bit<8> g; }
+header_union U { H a; H b; }
+struct Hdrs { H h; H[2] s; U u; }
+extern Store {
+    Store();
+    @noSideEffects bit<8> read();
+    @noSideEffects bit<8> peek();
+    bit<8> next();
+}
+extern bit<8> count();
+control C(inout Hdrs hdr, inout bit<8> a, inout bit<8> b, inout bit<1> i);
+package Top(C c);
+
+// CHECK-LABEL: control Copies(
+control Copies(inout Hdrs hdr, inout bit<8> a, inout bit<8> b, inout bit<1> i) {
+    apply {
+        // CHECK:      apply {
+        // CHECK-NEXT:     b = a;
+        bit<8> t = a;
+        b = t;
+        // y = x; x = y: the second becomes x = x and goes; y is dead.
+        bit<8> y = hdr.h.f;
+        hdr.h.f = y;
+        // A value read by its own assignment, a call with side effects and a
+        // list are not tracked.
+        // CHECK-NEXT:     a = a + 8w1;
+        // CHECK-NEXT:     hdr.h.g = a;
+        a = a + 1;
+        hdr.h.g = a;
+        // CHECK-NEXT:     v{{.*}} = count();
+        // CHECK-NEXT:     hdr.h.f = v{{.*}};
+        bit<8> v = count();
+        hdr.h.f = v;
+    }
+}
+
+// CHECK-LABEL: control Overlaps(
+control Overlaps(inout Hdrs hdr, inout bit<8> a, inout bit<8> b, inout bit<1> i) {
+    apply {
+        // A write of h.g keeps y = h.f; a write of h forgets it.
+        // CHECK:          [[Y:y.*]] = hdr.h.f;
+        // CHECK-NEXT:     hdr.h.g = 8w1;
+        // CHECK-NEXT:     a = hdr.h.f;
+        // CHECK-NEXT:     hdr.h.setInvalid();
+        // CHECK-NEXT:     b = [[Y]];
+        bit<8> y = hdr.h.f;
+        hdr.h.g = 1;
+        a = y;
+        hdr.h.setInvalid();
+        b = y;
+        // Members of a union share storage.
+        // CHECK-NEXT:     [[Z:z.*]] = hdr.u.a.f;
+        // CHECK-NEXT:     hdr.u.b.f = 8w2;
+        // CHECK-NEXT:     a = [[Z]];
+        bit<8> z = hdr.u.a.f;
+        hdr.u.b.f = 2;
+        a = z;
+        // s[1] is tracked; a write of s[i] is a write of s.
+        // CHECK-NEXT:     hdr.s[1].f = 8w3;
+        // CHECK-NEXT:     b = 8w3;
+        // CHECK-NEXT:     hdr.s[i].f = 8w4;
+        // CHECK-NEXT:     a = hdr.s[1].f;
+        hdr.s[1].f = 3;
+        b = hdr.s[1].f;
+        hdr.s[i].f = 4;
+        a = hdr.s[1].f;
+    }
+}
+
+// CHECK-LABEL: control Branches(
+control Branches(inout Hdrs hdr, inout bit<8> a, inout bit<8> b, inout bit<1> i) {
+    apply {
+        // A value both branches leave stays; one a branch assigns is lost.
+        // CHECK:          [[X:x.*]] = 8w1;
+        // CHECK-NEXT:     if (a == 8w1) {
+        // CHECK-NEXT:         [[X]] = 8w2;
+        // CHECK-NEXT:     }
+        // CHECK-NEXT:     hdr.h.f = b;
+        // CHECK-NEXT:     hdr.h.g = [[X]];
+        bit<8> k = b;
+        bit<8> x = 1;
+        if (a == 1) {
+            x = 2;
+        }
+        hdr.h.f = k;
+        hdr.h.g = x;
+        // A branch whose only statement went disappears with its if.
+        // CHECK-NOT:      if (b == 8w3)
+        if (b == 3) {
+            a = a;
+        }
+        // CHECK:          if (!(b == 8w4)) {
+        // CHECK-NEXT:         a = 8w5;
+        // CHECK-NEXT:     }
+        if (b == 4) a = a; else a = 5;
+    }
+}
+
+// CHECK-LABEL: control Keys(
+control Keys(inout Hdrs hdr, inout bit<8> a, inout bit<8> b, inout bit<1> i) {
+    bit<8> k;
+    bit<8> m;
+    action set() { hdr.h.g = 1; }
+    action unused() { hdr.h.g = 2; }
+    // The key reads h.f where k was assigned it.
+    // CHECK:      table t{{.*}} {
+    // CHECK-NEXT:     key = {
+    // CHECK-NEXT:         hdr.h.f: exact
+    table t { key = { k : exact; } actions = { set; } }
+    // A constant is too complex for a key.
+    // CHECK:      table u{{.*}} {
+    // CHECK-NEXT:     key = {
+    // CHECK-NEXT:         m{{.*}}: exact
+    table u { key = { m : exact; } actions = { set; } }
+    table never { key = { a : exact; } actions = { set; } }
+    // Applied twice with the same value, a key reads it (the action writes
+    // another field); with different values, the variable.
+    bit<8> w;
+    bit<8> d;
+    // CHECK:      table twice{{.*}} {
+    // CHECK-NEXT:     key = {
+    // CHECK-NEXT:         hdr.h.f: exact
+    table twice { key = { w : exact; } actions = { set; } }
+    // CHECK:      table differ{{.*}} {
+    // CHECK-NEXT:     key = {
+    // CHECK-NEXT:         d{{.*}}: exact
+    table differ { key = { d : exact; } actions = { set; } }
+    apply {
+        // CHECK:      apply {
+        // CHECK-NEXT:     t{{.*}}.apply();
+        // CHECK-NEXT:     m{{.*}} = 8w7;
+        // CHECK-NEXT:     u{{.*}}.apply();
+        // CHECK-NEXT:     twice{{.*}}.apply();
+        // CHECK-NEXT:     twice{{.*}}.apply();
+        // CHECK-NEXT:     d{{.*}} = hdr.h.f;
+        // CHECK-NEXT:     differ{{.*}}.apply();
+        // CHECK-NEXT:     d{{.*}} = hdr.h.g;
+        // CHECK-NEXT:     differ{{.*}}.apply();
+        k = hdr.h.f;
+        t.apply();
+        m = 7;
+        u.apply();
+        w = hdr.h.f;
+        twice.apply();
+        twice.apply();
+        d = hdr.h.f;
+        differ.apply();
+        d = hdr.h.g;
+        differ.apply();
+    }
+}
+
+// CHECK-LABEL: control Policy(
+control Policy(inout Hdrs hdr, inout bit<8> a, inout bit<8> b, inout bit<1> i) {
+    Store() store;
+    apply {
+        // Both free of side effects, read stays at its use by the mid end's
+        // policy while peek moves; next has side effects and is not tracked.
+        // CHECK:          [[R:r.*]] = store{{.*}}.read();
+        // CHECK-NEXT:     hdr.h.f = [[R]];
+        // CHECK-NEXT:     hdr.h.g = store{{.*}}.peek();
+        // CHECK-NEXT:     [[N:n.*]] = store{{.*}}.next();
+        // CHECK-NEXT:     a = [[N]];
+        bit<8> r = store.read();
+        hdr.h.f = r;
+        bit<8> p = store.peek();
+        hdr.h.g = p;
+        bit<8> n = store.next();
+        a = n;
+    }
+}
+
+control Pipe(inout Hdrs hdr, inout bit<8> a, inout bit<8> b, inout bit<1> i) {
+    Copies() copies;
+    Overlaps() overlaps;
+    Branches() branches;
+    Keys() keys;
+    Policy() policy;
+    apply {
+        copies.apply(hdr, a, b, i);
+        overlaps.apply(hdr, a, b, i);
+        branches.apply(hdr, a, b, i);
+        keys.apply(hdr, a, b, i);
+        policy.apply(hdr, a, b, i);
+    }
+}
+Top(Pipe()) main;

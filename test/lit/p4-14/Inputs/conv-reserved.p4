@@ -1,0 +1,6 @@
+header_type t { fields { f : 8; } }
+header t standard_metadata;
+table egress { actions { a; } }
+action a() { no_op(); }
+control ingress { }
+control egress { }
