@@ -14,10 +14,11 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pipeline_check  # noqa: E402
 
-# Programs whose externs have no converter yet: checked once they convert.
+# Programs using what the target has no pipeline form for yet (extern
+# functions used as values, a deparser if, meter calls the converters
+# refuse): checked once they convert.
 PIPELINE_PENDING = {
-    "acl_pipeline.p4", "conn_tracker.p4", "edge_gateway.p4", "load_balancer.p4",
-    "vxlan_encap.p4",
+    "acl_pipeline.p4", "conn_tracker.p4", "edge_gateway.p4", "vxlan_encap.p4",
 }
 
 qzm, outdir, root = sys.argv[1:4]
