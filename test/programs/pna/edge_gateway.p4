@@ -50,6 +50,8 @@ struct metadata_t {
     bit<16> flowHash;
     bool    tunnel;
     bool    denied;
+    PNA_MeterColor_t color;
+    PNA_MeterColor_t dscpColor;
 }
 
 struct source_digest_t {
@@ -103,7 +105,7 @@ control GwControl(inout headers_t hdr, inout metadata_t meta,
 
     action allow() {
         rule_hits.count();
-        rule_rate.execute();
+        meta.color = rule_rate.execute();
     }
     action deny() {
         rule_hits.count();
@@ -172,12 +174,13 @@ control GwControl(inout headers_t hdr, inout metadata_t meta,
             meta.flowHash = flow_hash.get_hash({hdr.ipv4.srcAddr, hdr.ipv4.dstAddr});
             sources.apply();
             meta.denied = false;
+            meta.color = PNA_MeterColor_t.GREEN;
             policy.apply();
-            if (meta.denied) {
+            if (meta.denied || meta.color == PNA_MeterColor_t.RED) {
                 drop_packet();
             }
             ecmp.apply();
-            dscp_meter.execute((bit<8>)hdr.ipv4.dscp, PNA_MeterColor_t.GREEN);
+            meta.dscpColor = dscp_meter.execute((bit<8>)hdr.ipv4.dscp);
             last_dscp.write((bit<8>)hdr.ipv4.dscp, hdr.ipv4.dscp);
         } else {
             drop_packet();
