@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frontends/p4/cloner.h"
+#include "frontends/p4/typeChecking/typeChecker.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
@@ -109,6 +110,28 @@ std::vector<const IR::Expression *> Predication::enclosingConditions() const {
         if (const auto *ifStatement = c->node ? c->node->to<IR::IfStatement>() : nullptr)
             result.push_back(ifStatement->condition);
     return result;
+}
+
+// Whether a branch assigns the variable an if statement's condition names:
+// the predicated assignments after it would test the new value.
+bool Predication::assignsCondition(const IR::IfStatement *statement) {
+    cstring name = statement->condition->checkedTo<IR::PathExpression>()->path->name.name;
+    bool assigned = false;
+    forAllMatching<IR::BaseAssignmentStatement>(statement, [&](const IR::BaseAssignmentStatement *a) {
+        const IR::Expression *root = a->left;
+        while (!root->is<IR::PathExpression>()) {
+            if (const auto *member = root->to<IR::Member>())
+                root = member->expr;
+            else if (const auto *index = root->to<IR::ArrayIndex>())
+                root = index->left;
+            else if (const auto *slice = root->to<IR::AbstractSlice>())
+                root = slice->e0;
+            else
+                return;
+        }
+        if (root->to<IR::PathExpression>()->path->name.name == name) assigned = true;
+    });
+    return assigned;
 }
 
 // -- the value of one assignment ------------------------------------------------------
@@ -294,7 +317,7 @@ const IR::Node *Predication::preorder(IR::IfStatement *statement) {
     LOG1("Preorder of IfStatement, level: " << ifDepth);
     LOG2(statement);
     auto *rv = new IR::BlockStatement();
-    if (!statement->condition->is<IR::PathExpression>()) {
+    if (!statement->condition->is<IR::PathExpression>() || assignsCondition(statement)) {
         cstring name = generator.newName("cond");
         rv->components.push_back(new IR::Declaration_Variable(IR::ID(name), IR::Type_Boolean::get()));
         liveAssigns.push_back(new IR::AssignmentStatement(

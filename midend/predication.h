@@ -70,6 +70,7 @@ class Predication : public Transform {
     const IR::Expression *clone(const IR::Expression *e);
     const IR::AssignmentStatement *clone(const IR::AssignmentStatement *statement);
     bool inPredicatedAction() const { return inAction && ifDepth > 0; }
+    static bool assignsCondition(const IR::IfStatement *statement);
 
  public:
     Predication();

@@ -807,6 +807,9 @@ const IR::Node* DoConstantFolding::postorder(IR::Declaration_Constant* d) {
         }
     }
     const IR::Declaration_Constant* result = d;
+    // A cast comes back as a fresh copy; an equal one keeps the declaration,
+    // or the repeated folding groups would never settle.
+    if (init != d->initializer && init->equiv(*d->initializer)) init = d->initializer;
     if (init != d->initializer)
         result = new IR::Declaration_Constant(d->srcInfo, d->name, d->annotations, d->type, init);
     if (!typesKnown && (init->is<IR::StructExpression>() || init->is<IR::Cast>())) return result;

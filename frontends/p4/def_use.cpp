@@ -1,5 +1,6 @@
 #include "frontends/p4/def_use.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -553,16 +554,23 @@ const ProgramPoints *ProgramPoints::merge(const ProgramPoints *with) const {
     if (with == this) return this;
     const ProgramPoints *big = this, *small = with;
     if (with->size() > size()) std::swap(big, small);
+    // A layer that big is built over holds only points of big, and so do
+    // the layers below it: the walk over small stops there.
+    absl::InlinedVector<const ProgramPoints *, 16> bigLayers;
+    for (const auto *layer = big; layer != nullptr; layer = layer->base) bigLayers.push_back(layer);
     ProgramPoints *result = nullptr;
-    small->forEach([&](const ProgramPoint &point) {
-        if (result == nullptr) {
-            if (big->contains(point)) return;
-            result = new ProgramPoints();
-            result->base = big;
-            result->total = big->total;
+    for (const auto *layer = small; layer != nullptr; layer = layer->base) {
+        if (std::find(bigLayers.begin(), bigLayers.end(), layer) != bigLayers.end()) break;
+        for (const auto &point : layer->points) {
+            if (result == nullptr) {
+                if (big->contains(point)) continue;
+                result = new ProgramPoints();
+                result->base = big;
+                result->total = big->total;
+            }
+            result->insert(point);
         }
-        result->insert(point);
-    });
+    }
     if (result == nullptr) return big;
     result->absorbBases();
     return result;

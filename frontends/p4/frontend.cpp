@@ -9,13 +9,17 @@
 #include "frontends/p4/checkNamedArgs.h"
 #include "frontends/p4/checkShadowing.h"
 #include "frontends/p4/createBuiltins.h"
+#include "frontends/p4/defaultArguments.h"
+#include "frontends/p4/defaultValues.h"
 #include "frontends/p4/deprecated.h"
+#include "frontends/p4/dontcareArgs.h"
 #include "frontends/p4/duplicateActionControlPlaneNameCheck.h"
 #include "frontends/p4/entryPriorities.h"
 #include "frontends/p4/evaluator/evaluator.h"
 #include "frontends/p4/functionsInlining.h"
 #include "frontends/p4/hierarchicalNames.h"
 #include "frontends/p4/inlining.h"
+#include "frontends/p4/instantiateDirectCalls.h"
 #include "frontends/p4/localizeActions.h"
 #include "frontends/p4/metrics/metricsPassManager.h"
 #include "frontends/p4/moveConstructors.h"
@@ -24,22 +28,30 @@
 #include "frontends/p4/parseAnnotations.h"
 #include "frontends/p4/parserControlFlow.h"
 #include "frontends/p4/redundantParsers.h"
+#include "frontends/p4/removeOpAssign.h"
 #include "frontends/p4/removeParameters.h"
 #include "frontends/p4/removeReturns.h"
 #include "frontends/p4/resetHeaders.h"
 #include "frontends/p4/setHeaders.h"
+#include "frontends/p4/sideEffectOrdering.h"
 #include "frontends/p4/simplify.h"
 #include "frontends/p4/simplifyDefUse.h"
 #include "frontends/p4/simplifyParsers.h"
 #include "frontends/p4/simplifySwitch.h"
+#include "frontends/p4/specializeAll.h"
+#include "frontends/p4/specializeGenericFunctions.h"
+#include "frontends/p4/specializeGenericTypes.h"
 #include "frontends/p4/switchAddDefault.h"
 #include "frontends/p4/staticAssert.h"
+#include "frontends/p4/strengthReduction.h"
+#include "frontends/p4/structInitializers.h"
 #include "frontends/p4/tableKeyNames.h"
 #include "frontends/p4/toP4/toP4.h"
 #include "frontends/p4/typeChecking/bindVariables.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "frontends/p4/uniqueNames.h"
+#include "frontends/p4/uselessCasts.h"
 #include "frontends/p4/validateParsedProgram.h"
 #include "frontends/p4/validateStringAnnotations.h"
 #include "lib/error.h"
@@ -154,6 +166,7 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
         new ConstantFolding(nullptr, true, nullptr, policy->getConstantFoldingPolicy()),
         new ValidateSwitchStatements(),
         new ValidateStringAnnotations(),
+        new InstantiateDirectCalls(),
         new Deprecated(),
         new CheckNamedArgs(),
         new SetStrictStruct(typeMap, true),
@@ -161,14 +174,30 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
         new SetStrictStruct(typeMap, false),
         new ValidateMatchAnnotations(typeMap),
         new ValidateValueSets(),
+        new DefaultValues(typeMap),
         new BindTypeVariables(typeMap),
         new EntryPriorities(),
+        new PassRepeated({
+            new SpecializeGenericTypes(typeMap),
+            new DefaultArguments(typeMap),
+            new SetStrictStruct(typeMap, true),
+            new TypeInference(typeMap, false, true, false),
+            new SetStrictStruct(typeMap, false),
+            new SpecializeGenericFunctions(typeMap),
+        }),
         new CheckCoreMethods(typeMap),
         new StaticAssert(typeMap),
     });
     metrics.addUnusedCode(passes, true);
     passes.addPasses({new RemoveParserIfs(typeMap)});
+    passes.addPasses({new StructInitializers(typeMap)});
     passes.addPasses({new TableKeyNames(typeMap)});
+    passes.addPasses({new PassRepeated({
+        new ConstantFolding(typeMap, true, nullptr, policy->getConstantFoldingPolicy()),
+        new StrengthReduction(typeMap, nullptr, policy->enableSubConstToAddTransform()),
+        new Reassociation(),
+        new UselessCasts(typeMap),
+    })});
     passes.addPasses({new SimplifyControlFlow(typeMap, foldInlinedFrom)});
     passes.addPasses({new SwitchAddDefault()});
     passes.addPasses({new FrontEndDump()});
@@ -178,14 +207,18 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
     passes.addPasses({new ResetHeaders(typeMap)});
     passes.addPasses({new MoveDeclarations()});
     passes.addPasses({new MoveInitializers()});
+    passes.addPasses({new SideEffectOrdering(typeMap, policy->skipSideEffectOrdering())});
+    if (policy->removeOpAssign()) passes.addPasses({new RemoveOpAssign()});
     passes.addPasses({new SimplifyControlFlow(typeMap, foldInlinedFrom)});
     passes.addPasses({new SimplifySwitch(typeMap)});
     passes.addPasses({new MoveDeclarations()});
     passes.addPasses({new SimplifyDefUse(typeMap)});
     passes.addPasses({new UniqueParameters(typeMap)});
     passes.addPasses({new SimplifyControlFlow(typeMap, foldInlinedFrom)});
+    passes.addPasses({new SpecializeAll(typeMap, policy)});
     passes.addPasses({new RemoveParserControlFlow(typeMap)});
     passes.addPasses({new RemoveReturns()});
+    passes.addPasses({new RemoveDontcareArgs(typeMap)});
     passes.addPasses({new MoveConstructors()});
     passes.addPasses({new RemoveAllUnusedDeclarations(*policy, true)});
     passes.addPasses({new RemoveRedundantParsers(typeMap, *policy)});

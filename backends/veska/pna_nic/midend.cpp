@@ -12,6 +12,7 @@
 #include "frontends/p4/moveDeclarations.h"
 #include "frontends/p4/simplify.h"
 #include "frontends/p4/simplifyParsers.h"
+#include "frontends/p4/strengthReduction.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "midend/actionSynthesis.h"
 #include "midend/compileTimeOps.h"
@@ -154,6 +155,7 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         // ConstantFolding
         new ConstantFolding(&typeMap, true),
         // StrengthReduction
+        new StrengthReduction(&typeMap, nullptr, true),
         // SimplifySelectCases
         new SimplifySelectCases(&typeMap, true),
         // ExpandLookahead
@@ -163,6 +165,7 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         // SimplifyParsers
         new SimplifyParsers(),
         // StrengthReduction
+        new StrengthReduction(&typeMap, nullptr, true),
         // EliminateTuples
         new EliminateTuples(&typeMap),
         // SimplifyComparisons
@@ -190,6 +193,10 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         // LocalCopyPropagation
         new LocalCopyPropagation(&typeMap, nullptr, copyPropagationPolicy(), false),
         // PassRepeated: ConstantFolding, StrengthReduction
+        new PassRepeated({
+            new ConstantFolding(&typeMap, true),
+            new StrengthReduction(&typeMap, nullptr, true),
+        }),
         // MoveDeclarations
         new MoveDeclarations(false),
         // ValidateTableProperties

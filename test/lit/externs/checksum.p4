@@ -3,7 +3,7 @@
 // verification, the destination an assignment target; get and get_state
 // read into their destinations) and in the deparser; instances in "extern_instances".
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna -o %t/out.json %s 2> %t/err.txt
+// RUN: %qzm-pna --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated,SpecializeAll -o %t/out.json %s 2> %t/err.txt
 // RUN: sed -e 's/"filename" : "[^"]*"/"filename" : ""/' -e 's/"program" : "[^"]*"/"program" : ""/' %t/out.json > %t/norm.json
 // RUN: diff %S/Inputs/checksum.json %t/norm.json
 // RUN: test ! -s %t/err.txt

@@ -4,11 +4,11 @@
 // the top of the body. Calls that are a statement's whole value, calls of
 // other kinds, calls in parsers and calls in no statement stay.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --top4 MidEnd_.*_SimplifyExternMethodCalls --dump %t %s
+// RUN: %qzm-pna --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --top4 MidEnd_.*_SimplifyExternMethodCalls --dump %t %s
 // RUN: FileCheck %s --input-file %t/extern-calls-0001-P4::VESKA::PnaNicMidEnd_*_SimplifyExternMethodCalls.p4
 // An initializer has no statement to go before.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna -DINIT --excludeFrontendPasses MoveDeclarations,RemoveActionParameters --top4 MidEnd_.*_SimplifyExternMethodCalls --dump %t %s
+// RUN: %qzm-pna --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated -DINIT --excludeFrontendPasses MoveDeclarations,RemoveActionParameters --top4 MidEnd_.*_SimplifyExternMethodCalls --dump %t %s
 // RUN: FileCheck --check-prefix=INIT %s --input-file %t/extern-calls-0001-P4::VESKA::PnaNicMidEnd_*_SimplifyExternMethodCalls.p4
 // INIT: bit<8> v_0 = r_0.read(8w5) + 8w1;
 #include <core.p4>

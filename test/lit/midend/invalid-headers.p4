@@ -3,11 +3,11 @@
 // variable is only declared. Each goes to the front of the body of its
 // parser state, action, function or control.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses Inline,InlineActions,LocalizeAllActions,RemoveActionParameters,InlineFunctions --top4 MidEnd_.*_EliminateInvalidHeaders --dump %t %s
+// RUN: %qzm-pna --excludeFrontendPasses SideEffectOrdering --excludeFrontendPasses Inline,InlineActions,LocalizeAllActions,RemoveActionParameters,InlineFunctions --top4 MidEnd_.*_EliminateInvalidHeaders --dump %t %s
 // RUN: FileCheck %s --input-file %t/invalid-headers-0001-P4::VESKA::PnaNicMidEnd_*_EliminateInvalidHeaders.p4
 // A control's own variable, when its initializer is not moved into the
 // body, cannot be given one: an error, and the value stays.
-// RUN: %not %qzm-pna --excludeFrontendPasses Inline,InlineActions,LocalizeAllActions,RemoveActionParameters,InlineFunctions -DLOCAL --excludeFrontendPasses MoveInitializers %s 2>&1 \
+// RUN: %not %qzm-pna --excludeFrontendPasses SideEffectOrdering --excludeFrontendPasses Inline,InlineActions,LocalizeAllActions,RemoveActionParameters,InlineFunctions -DLOCAL --excludeFrontendPasses MoveInitializers %s 2>&1 \
 // RUN:   | FileCheck --check-prefix=LOCAL --implicit-check-not=error: %s
 // LOCAL: invalid-headers.p4(59): [--Werror=legacy] error: {{.*}}: Cannot eliminate invalid header
 #include <core.p4>

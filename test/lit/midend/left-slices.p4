@@ -4,7 +4,7 @@
 // signed whole gets its value through the unsigned type of its width; its
 // sign bit does not fit the mask of its type (a warning).
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna -T removeLeftSlices:1 --top4 MidEnd_.*_RemoveLeftSlices --dump %t %s 2>&1 | FileCheck --check-prefix=LOG %s
+// RUN: %qzm-pna --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated --excludeMidendPasses P4::StrengthReduction,P4::PassRepeated -T removeLeftSlices:1 --top4 MidEnd_.*_RemoveLeftSlices --dump %t %s 2>&1 | FileCheck --check-prefix=LOG %s
 // LOG-COUNT-3: Replaced
 // LOG:         warning: 8s0x80: signed value does not fit in 8 bits
 // LOG:         Replaced

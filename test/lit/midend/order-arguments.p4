@@ -3,11 +3,11 @@
 // constructor arguments of instances and constructor calls too. Optional
 // parameters left out at the end get nothing.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses Inline,InlineActions,LocalizeAllActions,RemoveActionParameters,InlineFunctions --excludeMidendPasses MoveActionsToTables --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --top4 MidEnd_.*_OrderArguments --dump %t %s
+// RUN: %qzm-pna --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated,SpecializeAll --excludeFrontendPasses Inline,InlineActions,LocalizeAllActions,RemoveActionParameters,InlineFunctions --excludeMidendPasses MoveActionsToTables --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --top4 MidEnd_.*_OrderArguments --dump %t %s
 // RUN: FileCheck %s --input-file %t/order-arguments-0001-P4::VESKA::PnaNicMidEnd_*_OrderArguments.p4
 // Leaving out an optional parameter before a later argument is legal P4,
 // but has no positional form.
-// RUN: %not %qzm-pna --excludeFrontendPasses Inline,InlineActions,LocalizeAllActions,RemoveActionParameters,InlineFunctions --excludeMidendPasses MoveActionsToTables -DHOLE %s 2>&1 | FileCheck --check-prefix=HOLE --implicit-check-not=error: %s
+// RUN: %not %qzm-pna --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated,SpecializeAll --excludeFrontendPasses Inline,InlineActions,LocalizeAllActions,RemoveActionParameters,InlineFunctions --excludeMidendPasses MoveActionsToTables -DHOLE %s 2>&1 | FileCheck --check-prefix=HOLE --implicit-check-not=error: %s
 // HOLE: order-arguments.p4(47): [--Werror=target-error] error: w.set(value = 8w1): optional parameter first left out before a later argument is not supported on this target
 #include <core.p4>
 #include <pna.p4>

@@ -3,7 +3,7 @@
 // empty one stands for a missing else), any other miss is negated; hit
 // tests and a struct field named miss stay.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses SimplifyDefUse --top4 "MidEnd_.*_RemoveMiss" --dump %t %s
+// RUN: %qzm-pna --excludeFrontendPasses SideEffectOrdering --excludeFrontendPasses SimplifyDefUse --top4 "MidEnd_.*_RemoveMiss" --dump %t %s
 // RUN: FileCheck %s --input-file %t/remove-miss-0001-P4::VESKA::PnaNicMidEnd_*_RemoveMiss.p4
 #include <core.p4>
 struct S { bool miss; }

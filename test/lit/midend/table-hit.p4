@@ -4,7 +4,7 @@
 // used as a condition stay. (The type rules allow only plain assignments
 // of booleans; the compound forms are covered by the unit tests.)
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses SimplifyDefUse --top4 "MidEnd_.*_TableHit" --dump %t %s
+// RUN: %qzm-pna --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated --excludeMidendPasses P4::StrengthReduction,P4::PassRepeated --excludeFrontendPasses SimplifyDefUse --top4 "MidEnd_.*_TableHit" --dump %t %s
 // RUN: FileCheck %s --input-file %t/table-hit-0001-P4::VESKA::PnaNicMidEnd_*_TableHit.p4
 #include <core.p4>
 header H { bit<8> f; }

@@ -115,8 +115,12 @@ class Conversion {
         // Dead-write removal would take the tested assignments away; the
         // inliners would copy the tested actions under other names.
         options.excludeFrontendPasses = true;
+        // The expression and specialization passes would reshape the tested bodies.
         for (const char *name : {"SimplifyDefUse", "Inline", "InlineActions", "LocalizeAllActions",
-                                 "RemoveActionParameters", "InlineFunctions"})
+                                 "RemoveActionParameters", "InlineFunctions", "SideEffectOrdering",
+                                 "P4::PassRepeated", "SpecializeAll", "P4::RemoveOpAssign",
+                                 "RemoveDontcareArgs", "StructInitializers", "DefaultValues",
+                                 "InstantiateDirectCalls"})
             options.frontendPassesToExclude.push_back(cstring(name));
         program = FrontEnd().run(options, program);
         if (program == nullptr || diagnostics.errors() != 0) return false;

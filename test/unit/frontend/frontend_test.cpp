@@ -144,7 +144,9 @@ TEST_F(FrontEndTest, RepeatedSwitchLabels) {
         cstring("WarnAboutUnusedDeclarations"), cstring("UniqueParameters"),
         cstring("P4::ClearTypeMap"), cstring("EvaluatorPass"), cstring("CheckShadowing"),
         cstring("ResetHeaders"), cstring("SimplifySwitch"), cstring("RemoveRedundantParsers"),
-        cstring("SimplifyDefUse")};
+        cstring("SimplifyDefUse"), cstring("P4::PassRepeated"), cstring("RemoveDontcareArgs"),
+        cstring("DefaultValues"), cstring("StructInitializers"), cstring("SideEffectOrdering"),
+        cstring("SpecializeAll")};
     for (const auto& c : cases) {
         BaseCompileContext local;
         AutoCompileContext localGuard(&local);

@@ -54,6 +54,14 @@ TEST(LocalCopyPropagation, ALoopForgetsWhatItWritesBeforeItsBody) {
         "bit<8> t = a; for (bit<8> i = 0; i < 2; i = i + 1) { b = t; t = 3; } a = t;");
     EXPECT_EQ(out.find("b = a;"), std::string::npos) << out;
     EXPECT_EQ(out.find("a = 8w3;"), std::string::npos) << out;
+    // A for-in loop over a range, and a break that leaves it early.
+    out = propagated("bit<8> t = a; for (bit<8> e in 0 .. 3) { b = t; t = e; } a = t;");
+    EXPECT_EQ(out.find("b = a;"), std::string::npos) << out;
+    EXPECT_NE(out.find("a = t"), std::string::npos) << out;
+    out = propagated(
+        "bit<8> t = a; for (bit<8> i = 0; i < 4; i = i + 1) { if (i == b) { t = 1; break; } "
+        "t = 2; } b = t;");
+    EXPECT_NE(out.find("b = t"), std::string::npos) << out;
 }
 
 TEST(LocalCopyPropagation, ADeadAssignmentKeepsItsSideEffect) {
@@ -61,11 +69,40 @@ TEST(LocalCopyPropagation, ADeadAssignmentKeepsItsSideEffect) {
     std::string out = propagated("bit<8> t; t = (bit<8>)count(); b = a;");
     EXPECT_NE(out.find("count();"), std::string::npos) << out;
     EXPECT_EQ(out.find("t = "), std::string::npos) << out;
-    // A side effect under a binary operation cannot stand alone: the
-    // assignment stays instead of stopping the compiler.
-    out = propagated("bit<8> t; t = count() + 8w1; b = a;");
-    EXPECT_EQ(out.find("<stopped>"), std::string::npos) << out;
-    EXPECT_NE(out.find("count()"), std::string::npos) << out;
+}
+
+TEST(LocalCopyPropagation, ADeadValueWhoseSideEffectIsNoCallStays) {
+    // Straight from the parser, as the front end would split the call out:
+    // a side effect under a binary operation cannot stand alone, so the
+    // dead assignment stays instead of stopping the compiler.
+    auto run = preprocessProgram(R"(#include <core.p4>
+extern bit<8> count();
+control C(inout bit<8> a, inout bit<8> b);
+package Top(C c);
+control Pipe(inout bit<8> a, inout bit<8> b) {
+    bit<8> t;
+    bit<8> u;
+    apply { t = count() + 8w1; u = (bit<8>)count(); b = a; }
+}
+Top(Pipe()) main;
+)");
+    std::istringstream in(run.out);
+    Diagnostics diag;
+    const auto* program = P4ParserDriver::parse(in, "test.p4");
+    ASSERT_NE(program, nullptr);
+    TypeMap typeMap;
+    LocalCopyPropagation pass(&typeMap, nullptr,
+                              [](const Visitor_Context*, const IR::Expression*,
+                                 const DeclarationLookup*) { return true; },
+                              false);
+    program = program->apply(pass);
+    ASSERT_NE(program, nullptr) << diag.text();
+    std::string out = toP4(program);
+    EXPECT_NE(out.find("t = count() + 8w1;"), std::string::npos) << out;
+    // A call under a cast is kept alone.
+    EXPECT_EQ(out.find("u = "), std::string::npos) << out;
+    EXPECT_NE(out.find("apply {\n        t = count() + 8w1;\n        count();"), std::string::npos)
+        << out;
 }
 
 }  // namespace P4::Test

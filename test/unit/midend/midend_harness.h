@@ -49,7 +49,10 @@ class MidendTest : public ::testing::Test {
                                            cstring("SimplifyDefUse"), cstring("Inline"),
                                            cstring("InlineActions"), cstring("LocalizeAllActions"),
                                            cstring("RemoveActionParameters"),
-                                           cstring("InlineFunctions")};
+                                           cstring("InlineFunctions"),
+                                           // The tested expressions reach the mid end as written.
+                                           cstring("SideEffectOrdering"),
+                                           cstring("P4::PassRepeated"), cstring("SpecializeAll")};
     }
     void TearDown() override { std::cerr.rdbuf(saved); }
 

@@ -36,7 +36,10 @@ struct MidendProgram {
         // Dead writes and redundant parsers would take the tested code away.
         options.excludeFrontendPasses = true;
         options.frontendPassesToExclude = {cstring("RemoveRedundantParsers"),
-                                           cstring("SimplifyDefUse")};
+                                           cstring("SimplifyDefUse"),
+                                           // The tested expressions reach the mid end as written.
+                                           cstring("SideEffectOrdering"),
+                                           cstring("P4::PassRepeated"), cstring("SpecializeAll")};
         if (!inlining) {
             for (const char* name : {"Inline", "InlineActions", "LocalizeAllActions",
                                      "RemoveActionParameters", "InlineFunctions"})

@@ -91,6 +91,8 @@ TEST(Predication, KeepsTheMeaningOfEveryAction) {
         "if (a) { x = y; y = x + 1; x = y + 1; } else { y = y + x; if (b) { x = 0; y = 0; } }",
         "if (a) { if (b) { y = x; } else { y = 3; } if (p) { x = y; } else { y = x; } }",
         "if (a || p) { x = p ? y : x; if (b) { y = a ? x : 8w9; } }",
+        "if (a) { a = b; x = 1; } else { a = p; x = 2; }",
+        "if (a) { if (b) { a = p; b = p; } x = 1; if (b) { y = 3; } }",
     };
     for (const char* body : bodies) {
         SCOPED_TRACE(body);
@@ -119,7 +121,7 @@ Top(Pipe()) main;
             Env original = start, predicated = start;
             run(before->body, original);
             run(after->body, predicated);
-            for (const char* name : {"x", "y"})
+            for (const char* name : {"x", "y", "a", "b"})
                 EXPECT_EQ(original.at(name), predicated.at(name))
                     << name << " with a b p = " << (bits & 1) << ((bits >> 1) & 1)
                     << ((bits >> 2) & 1) << "\n"

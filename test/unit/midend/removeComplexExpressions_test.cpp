@@ -135,7 +135,7 @@ Top(P()) main;
     // call whose parent is the state gets a block.
     EXPECT_TRUE(contains(parser, "pkt.extract<H>(hdr.h); tmp = pkt.lookahead<bit<16>>(); "
                                  "tmp_0 = hdr.h.a + hdr.h.b; transition select(tmp_0, hdr.h.a) {"));
-    EXPECT_TRUE(contains(parser, "state more { { tmp_1 = (bit<32>)(hdr.h.b * 8w8); "
+    EXPECT_TRUE(contains(parser, "state more { { tmp_1 = (bit<32>)(hdr.h.b << 3); "
                                  "pkt.extract<V>(hdr.v, tmp_1); } transition accept; }"));
 }
 

@@ -1,0 +1,648 @@
+#include "frontends/p4/sideEffectOrdering.h"
+
+#include "frontends/p4/alias.h"
+#include "frontends/p4/cloner.h"
+#include "frontends/p4/methodInstance.h"
+#include "frontends/p4/sideEffects.h"
+#include "frontends/p4/tableApply.h"
+#include "lib/exceptions.h"
+#include "lib/log.h"
+
+namespace P4 {
+
+const IR::Expression* GetWrittenExpressions::everything = new IR::Constant(0);
+
+GetWrittenExpressions::GetWrittenExpressions(TypeMap* typeMap) : typeMap(typeMap) {
+    INTERNAL_CHECK(typeMap != nullptr, "Null typeMap");
+    setName("GetWrittenExpressions");
+}
+
+void GetWrittenExpressions::postorder(const IR::MethodCallExpression* expression) {
+    const MethodInstance* mi = MethodInstance::resolve(expression, this, typeMap);
+    if (const auto* am = mi->to<ApplyMethod>(); am != nullptr && am->isTableApply()) {
+        written.insert(everything);
+        return;
+    }
+    for (const auto* p : mi->substitution.getParametersInArgumentOrder()) {
+        if (p->direction != IR::Direction::Out && p->direction != IR::Direction::InOut) continue;
+        const auto* e = mi->substitution.lookup(p)->expression;
+        LOG3("Expression is modified " << e);
+        written.insert(e);
+    }
+}
+
+DoSimplifyExpressions::DoSimplifyExpressions(TypeMap* typeMap,
+                                             ordered_set<const IR::Expression*>* added)
+    : typeMap(typeMap), added(added) {
+    INTERNAL_CHECK(typeMap != nullptr, "Null typeMap");
+    setName("DoSimplifyExpressions");
+}
+
+Visitor::profile_t DoSimplifyExpressions::init_apply(const IR::Node* root) {
+    auto result = Transform::init_apply(root);
+    root->apply(nameGen);
+    return result;
+}
+
+void DoSimplifyExpressions::end_apply(const IR::Node* root) {
+    INTERNAL_CHECK(toInsert.empty(), "DoSimplifyExpressions::end_apply orphaned declarations");
+    INTERNAL_CHECK(statements.empty(), "DoSimplifyExpressions::end_apply orphaned statements");
+    Transform::end_apply(root);
+}
+
+bool DoSimplifyExpressions::hasSideEffects(const IR::Expression* e) const {
+    return SideEffects::check(e, this, typeMap, getChildContext());
+}
+
+cstring DoSimplifyExpressions::createTemporary(const IR::Type* type) {
+    if (type != nullptr) type = type->getP4Type();
+    INTERNAL_CHECK(type != nullptr && !type->is<IR::Type_Dontcare>(),
+                   "Can't create don't-care temps");
+    cstring name = nameGen.newName("tmp");
+    toInsert.push_back(new IR::Declaration_Variable(IR::ID(name), type));
+    return name;
+}
+
+const IR::Expression* DoSimplifyExpressions::addAssignment(Util::SourceInfo srcInfo,
+                                                           cstring varName,
+                                                           const IR::Expression* expression) {
+    IR::ID id(varName);
+    if (const auto* path = expression->to<IR::PathExpression>())
+        id = IR::ID(Util::SourceInfo(), varName, path->path->name.originalName);
+    const auto* left = new IR::PathExpression(new IR::Path(id));
+    statements.push_back(new IR::AssignmentStatement(srcInfo, left, expression));
+    const auto* copy = left->clone()->to<IR::Expression>();
+    added->insert(copy);
+    return copy;
+}
+
+bool DoSimplifyExpressions::mayAlias(const IR::Expression* left, const IR::Expression* right,
+                                     const Visitor_Context* ctxt) const {
+    ReadsWrites rw;
+    return rw.mayAlias(left, right, ctxt);
+}
+
+bool DoSimplifyExpressions::containsHeaderType(const IR::Type* type) const {
+    if (type->is<IR::Type_Header>()) return true;
+    const auto* st = type->to<IR::Type_Struct>();
+    if (st == nullptr) return false;
+    for (const auto* field : st->fields) {
+        const IR::Type* ft = typeMap->getType(field, true);
+        if (ft->is<IR::Type_Header>() || containsHeaderType(ft)) return true;
+    }
+    return false;
+}
+
+const IR::Node* DoSimplifyExpressions::wrap(const IR::Statement* statement) {
+    statements.push_back(statement);
+    auto* block = new IR::BlockStatement(statements);
+    statements.clear();
+    return block;
+}
+
+bool DoSimplifyExpressions::underArgument() const {
+    return findContext<IR::Argument>() != nullptr;
+}
+
+const IR::Node* DoSimplifyExpressions::postorder(IR::Expression* e) {
+    LOG3("Visiting " << e);
+    typeMap->cloneExpressionProperties(e, getOriginal<IR::Expression>());
+    return e;
+}
+
+const IR::Node* DoSimplifyExpressions::preorder(IR::Operation_Unary* e) {
+    LOG3("Visiting " << e);
+    const IR::Type* type = typeOf(getOriginal<IR::Expression>());
+    visit(e->expr);
+    INTERNAL_CHECK(e->expr != nullptr, "Null expression->expr");
+    setType(e, type);
+    prune();
+    return e;
+}
+
+const IR::Node* DoSimplifyExpressions::preorder(IR::Operation_Binary* e) {
+    LOG3("Visiting " << e);
+    const auto* original = getOriginal<IR::Operation_Binary>();
+    const IR::Type* type = typeOf(original);
+    prune();
+    if (!hasSideEffects(original)) {
+        setType(e, type);
+        return e;
+    }
+    if (hasSideEffects(original->right)) {
+        const IR::Type* leftType = typeOf(original->left);
+        cstring tmp = createTemporary(leftType);
+        visit(e->left);
+        INTERNAL_CHECK(e->left != nullptr, "Null expression->left");
+        e->left = addAssignment(e->srcInfo, tmp, e->left);
+        setType(e->left, leftType);
+    } else {
+        visit(e->left);
+        INTERNAL_CHECK(e->left != nullptr, "Null expression->left");
+    }
+    visit(e->right);
+    setType(e, type);
+    cstring tmp = createTemporary(type);
+    const auto* path = addAssignment(e->srcInfo, tmp, e);
+    setType(path, type);
+    return path;
+}
+
+const IR::Node* DoSimplifyExpressions::shortCircuit(IR::Operation_Binary* e) {
+    LOG3("Visiting " << e);
+    const auto* original = getOriginal<IR::Operation_Binary>();
+    const IR::Type* type = typeOf(original);
+    prune();
+    if (!hasSideEffects(original)) {
+        setType(e, type);
+        return e;
+    }
+    visit(e->left);
+    INTERNAL_CHECK(e->left != nullptr, "Null expression->left");
+    bool isAnd = e->is<IR::LAnd>();
+    const auto* constant = new IR::BoolLiteral(!isAnd);
+    cstring tmp = createTemporary(type);
+    const auto* ifTrue = new IR::AssignmentStatement(
+        e->srcInfo, new IR::PathExpression(new IR::Path(IR::ID(tmp))), constant);
+    auto saved = statements;
+    statements.clear();
+    visit(e->right);
+    const auto* path = addAssignment(e->srcInfo, tmp, e->right);
+    auto* elseBranch = new IR::BlockStatement(statements);
+    statements = saved;
+    const IR::Expression* condition = e->left;
+    if (isAnd) {
+        condition = new IR::LNot(condition);
+        setType(condition, type);
+    }
+    statements.push_back(new IR::IfStatement(e->srcInfo, condition, ifTrue, elseBranch));
+    setType(path, type);
+    return path;
+}
+
+const IR::Node* DoSimplifyExpressions::preorder(IR::Mux* e) {
+    LOG3("Visiting " << e);
+    const IR::Type* type = typeOf(getOriginal<IR::Expression>());
+    prune();
+    visit(e->e0);
+    INTERNAL_CHECK(e->e0 != nullptr, "Null expression->e0");
+    cstring tmp = createTemporary(type);
+    auto saved = statements;
+    statements.clear();
+    visit(e->e1);
+    addAssignment(e->srcInfo, tmp, e->e1);
+    auto* thenBlock = new IR::BlockStatement(statements);
+    statements.clear();
+    visit(e->e2);
+    const auto* path = addAssignment(e->srcInfo, tmp, e->e2);
+    auto* elseBlock = new IR::BlockStatement(statements);
+    statements = saved;
+    statements.push_back(new IR::IfStatement(e->e0, thenBlock, elseBlock));
+    setType(path, type);
+    return path;
+}
+
+// A hit or miss test stays where it is as an if condition (maybe under one
+// negation) or as the value of an assignment.
+bool DoSimplifyExpressions::isTableTestInPlace(const IR::Expression*) const {
+    const Visitor_Context* c = getContext();
+    if (c == nullptr) return false;
+    if (c->node->is<IR::BaseAssignmentStatement>()) return true;
+    if (c->node->is<IR::IfStatement>()) return true;
+    if (c->node->is<IR::LNot>() && c->parent != nullptr && c->parent->node->is<IR::IfStatement>())
+        return true;
+    return false;
+}
+
+const IR::Node* DoSimplifyExpressions::preorder(IR::Member* e) {
+    LOG3("Visiting " << e);
+    const auto* original = getOriginal<IR::Member>();
+    const IR::Type* type = typeOf(original);
+    prune();
+    const IR::Expression* result = e;
+    if (hasSideEffects(original) || underArgument()) {
+        visit(e->expr);
+        INTERNAL_CHECK(e->expr != nullptr, "Null expression->expr");
+        if (TableApplySolver::isHit(original, this, typeMap) != nullptr ||
+            TableApplySolver::isMiss(original, this, typeMap) != nullptr) {
+            if (!isTableTestInPlace(original)) {
+                INTERNAL_CHECK(type->is<IR::Type_Boolean>(), "%1%: not boolean", type);
+                cstring tmp = createTemporary(type);
+                const auto* path = new IR::PathExpression(new IR::Path(IR::ID(tmp)));
+                statements.push_back(new IR::AssignmentStatement(path, e));
+                setType(e, type);
+                result = path->clone()->to<IR::Expression>();
+            }
+        }
+    }
+    setType(result, type);
+    if (isWrite()) typeMap->setLeftValue(result);
+    return result;
+}
+
+const IR::Node* DoSimplifyExpressions::preorder(IR::ArrayIndex* e) {
+    LOG3("Visiting " << e);
+    const auto* original = getOriginal<IR::ArrayIndex>();
+    const IR::Type* type = typeOf(original);
+    prune();
+    if (hasSideEffects(original) || underArgument()) {
+        visit(e->left);
+        INTERNAL_CHECK(e->left != nullptr, "Null expression->left");
+        visit(e->right);
+        INTERNAL_CHECK(e->right != nullptr, "Null expression->right");
+        if (added->count(e->right) == 0 && !e->right->is<IR::Constant>()) {
+            const IR::Type* indexType = typeOf(original->right);
+            cstring tmp = createTemporary(indexType);
+            e->right = addAssignment(e->srcInfo, tmp, e->right);
+            setType(e->right, indexType);
+        }
+    }
+    setType(e, type);
+    if (isWrite()) typeMap->setLeftValue(e);
+    return e;
+}
+
+const IR::Node* DoSimplifyExpressions::preorder(IR::ListExpression* e) {
+    const auto* original = getOriginal<IR::ListExpression>();
+    bool any = false;
+    for (const auto* c : original->components)
+        if (hasSideEffects(c)) {
+            any = true;
+            break;
+        }
+    if (!any) return e;
+    LOG3("Dismantling " << e);
+    prune();
+    IR::Vector<IR::Expression> components;
+    for (size_t i = 0; i < e->components.size(); i++) {
+        const IR::Type* type = typeOf(original->components.at(i));
+        cstring tmp = createTemporary(type);
+        const IR::Expression* c = e->components.at(i);
+        visit(c);
+        const auto* path = addAssignment(e->srcInfo, tmp, c);
+        setType(path, type);
+        components.push_back(path);
+    }
+    e->components = components;
+    setType(e, typeOf(original));
+    return e;
+}
+
+const IR::Node* DoSimplifyExpressions::preorder(IR::StructExpression* e) {
+    const auto* original = getOriginal<IR::StructExpression>();
+    bool any = false;
+    for (const auto* c : original->components)
+        if (hasSideEffects(c->expression)) {
+            any = true;
+            break;
+        }
+    if (!any) return e;
+    LOG3("Dismantling " << e);
+    prune();
+    IR::IndexedVector<IR::NamedExpression> components;
+    for (size_t i = 0; i < e->components.size(); i++) {
+        const IR::NamedExpression* c = e->components.at(i);
+        const IR::Type* type = typeOf(original->components.at(i)->expression);
+        cstring tmp = createTemporary(type);
+        visit(c);
+        const auto* path = addAssignment(e->srcInfo, tmp, c->expression);
+        setType(path, type);
+        components.push_back(new IR::NamedExpression(c->srcInfo, c->name, path));
+    }
+    e->components = components;
+    setType(e, typeOf(original));
+    return e;
+}
+
+const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallExpression* e) {
+    LOG3("Visiting " << e);
+    const auto* original = getOriginal<IR::MethodCallExpression>();
+    const IR::Type* type = typeOf(original);
+    if (!hasSideEffects(original)) return e;
+    prune();
+
+    const MethodInstance* mi = MethodInstance::resolve(original, this, typeMap);
+    GetWrittenExpressions gwe(typeMap);
+    gwe.setCalledBy(this);
+    original->apply(gwe, getChildContext());
+    const auto& parameters = mi->substitution.getParametersInArgumentOrder();
+
+    ordered_set<const IR::Parameter*> useTemporary;
+    ordered_set<const IR::Expression*> written;
+    for (const auto* p : parameters) {
+        if (p->direction == IR::Direction::None) continue;
+        const IR::Argument* argument = mi->substitution.lookup(p);
+        if (gwe.written.count(GetWrittenExpressions::everything) != 0) {
+            LOG3("Detected table application, using temporaries for all parameters "
+                 << argument);
+            for (const auto* q : parameters) useTemporary.insert(q);
+            break;
+        }
+        for (const auto* w : gwe.written) written.insert(w);
+        const IR::Expression* ae = argument->expression;
+        if (hasSideEffects(ae)) {
+            LOG3("Using temporary for " << e << " param " << p << " arg side effect");
+            useTemporary.insert(p);
+        } else if (ae->is<IR::AbstractSlice>() && (p->direction == IR::Direction::Out ||
+                                                   p->direction == IR::Direction::InOut)) {
+            LOG3("Using temporary for " << e << " param " << p << " since it is an out slice");
+            useTemporary.insert(p);
+        } else if (containsHeaderType(typeMap->getType(p, true)) &&
+                   (ae->is<IR::ListExpression>() || ae->is<IR::StructExpression>())) {
+            LOG3("Using temporary for " << e << " param " << p << " assigning tuple to header");
+            useTemporary.insert(p);
+        }
+    }
+    for (const auto* p : parameters) {
+        if (useTemporary.count(p) != 0) continue;
+        const IR::Expression* ae = mi->substitution.lookup(p)->expression;
+        if (typeMap->isCompileTimeConstant(ae)) continue;
+        for (const auto* w : written) {
+            if (w == ae) continue;
+            if (!mayAlias(ae, w, getContext())) continue;
+            LOG3("Using temporary for " << e << " param " << p << " aliasing" << w);
+            if ((p->direction == IR::Direction::Out || p->direction == IR::Direction::InOut) &&
+                warning_enabled(this, ErrorType::WARN_ORDERING))
+                warning(ErrorType::WARN_ORDERING,
+                        "%1%: 'out' argument has fields in common with %2%", ae, w);
+            useTemporary.insert(p);
+            break;
+        }
+    }
+
+    visit(e->method);
+    IR::IndexedVector<IR::StatOrDecl> copyBack;
+    auto* arguments = new IR::Vector<IR::Argument>();
+    for (const auto* p : parameters) {
+        const IR::Argument* argument = mi->substitution.lookup(p);
+        if (p->direction == IR::Direction::None) {
+            arguments->push_back(argument);
+            continue;
+        }
+        bool temp = useTemporary.count(p) != 0;
+        LOG3("Transforming " << argument << " for " << p << (temp ? " with " : " without ")
+                             << "temporary");
+        const IR::Argument* visited = argument;
+        visit(visited);
+        const IR::Expression* argex = visited->expression;
+        INTERNAL_CHECK(argex != nullptr, "Null argex");
+        if (temp) {
+            if (temporaries.count(argex) != 0) {
+                LOG3("Already a temporary " << argex);
+            } else {
+                LOG3("Not a temporary " << argex);
+                const IR::Type* paramType = typeMap->getType(p, true);
+                if (paramType->is<IR::Type_Dontcare>())
+                    paramType = typeOf(argument->expression);
+                cstring tmp = createTemporary(paramType);
+                const auto* path = new IR::PathExpression(new IR::Path(IR::ID(tmp)));
+                setType(path, paramType);
+                typeMap->setLeftValue(path);
+                if (p->direction == IR::Direction::In || p->direction == IR::Direction::InOut) {
+                    const auto* left = path->clone()->to<IR::Expression>();
+                    setType(left, paramType);
+                    typeMap->setLeftValue(left);
+                    statements.push_back(new IR::AssignmentStatement(left, argex));
+                    LOG3(left << " = " << argex);
+                }
+                if (p->direction == IR::Direction::Out || p->direction == IR::Direction::InOut) {
+                    CloneExpressions c1, c2;
+                    const auto* target = argex->apply(c1)->to<IR::Expression>();
+                    const auto* source = path->apply(c2)->to<IR::Expression>();
+                    auto* assign = new IR::AssignmentStatement(target, source);
+                    copyBack.push_back(assign);
+                    LOG3("Will copy out value " << assign);
+                }
+                argex = path;
+            }
+        }
+        arguments->push_back(new IR::Argument(argument->srcInfo, argument->name, argex));
+    }
+
+    const IR::Node* parent = getContext() != nullptr ? getContext()->node : nullptr;
+    bool tableTest = parent != nullptr && parent->is<IR::Member>() &&
+                     (TableApplySolver::isHit(getContext()->original->to<IR::Expression>(), this,
+                                              typeMap) != nullptr ||
+                      TableApplySolver::isMiss(getContext()->original->to<IR::Expression>(),
+                                               this, typeMap) != nullptr ||
+                      TableApplySolver::isActionRun(
+                          getContext()->original->to<IR::Expression>(), this, typeMap) != nullptr);
+    if (!arguments->equiv(*e->arguments)) e->arguments = arguments;
+    setType(e, type);
+
+    const IR::Expression* result = e;
+    if (type->is<IR::Type_Void>() || (parent != nullptr && parent->is<IR::MethodCallStatement>())) {
+        if (!copyBack.empty()) {
+            statements.push_back(new IR::MethodCallStatement(e->srcInfo, e));
+            callMovedOut = true;
+        }
+    } else if (tableTest ||
+               (parent != nullptr && parent->is<IR::AssignmentStatement>() && copyBack.empty())) {
+        // stays in place
+    } else {
+        cstring tmp = createTemporary(type);
+        const auto* path = new IR::PathExpression(new IR::Path(IR::ID(tmp)));
+        statements.push_back(new IR::AssignmentStatement(path, e));
+        const auto* copy = path->clone()->to<IR::Expression>();
+        temporaries.insert(copy);
+        LOG3("Is temporary " << copy);
+        setType(copy, type);
+        LOG3(original << " replaced with " << copy << " = " << e);
+        result = copy;
+    }
+    for (const auto* s : copyBack) statements.push_back(s);
+    return result;
+}
+
+const IR::Node* DoSimplifyExpressions::postorder(IR::BaseAssignmentStatement* s) {
+    if (statements.empty()) return s;
+    return wrap(s);
+}
+
+const IR::Node* DoSimplifyExpressions::postorder(IR::ReturnStatement* s) {
+    if (statements.empty()) return s;
+    return wrap(s);
+}
+
+// The side effects of an initializer in a block or parser state must run
+// before the declaration, not before whatever statement comes next.
+const IR::Node* DoSimplifyExpressions::postorder(IR::Declaration_Variable* d) {
+    if (statements.empty()) return d;
+    const IR::Node* parent = getContext() != nullptr ? getContext()->node : nullptr;
+    if (parent == nullptr || (!parent->is<IR::BlockStatement>() && !parent->is<IR::ParserState>()))
+        return d;
+    auto* result = new IR::IndexedVector<IR::StatOrDecl>(statements);
+    result->push_back(d);
+    statements.clear();
+    return result;
+}
+
+const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallStatement* s) {
+    callMovedOut = false;
+    return s;
+}
+
+const IR::Node* DoSimplifyExpressions::postorder(IR::MethodCallStatement* s) {
+    bool moved = callMovedOut;
+    callMovedOut = false;
+    if (statements.empty()) return s;
+    if (!moved) statements.push_back(s);
+    const IR::Node* result;
+    if (statements.size() == 1)
+        result = statements.at(0);
+    else
+        result = new IR::BlockStatement(statements);
+    statements.clear();
+    return result;
+}
+
+const IR::Node* DoSimplifyExpressions::preorder(IR::IfStatement* s) {
+    visit(s->condition);
+    const IR::Node* result = s;
+    if (!statements.empty()) result = wrap(s);
+    visit(s->ifTrue);
+    if (s->ifFalse != nullptr) visit(s->ifFalse);
+    prune();
+    return result;
+}
+
+const IR::Node* DoSimplifyExpressions::preorder(IR::SwitchStatement* s) {
+    visit(s->expression);
+    const IR::Node* result = s;
+    if (!statements.empty()) result = wrap(s);
+    IR::Vector<IR::SwitchCase> cases;
+    for (const IR::SwitchCase* c : s->cases) {
+        visit(c);
+        cases.push_back(c);
+    }
+    s->cases = cases;
+    prune();
+    return result;
+}
+
+const IR::Node* DoSimplifyExpressions::preorder(IR::SelectExpression* e) {
+    visit(e->select);
+    prune();
+    return e;
+}
+
+const IR::Node* DoSimplifyExpressions::postorder(IR::ParserState* s) {
+    if (s->selectExpression == nullptr || statements.empty()) return s;
+    for (const auto* st : statements) s->components.push_back(st);
+    statements.clear();
+    return s;
+}
+
+const IR::Node* DoSimplifyExpressions::postorder(IR::P4Control* c) {
+    for (const auto* d : toInsert) c->controlLocals.push_back(d);
+    toInsert.clear();
+    return c;
+}
+
+const IR::Node* DoSimplifyExpressions::postorder(IR::P4Parser* p) {
+    for (const auto* d : toInsert) p->parserLocals.push_back(d);
+    toInsert.clear();
+    return p;
+}
+
+const IR::BlockStatement* DoSimplifyExpressions::prependDeclarations(
+    const IR::BlockStatement* body) {
+    if (toInsert.empty()) return body;
+    IR::IndexedVector<IR::StatOrDecl> components;
+    for (const auto* d : toInsert) components.push_back(d);
+    for (const auto* c : body->components) components.push_back(c);
+    toInsert.clear();
+    return new IR::BlockStatement(body->srcInfo, body->annotations, components);
+}
+
+const IR::Node* DoSimplifyExpressions::postorder(IR::P4Action* a) {
+    a->body = prependDeclarations(a->body);
+    return a;
+}
+
+const IR::Node* DoSimplifyExpressions::postorder(IR::Function* f) {
+    f->body = prependDeclarations(f->body);
+    return f;
+}
+
+Visitor::profile_t KeySideEffect::init_apply(const IR::Node* root) {
+    auto result = Transform::init_apply(root);
+    root->apply(nameGen);
+    return result;
+}
+
+const IR::Node* KeySideEffect::preorder(IR::P4Table* table) {
+    if (invokedInKey->count(getOriginal<IR::P4Table>()) != 0) {
+        LOG2("Will not analyze key of " << table);
+        prune();
+    }
+    return table;
+}
+
+const IR::Node* KeySideEffect::preorder(IR::Key* key) {
+    LOG3("Visiting " << key);
+    for (const auto* element : key->keyElements) {
+        if (SideEffects::check(element->expression, this, typeMap, getChildContext())) {
+            LOG3("Will pull out " << key);
+            return key;
+        }
+    }
+    prune();
+    return key;
+}
+
+const IR::Node* KeySideEffect::postorder(IR::KeyElement* element) {
+    LOG3("Extracting key element " << element);
+    const auto* table = findOrigCtxt<IR::P4Table>();
+    INTERNAL_CHECK(table != nullptr, "Null table");
+    TableInsertions*& insertion = insertions[table];
+    if (insertion == nullptr) insertion = new TableInsertions();
+    cstring name = nameGen.newName("key");
+    const IR::Type* type = typeMap->getType(getOriginal<IR::KeyElement>()->expression, true);
+    insertion->declarations.push_back(
+        new IR::Declaration_Variable(IR::ID(Util::SourceInfo(), name, name), type->getP4Type()));
+    insertion->statements.push_back(new IR::AssignmentStatement(
+        element->expression->srcInfo, new IR::PathExpression(new IR::Path(IR::ID(name))),
+        element->expression));
+    element->expression = new IR::PathExpression(new IR::Path(IR::ID(name)));
+    LOG2("Created new key expression " << element);
+    return element;
+}
+
+const IR::Node* KeySideEffect::postorder(IR::P4Table* table) {
+    auto it = insertions.find(getOriginal<IR::P4Table>());
+    if (it == insertions.end()) return table;
+    auto* result = new IR::IndexedVector<IR::Declaration>();
+    for (const auto* d : it->second->declarations) result->push_back(d);
+    result->push_back(table);
+    return result;
+}
+
+const IR::Node* KeySideEffect::doStatement(const IR::Statement* statement,
+                                           const IR::Expression* expression,
+                                           const Visitor_Context* ctxt) {
+    LOG3("Visiting " << getOriginal());
+    HasTableApply hta(typeMap);
+    hta.setCalledBy(this);
+    expression->apply(hta, ctxt);
+    if (hta.appliedTable == nullptr) return statement;
+    auto it = insertions.find(hta.appliedTable);
+    if (it == insertions.end()) return statement;
+    IR::IndexedVector<IR::StatOrDecl> components;
+    for (const auto* s : it->second->statements) components.push_back(s->clone());
+    components.push_back(statement);
+    return new IR::BlockStatement(components);
+}
+
+SideEffectOrdering::SideEffectOrdering(TypeMap* typeMap, bool skipSideEffectOrdering,
+                                       TypeChecking* typeChecking) {
+    setName("SideEffectOrdering");
+    if (typeChecking == nullptr) typeChecking = new TypeChecking(nullptr, typeMap, false);
+    if (skipSideEffectOrdering) return;
+    addPasses({new TypeChecking(nullptr, typeMap, false),
+               new DoSimplifyExpressions(typeMap, &added), typeChecking,
+               new TablesInActions(typeMap), new TablesInKeys(typeMap, &invokedInKey),
+               new KeySideEffect(typeMap, &invokedInKey)});
+}
+
+}  // namespace P4

@@ -1,0 +1,166 @@
+#ifndef FRONTENDS_P4_SIDEEFFECTORDERING_H_
+#define FRONTENDS_P4_SIDEEFFECTORDERING_H_
+
+#include <map>
+#include <set>
+#include <vector>
+
+#include "frontends/common/resolveReferences/referenceMap.h"
+#include "frontends/common/resolveReferences/resolveReferences.h"
+#include "frontends/p4/typeChecking/typeChecker.h"
+#include "frontends/p4/typeChecking/typeMap.h"
+#include "ir/ir.h"
+#include "ir/pass_manager.h"
+#include "ir/visitor.h"
+#include "lib/ordered_map.h"
+#include "lib/ordered_set.h"
+
+namespace P4 {
+
+/// What a call writes: the expressions of its out and inout arguments, or
+/// `everything` when it applies a table.
+class GetWrittenExpressions : public Inspector, public ResolutionContext {
+    TypeMap* typeMap;
+
+ public:
+    static const IR::Expression* everything;
+    ordered_set<const IR::Expression*> written;
+
+    explicit GetWrittenExpressions(TypeMap* typeMap);
+    void postorder(const IR::MethodCallExpression* expression) override;
+};
+
+/// Moves every subexpression with a side effect whose value is used in a
+/// larger expression into an assignment to a fresh temporary placed right
+/// before the statement; passes call arguments through temporaries where
+/// the order of copy-in and copy-out could be seen.
+class DoSimplifyExpressions : public Transform, P4WriteContext, public ResolutionContext {
+    MinimalNameGenerator nameGen;
+    TypeMap* typeMap;
+    ordered_set<const IR::Expression*>* added;
+    IR::IndexedVector<IR::Declaration> toInsert;
+    IR::IndexedVector<IR::StatOrDecl> statements;
+    ordered_set<const IR::Expression*> temporaries;
+    /// Set when the call of a method-call statement was moved into `statements`.
+    bool callMovedOut = false;
+
+    bool hasSideEffects(const IR::Expression* e) const;
+    const IR::Type* typeOf(const IR::Expression* e) const { return typeMap->getType(e, true); }
+    void setType(const IR::Expression* e, const IR::Type* type) { typeMap->setType(e, type); }
+    /// Replaces the statement by a block of the pending statements and itself.
+    const IR::Node* wrap(const IR::Statement* statement);
+    const IR::Node* shortCircuit(IR::Operation_Binary* expression);
+    bool underArgument() const;
+    bool isTableTestInPlace(const IR::Expression* member) const;
+    const IR::BlockStatement* prependDeclarations(const IR::BlockStatement* body);
+
+ public:
+    DoSimplifyExpressions(TypeMap* typeMap, ordered_set<const IR::Expression*>* added);
+
+    cstring createTemporary(const IR::Type* type);
+    const IR::Expression* addAssignment(Util::SourceInfo srcInfo, cstring varName,
+                                        const IR::Expression* expression);
+    bool mayAlias(const IR::Expression* left, const IR::Expression* right,
+                  const Visitor_Context* ctxt) const;
+    bool containsHeaderType(const IR::Type* type) const;
+
+    profile_t init_apply(const IR::Node* root) override;
+    void end_apply(const IR::Node* root) override;
+
+    const IR::Node* preorder(IR::Literal* e) override {
+        prune();
+        return e;
+    }
+    const IR::Node* preorder(IR::ConstructorCallExpression* e) override {
+        prune();
+        return e;
+    }
+    const IR::Node* preorder(IR::Property* p) override {
+        prune();
+        return p;
+    }
+    const IR::Node* preorder(IR::Annotation* a) override {
+        prune();
+        return a;
+    }
+    const IR::Node* preorder(IR::Operation_Unary* e) override;
+    const IR::Node* preorder(IR::Operation_Binary* e) override;
+    const IR::Node* preorder(IR::LAnd* e) override { return shortCircuit(e); }
+    const IR::Node* preorder(IR::LOr* e) override { return shortCircuit(e); }
+    const IR::Node* preorder(IR::Mux* e) override;
+    const IR::Node* preorder(IR::Member* e) override;
+    const IR::Node* preorder(IR::ArrayIndex* e) override;
+    const IR::Node* preorder(IR::ListExpression* e) override;
+    const IR::Node* preorder(IR::StructExpression* e) override;
+    const IR::Node* preorder(IR::MethodCallExpression* e) override;
+    const IR::Node* postorder(IR::Expression* e) override;
+
+    const IR::Node* postorder(IR::BaseAssignmentStatement* s) override;
+    const IR::Node* postorder(IR::ReturnStatement* s) override;
+    const IR::Node* postorder(IR::Declaration_Variable* d) override;
+    const IR::Node* preorder(IR::MethodCallStatement* s) override;
+    const IR::Node* postorder(IR::MethodCallStatement* s) override;
+    const IR::Node* preorder(IR::IfStatement* s) override;
+    const IR::Node* preorder(IR::SwitchStatement* s) override;
+    const IR::Node* preorder(IR::SelectExpression* e) override;
+    const IR::Node* postorder(IR::ParserState* s) override;
+    const IR::Node* postorder(IR::P4Control* c) override;
+    const IR::Node* postorder(IR::P4Parser* p) override;
+    const IR::Node* postorder(IR::P4Action* a) override;
+    const IR::Node* postorder(IR::Function* f) override;
+};
+
+/// Computes the key of a table with side effects into variables declared
+/// before it, assigned before every application of the table.
+class KeySideEffect : public Transform, public ResolutionContext {
+    struct TableInsertions {
+        std::vector<const IR::Declaration_Variable*> declarations;
+        std::vector<const IR::AssignmentStatement*> statements;
+    };
+    MinimalNameGenerator nameGen;
+    TypeMap* typeMap;
+    std::map<const IR::P4Table*, TableInsertions*> insertions;
+    std::set<const IR::P4Table*>* invokedInKey;
+
+ public:
+    KeySideEffect(TypeMap* typeMap, std::set<const IR::P4Table*>* invokedInKey)
+        : typeMap(typeMap), invokedInKey(invokedInKey) {
+        setName("KeySideEffect");
+    }
+    profile_t init_apply(const IR::Node* root) override;
+    virtual const IR::Node* doStatement(const IR::Statement* statement,
+                                        const IR::Expression* expression,
+                                        const Visitor_Context* ctxt);
+
+    const IR::Node* preorder(IR::P4Table* table) override;
+    const IR::Node* preorder(IR::Key* key) override;
+    const IR::Node* postorder(IR::KeyElement* element) override;
+    const IR::Node* postorder(IR::P4Table* table) override;
+    const IR::Node* postorder(IR::MethodCallStatement* s) override {
+        return doStatement(s, s->methodCall, getContext());
+    }
+    const IR::Node* postorder(IR::IfStatement* s) override {
+        return doStatement(s, s->condition, getContext());
+    }
+    const IR::Node* postorder(IR::SwitchStatement* s) override {
+        return doStatement(s, s->expression, getContext());
+    }
+    const IR::Node* postorder(IR::BaseAssignmentStatement* s) override {
+        return doStatement(s, s->right, getContext());
+    }
+};
+
+/// Makes the order of evaluation explicit, repeated until nothing changes.
+class SideEffectOrdering : public PassRepeated {
+    /// Only asked for membership, never walked.
+    std::set<const IR::P4Table*> invokedInKey;
+    ordered_set<const IR::Expression*> added;
+
+ public:
+    SideEffectOrdering(TypeMap* typeMap, bool skipSideEffectOrdering,
+                       TypeChecking* typeChecking = nullptr);
+};
+
+}  // namespace P4
+
+#endif  // FRONTENDS_P4_SIDEEFFECTORDERING_H_

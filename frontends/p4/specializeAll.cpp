@@ -1,0 +1,264 @@
+#include "frontends/p4/specializeAll.h"
+
+#include "frontends/common/constantFolding.h"
+#include "frontends/p4/enumInstance.h"
+#include "frontends/p4/methodInstance.h"
+#include "frontends/p4/substituteParameters.h"
+#include "frontends/p4/typeChecking/typeChecker.h"
+#include "frontends/p4/unusedDeclarations.h"
+#include "lib/exceptions.h"
+#include "lib/log.h"
+
+namespace P4 {
+
+namespace {
+
+/// A constructor-call argument becomes an instance local to the copy.
+const IR::Argument* convertArgument(const IR::Argument* argument, SpecializationInfo* info,
+                                    const IR::Parameter* param, NameGenerator* nameGen) {
+    const auto* call = argument->expression->to<IR::ConstructorCallExpression>();
+    if (call == nullptr) return argument;
+    cstring name = nameGen->newName(param->name.name.string());
+    IR::ID id(param->srcInfo, name, param->name.name);
+    info->declarations.push_back(new IR::Declaration_Instance(
+        param->srcInfo, id, IR::Vector<IR::Annotation>(), call->constructedType, call->arguments));
+    return new IR::Argument(argument->srcInfo, argument->name,
+                            new IR::PathExpression(new IR::Path(id)));
+}
+
+}  // namespace
+
+SpecializationInfo::SpecializationInfo(const IR::Node* invocation, const IR::IContainer* cont,
+                                       const IR::Node* insertion)
+    : specialized(cont),
+      constructorArguments(new IR::Vector<IR::Argument>()),
+      invocation(invocation),
+      insertBefore(insertion) {
+    INTERNAL_CHECK(cont != nullptr, "Null cont");
+    INTERNAL_CHECK(invocation != nullptr, "Null invocation");
+    INTERNAL_CHECK(insertion != nullptr, "Null insertion");
+}
+
+const IR::Type_Declaration* SpecializationInfo::synthesize(const DeclarationLookup* refMap) const {
+    ParameterSubstitution substitution;
+    substitution.populate(specialized->getConstructorParameters(), constructorArguments);
+    TypeVariableSubstitution bindings;
+    bindings.setBindings(invocation, specialized->getTypeParameters(), typeArguments);
+    SubstituteParameters substitute(refMap, &substitution, &bindings);
+    const auto* clone = specialized->getNode()->apply(substitute);
+    INTERNAL_CHECK(clone != nullptr, "Null clone");
+    const IR::Type_Declaration* result = nullptr;
+    if (const auto* parser = clone->to<IR::P4Parser>()) {
+        const auto* type =
+            new IR::Type_Parser(IR::ID(Util::SourceInfo(), name, name), parser->type->annotations,
+                                new IR::TypeParameters(), parser->type->applyParams);
+        IR::IndexedVector<IR::Declaration> locals = declarations;
+        for (const auto* d : parser->parserLocals) locals.push_back(d);
+        result = new IR::P4Parser(IR::ID(Util::SourceInfo(), name, name), type,
+                                  new IR::ParameterList(), locals, parser->states);
+    } else if (const auto* control = clone->to<IR::P4Control>()) {
+        const auto* type = new IR::Type_Control(IR::ID(Util::SourceInfo(), name, name),
+                                                control->type->annotations,
+                                                new IR::TypeParameters(),
+                                                control->type->applyParams);
+        IR::IndexedVector<IR::Declaration> locals = declarations;
+        for (const auto* d : control->controlLocals) locals.push_back(d);
+        result = new IR::P4Control(IR::ID(Util::SourceInfo(), name, name), type,
+                                   new IR::ParameterList(), locals, control->body);
+    } else {
+        INTERNAL_BUG("%1%: unexpected type", specialized);
+    }
+    LOG2("Created " << result);
+    return result;
+}
+
+namespace {
+
+SpecializationInfo* newInfo(const IR::Node* invocation, const IR::IContainer* container,
+                            const IR::Node* insertion, NameGenerator* nameGen) {
+    LOG2("Will specialize " << IR::dbp(invocation) << " of " << IR::dbp(container->getNode())
+                            << " inserted after " << IR::dbp(insertion));
+    auto* info = new SpecializationInfo(invocation, container, insertion);
+    const auto* decl = container->getNode()->to<IR::IDeclaration>();
+    INTERNAL_CHECK(decl != nullptr, "Null declaration");
+    info->name = nameGen->newName(decl->getName().name.string());
+    return info;
+}
+
+void bindArguments(SpecializationInfo* info, const IR::Vector<IR::Argument>* arguments,
+                   const ParameterSubstitution& substitution, NameGenerator* nameGen) {
+    for (const auto* a : *arguments) {
+        const IR::Parameter* param = nullptr;
+        for (const auto* p : substitution.getParametersInArgumentOrder())
+            if (substitution.lookup(p) == a) param = p;
+        INTERNAL_CHECK(param != nullptr, "Null param");
+        info->constructorArguments->push_back(convertArgument(a, info, param, nameGen));
+    }
+}
+
+}  // namespace
+
+void SpecializationMap::addSpecialization(const IR::ConstructorCallExpression* invocation,
+                                          const IR::IContainer* container,
+                                          const IR::Node* insertion, DeclarationLookup* lookup,
+                                          NameGenerator* nameGen) {
+    auto* info = newInfo(invocation, container, insertion, nameGen);
+    const auto* ccc = ConstructorCall::resolve(invocation, lookup, typeMap)
+                          ->to<ContainerConstructorCall>();
+    INTERNAL_CHECK(ccc != nullptr, "Null ccc");
+    info->typeArguments = ccc->typeArguments;
+    bindArguments(info, invocation->arguments, ccc->substitution, nameGen);
+    if (specializations.count(invocation) == 0) specializations.emplace(invocation, info);
+}
+
+void SpecializationMap::addSpecialization(const IR::Declaration_Instance* invocation,
+                                          const IR::IContainer* container,
+                                          const IR::Node* insertion, DeclarationLookup* lookup,
+                                          NameGenerator* nameGen) {
+    auto* info = newInfo(invocation, container, insertion, nameGen);
+    if (const auto* ts = invocation->type->to<IR::Type_Specialized>()) {
+        info->typeArguments = ts->arguments;
+    } else {
+        info->typeArguments = new IR::Vector<IR::Type>();
+        INTERNAL_CHECK(invocation->type->is<IR::Type_Name>(), "Null type");
+    }
+    const Instantiation* inst = Instantiation::resolve(invocation, lookup, typeMap);
+    bindArguments(info, invocation->arguments, inst->substitution, nameGen);
+    if (specializations.count(invocation) == 0) specializations.emplace(invocation, info);
+}
+
+IR::Vector<IR::Node>* SpecializationMap::getSpecializations(
+    const IR::Node* node, const DeclarationLookup* refMap) const {
+    IR::Vector<IR::Node>* result = nullptr;
+    for (const auto& [invocation, info] : specializations) {
+        if (info->insertBefore != node) continue;
+        const auto* copy = info->synthesize(refMap);
+        LOG2("Will insert " << IR::dbp(copy) << " before " << IR::dbp(node));
+        if (result == nullptr) result = new IR::Vector<IR::Node>();
+        result->push_back(copy);
+    }
+    return result;
+}
+
+Visitor::profile_t FindSpecializations::init_apply(const IR::Node* root) {
+    auto result = Inspector::init_apply(root);
+    specMap->specializations.clear();
+    root->apply(nameGen);
+    return result;
+}
+
+bool FindSpecializations::noParameters(const IR::IContainer* container) const {
+    return container->getTypeParameters()->parameters.empty() &&
+           container->getConstructorParameters()->parameters.empty();
+}
+
+bool FindSpecializations::isSimpleConstant(const IR::Expression* expression) const {
+    INTERNAL_CHECK(expression != nullptr, "Null expr");
+    if (expression->is<IR::Constant>() || expression->is<IR::BoolLiteral>()) return true;
+    if (const auto* list = expression->to<IR::ListExpression>()) {
+        for (const auto* c : list->components)
+            if (!isSimpleConstant(c)) return false;
+        return true;
+    }
+    if (EnumInstance::resolve(expression, specMap->typeMap) != nullptr) return true;
+    if (const auto* cce = expression->to<IR::ConstructorCallExpression>()) {
+        for (const auto* a : *cce->arguments)
+            if (!isSimpleConstant(a->expression)) return false;
+        return true;
+    }
+    return false;
+}
+
+const IR::Node* FindSpecializations::findInsertionPoint() const {
+    if (const auto* p = findContext<IR::P4Parser>()) return p;
+    if (const auto* c = findContext<IR::P4Control>()) return c;
+    if (const auto* d = findContext<IR::Declaration_Instance>()) return d;
+    return nullptr;
+}
+
+void FindSpecializations::postorder(const IR::ConstructorCallExpression* expression) {
+    if (expression->arguments->empty() && !expression->constructedType->is<IR::Type_Specialized>())
+        return;
+    const auto* ccc = ConstructorCall::resolve(expression, this, specMap->typeMap)
+                          ->to<ContainerConstructorCall>();
+    if (ccc == nullptr) return;
+    for (const auto* a : *expression->arguments)
+        if (!isSimpleConstant(a->expression)) return;
+    const IR::Node* insertion = findInsertionPoint();
+    if (ccc->container->is<IR::Type_Package>()) return;
+    specMap->addSpecialization(expression, ccc->container, insertion, this, &nameGen);
+}
+
+void FindSpecializations::postorder(const IR::Declaration_Instance* instance) {
+    if (instance->arguments->empty() && !instance->type->is<IR::Type_Specialized>()) return;
+    specMap->typeMap->getType(instance, true);
+    for (const auto* a : *instance->arguments)
+        if (!isSimpleConstant(a->expression)) return;
+    const IR::Path* path = nullptr;
+    if (const auto* tn = instance->type->to<IR::Type_Name>())
+        path = tn->path;
+    else if (const auto* ts = instance->type->to<IR::Type_Specialized>())
+        path = ts->baseType->path;
+    else
+        INTERNAL_BUG("%1%: unexpected type", instance->type);
+    const IR::IDeclaration* decl = getDeclaration(path, true);
+    if (!decl->is<IR::P4Parser>() && !decl->is<IR::P4Control>()) return;
+    const IR::Node* insertion = findInsertionPoint();
+    if (insertion == nullptr) insertion = instance;
+    specMap->addSpecialization(instance, decl->to<IR::IContainer>(), insertion, this, &nameGen);
+}
+
+Visitor::profile_t Specialize::init_apply(const IR::Node* root) {
+    auto result = Transform::init_apply(root);
+    refMap.clear();
+    ResolveReferences resolve(&refMap);
+    root->apply(resolve);
+    return result;
+}
+
+const IR::Node* Specialize::postorder(IR::ConstructorCallExpression* expression) {
+    auto it = specMap->specializations.find(getOriginal());
+    if (it == specMap->specializations.end() || it->second->name.isNullOrEmpty())
+        return expression;
+    const auto* type = new IR::Type_Name(IR::ID(it->second->name));
+    auto* result = new IR::ConstructorCallExpression(type, new IR::Vector<IR::Argument>());
+    LOG2("Replaced " << expression << " with " << result);
+    return result;
+}
+
+const IR::Node* Specialize::postorder(IR::Declaration_Instance* instance) {
+    const IR::Node* result = instance;
+    auto it = specMap->specializations.find(getOriginal());
+    if (it != specMap->specializations.end() && !it->second->name.isNullOrEmpty()) {
+        auto* replaced = new IR::Declaration_Instance(
+            instance->srcInfo, instance->name, instance->annotations,
+            new IR::Type_Name(IR::ID(it->second->name)), new IR::Vector<IR::Argument>(),
+            instance->initializer);
+        LOG2("Replaced " << instance << " with " << replaced);
+        result = replaced;
+    }
+    return instantiate(result);
+}
+
+const IR::Node* Specialize::instantiate(const IR::Node* node) {
+    auto* copies = specMap->getSpecializations(getOriginal(), &refMap);
+    if (copies == nullptr) return node;
+    LOG2(copies->size() << " instantiations before " << IR::dbp(node));
+    copies->push_back(node);
+    return copies;
+}
+
+SpecializeAll::SpecializeAll(TypeMap* typeMap, FrontEndPolicy* policy) {
+    setName("SpecializeAll");
+    setStopOnError(true);
+    specMap.typeMap = typeMap;
+    addPasses({new ConstantFolding(typeMap, true, nullptr, policy->getConstantFoldingPolicy()),
+               new TypeChecking(nullptr, typeMap, false), new FindSpecializations(&specMap),
+               new Specialize(&specMap), new TypeInference(typeMap, false, true, false),
+               // Only copying leaves declarations behind; a program with nothing
+               // to copy keeps its unused declarations for the later removal.
+               new PassIf([this] { return !specMap.specializations.empty(); },
+                          {new RemoveAllUnusedDeclarations(*policy, false)})});
+}
+
+}  // namespace P4
