@@ -89,6 +89,8 @@ ParseAnnotations::HandlerMap ParseAnnotations::standardHandlers() {
         {IR::Annotation::noWarnAnnotation, parseExpression},
         {IR::Annotation::lengthAnnotation, parseExpression},
         {IR::Annotation::matchAnnotation, parseExpression},
+        // An entry's priority, which the back end reads as a constant.
+        {"priority"_cs, parseExpression},
         {IR::Annotation::pkginfoAnnotation, parseKvList},
         {IR::Annotation::synchronousAnnotation, parseExpressionList},
         {IR::Annotation::fieldListAnnotation, parseExpressionList},

@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
         Rejected{R"(
     action a() {}
     table t { key = { hdr.eth.type: exact; } actions = { a; }
-              const entries = { (1) : a() @priority(10); } }
+              const entries = { (1) : a() @priority(meta.x); } }
     apply { t.apply(); })",
                  "Invalid priority value @priority; must be constant."},
         Rejected{R"(
