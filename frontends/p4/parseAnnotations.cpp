@@ -89,8 +89,12 @@ ParseAnnotations::HandlerMap ParseAnnotations::standardHandlers() {
         {IR::Annotation::noWarnAnnotation, parseExpression},
         {IR::Annotation::lengthAnnotation, parseExpression},
         {IR::Annotation::matchAnnotation, parseExpression},
-        // An entry's priority, which the back end reads as a constant.
-        {"priority"_cs, parseExpression},
+        // An entry's priority, which the back end reads as a constant; a
+        // bare @priority elsewhere is left as it stands.
+        {"priority"_cs,
+         [](IR::Annotation* annotation) {
+             return !annotation->getUnparsed().empty() && parseExpression(annotation);
+         }},
         {IR::Annotation::pkginfoAnnotation, parseKvList},
         {IR::Annotation::synchronousAnnotation, parseExpressionList},
         {IR::Annotation::fieldListAnnotation, parseExpressionList},
