@@ -151,6 +151,21 @@ void ProgramStructure::createMain() {
     declarations->push_back(result);
 }
 
+bool ProgramStructure::isHeader(const IR::ConcreteHeaderRef *reference) const {
+    cstring name = reference->ref->name.name;
+    if (headers.contains(name) || stacks.contains(name)) return true;
+    if (metadata.contains(name)) return false;
+    INTERNAL_BUG("Unexpected reference %1%", reference);
+}
+
+const IR::Expression *ProgramStructure::paramReference(const IR::Parameter *param) {
+    auto *result = new IR::PathExpression(param->name);
+    const auto *typeName = param->type->checkedTo<IR::Type_Name>();
+    const auto *p414Type = types.get(typeName->path->name.name);
+    result->type = p414Type ? static_cast<const IR::Type *>(p414Type) : param->type;
+    return result;
+}
+
 // The steps below come with the builders of the blocks they make.
 #define NOT_YET(what) INTERNAL_UNIMPLEMENTED("P4_14 conversion: %1% is not built yet", what)
 
@@ -237,10 +252,9 @@ std::vector<const IR::FieldList *> ProgramStructure::getFieldLists(
     const IR::FieldListCalculation *) {
     NOT_YET("getFieldLists");
 }
-const IR::Expression *ProgramStructure::paramReference(const IR::Parameter *) {
-    NOT_YET("paramReference");
-}
 const IR::Vector<IR::Expression> *ProgramStructure::listIndexes(cstring, cstring) const {
+    // Without preserved field lists no field belongs to one.
+    if (preservedFieldLists.empty()) return nullptr;
     NOT_YET("listIndexes");
 }
 const IR::Vector<IR::Argument> *ProgramStructure::createApplyArguments(cstring) {

@@ -225,6 +225,8 @@ class ProgramStructure {
         const IR::FieldListCalculation *flc);
     virtual const IR::Expression *paramReference(const IR::Parameter *param);
     virtual const IR::Vector<IR::Expression> *listIndexes(cstring header, cstring field) const;
+    /// Whether the reference names a header instance or stack, not metadata.
+    bool isHeader(const IR::ConcreteHeaderRef *reference) const;
     virtual const IR::Vector<IR::Argument> *createApplyArguments(cstring control);
     /// Includes v1model.p4 of the current version.
     virtual void loadModel();
