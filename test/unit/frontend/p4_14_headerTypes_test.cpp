@@ -1,0 +1,131 @@
+// The P4_16 types and structures made for the header types and instances
+// of a P4_14 program.
+
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "frontends/p4-14/fromv1.0/converters.h"
+#include "frontends/p4-14/fromv1.0/programStructure.h"
+#include "frontends/p4/toP4/toP4.h"
+#include "frontends/parsers/p4-14/parserDriver.h"
+#include "lib/compile_context.h"
+#include "lib/error.h"
+
+namespace P4::Test {
+namespace {
+
+struct Converted {
+    BaseCompileContext context;
+    AutoCompileContext guard{&context};
+    P4V1::Converter converter;
+    std::string text;
+    unsigned errors() { return context.errorReporter().getErrorCount(); }
+    unsigned warnings() { return context.errorReporter().getWarningCount(); }
+
+    explicit Converted(const std::string &source) {
+        std::istringstream in(source);
+        const auto *program = V1::V1ParserDriver::parse(in, "t.p4", 1);
+        EXPECT_NE(program, nullptr);
+        if (program == nullptr) return;
+        program->apply(converter);
+        if (errors() != 0) return;
+        // What loading the model records, without its declarations.
+        auto *structure = converter.structure;
+        for (auto *names : {&structure->metadataTypesExcluded, &structure->metadataTypesInHeaders,
+                            &structure->headerTypesExcluded, &structure->headerTypesInHeaders,
+                            &structure->parameterTypes})
+            names->insert("standard_metadata_t"_cs);
+        converter.structure->createTypes();
+        converter.structure->createStructures();
+        for (const auto *declaration : *converter.structure->declarations)
+            text += toP4(declaration->to<IR::Type_Declaration>()) + "\n";
+    }
+};
+
+std::string squeezed(std::string text) {
+    std::string out;
+    bool space = false;
+    for (char c : text) {
+        if (c == ' ' || c == '\n' || c == '\t') {
+            space = true;
+            continue;
+        }
+        if (space && !out.empty()) out += ' ';
+        space = false;
+        out += c;
+    }
+    return out;
+}
+
+TEST(P4_14HeaderTypes, TypesInInstanceOrderAndStructuresInNameOrder) {
+    Converted c(R"(
+header_type t1 { fields { a : 8; } }
+header_type t2 { fields { b : 16; } }
+header_type h_t { fields { x : 8; y : 8; } }
+metadata t1 m2;
+metadata t2 m1;
+metadata t2 m3;
+header h_t eth;
+header h_t stk[4];
+parser start { return ingress; }
+control ingress { }
+)");
+    ASSERT_EQ(c.errors(), 0u);
+    std::string text = squeezed(c.text);
+    // m1's type first; t2 only once.
+    auto t2 = text.find("struct t2");
+    auto t1 = text.find("struct t1");
+    ASSERT_NE(t2, std::string::npos);
+    ASSERT_NE(t1, std::string::npos);
+    EXPECT_LT(t2, t1);
+    EXPECT_EQ(text.find("struct t2", t2 + 1), std::string::npos);
+    EXPECT_NE(text.find("header h_t { bit<8> x; bit<8> y; }"), std::string::npos) << text;
+    EXPECT_NE(text.find("struct metadata { @name(\".m1\") t2 m1; @name(\".m2\") t1 m2; "
+                        "@name(\".m3\") t2 m3; }"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("struct headers { @name(\".eth\") h_t eth; @name(\".stk\") h_t[4] stk; }"),
+              std::string::npos)
+        << text;
+}
+
+TEST(P4_14HeaderTypes, VarbitInMetadataIsAnError) {
+    Converted c(R"(
+header_type v_t { fields { a : 8; b : *; } length : a; max_length : 8; }
+metadata v_t m;
+parser start { return ingress; }
+control ingress { }
+)");
+    EXPECT_EQ(c.errors(), 1u);
+}
+
+TEST(P4_14HeaderTypes, VarbitHeaderFieldTakesItsMaximum) {
+    Converted c(R"(
+header_type v_t { fields { a : 8; b : 8; c : *; } length : b * 4; max_length : 40; }
+header v_t v;
+parser start { return ingress; }
+control ingress { }
+)");
+    ASSERT_EQ(c.errors(), 0u);
+    std::string text = squeezed(c.text);
+    EXPECT_NE(text.find("varbit<304> c;"), std::string::npos) << text;
+    EXPECT_EQ(text.find("max_length"), std::string::npos) << text;
+}
+
+TEST(P4_14HeaderTypes, SameNamedHeaderAndMetadataWarn) {
+    Converted c(R"(
+header_type t { fields { a : 8; } }
+metadata t x;
+header t x;
+parser start { return ingress; }
+control ingress { }
+)");
+    EXPECT_EQ(c.errors(), 0u);
+    EXPECT_EQ(c.warnings(), 1u);
+    EXPECT_NE(squeezed(c.text).find("struct metadata { @name(\".x\") t x; }"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace P4::Test
