@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "frontends/p4-14/fromv1.0/converters.h"
+#include "ir/annotations.h"
 #include "lib/big_int.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
@@ -320,6 +321,55 @@ void ValidateLenExpr::postorder(const IR::PathExpression *expression) {
     error(ErrorType::ERR_INVALID,
           "%1%: header length must depend only on fields prior to the varbit field %2%",
           expression, varbitField);
+}
+
+bool FixupExtern::preorder(IR::Type_Extern *type) {
+    INTERNAL_CHECK(oldName.isNullOrEmpty(), "Nested extern");
+    oldName = type->name.name;
+    return true;
+}
+
+bool FixupExtern::preorder(IR::Type_MethodBase *type) {
+    INTERNAL_CHECK(typeParams == nullptr, "recursion failure");
+    typeParams = type->typeParameters->clone();
+    return true;
+}
+
+// A field-list-calculation parameter becomes a type parameter of the method.
+bool FixupExtern::preorder(IR::Parameter *parameter) {
+    INTERNAL_CHECK(typeParams != nullptr, "recursion failure");
+    if (parameter->type->is<IR::Type_FieldListCalculation>()) {
+        auto *var = new IR::Type_Var(parameter->srcInfo,
+                                     IR::ID(structure->makeUniqueName("FL"_cs)));
+        parameter->type = var;
+        typeParams->parameters.push_back(var);
+    }
+    return false;
+}
+
+void FixupExtern::postorder(IR::Type_MethodBase *type) {
+    INTERNAL_CHECK(typeParams != nullptr, "recursion failure");
+    if (!(*typeParams == *type->typeParameters)) type->typeParameters = typeParams;
+    typeParams = nullptr;
+}
+
+void FixupExtern::postorder(IR::Method *method) {
+    if (method->name.name == oldName) method->name = IR::ID(method->name.srcInfo, newName);
+}
+
+void FixupExtern::postorder(IR::Type_Extern *type) {
+    if (type->name.name != newName) {
+        IR::Annotations::addIfNew(
+            type->annotations,
+            new IR::Annotation(type->srcInfo, IR::ID(IR::Annotation::nameAnnotation),
+                               {new IR::StringLiteral(type->srcInfo, oldName)}, false));
+        type->name = IR::ID(type->name.srcInfo, newName);
+    }
+    IR::Vector<IR::Argument> none;
+    if (type->lookupMethod(type->name, &none) == nullptr)
+        type->methods.push_back(new IR::Method(
+            type->name, new IR::Type_Method(new IR::TypeParameters(), nullptr,
+                                            new IR::ParameterList(), type->name.name)));
 }
 
 const IR::Node *AdjustLengths::postorder(IR::PathExpression *expression) {

@@ -72,6 +72,27 @@ class ValidateLenExpr : public Inspector {
     void postorder(const IR::PathExpression *expression) override;
 };
 
+/// Turns a P4_14 extern type into a P4_16 extern type named `newName`.
+class FixupExtern : public Modifier {
+    ProgramStructure *structure;
+    cstring oldName;
+    cstring newName;
+    /// The type parameters being built for the method type now visited.
+    IR::TypeParameters *typeParams = nullptr;
+
+ public:
+    FixupExtern(ProgramStructure *structure, cstring newName)
+        : structure(structure), newName(newName) {
+        setName("FixupExtern");
+    }
+    bool preorder(IR::Parameter *parameter) override;
+    bool preorder(IR::Type_MethodBase *type) override;
+    void postorder(IR::Type_MethodBase *type) override;
+    void postorder(IR::Method *method) override;
+    bool preorder(IR::Type_Extern *type) override;
+    void postorder(IR::Type_Extern *type) override;
+};
+
 /// Names inside a length annotation become bit<32> values.
 class AdjustLengths : public Transform {
  public:

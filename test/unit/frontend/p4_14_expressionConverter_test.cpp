@@ -184,3 +184,52 @@ TEST(P4_14TypeConverter, BadLengthsAndMaximaAreErrors) {
 
 }  // namespace
 }  // namespace P4::Test
+
+namespace P4::Test {
+namespace {
+
+// extern e { e(bit<8> x); void m(<calculation> a, <calculation> b); }
+const IR::Type_Extern *calculationExtern() {
+    auto method = [](const char *name, std::initializer_list<const IR::Type *> types) {
+        auto *params = new IR::ParameterList();
+        int n = 0;
+        for (const auto *type : types)
+            params->parameters.push_back(new IR::Parameter(
+                IR::ID(cstring("p" + std::to_string(n++))), IR::Direction::None, type));
+        return new IR::Method(IR::ID(name), new IR::Type_Method(new IR::TypeParameters(),
+                                                                nullptr, params, cstring(name)));
+    };
+    IR::Vector<IR::Method> methods;
+    methods.push_back(method("e", {IR::Type_Bits::get(8)}));
+    methods.push_back(method("m", {new IR::Type_FieldListCalculation(),
+                                   new IR::Type_FieldListCalculation()}));
+    return new IR::Type_Extern(Util::SourceInfo(), IR::ID("e"), new IR::TypeParameters(),
+                               methods, IR::Vector<IR::Annotation>());
+}
+
+TEST(P4_14FixupExtern, RenamesAddsAConstructorAndMakesCalculationsGeneric) {
+    BaseCompileContext context;
+    AutoCompileContext guard(&context);
+    ProgramStructure structure;
+    P4V1::FixupExtern fixup(&structure, "e_0"_cs);
+    const auto *result = calculationExtern()->apply(fixup)->to<IR::Type_Extern>();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->name.name, "e_0");
+    ASSERT_EQ(result->annotations.size(), 1u);
+    EXPECT_EQ(result->annotations.at(0)->getName(), "e");
+    // The old constructor renamed, and one without arguments added.
+    ASSERT_EQ(result->methods.size(), 3u);
+    EXPECT_EQ(result->methods.at(0)->name.name, "e_0");
+    EXPECT_EQ(result->methods.at(2)->name.name, "e_0");
+    EXPECT_TRUE(result->methods.at(2)->type->parameters->parameters.empty());
+    // Two calculation parameters: two distinct type variables.
+    const auto *m = result->methods.at(1)->type;
+    ASSERT_EQ(m->typeParameters->parameters.size(), 2u);
+    EXPECT_EQ(m->typeParameters->parameters.at(0)->name.name, "FL");
+    EXPECT_EQ(m->typeParameters->parameters.at(1)->name.name, "FL_0");
+    EXPECT_TRUE(m->parameters->parameters.at(0)->type->is<IR::Type_Var>());
+    EXPECT_EQ(context.errorReporter().getErrorCount(), 0u);
+}
+
+}  // namespace
+}  // namespace P4::Test
