@@ -320,6 +320,135 @@ const IR::Expression *ProgramStructure::paramReference(const IR::Parameter *para
     return result;
 }
 
+namespace {
+
+// One node per header, so that every mention of a header meets in the
+// header-order graph.
+class HeaderRepresentation {
+    const IR::Expression *hdrsParam;
+    std::map<cstring, const IR::Expression *> headerMembers;
+    std::map<cstring, const IR::Expression *> fakeHeaders;
+    std::map<const IR::Expression *, std::map<int, const IR::Expression *>> stackElements;
+    std::map<const IR::Expression *, const IR::Expression *> nextElements;
+
+ public:
+    explicit HeaderRepresentation(const IR::Expression *hdrsParam) : hdrsParam(hdrsParam) {
+        INTERNAL_CHECK(hdrsParam != nullptr, "Null hdrsParam");
+    }
+
+    const IR::Expression *getHeader(const IR::Expression *expression) {
+        INTERNAL_CHECK(expression != nullptr, "Null expression");
+        if (const auto *ref = expression->to<IR::ConcreteHeaderRef>()) {
+            cstring name = ref->ref->name.name;
+            auto &node = headerMembers[name];
+            if (node == nullptr) node = new IR::Member(hdrsParam, IR::ID(name));
+            return node;
+        }
+        if (const auto *item = expression->to<IR::HeaderStackItemRef>()) {
+            const auto *stack = getHeader(item->base_);
+            if (const auto *path = item->index_->to<IR::PathExpression>()) {
+                if (path->path->name.name != IR::Type_Array::next) {
+                    error(ErrorType::ERR_EXPRESSION, "%1%: Illegal extract stack expression",
+                          path);
+                    return stack;
+                }
+                auto &node = nextElements[stack];
+                if (node == nullptr) node = new IR::Member(stack, IR::Type_Array::next);
+                return node;
+            }
+            const auto *index = item->index_->to<IR::Constant>();
+            INTERNAL_CHECK(index != nullptr, "%1%: expected a constant", item->index_);
+            INTERNAL_CHECK(index->fitsInt(), "%1%: expected a constant", item->index_);
+            auto &node = stackElements[stack][index->value.convert_to<int>()];
+            if (node == nullptr) node = new IR::ArrayIndex(stack, index);
+            return node;
+        }
+        INTERNAL_BUG("%1%: Unexpected expression in 'extract'", expression);
+    }
+
+    const IR::Expression *getFakeHeader(cstring name) {
+        auto &node = fakeHeaders[name];
+        if (node == nullptr) node = new IR::StringLiteral(name);
+        return node;
+    }
+};
+
+}  // namespace
+
+void ProgramStructure::createDeparser() {
+    auto *packet = new IR::Parameter(IR::ID(v1model.deparser.packet.name), IR::Direction::None,
+                                     new IR::Type_Name(new IR::Path(IR::ID(p4lib.packetOut.name))));
+    auto *headers = new IR::Parameter(
+        IR::ID(v1model.deparser.headers.name), IR::Direction::In,
+        new IR::Type_Name(new IR::Path(IR::ID(v1model.headersType.name))));
+    conversionContext->headersRef = paramReference(headers);
+    createDeparserInternal(IR::ID(v1model.deparser.name), packet, headers, {}, {},
+                           [](IR::BlockStatement *body) { return body; });
+}
+
+void ProgramStructure::createDeparserInternal(
+    IR::ID name, const IR::Parameter *packetParam, const IR::Parameter *headersParam,
+    std::vector<const IR::Parameter *> extraParams, IR::IndexedVector<IR::Declaration> extraLocals,
+    std::function<IR::BlockStatement *(IR::BlockStatement *)> bodyEditor) {
+    HeaderRepresentation representation(paramReference(headersParam));
+    CallGraph<const IR::Expression *> headerOrder("headerOrder"_cs);
+    auto edge = [&](const IR::Expression *from, const IR::Expression *to) {
+        // A header that follows itself is a stack filled in a loop.
+        if (from == to && from->is<IR::Member>()) return;
+        headerOrder.calls(from, to);
+    };
+    auto firstHeader = [&](cstring function) {
+        auto it = extracts.find(function);
+        if (it == extracts.end()) return representation.getFakeHeader(function);
+        INTERNAL_CHECK(!it->second.empty(), "empty vector in extracts");
+        return representation.getHeader(it->second.at(0));
+    };
+    for (cstring function : parsers.nodes) {
+        const auto *successors = parsers.getCallees(function);
+        const IR::Expression *last = nullptr;
+        auto it = extracts.find(function);
+        if (it != extracts.end()) {
+            INTERNAL_CHECK(!it->second.empty(), "empty vector in extracts");
+            for (const auto *operand : it->second) {
+                const auto *header = representation.getHeader(operand);
+                if (last != nullptr) edge(last, header);
+                last = header;
+            }
+        } else {
+            last = representation.getFakeHeader(function);
+        }
+        if (successors == nullptr) continue;
+        for (cstring successor : *successors) edge(last, firstHeader(successor));
+    }
+    const auto *start = firstHeader(IR::ParserState::start);
+    std::vector<const IR::Expression *> order;
+    if (headerOrder.sortFrom(start, order))
+        warning(ErrorType::WARN_ORDERING,
+                "%1%: the order of headers in deparser is not uniquely determined by parser!",
+                start);
+    auto *body = new IR::BlockStatement();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const auto *node = *it;
+        if (node->is<IR::StringLiteral>()) continue;
+        if (const auto *member = node->to<IR::Member>())
+            if (member->expr->is<IR::Member>()) node = member->expr;
+        auto *method = new IR::Member(paramReference(packetParam), p4lib.packetOut.emit.name);
+        auto *args = new IR::Vector<IR::Argument>();
+        args->push_back(new IR::Argument(node));
+        body->components.push_back(
+            new IR::MethodCallStatement(new IR::MethodCallExpression(method, args)));
+    }
+    body = bodyEditor(body);
+    auto *params = new IR::ParameterList();
+    params->parameters.push_back(packetParam);
+    params->parameters.push_back(headersParam);
+    for (const auto *param : extraParams) params->parameters.push_back(param);
+    auto *type = new IR::Type_Control(name, params);
+    auto *control = new IR::P4Control(name, type, extraLocals, body);
+    deparser = control;
+    declarations->push_back(control);
+}
+
 // The steps below come with the builders of the blocks they make.
 #define NOT_YET(what) INTERNAL_UNIMPLEMENTED("P4_14 conversion: %1% is not built yet", what)
 
@@ -376,7 +505,6 @@ void ProgramStructure::createChecksumUpdates() { NOT_YET("createChecksumUpdates"
 
 void ProgramStructure::createParser() { NOT_YET("createParser"); }
 void ProgramStructure::createControls() { NOT_YET("createControls"); }
-void ProgramStructure::createDeparser() { NOT_YET("createDeparser"); }
 const IR::Expression *ProgramStructure::convertFieldList(const IR::Expression *) {
     NOT_YET("convertFieldList");
 }

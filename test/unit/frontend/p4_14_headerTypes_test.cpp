@@ -39,8 +39,9 @@ struct Converted {
             names->insert("standard_metadata_t"_cs);
         converter.structure->createTypes();
         converter.structure->createStructures();
+        converter.structure->createDeparser();
         for (const auto *declaration : *converter.structure->declarations)
-            text += toP4(declaration->to<IR::Type_Declaration>()) + "\n";
+            text += toP4(declaration->to<IR::INode>()) + "\n";
     }
 };
 
@@ -125,6 +126,55 @@ control ingress { }
     EXPECT_EQ(c.errors(), 0u);
     EXPECT_EQ(c.warnings(), 1u);
     EXPECT_NE(squeezed(c.text).find("struct metadata { @name(\".x\") t x; }"), std::string::npos);
+}
+
+std::string deparserOf(const std::string &text) {
+    auto at = text.find("control DeparserImpl");
+    return at == std::string::npos ? text : text.substr(at);
+}
+
+TEST(P4_14Deparser, EmitsInTheOrderOfTheParser) {
+    struct Case {
+        const char *parser;
+        const char *emits;
+        unsigned warnings;
+    };
+    const Case cases[] = {
+        // Of two alternatives the one added later comes first.
+        {R"(parser start { extract(ethernet); return select(ethernet.t) {
+               1 : parse_ipv4; 2 : parse_ipv6; default : ingress; } }
+            parser parse_ipv4 { extract(ipv4); return ingress; }
+            parser parse_ipv6 { extract(ipv6); return ingress; })",
+         "packet.emit(hdr.ethernet); packet.emit(hdr.ipv6); packet.emit(hdr.ipv4);", 0},
+        // A stack filled in a loop is emitted whole, once.
+        {R"(parser start { extract(stk[next]); return select(stk[last].t) {
+               1 : start; default : ingress; } })",
+         "packet.emit(hdr.stk);", 0},
+        // States that go to each other give no unique order.
+        {R"(parser start { extract(ethernet); return parse_ipv4; }
+            parser parse_ipv4 { extract(ipv4); return select(ipv4.t) {
+               1 : start; default : ingress; } })",
+         "packet.emit(hdr.ethernet); packet.emit(hdr.ipv4);", 1},
+        // Nothing extracted: nothing emitted.
+        {"parser start { return ingress; }", "apply { }", 0},
+    };
+    for (const auto &c : cases) {
+        Converted converted(std::string(R"(
+header_type h_t { fields { t : 8; } }
+header h_t ethernet;
+header h_t ipv4;
+header h_t ipv6;
+header h_t stk[3];
+control ingress { }
+)") + c.parser);
+        EXPECT_EQ(converted.errors(), 0u);
+        std::string deparser = deparserOf(squeezed(converted.text));
+        EXPECT_NE(deparser.find("control DeparserImpl(packet_out packet, in headers hdr)"),
+                  std::string::npos)
+            << deparser;
+        EXPECT_NE(deparser.find(c.emits), std::string::npos) << deparser;
+        EXPECT_EQ(converted.warnings(), c.warnings) << c.parser;
+    }
 }
 
 }  // namespace
