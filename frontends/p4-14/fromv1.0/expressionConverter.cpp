@@ -135,9 +135,10 @@ const IR::Node *ExpressionConverter::postorder(IR::Mask *expression) {
 const IR::Node *ExpressionConverter::postorder(IR::ConcreteHeaderRef *expression) {
     const auto *type = expression->type;
     cstring name = expression->ref->name.name;
-    if (type->is<IR::Type_Header>() ||
-        (type->is<IR::Type_Struct>() &&
-         structure->parameterTypes.count(type->to<IR::Type_Struct>()->name.name) != 0)) {
+    // An instance of a type the blocks receive as a parameter of its own.
+    const auto *structLike = type->to<IR::Type_StructLike>();
+    if ((type->is<IR::Type_Header>() || type->is<IR::Type_Struct>()) &&
+        structure->parameterTypes.count(structLike->name.name) != 0) {
         auto *result = new IR::PathExpression(
             expression->srcInfo, type, new IR::Path(expression->srcInfo, expression->ref->name));
         return result;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "frontends/p4-14/fromv1.0/converters.h"
+#include "frontends/p4-14/fromv1.0/expressionConverter.h"
 #include "frontends/p4-14/fromv1.0/programStructure.h"
 #include "frontends/p4/toP4/toP4.h"
 #include "frontends/parsers/p4-14/parserDriver.h"
@@ -126,6 +127,53 @@ control ingress { }
     EXPECT_EQ(c.errors(), 0u);
     EXPECT_EQ(c.warnings(), 1u);
     EXPECT_NE(squeezed(c.text).find("struct metadata { @name(\".x\") t x; }"), std::string::npos);
+}
+
+TEST(P4_14ExpressionConverter, InstancesAreReachedThroughTheControlParameters) {
+    Converted c(R"(
+header_type h_t { fields { t : 8; } }
+header_type m_t { fields { f : 8; } }
+header h_t ethernet;
+header h_t stk[3];
+metadata m_t meta1;
+parser start { return ingress; }
+control ingress { }
+)");
+    ASSERT_EQ(c.errors(), 0u);
+    auto *structure = c.converter.structure;
+    structure->controlType(IR::ID("ingress"));
+    const auto *ethernet = new IR::ConcreteHeaderRef(structure->headers.get("ethernet"_cs));
+    const auto *stack = new IR::ConcreteHeaderRef(structure->stacks.get("stk"_cs));
+    const auto *meta = new IR::ConcreteHeaderRef(structure->metadata.get("meta1"_cs));
+    auto element = [&](const IR::Expression *index) {
+        return new IR::HeaderStackItemRef(stack, index);
+    };
+    auto next = new IR::PathExpression(IR::ID("next"));
+    struct Case {
+        const IR::Expression *expression;
+        bool nextAsLast;
+        const char *text;
+    };
+    const Case cases[] = {
+        {ethernet, false, "hdr.ethernet"},
+        {meta, false, "meta.meta1"},
+        {element(next), false, "hdr.stk.next"},
+        {element(next), true, "hdr.stk.last"},
+        {element(new IR::PathExpression(IR::ID("last"))), false, "hdr.stk.last"},
+        {element(new IR::Constant(2)), false, "hdr.stk[2]"},
+        {new IR::Primitive("valid"_cs, ethernet), false, "hdr.ethernet.isValid()"},
+    };
+    for (const auto &k : cases) {
+        P4V1::ExpressionConverter converter(structure);
+        converter.treatNextAsLast = k.nextAsLast;
+        const auto *result = converter.convert(k.expression);
+        ASSERT_NE(result, nullptr) << k.text;
+        EXPECT_EQ(toP4(result), k.text);
+    }
+    // An index that is a field is no element.
+    P4V1::ExpressionConverter converter(structure);
+    converter.convert(element(new IR::Member(ethernet, IR::ID("t"))));
+    EXPECT_EQ(c.errors(), 1u);
 }
 
 std::string deparserOf(const std::string &text) {
