@@ -162,7 +162,12 @@ control ingress { }
         {element(new IR::PathExpression(IR::ID("last"))), false, "hdr.stk.last"},
         {element(new IR::Constant(2)), false, "hdr.stk[2]"},
         {new IR::Primitive("valid"_cs, ethernet), false, "hdr.ethernet.isValid()"},
+        {new IR::Primitive("current"_cs, new IR::Constant(4), new IR::Constant(4)), false,
+         "(packet.lookahead<bit<8>>())[3:0]"},
     };
+    structure->parserPacketIn =
+        new IR::Parameter(IR::ID("packet"), IR::Direction::None,
+                          new IR::Type_Name(new IR::Path(IR::ID("packet_in"))));
     for (const auto &k : cases) {
         P4V1::ExpressionConverter converter(structure);
         converter.treatNextAsLast = k.nextAsLast;
@@ -170,10 +175,13 @@ control ingress { }
         ASSERT_NE(result, nullptr) << k.text;
         EXPECT_EQ(toP4(result), k.text);
     }
-    // An index that is a field is no element.
+    // An index that is a field is no element; latest before any extract and
+    // a lookahead of no bits are errors too.
     P4V1::ExpressionConverter converter(structure);
     converter.convert(element(new IR::Member(ethernet, IR::ID("t"))));
-    EXPECT_EQ(c.errors(), 1u);
+    converter.convert(new IR::PathExpression(IR::ID("latest")));
+    converter.convert(new IR::Primitive("current"_cs, new IR::Constant(0), new IR::Constant(0)));
+    EXPECT_EQ(c.errors(), 3u);
 }
 
 std::string deparserOf(const std::string &text) {
