@@ -1,6 +1,7 @@
 #include "frontends/p4-14/fromv1.0/converters.h"
 
 #include "frontends/common/constantFolding.h"
+#include "frontends/p4-14/fromv1.0/expressionConverter.h"
 #include "frontends/p4-14/typecheck.h"
 #include "ir/dump.h"
 #include "lib/error.h"
@@ -420,6 +421,7 @@ Converter::Converter() {
         new DetectDuplicates(),
         new DoConstantFolding(nullptr, nullptr, true, nullptr),
         new CheckHeaderTypes(),
+        new AdjustLengths(),
         new TypeCheck(),
         new DiscoverStructure(structure),
         new FindRecirculated(structure),

@@ -8,6 +8,8 @@
 #include "frontends/common/parser_options.h"
 #include "frontends/parsers/parserDriver.h"
 #include "frontends/p4/reservedWords.h"
+#include "frontends/p4-14/fromv1.0/converters.h"
+#include "frontends/p4-14/fromv1.0/expressionConverter.h"
 #include "ir/annotations.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
@@ -99,11 +101,163 @@ void ProgramStructure::loadModel() {
     parameterTypes.insert(standard);
 }
 
-// Converting header types and externs comes with their own builders; a
-// program without any has nothing to convert.
 void ProgramStructure::createTypes() {
-    if (types.empty() && metadata.empty() && headers.empty() && stacks.empty()) return;
-    INTERNAL_UNIMPLEMENTED("Converting P4_14 header types");
+    if (!preservedFieldLists.empty()) {
+        // The index travels as bit<8>: member values must fit it.
+        if (preservedFieldLists.size() > 255) {
+            error(ErrorType::ERR_OVERLIMIT, "%1%: more than 255 preserved field lists",
+                  *preservedFieldLists.begin());
+            return;
+        }
+        fieldListsEnum = makeUniqueName("FieldLists"_cs);
+        std::set<cstring> listNames;
+        for (const auto *list : preservedFieldLists) listNames.insert(list->name.name);
+        cstring none = "none"_cs;
+        for (int n = 0; listNames.count(none) != 0; ++n)
+            none = cstring("none_" + std::to_string(n));
+        IR::IndexedVector<IR::SerEnumMember> members;
+        members.push_back(new IR::SerEnumMember(IR::ID(none), new IR::Constant(0u)));
+        unsigned value = 1;
+        for (const auto *list : preservedFieldLists)
+            members.push_back(new IR::SerEnumMember(list->srcInfo, list->name,
+                                                    new IR::Constant(value++)));
+        declarations->push_back(new IR::Type_SerEnum(IR::ID(fieldListsEnum),
+                                                     IR::Type_Bits::get(8, false), members));
+    }
+    std::unordered_set<const IR::Type *> converted;
+    metadata.forEach([&](const IR::HeaderOrMetadata *instance, cstring) {
+        INTERNAL_CHECK(instance->type != nullptr, "Null type");
+        cstring typeName = instance->type->externalName();
+        if (metadataTypesInHeaders.count(typeName) != 0 || parameterTypes.count(typeName) != 0)
+            return;
+        createType(instance->type, false, &converted);
+    });
+    registers.forEach([&](const IR::Register *reg, cstring) {
+        if (reg->layout.name.isNullOrEmpty()) return;
+        const auto *type = types.get(reg->layout.name);
+        if (type == nullptr || converted.count(type) != 0) return;
+        if (type->is<IR::Type_Struct>()) {
+            registerLayoutType.emplace(reg->layout.name, createType(type, false, &converted));
+        } else if (type->is<IR::Type_Header>()) {
+            auto *layout = new IR::Type_Struct(
+                type->srcInfo, IR::ID(makeUniqueName(type->name.name)),
+                IR::Annotations::maybeAddNameAnnotation(type->annotations, reg->layout.name),
+                type->fields);
+            checkHeaderType(layout, false);
+            LOG3("Added type " << dbp(layout) << " named " << layout->name.name << " from "
+                               << dbp(type));
+            declarations->push_back(layout);
+            registerLayoutType.emplace(reg->layout.name, layout->name.name);
+        } else {
+            INTERNAL_BUG("%1%: unexpected type", type);
+        }
+    });
+    converted.clear();
+    headers.forEach([&](const IR::Header *instance, cstring) {
+        INTERNAL_CHECK(instance->type != nullptr, "Null type");
+        cstring typeName = instance->type->externalName();
+        if (headerTypesInHeaders.count(typeName) != 0 || parameterTypes.count(typeName) != 0)
+            return;
+        createType(instance->type, true, &converted);
+    });
+    stacks.forEach([&](const IR::HeaderStack *stack, cstring) {
+        INTERNAL_CHECK(stack->type != nullptr, "Null type");
+        createType(stack->type, true, &converted);
+    });
+}
+
+cstring ProgramStructure::createType(const IR::Type_StructLike *type, bool header,
+                                     std::unordered_set<const IR::Type *> *converted) {
+    if (converted->count(type) != 0) return type->name.name;
+    converted->insert(type);
+    cstring newName = types.get(type);
+    TypeConverter converter(this);
+    const auto *result = type->apply(converter)->checkedTo<IR::Type_StructLike>();
+    if (result->name.name != newName) {
+        auto annotations = IR::Annotations::maybeAddNameAnnotation(type->annotations,
+                                                                   type->name.name);
+        if (header)
+            result = new IR::Type_Header(result->srcInfo, IR::ID(newName), annotations,
+                                         result->fields);
+        else
+            result = new IR::Type_Struct(result->srcInfo, IR::ID(newName), annotations,
+                                         result->fields);
+    }
+    if (header) finalHeaderType.emplace(type->externalName(), result);
+    checkHeaderType(result, !header);
+    LOG3("Added type " << dbp(result) << " named " << newName << " from " << dbp(type));
+    declarations->push_back(result);
+    converted->insert(result);
+    return newName;
+}
+
+void ProgramStructure::checkHeaderType(const IR::Type_StructLike *type, bool metadata) {
+    LOG3("Checking " << dbp(type) << " " << (metadata ? "M" : "H"));
+    for (const auto *field : type->fields) {
+        if (field->type->is<IR::Type_Varbits>()) {
+            if (metadata)
+                error(ErrorType::ERR_INVALID, "%1%: varbit types illegal in metadata", field);
+            continue;
+        }
+        // bool, int and the like are the program's error, not ours.
+        if (!field->type->is<IR::Type_Bits>())
+            error(ErrorType::ERR_INVALID, "%1%: unexpected type", field);
+    }
+}
+
+void ProgramStructure::createStructures() {
+    auto makeField = [this](const IR::HeaderOrMetadata *instance, const IR::Type *type) {
+        return new IR::StructField(instance->name.srcInfo, instance->name,
+                                   addGlobalNameAnnotation(instance->name.name,
+                                                           instance->annotations),
+                                   type);
+    };
+    auto typeNameOf = [this](const IR::Type_StructLike *type) {
+        return new IR::Type_Name(type->name.srcInfo,
+                                 new IR::Path(IR::ID(type->name.srcInfo, types.get(type))));
+    };
+    auto *meta = new IR::Type_Struct(IR::ID(v1model.metadataType.name));
+    metadata.forEach([&](const IR::HeaderOrMetadata *instance, cstring) {
+        INTERNAL_CHECK(instance->type != nullptr, "Null type");
+        if (metadataTypesExcluded.count(types.get(instance->type)) != 0) return;
+        if (const auto *header = headers.get(instance->name.name))
+            warning(ErrorType::WARN_DUPLICATE,
+                    "%1%: header and metadata instances %2% with the same name", instance,
+                    header);
+        meta->fields.push_back(makeField(instance, typeNameOf(instance->type)));
+    });
+    declarations->push_back(meta);
+    auto *hdrs = new IR::Type_Struct(IR::ID(v1model.headersType.name));
+    headers.forEach([&](const IR::Header *instance, cstring) {
+        INTERNAL_CHECK(instance->type != nullptr, "Null type");
+        if (headerTypesExcluded.count(types.get(instance->type)) != 0) return;
+        hdrs->fields.push_back(makeField(instance, typeNameOf(instance->type)));
+    });
+    stacks.forEach([&](const IR::HeaderStack *stack, cstring) {
+        INTERNAL_CHECK(stack->type != nullptr, "Null type");
+        auto *array = new IR::Type_Array(stack->name.srcInfo, typeNameOf(stack->type),
+                                         new IR::Constant(stack->size));
+        hdrs->fields.push_back(makeField(stack, array));
+    });
+    declarations->push_back(hdrs);
+}
+
+const IR::Type_Control *ProgramStructure::controlType(IR::ID name) {
+    auto *params = new IR::ParameterList();
+    auto parameter = [&](cstring paramName, cstring typeName) {
+        auto *param = new IR::Parameter(IR::ID(paramName), IR::Direction::InOut,
+                                        new IR::Type_Name(new IR::Path(IR::ID(typeName))));
+        params->parameters.push_back(param);
+        return paramReference(param);
+    };
+    const auto &ingressModel = v1model.ingress;
+    conversionContext->headersRef =
+        parameter(ingressModel.headers.name, v1model.headersType.name);
+    conversionContext->metadataRef =
+        parameter(ingressModel.metadata.name, v1model.metadataType.name);
+    conversionContext->standardMetadataRef =
+        parameter(ingressModel.standardMetadata.name, v1model.standardMetadataType.name);
+    return new IR::Type_Control(name, params);
 }
 
 void ProgramStructure::createExterns() {
@@ -151,15 +305,157 @@ void ProgramStructure::createMain() {
     declarations->push_back(result);
 }
 
+bool ProgramStructure::isHeader(const IR::ConcreteHeaderRef *reference) const {
+    cstring name = reference->ref->name.name;
+    if (headers.contains(name) || stacks.contains(name)) return true;
+    if (metadata.contains(name)) return false;
+    INTERNAL_BUG("Unexpected reference %1%", reference);
+}
+
+const IR::Expression *ProgramStructure::paramReference(const IR::Parameter *param) {
+    auto *result = new IR::PathExpression(param->name);
+    const auto *typeName = param->type->checkedTo<IR::Type_Name>();
+    const auto *p414Type = types.get(typeName->path->name.name);
+    result->type = p414Type ? static_cast<const IR::Type *>(p414Type) : param->type;
+    return result;
+}
+
+namespace {
+
+// One node per header, so that every mention of a header meets in the
+// header-order graph.
+class HeaderRepresentation {
+    const IR::Expression *hdrsParam;
+    std::map<cstring, const IR::Expression *> headerMembers;
+    std::map<cstring, const IR::Expression *> fakeHeaders;
+    std::map<const IR::Expression *, std::map<int, const IR::Expression *>> stackElements;
+    std::map<const IR::Expression *, const IR::Expression *> nextElements;
+
+ public:
+    explicit HeaderRepresentation(const IR::Expression *hdrsParam) : hdrsParam(hdrsParam) {
+        INTERNAL_CHECK(hdrsParam != nullptr, "Null hdrsParam");
+    }
+
+    const IR::Expression *getHeader(const IR::Expression *expression) {
+        INTERNAL_CHECK(expression != nullptr, "Null expression");
+        if (const auto *ref = expression->to<IR::ConcreteHeaderRef>()) {
+            cstring name = ref->ref->name.name;
+            auto &node = headerMembers[name];
+            if (node == nullptr) node = new IR::Member(hdrsParam, IR::ID(name));
+            return node;
+        }
+        if (const auto *item = expression->to<IR::HeaderStackItemRef>()) {
+            const auto *stack = getHeader(item->base_);
+            if (const auto *path = item->index_->to<IR::PathExpression>()) {
+                if (path->path->name.name != IR::Type_Array::next) {
+                    error(ErrorType::ERR_EXPRESSION, "%1%: Illegal extract stack expression",
+                          path);
+                    return stack;
+                }
+                auto &node = nextElements[stack];
+                if (node == nullptr) node = new IR::Member(stack, IR::Type_Array::next);
+                return node;
+            }
+            const auto *index = item->index_->to<IR::Constant>();
+            INTERNAL_CHECK(index != nullptr, "%1%: expected a constant", item->index_);
+            INTERNAL_CHECK(index->fitsInt(), "%1%: expected a constant", item->index_);
+            auto &node = stackElements[stack][index->value.convert_to<int>()];
+            if (node == nullptr) node = new IR::ArrayIndex(stack, index);
+            return node;
+        }
+        INTERNAL_BUG("%1%: Unexpected expression in 'extract'", expression);
+    }
+
+    const IR::Expression *getFakeHeader(cstring name) {
+        auto &node = fakeHeaders[name];
+        if (node == nullptr) node = new IR::StringLiteral(name);
+        return node;
+    }
+};
+
+}  // namespace
+
+void ProgramStructure::createDeparser() {
+    auto *packet = new IR::Parameter(IR::ID(v1model.deparser.packet.name), IR::Direction::None,
+                                     new IR::Type_Name(new IR::Path(IR::ID(p4lib.packetOut.name))));
+    auto *headers = new IR::Parameter(
+        IR::ID(v1model.deparser.headers.name), IR::Direction::In,
+        new IR::Type_Name(new IR::Path(IR::ID(v1model.headersType.name))));
+    conversionContext->headersRef = paramReference(headers);
+    createDeparserInternal(IR::ID(v1model.deparser.name), packet, headers, {}, {},
+                           [](IR::BlockStatement *body) { return body; });
+}
+
+void ProgramStructure::createDeparserInternal(
+    IR::ID name, const IR::Parameter *packetParam, const IR::Parameter *headersParam,
+    std::vector<const IR::Parameter *> extraParams, IR::IndexedVector<IR::Declaration> extraLocals,
+    std::function<IR::BlockStatement *(IR::BlockStatement *)> bodyEditor) {
+    HeaderRepresentation representation(paramReference(headersParam));
+    CallGraph<const IR::Expression *> headerOrder("headerOrder"_cs);
+    auto edge = [&](const IR::Expression *from, const IR::Expression *to) {
+        // A header that follows itself is a stack filled in a loop.
+        if (from == to && from->is<IR::Member>()) return;
+        headerOrder.calls(from, to);
+    };
+    auto firstHeader = [&](cstring function) {
+        auto it = extracts.find(function);
+        if (it == extracts.end()) return representation.getFakeHeader(function);
+        INTERNAL_CHECK(!it->second.empty(), "empty vector in extracts");
+        return representation.getHeader(it->second.at(0));
+    };
+    for (cstring function : parsers.nodes) {
+        const auto *successors = parsers.getCallees(function);
+        const IR::Expression *last = nullptr;
+        auto it = extracts.find(function);
+        if (it != extracts.end()) {
+            INTERNAL_CHECK(!it->second.empty(), "empty vector in extracts");
+            for (const auto *operand : it->second) {
+                const auto *header = representation.getHeader(operand);
+                if (last != nullptr) edge(last, header);
+                last = header;
+            }
+        } else {
+            last = representation.getFakeHeader(function);
+        }
+        if (successors == nullptr) continue;
+        for (cstring successor : *successors) edge(last, firstHeader(successor));
+    }
+    const auto *start = firstHeader(IR::ParserState::start);
+    std::vector<const IR::Expression *> order;
+    if (headerOrder.sortFrom(start, order))
+        warning(ErrorType::WARN_ORDERING,
+                "%1%: the order of headers in deparser is not uniquely determined by parser!",
+                start);
+    auto *body = new IR::BlockStatement();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const auto *node = *it;
+        if (node->is<IR::StringLiteral>()) continue;
+        if (const auto *member = node->to<IR::Member>())
+            if (member->expr->is<IR::Member>()) node = member->expr;
+        auto *method = new IR::Member(paramReference(packetParam), p4lib.packetOut.emit.name);
+        auto *args = new IR::Vector<IR::Argument>();
+        args->push_back(new IR::Argument(node));
+        body->components.push_back(
+            new IR::MethodCallStatement(new IR::MethodCallExpression(method, args)));
+    }
+    body = bodyEditor(body);
+    auto *params = new IR::ParameterList();
+    params->parameters.push_back(packetParam);
+    params->parameters.push_back(headersParam);
+    for (const auto *param : extraParams) params->parameters.push_back(param);
+    auto *type = new IR::Type_Control(name, params);
+    auto *control = new IR::P4Control(name, type, extraLocals, body);
+    deparser = control;
+    declarations->push_back(control);
+}
+
 // The steps below come with the builders of the blocks they make.
 #define NOT_YET(what) INTERNAL_UNIMPLEMENTED("P4_14 conversion: %1% is not built yet", what)
 
 const IR::Statement *ProgramStructure::convertPrimitive(const IR::Primitive *) {
     NOT_YET("convertPrimitive");
 }
-void ProgramStructure::checkHeaderType(const IR::Type_StructLike *, bool) {
-    NOT_YET("checkHeaderType");
-}
+
 const IR::ParserState *ProgramStructure::convertParser(const IR::V1Parser *,
                                                        IR::IndexedVector<IR::Declaration> *) {
     NOT_YET("convertParser");
@@ -199,20 +495,16 @@ const IR::Statement *ProgramStructure::convertMeterCall(const IR::Meter *) {
 const IR::Statement *ProgramStructure::convertCounterCall(cstring) {
     NOT_YET("convertCounterCall");
 }
-const IR::Type_Control *ProgramStructure::controlType(IR::ID) { NOT_YET("controlType"); }
+
 const IR::Expression *ProgramStructure::counterType(const IR::CounterOrMeter *) {
     NOT_YET("counterType");
 }
 void ProgramStructure::createChecksumVerifications() { NOT_YET("createChecksumVerifications"); }
 void ProgramStructure::createChecksumUpdates() { NOT_YET("createChecksumUpdates"); }
-void ProgramStructure::createStructures() { NOT_YET("createStructures"); }
-cstring ProgramStructure::createType(const IR::Type_StructLike *, bool,
-                                     std::unordered_set<const IR::Type *> *) {
-    NOT_YET("createType");
-}
+
+
 void ProgramStructure::createParser() { NOT_YET("createParser"); }
 void ProgramStructure::createControls() { NOT_YET("createControls"); }
-void ProgramStructure::createDeparser() { NOT_YET("createDeparser"); }
 const IR::Expression *ProgramStructure::convertFieldList(const IR::Expression *) {
     NOT_YET("convertFieldList");
 }
@@ -237,10 +529,9 @@ std::vector<const IR::FieldList *> ProgramStructure::getFieldLists(
     const IR::FieldListCalculation *) {
     NOT_YET("getFieldLists");
 }
-const IR::Expression *ProgramStructure::paramReference(const IR::Parameter *) {
-    NOT_YET("paramReference");
-}
 const IR::Vector<IR::Expression> *ProgramStructure::listIndexes(cstring, cstring) const {
+    // Without preserved field lists no field belongs to one.
+    if (preservedFieldLists.empty()) return nullptr;
     NOT_YET("listIndexes");
 }
 const IR::Vector<IR::Argument> *ProgramStructure::createApplyArguments(cstring) {

@@ -1,6 +1,7 @@
 #ifndef FRONTENDS_P4_14_FROMV1_0_PROGRAMSTRUCTURE_H_
 #define FRONTENDS_P4_14_FROMV1_0_PROGRAMSTRUCTURE_H_
 
+#include <functional>
 #include <map>
 #include <set>
 #include <unordered_set>
@@ -211,6 +212,13 @@ class ProgramStructure {
     virtual void createParser();
     virtual void createControls();
     virtual void createDeparser();
+    /// The deparser `name`: emits every header the parser reaches, in the
+    /// order of its transitions; `bodyEditor` rewrites the finished body.
+    void createDeparserInternal(IR::ID name, const IR::Parameter *packetParam,
+                                const IR::Parameter *headersParam,
+                                std::vector<const IR::Parameter *> extraParams,
+                                IR::IndexedVector<IR::Declaration> extraLocals,
+                                std::function<IR::BlockStatement *(IR::BlockStatement *)> bodyEditor);
     virtual void createMain();
     virtual const IR::Expression *convertFieldList(const IR::Expression *expression);
     virtual const IR::Expression *convertHashAlgorithm(Util::SourceInfo srcInfo,
@@ -225,6 +233,8 @@ class ProgramStructure {
         const IR::FieldListCalculation *flc);
     virtual const IR::Expression *paramReference(const IR::Parameter *param);
     virtual const IR::Vector<IR::Expression> *listIndexes(cstring header, cstring field) const;
+    /// Whether the reference names a header instance or stack, not metadata.
+    bool isHeader(const IR::ConcreteHeaderRef *reference) const;
     virtual const IR::Vector<IR::Argument> *createApplyArguments(cstring control);
     /// Includes v1model.p4 of the current version.
     virtual void loadModel();

@@ -1,0 +1,393 @@
+#include "frontends/p4-14/fromv1.0/expressionConverter.h"
+
+#include <typeinfo>
+
+#include "frontends/p4-14/fromv1.0/converters.h"
+#include "ir/annotations.h"
+#include "lib/big_int.h"
+#include "lib/error.h"
+#include "lib/exceptions.h"
+
+namespace P4::P4V1 {
+
+std::map<cstring, ExpressionConverter::Converter> *ExpressionConverter::cvtForType = nullptr;
+
+ExpressionConverter::ExpressionConverter(ProgramStructure *structure)
+    : structure(structure), p4lib(P4CoreLibrary::instance()) {
+    setName("ExpressionConverter");
+}
+
+const IR::Expression *ExpressionConverter::convert(const IR::Node *node) {
+    const auto *result = node->apply(*this);
+    return result ? result->to<IR::Expression>() : nullptr;
+}
+
+ExpressionConverter::Converter ExpressionConverter::get(cstring name) {
+    if (cvtForType == nullptr) return {};
+    auto it = cvtForType->find(name);
+    return it == cvtForType->end() ? Converter() : it->second;
+}
+
+void ExpressionConverter::addConverter(cstring name, Converter converter) {
+    static std::map<cstring, Converter> tbl;
+    cvtForType = &tbl;
+    tbl[name] = std::move(converter);
+}
+
+const IR::Type *ExpressionConverter::getFieldType(const IR::Type_StructLike *type, cstring name) {
+    const auto *field = type->fields.getDeclaration(name);
+    if (field == nullptr) INTERNAL_BUG("Cannot find field %1% in type %2%", name, type);
+    return field->checkedTo<IR::StructField>()->type;
+}
+
+// The value as an int; outside that range it is reported and reads as -1.
+static int asInt(const IR::Constant *constant) {
+    if (constant->fitsInt()) return constant->value.convert_to<int>();
+    error(ErrorType::ERR_OVERLIMIT, "%1$x: Value too large for int", constant);
+    return -1;
+}
+
+// A boolean compared with 0 or 1 is the boolean or its negation; any other
+// value decides the comparison alone.
+static const IR::Node *booleanComparison(IR::Operation_Binary *comparison, bool equal) {
+    const IR::Expression *boolean = nullptr;
+    const IR::Constant *constant = nullptr;
+    if (comparison->left->type->is<IR::Type_Boolean>() && comparison->right->is<IR::Constant>()) {
+        boolean = comparison->left;
+        constant = comparison->right->to<IR::Constant>();
+    } else if (comparison->right->type->is<IR::Type_Boolean>() &&
+               comparison->left->is<IR::Constant>()) {
+        boolean = comparison->right;
+        constant = comparison->left->to<IR::Constant>();
+    } else {
+        return comparison;
+    }
+    int value = asInt(constant);
+    int same = equal ? 1 : 0;
+    if (value == same) return boolean;
+    if (value == 1 - same) return new IR::LNot(comparison->srcInfo, boolean);
+    return new IR::BoolLiteral(comparison->srcInfo, !equal);
+}
+
+const IR::Node *ExpressionConverter::postorder(IR::Equ *expression) {
+    return booleanComparison(expression, true);
+}
+
+const IR::Node *ExpressionConverter::postorder(IR::Neq *expression) {
+    return booleanComparison(expression, false);
+}
+
+const IR::Node *ExpressionConverter::postorder(IR::Constant *expression) {
+    if (expression->type->is<IR::Type_Boolean>())
+        return new IR::BoolLiteral(expression->srcInfo, expression->type, expression->value != 0);
+    return new IR::Constant(expression->srcInfo, expression->type, expression->value,
+                            expression->base);
+}
+
+const IR::Node *ExpressionConverter::postorder(IR::PathExpression *expression) {
+    cstring name = expression->path->name.name;
+    if (name == "latest") {
+        if (structure->latest == nullptr) {
+            error(ErrorType::ERR_INVALID, "%1%: latest not yet defined", expression);
+            return expression;
+        }
+        return structure->latest;
+    }
+    if (name == "next") return expression;
+    if (const auto *list = structure->fieldLists.get(name)) {
+        ExpressionConverter inner(structure);
+        return inner.convert(list);
+    }
+    if (const auto *calculation = structure->fieldListCalculations.get(name)) {
+        if (calculation->input_fields == nullptr) return expression;
+        ExpressionConverter inner(structure);
+        return inner.convert(calculation->input_fields);
+    }
+    return expression;
+}
+
+const IR::Node *ExpressionConverter::postorder(IR::Member *expression) {
+    if (const auto *type = expression->expr->type->to<IR::Type_StructLike>())
+        expression->type = getFieldType(type, expression->member.name);
+    return expression;
+}
+
+const IR::Node *ExpressionConverter::postorder(IR::Mask *expression) {
+    const auto *mask = expression->right->to<IR::Constant>();
+    if (mask == nullptr) {
+        error(ErrorType::ERR_INVALID, "%1%: Mask must be a constant", expression->right);
+        return expression;
+    }
+    if (mask->value == 0) {
+        if (warning_enabled(ErrorType::WARN_INVALID))
+            warning(ErrorType::WARN_INVALID, "%1%: zero mask", expression->right);
+        return mask;
+    }
+    auto run = Util::findOnes(mask->value);
+    int width = expression->left->type->width_bits();
+    if (run.firstBit == 0 && width > 0 && run.lastBit >= width - 1) return expression->left;
+    if (run.runMask == mask->value)
+        return new IR::Slice(expression->left, new IR::Constant(mask->srcInfo, run.lastBit),
+                             new IR::Constant(mask->srcInfo, run.firstBit));
+    return new IR::BAnd(expression->srcInfo, expression->left, expression->right);
+}
+
+const IR::Node *ExpressionConverter::postorder(IR::ConcreteHeaderRef *expression) {
+    const auto *type = expression->type;
+    cstring name = expression->ref->name.name;
+    // An instance of a type the blocks receive as a parameter of its own.
+    const auto *structLike = type->to<IR::Type_StructLike>();
+    if ((type->is<IR::Type_Header>() || type->is<IR::Type_Struct>()) &&
+        structure->parameterTypes.count(structLike->name.name) != 0) {
+        auto *result = new IR::PathExpression(
+            expression->srcInfo, type, new IR::Path(expression->srcInfo, expression->ref->name));
+        return result;
+    }
+    const IR::Expression *base;
+    auto *context = structure->conversionContext;
+    INTERNAL_CHECK(context != nullptr, "no conversion context for %1%", expression);
+    if (structure->isHeader(expression)) {
+        base = context->headersRef->clone()->to<IR::Expression>();
+    } else if (name == structure->v1model.standardMetadata.name) {
+        return context->standardMetadataRef->clone();
+    } else {
+        base = context->metadataRef->clone()->to<IR::Expression>();
+    }
+    return new IR::Member(expression->srcInfo, type, base, expression->ref->name);
+}
+
+const IR::Node *ExpressionConverter::postorder(IR::HeaderStackItemRef *expression) {
+    IR::Expression *result = nullptr;
+    if (const auto *path = expression->index_->to<IR::PathExpression>()) {
+        cstring name = path->path->name.name;
+        if (name == "last")
+            result = new IR::Member(expression->srcInfo, expression->base_, IR::Type_Array::last);
+        else if (name == "next")
+            result = new IR::Member(expression->srcInfo, expression->base_,
+                                    treatNextAsLast ? IR::Type_Array::last : IR::Type_Array::next);
+    } else if (expression->index_->is<IR::Constant>()) {
+        result = new IR::ArrayIndex(expression->srcInfo, expression->base_, expression->index_);
+    }
+    if (result == nullptr) {
+        error(ErrorType::ERR_UNSUPPORTED,
+              "Illegal array index %1%: must be a constant, 'last', or 'next'.", expression);
+        return expression;
+    }
+    result->type = expression->base_->type;
+    return result;
+}
+
+const IR::Node *ExpressionConverter::postorder(IR::Primitive *primitive) {
+    if (primitive->name == "current") {
+        INTERNAL_CHECK(primitive->operands.size() == 2, "Expected 2 operands for %1%", primitive);
+        const auto *first = primitive->operands.at(0)->to<IR::Constant>();
+        const auto *second = primitive->operands.at(1)->to<IR::Constant>();
+        if (first == nullptr || second == nullptr) {
+            error(ErrorType::ERR_INVALID, "%1%: must have constant arguments", primitive);
+            return primitive;
+        }
+        int offset = asInt(first);
+        int width = asInt(second);
+        if (offset < 0 || width < 1) {
+            error(ErrorType::ERR_INVALID, "%1%: negative offsets?", primitive);
+            return primitive;
+        }
+        auto *method = new IR::Member(primitive->srcInfo,
+                                      structure->paramReference(structure->parserPacketIn),
+                                      p4lib.packetIn.lookahead.name);
+        auto *typeArgs = new IR::Vector<IR::Type>();
+        typeArgs->push_back(IR::Type_Bits::get(offset + width, false));
+        auto *lookahead = new IR::MethodCallExpression(primitive->srcInfo, method, typeArgs,
+                                                       new IR::Vector<IR::Argument>());
+        auto *slice = new IR::Slice(primitive->srcInfo, lookahead, width - 1, 0);
+        slice->type = IR::Type_Bits::get(width, false);
+        return slice;
+    }
+    if (primitive->name == "valid") {
+        INTERNAL_CHECK(primitive->operands.size() == 1, "Expected 1 operand for %1%", primitive);
+        auto *method = new IR::Member(primitive->srcInfo, primitive->operands.at(0),
+                                      IR::Type_Header::isValid);
+        return new IR::MethodCallExpression(primitive->srcInfo, IR::Type_Boolean::get(), method,
+                                            new IR::Vector<IR::Type>(),
+                                            new IR::Vector<IR::Argument>());
+    }
+    auto *args = new IR::Vector<IR::Argument>();
+    for (const auto *operand : primitive->operands)
+        args->push_back(new IR::Argument(operand->srcInfo, operand));
+    auto *method = new IR::PathExpression(IR::ID(primitive->srcInfo, primitive->name));
+    return new IR::MethodCallExpression(primitive->srcInfo, method, new IR::Vector<IR::Type>(),
+                                        args);
+}
+
+const IR::Node *ExpressionConverter::postorder(IR::FieldList *list) {
+    std::string className = typeid(*list).name();
+    if (!className.empty() && className[0] == '*') className.erase(0, 1);
+    if (auto converter = get(cstring(className))) return converter(list);
+    return new IR::ListExpression(list->srcInfo, list->fields);
+}
+
+const IR::Node *ExpressionConverter::postorder(IR::ActionArg *argument) {
+    auto *result = new IR::PathExpression(argument->name);
+    result->type = argument->type;
+    return result;
+}
+
+const IR::Node *ExpressionConverter::postorder(IR::GlobalRef *reference) {
+    IR::ID name = reference->Name();
+    return new IR::PathExpression(reference->srcInfo, IR::Type_Unknown::get(),
+                                  new IR::Path(reference->srcInfo, name));
+}
+
+// The enclosing type's width, its varbit field still counting as 0.
+static int enclosingWidth(const IR::Type_StructLike *type) { return type->width_bits(); }
+
+const IR::Node *TypeConverter::postorder(IR::Type_Varbits *type) {
+    if (type->size != 0) return type;
+    const auto *enclosing = findContext<IR::Type_StructLike>();
+    if (enclosing != nullptr) {
+        const IR::Annotation *maxLength = nullptr;
+        for (const auto *annotation : enclosing->annotations)
+            if (annotation->name.name == IR::Annotation::maxLengthAnnotation) {
+                maxLength = annotation;
+                break;
+            }
+        if (maxLength != nullptr) {
+            const auto *exprs = std::get_if<IR::Vector<IR::Expression>>(&maxLength->body);
+            if (exprs && exprs->size() == 1 && exprs->at(0)->is<IR::Constant>())
+                type->size = asInt(exprs->at(0)->to<IR::Constant>()) * 8 -
+                             enclosingWidth(enclosing);
+            else
+                error(ErrorType::ERR_UNSUPPORTED, "%s: max_length must be a constant",
+                      maxLength);
+        }
+    }
+    if (type->size == 0)
+        error(ErrorType::ERR_NOT_FOUND, "%s: no max_length for * field size", type);
+    return type;
+}
+
+const IR::Node *TypeConverter::postorder(IR::StructField *field) {
+    const auto *enclosing = findContext<IR::Type_StructLike>();
+    if (enclosing == nullptr) return field;
+    if (field->type->is<IR::Type_Varbits>()) {
+        const IR::Annotation *length = nullptr;
+        for (const auto *annotation : enclosing->annotations)
+            if (annotation->name.name == IR::Annotation::lengthAnnotation) {
+                length = annotation;
+                break;
+            }
+        const auto *exprs =
+            length ? std::get_if<IR::Vector<IR::Expression>>(&length->body) : nullptr;
+        if (exprs && exprs->size() == 1) {
+            const auto *lengthExpression = exprs->at(0);
+            ordered_set<cstring> prior;
+            for (const auto *f : enclosing->fields) {
+                if (f->name.name == field->name.name) break;
+                prior.insert(f->name.name);
+            }
+            ValidateLenExpr validate(prior, field);
+            validate.setCalledBy(this);
+            lengthExpression->apply(validate);
+            auto *bits = new IR::Mul(lengthExpression->srcInfo, lengthExpression,
+                                     new IR::Constant(lengthExpression->srcInfo, 8));
+            auto *fieldLength =
+                new IR::Sub(bits->srcInfo, bits,
+                            new IR::Constant(bits->srcInfo, enclosingWidth(enclosing)));
+            field->annotations.push_back(new IR::Annotation(
+                field->srcInfo, IR::ID(IR::Annotation::lengthAnnotation),
+                IR::Vector<IR::Expression>({fieldLength}), false));
+        }
+    }
+    if (const auto *indexes = structure->listIndexes(enclosing->name.name, field->name.name))
+        field->annotations.push_back(new IR::Annotation(field->srcInfo, IR::ID("field_list"_cs),
+                                                        *indexes->clone(), false));
+    return field;
+}
+
+const IR::Node *TypeConverter::postorder(IR::Type_StructLike *type) {
+    IR::Vector<IR::Annotation> kept;
+    for (const auto *annotation : type->annotations) {
+        cstring name = annotation->name.name;
+        if (name != IR::Annotation::lengthAnnotation &&
+            name != IR::Annotation::maxLengthAnnotation)
+            kept.push_back(annotation);
+    }
+    type->annotations = kept;
+    return type;
+}
+
+void ValidateLenExpr::postorder(const IR::PathExpression *expression) {
+    if (expression->path->absolute) INTERNAL_BUG("%1%: absolute path", expression);
+    if (priorFields.count(expression->path->name.name) != 0) return;
+    error(ErrorType::ERR_INVALID,
+          "%1%: header length must depend only on fields prior to the varbit field %2%",
+          expression, varbitField);
+}
+
+bool FixupExtern::preorder(IR::Type_Extern *type) {
+    INTERNAL_CHECK(oldName.isNullOrEmpty(), "Nested extern");
+    oldName = type->name.name;
+    return true;
+}
+
+bool FixupExtern::preorder(IR::Type_MethodBase *type) {
+    INTERNAL_CHECK(typeParams == nullptr, "recursion failure");
+    typeParams = type->typeParameters->clone();
+    return true;
+}
+
+// A field-list-calculation parameter becomes a type parameter of the method.
+bool FixupExtern::preorder(IR::Parameter *parameter) {
+    INTERNAL_CHECK(typeParams != nullptr, "recursion failure");
+    if (parameter->type->is<IR::Type_FieldListCalculation>()) {
+        auto *var = new IR::Type_Var(parameter->srcInfo,
+                                     IR::ID(structure->makeUniqueName("FL"_cs)));
+        parameter->type = var;
+        typeParams->parameters.push_back(var);
+    }
+    return false;
+}
+
+void FixupExtern::postorder(IR::Type_MethodBase *type) {
+    INTERNAL_CHECK(typeParams != nullptr, "recursion failure");
+    if (!(*typeParams == *type->typeParameters)) type->typeParameters = typeParams;
+    typeParams = nullptr;
+}
+
+void FixupExtern::postorder(IR::Method *method) {
+    if (method->name.name == oldName) method->name = IR::ID(method->name.srcInfo, newName);
+}
+
+void FixupExtern::postorder(IR::Type_Extern *type) {
+    if (type->name.name != newName) {
+        IR::Annotations::addIfNew(
+            type->annotations,
+            new IR::Annotation(type->srcInfo, IR::ID(IR::Annotation::nameAnnotation),
+                               {new IR::StringLiteral(type->srcInfo, oldName)}, false));
+        type->name = IR::ID(type->name.srcInfo, newName);
+    }
+    IR::Vector<IR::Argument> none;
+    if (type->lookupMethod(type->name, &none) == nullptr)
+        type->methods.push_back(new IR::Method(
+            type->name, new IR::Type_Method(new IR::TypeParameters(), nullptr,
+                                            new IR::ParameterList(), type->name.name)));
+}
+
+const IR::Node *AdjustLengths::postorder(IR::PathExpression *expression) {
+    const auto *annotation = findContext<IR::Annotation>();
+    if (annotation == nullptr || annotation->name.name != IR::Annotation::lengthAnnotation)
+        return expression;
+    LOG3("Inserting cast in length annotation");
+    return new IR::Cast(expression->srcInfo, IR::Type_Bits::get(32, false), expression);
+}
+
+}  // namespace P4::P4V1
+
+namespace P4 {
+
+const IR::Node *RemoveLengthAnnotations::postorder(IR::Annotation *annotation) {
+    if (annotation->name.name == IR::Annotation::lengthAnnotation) return nullptr;
+    return annotation;
+}
+
+}  // namespace P4
