@@ -15,7 +15,8 @@ namespace P4::ControlPlaneAPI {
 /// under their control-plane name, in the P4TypeInfo given.
 class TypeSpecConverter : public Inspector {
  public:
-    /// The spec of `type`; null when `type` is itself a named declaration.
+    /// The P4Runtime description of `type`; null when `type` is itself a
+    /// named declaration.
     static const p4::config::v1::P4DataTypeSpec *convert(const ReferenceMap *refMap,
                                                          TypeMap *typeMap, const IR::Type *type,
                                                          p4::config::v1::P4TypeInfo *typeInfo);

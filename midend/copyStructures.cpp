@@ -4,7 +4,7 @@
 #include "ir/ir_utils.h"
 #include "lib/error.h"
 #include "lib/log.h"
-#include "midend/constantInt.h"
+#include "frontends/common/constantAsInt.h"
 
 namespace P4 {
 

@@ -1,7 +1,7 @@
 #include "midend/eliminateTuples.h"
 
 #include "lib/log.h"
-#include "midend/constantInt.h"
+#include "frontends/common/constantAsInt.h"
 
 namespace P4 {
 

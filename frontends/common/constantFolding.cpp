@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "frontends/common/constantAsInt.h"
 #include "frontends/p4/enumInstance.h"
 #include "ir/configuration.h"
 #include "lib/error.h"
@@ -24,19 +25,6 @@ bool overflowWidth(const IR::Node* node, int width) {
     if (width <= limit) return false;
     error(ErrorType::ERR_UNSUPPORTED, "%1%: Compiler only supports widths up to %2%", node, limit);
     return true;
-}
-
-/// The value as a C++ int; out of range it is reported and saturated.
-int asInt(const IR::Constant* constant) {
-    if (constant->value > INT_MAX) {
-        error(ErrorType::ERR_OVERLIMIT, "%1$x: Value too large for int", constant);
-        return INT_MAX;
-    }
-    if (constant->value < INT_MIN) {
-        error(ErrorType::ERR_OVERLIMIT, "%1$x: Value too large for int", constant);
-        return INT_MIN;
-    }
-    return static_cast<int>(constant->value);
 }
 
 /// The low `width` bits of the two's-complement form of `value`.
@@ -377,7 +365,7 @@ const IR::Node* DoConstantFolding::shift(const IR::Operation_Binary* e) {
         error(ErrorType::ERR_EXPECTED, "%1%: expected an integer value", le);
         return e;
     }
-    int count = asInt(amount);
+    int count = constantAsInt(amount);
     if (overflowWidth(e, count)) return e;
     bool isRight = e->is<IR::Shr>();
     big_int value = isRight ? Util::shift_right(left->value, static_cast<unsigned>(count))
@@ -517,8 +505,8 @@ const IR::Node* DoConstantFolding::postorder(IR::Slice* e) {
     if (lo == nullptr) return e;
     const auto* v = expectInteger(value, e->e0);
     if (v == nullptr) return e;
-    int m = asInt(hi);
-    int l = asInt(lo);
+    int m = constantAsInt(hi);
+    int l = constantAsInt(lo);
     if (m < l) {
         error(ErrorType::ERR_EXPECTED, "%1%: bit slicing should be specified as [msb:lsb]", e);
         return e;
@@ -552,8 +540,8 @@ const IR::Node* DoConstantFolding::postorder(IR::PlusSlice* e) {
     if (wd == nullptr) return e;
     const auto* v = expectInteger(value, e->e0);
     if (v == nullptr) return e;
-    int w = asInt(wd);
-    int l = asInt(lo);
+    int w = constantAsInt(wd);
+    int l = constantAsInt(lo);
     if (l < 0) {
         error(ErrorType::ERR_EXPECTED, "%1%: expected slice indexes to be non-negative", e->e1);
         return e;
@@ -663,7 +651,7 @@ bool foldWidth(T* type) {
         error(ErrorType::ERR_EXPECTED, "%1%: expected a constant", type->expression);
         return false;
     }
-    type->size = asInt(c);
+    type->size = constantAsInt(c);
     type->expression = nullptr;
     return true;
 }

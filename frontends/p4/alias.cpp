@@ -1,8 +1,8 @@
 #include "frontends/p4/alias.h"
 
-#include <climits>
 #include <string>
 
+#include "frontends/common/constantAsInt.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
 
@@ -11,13 +11,6 @@ namespace P4 {
 namespace {
 
 const cstring anyIndex = "*"_cs;
-
-/// The index as a C++ int; out of range it is reported and clamped.
-int indexValue(const IR::Constant* c) {
-    if (c->fitsInt()) return static_cast<int>(c->value);
-    ::P4::error(ErrorType::ERR_OVERLIMIT, "%1$x: Value too large for int", c);
-    return c->value < 0 ? INT_MIN : INT_MAX;
-}
 
 }  // namespace
 
@@ -117,7 +110,7 @@ void ReadsWrites::postorder(const IR::Member* e) {
 void ReadsWrites::postorder(const IR::ArrayIndex* e) {
     const SetOfLocations* base = setOf(e->left, "e");
     if (const auto* c = e->right->to<IR::Constant>()) {
-        record(e, base->append(cstring(std::to_string(indexValue(c)))));
+        record(e, base->append(cstring(std::to_string(constantAsInt(c)))));
         return;
     }
     record(e, base->append(anyIndex)->join(setOf(e->right, "right")));

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "frontends/common/constantAsInt.h"
 #include "frontends/p4/methodInstance.h"
 #include "frontends/p4/parserCallGraph.h"
 #include "frontends/p4/tableApply.h"
@@ -741,13 +742,6 @@ class GetDeclarations : public Inspector {
     }
 };
 
-int constantAsInt(const IR::Constant *constant) {
-    if (constant->value >= INT32_MIN && constant->value <= INT32_MAX)
-        return static_cast<int>(constant->value);
-    error(ErrorType::ERR_OVERLIMIT, "%1$x: Value too large for int", constant);
-    return 0;
-}
-
 }  // namespace
 
 ComputeWriteSet::ComputeWriteSet(AllDefinitions *allDefinitions, ReferenceMap *refMap,
@@ -921,7 +915,7 @@ bool ComputeWriteSet::preorder(const IR::ArrayIndex *expression) {
     const LocationSet *base = getWrites(expression->left);
     const LocationSet *result;
     if (const auto *constant = expression->right->to<IR::Constant>()) {
-        result = asLeftValue ? base->getIndex(constantAsInt(constant)) : LocationSet::empty;
+        result = asLeftValue ? base->getIndex(constantAsInt(constant, 0)) : LocationSet::empty;
     } else {
         result = base->allElements();
     }

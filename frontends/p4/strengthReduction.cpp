@@ -1,22 +1,15 @@
 #include "frontends/p4/strengthReduction.h"
 
-#include <climits>
 #include <optional>
 #include <utility>
 
+#include "frontends/common/constantAsInt.h"
 #include "frontends/p4/sideEffects.h"
 #include "lib/log.h"
 
 namespace P4 {
 
 namespace {
-
-/// The value as a C++ int; out of range it is reported and clamped.
-int asInt(const IR::Constant* c) {
-    if (c->fitsInt()) return static_cast<int>(c->value);
-    ::P4::error(ErrorType::ERR_OVERLIMIT, "%1$x: Value too large for int", c);
-    return c->value < 0 ? INT_MIN : INT_MAX;
-}
 
 const IR::Type_Bits* bitsOf(const IR::Expression* e) {
     return e->type == nullptr ? nullptr : e->type->to<IR::Type_Bits>();
@@ -359,13 +352,13 @@ const IR::Node* DoStrengthReduction::postorder(IR::Slice* e) {
     if (const auto* shr = e->e0->to<IR::Shr>()) {
         if (const auto* n = shr->right->to<IR::Constant>()) {
             x = shr->left;
-            amount = asInt(n);
+            amount = constantAsInt(n);
             right = true;
         }
     } else if (const auto* shl = e->e0->to<IR::Shl>()) {
         if (const auto* n = shl->right->to<IR::Constant>()) {
             x = shl->left;
-            amount = -static_cast<long>(asInt(n));
+            amount = -static_cast<long>(constantAsInt(n));
         }
     }
     if (x != nullptr) {
@@ -485,7 +478,7 @@ const IR::Node* DoStrengthReduction::postorder(IR::ArrayIndex* e) {
     const auto* stack = e->left->to<IR::HeaderStackExpression>();
     const auto* index = e->right->to<IR::Constant>();
     if (stack == nullptr || index == nullptr) return e;
-    int i = asInt(index);
+    int i = constantAsInt(index);
     if (i < 0 || static_cast<size_t>(i) >= stack->components.size()) {
         error(ErrorType::ERR_EXPRESSION, "%1%: Index %2% out of bounds", i, e);
         return e;

@@ -2,6 +2,7 @@
 
 #include <typeinfo>
 
+#include "frontends/common/constantAsInt.h"
 #include "frontends/p4-14/fromv1.0/converters.h"
 #include "ir/annotations.h"
 #include "lib/big_int.h"
@@ -40,13 +41,6 @@ const IR::Type *ExpressionConverter::getFieldType(const IR::Type_StructLike *typ
     return field->checkedTo<IR::StructField>()->type;
 }
 
-// The value as an int; outside that range it is reported and reads as -1.
-static int asInt(const IR::Constant *constant) {
-    if (constant->fitsInt()) return constant->value.convert_to<int>();
-    error(ErrorType::ERR_OVERLIMIT, "%1$x: Value too large for int", constant);
-    return -1;
-}
-
 // A boolean compared with 0 or 1 is the boolean or its negation; any other
 // value decides the comparison alone.
 static const IR::Node *booleanComparison(IR::Operation_Binary *comparison, bool equal) {
@@ -62,7 +56,7 @@ static const IR::Node *booleanComparison(IR::Operation_Binary *comparison, bool 
     } else {
         return comparison;
     }
-    int value = asInt(constant);
+    int value = constantAsInt(constant, -1);
     int same = equal ? 1 : 0;
     if (value == same) return boolean;
     if (value == 1 - same) return new IR::LNot(comparison->srcInfo, boolean);
@@ -186,8 +180,8 @@ const IR::Node *ExpressionConverter::postorder(IR::Primitive *primitive) {
             error(ErrorType::ERR_INVALID, "%1%: must have constant arguments", primitive);
             return primitive;
         }
-        int offset = asInt(first);
-        int width = asInt(second);
+        int offset = constantAsInt(first, -1);
+        int width = constantAsInt(second, -1);
         if (offset < 0 || width < 1) {
             error(ErrorType::ERR_INVALID, "%1%: negative offsets?", primitive);
             return primitive;
@@ -254,7 +248,7 @@ const IR::Node *TypeConverter::postorder(IR::Type_Varbits *type) {
         if (maxLength != nullptr) {
             const auto *exprs = std::get_if<IR::Vector<IR::Expression>>(&maxLength->body);
             if (exprs && exprs->size() == 1 && exprs->at(0)->is<IR::Constant>())
-                type->size = asInt(exprs->at(0)->to<IR::Constant>()) * 8 -
+                type->size = constantAsInt(exprs->at(0)->to<IR::Constant>(), -1) * 8 -
                              enclosingWidth(enclosing);
             else
                 error(ErrorType::ERR_UNSUPPORTED, "%s: max_length must be a constant",
