@@ -101,12 +101,41 @@ void ProgramStructure::loadModel() {
     parameterTypes.insert(standard);
 }
 
+namespace {
+
+// Reports each field list that contains itself, directly or through others,
+// once per cycle: the conversion of such a list would never end.
+void checkFieldListCycles(const NamedObjectTable<IR::FieldList> &fieldLists) {
+    enum class State { Open, Done };
+    std::map<const IR::FieldList *, State> states;
+    std::function<void(const IR::FieldList *)> visit = [&](const IR::FieldList *list) {
+        states.emplace(list, State::Open);
+        for (const auto *element : list->fields) {
+            const auto *path = element->to<IR::PathExpression>();
+            const auto *nested = path ? fieldLists.get(path->path->name.name) : nullptr;
+            if (nested == nullptr) continue;
+            auto it = states.find(nested);
+            if (it == states.end())
+                visit(nested);
+            else if (it->second == State::Open)
+                error(ErrorType::ERR_INVALID, "%1%: field list contains itself", nested->name);
+        }
+        states[list] = State::Done;
+    };
+    fieldLists.forEach([&](const IR::FieldList *list, cstring) {
+        if (states.count(list) == 0) visit(list);
+    });
+}
+
+}  // namespace
+
 void ProgramStructure::createTypes() {
+    checkFieldListCycles(fieldLists);
     if (!preservedFieldLists.empty()) {
         // The index travels as bit<8>: member values must fit it.
         if (preservedFieldLists.size() > 255) {
             error(ErrorType::ERR_OVERLIMIT, "%1%: more than 255 preserved field lists",
-                  *preservedFieldLists.begin());
+                  (*preservedFieldLists.begin())->name);
             return;
         }
         fieldListsEnum = makeUniqueName("FieldLists"_cs);
