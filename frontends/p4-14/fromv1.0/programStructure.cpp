@@ -463,9 +463,6 @@ const IR::ParserState *ProgramStructure::convertParser(const IR::V1Parser *,
 const IR::StatOrDecl *ProgramStructure::convertParserStatement(const IR::Expression *) {
     NOT_YET("convertParserStatement");
 }
-const IR::P4Control *ProgramStructure::convertControl(const IR::V1Control *, cstring) {
-    NOT_YET("convertControl");
-}
 const IR::Declaration_Instance *ProgramStructure::convertDirectMeter(const IR::Meter *, cstring) {
     NOT_YET("convertDirectMeter");
 }
@@ -479,11 +476,6 @@ const IR::Declaration_Instance *ProgramStructure::convert(const IR::CounterOrMet
 const IR::Declaration_Instance *ProgramStructure::convertActionProfile(const IR::ActionProfile *,
                                                                        cstring) {
     NOT_YET("convertActionProfile");
-}
-const IR::P4Table *ProgramStructure::convertTable(const IR::V1Table *, cstring,
-                                                  IR::IndexedVector<IR::Declaration> &,
-                                                  std::map<cstring, cstring> &) {
-    NOT_YET("convertTable");
 }
 const IR::P4Action *ProgramStructure::convertAction(const IR::ActionFunction *, cstring,
                                                     const IR::Meter *, cstring) {
@@ -504,7 +496,6 @@ void ProgramStructure::createChecksumUpdates() { NOT_YET("createChecksumUpdates"
 
 
 void ProgramStructure::createParser() { NOT_YET("createParser"); }
-void ProgramStructure::createControls() { NOT_YET("createControls"); }
 const IR::Expression *ProgramStructure::convertFieldList(const IR::Expression *) {
     NOT_YET("convertFieldList");
 }
@@ -533,9 +524,6 @@ const IR::Vector<IR::Expression> *ProgramStructure::listIndexes(cstring, cstring
     // Without preserved field lists no field belongs to one.
     if (preservedFieldLists.empty()) return nullptr;
     NOT_YET("listIndexes");
-}
-const IR::Vector<IR::Argument> *ProgramStructure::createApplyArguments(cstring) {
-    NOT_YET("createApplyArguments");
 }
 
 #undef NOT_YET
