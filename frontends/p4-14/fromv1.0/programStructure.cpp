@@ -312,14 +312,6 @@ bool ProgramStructure::isHeader(const IR::ConcreteHeaderRef *reference) const {
     INTERNAL_BUG("Unexpected reference %1%", reference);
 }
 
-const IR::Expression *ProgramStructure::paramReference(const IR::Parameter *param) {
-    auto *result = new IR::PathExpression(param->name);
-    const auto *typeName = param->type->checkedTo<IR::Type_Name>();
-    const auto *p414Type = types.get(typeName->path->name.name);
-    result->type = p414Type ? static_cast<const IR::Type *>(p414Type) : param->type;
-    return result;
-}
-
 namespace {
 
 // One node per header, so that every mention of a header meets in the
@@ -452,9 +444,6 @@ void ProgramStructure::createDeparserInternal(
 // The steps below come with the builders of the blocks they make.
 #define NOT_YET(what) INTERNAL_UNIMPLEMENTED("P4_14 conversion: %1% is not built yet", what)
 
-const IR::Statement *ProgramStructure::convertPrimitive(const IR::Primitive *) {
-    NOT_YET("convertPrimitive");
-}
 
 const IR::ParserState *ProgramStructure::convertParser(const IR::V1Parser *,
                                                        IR::IndexedVector<IR::Declaration> *) {
@@ -477,10 +466,6 @@ const IR::Declaration_Instance *ProgramStructure::convertActionProfile(const IR:
                                                                        cstring) {
     NOT_YET("convertActionProfile");
 }
-const IR::P4Action *ProgramStructure::convertAction(const IR::ActionFunction *, cstring,
-                                                    const IR::Meter *, cstring) {
-    NOT_YET("convertAction");
-}
 const IR::Statement *ProgramStructure::convertMeterCall(const IR::Meter *) {
     NOT_YET("convertMeterCall");
 }
@@ -496,9 +481,6 @@ void ProgramStructure::createChecksumUpdates() { NOT_YET("createChecksumUpdates"
 
 
 void ProgramStructure::createParser() { NOT_YET("createParser"); }
-const IR::Expression *ProgramStructure::convertFieldList(const IR::Expression *) {
-    NOT_YET("convertFieldList");
-}
 const IR::Expression *ProgramStructure::convertHashAlgorithm(Util::SourceInfo, IR::ID) {
     NOT_YET("convertHashAlgorithm");
 }
@@ -519,11 +501,6 @@ const IR::FieldListCalculation *ProgramStructure::getFieldListCalculation(
 std::vector<const IR::FieldList *> ProgramStructure::getFieldLists(
     const IR::FieldListCalculation *) {
     NOT_YET("getFieldLists");
-}
-const IR::Vector<IR::Expression> *ProgramStructure::listIndexes(cstring, cstring) const {
-    // Without preserved field lists no field belongs to one.
-    if (preservedFieldLists.empty()) return nullptr;
-    NOT_YET("listIndexes");
 }
 
 #undef NOT_YET

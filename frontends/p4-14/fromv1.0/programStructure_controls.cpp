@@ -8,6 +8,7 @@
 
 #include "frontends/p4-14/fromv1.0/converters.h"
 #include "frontends/p4-14/fromv1.0/expressionConverter.h"
+#include "frontends/p4-14/fromv1.0/primitiveConverter.h"
 #include "frontends/p4-14/fromv1.0/programStructure.h"
 #include "frontends/p4-14/fromv1.0/statementConverter.h"
 #include "ir/annotations.h"
@@ -16,6 +17,22 @@
 #include "lib/log.h"
 
 namespace P4::P4V1 {
+
+namespace {
+
+/// The converter chosen by the extern type of a P4_14 extern instance.
+ExternConverter *converterOf(const IR::Declaration_Instance *instance) {
+    cstring typeName;
+    if (const auto *named = instance->type->to<IR::Type_Name>())
+        typeName = named->path->name.name;
+    else if (const auto *type = instance->type->to<IR::Type_Extern>())
+        typeName = type->name.name;
+    else
+        INTERNAL_BUG("%1%: unexpected extern instance type", instance->type);
+    return ExternConverter::get(typeName);
+}
+
+}  // namespace
 
 void ProgramStructure::createControls() {
     std::vector<cstring> names;
@@ -29,6 +46,16 @@ void ProgramStructure::createControls() {
     actionProfiles.forEach([&](const IR::ActionProfile *profile, cstring newName) {
         if (const auto *declaration = convertActionProfile(profile, newName))
             declarations->push_back(declaration);
+    });
+
+    externs.forEach([&](const IR::Declaration_Instance *instance, cstring newName) {
+        auto *converter = converterOf(instance);
+        // The others are declared in each control whose actions use them.
+        if (!converter->convertAsGlobal(this, instance)) return;
+        auto *scope = new IR::IndexedVector<IR::Declaration>();
+        const auto *declaration = converter->convertExternInstance(this, instance, newName, scope);
+        for (const auto *extra : *scope) declarations->push_back(extra);
+        if (declaration != nullptr) declarations->push_back(declaration);
     });
 
     const auto *ingressControl = controls.get(v1model.ingress.name);
@@ -200,6 +227,16 @@ const IR::P4Control *ProgramStructure::convertControl(const IR::V1Control *contr
             declarations->push_back(declaration);
             globalInstances.emplace(reg, declaration);
         }
+    }
+
+    for (cstring externName : externsToDeclare) {
+        const auto *instance = externs.get(externName);
+        if (instance == nullptr) continue;
+        auto *converter = converterOf(instance);
+        if (converter->convertAsGlobal(this, instance)) continue;
+        if (const auto *declaration =
+                converter->convertExternInstance(this, instance, externs.get(instance), &locals))
+            locals.push_back(declaration);
     }
 
     for (cstring actionName : sortedActions) {
