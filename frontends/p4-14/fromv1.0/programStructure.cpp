@@ -481,9 +481,6 @@ const IR::ParserState *ProgramStructure::convertParser(const IR::V1Parser *,
 const IR::StatOrDecl *ProgramStructure::convertParserStatement(const IR::Expression *) {
     NOT_YET("convertParserStatement");
 }
-const IR::P4Control *ProgramStructure::convertControl(const IR::V1Control *, cstring) {
-    NOT_YET("convertControl");
-}
 const IR::Declaration_Instance *ProgramStructure::convertDirectMeter(const IR::Meter *, cstring) {
     NOT_YET("convertDirectMeter");
 }
@@ -497,11 +494,6 @@ const IR::Declaration_Instance *ProgramStructure::convert(const IR::CounterOrMet
 const IR::Declaration_Instance *ProgramStructure::convertActionProfile(const IR::ActionProfile *,
                                                                        cstring) {
     NOT_YET("convertActionProfile");
-}
-const IR::P4Table *ProgramStructure::convertTable(const IR::V1Table *, cstring,
-                                                  IR::IndexedVector<IR::Declaration> &,
-                                                  std::map<cstring, cstring> &) {
-    NOT_YET("convertTable");
 }
 const IR::Statement *ProgramStructure::convertMeterCall(const IR::Meter *) {
     NOT_YET("convertMeterCall");
@@ -518,7 +510,6 @@ void ProgramStructure::createChecksumUpdates() { NOT_YET("createChecksumUpdates"
 
 
 void ProgramStructure::createParser() { NOT_YET("createParser"); }
-void ProgramStructure::createControls() { NOT_YET("createControls"); }
 const IR::Expression *ProgramStructure::convertHashAlgorithm(Util::SourceInfo, IR::ID) {
     NOT_YET("convertHashAlgorithm");
 }
@@ -539,9 +530,6 @@ const IR::FieldListCalculation *ProgramStructure::getFieldListCalculation(
 std::vector<const IR::FieldList *> ProgramStructure::getFieldLists(
     const IR::FieldListCalculation *) {
     NOT_YET("getFieldLists");
-}
-const IR::Vector<IR::Argument> *ProgramStructure::createApplyArguments(cstring) {
-    NOT_YET("createApplyArguments");
 }
 
 #undef NOT_YET
