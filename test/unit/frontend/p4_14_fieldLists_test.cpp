@@ -13,6 +13,7 @@
 #include "frontends/p4-14/fromv1.0/programStructure.h"
 #include "lib/compile_context.h"
 #include "lib/error.h"
+#include "test/unit/frontend/p4_14_parsed.h"
 #include "test/unit/frontend/program_builder.h"
 
 namespace P4::Test {
@@ -390,49 +391,11 @@ TEST(P4_14Checksums, SpecsThatCannotBeConvertedAreErrorsWithoutStatements) {
 }  // namespace
 }  // namespace P4::Test
 
-// The same built from P4_14 text, through the passes that fill the
-// structure.
-#include <sstream>
-
-#include "frontends/p4-14/typecheck.h"
-#include "frontends/p4/toP4/toP4.h"
-#include "frontends/parsers/p4-14/parserDriver.h"
-#include "ir/pass_manager.h"
-
 namespace P4::Test {
 namespace {
 
-class Parsed {
-    BaseCompileContext context;
-    AutoCompileContext guard{&context};
-
- public:
-    ProgramStructure structure;
-
-    explicit Parsed(const char *source) {
-        structure.conversionContext = new P4V1::ConversionContext();
-        structure.populateOutputNames();
-        std::istringstream in(source);
-        const auto *program = V1::V1ParserDriver::parse(in, "test.p4", 1);
-        EXPECT_NE(program, nullptr);
-        if (program == nullptr) return;
-        PassManager passes({new CheckHeaderTypes(), new P4V1::AdjustLengths(), new TypeCheck(),
-                            new P4V1::DiscoverStructure(&structure),
-                            new P4V1::FindRecirculated(&structure),
-                            new P4V1::ComputeCallGraph(&structure),
-                            new P4V1::ComputeTableCallGraph(&structure)});
-        program->apply(passes);
-        EXPECT_EQ(errors(), 0u);
-    }
-    unsigned errors() { return context.errorReporter().getErrorCount(); }
-    unsigned warnings() { return context.errorReporter().getWarningCount(); }
-    static std::string print(const IR::Node *node) {
-        std::ostringstream out;
-        ToP4 top4(&out, false);
-        node->apply(top4);
-        return out.str();
-    }
-};
+// The checksum controls of a program parsed from P4_14 text.
+using Parsed = ParsedP4_14;
 
 const char *checksumProgram = R"(
 header_type ipv4_t { fields { ihl : 8; ttl : 8; csum : 16; src : 32; } }
