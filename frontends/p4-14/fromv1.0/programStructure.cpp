@@ -312,14 +312,6 @@ bool ProgramStructure::isHeader(const IR::ConcreteHeaderRef *reference) const {
     INTERNAL_BUG("Unexpected reference %1%", reference);
 }
 
-const IR::Expression *ProgramStructure::paramReference(const IR::Parameter *param) {
-    auto *result = new IR::PathExpression(param->name);
-    const auto *typeName = param->type->checkedTo<IR::Type_Name>();
-    const auto *p414Type = types.get(typeName->path->name.name);
-    result->type = p414Type ? static_cast<const IR::Type *>(p414Type) : param->type;
-    return result;
-}
-
 namespace {
 
 // One node per header, so that every mention of a header meets in the
@@ -452,9 +444,6 @@ void ProgramStructure::createDeparserInternal(
 // The steps below come with the builders of the blocks they make.
 #define NOT_YET(what) INTERNAL_UNIMPLEMENTED("P4_14 conversion: %1% is not built yet", what)
 
-const IR::Statement *ProgramStructure::convertPrimitive(const IR::Primitive *) {
-    NOT_YET("convertPrimitive");
-}
 
 const IR::ParserState *ProgramStructure::convertParser(const IR::V1Parser *,
                                                        IR::IndexedVector<IR::Declaration> *) {
@@ -485,10 +474,6 @@ const IR::P4Table *ProgramStructure::convertTable(const IR::V1Table *, cstring,
                                                   std::map<cstring, cstring> &) {
     NOT_YET("convertTable");
 }
-const IR::P4Action *ProgramStructure::convertAction(const IR::ActionFunction *, cstring,
-                                                    const IR::Meter *, cstring) {
-    NOT_YET("convertAction");
-}
 const IR::Statement *ProgramStructure::convertMeterCall(const IR::Meter *) {
     NOT_YET("convertMeterCall");
 }
@@ -503,17 +488,9 @@ const IR::Expression *ProgramStructure::counterType(const IR::CounterOrMeter *) 
 
 void ProgramStructure::createParser() { NOT_YET("createParser"); }
 void ProgramStructure::createControls() { NOT_YET("createControls"); }
-const IR::Expression *ProgramStructure::convertFieldList(const IR::Expression *) {
-    NOT_YET("convertFieldList");
-}
 const IR::Declaration_Instance *ProgramStructure::convert(const IR::Register *, cstring,
                                                           const IR::Type *) {
     NOT_YET("convert");
-}
-const IR::Vector<IR::Expression> *ProgramStructure::listIndexes(cstring, cstring) const {
-    // Without preserved field lists no field belongs to one.
-    if (preservedFieldLists.empty()) return nullptr;
-    NOT_YET("listIndexes");
 }
 const IR::Vector<IR::Argument> *ProgramStructure::createApplyArguments(cstring) {
     NOT_YET("createApplyArguments");
