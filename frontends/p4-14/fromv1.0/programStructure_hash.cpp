@@ -125,6 +125,10 @@ const IR::Type_Struct *ProgramStructure::createFieldListType(const IR::Expressio
             base = member->member.name;
         } else if (const auto *ref = field->to<IR::ConcreteHeaderRef>()) {
             base = ref->ref->name.name;
+        } else if (field->is<IR::HeaderStackItemRef>()) {
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%: header stack element in the field list of a digest", field);
+            return nullptr;
         } else {
             INTERNAL_BUG("%1%: unexpected field list member", field);
         }

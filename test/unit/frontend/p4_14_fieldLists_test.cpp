@@ -270,9 +270,14 @@ TEST(P4_14FieldListTypes, OnlyADeclaredFlatListHasAStruct) {
     program.list("outer", {program.field("h", "b"), ref("fl", 7)});
     EXPECT_EQ(program.structure.createFieldListType(new IR::Constant(at(5), 3)), nullptr);
     EXPECT_EQ(program.structure.createFieldListType(ref("nothere", 6)), nullptr);
-    // Nested lists have no struct type; the user hears of it.
+    // Nested lists and stack elements, valid in P4_14, have no struct type
+    // here; the user hears of it.
     EXPECT_EQ(program.structure.createFieldListType(ref("outer", 8)), nullptr);
-    EXPECT_EQ(diagnostics.errors(), 3u);
+    auto *stack = new IR::HeaderStackItemRef(at(9), program.header("s"), new IR::Constant(0));
+    stack->type = program.type;
+    program.list("stacked", {stack});
+    EXPECT_EQ(program.structure.createFieldListType(ref("stacked", 9)), nullptr);
+    EXPECT_EQ(diagnostics.errors(), 4u);
 }
 
 TEST(P4_14Checksums, NoCalculatedFieldsGiveEmptyControls) {
