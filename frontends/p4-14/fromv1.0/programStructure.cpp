@@ -505,31 +505,12 @@ const IR::Statement *ProgramStructure::convertCounterCall(cstring) {
 const IR::Expression *ProgramStructure::counterType(const IR::CounterOrMeter *) {
     NOT_YET("counterType");
 }
-void ProgramStructure::createChecksumVerifications() { NOT_YET("createChecksumVerifications"); }
-void ProgramStructure::createChecksumUpdates() { NOT_YET("createChecksumUpdates"); }
 
 
 void ProgramStructure::createParser() { NOT_YET("createParser"); }
-const IR::Expression *ProgramStructure::convertHashAlgorithm(Util::SourceInfo, IR::ID) {
-    NOT_YET("convertHashAlgorithm");
-}
-const IR::Expression *ProgramStructure::convertHashAlgorithms(const IR::NameList *) {
-    NOT_YET("convertHashAlgorithms");
-}
 const IR::Declaration_Instance *ProgramStructure::convert(const IR::Register *, cstring,
                                                           const IR::Type *) {
     NOT_YET("convert");
-}
-const IR::Type_Struct *ProgramStructure::createFieldListType(const IR::Expression *) {
-    NOT_YET("createFieldListType");
-}
-const IR::FieldListCalculation *ProgramStructure::getFieldListCalculation(
-    const IR::Expression *) {
-    NOT_YET("getFieldListCalculation");
-}
-std::vector<const IR::FieldList *> ProgramStructure::getFieldLists(
-    const IR::FieldListCalculation *) {
-    NOT_YET("getFieldLists");
 }
 
 #undef NOT_YET
