@@ -8,11 +8,13 @@ two runs).
 usage: run_all.py QZM_PNA OUTDIR PROGRAMS_DIR
 
 A v1model program (and so a converted P4_14 one) passes every stage before
-the back end without a diagnostic; the PNA back end then refuses its package
-with its warning and its main_parser error, and the run ends with status 1
-and no internal error."""
+the back end without a diagnostic but the mid end's warning on each v1model
+table property; the PNA back end then refuses its package with its warning
+and its main_parser error, and the run ends with status 1 and no internal
+error."""
 import json
 import os
+import re
 import subprocess
 import sys
 
@@ -20,7 +22,11 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 sys.path.insert(0, os.path.join(here, "..", "..", "Inputs"))
 import pipeline_check  # noqa: E402
-from toy_arch import split_refusal  # noqa: E402
+from toy_arch import HEADER, split_refusal  # noqa: E402
+
+# The mid end knows the PNA table properties only, and warns on each
+# v1model one (its "%1%" is the property's name, or its name annotation).
+V1MODEL_PROPERTY = re.compile(r"\[--Wwarn=ignore-prop\] warning: Unknown table property: ")
 
 qzm, outdir, root = sys.argv[1:4]
 os.makedirs(outdir, exist_ok=True)
@@ -39,8 +45,14 @@ def fault(arch, r):
             return f"status {r.returncode}\n{r.stderr}"
         return None
     before, why = split_refusal(r.stderr, r.returncode)
-    if why is None and before:
-        why = "diagnostics before the back end"
+    if why is None:
+        # Each diagnostic is its first line and the source fragment after it.
+        lines = before.splitlines()
+        starts = [i for i, line in enumerate(lines) if HEADER.search(line)]
+        if lines and starts[:1] != [0]:
+            why = "output before the back end that is no diagnostic"
+        elif any(not V1MODEL_PROPERTY.search(lines[i]) for i in starts):
+            why = "diagnostics before the back end"
     return f"{why}\n{r.stderr}" if why else None
 
 
