@@ -105,9 +105,8 @@ control CtControl(inout headers_t hdr, inout metadata_t meta,
     // a slot, and only a host's packet counts as known.
     action flow_miss() {
         bit<8> slot = next_slot.read(0);
-        // The target has no instance for a local struct: the parameters
-        // go as a value.
-        add_entry("flow_hit", (flow_params_t){ slot = slot }, EXPIRE_DEFAULT);
+        flow_params_t params = { slot = slot };
+        add_entry("flow_hit", params, EXPIRE_DEFAULT);
         next_slot.write(0, slot + 1);
         meta.flowSlot = slot;
         known = from_host;
