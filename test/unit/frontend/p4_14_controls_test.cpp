@@ -350,6 +350,12 @@ TEST(P4_14Tables, MissingObjectsAbandonTheControl) {
         {"table t { actions { a1; } action_profile : nothere; }", "Cannot locate action profile"},
         {"counter cnt { type : packets; direct : nothere; }\ntable t { actions { a1; } }",
          "Cannot locate table"},
+        {"meter m { type : bytes; direct : nothere; result : h.f; }\ntable t { actions { a1; } }",
+         "Cannot locate table"},
+        {"table t { actions { a1; nothere; } }", "Cannot locate action"},
+        {"table t { actions { a1; } default_action : nothere; }", "Cannot locate action"},
+        {"action_profile p { actions { a1; nothere; } }\ntable t { action_profile : p; }",
+         "Cannot locate action"},
     };
     for (const auto &test : cases) {
         Controls c(std::string(kPrologue) + test.declarations +
