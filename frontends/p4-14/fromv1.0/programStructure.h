@@ -229,6 +229,8 @@ class ProgramStructure {
     virtual const IR::Type_Struct *createFieldListType(const IR::Expression *expression);
     virtual const IR::FieldListCalculation *getFieldListCalculation(
         const IR::Expression *expression);
+    /// Empty after an error; else one list: the calculation's only input, or
+    /// a new list of all its inputs' fields, in order.
     virtual std::vector<const IR::FieldList *> getFieldLists(
         const IR::FieldListCalculation *flc);
     virtual const IR::PathExpression *paramReference(const IR::Parameter *param);
