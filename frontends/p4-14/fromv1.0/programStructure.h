@@ -264,6 +264,9 @@ class ProgramStructure {
     /// Whether the reference names a header instance or stack, not metadata.
     bool isHeader(const IR::ConcreteHeaderRef *reference) const;
     virtual const IR::Vector<IR::Argument> *createApplyArguments(cstring control);
+    /// The tables that `control` applies, appended to `out`, which is then
+    /// sorted by table name.
+    void tablesReferred(const IR::V1Control *control, std::vector<const IR::V1Table *> &out);
     /// Includes v1model.p4 of the current version.
     virtual void loadModel();
     /// Builds the output program; null once an error has been reported.
