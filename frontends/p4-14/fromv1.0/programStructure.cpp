@@ -445,13 +445,6 @@ void ProgramStructure::createDeparserInternal(
 #define NOT_YET(what) INTERNAL_UNIMPLEMENTED("P4_14 conversion: %1% is not built yet", what)
 
 
-const IR::ParserState *ProgramStructure::convertParser(const IR::V1Parser *,
-                                                       IR::IndexedVector<IR::Declaration> *) {
-    NOT_YET("convertParser");
-}
-const IR::StatOrDecl *ProgramStructure::convertParserStatement(const IR::Expression *) {
-    NOT_YET("convertParserStatement");
-}
 const IR::P4Control *ProgramStructure::convertControl(const IR::V1Control *, cstring) {
     NOT_YET("convertControl");
 }
@@ -488,7 +481,6 @@ void ProgramStructure::createChecksumVerifications() { NOT_YET("createChecksumVe
 void ProgramStructure::createChecksumUpdates() { NOT_YET("createChecksumUpdates"); }
 
 
-void ProgramStructure::createParser() { NOT_YET("createParser"); }
 void ProgramStructure::createControls() { NOT_YET("createControls"); }
 const IR::Expression *ProgramStructure::convertHashAlgorithm(Util::SourceInfo, IR::ID) {
     NOT_YET("convertHashAlgorithm");

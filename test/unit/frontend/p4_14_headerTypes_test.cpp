@@ -1,65 +1,15 @@
 // The P4_16 types and structures made for the header types and instances
 // of a P4_14 program.
 
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "frontends/p4-14/fromv1.0/converters.h"
 #include "frontends/p4-14/fromv1.0/expressionConverter.h"
-#include "frontends/p4-14/fromv1.0/programStructure.h"
-#include "frontends/p4/toP4/toP4.h"
-#include "frontends/parsers/p4-14/parserDriver.h"
-#include "lib/compile_context.h"
-#include "lib/error.h"
+#include "test/unit/frontend/p4_14_conversion.h"
 
 namespace P4::Test {
 namespace {
-
-struct Converted {
-    BaseCompileContext context;
-    AutoCompileContext guard{&context};
-    P4V1::Converter converter;
-    std::string text;
-    unsigned errors() { return context.errorReporter().getErrorCount(); }
-    unsigned warnings() { return context.errorReporter().getWarningCount(); }
-
-    explicit Converted(const std::string &source) {
-        std::istringstream in(source);
-        const auto *program = V1::V1ParserDriver::parse(in, "t.p4", 1);
-        EXPECT_NE(program, nullptr);
-        if (program == nullptr) return;
-        program->apply(converter);
-        if (errors() != 0) return;
-        // What loading the model records, without its declarations.
-        auto *structure = converter.structure;
-        for (auto *names : {&structure->metadataTypesExcluded, &structure->metadataTypesInHeaders,
-                            &structure->headerTypesExcluded, &structure->headerTypesInHeaders,
-                            &structure->parameterTypes})
-            names->insert("standard_metadata_t"_cs);
-        converter.structure->createTypes();
-        converter.structure->createStructures();
-        converter.structure->createDeparser();
-        for (const auto *declaration : *converter.structure->declarations)
-            text += toP4(declaration->to<IR::INode>()) + "\n";
-    }
-};
-
-std::string squeezed(std::string text) {
-    std::string out;
-    bool space = false;
-    for (char c : text) {
-        if (c == ' ' || c == '\n' || c == '\t') {
-            space = true;
-            continue;
-        }
-        if (space && !out.empty()) out += ' ';
-        space = false;
-        out += c;
-    }
-    return out;
-}
 
 TEST(P4_14HeaderTypes, TypesInInstanceOrderAndStructuresInNameOrder) {
     Converted c(R"(
