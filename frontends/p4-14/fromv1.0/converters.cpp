@@ -418,8 +418,9 @@ Converter::Converter() {
     structure->conversionContext = createConversionContext();
     structure->conversionContext->clear();
     structure->populateOutputNames();
-    // The Rewriter joins after the call graphs once the blocks are converted;
-    // until then the fix-ups of the generated program find nothing to fix.
+    // The Rewriter joins right after the call graphs, in front of the fix-ups
+    // of the generated program, once the blocks are converted; until then the
+    // fix-ups find nothing to fix.
     addPasses({
         new DetectDuplicates(),
         new DoConstantFolding(nullptr, nullptr, true, nullptr),
