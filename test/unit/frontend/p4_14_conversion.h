@@ -1,38 +1,23 @@
 #ifndef TEST_UNIT_FRONTEND_P4_14_CONVERSION_H_
 #define TEST_UNIT_FRONTEND_P4_14_CONVERSION_H_
 
-#include <gtest/gtest.h>
-
-#include <sstream>
 #include <string>
 
-#include "frontends/p4-14/fromv1.0/converters.h"
 #include "frontends/p4-14/fromv1.0/programStructure.h"
 #include "frontends/p4/toP4/toP4.h"
-#include "frontends/parsers/p4-14/parserDriver.h"
-#include "lib/compile_context.h"
-#include "lib/error.h"
+#include "test/unit/frontend/p4_14_converted.h"
 
 namespace P4::Test {
 
-/// A P4_14 program run through the converter passes, then through the
-/// structure's builders of types, structures (and, when asked, the parser)
-/// and the deparser; `text` is what they declared, printed as P4_16.
-struct Converted {
-    BaseCompileContext context;
-    AutoCompileContext guard{&context};
-    P4V1::Converter converter;
+/// A converted P4_14 program whose types, structures, parser (when asked)
+/// and deparser the structure has built; `text` is what it declared, printed
+/// as P4_16.
+struct ConvertedBlocks : ConvertedP4_14 {
     std::string text;
-    unsigned errors() { return context.errorReporter().getErrorCount(); }
-    unsigned warnings() { return context.errorReporter().getWarningCount(); }
 
-    explicit Converted(const std::string &source, bool withParser = false) {
-        std::istringstream in(source);
-        const auto *program = V1::V1ParserDriver::parse(in, "t.p4", 1);
-        EXPECT_NE(program, nullptr);
-        if (program == nullptr) return;
-        program->apply(converter);
-        if (errors() != 0) return;
+    explicit ConvertedBlocks(const std::string &source, bool withParser = true)
+        : ConvertedP4_14(source) {
+        if (!parsed || errors() != 0) return;
         // What loading the model records, without its declarations.
         auto *structure = converter.structure;
         for (auto *names : {&structure->metadataTypesExcluded, &structure->metadataTypesInHeaders,
@@ -47,22 +32,6 @@ struct Converted {
             text += toP4(declaration->to<IR::INode>()) + "\n";
     }
 };
-
-/// `text` with every run of white space one blank, none at the ends.
-inline std::string squeezed(std::string text) {
-    std::string out;
-    bool space = false;
-    for (char c : text) {
-        if (c == ' ' || c == '\n' || c == '\t') {
-            space = true;
-            continue;
-        }
-        if (space && !out.empty()) out += ' ';
-        space = false;
-        out += c;
-    }
-    return out;
-}
 
 }  // namespace P4::Test
 

@@ -25,10 +25,10 @@ std::string printed(const IR::P4Program *program) {
 }
 
 // The declarations the structure made, as a program, through FixExtracts.
-struct Extracted : Converted {
+struct Extracted : ConvertedBlocks {
     std::string before;
     std::string after;
-    explicit Extracted(const std::string &source) : Converted(source, true) {
+    explicit Extracted(const std::string &source) : ConvertedBlocks(source, true) {
         if (errors() != 0) return;
         const auto *program = new IR::P4Program(*converter.structure->declarations);
         before = printed(program);

@@ -28,10 +28,10 @@ std::string parserOf(const std::string &text) {
     return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
-struct ParserConverted : Converted {
+struct ParserConverted : ConvertedBlocks {
     std::string parser;
     explicit ParserConverted(const std::string &functions)
-        : Converted(std::string(declarations) + functions, true),
+        : ConvertedBlocks(std::string(declarations) + functions, true),
           parser(parserOf(squeezed(text))) {}
 };
 
@@ -202,7 +202,7 @@ TEST(P4_14Deparser, WhatTheStartStateReachesIsEmittedOnce) {
         {"parser start { extract(stk[last]); return ingress; }", "", 1},
     };
     for (const auto &k : cases) {
-        Converted c(std::string(declarations) + "header ip_t ipv6;\n" + k.parser);
+        ConvertedBlocks c(std::string(declarations) + "header ip_t ipv6;\n" + k.parser, false);
         EXPECT_EQ(c.errors(), k.errors) << k.parser << c.text;
         std::string text = squeezed(c.text);
         EXPECT_NE(
