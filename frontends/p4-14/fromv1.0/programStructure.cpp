@@ -473,14 +473,6 @@ void ProgramStructure::createDeparserInternal(
 // The steps below come with the builders of the blocks they make.
 #define NOT_YET(what) INTERNAL_UNIMPLEMENTED("P4_14 conversion: %1% is not built yet", what)
 
-
-const IR::ParserState *ProgramStructure::convertParser(const IR::V1Parser *,
-                                                       IR::IndexedVector<IR::Declaration> *) {
-    NOT_YET("convertParser");
-}
-const IR::StatOrDecl *ProgramStructure::convertParserStatement(const IR::Expression *) {
-    NOT_YET("convertParserStatement");
-}
 const IR::Declaration_Instance *ProgramStructure::convertDirectMeter(const IR::Meter *, cstring) {
     NOT_YET("convertDirectMeter");
 }
@@ -505,9 +497,6 @@ const IR::Statement *ProgramStructure::convertCounterCall(cstring) {
 const IR::Expression *ProgramStructure::counterType(const IR::CounterOrMeter *) {
     NOT_YET("counterType");
 }
-
-
-void ProgramStructure::createParser() { NOT_YET("createParser"); }
 const IR::Declaration_Instance *ProgramStructure::convert(const IR::Register *, cstring,
                                                           const IR::Type *) {
     NOT_YET("convert");
