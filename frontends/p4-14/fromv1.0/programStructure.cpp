@@ -466,20 +466,6 @@ const IR::StatOrDecl *ProgramStructure::convertParserStatement(const IR::Express
 const IR::P4Control *ProgramStructure::convertControl(const IR::V1Control *, cstring) {
     NOT_YET("convertControl");
 }
-const IR::Declaration_Instance *ProgramStructure::convertDirectMeter(const IR::Meter *, cstring) {
-    NOT_YET("convertDirectMeter");
-}
-const IR::Declaration_Instance *ProgramStructure::convertDirectCounter(const IR::Counter *,
-                                                                       cstring) {
-    NOT_YET("convertDirectCounter");
-}
-const IR::Declaration_Instance *ProgramStructure::convert(const IR::CounterOrMeter *, cstring) {
-    NOT_YET("convert");
-}
-const IR::Declaration_Instance *ProgramStructure::convertActionProfile(const IR::ActionProfile *,
-                                                                       cstring) {
-    NOT_YET("convertActionProfile");
-}
 const IR::P4Table *ProgramStructure::convertTable(const IR::V1Table *, cstring,
                                                   IR::IndexedVector<IR::Declaration> &,
                                                   std::map<cstring, cstring> &) {
@@ -488,16 +474,6 @@ const IR::P4Table *ProgramStructure::convertTable(const IR::V1Table *, cstring,
 const IR::P4Action *ProgramStructure::convertAction(const IR::ActionFunction *, cstring,
                                                     const IR::Meter *, cstring) {
     NOT_YET("convertAction");
-}
-const IR::Statement *ProgramStructure::convertMeterCall(const IR::Meter *) {
-    NOT_YET("convertMeterCall");
-}
-const IR::Statement *ProgramStructure::convertCounterCall(cstring) {
-    NOT_YET("convertCounterCall");
-}
-
-const IR::Expression *ProgramStructure::counterType(const IR::CounterOrMeter *) {
-    NOT_YET("counterType");
 }
 void ProgramStructure::createChecksumVerifications() { NOT_YET("createChecksumVerifications"); }
 void ProgramStructure::createChecksumUpdates() { NOT_YET("createChecksumUpdates"); }
@@ -513,10 +489,6 @@ const IR::Expression *ProgramStructure::convertHashAlgorithm(Util::SourceInfo, I
 }
 const IR::Expression *ProgramStructure::convertHashAlgorithms(const IR::NameList *) {
     NOT_YET("convertHashAlgorithms");
-}
-const IR::Declaration_Instance *ProgramStructure::convert(const IR::Register *, cstring,
-                                                          const IR::Type *) {
-    NOT_YET("convert");
 }
 const IR::Type_Struct *ProgramStructure::createFieldListType(const IR::Expression *) {
     NOT_YET("createFieldListType");

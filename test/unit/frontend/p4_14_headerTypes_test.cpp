@@ -13,6 +13,7 @@
 #include "frontends/parsers/p4-14/parserDriver.h"
 #include "lib/compile_context.h"
 #include "lib/error.h"
+#include "test/unit/frontend/squeezed.h"
 
 namespace P4::Test {
 namespace {
@@ -45,21 +46,6 @@ struct Converted {
             text += toP4(declaration->to<IR::INode>()) + "\n";
     }
 };
-
-std::string squeezed(std::string text) {
-    std::string out;
-    bool space = false;
-    for (char c : text) {
-        if (c == ' ' || c == '\n' || c == '\t') {
-            space = true;
-            continue;
-        }
-        if (space && !out.empty()) out += ' ';
-        space = false;
-        out += c;
-    }
-    return out;
-}
 
 TEST(P4_14HeaderTypes, TypesInInstanceOrderAndStructuresInNameOrder) {
     Converted c(R"(
