@@ -260,11 +260,6 @@ const IR::Type_Control *ProgramStructure::controlType(IR::ID name) {
     return new IR::Type_Control(name, params);
 }
 
-void ProgramStructure::createExterns() {
-    if (externTypes.empty()) return;
-    INTERNAL_UNIMPLEMENTED("Converting P4_14 extern types");
-}
-
 const IR::P4Program *ProgramStructure::create(Util::SourceInfo source) {
     createTypes();
     createStructures();
@@ -310,14 +305,6 @@ bool ProgramStructure::isHeader(const IR::ConcreteHeaderRef *reference) const {
     if (headers.contains(name) || stacks.contains(name)) return true;
     if (metadata.contains(name)) return false;
     INTERNAL_BUG("Unexpected reference %1%", reference);
-}
-
-const IR::Expression *ProgramStructure::paramReference(const IR::Parameter *param) {
-    auto *result = new IR::PathExpression(param->name);
-    const auto *typeName = param->type->checkedTo<IR::Type_Name>();
-    const auto *p414Type = types.get(typeName->path->name.name);
-    result->type = p414Type ? static_cast<const IR::Type *>(p414Type) : param->type;
-    return result;
 }
 
 namespace {
@@ -452,9 +439,6 @@ void ProgramStructure::createDeparserInternal(
 // The steps below come with the builders of the blocks they make.
 #define NOT_YET(what) INTERNAL_UNIMPLEMENTED("P4_14 conversion: %1% is not built yet", what)
 
-const IR::Statement *ProgramStructure::convertPrimitive(const IR::Primitive *) {
-    NOT_YET("convertPrimitive");
-}
 
 const IR::ParserState *ProgramStructure::convertParser(const IR::V1Parser *,
                                                        IR::IndexedVector<IR::Declaration> *) {
@@ -471,19 +455,12 @@ const IR::P4Table *ProgramStructure::convertTable(const IR::V1Table *, cstring,
                                                   std::map<cstring, cstring> &) {
     NOT_YET("convertTable");
 }
-const IR::P4Action *ProgramStructure::convertAction(const IR::ActionFunction *, cstring,
-                                                    const IR::Meter *, cstring) {
-    NOT_YET("convertAction");
-}
 void ProgramStructure::createChecksumVerifications() { NOT_YET("createChecksumVerifications"); }
 void ProgramStructure::createChecksumUpdates() { NOT_YET("createChecksumUpdates"); }
 
 
 void ProgramStructure::createParser() { NOT_YET("createParser"); }
 void ProgramStructure::createControls() { NOT_YET("createControls"); }
-const IR::Expression *ProgramStructure::convertFieldList(const IR::Expression *) {
-    NOT_YET("convertFieldList");
-}
 const IR::Expression *ProgramStructure::convertHashAlgorithm(Util::SourceInfo, IR::ID) {
     NOT_YET("convertHashAlgorithm");
 }
@@ -500,11 +477,6 @@ const IR::FieldListCalculation *ProgramStructure::getFieldListCalculation(
 std::vector<const IR::FieldList *> ProgramStructure::getFieldLists(
     const IR::FieldListCalculation *) {
     NOT_YET("getFieldLists");
-}
-const IR::Vector<IR::Expression> *ProgramStructure::listIndexes(cstring, cstring) const {
-    // Without preserved field lists no field belongs to one.
-    if (preservedFieldLists.empty()) return nullptr;
-    NOT_YET("listIndexes");
 }
 const IR::Vector<IR::Argument> *ProgramStructure::createApplyArguments(cstring) {
     NOT_YET("createApplyArguments");

@@ -231,8 +231,34 @@ class ProgramStructure {
         const IR::Expression *expression);
     virtual std::vector<const IR::FieldList *> getFieldLists(
         const IR::FieldListCalculation *flc);
-    virtual const IR::Expression *paramReference(const IR::Parameter *param);
+    virtual const IR::PathExpression *paramReference(const IR::Parameter *param);
+    /// The members of the field-list enum naming the preserved field lists
+    /// that hold field `field` of type `header`; null when none does.
     virtual const IR::Vector<IR::Expression> *listIndexes(cstring header, cstring field) const;
+
+    // Helpers shared by the primitive converters and the block builders.
+    /// `left = right`, with the casts a change of width or signedness to
+    /// `type` needs; `type` may be null (no cast).
+    static const IR::AssignmentStatement *assign(Util::SourceInfo srcInfo,
+                                                 const IR::Expression *left,
+                                                 const IR::Expression *right,
+                                                 const IR::Type *type);
+    /// `left` takes the bits of `right` where `mask` is 1; null after an error.
+    const IR::AssignmentStatement *sliceAssign(const IR::Primitive *primitive,
+                                               const IR::Expression *left,
+                                               const IR::Expression *right,
+                                               const IR::Expression *mask);
+    /// Whether two types are the same bit type; false for types of
+    /// different kinds, an error (reported at `errorPosition`) for others.
+    static bool sameBitsType(const IR::Node *errorPosition, const IR::Type *left,
+                             const IR::Type *right);
+    /// Whether the expression is a field annotated "saturating".
+    static bool isSaturatedField(const IR::Expression *expression);
+    /// The field-list enum member for the named list, as bit<8>; null after
+    /// an error.
+    const IR::Expression *listIndex(const IR::Expression *fieldList) const;
+    /// Whether `list`, its nested lists included, holds the field.
+    bool isFieldInList(cstring typeName, cstring fieldName, const IR::FieldList *list) const;
     /// Whether the reference names a header instance or stack, not metadata.
     bool isHeader(const IR::ConcreteHeaderRef *reference) const;
     virtual const IR::Vector<IR::Argument> *createApplyArguments(cstring control);

@@ -4,6 +4,7 @@
 
 #include "frontends/p4-14/fromv1.0/converters.h"
 #include "frontends/p4-14/fromv1.0/expressionConverter.h"
+#include "frontends/p4-14/fromv1.0/primitiveConverter.h"
 #include "frontends/p4-14/fromv1.0/programStructure.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
@@ -214,11 +215,11 @@ const IR::Declaration_Instance *ProgramStructure::convertActionProfile(
             width32(v1model.actionSelector.widthType, calculation->output_width)));
         if (!selector->mode.name.isNull())
             annotations.push_back(new IR::Annotation(
-                IR::ID("mode"),
+                IR::ID(modeAnnotation),
                 new IR::StringLiteral(selector->mode.srcInfo, selector->mode.name), false));
         if (!selector->type.name.isNull())
             annotations.push_back(new IR::Annotation(
-                IR::ID("type"),
+                IR::ID(typeAnnotation),
                 new IR::StringLiteral(selector->type.srcInfo, selector->type.name), false));
         // Without a field list (already reported) the instance goes without
         // the list's annotations.
@@ -228,6 +229,28 @@ const IR::Declaration_Instance *ProgramStructure::convertActionProfile(
     }
     return new IR::Declaration_Instance(profile->srcInfo, IR::ID(newName), annotations, type,
                                         args);
+}
+
+void ProgramStructure::createExterns() {
+    for (const auto &[name, type] : externTypes.byName) {
+        cstring newName = externTypes.newNames[type];
+        const auto *converted =
+            ExternConverter::get(type->name.name)->convertExternType(this, type, newName);
+        if (converted == nullptr) continue;
+        if (converted != type) externRemap[type] = converted;
+        // A converter may hand back a type that is declared already; another
+        // declaration of the name (from an include file, say) is no reason
+        // to leave it out.
+        const IR::Node *first = nullptr;
+        for (const auto *node : *declarations) {
+            const auto *declaration = node->to<IR::IDeclaration>();
+            if (declaration != nullptr && declaration->getName().name == converted->name.name) {
+                first = node;
+                break;
+            }
+        }
+        if (first != converted) declarations->push_back(converted);
+    }
 }
 
 }  // namespace P4::P4V1

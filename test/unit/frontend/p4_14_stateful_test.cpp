@@ -9,6 +9,7 @@
 #include "frontends/common/constantFolding.h"
 #include "frontends/p4-14/fromv1.0/converters.h"
 #include "frontends/p4-14/fromv1.0/expressionConverter.h"
+#include "frontends/p4-14/fromv1.0/primitiveConverter.h"
 #include "frontends/p4-14/fromv1.0/programStructure.h"
 #include "frontends/p4-14/typecheck.h"
 #include "frontends/p4/toP4/toP4.h"
@@ -257,6 +258,194 @@ action_profile misspelt { actions { a; } size : 32; dynamic_action_selection : s
     // No algorithm: no instance at all.
     structure.noAlgorithm = true;
     EXPECT_EQ(convert("selected"), "null");
+}
+
+// Extern types whose converter drops them, or hands back a type that is
+// declared already.
+class DroppingConverter : public P4V1::ExternConverter {
+ public:
+    const IR::Type_Extern *convertExternType(ProgramStructure *, const IR::Type_Extern *,
+                                             cstring) override {
+        return nullptr;
+    }
+};
+
+class DeclaredConverter : public P4V1::ExternConverter {
+ public:
+    const IR::Type_Extern *declared = nullptr;
+    const IR::Type_Extern *convertExternType(ProgramStructure *structure,
+                                             const IR::Type_Extern *type, cstring) override {
+        if (declared == nullptr) {
+            declared = new IR::Type_Extern(type->name);
+            structure->declarations->push_back(declared);
+        }
+        return declared;
+    }
+};
+
+TEST(P4_14Stateful, ExternTypesAreDeclaredOnceInNameOrder) {
+    static DroppingConverter dropping;
+    static DeclaredConverter declared;
+    P4V1::ExternConverter::addConverter("dropped_t"_cs, &dropping);
+    P4V1::ExternConverter::addConverter("known_t"_cs, &declared);
+    Discovered<> program(std::string(header) + R"(
+blackbox_type zeta_t { method run(); }
+blackbox_type alpha_t { method go(in bit<8> x); }
+blackbox_type dropped_t { method m(); }
+blackbox_type known_t { method m(); }
+)");
+    auto &structure = program.structure;
+    // A declaration of the name from elsewhere does not keep the type out.
+    const auto *other = new IR::Type_Extern(IR::ID("zeta_t"));
+    structure.declarations->push_back(other);
+    structure.createExterns();
+    std::vector<std::string> names;
+    for (const auto *node : *structure.declarations)
+        names.push_back(node->to<IR::Type_Extern>()->name.name.string());
+    EXPECT_EQ(names, (std::vector<std::string>{"zeta_t", "alpha_t", "known_t", "zeta_t"}));
+    EXPECT_NE(structure.declarations->at(3), other);
+    // What the default converter made stands in for the P4_14 type.
+    const auto *alpha = structure.externTypes.get("alpha_t"_cs);
+    ASSERT_EQ(structure.externRemap.count(alpha), 1u);
+    EXPECT_EQ(structure.externRemap[alpha], structure.declarations->at(1));
+    EXPECT_EQ(structure.externRemap.count(structure.externTypes.get("dropped_t"_cs)), 0u);
+    EXPECT_EQ(program.errors(), 0u);
+}
+
+const char *statefulUses = R"(
+header_type pair_t { fields { a : 8; b : 8; } }
+counter c { type : packets; instance_count : 1024; }
+meter m { type : bytes; instance_count : 16; }
+meter mi { type : bytes; instance_count : 16; implementation : something; }
+register rs { width : 16; instance_count : 8; attributes : signed; }
+register ru { width : 32; instance_count : 1024; }
+register rl { layout : pair_t; instance_count : 4; }
+action a_count() { count(c, h.idx); }
+action a_meter() { execute_meter(m, 3, md.color); }
+action a_implemented() { execute_meter(mi, h.v, md.color); execute_meter(mi, 1, md.color); }
+action a_precolor() { execute_meter(m, 3, md.color, md.color); }
+action a_read() { register_read(md.wide, ru, 7); }
+action a_write_signed() { register_write(rs, h.idx, h.v); }
+action a_write() { register_write(ru, h.idx, h.s); }
+)";
+
+/// The statements the primitives of action `name` become, one line.
+std::string convertedBody(ProgramStructure &structure, const char *name) {
+    std::string text;
+    for (const auto *primitive : structure.actions.get(cstring(name))->action) {
+        if (!text.empty()) text += " ";
+        text += printed(structure.convertPrimitive(primitive));
+    }
+    return text;
+}
+
+TEST(P4_14StatefulPrimitives, CallsOnTheInstancesWithTheIndexCast) {
+    struct Case {
+        const char *action;
+        const char *text;
+    };
+    // The type check has cast the index already; the cast of the index
+    // type itself is left for later passes to drop.
+    const Case cases[] = {
+        {"a_count", "c.count((bit<10>)(bit<10>)hdr.h.idx);"},
+        {"a_meter", "m.execute_meter((bit<4>)4w3, meta.md.color);"},
+        {"a_read", "ru.read(meta.md.wide, (bit<10>)10w7);"},
+        {"a_write", "ru.write((bit<10>)(bit<10>)hdr.h.idx, (bit<32>)hdr.h.s);"},
+        // The signed register's element type; a change of width and sign
+        // at once is two casts.
+        {"a_write_signed", "rs.write((bit<3>)(bit<3>)hdr.h.idx, (int<16>)(bit<16>)hdr.h.v);"},
+    };
+    Discovered<> program(std::string(header) + statefulUses);
+    for (const auto &c : cases)
+        EXPECT_EQ(convertedBody(program.structure, c.action), c.text) << c.action;
+    EXPECT_EQ(program.errors(), 0u);
+    EXPECT_EQ(program.warnings(), 0u);
+}
+
+TEST(P4_14StatefulPrimitives, MethodNamesRememberThePrimitive) {
+    Discovered<> program(std::string(header) + statefulUses);
+    const auto *primitive = program.structure.actions.get("a_meter"_cs)->action.at(0);
+    const auto *statement = program.structure.convertPrimitive(primitive);
+    ASSERT_NE(statement, nullptr);
+    const auto *call = statement->to<IR::MethodCallStatement>()->methodCall;
+    auto at = [](const IR::Node *node) { return node->srcInfo.toPositionString(); };
+    ASSERT_TRUE(primitive->srcInfo.isValid());
+    EXPECT_EQ(at(call), at(primitive));
+    EXPECT_EQ(at(statement), at(primitive));
+    const auto *member = call->method->to<IR::Member>();
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(member->member.name, "execute_meter");
+    EXPECT_EQ(member->member.originalName, "execute_meter");
+    EXPECT_EQ(member->member.srcInfo.toPositionString(), at(primitive));
+}
+
+TEST(P4_14StatefulPrimitives, AMeterImplementationIsIgnoredWithAWarning) {
+    Discovered<> program(std::string(header) + statefulUses);
+    EXPECT_EQ(convertedBody(program.structure, "a_implemented"),
+              "mi.execute_meter((bit<4>)(bit<4>)hdr.h.v, meta.md.color); "
+              "mi.execute_meter((bit<4>)4w1, meta.md.color);");
+    // Once for the meter, however often it is executed.
+    EXPECT_EQ(program.warnings(), 1u);
+    EXPECT_TRUE(program.says("[--Wwarn=ignore-prop] warning: Ignoring `implementation' field of "
+                             "meter Meter mi"));
+}
+
+TEST(P4_14StatefulPrimitives, APreColourOperandIsUnsupported) {
+    Discovered<> program(std::string(header) + statefulUses);
+    EXPECT_EQ(convertedBody(program.structure, "a_precolor"), "null");
+    EXPECT_EQ(program.errors(), 1u);
+    EXPECT_TRUE(program.says("[--Werror=unsupported] error: Unsupported primitive"));
+    EXPECT_FALSE(program.says("Expected 3 operands"));
+}
+
+TEST(P4_14StatefulPrimitives, ReferencesToOtherObjectsAreErrors) {
+    struct Case {
+        const char *primitive;
+        const char *object;  // what operand 0 (1 for register_read) names
+        const char *message;
+    };
+    const Case cases[] = {
+        {"count", "m", "Expected a counter reference"},
+        {"execute_meter", "c", "Expected a meter reference"},
+        {"register_write", "c", "Expected a register reference"},
+        {"register_read", "m", "Expected a register reference"},
+        {"count", "nothing", "Expected a counter reference"},
+    };
+    for (const auto &c : cases) {
+        Discovered<> program(std::string(header) + statefulUses);
+        auto &structure = program.structure;
+        const IR::Expression *object;
+        if (const auto *meter = structure.meters.get(cstring(c.object)))
+            object = new IR::GlobalRef(meter);
+        else if (const auto *counter = structure.counters.get(cstring(c.object)))
+            object = new IR::GlobalRef(counter);
+        else
+            object = new IR::PathExpression(IR::ID(c.object));
+        auto *operands = new IR::Vector<IR::Expression>();
+        const auto *index = new IR::Constant(IR::Type_Bits::get(32), 1);
+        bool read = std::string(c.primitive) == "register_read";
+        if (read) operands->push_back(index);
+        operands->push_back(object);
+        operands->push_back(index);
+        if (!read && std::string(c.primitive) != "count") operands->push_back(index);
+        const auto *primitive = new IR::Primitive(cstring(c.primitive), operands);
+        EXPECT_EQ(structure.convertPrimitive(primitive), nullptr) << c.primitive;
+        // And the call is unsupported as well.
+        EXPECT_EQ(program.errors(), 2u) << c.primitive;
+        EXPECT_TRUE(program.says(c.message)) << c.primitive;
+    }
+}
+
+TEST(P4_14StatefulPrimitives, OperandCountsTheCheckRejectsAreInternalErrors) {
+    Discovered<> program(std::string(header) + statefulUses);
+    const auto *counter = new IR::GlobalRef(program.structure.counters.get("c"_cs));
+    const auto *one = new IR::Constant(IR::Type_Bits::get(32), 1);
+    EXPECT_THROW(program.structure.convertPrimitive(
+                     new IR::Primitive("count"_cs, new IR::Vector<IR::Expression>({counter}))),
+                 Util::CompilerBug);
+    EXPECT_THROW(program.structure.convertPrimitive(new IR::Primitive(
+                     "register_write"_cs, new IR::Vector<IR::Expression>({counter, one}))),
+                 Util::CompilerBug);
 }
 
 }  // namespace

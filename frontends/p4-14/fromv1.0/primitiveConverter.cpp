@@ -1,0 +1,139 @@
+#include "frontends/p4-14/fromv1.0/primitiveConverter.h"
+
+#include <string>
+
+#include "frontends/p4-14/fromv1.0/expressionConverter.h"
+#include "frontends/p4-14/fromv1.0/programStructure.h"
+#include "lib/error.h"
+#include "lib/exceptions.h"
+
+namespace P4::P4V1 {
+
+const cstring parserValueSetSizeAnnotation = "parser_value_set_size"_cs;
+const cstring modeAnnotation = "mode"_cs;
+const cstring typeAnnotation = "type"_cs;
+const cstring saturatingAnnotation = "saturating"_cs;
+
+std::map<cstring, std::vector<PrimitiveConverter *>> *PrimitiveConverter::all_converters =
+    nullptr;
+
+PrimitiveConverter::PrimitiveConverter(std::string_view name, int priority)
+    : primitiveName(cstring(std::string(name))), priority(priority) {
+    // Converters are made before main, in no order across files: the
+    // registry is made by whichever comes first.
+    static std::map<cstring, std::vector<PrimitiveConverter *>> converters;
+    all_converters = &converters;
+    auto &list = converters[primitiveName];
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if ((*it)->priority > priority) continue;
+        if ((*it)->priority == priority)
+            INTERNAL_BUG("duplicate primitive converter for %s at priority %d", primitiveName,
+                         priority);
+        list.insert(it, this);
+        return;
+    }
+    list.push_back(this);
+}
+
+PrimitiveConverter::~PrimitiveConverter() {
+    auto &list = all_converters->at(primitiveName);
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (*it == this) {
+            list.erase(it);
+            break;
+        }
+    }
+}
+
+const std::map<cstring, std::vector<PrimitiveConverter *>> &PrimitiveConverter::registry() {
+    static const std::map<cstring, std::vector<PrimitiveConverter *>> none;
+    return all_converters ? *all_converters : none;
+}
+
+safe_vector<const IR::Expression *> PrimitiveConverter::convertArgs(
+    ProgramStructure *structure, const IR::Primitive *primitive) {
+    safe_vector<const IR::Expression *> result;
+    ExpressionConverter converter(structure);
+    for (const auto *operand : primitive->operands) result.push_back(converter.convert(operand));
+    return result;
+}
+
+const IR::Statement *PrimitiveConverter::cvtPrimitive(ProgramStructure *structure,
+                                                      const IR::Primitive *primitive) {
+    if (all_converters == nullptr) return nullptr;
+    auto it = all_converters->find(primitive->name);
+    if (it == all_converters->end()) return nullptr;
+    for (auto *converter : it->second)
+        if (const auto *result = converter->convert(structure, primitive)) return result;
+    return nullptr;
+}
+
+std::map<cstring, ExternConverter *> *ExternConverter::cvtForType = nullptr;
+
+ExternConverter *ExternConverter::get(cstring type) {
+    static ExternConverter default_cvt;
+    if (cvtForType == nullptr) return &default_cvt;
+    auto it = cvtForType->find(type);
+    return it == cvtForType->end() ? &default_cvt : it->second;
+}
+
+void ExternConverter::addConverter(cstring type, ExternConverter *cvt) {
+    static std::map<cstring, ExternConverter *> tbl;
+    cvtForType = &tbl;
+    tbl[type] = cvt;
+}
+
+const IR::Type_Extern *ExternConverter::convertExternType(ProgramStructure *structure,
+                                                          const IR::Type_Extern *type,
+                                                          cstring name) {
+    if (!type->attributes.empty())
+        warning(ErrorType::WARN_UNSUPPORTED, "%s: P4_14 extern type not fully supported", type);
+    FixupExtern fixup(structure, name);
+    return type->apply(fixup)->checkedTo<IR::Type_Extern>();
+}
+
+const IR::Declaration_Instance *ExternConverter::convertExternInstance(
+    ProgramStructure *structure, const IR::Declaration_Instance *ext, cstring name,
+    IR::IndexedVector<IR::Declaration> *) {
+    auto *copy = ext->clone();
+    const auto *type = copy->type->to<IR::Type_Extern>();
+    if (type == nullptr)
+        INTERNAL_BUG("Extern %s is not extern type, but %s", ext, ext->type);
+    if (!copy->properties.empty())
+        warning(ErrorType::WARN_UNSUPPORTED, "%s: P4_14 extern not fully supported", ext);
+    auto remapped = structure->externRemap.find(type);
+    if (remapped != structure->externRemap.end()) type = remapped->second;
+    copy->name = IR::ID(name);
+    cstring typeName = structure->externTypes.get(type);
+    copy->type = new IR::Type_Name(ext->srcInfo, new IR::Path(ext->srcInfo, IR::ID(typeName)));
+    TypeConverter converter(structure);
+    return copy->apply(converter)->checkedTo<IR::Declaration_Instance>();
+}
+
+const IR::Statement *ExternConverter::convertExternCall(ProgramStructure *structure,
+                                                        const IR::Declaration_Instance *ext,
+                                                        const IR::Primitive *primitive) {
+    cstring instanceName = structure->externs.get(ext);
+    auto *instance = new IR::PathExpression(
+        primitive->srcInfo, new IR::Path(primitive->srcInfo, IR::ID(instanceName)));
+    auto *method = new IR::Member(primitive->srcInfo, instance, IR::ID(primitive->name));
+    ExpressionConverter converter(structure);
+    auto *args = new IR::Vector<IR::Argument>();
+    bool first = true;
+    for (const auto *operand : primitive->operands) {
+        if (first) {
+            first = false;
+            continue;
+        }
+        const auto *value = converter.convert(operand);
+        args->push_back(new IR::Argument(value->srcInfo, value));
+    }
+    return new IR::MethodCallStatement(
+        primitive->srcInfo, new IR::MethodCallExpression(primitive->srcInfo, method, args));
+}
+
+bool ExternConverter::convertAsGlobal(ProgramStructure *, const IR::Declaration_Instance *) {
+    return false;
+}
+
+}  // namespace P4::P4V1

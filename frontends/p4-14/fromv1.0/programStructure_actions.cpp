@@ -1,0 +1,250 @@
+// Actions, the dispatch of their primitive calls, and the helpers the
+// primitive converters share.
+
+#include <set>
+
+#include "frontends/p4-14/fromv1.0/expressionConverter.h"
+#include "frontends/p4-14/fromv1.0/primitiveConverter.h"
+#include "frontends/p4-14/fromv1.0/programStructure.h"
+#include "lib/big_int.h"
+#include "lib/error.h"
+#include "lib/exceptions.h"
+
+namespace P4::P4V1 {
+
+const IR::P4Action *ProgramStructure::convertAction(const IR::ActionFunction *action,
+                                                    cstring newName,
+                                                    const IR::Meter *meterToAccess,
+                                                    cstring counterToAccess) {
+    LOG3("Converting action " << action->name.name);
+    auto *body = new IR::BlockStatement();
+    auto *params = new IR::ParameterList();
+    // Only an action called by another one passes values back to its caller.
+    const auto *callers = calledActions.getCallers(action->name.name);
+    bool isCalled = callers != nullptr && !callers->empty();
+    for (const auto *arg : action->args) {
+        auto direction = isCalled && arg->write ? IR::Direction::InOut : IR::Direction::None;
+        const IR::Type *type = arg->type;
+        if (type == nullptr || type->is<IR::Type_Unknown>()) {
+            warning(ErrorType::WARN_TYPE_INFERENCE, "Could not infer type for %1%, using bit<8>",
+                    arg);
+            type = IR::Type_Bits::get(8, false);
+        } else if (const auto *structLike = type->to<IR::Type_StructLike>()) {
+            IR::ID name(structLike->name.srcInfo, types.get(structLike));
+            type = new IR::Type_Name(name.srcInfo, new IR::Path(name.srcInfo, name));
+        }
+        auto *param = new IR::Parameter(arg->srcInfo, arg->name, direction, type);
+        LOG2("  " << arg << " is "
+                  << (direction == IR::Direction::None ? cstring::empty
+                                                       : IR::directionToString(direction))
+                  << " " << param);
+        params->parameters.push_back(param);
+    }
+    if (meterToAccess != nullptr) body->components.push_back(convertMeterCall(meterToAccess));
+    if (!counterToAccess.isNullOrEmpty())
+        body->components.push_back(convertCounterCall(counterToAccess));
+    for (const auto *primitive : action->action)
+        if (const auto *statement = convertPrimitive(primitive))
+            body->components.push_back(statement);
+    auto annotations = addGlobalNameAnnotation(action->name.name, action->annotations);
+    return new IR::P4Action(action->srcInfo, IR::ID(newName), annotations, params, body);
+}
+
+const IR::Statement *ProgramStructure::convertPrimitive(const IR::Primitive *primitive) {
+    ExpressionConverter converter(this);
+    // A method of an extern instance is the extern converter's alone, even
+    // when a primitive of that name exists.
+    if (!primitive->operands.empty()) {
+        if (const auto *reference = primitive->operands.at(0)->to<IR::GlobalRef>()) {
+            if (const auto *instance = reference->obj->to<IR::Declaration_Instance>()) {
+                const auto *type = instance->type->checkedTo<IR::Type_Extern>();
+                return ExternConverter::get(type->name.name)
+                    ->convertExternCall(this, instance, primitive);
+            }
+        }
+    }
+    if (const auto *result = PrimitiveConverter::cvtPrimitive(this, primitive)) return result;
+    if (const auto *action = actions.get(primitive->name)) {
+        auto *args = new IR::Vector<IR::Argument>();
+        for (const auto *operand : primitive->operands) {
+            const auto *value = converter.convert(operand);
+            args->push_back(new IR::Argument(value->srcInfo, value));
+        }
+        auto *method = new IR::PathExpression(IR::ID(primitive->srcInfo, actions.get(action)));
+        return new IR::MethodCallStatement(
+            primitive->srcInfo, new IR::MethodCallExpression(primitive->srcInfo, method, args));
+    }
+    error(ErrorType::ERR_UNSUPPORTED, "Unsupported primitive %1%", primitive);
+    return nullptr;
+}
+
+const IR::AssignmentStatement *ProgramStructure::assign(Util::SourceInfo srcInfo,
+                                                        const IR::Expression *left,
+                                                        const IR::Expression *right,
+                                                        const IR::Type *type) {
+    const IR::Expression *value = right;
+    if (type != nullptr && type != right->type) {
+        const auto *from = right->type ? right->type->to<IR::Type_Bits>() : nullptr;
+        const auto *to = type->to<IR::Type_Bits>();
+        // P4_16 changes width and signedness in separate casts.
+        if (from != nullptr && to != nullptr && from->size != to->size &&
+            from->isSigned != to->isSigned)
+            value = new IR::Cast(IR::Type_Bits::get(to->size, from->isSigned), value);
+        value = new IR::Cast(type, value);
+    }
+    return new IR::AssignmentStatement(srcInfo, left, value);
+}
+
+const IR::AssignmentStatement *ProgramStructure::sliceAssign(const IR::Primitive *primitive,
+                                                             const IR::Expression *left,
+                                                             const IR::Expression *right,
+                                                             const IR::Expression *mask) {
+    if (const auto *constant = mask->to<IR::Constant>()) {
+        if (constant->value < 0) {
+            error(ErrorType::ERR_INVALID, "%1%: Negative mask not supported", mask);
+            return nullptr;
+        }
+        if (constant->value != 0) {
+            auto run = Util::findOnes(constant->value);
+            if (run.runMask == constant->value) {
+                auto slice = [&run](const IR::Expression *expression) {
+                    return new IR::Slice(expression->srcInfo, expression,
+                                         new IR::Constant(run.lastBit),
+                                         new IR::Constant(run.firstBit));
+                };
+                return assign(primitive->srcInfo, slice(left), slice(right), nullptr);
+            }
+        }
+    }
+    const auto *type = left->type;
+    if (!sameBitsType(primitive, mask->type, type)) mask = new IR::Cast(type, mask);
+    if (!sameBitsType(primitive, right->type, type)) right = new IR::Cast(type, right);
+    auto *kept = new IR::BAnd(left->srcInfo, left, new IR::Cmpl(mask));
+    auto *taken = new IR::BAnd(right->srcInfo, right, mask);
+    auto *value = new IR::BOr(mask->srcInfo, kept, taken);
+    return assign(primitive->srcInfo, left, value, type);
+}
+
+bool ProgramStructure::sameBitsType(const IR::Node *errorPosition, const IR::Type *left,
+                                    const IR::Type *right) {
+    if (left == nullptr || right == nullptr) return false;
+    if (left->node_type_name() != right->node_type_name()) return false;
+    if (const auto *leftBits = left->to<IR::Type_Bits>()) {
+        const auto *rightBits = right->to<IR::Type_Bits>();
+        return leftBits->size == rightBits->size && leftBits->isSigned == rightBits->isSigned;
+    }
+    error(ErrorType::ERR_TYPE_ERROR, "%1%: operation only defined for bit/int types",
+          errorPosition);
+    return true;
+}
+
+bool ProgramStructure::isSaturatedField(const IR::Expression *expression) {
+    const auto *member = expression->to<IR::Member>();
+    if (member == nullptr || member->expr->type == nullptr) return false;
+    const auto *type = member->expr->type->to<IR::Type_StructLike>();
+    if (type == nullptr) return false;
+    const auto *declaration = type->fields.getDeclaration(member->member.name);
+    const auto *field = declaration ? declaration->to<IR::StructField>() : nullptr;
+    if (field == nullptr) return false;
+    for (const auto *annotation : field->annotations)
+        if (annotation->name.name == saturatingAnnotation) return true;
+    return false;
+}
+
+const IR::PathExpression *ProgramStructure::paramReference(const IR::Parameter *param) {
+    auto *result = new IR::PathExpression(param->name);
+    const auto *typeName = param->type->checkedTo<IR::Type_Name>();
+    const auto *p414Type = types.get(typeName->path->name.name);
+    result->type = p414Type ? static_cast<const IR::Type *>(p414Type) : param->type;
+    return result;
+}
+
+namespace {
+
+// The member of the field-list enum that names a preserved list.
+const IR::Member *fieldListMember(cstring enumName, const IR::ID &list) {
+    auto *enumType = new IR::TypeNameExpression(new IR::Type_Name(new IR::Path(IR::ID(enumName))));
+    return new IR::Member(enumType, list);
+}
+
+// `open` holds the lists being searched, so that a list that contains
+// itself ends the search instead of repeating it.
+bool fieldInList(const ProgramStructure &structure, cstring typeName, cstring fieldName,
+                 const IR::FieldList *list, std::set<const IR::FieldList *> &open) {
+    LOG3("Checking " << typeName << "." << fieldName << " in " << list);
+    if (!open.insert(list).second) return false;
+    bool found = false;
+    for (const auto *element : list->fields) {
+        if (const auto *member = element->to<IR::Member>()) {
+            if (member->member.name != fieldName) continue;
+            const auto *baseType = member->expr->type;
+            INTERNAL_CHECK(baseType != nullptr, "%1%: field without a type", member);
+            const auto *structLike = baseType->to<IR::Type_StructLike>();
+            found = structLike != nullptr && structLike->name.name == typeName;
+        } else if (const auto *instance = element->to<IR::ConcreteHeaderRef>()) {
+            const auto *type = instance->ref->type;
+            INTERNAL_CHECK(type != nullptr, "%1%: instance without a type", instance);
+            found = type->name.name == typeName && type->fields.getDeclaration(fieldName) != nullptr;
+        } else if (const auto *item = element->to<IR::HeaderStackItemRef>()) {
+            // One element of a stack: the whole header of the stack's type.
+            const auto *type = item->type ? item->type->to<IR::Type_StructLike>() : nullptr;
+            found = type != nullptr && type->name.name == typeName &&
+                    type->fields.getDeclaration(fieldName) != nullptr;
+        } else if (const auto *path = element->to<IR::PathExpression>()) {
+            const auto *nested = structure.fieldLists.get(path->path->name.name);
+            if (nested == nullptr)
+                INTERNAL_BUG("%1%: unexpected expression in field list", element);
+            // A nested list without the field leaves the later elements to look at.
+            found = fieldInList(structure, typeName, fieldName, nested, open);
+        } else {
+            INTERNAL_BUG("%1%: unexpected expression in field list", element);
+        }
+        if (found) break;
+    }
+    open.erase(list);
+    return found;
+}
+
+}  // namespace
+
+bool ProgramStructure::isFieldInList(cstring typeName, cstring fieldName,
+                                     const IR::FieldList *list) const {
+    std::set<const IR::FieldList *> open;
+    return fieldInList(*this, typeName, fieldName, list, open);
+}
+
+const IR::Vector<IR::Expression> *ProgramStructure::listIndexes(cstring typeName,
+                                                                cstring fieldName) const {
+    IR::Vector<IR::Expression> *result = nullptr;
+    for (const auto *list : preservedFieldLists) {
+        if (!isFieldInList(typeName, fieldName, list)) continue;
+        if (result == nullptr) result = new IR::Vector<IR::Expression>();
+        result->push_back(fieldListMember(fieldListsEnum, list->name));
+    }
+    return result;
+}
+
+const IR::Expression *ProgramStructure::listIndex(const IR::Expression *fieldList) const {
+    if (const auto *path = fieldList->to<IR::PathExpression>())
+        return new IR::Cast(IR::Type_Bits::get(8, false),
+                            fieldListMember(fieldListsEnum, path->path->name));
+    error(ErrorType::ERR_EXPECTED, "%1%: Expected a field list", fieldList);
+    return nullptr;
+}
+
+const IR::Expression *ProgramStructure::convertFieldList(const IR::Expression *expression) {
+    const auto *path = expression->to<IR::PathExpression>();
+    if (path == nullptr) {
+        error(ErrorType::ERR_EXPECTED, "%1%: expected a field list", expression);
+        return expression;
+    }
+    const auto *list = fieldLists.get(path->path->name.name);
+    if (list == nullptr) {
+        error(ErrorType::ERR_EXPECTED, "%1%: Expected a field list", expression);
+        return expression;
+    }
+    ExpressionConverter converter(this);
+    return converter.convert(list);
+}
+
+}  // namespace P4::P4V1

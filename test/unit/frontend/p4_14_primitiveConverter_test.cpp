@@ -1,0 +1,118 @@
+// The registries of P4_14 primitive and extern converters: ordering by
+// priority, fallthrough to lower priorities, and the default extern converter.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "frontends/p4-14/fromv1.0/primitiveConverter.h"
+#include "frontends/p4-14/fromv1.0/programStructure.h"
+#include "lib/compile_context.h"
+#include "lib/exceptions.h"
+
+namespace P4::Test {
+namespace {
+
+using P4V1::ExternConverter;
+using P4V1::PrimitiveConverter;
+using P4V1::ProgramStructure;
+
+// Answers calls whose operand count is `handles`, or every call for -1.
+class Stub : public PrimitiveConverter {
+    int handles;
+    const IR::Statement *answer = new IR::EmptyStatement();
+
+ public:
+    Stub(const char *name, int priority, int handles = -1)
+        : PrimitiveConverter(name, priority), handles(handles) {}
+    const IR::Statement *result() const { return answer; }
+    const IR::Statement *convert(ProgramStructure *, const IR::Primitive *primitive) override {
+        if (handles >= 0 && primitive->operands.size() != static_cast<size_t>(handles))
+            return nullptr;
+        return answer;
+    }
+    size_t argumentCount(ProgramStructure *structure, const IR::Primitive *primitive) {
+        return convertArgs(structure, primitive).size();
+    }
+};
+
+const IR::Primitive *call(const char *name, int operands) {
+    auto *args = new IR::Vector<IR::Expression>();
+    for (int i = 0; i < operands; ++i) args->push_back(new IR::Constant(i));
+    return new IR::Primitive(cstring(name), args);
+}
+
+TEST(P4_14PrimitiveConverter, HigherPriorityFirstAndDeclinedCallsFallThrough) {
+    BaseCompileContext context;
+    AutoCompileContext guard(&context);
+    ProgramStructure structure;
+    // Both registration orders give the same order of asking.
+    for (bool highFirst : {true, false}) {
+        const char *name = highFirst ? "qzm_test_prim_hl" : "qzm_test_prim_lh";
+        Stub *high = nullptr;
+        Stub *low = nullptr;
+        if (highFirst) {
+            high = new Stub(name, 5, 1);
+            low = new Stub(name, 0);
+        } else {
+            low = new Stub(name, 0);
+            high = new Stub(name, 5, 1);
+        }
+        const auto &list = PrimitiveConverter::registry().at(cstring(name));
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_EQ(list[0], high);
+        EXPECT_EQ(list[1], low);
+        EXPECT_EQ(PrimitiveConverter::cvtPrimitive(&structure, call(name, 1)), high->result());
+        EXPECT_EQ(PrimitiveConverter::cvtPrimitive(&structure, call(name, 2)), low->result());
+        delete high;
+        delete low;
+        EXPECT_TRUE(PrimitiveConverter::registry().at(cstring(name)).empty());
+    }
+}
+
+TEST(P4_14PrimitiveConverter, UnknownOrDecliningGivesNull) {
+    BaseCompileContext context;
+    AutoCompileContext guard(&context);
+    ProgramStructure structure;
+    EXPECT_EQ(PrimitiveConverter::cvtPrimitive(&structure, call("qzm_test_prim_none", 0)),
+              nullptr);
+    Stub picky("qzm_test_prim_picky", 0, 3);
+    EXPECT_EQ(PrimitiveConverter::cvtPrimitive(&structure, call("qzm_test_prim_picky", 1)),
+              nullptr);
+    EXPECT_EQ(picky.argumentCount(&structure, call("qzm_test_prim_picky", 0)), 0u);
+}
+
+TEST(P4_14PrimitiveConverter, SamePriorityTwiceIsAnInternalError) {
+    Stub first("qzm_test_prim_dup", 0);
+    Stub other("qzm_test_prim_dup", 7);
+    try {
+        Stub second("qzm_test_prim_dup", 0);
+        FAIL() << "no error for a duplicate priority";
+    } catch (const Util::CompilerBug &bug) {
+        std::string text = bug.what();
+        EXPECT_NE(text.find("duplicate primitive converter for qzm_test_prim_dup at priority 0"),
+                  std::string::npos)
+            << text;
+    }
+    EXPECT_EQ(PrimitiveConverter::registry().at("qzm_test_prim_dup"_cs).size(), 2u);
+}
+
+TEST(P4_14ExternConverter, DefaultUnlessRegisteredAndLaterRegistrationsReplace) {
+    auto *fallback = ExternConverter::get("qzm_test_extern_none"_cs);
+    EXPECT_EQ(ExternConverter::get("qzm_test_extern_other"_cs), fallback);
+    // The registry keeps what it is given for the rest of the run.
+    static ExternConverter first, second;
+    ExternConverter::addConverter("qzm_test_extern"_cs, &first);
+    EXPECT_EQ(ExternConverter::get("qzm_test_extern"_cs), &first);
+    ExternConverter::addConverter("qzm_test_extern"_cs, &second);
+    EXPECT_EQ(ExternConverter::get("qzm_test_extern"_cs), &second);
+    EXPECT_EQ(ExternConverter::get("qzm_test_extern_none"_cs), fallback);
+    BaseCompileContext context;
+    AutoCompileContext guard(&context);
+    ProgramStructure structure;
+    EXPECT_FALSE(fallback->convertAsGlobal(&structure, nullptr));
+}
+
+}  // namespace
+}  // namespace P4::Test
