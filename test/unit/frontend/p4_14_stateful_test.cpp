@@ -16,7 +16,7 @@
 #include "frontends/parsers/p4-14/parserDriver.h"
 #include "lib/compile_context.h"
 #include "lib/error.h"
-#include "test/unit/frontend/squeezed.h"
+#include "squeezed_text.h"
 #include "test/unit/ir/diagnostics_capture.h"
 
 namespace P4::Test {

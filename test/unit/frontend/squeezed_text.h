@@ -1,12 +1,12 @@
-#ifndef TEST_UNIT_FRONTEND_SQUEEZED_H_
-#define TEST_UNIT_FRONTEND_SQUEEZED_H_
+#ifndef TEST_UNIT_FRONTEND_SQUEEZED_TEXT_H_
+#define TEST_UNIT_FRONTEND_SQUEEZED_TEXT_H_
 
 #include <string>
 
 namespace P4::Test {
 
-/// Printed P4 on one line: every run of blanks and line ends becomes one
-/// blank, none at the ends, so expectations do not spell indentation.
+/// The text with each run of blanks and line ends made one blank, none at
+/// either end: printed P4 compared without its layout.
 inline std::string squeezed(const std::string &text) {
     std::string out;
     bool space = false;
@@ -24,4 +24,4 @@ inline std::string squeezed(const std::string &text) {
 
 }  // namespace P4::Test
 
-#endif  // TEST_UNIT_FRONTEND_SQUEEZED_H_
+#endif  // TEST_UNIT_FRONTEND_SQUEEZED_TEXT_H_
