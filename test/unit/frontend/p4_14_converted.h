@@ -9,6 +9,7 @@
 #include "frontends/p4-14/fromv1.0/converters.h"
 #include "frontends/parsers/p4-14/parserDriver.h"
 #include "lib/compile_context.h"
+#include "test/unit/frontend/squeezed_text.h"
 
 namespace P4::Test {
 
@@ -32,22 +33,6 @@ struct ConvertedP4_14 {
         program->apply(converter);
     }
 };
-
-/// The text with every run of blanks and newlines made one blank.
-inline std::string squeezed(const std::string &text) {
-    std::string out;
-    bool space = false;
-    for (char c : text) {
-        if (c == ' ' || c == '\n' || c == '\t') {
-            space = true;
-            continue;
-        }
-        if (space && !out.empty()) out += ' ';
-        space = false;
-        out += c;
-    }
-    return out;
-}
 
 }  // namespace P4::Test
 
