@@ -1,6 +1,8 @@
 #include "frontends/p4-14/fromv1.0/expressionConverter.h"
 
+#include <algorithm>
 #include <typeinfo>
+#include <vector>
 
 #include "frontends/common/constantAsInt.h"
 #include "frontends/p4-14/fromv1.0/converters.h"
@@ -89,6 +91,13 @@ const IR::Node *ExpressionConverter::postorder(IR::PathExpression *expression) {
     }
     if (name == "next") return expression;
     if (const auto *list = structure->fieldLists.get(name)) {
+        // A list that contains itself stays a name; the structure reports it.
+        static std::vector<const IR::FieldList *> open;
+        if (std::find(open.begin(), open.end(), list) != open.end()) return expression;
+        open.push_back(list);
+        struct Close {
+            ~Close() { open.pop_back(); }
+        } close;
         ExpressionConverter inner(structure);
         return inner.convert(list);
     }
@@ -255,8 +264,11 @@ const IR::Node *TypeConverter::postorder(IR::Type_Varbits *type) {
                       maxLength);
         }
     }
-    if (type->size == 0)
+    // A maximum below the other fields' width leaves no room, as 0 does.
+    if (type->size <= 0) {
+        type->size = 0;
         error(ErrorType::ERR_NOT_FOUND, "%s: no max_length for * field size", type);
+    }
     return type;
 }
 

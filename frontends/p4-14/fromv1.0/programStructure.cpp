@@ -101,12 +101,41 @@ void ProgramStructure::loadModel() {
     parameterTypes.insert(standard);
 }
 
+namespace {
+
+// Reports each field list that contains itself, directly or through others,
+// once per cycle: the conversion of such a list would never end.
+void checkFieldListCycles(const NamedObjectTable<IR::FieldList> &fieldLists) {
+    enum class State { Open, Done };
+    std::map<const IR::FieldList *, State> states;
+    std::function<void(const IR::FieldList *)> visit = [&](const IR::FieldList *list) {
+        states.emplace(list, State::Open);
+        for (const auto *element : list->fields) {
+            const auto *path = element->to<IR::PathExpression>();
+            const auto *nested = path ? fieldLists.get(path->path->name.name) : nullptr;
+            if (nested == nullptr) continue;
+            auto it = states.find(nested);
+            if (it == states.end())
+                visit(nested);
+            else if (it->second == State::Open)
+                error(ErrorType::ERR_INVALID, "%1%: field list contains itself", nested->name);
+        }
+        states[list] = State::Done;
+    };
+    fieldLists.forEach([&](const IR::FieldList *list, cstring) {
+        if (states.count(list) == 0) visit(list);
+    });
+}
+
+}  // namespace
+
 void ProgramStructure::createTypes() {
+    checkFieldListCycles(fieldLists);
     if (!preservedFieldLists.empty()) {
         // The index travels as bit<8>: member values must fit it.
         if (preservedFieldLists.size() > 255) {
             error(ErrorType::ERR_OVERLIMIT, "%1%: more than 255 preserved field lists",
-                  *preservedFieldLists.begin());
+                  (*preservedFieldLists.begin())->name);
             return;
         }
         fieldListsEnum = makeUniqueName("FieldLists"_cs);
@@ -452,9 +481,6 @@ const IR::ParserState *ProgramStructure::convertParser(const IR::V1Parser *,
 const IR::StatOrDecl *ProgramStructure::convertParserStatement(const IR::Expression *) {
     NOT_YET("convertParserStatement");
 }
-const IR::P4Control *ProgramStructure::convertControl(const IR::V1Control *, cstring) {
-    NOT_YET("convertControl");
-}
 const IR::Declaration_Instance *ProgramStructure::convertDirectMeter(const IR::Meter *, cstring) {
     NOT_YET("convertDirectMeter");
 }
@@ -469,11 +495,6 @@ const IR::Declaration_Instance *ProgramStructure::convertActionProfile(const IR:
                                                                        cstring) {
     NOT_YET("convertActionProfile");
 }
-const IR::P4Table *ProgramStructure::convertTable(const IR::V1Table *, cstring,
-                                                  IR::IndexedVector<IR::Declaration> &,
-                                                  std::map<cstring, cstring> &) {
-    NOT_YET("convertTable");
-}
 const IR::Statement *ProgramStructure::convertMeterCall(const IR::Meter *) {
     NOT_YET("convertMeterCall");
 }
@@ -484,35 +505,12 @@ const IR::Statement *ProgramStructure::convertCounterCall(cstring) {
 const IR::Expression *ProgramStructure::counterType(const IR::CounterOrMeter *) {
     NOT_YET("counterType");
 }
-void ProgramStructure::createChecksumVerifications() { NOT_YET("createChecksumVerifications"); }
-void ProgramStructure::createChecksumUpdates() { NOT_YET("createChecksumUpdates"); }
 
 
 void ProgramStructure::createParser() { NOT_YET("createParser"); }
-void ProgramStructure::createControls() { NOT_YET("createControls"); }
-const IR::Expression *ProgramStructure::convertHashAlgorithm(Util::SourceInfo, IR::ID) {
-    NOT_YET("convertHashAlgorithm");
-}
-const IR::Expression *ProgramStructure::convertHashAlgorithms(const IR::NameList *) {
-    NOT_YET("convertHashAlgorithms");
-}
 const IR::Declaration_Instance *ProgramStructure::convert(const IR::Register *, cstring,
                                                           const IR::Type *) {
     NOT_YET("convert");
-}
-const IR::Type_Struct *ProgramStructure::createFieldListType(const IR::Expression *) {
-    NOT_YET("createFieldListType");
-}
-const IR::FieldListCalculation *ProgramStructure::getFieldListCalculation(
-    const IR::Expression *) {
-    NOT_YET("getFieldListCalculation");
-}
-std::vector<const IR::FieldList *> ProgramStructure::getFieldLists(
-    const IR::FieldListCalculation *) {
-    NOT_YET("getFieldLists");
-}
-const IR::Vector<IR::Argument> *ProgramStructure::createApplyArguments(cstring) {
-    NOT_YET("createApplyArguments");
 }
 
 #undef NOT_YET

@@ -229,6 +229,8 @@ class ProgramStructure {
     virtual const IR::Type_Struct *createFieldListType(const IR::Expression *expression);
     virtual const IR::FieldListCalculation *getFieldListCalculation(
         const IR::Expression *expression);
+    /// Empty after an error; else one list: the calculation's only input, or
+    /// a new list of all its inputs' fields, in order.
     virtual std::vector<const IR::FieldList *> getFieldLists(
         const IR::FieldListCalculation *flc);
     virtual const IR::PathExpression *paramReference(const IR::Parameter *param);
@@ -262,6 +264,9 @@ class ProgramStructure {
     /// Whether the reference names a header instance or stack, not metadata.
     bool isHeader(const IR::ConcreteHeaderRef *reference) const;
     virtual const IR::Vector<IR::Argument> *createApplyArguments(cstring control);
+    /// The tables that `control` applies, appended to `out`, which is then
+    /// sorted by table name.
+    void tablesReferred(const IR::V1Control *control, std::vector<const IR::V1Table *> &out);
     /// Includes v1model.p4 of the current version.
     virtual void loadModel();
     /// Builds the output program; null once an error has been reported.

@@ -171,14 +171,18 @@ TEST(P4_14TypeConverter, BadLengthsAndMaximaAreErrors) {
         {"c", new IR::Constant(40), 1},             // the varbit field itself
         {"b", named("m", IR::Type_Bits::get(8)), 2},  // not a constant: both messages
         {"b", new IR::Constant(2), 1},              // 2 * 8 - 16 = 0 counts as missing
+        {"b", new IR::Constant(1), 1},              // 1 * 8 - 16 < 0 too
     };
     for (const auto &c : cases) {
         BaseCompileContext context;
         AutoCompileContext guard(&context);
         ProgramStructure structure;
         P4V1::TypeConverter converter(&structure);
-        varbitHeader(c.lengthField, c.maxLength)->apply(converter);
+        const auto *result =
+            varbitHeader(c.lengthField, c.maxLength)->apply(converter)->to<IR::Type_Header>();
         EXPECT_EQ(context.errorReporter().getErrorCount(), c.errors) << c.lengthField;
+        ASSERT_NE(result, nullptr);
+        EXPECT_GE(result->fields.at(2)->type->to<IR::Type_Varbits>()->size, 0);
     }
 }
 

@@ -10,28 +10,20 @@
 #include "frontends/p4-14/fromv1.0/expressionConverter.h"
 #include "frontends/p4-14/fromv1.0/programStructure.h"
 #include "frontends/p4/toP4/toP4.h"
+#include "test/unit/frontend/p4_14_converted.h"
 #include "frontends/parsers/p4-14/parserDriver.h"
 #include "lib/compile_context.h"
 #include "lib/error.h"
+#include "squeezed_text.h"
 
 namespace P4::Test {
 namespace {
 
-struct Converted {
-    BaseCompileContext context;
-    AutoCompileContext guard{&context};
-    P4V1::Converter converter;
+struct Converted : ConvertedP4_14 {
     std::string text;
-    unsigned errors() { return context.errorReporter().getErrorCount(); }
-    unsigned warnings() { return context.errorReporter().getWarningCount(); }
 
-    explicit Converted(const std::string &source) {
-        std::istringstream in(source);
-        const auto *program = V1::V1ParserDriver::parse(in, "t.p4", 1);
-        EXPECT_NE(program, nullptr);
-        if (program == nullptr) return;
-        program->apply(converter);
-        if (errors() != 0) return;
+    explicit Converted(const std::string &source) : ConvertedP4_14(source) {
+        if (!parsed || errors() != 0) return;
         // What loading the model records, without its declarations.
         auto *structure = converter.structure;
         for (auto *names : {&structure->metadataTypesExcluded, &structure->metadataTypesInHeaders,
@@ -45,21 +37,6 @@ struct Converted {
             text += toP4(declaration->to<IR::INode>()) + "\n";
     }
 };
-
-std::string squeezed(std::string text) {
-    std::string out;
-    bool space = false;
-    for (char c : text) {
-        if (c == ' ' || c == '\n' || c == '\t') {
-            space = true;
-            continue;
-        }
-        if (space && !out.empty()) out += ' ';
-        space = false;
-        out += c;
-    }
-    return out;
-}
 
 TEST(P4_14HeaderTypes, TypesInInstanceOrderAndStructuresInNameOrder) {
     Converted c(R"(
@@ -231,6 +208,98 @@ control ingress { }
         EXPECT_NE(deparser.find(c.emits), std::string::npos) << deparser;
         EXPECT_EQ(converted.warnings(), c.warnings) << c.parser;
     }
+}
+
+}  // namespace
+}  // namespace P4::Test
+
+namespace P4::Test {
+namespace {
+
+// field_list marks on the fields of preserved lists: a nested list that
+// lacks the field leaves the later elements of the outer list to look at.
+TEST(P4_14HeaderTypes, FieldsOfPreservedListsAreMarked) {
+    Converted c(R"(
+header_type h_t { fields { a : 8; b : 8; } }
+header_type m_t { fields { x : 8; y : 8; } }
+header h_t h;
+metadata m_t m;
+field_list inner { h.b; }
+field_list fl1 { inner; m.x; }
+field_list fl2 { h.a; }
+field_list fl3 { m; }
+parser start { extract(h); return ingress; }
+action act() { resubmit(fl1); resubmit(fl2); resubmit(fl3); }
+table t { actions { act; } }
+control ingress { apply(t); }
+)");
+    ASSERT_EQ(c.errors(), 0u);
+    std::string text = squeezed(c.text);
+    for (const char *expected : {
+             "enum bit<8> FieldLists { none = 0, fl1 = 1, fl2 = 2, fl3 = 3 }",
+             "@field_list(FieldLists.fl1, FieldLists.fl3) bit<8> x;",
+             "@field_list(FieldLists.fl3) bit<8> y;",
+             "@field_list(FieldLists.fl2) bit<8> a;",
+             "@field_list(FieldLists.fl1) bit<8> b;",
+         })
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+TEST(P4_14HeaderTypes, AFieldListContainingItselfIsAnError) {
+    Converted c(R"(
+header_type h_t { fields { a : 8; b : 8; } }
+header h_t h;
+field_list fa { h.a; fb; }
+field_list fb { fa; h.b; }
+field_list fc { fc; }
+parser start { extract(h); return ingress; }
+action act() { resubmit(fa); }
+table t { actions { act; } }
+control ingress { apply(t); }
+)");
+    // One report for each cycle, and the marks are still complete.
+    EXPECT_EQ(c.errors(), 2u);
+    std::string text = squeezed(c.text);
+    EXPECT_NE(text.find("@field_list(FieldLists.fa) bit<8> b;"), std::string::npos) << text;
+    // Converting such a list ends, keeping the name that closes the cycle.
+    P4V1::ExpressionConverter converter(c.converter.structure);
+    const auto *list = converter.convert(new IR::PathExpression(IR::ID("fa")));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(toP4(list), "{ hdr.h.a, { fa, hdr.h.b } }");
+}
+
+// The index of a preserved list travels as bit<8>.
+TEST(P4_14HeaderTypes, AtMost255PreservedFieldLists) {
+    for (int count : {255, 256}) {
+        std::string source = "header_type h_t { fields { a : 8; } }\nheader h_t h;\n";
+        std::string body;
+        for (int i = 0; i < count; ++i) {
+            source += "field_list fl" + std::to_string(i) + " { h.a; }\n";
+            body += "resubmit(fl" + std::to_string(i) + "); ";
+        }
+        source += "parser start { extract(h); return ingress; }\naction act() { " + body +
+                  "}\ntable t { actions { act; } }\ncontrol ingress { apply(t); }\n";
+        Converted c(source);
+        if (count == 255) {
+            EXPECT_EQ(c.errors(), 0u);
+            EXPECT_NE(squeezed(c.text).find("fl254 = 255 }"), std::string::npos);
+        } else {
+            EXPECT_EQ(c.errors(), 1u);
+            EXPECT_EQ(c.text.find("enum bit<8>"), std::string::npos);
+        }
+    }
+}
+
+TEST(P4_14HeaderTypes, AFieldNeitherBitNorVarbitIsTheProgramsError) {
+    BaseCompileContext context;
+    AutoCompileContext guard(&context);
+    P4V1::ProgramStructure structure;
+    IR::IndexedVector<IR::StructField> fields;
+    fields.push_back(new IR::StructField(IR::ID("ok"), IR::Type_Bits::get(8)));
+    fields.push_back(new IR::StructField(IR::ID("flag"), IR::Type_Boolean::get()));
+    fields.push_back(new IR::StructField(IR::ID("n"), new IR::Type_InfInt()));
+    EXPECT_NO_THROW(structure.checkHeaderType(new IR::Type_Header(IR::ID("h_t"), fields), false));
+    EXPECT_EQ(context.errorReporter().getErrorCount(), 2u);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The registries of P4_14 primitive and extern converters: ordering by
 // priority, fallthrough to lower priorities, and the default extern converter.
 
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,31 @@ TEST(P4_14PrimitiveConverter, SamePriorityTwiceIsAnInternalError) {
             << text;
     }
     EXPECT_EQ(PrimitiveConverter::registry().at("qzm_test_prim_dup"_cs).size(), 2u);
+}
+
+// The primitives of P4_14 that the conversion knows, in registration order.
+const char *const knownPrimitives[] = {
+    "modify_field", "bit_xor", "min", "max", "bit_or", "bit_xnor", "add", "bit_nor",
+    "bit_nand", "bit_orca", "bit_orcb", "bit_andca", "bit_andcb", "bit_and", "subtract",
+    "shift_left", "shift_right", "bit_not", "no_op", "add_to_field", "subtract_from_field",
+    "remove_header", "add_header", "copy_header", "drop", "mark_for_drop", "push", "pop",
+    "count", "modify_field_from_rng", "modify_field_rng_uniform", "recirculate",
+    "clone_egress_pkt_to_egress", "clone_e2e", "clone_ingress_pkt_to_egress", "clone_i2e",
+    "resubmit", "execute_meter", "modify_field_with_hash_based_offset",
+    "modify_field_conditionally", "modify_field_with_shift", "generate_digest", "register_read",
+    "register_write", "truncate", "exit", "funnel_shift_right",
+};
+
+// What the linked converters register before main: known primitives only,
+// one converter each.
+TEST(P4_14PrimitiveConverter, LinkedConvertersAreKnownPrimitivesOnceEach) {
+    std::set<std::string> known(std::begin(knownPrimitives), std::end(knownPrimitives));
+    EXPECT_EQ(known.size(), 47u);
+    for (const auto &[name, converters] : PrimitiveConverter::registry()) {
+        if (name.startsWith("qzm_test_")) continue;
+        EXPECT_EQ(known.count(name.string()), 1u) << name;
+        EXPECT_EQ(converters.size(), 1u) << name;
+    }
 }
 
 TEST(P4_14ExternConverter, DefaultUnlessRegisteredAndLaterRegistrationsReplace) {

@@ -1,0 +1,422 @@
+// The controls of the output program, the tables they apply, and the
+// instances through which a control applies the controls it calls.
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "frontends/p4-14/fromv1.0/converters.h"
+#include "frontends/p4-14/fromv1.0/expressionConverter.h"
+#include "frontends/p4-14/fromv1.0/primitiveConverter.h"
+#include "frontends/p4-14/fromv1.0/programStructure.h"
+#include "frontends/p4-14/fromv1.0/statementConverter.h"
+#include "ir/annotations.h"
+#include "lib/error.h"
+#include "lib/exceptions.h"
+#include "lib/log.h"
+
+namespace P4::P4V1 {
+
+namespace {
+
+/// The converter chosen by the extern type of a P4_14 extern instance.
+ExternConverter *converterOf(const IR::Declaration_Instance *instance) {
+    cstring typeName;
+    if (const auto *named = instance->type->to<IR::Type_Name>())
+        typeName = named->path->name.name;
+    else if (const auto *type = instance->type->to<IR::Type_Extern>())
+        typeName = type->name.name;
+    else
+        INTERNAL_BUG("%1%: unexpected extern instance type", instance->type);
+    return ExternConverter::get(typeName);
+}
+
+}  // namespace
+
+void ProgramStructure::createControls() {
+    std::vector<cstring> names;
+    for (const auto &[name, control] : controls.byName) names.push_back(name);
+    std::vector<cstring> sorted;
+    if (calledControls.sort(names, sorted)) {
+        error(ErrorType::ERR_UNSUPPORTED, "Program contains recursive control blocks");
+        return;
+    }
+
+    actionProfiles.forEach([&](const IR::ActionProfile *profile, cstring newName) {
+        if (const auto *declaration = convertActionProfile(profile, newName))
+            declarations->push_back(declaration);
+    });
+
+    externs.forEach([&](const IR::Declaration_Instance *instance, cstring newName) {
+        auto *converter = converterOf(instance);
+        // The others are declared in each control whose actions use them.
+        if (!converter->convertAsGlobal(this, instance)) return;
+        auto *scope = new IR::IndexedVector<IR::Declaration>();
+        const auto *declaration = converter->convertExternInstance(this, instance, newName, scope);
+        for (const auto *extra : *scope) declarations->push_back(extra);
+        if (declaration != nullptr) declarations->push_back(declaration);
+    });
+
+    const auto *ingressControl = controls.get(v1model.ingress.name);
+    const auto *egressControl = controls.get(v1model.egress.name);
+    for (cstring name : sorted) {
+        const auto *control = controls.get(name);
+        if (control == nullptr) continue;
+        const auto *callers = calledControls.getCallers(name);
+        bool called = callers != nullptr && !callers->empty();
+        // A control nobody reaches is dropped without a word.
+        if (!called && control != ingressControl && control != egressControl) continue;
+        const auto *converted = convertControl(control, controls.get(control));
+        if (converted == nullptr) return;
+        declarations->push_back(converted);
+    }
+
+    if (egressControl == nullptr) {
+        IR::ID name(v1model.egress.name);
+        const auto *type = controlType(name);
+        declarations->push_back(new IR::P4Control(name, type, new IR::BlockStatement()));
+        conversionContext->clear();
+    }
+}
+
+void ProgramStructure::tablesReferred(const IR::V1Control *control,
+                                      std::vector<const IR::V1Table *> &out) {
+    LOG3("Inspecting " << control->name.name);
+    for (const auto &[table, user] : tableMapping)
+        if (user == control) out.push_back(table);
+    std::sort(out.begin(), out.end(), [](const IR::V1Table *left, const IR::V1Table *right) {
+        return left->name.name < right->name.name;
+    });
+}
+
+const IR::Vector<IR::Argument> *ProgramStructure::createApplyArguments(cstring) {
+    auto *args = new IR::Vector<IR::Argument>();
+    args->push_back(new IR::Argument(conversionContext->headersRef->clone()->to<IR::Expression>()));
+    args->push_back(new IR::Argument(conversionContext->metadataRef->clone()->to<IR::Expression>()));
+    args->push_back(new IR::Argument(conversionContext->standardMetadataRef->clone()->to<IR::Expression>()));
+    return args;
+}
+
+namespace {
+
+/// The direct callees of every name of `callers` in `graph`.
+void addCallees(const NameCallGraph &graph, const std::vector<cstring> &callers,
+                std::set<cstring> &out) {
+    for (cstring caller : callers)
+        if (const auto *callees = graph.getCallees(caller))
+            out.insert(callees->begin(), callees->end());
+}
+
+}  // namespace
+
+const IR::P4Control *ProgramStructure::convertControl(const IR::V1Control *control,
+                                                      cstring newName) {
+    LOG3("Converting frontend " << control->name.name);
+    IR::ID name(newName);
+    const auto *type = controlType(name);
+    IR::IndexedVector<IR::Declaration> locals;
+
+    std::vector<const IR::V1Table *> controlTables;
+    tablesReferred(control, controlTables);
+
+    std::vector<cstring> actionNames;
+    for (const auto *table : controlTables) {
+        for (const auto &action : table->actions) actionNames.push_back(action.name);
+        if (!table->default_action.name.isNullOrEmpty())
+            actionNames.push_back(table->default_action.name);
+        if (table->action_profile.name.isNullOrEmpty()) continue;
+        const auto *profile = actionProfiles.get(table->action_profile.name);
+        // Without the profile the table has no action list to offer.
+        if (profile == nullptr) {
+            error(ErrorType::ERR_NOT_FOUND, "Cannot locate action profile %1%",
+                  table->action_profile);
+            return nullptr;
+        }
+        for (const auto &action : profile->actions) actionNames.push_back(action.name);
+    }
+    std::vector<cstring> sortedActions;
+    // Recursive actions are the type check's business.
+    (void)calledActions.sort(actionNames, sortedActions);
+
+    auto isControlTable = [&](const IR::V1Table *table) {
+        return std::find(controlTables.begin(), controlTables.end(), table) !=
+               controlTables.end();
+    };
+
+    std::set<cstring> countersToDeclare;
+    addCallees(calledCounters, sortedActions, countersToDeclare);
+
+    // The table of a direct counter or meter when this control applies it;
+    // false when the object's table is missing, reported.
+    auto directTable = [&](const IR::Stateful *object, int noTableCode,
+                           const char *noTable, const IR::V1Table *&table) {
+        table = nullptr;
+        if (object->table.name.isNullOrEmpty()) {
+            error(noTableCode, noTable, object);
+            return false;
+        }
+        const auto *found = tables.get(object->table.name);
+        if (found == nullptr) {
+            error(ErrorType::ERR_NOT_FOUND, "Cannot locate table %1%", object->table);
+            return false;
+        }
+        if (isControlTable(found)) table = found;
+        return true;
+    };
+
+    for (const auto &[counterName, counter] : counters.byName) {
+        if (!counter->direct) continue;
+        const IR::V1Table *table = nullptr;
+        if (!directTable(counter, ErrorType::ERR_INVALID, "%1%: Direct counter with no table",
+                         table))
+            return nullptr;
+        if (table == nullptr) continue;
+        if (const auto *declaration = convertDirectCounter(counter, counters.get(counter))) {
+            locals.push_back(declaration);
+            directCounters.emplace(table->name.name, counter->name.name);
+            counterMap.emplace(counter->name.name, declaration);
+        }
+    }
+
+    for (cstring counterName : countersToDeclare) {
+        const auto *counter = counters.get(counterName);
+        if (counter == nullptr || globalInstances.count(counter) != 0) continue;
+        if (const auto *declaration = convert(counter, counters.get(counter))) {
+            declarations->push_back(declaration);
+            globalInstances.emplace(counter, declaration);
+        }
+    }
+
+    for (const auto &[meterName, meter] : meters.byName) {
+        if (!meter->direct) continue;
+        const IR::V1Table *table = nullptr;
+        if (!directTable(meter, ErrorType::ERR_NOT_FOUND, "%1%: Direct meter with no table",
+                         table))
+            return nullptr;
+        if (table == nullptr) continue;
+        if (const auto *declaration = convertDirectMeter(meter, meters.get(meter))) {
+            locals.push_back(declaration);
+            directMeters.emplace(table->name.name, meter);
+            meterMap.emplace(meter, declaration);
+        }
+    }
+
+    std::set<cstring> metersToDeclare;
+    std::set<cstring> registersToDeclare;
+    std::set<cstring> externsToDeclare;
+    addCallees(calledMeters, sortedActions, metersToDeclare);
+    addCallees(calledRegisters, sortedActions, registersToDeclare);
+    addCallees(calledExterns, sortedActions, externsToDeclare);
+    addCallees(calledRegisters, std::vector<cstring>(externsToDeclare.begin(), externsToDeclare.end()),
+               registersToDeclare);
+
+    for (cstring meterName : metersToDeclare) {
+        const auto *meter = meters.get(meterName);
+        if (meter == nullptr || globalInstances.count(meter) != 0) continue;
+        if (const auto *declaration = convert(meter, meters.get(meter))) {
+            declarations->push_back(declaration);
+            globalInstances.emplace(meter, declaration);
+        }
+    }
+
+    for (cstring registerName : registersToDeclare) {
+        const auto *reg = registers.get(registerName);
+        if (reg == nullptr || globalInstances.count(reg) != 0) continue;
+        if (const auto *declaration = convert(reg, registers.get(reg), nullptr)) {
+            declarations->push_back(declaration);
+            globalInstances.emplace(reg, declaration);
+        }
+    }
+
+    for (cstring externName : externsToDeclare) {
+        const auto *instance = externs.get(externName);
+        if (instance == nullptr) continue;
+        auto *converter = converterOf(instance);
+        if (converter->convertAsGlobal(this, instance)) continue;
+        if (const auto *declaration =
+                converter->convertExternInstance(this, instance, externs.get(instance), &locals))
+            locals.push_back(declaration);
+    }
+
+    for (cstring actionName : sortedActions) {
+        const auto *action = actions.get(actionName);
+        if (action == nullptr) {
+            error(ErrorType::ERR_NOT_FOUND, "Cannot locate action %1%", actionName);
+            return nullptr;
+        }
+        if (const auto *converted = convertAction(action, actions.get(action), nullptr, cstring()))
+            locals.push_back(converted);
+    }
+
+    std::map<cstring, cstring> localNames;
+    std::set<cstring> convertedTables;
+    for (const auto *table : controlTables) {
+        if (!convertedTables.insert(table->name.name).second) continue;
+        if (const auto *converted = convertTable(table, tables.get(table), locals, localNames))
+            locals.push_back(converted);
+    }
+
+    if (const auto *callees = calledControls.getCallees(control->name.name)) {
+        for (cstring callee : *callees) {
+            if (localNames.count(callee) != 0) continue;
+            cstring instanceName = makeUniqueName(callee);
+            localNames.emplace(callee, instanceName);
+            const auto *calleeControl = controls.get(callee);
+            INTERNAL_CHECK_NULL(calleeControl);
+            auto *calleeType = new IR::Type_Name(new IR::Path(IR::ID(controls.get(calleeControl))));
+            locals.push_back(new IR::Declaration_Instance(IR::ID(instanceName),
+                                                          addGlobalNameAnnotation(callee),
+                                                          calleeType, new IR::Vector<IR::Argument>()));
+        }
+    }
+
+    StatementConverter statements(this, &localNames);
+    const auto *converted = statements.convert(control->code);
+    auto *body = new IR::BlockStatement(control->annotations, converted->components);
+    auto *result = new IR::P4Control(name, type, locals, body);
+    conversionContext->clear();
+    return result;
+}
+
+const IR::P4Table *ProgramStructure::convertTable(const IR::V1Table *table, cstring newName,
+                                                  IR::IndexedVector<IR::Declaration> &locals,
+                                                  std::map<cstring, cstring> &renameMap) {
+    IR::IndexedVector<IR::Property> properties(table->properties.properties);
+    auto *actionList = new IR::ActionList();
+
+    const IR::ActionProfile *profile = nullptr;
+    const IR::ActionSelector *selector = nullptr;
+    if (!table->action_profile.name.isNullOrEmpty())
+        profile = actionProfiles.get(table->action_profile.name);
+    if (profile != nullptr && !profile->selector.name.isNullOrEmpty())
+        selector = actionSelectors.get(profile->selector.name);
+
+    const IR::Meter *directMeter = nullptr;
+    cstring directCounter;
+    if (auto it = directMeters.find(table->name.name); it != directMeters.end())
+        directMeter = it->second;
+    if (auto it = directCounters.find(table->name.name); it != directCounters.end())
+        directCounter = it->second;
+    // Counting or metering happens in the actions: the table gets its own copies.
+    bool specialising = directMeter != nullptr || !directCounter.isNullOrEmpty();
+
+    const auto &references = profile != nullptr ? profile->actions : table->actions;
+    cstring defaultName = table->default_action.name;
+    for (const auto &reference : references) {
+        const auto *action = actions.get(reference.name);
+        INTERNAL_CHECK_NULL(action);
+        cstring actionName;
+        if (specialising) {
+            actionName = makeUniqueName(reference.name);
+            if (const auto *copy = convertAction(action, actionName, directMeter, directCounter))
+                locals.push_back(copy);
+            renameMap[cstring(table->name.name.string() + "." + reference.name.string())] =
+                actionName;
+        } else {
+            actionName = actions.get(action);
+        }
+        actionList->actionList.push_back(new IR::ActionListElement(
+            reference.srcInfo, new IR::PathExpression(new IR::Path(IR::ID(actionName)))));
+        if (action->name.name == table->default_action.name) defaultName = actionName;
+    }
+    if (!table->default_action.name.isNullOrEmpty() &&
+        actionList->actionList.getDeclaration(defaultName) == nullptr) {
+        IR::Vector<IR::Annotation> defaultOnly;
+        defaultOnly.push_back(new IR::Annotation(Util::SourceInfo(), IR::ID(IR::Annotation::defaultOnlyAnnotation),
+                                                 IR::Vector<IR::AnnotationToken>()));
+        actionList->actionList.push_back(new IR::ActionListElement(
+            defaultOnly, new IR::PathExpression(new IR::Path(IR::ID(defaultName)))));
+    }
+    properties.push_back(new IR::Property(IR::ID(IR::TableProperties::actionsPropertyName),
+                                          actionList, false));
+
+    if (table->reads != nullptr) {
+        ExpressionConverter converter(this);
+        auto *key = new IR::Key();
+        for (size_t index = 0; index < table->reads->size(); ++index) {
+            const auto *field = table->reads->at(index);
+            const auto &matchType = table->reads_types.at(index);
+            cstring kind = matchType.name;
+            if (kind == "valid") kind = p4lib.exactMatch.name;
+            IR::Vector<IR::Annotation> annotations;
+            if (const auto *mask = field->to<IR::Mask>()) {
+                const IR::Expression *named = nullptr;
+                if (mask->right->is<IR::Constant>())
+                    named = mask->left;
+                else if (mask->left->is<IR::Constant>())
+                    named = mask->right;
+                if (named != nullptr && !named->toString().isNullOrEmpty())
+                    annotations =
+                        IR::Annotations::maybeAddNameAnnotation(annotations, named->toString());
+            }
+            const auto *expression = converter.convert(field);
+            auto *matchKind =
+                new IR::PathExpression(new IR::Path(IR::ID(matchType.srcInfo, kind)));
+            key->keyElements.push_back(new IR::KeyElement(expression, matchKind, annotations));
+        }
+        if (selector != nullptr) {
+            const auto *calculation = fieldListCalculations.get(selector->key.name);
+            if (calculation == nullptr) {
+                error(ErrorType::ERR_NOT_FOUND, "Cannot locate field list %1%", selector->key);
+            } else {
+                for (const auto *list : getFieldLists(calculation)) {
+                    for (const auto *field : list->fields) {
+                        auto *matchKind = new IR::PathExpression(
+                            new IR::Path(IR::ID(v1model.selectorMatchType.name)));
+                        key->keyElements.push_back(
+                            new IR::KeyElement(converter.convert(field), matchKind));
+                    }
+                }
+            }
+        }
+        properties.push_back(
+            new IR::Property(IR::ID(IR::TableProperties::keyPropertyName), key, false));
+    }
+
+    auto sizeProperty = [&](const char *propertyName, int value) {
+        if (value == 0) return;
+        properties.push_back(new IR::Property(
+            IR::ID(propertyName), new IR::ExpressionValue(new IR::Constant(value)), false));
+    };
+    sizeProperty("size", table->size);
+    sizeProperty("min_size", table->min_size);
+    sizeProperty("max_size", table->max_size);
+
+    if (!table->default_action.name.isNullOrEmpty()) {
+        auto *args = new IR::Vector<IR::Argument>();
+        if (table->default_action_args != nullptr) {
+            for (const auto *arg : *table->default_action_args) args->push_back(new IR::Argument(arg));
+        } else if (const auto *action = actions.get(table->default_action.name)) {
+            for (const auto *param : action->args)
+                args->push_back(new IR::Argument(param->srcInfo, param->name, new IR::Constant(0)));
+        }
+        auto *call = new IR::MethodCallExpression(
+            new IR::PathExpression(new IR::Path(IR::ID(defaultName))), args);
+        properties.push_back(new IR::Property(IR::ID(IR::TableProperties::defaultActionPropertyName),
+                                              new IR::ExpressionValue(call),
+                                              table->default_action_is_const));
+    }
+
+    auto namedProperty = [&](cstring propertyName, cstring objectName) {
+        properties.push_back(new IR::Property(
+            IR::ID(propertyName),
+            new IR::ExpressionValue(new IR::PathExpression(new IR::Path(IR::ID(objectName)))),
+            false));
+    };
+    if (profile != nullptr)
+        namedProperty(v1model.tableAttributes.tableImplementation.name, actionProfiles.get(profile));
+    if (!directCounter.isNullOrEmpty()) {
+        const auto *counter = counters.get(directCounter);
+        INTERNAL_CHECK_NULL(counter);
+        namedProperty(v1model.tableAttributes.counters.name, counters.get(counter));
+    }
+    if (directMeter != nullptr)
+        namedProperty(v1model.tableAttributes.meters.name, meters.get(directMeter));
+
+    return new IR::P4Table(table->srcInfo, IR::ID(newName),
+                           addGlobalNameAnnotation(table->name.name, table->annotations),
+                           new IR::TableProperties(properties));
+}
+
+}  // namespace P4::P4V1

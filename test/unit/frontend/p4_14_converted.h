@@ -1,0 +1,39 @@
+#ifndef TEST_UNIT_FRONTEND_P4_14_CONVERTED_H_
+#define TEST_UNIT_FRONTEND_P4_14_CONVERTED_H_
+
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "frontends/p4-14/fromv1.0/converters.h"
+#include "frontends/parsers/p4-14/parserDriver.h"
+#include "lib/compile_context.h"
+#include "squeezed_text.h"
+
+namespace P4::Test {
+
+/// A P4_14 program parsed and run through the converter's passes, in a
+/// compile context of its own.
+struct ConvertedP4_14 {
+    BaseCompileContext context;
+    AutoCompileContext guard{&context};
+    P4V1::Converter converter;
+    unsigned errors() { return context.errorReporter().getErrorCount(); }
+    unsigned warnings() { return context.errorReporter().getWarningCount(); }
+    /// Whether the program parsed at all.
+    bool parsed = false;
+
+    explicit ConvertedP4_14(const std::string &source) {
+        std::istringstream in(source);
+        const auto *program = V1::V1ParserDriver::parse(in, "t.p4", 1);
+        EXPECT_NE(program, nullptr);
+        if (program == nullptr) return;
+        parsed = true;
+        program->apply(converter);
+    }
+};
+
+}  // namespace P4::Test
+
+#endif  // TEST_UNIT_FRONTEND_P4_14_CONVERTED_H_
