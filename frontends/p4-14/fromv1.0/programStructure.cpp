@@ -289,11 +289,6 @@ const IR::Type_Control *ProgramStructure::controlType(IR::ID name) {
     return new IR::Type_Control(name, params);
 }
 
-void ProgramStructure::createExterns() {
-    if (externTypes.empty()) return;
-    INTERNAL_UNIMPLEMENTED("Converting P4_14 extern types");
-}
-
 const IR::P4Program *ProgramStructure::create(Util::SourceInfo source) {
     createTypes();
     createStructures();
@@ -469,50 +464,5 @@ void ProgramStructure::createDeparserInternal(
     deparser = control;
     declarations->push_back(control);
 }
-
-// The steps below come with the builders of the blocks they make.
-#define NOT_YET(what) INTERNAL_UNIMPLEMENTED("P4_14 conversion: %1% is not built yet", what)
-
-
-const IR::ParserState *ProgramStructure::convertParser(const IR::V1Parser *,
-                                                       IR::IndexedVector<IR::Declaration> *) {
-    NOT_YET("convertParser");
-}
-const IR::StatOrDecl *ProgramStructure::convertParserStatement(const IR::Expression *) {
-    NOT_YET("convertParserStatement");
-}
-const IR::Declaration_Instance *ProgramStructure::convertDirectMeter(const IR::Meter *, cstring) {
-    NOT_YET("convertDirectMeter");
-}
-const IR::Declaration_Instance *ProgramStructure::convertDirectCounter(const IR::Counter *,
-                                                                       cstring) {
-    NOT_YET("convertDirectCounter");
-}
-const IR::Declaration_Instance *ProgramStructure::convert(const IR::CounterOrMeter *, cstring) {
-    NOT_YET("convert");
-}
-const IR::Declaration_Instance *ProgramStructure::convertActionProfile(const IR::ActionProfile *,
-                                                                       cstring) {
-    NOT_YET("convertActionProfile");
-}
-const IR::Statement *ProgramStructure::convertMeterCall(const IR::Meter *) {
-    NOT_YET("convertMeterCall");
-}
-const IR::Statement *ProgramStructure::convertCounterCall(cstring) {
-    NOT_YET("convertCounterCall");
-}
-
-const IR::Expression *ProgramStructure::counterType(const IR::CounterOrMeter *) {
-    NOT_YET("counterType");
-}
-
-
-void ProgramStructure::createParser() { NOT_YET("createParser"); }
-const IR::Declaration_Instance *ProgramStructure::convert(const IR::Register *, cstring,
-                                                          const IR::Type *) {
-    NOT_YET("convert");
-}
-
-#undef NOT_YET
 
 }  // namespace P4::P4V1

@@ -9,7 +9,7 @@
 #include "frontends/p4-14/fromv1.0/converters.h"
 #include "frontends/parsers/p4-14/parserDriver.h"
 #include "lib/compile_context.h"
-#include "squeezed_text.h"
+#include "test/unit/frontend/squeezed_text.h"
 
 namespace P4::Test {
 

@@ -14,7 +14,6 @@
 #include "frontends/parsers/p4-14/parserDriver.h"
 #include "lib/compile_context.h"
 #include "lib/error.h"
-#include "squeezed_text.h"
 
 namespace P4::Test {
 namespace {
