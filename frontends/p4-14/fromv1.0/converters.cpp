@@ -2,6 +2,9 @@
 
 #include "frontends/common/constantFolding.h"
 #include "frontends/p4-14/fromv1.0/expressionConverter.h"
+#include "frontends/p4-14/fromv1.0/fixExtracts.h"
+#include "frontends/p4-14/fromv1.0/fixMultiEntryPoint.h"
+#include "frontends/p4-14/fromv1.0/moveIntrinsic.h"
 #include "frontends/p4-14/typecheck.h"
 #include "ir/dump.h"
 #include "lib/error.h"
@@ -415,8 +418,9 @@ Converter::Converter() {
     structure->conversionContext = createConversionContext();
     structure->conversionContext->clear();
     structure->populateOutputNames();
-    // The road ends after the call graphs until the blocks are converted;
-    // the Rewriter and the fix-ups of the generated program join then.
+    // The Rewriter joins right after the call graphs, in front of the fix-ups
+    // of the generated program, once the blocks are converted; until then the
+    // fix-ups find nothing to fix.
     addPasses({
         new DetectDuplicates(),
         new DoConstantFolding(nullptr, nullptr, true, nullptr),
@@ -427,6 +431,9 @@ Converter::Converter() {
         new FindRecirculated(structure),
         new ComputeCallGraph(structure),
         new ComputeTableCallGraph(structure),
+        new FixExtracts(structure),
+        new FixMultiEntryPoint(structure),
+        new MoveIntrinsicMetadata(structure),
     });
 }
 

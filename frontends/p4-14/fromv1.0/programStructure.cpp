@@ -465,19 +465,4 @@ void ProgramStructure::createDeparserInternal(
     declarations->push_back(control);
 }
 
-// The steps below come with the builders of the blocks they make.
-#define NOT_YET(what) INTERNAL_UNIMPLEMENTED("P4_14 conversion: %1% is not built yet", what)
-
-
-const IR::ParserState *ProgramStructure::convertParser(const IR::V1Parser *,
-                                                       IR::IndexedVector<IR::Declaration> *) {
-    NOT_YET("convertParser");
-}
-const IR::StatOrDecl *ProgramStructure::convertParserStatement(const IR::Expression *) {
-    NOT_YET("convertParserStatement");
-}
-void ProgramStructure::createParser() { NOT_YET("createParser"); }
-
-#undef NOT_YET
-
 }  // namespace P4::P4V1

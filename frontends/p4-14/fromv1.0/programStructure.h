@@ -210,6 +210,14 @@ class ProgramStructure {
     virtual cstring createType(const IR::Type_StructLike *type, bool header,
                                std::unordered_set<const IR::Type *> *converted);
     virtual void createParser();
+    /// The state a transition to `id` goes to; a control ends parsing, and
+    /// the first one reached is the ingress. Null after an error.
+    const IR::PathExpression *getState(IR::ID id);
+    /// The type of a select key made of fields of these types.
+    const IR::Type *explodeType(const std::vector<const IR::Type_Bits *> &fieldTypes);
+    /// The keyset of one case value and mask over the select keys.
+    const IR::Expression *explodeLabel(const IR::Constant *value, const IR::Constant *mask,
+                                       const std::vector<const IR::Type_Bits *> &fieldTypes);
     virtual void createControls();
     virtual void createDeparser();
     /// The deparser `name`: emits every header the parser reaches, in the

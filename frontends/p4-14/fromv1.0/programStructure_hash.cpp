@@ -157,12 +157,10 @@ struct ChecksumControl {
     const Model::Elem &functionWithPayload;
 };
 
-}  // namespace
-
 // Both checksum controls are made alike; `update` chooses the specs, the
 // functions and the annotations of the body.
-static const IR::P4Control *createChecksumControl(ProgramStructure *structure,
-                                                  const ChecksumControl &kind) {
+const IR::P4Control *createChecksumControl(ProgramStructure *structure,
+                                           const ChecksumControl &kind) {
     const auto &v1model = structure->v1model;
     ExpressionConverter converter(structure);
     auto *params = new IR::ParameterList();
@@ -243,6 +241,8 @@ static const IR::P4Control *createChecksumControl(ProgramStructure *structure,
     context->clear();
     return control;
 }
+
+}  // namespace
 
 void ProgramStructure::createChecksumVerifications() {
     verifyChecksums = createChecksumControl(

@@ -9,6 +9,7 @@
 
 #include "frontends/p4-14/fromv1.0/converters.h"
 #include "frontends/p4-14/fromv1.0/programStructure.h"
+#include "frontends/p4-14/fromv1.0/statementConverter.h"
 #include "frontends/p4/toP4/toP4.h"
 #include "frontends/parsers/p4-14/parserDriver.h"
 #include "lib/compile_context.h"
@@ -350,6 +351,12 @@ TEST(P4_14Tables, MissingObjectsAbandonTheControl) {
         {"table t { actions { a1; } action_profile : nothere; }", "Cannot locate action profile"},
         {"counter cnt { type : packets; direct : nothere; }\ntable t { actions { a1; } }",
          "Cannot locate table"},
+        {"meter m { type : bytes; direct : nothere; result : h.f; }\ntable t { actions { a1; } }",
+         "Cannot locate table"},
+        {"table t { actions { a1; nothere; } }", "Cannot locate action"},
+        {"table t { actions { a1; } default_action : nothere; }", "Cannot locate action"},
+        {"action_profile p { actions { a1; nothere; } }\ntable t { action_profile : p; }",
+         "Cannot locate action"},
     };
     for (const auto &test : cases) {
         Controls c(std::string(kPrologue) + test.declarations +
@@ -358,6 +365,42 @@ TEST(P4_14Tables, MissingObjectsAbandonTheControl) {
         EXPECT_EQ(c.control("ingress"), "") << c.text;
         EXPECT_EQ(c.control("egress"), "") << c.text;
     }
+}
+
+TEST(P4_14StatementConverter, NamedConditionsConvertAsPlainOnes) {
+    BaseCompileContext context;
+    AutoCompileContext guard(&context);
+    P4V1::ProgramStructure structure;
+    auto *condition = new IR::If(new IR::BoolLiteral(true), new IR::Vector<IR::Expression>(),
+                                 nullptr);
+    const IR::Expression *named = new IR::NamedCond(*condition);
+    for (const IR::Expression *statement : {static_cast<const IR::Expression *>(condition), named}) {
+        IR::Vector<IR::Expression> body;
+        body.push_back(statement);
+        std::map<cstring, cstring> renames;
+        const auto *block = P4V1::StatementConverter(&structure, &renames).convert(&body);
+        ASSERT_EQ(block->components.size(), 1u);
+        const auto *result = block->components.at(0)->to<IR::IfStatement>();
+        ASSERT_NE(result, nullptr);
+        EXPECT_TRUE(result->condition->is<IR::BoolLiteral>());
+        EXPECT_TRUE(result->ifTrue->is<IR::BlockStatement>());
+        EXPECT_EQ(result->ifFalse, nullptr);
+    }
+    EXPECT_EQ(context.errorReporter().getErrorCount(), 0u);
+}
+
+TEST(P4_14StatementConverter, ACalledControlNeedsItsInstance) {
+    BaseCompileContext context;
+    AutoCompileContext guard(&context);
+    P4V1::ProgramStructure structure;
+    auto *control = new IR::V1Control(Util::SourceInfo(), IR::ID("c"), new IR::Vector<IR::Expression>());
+    structure.controls.emplace(control);
+    IR::Vector<IR::Expression> body;
+    body.push_back(new IR::Primitive("c"_cs, new IR::Vector<IR::Expression>()));
+    std::map<cstring, cstring> renames;
+    EXPECT_THROW(P4V1::StatementConverter(&structure, &renames).convert(&body),
+                 Util::CompilerBug);
+    EXPECT_THROW(P4V1::StatementConverter(&structure, nullptr).convert(&body), Util::CompilerBug);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "frontends/p4-14/fromv1.0/primitiveConverter.h"
 #include "frontends/p4-14/fromv1.0/programStructure.h"
+#include "frontends/p4/toP4/toP4.h"
 #include "lib/compile_context.h"
 #include "lib/exceptions.h"
 
@@ -139,6 +140,59 @@ TEST(P4_14ExternConverter, DefaultUnlessRegisteredAndLaterRegistrationsReplace) 
     AutoCompileContext guard(&context);
     ProgramStructure structure;
     EXPECT_FALSE(fallback->convertAsGlobal(&structure, nullptr));
+}
+
+const IR::Type_Extern *externType(bool withAttribute) {
+    auto *type = new IR::Type_Extern(Util::SourceInfo(), IR::ID("e"), new IR::TypeParameters(),
+                                     IR::Vector<IR::Method>(), IR::Vector<IR::Annotation>());
+    if (withAttribute)
+        type->attributes.symbols.emplace(
+            "size"_cs,
+            new IR::Attribute(Util::SourceInfo(), IR::ID("size"), IR::Type_Bits::get(8), false));
+    return type;
+}
+
+TEST(P4_14ExternConverter, TypesWarnOnlyForAttributes) {
+    for (bool withAttribute : {false, true}) {
+        BaseCompileContext context;
+        AutoCompileContext guard(&context);
+        ProgramStructure structure;
+        const auto *result = ExternConverter::get("e"_cs)->convertExternType(
+            &structure, externType(withAttribute), "e_0"_cs);
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->name.name, "e_0");
+        EXPECT_EQ(context.errorReporter().getWarningCount(), withAttribute ? 1u : 0u);
+    }
+}
+
+TEST(P4_14ExternConverter, InstancesTakeTheirNewNameAndCallsTheirOperands) {
+    BaseCompileContext context;
+    AutoCompileContext guard(&context);
+    ProgramStructure structure;
+    const auto *type = externType(false);
+    auto *instance = new IR::Declaration_Instance(Util::SourceInfo(), IR::ID("x"), type,
+                                                  new IR::Vector<IR::Argument>());
+    auto *converter = ExternConverter::get("e"_cs);
+    auto *scope = new IR::IndexedVector<IR::Declaration>();
+    const auto *converted = converter->convertExternInstance(&structure, instance, "x_0"_cs, scope);
+    ASSERT_NE(converted, nullptr);
+    EXPECT_EQ(converted->name.name, "x_0");
+    ASSERT_TRUE(converted->type->is<IR::Type_Name>());
+    EXPECT_EQ(converted->type->to<IR::Type_Name>()->path->name.name, "e");
+    EXPECT_TRUE(scope->empty());
+    // Only the instance: no arguments; the other operands follow in order.
+    auto *operands = new IR::Vector<IR::Expression>();
+    operands->push_back(new IR::GlobalRef(Util::SourceInfo(), type, instance));
+    const auto *bare = converter->convertExternCall(&structure, instance,
+                                                    new IR::Primitive("m"_cs, operands));
+    EXPECT_EQ(toP4(bare), "x.m();");
+    auto *more = operands->clone();
+    more->push_back(new IR::Constant(IR::Type_Bits::get(8), 1));
+    more->push_back(new IR::Constant(IR::Type_Bits::get(8), 2));
+    const auto *call = converter->convertExternCall(&structure, instance,
+                                                    new IR::Primitive("m"_cs, more));
+    EXPECT_EQ(toP4(call), "x.m(8w1, 8w2);");
+    EXPECT_EQ(context.errorReporter().getWarningCount(), 0u);
 }
 
 }  // namespace

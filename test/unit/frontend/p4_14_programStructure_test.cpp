@@ -117,11 +117,16 @@ TEST(ProgramStructure, CreateRunsTheStepsInOrder) {
     EXPECT_EQ(program->objects.back()->to<IR::Declaration_Instance>()->name, "main");
 }
 
-TEST(ProgramStructure, BlockBuildersAreNotBuiltYet) {
+TEST(ProgramStructure, AProgramWithoutParserStopsAfterTheParser) {
     Quiet quiet;
     ProgramStructure structure;
-    EXPECT_THROW(structure.create(Util::SourceInfo()), Util::CompilerUnimplemented);
-    EXPECT_THROW(structure.createParser(), Util::CompilerUnimplemented);
+    P4V1::ConversionContext context;
+    structure.conversionContext = &context;
+    EXPECT_EQ(structure.create(Util::SourceInfo()), nullptr);
+    // No parsers, and so no way into the ingress.
+    EXPECT_EQ(quiet.errors(), 2u);
+    ASSERT_EQ(structure.declarations->size(), 3u);
+    EXPECT_EQ(structure.declarations->back()->to<IR::P4Parser>()->states.size(), 0u);
 }
 
 TEST(ProgramStructure, CreateStopsAfterErrors) {

@@ -1,0 +1,511 @@
+// The P4_14 primitives that modify fields, compute values, decide the
+// packet's fate and work on headers and header stacks.
+
+#include <algorithm>
+#include <optional>
+
+#include "frontends/common/constantAsInt.h"
+#include "frontends/p4-14/fromv1.0/converters.h"
+#include "frontends/p4-14/fromv1.0/expressionConverter.h"
+#include "frontends/p4-14/fromv1.0/primitiveConverter.h"
+#include "frontends/p4-14/fromv1.0/programStructure.h"
+#include "lib/error.h"
+#include "lib/exceptions.h"
+#include "lib/log.h"
+
+namespace P4::P4V1 {
+
+namespace {
+
+// These converters log with the rest of the program structure, so that
+// "-TprogramStructure:3" shows them too.
+const char *const structureLogFile = "programStructure.cpp";
+#define STRUCTURE_LOG3(X)                                                                      \
+    ((::P4::Log::Detail::maximumLogLevel >= 3 &&                                               \
+      ::P4::Log::Detail::fileLogLevel(structureLogFile) >= 3 &&                                \
+      (::P4::Log::Detail::enableLoggingGlobally || ::P4::Log::Detail::enableLoggingInContext)) \
+         ? static_cast<void>(::P4::Log::Detail::fileLogOutput(structureLogFile)                \
+                             << ::P4::Log::Detail::OutputLogPrefix(structureLogFile, 3) << X   \
+                             << ::P4::Log::Detail::clearPrefix << std::endl)                   \
+         : static_cast<void>(0))
+
+void expectOperands(const IR::Primitive *primitive, size_t count) {
+    INTERNAL_CHECK(primitive->operands.size() == count, "Expected %1% operands for %2%", count,
+                   primitive);
+}
+
+/// The type the P4_14 type check gave the destination as written.
+const IR::Type *destinationType(const IR::Primitive *primitive) {
+    return primitive->operands.at(0)->type;
+}
+
+IR::MethodCallStatement *callStatement(Util::SourceInfo srcInfo, const IR::Expression *method,
+                                       IR::Vector<IR::Argument> *args) {
+    return new IR::MethodCallStatement(
+        srcInfo, new IR::MethodCallExpression(srcInfo, method, new IR::Vector<IR::Type>(), args));
+}
+
+/// Whether the value read is a field declared saturating. The type check
+/// casts a field to its place's type even when that is a type of the same
+/// width and signedness; such a cast still reads the field.
+bool readsSaturatedField(const IR::Expression *expression) {
+    while (const auto *cast = expression->to<IR::Cast>()) {
+        const auto *to = cast->destType->to<IR::Type_Bits>();
+        const auto *from = cast->expr->type->to<IR::Type_Bits>();
+        if (to == nullptr || from == nullptr || to->size != from->size ||
+            to->isSigned != from->isSigned)
+            break;
+        expression = cast->expr;
+    }
+    return ProgramStructure::isSaturatedField(expression);
+}
+
+}  // namespace
+
+#define CONVERT_PRIMITIVE(NAME)                                                \
+    class PrimitiveConverter_##NAME##_ : public PrimitiveConverter {           \
+        PrimitiveConverter_##NAME##_() : PrimitiveConverter(#NAME, 0) {}       \
+                                                                               \
+       public:                                                                 \
+        static PrimitiveConverter_##NAME##_ singleton;                         \
+        const IR::Statement *convert(ProgramStructure *structure,              \
+                                     const IR::Primitive *primitive) override; \
+    };                                                                         \
+    PrimitiveConverter_##NAME##_ PrimitiveConverter_##NAME##_::singleton;      \
+    const IR::Statement *PrimitiveConverter_##NAME##_::convert(                \
+        [[maybe_unused]] ProgramStructure *structure,                          \
+        [[maybe_unused]] const IR::Primitive *primitive)
+
+// ---------------------------------------------------------------------------
+// Arithmetic and bitwise operations of two sources.
+
+namespace {
+
+/// Builds the new value from the two sources; `saturating` only matters to
+/// add and subtract.
+using Combine = const IR::Expression *(*)(Util::SourceInfo srcInfo, const IR::Expression *a,
+                                          const IR::Expression *b, bool saturating);
+
+template <class Operation>
+const IR::Expression *plain(Util::SourceInfo si, const IR::Expression *a, const IR::Expression *b,
+                            bool) {
+    return new Operation(si, a, b);
+}
+
+template <class Operation, class Saturating>
+const IR::Expression *saturable(Util::SourceInfo si, const IR::Expression *a,
+                                const IR::Expression *b, bool saturating) {
+    if (saturating) return new Saturating(si, a, b);
+    return new Operation(si, a, b);
+}
+
+template <class Operation>
+const IR::Expression *complemented(Util::SourceInfo si, const IR::Expression *a,
+                                   const IR::Expression *b, bool) {
+    return new IR::Cmpl(si, new Operation(si, a, b));
+}
+
+template <class Operation>
+const IR::Expression *firstComplemented(Util::SourceInfo si, const IR::Expression *a,
+                                        const IR::Expression *b, bool) {
+    return new Operation(si, new IR::Cmpl(si, a), b);
+}
+
+template <class Operation>
+const IR::Expression *secondComplemented(Util::SourceInfo si, const IR::Expression *a,
+                                         const IR::Expression *b, bool) {
+    return new Operation(si, a, new IR::Cmpl(si, b));
+}
+
+/// a when the comparison holds, else b.
+template <class Comparison>
+const IR::Expression *choice(Util::SourceInfo si, const IR::Expression *a, const IR::Expression *b,
+                             bool) {
+    return new IR::Mux(si, new Comparison(si, a, b), a, b);
+}
+
+/// dst = combine(a, b), the third operand cast to the second's type when
+/// their bit types differ. `logName` is set for the primitives that may
+/// saturate.
+const IR::Statement *twoSources(const IR::Primitive *primitive,
+                                const safe_vector<const IR::Expression *> &args, Combine combine,
+                                const char *logName = nullptr) {
+    const auto *dst = args.at(0);
+    const auto *a = args.at(1);
+    const auto *b = args.at(2);
+    bool saturating = logName != nullptr && (readsSaturatedField(dst) || readsSaturatedField(a) ||
+                                             readsSaturatedField(b));
+    if (!ProgramStructure::sameBitsType(primitive, a->type, b->type))
+        b = new IR::Cast(b->srcInfo, a->type, b);
+    const auto *value = combine(primitive->srcInfo, a, b, saturating);
+    if (logName != nullptr)
+        STRUCTURE_LOG3(logName << ": isSaturated " << saturating << ", op: " << value);
+    return ProgramStructure::assign(primitive->srcInfo, dst, value, destinationType(primitive));
+}
+
+}  // namespace
+
+CONVERT_PRIMITIVE(modify_field) {
+    auto args = convertArgs(structure, primitive);
+    if (args.size() == 2)
+        return ProgramStructure::assign(primitive->srcInfo, args.at(0), args.at(1),
+                                        destinationType(primitive));
+    if (args.size() == 3)
+        return structure->sliceAssign(primitive, args.at(0), args.at(1), args.at(2));
+    return nullptr;
+}
+
+// The operand count is checked before anything is converted.
+#define TWO_SOURCES(NAME, COMBINE, LOG_NAME)                                                \
+    CONVERT_PRIMITIVE(NAME) {                                                               \
+        expectOperands(primitive, 3);                                                       \
+        return twoSources(primitive, convertArgs(structure, primitive), COMBINE, LOG_NAME); \
+    }
+
+TWO_SOURCES(bit_xor, plain<IR::BXor>, nullptr)
+TWO_SOURCES(min, choice<IR::Leq>, nullptr)
+TWO_SOURCES(max, choice<IR::Geq>, nullptr)
+TWO_SOURCES(bit_or, plain<IR::BOr>, nullptr)
+TWO_SOURCES(bit_xnor, complemented<IR::BXor>, nullptr)
+TWO_SOURCES(add, (saturable<IR::Add, IR::AddSat>), "add")
+TWO_SOURCES(bit_nor, complemented<IR::BOr>, nullptr)
+TWO_SOURCES(bit_nand, complemented<IR::BAnd>, nullptr)
+TWO_SOURCES(bit_orca, firstComplemented<IR::BOr>, nullptr)
+TWO_SOURCES(bit_orcb, secondComplemented<IR::BOr>, nullptr)
+TWO_SOURCES(bit_andca, firstComplemented<IR::BAnd>, nullptr)
+TWO_SOURCES(bit_andcb, secondComplemented<IR::BAnd>, nullptr)
+TWO_SOURCES(bit_and, plain<IR::BAnd>, nullptr)
+TWO_SOURCES(subtract, (saturable<IR::Sub, IR::SubSat>), "subtract")
+
+#undef TWO_SOURCES
+
+// ---------------------------------------------------------------------------
+// Shifts and the complement: the amount keeps its own type.
+
+namespace {
+
+template <class Shift>
+const IR::Statement *shift(const IR::Primitive *primitive,
+                           const safe_vector<const IR::Expression *> &args) {
+    const auto *value = new Shift(primitive->srcInfo, args.at(1), args.at(2));
+    return ProgramStructure::assign(primitive->srcInfo, args.at(0), value,
+                                    destinationType(primitive));
+}
+
+}  // namespace
+
+CONVERT_PRIMITIVE(shift_left) {
+    expectOperands(primitive, 3);
+    return shift<IR::Shl>(primitive, convertArgs(structure, primitive));
+}
+
+CONVERT_PRIMITIVE(shift_right) {
+    expectOperands(primitive, 3);
+    return shift<IR::Shr>(primitive, convertArgs(structure, primitive));
+}
+
+CONVERT_PRIMITIVE(bit_not) {
+    expectOperands(primitive, 2);
+    auto args = convertArgs(structure, primitive);
+    const auto *value = new IR::Cmpl(primitive->srcInfo, args.at(1));
+    return ProgramStructure::assign(primitive->srcInfo, args.at(0), value,
+                                    destinationType(primitive));
+}
+
+CONVERT_PRIMITIVE(no_op) { return new IR::EmptyStatement(); }
+
+// ---------------------------------------------------------------------------
+// Adding to and subtracting from a field.
+
+CONVERT_PRIMITIVE(add_to_field) {
+    expectOperands(primitive, 2);
+    ExpressionConverter conv(structure);
+    const auto *operand = primitive->operands.at(0);
+    const auto *sum = conv.convert(operand);
+    const auto *left = conv.convert(operand);
+    const auto *written = primitive->operands.at(1);
+    bool saturating = readsSaturatedField(sum) || readsSaturatedField(written);
+    const IR::Expression *value;
+    const auto *constant = written->to<IR::Constant>();
+    const auto *bits = written->type->to<IR::Type_Bits>();
+    // A negative amount for an unsigned field is a subtraction of its
+    // magnitude; added, it would be no value of the field's type.
+    if (constant != nullptr && constant->value < 0 && bits != nullptr && !bits->isSigned) {
+        const auto *magnitude =
+            new IR::Constant(constant->srcInfo, constant->type, -constant->value, 10);
+        value = saturating ? static_cast<const IR::Expression *>(
+                                 new IR::SubSat(primitive->srcInfo, sum, magnitude))
+                           : new IR::Sub(primitive->srcInfo, sum, magnitude);
+    } else {
+        const auto *amount = conv.convert(written);
+        value = saturating ? static_cast<const IR::Expression *>(
+                                 new IR::AddSat(primitive->srcInfo, sum, amount))
+                           : new IR::Add(primitive->srcInfo, sum, amount);
+    }
+    STRUCTURE_LOG3("add_to_field: isSaturated " << saturating << ", op: " << value);
+    return ProgramStructure::assign(primitive->srcInfo, left, value, destinationType(primitive));
+}
+
+CONVERT_PRIMITIVE(subtract_from_field) {
+    expectOperands(primitive, 2);
+    ExpressionConverter conv(structure);
+    const auto *operand = primitive->operands.at(0);
+    const auto *difference = conv.convert(operand);
+    const auto *left = conv.convert(operand);
+    const auto *amount = conv.convert(primitive->operands.at(1));
+    bool saturating = readsSaturatedField(difference) || readsSaturatedField(amount);
+    const auto *value = saturating ? static_cast<const IR::Expression *>(
+                                         new IR::SubSat(primitive->srcInfo, difference, amount))
+                                   : new IR::Sub(primitive->srcInfo, difference, amount);
+    STRUCTURE_LOG3("subtract_form_field: isSaturated " << saturating << ", op: " << value);
+    return ProgramStructure::assign(primitive->srcInfo, left, value, destinationType(primitive));
+}
+
+// ---------------------------------------------------------------------------
+// Headers and header stacks.
+
+namespace {
+
+const IR::Statement *setValidity(ProgramStructure *structure, const IR::Primitive *primitive,
+                                 cstring method) {
+    ExpressionConverter conv(structure);
+    expectOperands(primitive, 1);
+    const auto *header = conv.convert(primitive->operands.at(0));
+    return callStatement(primitive->srcInfo, new IR::Member(header, method),
+                         new IR::Vector<IR::Argument>());
+}
+
+}  // namespace
+
+CONVERT_PRIMITIVE(remove_header) {
+    return setValidity(structure, primitive, IR::Type_Header::setInvalid);
+}
+
+CONVERT_PRIMITIVE(add_header) {
+    return setValidity(structure, primitive, IR::Type_Header::setValid);
+}
+
+CONVERT_PRIMITIVE(copy_header) {
+    ExpressionConverter conv(structure);
+    expectOperands(primitive, 2);
+    const auto *dst = conv.convert(primitive->operands.at(0));
+    const auto *src = conv.convert(primitive->operands.at(1));
+    return new IR::AssignmentStatement(primitive->srcInfo, dst, src);
+}
+
+// ---------------------------------------------------------------------------
+// Dropping the packet.
+
+namespace {
+
+const IR::Statement *markToDrop(ProgramStructure *structure, const IR::Primitive *primitive) {
+    auto *args = new IR::Vector<IR::Argument>();
+    args->push_back(new IR::Argument(
+        structure->conversionContext->standardMetadataRef->clone()->to<IR::Expression>()));
+    return callStatement(primitive->srcInfo,
+                         new IR::PathExpression(IR::ID(structure->v1model.markToDrop.name)), args);
+}
+
+}  // namespace
+
+CONVERT_PRIMITIVE(drop) { return markToDrop(structure, primitive); }
+
+CONVERT_PRIMITIVE(mark_for_drop) { return markToDrop(structure, primitive); }
+
+// ---------------------------------------------------------------------------
+// push and pop.
+
+namespace {
+
+void expectOneOrTwoOperands(const IR::Primitive *primitive) {
+    size_t count = primitive->operands.size();
+    INTERNAL_CHECK(count == 1 || count == 2, "Expected 1 or 2 operands for %1%", primitive);
+}
+
+/// The number of elements pushed or popped: 1 unless a positive constant of
+/// at most 65535 says otherwise; a bad count is reported and taken as 1.
+const IR::Constant *pushPopSize(ExpressionConverter &conv, const IR::Primitive *primitive) {
+    if (primitive->operands.size() == 1) return new IR::Constant(1);
+    const auto *written = primitive->operands.at(1);
+    const auto *count = conv.convert(written)->to<IR::Constant>();
+    if (count == nullptr) {
+        error(ErrorType::ERR_UNSUPPORTED, "%1%: Only %2% with a constant value is supported",
+              written, primitive->name);
+        return new IR::Constant(1);
+    }
+    int value = constantAsInt(count);
+    if (value < 1) {
+        error(ErrorType::ERR_UNSUPPORTED, "%1%: %2% requires a positive amount", written,
+              primitive->name);
+        return new IR::Constant(1);
+    }
+    if (value > 65535) {
+        error(ErrorType::ERR_UNSUPPORTED, "%1%: %2% amount is too large", written, primitive->name);
+        return new IR::Constant(1);
+    }
+    return count;
+}
+
+/// The number of elements of the stack `written` names, when it is known.
+std::optional<int> stackSize(const IR::Expression *written, const IR::Expression *converted) {
+    if (const auto *reference = written->to<IR::ConcreteHeaderRef>())
+        if (const auto *stack = reference->ref->to<IR::HeaderStack>()) return stack->size;
+    if (const auto *array = converted->type->to<IR::Type_Array>())
+        if (const auto *size = array->size->to<IR::Constant>())
+            if (size->fitsInt()) return static_cast<int>(size->value);
+    return std::nullopt;
+}
+
+IR::MethodCallStatement *stackCall(const IR::Primitive *primitive, const IR::Expression *stack,
+                                   cstring method, const IR::Constant *count) {
+    auto *args = new IR::Vector<IR::Argument>();
+    args->push_back(new IR::Argument(count));
+    return callStatement(primitive->srcInfo, new IR::Member(stack, method), args);
+}
+
+}  // namespace
+
+CONVERT_PRIMITIVE(push) {
+    ExpressionConverter conv(structure);
+    expectOneOrTwoOperands(primitive);
+    const auto *written = primitive->operands.at(0);
+    const auto *stack = conv.convert(written);
+    const auto *count = pushPopSize(conv, primitive);
+    IR::IndexedVector<IR::StatOrDecl> statements;
+    statements.push_back(stackCall(primitive, stack, IR::Type_Array::push_front, count));
+    // Only the elements the stack has become valid; a larger count shifts
+    // every element out.
+    int pushed = static_cast<int>(count->value);
+    auto size = stackSize(written, stack);
+    if (size && *size < pushed) pushed = std::max(*size, 0);
+    for (int i = 0; i < pushed; ++i) {
+        auto *element = new IR::ArrayIndex(primitive->srcInfo, stack, new IR::Constant(i));
+        statements.push_back(callStatement(primitive->srcInfo,
+                                           new IR::Member(element, IR::Type_Header::setValid),
+                                           new IR::Vector<IR::Argument>()));
+    }
+    return new IR::BlockStatement(primitive->srcInfo, statements);
+}
+
+CONVERT_PRIMITIVE(pop) {
+    ExpressionConverter conv(structure);
+    expectOneOrTwoOperands(primitive);
+    const auto *stack = conv.convert(primitive->operands.at(0));
+    const auto *count = pushPopSize(conv, primitive);
+    return stackCall(primitive, stack, IR::Type_Array::pop_front, count);
+}
+
+// ---------------------------------------------------------------------------
+// Random values.
+
+CONVERT_PRIMITIVE(modify_field_from_rng) {
+    size_t operands = primitive->operands.size();
+    INTERNAL_CHECK(operands == 2 || operands == 3, "Expected 2 or 3 operands for %1%", primitive);
+    ExpressionConverter conv(structure);
+    const auto *dst = conv.convert(primitive->operands.at(0));
+    const auto *width = conv.convert(primitive->operands.at(1));
+    auto *block = new IR::BlockStatement();
+    const IR::Expression *target = dst;
+    const IR::Expression *mask = nullptr;
+    if (operands == 3) {
+        mask = conv.convert(primitive->operands.at(2));
+        cstring name = structure->makeUniqueName("tmp"_cs);
+        block->push_back(new IR::Declaration_Variable(IR::ID(name), dst->type));
+        target = new IR::PathExpression(dst->type, new IR::Path(IR::ID(name)));
+    }
+    auto widthPosition = primitive->operands.at(1)->srcInfo;
+    auto *one = new IR::Constant(widthPosition, big_int(1));
+    auto *high = new IR::Cast(
+        widthPosition, dst->type,
+        new IR::Sub(new IR::Shl(one, width), new IR::Constant(widthPosition, big_int(1))));
+    auto *args = new IR::Vector<IR::Argument>();
+    args->push_back(new IR::Argument(target));
+    args->push_back(new IR::Argument(new IR::Constant(widthPosition, dst->type, 0, 10)));
+    args->push_back(new IR::Argument(high));
+    block->push_back(callStatement(
+        primitive->srcInfo, new IR::PathExpression(IR::ID(structure->v1model.random.name)), args));
+    if (mask != nullptr) {
+        // Only the bits the mask selects reach the destination.
+        if (const auto *assignment =
+                structure->sliceAssign(primitive, dst, target->clone()->to<IR::Expression>(), mask))
+            block->push_back(assignment);
+    }
+    return block;
+}
+
+CONVERT_PRIMITIVE(modify_field_rng_uniform) {
+    expectOperands(primitive, 3);
+    ExpressionConverter conv(structure);
+    const auto *dst = conv.convert(primitive->operands.at(0));
+    auto bound = [&](size_t index) {
+        const auto *written = primitive->operands.at(index);
+        const auto *value = conv.convert(written);
+        if (value->type != dst->type) value = new IR::Cast(written->srcInfo, dst->type, value);
+        return value;
+    };
+    const auto *low = bound(1);
+    const auto *high = bound(2);
+    auto *args = new IR::Vector<IR::Argument>();
+    for (const auto *arg : {dst, low, high}) args->push_back(new IR::Argument(arg));
+    return callStatement(primitive->srcInfo,
+                         new IR::PathExpression(IR::ID(structure->v1model.random.name)), args);
+}
+
+CONVERT_PRIMITIVE(modify_field_conditionally) {
+    expectOperands(primitive, 3);
+    ExpressionConverter conv(structure);
+    const auto *dst = conv.convert(primitive->operands.at(0));
+    const auto *condition = conv.convert(primitive->operands.at(1));
+    const auto *value = conv.convert(primitive->operands.at(2));
+    if (!condition->type->is<IR::Type_Boolean>())
+        condition = new IR::Neq(IR::Type_Boolean::get(), condition, new IR::Constant(0));
+    const auto *selected = new IR::Mux(primitive->srcInfo, condition, value, dst);
+    return ProgramStructure::assign(primitive->srcInfo, dst, selected, destinationType(primitive));
+}
+
+CONVERT_PRIMITIVE(modify_field_with_shift) {
+    expectOperands(primitive, 4);
+    ExpressionConverter conv(structure);
+    const auto *dst = conv.convert(primitive->operands.at(0));
+    const auto *value = conv.convert(primitive->operands.at(1));
+    const auto *shift = conv.convert(primitive->operands.at(2));
+    const auto *mask = conv.convert(primitive->operands.at(3));
+    const auto *shifted = new IR::Shr(primitive->srcInfo, value->type, value, shift);
+    return structure->sliceAssign(primitive, dst, shifted, mask);
+}
+
+// ---------------------------------------------------------------------------
+// Truncation, exit and the funnel shift.
+
+CONVERT_PRIMITIVE(truncate) {
+    expectOperands(primitive, 1);
+    ExpressionConverter conv(structure);
+    const auto *written = primitive->operands.at(0);
+    const auto &model = structure->v1model.truncate;
+    auto *args = new IR::Vector<IR::Argument>();
+    args->push_back(
+        new IR::Argument(new IR::Cast(written->srcInfo, model.lengthType, conv.convert(written))));
+    return callStatement(primitive->srcInfo,
+                         new IR::PathExpression(IR::ID(primitive->srcInfo, model.name)), args);
+}
+
+CONVERT_PRIMITIVE(exit) {
+    expectOperands(primitive, 0);
+    return new IR::ExitStatement(primitive->srcInfo);
+}
+
+CONVERT_PRIMITIVE(funnel_shift_right) {
+    expectOperands(primitive, 4);
+    ExpressionConverter conv(structure);
+    const auto *dst = conv.convert(primitive->operands.at(0));
+    const auto *hi = conv.convert(primitive->operands.at(1));
+    const auto *lo = conv.convert(primitive->operands.at(2));
+    const auto *amount = conv.convert(primitive->operands.at(3));
+    const auto *value = new IR::Shr(new IR::Concat(hi, lo), amount);
+    return ProgramStructure::assign(primitive->srcInfo, dst, value, destinationType(primitive));
+}
+
+#undef CONVERT_PRIMITIVE
+#undef STRUCTURE_LOG3
+
+}  // namespace P4::P4V1

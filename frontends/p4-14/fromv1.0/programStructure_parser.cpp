@@ -1,0 +1,275 @@
+// The P4_16 parser made from the parser functions of a P4_14 program: one
+// state per function, a select per P4_14 select, value sets where they are
+// first used, and `accept` where parsing leaves for a control.
+
+#include <limits>
+#include <variant>
+#include <vector>
+
+#include "frontends/p4-14/fromv1.0/converters.h"
+#include "frontends/p4-14/fromv1.0/expressionConverter.h"
+#include "frontends/p4-14/fromv1.0/programStructure.h"
+#include "lib/big_int.h"
+#include "lib/error.h"
+#include "lib/exceptions.h"
+#include "lib/log.h"
+
+namespace P4::P4V1 {
+
+namespace {
+
+bool fitsInt32(const IR::Constant *constant) {
+    return constant->value >= std::numeric_limits<int32_t>::min() &&
+           constant->value <= std::numeric_limits<int32_t>::max();
+}
+
+const IR::Type_Name *typeNamed(cstring name) {
+    return new IR::Type_Name(new IR::Path(IR::ID(name)));
+}
+
+}  // namespace
+
+void ProgramStructure::createParser() {
+    const auto &model = v1model.parser;
+    auto *packet = new IR::Parameter(IR::ID(model.packet.name), IR::Direction::None,
+                                     typeNamed(p4lib.packetIn.name));
+    auto *headers = new IR::Parameter(IR::ID(model.headers.name), IR::Direction::Out,
+                                      typeNamed(v1model.headersType.name));
+    auto *meta = new IR::Parameter(IR::ID(model.metadata.name), IR::Direction::InOut,
+                                   typeNamed(v1model.metadataType.name));
+    auto *standard =
+        new IR::Parameter(IR::ID(v1model.ingress.standardMetadata.name), IR::Direction::InOut,
+                          typeNamed(v1model.standardMetadataType.name));
+    auto *params = new IR::ParameterList();
+    for (const auto *param : {packet, headers, meta, standard}) params->parameters.push_back(param);
+    parserPacketIn = packet;
+    parserHeadersOut = headers;
+    conversionContext->headersRef = paramReference(headers);
+    conversionContext->metadataRef = paramReference(meta);
+    conversionContext->standardMetadataRef = paramReference(standard);
+
+    auto *type = new IR::Type_Parser(IR::ID(v1model.parser.name), params);
+    IR::IndexedVector<IR::Declaration> locals;
+    IR::IndexedVector<IR::ParserState> states;
+    if (parserStates.empty()) {
+        error(ErrorType::ERR_INSUFFICIENT, "No parsers specified");
+    } else {
+        for (const auto &[name, function] : parserStates.byName) {
+            const auto *state = convertParser(function, &locals);
+            // The error is reported; no half parser is declared.
+            if (state == nullptr) return;
+            states.push_back(state);
+        }
+    }
+    declarations->push_back(new IR::P4Parser(IR::ID(v1model.parser.name), type, locals, states));
+    conversionContext->clear();
+    if (ingressReference.name.isNullOrEmpty())
+        error(ErrorType::ERR_INSUFFICIENT, "No transition from a parser to ingress pipeline found");
+}
+
+const IR::PathExpression *ProgramStructure::getState(IR::ID id) {
+    if (parserStates.contains(id.name)) return new IR::PathExpression(id);
+    if (const auto *control = controls.get(id.name)) {
+        if (ingress == nullptr) {
+            ingress = control;
+            ingressReference = id;
+        } else if (ingress != control) {
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "Parser exits to two different control blocks: %1% and %2%", id,
+                  ingressReference);
+        }
+        return new IR::PathExpression(IR::ID(IR::ParserState::accept));
+    }
+    error(ErrorType::ERR_NOT_FOUND, "%1%: unknown state", id);
+    return nullptr;
+}
+
+const IR::Type *ProgramStructure::explodeType(
+    const std::vector<const IR::Type_Bits *> &fieldTypes) {
+    if (fieldTypes.size() == 1) return fieldTypes.at(0);
+    IR::Vector<IR::Type> components;
+    for (const auto *type : fieldTypes) components.push_back(type);
+    return new IR::Type_Tuple(components);
+}
+
+const IR::Expression *ProgramStructure::explodeLabel(
+    const IR::Constant *value, const IR::Constant *mask,
+    const std::vector<const IR::Type_Bits *> &fieldTypes) {
+    if (mask->value == 0) return new IR::DefaultExpression(value->srcInfo);
+    bool full = mask->value == -1;
+    big_int remainingValue = value->value;
+    big_int remainingMask = mask->value;
+    auto *list = new IR::ListExpression(value->srcInfo);
+    // The first key sits in the most significant bits: peel from the last.
+    for (auto it = fieldTypes.rbegin(); it != fieldTypes.rend(); ++it) {
+        const auto *type = *it;
+        int width = type->width_bits();
+        const IR::Expression *element = new IR::Constant(
+            value->srcInfo, type, Util::ripBits(remainingValue, width), value->base);
+        if (!full) {
+            auto *bits = new IR::Constant(mask->srcInfo, type, Util::ripBits(remainingMask, width),
+                                          mask->base);
+            element = new IR::Mask(mask->srcInfo, element, bits);
+        }
+        list->components.insert(list->components.begin(), element);
+    }
+    if (list->components.size() == 1) return list->components.at(0);
+    return list;
+}
+
+namespace {
+
+// Declares, at their first use, the value sets that `entry` names; false
+// after an error.
+bool declareValueSets(ProgramStructure &structure, const IR::CaseEntry *entry,
+                      const std::vector<const IR::Type_Bits *> &fieldTypes,
+                      IR::IndexedVector<IR::Declaration> *stateful) {
+    for (const auto &[value, mask] : entry->values) {
+        const auto *path = value->to<IR::PathExpression>();
+        if (path == nullptr) continue;
+        cstring name = path->path->name.name;
+        const auto *valueSet = structure.valueSets.get(name);
+        if (valueSet == nullptr) {
+            error(ErrorType::ERR_NOT_FOUND, "Unable to find declaration for parser_value_set %s",
+                  name);
+            return false;
+        }
+        if (!structure.valueSetsImplemented.insert(name).second) continue;
+        const auto *elementType = structure.explodeType(fieldTypes);
+        const IR::Expression *size = nullptr;
+        for (const auto *annotation : valueSet->annotations) {
+            if (annotation->name.name != "parser_value_set_size") continue;
+            const IR::Constant *constant = nullptr;
+            const auto *exprs = std::get_if<IR::Vector<IR::Expression>>(&annotation->body);
+            if (exprs != nullptr && exprs->size() == 1) constant = exprs->at(0)->to<IR::Constant>();
+            if (constant == nullptr || !fitsInt32(constant)) {
+                error(ErrorType::ERR_INVALID, "@size should be an integer for declaration %1%",
+                      valueSet);
+                return false;
+            }
+            size = constant;
+            break;
+        }
+        if (size == nullptr) {
+            warning(ErrorType::WARN_MISSING,
+                    "%1%: parser_value_set has no @parser_value_set_size annotation."
+                    "Using default size 4.",
+                    entry);
+            size = new IR::Constant(4);
+        }
+        stateful->push_back(new IR::P4ValueSet(
+            valueSet->name,
+            ProgramStructure::addGlobalNameAnnotation(valueSet->name.name, valueSet->annotations),
+            elementType, size));
+    }
+    return true;
+}
+
+}  // namespace
+
+const IR::ParserState *ProgramStructure::convertParser(
+    const IR::V1Parser *parser, IR::IndexedVector<IR::Declaration> *stateful) {
+    ExpressionConverter converter(this);
+    latest = nullptr;
+    IR::IndexedVector<IR::StatOrDecl> components;
+    for (const auto *statement : parser->stmts)
+        if (const auto *converted = convertParserStatement(statement))
+            components.push_back(converted);
+
+    const IR::Expression *selection = nullptr;
+    if (parser->select != nullptr) {
+        auto *keys = new IR::ListExpression(parser->select->srcInfo);
+        std::vector<const IR::Type_Bits *> fieldTypes;
+        for (const auto *key : *parser->select) {
+            const auto *converted = converter.convert(key);
+            keys->components.push_back(converted);
+            const auto *type = converted->type;
+            if (const auto *bits = type->to<IR::Type_Bits>()) {
+                fieldTypes.push_back(bits);
+                continue;
+            }
+            int width = type->width_bits();
+            INTERNAL_CHECK(width > 0, "Unknown width for expression %1%", key);
+            fieldTypes.push_back(IR::Type_Bits::get(width, false));
+        }
+        INTERNAL_CHECK(!keys->components.empty(), "No select expression in %1%", parser);
+        IR::Vector<IR::SelectCase> cases;
+        if (parser->cases != nullptr) {
+            for (const auto *entry : *parser->cases) {
+                const auto *next = getState(entry->action);
+                if (next == nullptr) return nullptr;
+                if (!declareValueSets(*this, entry, fieldTypes, stateful)) return nullptr;
+                for (const auto &[value, mask] : entry->values) {
+                    if (const auto *constant = value->to<IR::Constant>()) {
+                        cases.push_back(new IR::SelectCase(
+                            entry->srcInfo, explodeLabel(constant, mask, fieldTypes), next));
+                        continue;
+                    }
+                    INTERNAL_CHECK(mask != nullptr, "Null c");
+                    if (fitsInt32(mask) && mask->value == -1)
+                        cases.push_back(new IR::SelectCase(mask->srcInfo, value, next));
+                    else
+                        error(ErrorType::ERR_INVALID, "%1%: masks not supported for value sets",
+                              mask);
+                }
+            }
+        }
+        selection = new IR::SelectExpression(parser->select->srcInfo, keys, cases);
+    } else if (!parser->default_return.name.isNullOrEmpty()) {
+        selection = getState(parser->default_return);
+        if (selection == nullptr) return nullptr;
+    } else {
+        // A P4_14 parser function must say where parsing goes on.
+        error(ErrorType::ERR_EXPECTED, "%1%: parser function without a return statement",
+              parser->name);
+        return nullptr;
+    }
+    latest = nullptr;
+    return new IR::ParserState(parser->srcInfo, parser->name,
+                               addGlobalNameAnnotation(parser->name.name, parser->annotations),
+                               components, selection);
+}
+
+const IR::StatOrDecl *ProgramStructure::convertParserStatement(const IR::Expression *expression) {
+    const auto *primitive = expression->to<IR::Primitive>();
+    if (primitive != nullptr && primitive->name == "extract") {
+        INTERNAL_CHECK(primitive->operands.size() == 1, "Expected 1 operand for %1%", primitive);
+        const auto *operand = primitive->operands.at(0);
+        ExpressionConverter converter(this);
+        const auto *dest = converter.convert(operand);
+        const auto *destType = dest->type;
+        INTERNAL_CHECK(destType != nullptr, "Null destType");
+        const auto *header = destType->to<IR::Type_Header>();
+        if (header == nullptr) {
+            error(ErrorType::ERR_INVALID, "%1%: invalid argument. Expected a header not %2%",
+                  primitive, destType->toString());
+            return nullptr;
+        }
+        cstring typeName = header->externalName();
+        auto it = finalHeaderType.find(typeName);
+        INTERNAL_CHECK(it != finalHeaderType.end(), "%1%: could not find final type", typeName);
+        const auto *finalType = it->second->to<IR::Type_Header>();
+        INTERNAL_CHECK(finalType != nullptr, "%1%: expected a header", typeName);
+        // `latest` in the keys below names what this extract fills.
+        converter.treatNextAsLast = true;
+        latest = converter.convert(operand);
+        converter.treatNextAsLast = false;
+        auto *method = new IR::Member(paramReference(parserPacketIn), p4lib.packetIn.extract.name);
+        auto *args = new IR::Vector<IR::Argument>();
+        args->push_back(new IR::Argument(dest));
+        auto *call = new IR::MethodCallExpression(primitive->srcInfo, method, args);
+        LOG3("Inserted extract " << dbp(call) << " " << dbp(finalType));
+        extractsSynthesized.emplace(call, finalType);
+        return new IR::MethodCallStatement(primitive->srcInfo, call);
+    }
+    if (primitive != nullptr && primitive->name == "set_metadata") {
+        INTERNAL_CHECK(primitive->operands.size() == 2, "Expected 2 operands for %1%", primitive);
+        ExpressionConverter converter(this);
+        const auto *dest = converter.convert(primitive->operands.at(0));
+        const auto *source = converter.convert(primitive->operands.at(1));
+        return assign(primitive->srcInfo, dest, source, primitive->operands.at(0)->type);
+    }
+    INTERNAL_BUG("Unhandled expression %1%", expression);
+}
+
+}  // namespace P4::P4V1

@@ -1,0 +1,6 @@
+header_type h_t { fields { f : 8; } }
+header h_t h;
+parser start { extract(h); return ingress; }
+action a1() { }
+table t { actions { a1; } action_profile : nothere; }
+control ingress { apply(t); }

@@ -1,0 +1,3 @@
+header_type h_t { fields { t : 8; } }
+header h_t h;
+control ingress { }

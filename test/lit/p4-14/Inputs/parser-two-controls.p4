@@ -1,0 +1,5 @@
+header_type h_t { fields { t : 8; } }
+header h_t h;
+parser start { extract(h); return select(h.t) { 1 : ingress; default : other; } }
+control ingress { }
+control other { }
