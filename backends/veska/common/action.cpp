@@ -172,8 +172,17 @@ void ActionConverter::convertCall(const IR::MethodCallStatement *s,
                                   const IR::MethodCallExpression *call, JsonArray *result) {
     LOG3("Visit " << s);
     auto *instance = MethodInstance::resolve(s->methodCall, ctx->refMap, ctx->typeMap);
-    if (instance != nullptr && instance->is<ActionCall>())
-        INTERNAL_BUG("%1%: action call should have been inlined", s);
+    // Only the front end's action inlining removes these, and "-O0" leaves
+    // it out: a valid program, which the target cannot run. The callee's
+    // name carries the position, so that an action converted for several
+    // instances of its control is reported once.
+    if (instance != nullptr && instance->is<ActionCall>()) {
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: calling an action from another action is not supported without "
+              "optimisation (\"-O0\" does not inline actions)",
+              s->methodCall->method);
+        return;
+    }
     if (const auto *builtin = instance ? instance->to<BuiltInMethod>() : nullptr) {
         auto *params = new JsonArray();
         params->append(ctx->conv->convert(builtin->appliedTo, true, true, false));

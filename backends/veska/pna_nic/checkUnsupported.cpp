@@ -1,5 +1,6 @@
 #include "backends/veska/pna_nic/checkUnsupported.h"
 
+#include "frontends/p4/methodInstance.h"
 #include "lib/error.h"
 
 namespace P4::VESKA {
@@ -18,6 +19,38 @@ bool CheckUnsupported::preorder(const IR::ForStatement *statement) { return repo
 
 bool CheckUnsupported::preorder(const IR::ForInStatement *statement) {
     return reportLoop(statement);
+}
+
+// A direct call becomes a table whose default action carries the
+// arguments: the target takes no argument for a parameter with a direction
+// there, and a directionless one only as a constant. With optimisation the
+// front end has moved every such argument into the action's body. Calls
+// inside actions are the back end's to refuse.
+bool CheckUnsupported::preorder(const IR::MethodCallStatement *statement) {
+    if (refMap == nullptr || typeMap == nullptr || findContext<IR::P4Action>() != nullptr)
+        return false;
+    const auto *instance = MethodInstance::resolve(statement, refMap, typeMap);
+    const auto *call = instance != nullptr ? instance->to<ActionCall>() : nullptr;
+    if (call == nullptr) return false;
+    cstring action = call->action->name.toString();
+    for (const auto *parameter : call->substitution.getParametersInArgumentOrder()) {
+        const auto *argument = call->substitution.lookup(parameter);
+        const auto &position =
+            argument->srcInfo.isValid() ? argument->srcInfo : statement->srcInfo;
+        if (parameter->direction != IR::Direction::None) {
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%calling action %2% directly with an argument for its %3% parameter %4% "
+                  "is not supported without optimisation (\"-O0\")",
+                  position, action, IR::directionToString(parameter->direction),
+                  parameter->name.toString());
+        } else if (!typeMap->isCompileTimeConstant(argument->expression)) {
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%calling action %2% directly with a value for its parameter %3% that is "
+                  "not a compile-time constant is not supported without optimisation (\"-O0\")",
+                  position, action, parameter->name.toString());
+        }
+    }
+    return false;
 }
 
 }  // namespace P4::VESKA

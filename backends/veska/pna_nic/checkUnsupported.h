@@ -1,16 +1,27 @@
 #ifndef BACKENDS_VESKA_PNA_NIC_CHECKUNSUPPORTED_H_
 #define BACKENDS_VESKA_PNA_NIC_CHECKUNSUPPORTED_H_
 
+#include "frontends/common/resolveReferences/referenceMap.h"
+#include "frontends/p4/typeChecking/typeMap.h"
 #include "ir/ir.h"
 #include "ir/visitor.h"
 
 namespace P4::VESKA {
 
-/// Rejects what the target cannot run: loops.
+/// Rejects what the target cannot run: loops, and, given the maps (the mid
+/// end does so under "-O0"), the direct action calls that only the front
+/// end's removal of action parameters makes runnable.
 class CheckUnsupported : public Inspector {
+    const DeclarationLookup *refMap;
+    TypeMap *typeMap;
+
  public:
+    explicit CheckUnsupported(const DeclarationLookup *refMap = nullptr,
+                              TypeMap *typeMap = nullptr)
+        : refMap(refMap), typeMap(typeMap) {}
     bool preorder(const IR::ForStatement *statement) override;
     bool preorder(const IR::ForInStatement *statement) override;
+    bool preorder(const IR::MethodCallStatement *statement) override;
 };
 
 }  // namespace P4::VESKA

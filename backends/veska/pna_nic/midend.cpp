@@ -132,8 +132,10 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         new SimplifyExternMethodCalls(&typeMap),
         // TypeChecking
         new TypeChecking(&refMap, &typeMap),
-        // CheckUnsupported
-        new CheckUnsupported(),
+        // CheckUnsupported; "-O0" leaves direct action calls with
+        // arguments that only the front end's optimisation makes runnable.
+        options.optimizationLevel == 0 ? new CheckUnsupported(&refMap, &typeMap)
+                                       : new CheckUnsupported(),
         // RemoveMiss
         new RemoveMiss(&typeMap),
         // EliminateNewtype

@@ -33,6 +33,37 @@ class ErrorOnInfInt : public Inspector {
     }
 };
 
+class HasUnknownStruct : public Inspector {
+ public:
+    bool found = false;
+    bool preorder(const IR::Annotation*) override { return false; }
+    void postorder(const IR::Type_UnknownStruct*) override { found = true; }
+};
+
+// Reports the initializers without a type name under the call; the call
+// itself when none is found there.
+class ErrorOnUnknownStruct : public Inspector {
+    const TypeMap* typeMap;
+    const IR::Type_Var* var;
+
+ public:
+    bool reported = false;
+    ErrorOnUnknownStruct(const TypeMap* typeMap, const IR::Type_Var* var)
+        : typeMap(typeMap), var(var) {}
+    void postorder(const IR::StructExpression* expression) override {
+        const IR::Type* type = typeMap->getType(expression, false);
+        if (type == nullptr || !type->is<IR::Type_UnknownStruct>()) return;
+        report(expression);
+    }
+    void report(const IR::Node* node) {
+        reported = true;
+        error(ErrorType::ERR_TYPE_ERROR,
+              "%1%: a struct initializer without a type name gives no type for type "
+              "variable %2%; give the initializer its struct type, as in (S) { ... }",
+              node, var);
+    }
+};
+
 }  // namespace
 
 DoBindTypeVariables::DoBindTypeVariables(TypeMap* typeMap) : typeMap(typeMap) {
@@ -46,6 +77,17 @@ const IR::Type* DoBindTypeVariables::getVarValue(const IR::Type_Var* var,
     if (bound == nullptr) {
         error(ErrorType::ERR_TYPE_ERROR, "%1%: could not infer a type for variable %2%",
               errorPosition, var);
+        return nullptr;
+    }
+    // The type of such an initializer has no name to write.
+    HasUnknownStruct hus;
+    hus.setCalledBy(this);
+    bound->apply(hus);
+    if (hus.found) {
+        ErrorOnUnknownStruct eous(typeMap, var);
+        eous.setCalledBy(this);
+        errorPosition->apply(eous);
+        if (!eous.reported) eous.report(errorPosition);
         return nullptr;
     }
     const IR::Type* result = bound->getP4Type();

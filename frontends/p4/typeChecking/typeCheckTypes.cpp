@@ -184,6 +184,14 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Type_Struct* type) {
     return type;
 }
 
+// The type of a struct initializer written without a type name stands in
+// a type tree only when it has bound a type variable; it is then a type
+// like any other, so that the call can be typed and reported on.
+const IR::Node* TypeInferenceBase::postorder(const IR::Type_UnknownStruct* type) {
+    setTypeType(type);
+    return type;
+}
+
 const IR::Node* TypeInferenceBase::postorder(const IR::Type_HeaderUnion* type) {
     const IR::Type* canon = setTypeType(type);
     validateFields(canon, [](const IR::Type* t) {

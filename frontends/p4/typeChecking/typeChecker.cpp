@@ -648,6 +648,9 @@ const IR::Expression* TypeInferenceBase::assignment(const IR::Node* errorPositio
         if (constant) typeMap->setCompileTimeConstant(e);
         return e;
     };
+    // An anonymous struct (a typeless initializer that bound a type
+    // variable) has no name to give the initializer: it stays as written.
+    if (concreteType->is<IR::Type_UnknownStruct>()) return sourceExpression;
     if (const auto* st = concreteType->to<IR::Type_StructLike>())
         return convertStructLike(sourceExpression, initType, destType, st, constant);
     if (const auto* tuple = concreteType->to<IR::Type_Tuple>()) {

@@ -55,6 +55,7 @@ namespace P4 {
     X(Type_Array, postorder)                                                                \
     X(Type_Struct, postorder)                                                               \
     X(Type_HeaderUnion, postorder)                                                          \
+    X(Type_UnknownStruct, postorder)                                                        \
     X(Type_Typedef, postorder)                                                              \
     X(Type_Specialized, postorder)                                                          \
     X(Type_SpecializedCanonical, postorder)                                                 \
