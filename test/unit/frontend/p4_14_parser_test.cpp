@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "lib/log.h"
 #include "test/unit/frontend/p4_14_conversion.h"
 
 namespace P4::Test {
@@ -172,6 +173,21 @@ TEST(P4_14Parser, ProblemsOfTheProgramAreErrors) {
         EXPECT_EQ(c.text.find("parser ParserImpl") != std::string::npos, k.declared) << k.functions;
         EXPECT_NE(captured.str().find(k.message), std::string::npos) << captured.str();
     }
+}
+
+TEST(P4_14Parser, ExtractsLogUnderTheProgramStructure) {
+    bool saved = Log::Detail::enableLoggingGlobally;
+    Log::Detail::enableLoggingGlobally = true;
+    Log::addDebugSpec("programStructure:3");
+    std::ostringstream captured;
+    auto *old = std::clog.rdbuf(captured.rdbuf());
+    ParserConverted c("parser start { extract(ethernet); return ingress; }");
+    std::clog.rdbuf(old);
+    Log::addDebugSpec("programStructure:0");
+    Log::Detail::enableLoggingGlobally = saved;
+    EXPECT_EQ(c.errors(), 0u);
+    EXPECT_NE(captured.str().find("Inserted extract <MethodCallExpression>"), std::string::npos)
+        << captured.str();
 }
 
 TEST(P4_14Parser, SetMetadataAssignsInTheFieldsType) {
