@@ -12,6 +12,12 @@ config.environment["COLUMNS"] = "100"
 for var in ("QZM_16_INCLUDE_PATH", "QZM_14_INCLUDE_PATH", "QZM_DEFAULT_ARCH", "YYDEBUG"):
     config.environment.pop(var, None)
 
+# A program whose main package is not PNA_NIC: the back end refuses it (its
+# warning and main_parser error, status 1); the wrapper checks that and
+# passes on what the earlier stages printed.
+config.substitutions.append(("%qzm-toy", "python3 {} {}".format(
+    os.path.join(config.test_source_root, "Inputs", "toy_arch.py"),
+    os.path.join(config.qzm_binary_root, "qzm-pna"))))
 config.substitutions.append(("%qzm-pna", os.path.join(config.qzm_binary_root, "qzm-pna")))
 config.substitutions.append(("%lib-driver", os.path.join(config.qzm_lit_bin, "qzm-lib-driver")))
 config.substitutions.append(("%typecheck-driver", os.path.join(config.qzm_lit_bin, "qzm-typecheck-driver")))

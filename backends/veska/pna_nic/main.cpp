@@ -137,10 +137,9 @@ int compile(int argc, char *const argv[]) {
 
     // The back end reports into a context of its own, with fresh counts.
     AutoCompileContext backendContext(new BackendContext(DriverContext::get()));
-    // The back end runs when there is a pipeline description to write; a
-    // run without "-o" ends with the mid end.
     const auto &outputFile = BackendContext::get().options().outputFile;
-    if (outputFile.empty()) return 0;
+    // The back end runs on every compilation, so that its diagnostics are
+    // seen whether or not a pipeline description is asked for.
     const Util::JsonObject *pipeline = nullptr;
     ok = guarded([&] {
         auto *backend = new PnaNicBackend(options, &midEnd.refMap, &midEnd.typeMap, &midEnd.enumMap);
@@ -148,8 +147,9 @@ int compile(int argc, char *const argv[]) {
         pipeline = backend->getJson();
         return true;
     });
-    // Nothing is written after any error.
+    // Nothing is written after any error, nor without "-o".
     if (!ok || errorCount() > 0) return 1;
+    if (outputFile.empty()) return 0;
 
     if (std::ostream *out = openFile(outputFile, false)) {
         pipeline->serialize(*out);

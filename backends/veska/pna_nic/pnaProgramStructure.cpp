@@ -175,11 +175,14 @@ bool InspectPnaProgram::preorder(const IR::Declaration_Variable *variable) {
     cstring name = refMap->newName("scalars");
     if (type->is<IR::Type_Bits>() || type->is<IR::Type_Boolean>()) {
         structure->scalars.emplace(name, variable);
-    } else if (const auto *header = type->to<IR::Type_Header>()) {
-        // The converters name a header local by its own name: it needs an
-        // instance of that name, or its references would dangle.
-        addHeaderType(header);
-        addHeaderInstance(header, variable->name.name);
+    } else if (type->is<IR::Type_Header>() || type->is<IR::Type_Struct>()) {
+        // The converters name a header or struct local by its own name (a
+        // struct one that stays, such as the parameters given whole to
+        // add_entry): it needs an instance of that name, or its references
+        // would dangle.
+        const auto *structLike = type->to<IR::Type_StructLike>();
+        addHeaderType(structLike);
+        addHeaderInstance(structLike, variable->name.name);
     }
     return false;
 }

@@ -20,7 +20,7 @@ bool CheckIfMultiEntryPoint::preorder(const IR::ParserState *state) {
         // The generated start state would select itself.
         if (state->name.name == IR::ParserState::start) {
             error(ErrorType::ERR_INVALID, "%1%: the start state cannot be a packet entry point",
-                  state);
+                  state->name);
             return false;
         }
         structure->parserEntryPoints.emplace(state->name.name, state);

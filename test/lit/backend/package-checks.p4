@@ -12,6 +12,14 @@
 // RUN: %not %qzm-pna -DBAD_CONTROL -o %t/out.json %s 2>&1 | FileCheck --check-prefix=BAD_CONTROL %s
 // RUN: %not %qzm-pna -DBAD_DEPARSER -o %t/out.json %s 2>&1 | FileCheck --check-prefix=BAD_DEPARSER %s
 // RUN: %not test -e %t/out.json
+// Without "-o" the back end runs all the same: its diagnostics and status,
+// and nothing written.
+// RUN: mkdir -p %t/none && cd %t/none
+// RUN: %qzm-pna -DRENAMED %s 2>&1 | FileCheck --check-prefix=RENAMED %s
+// RUN: %not %qzm-pna -DNO_PARSER %s 2>&1 | FileCheck --check-prefix=NO_PARSER %s
+// RUN: %not %qzm-pna -DBAD_DEPARSER %s 2>&1 | FileCheck --check-prefix=BAD_DEPARSER %s
+// RUN: ls %t/none | FileCheck --allow-empty --check-prefix=NOTHING %s
+// NOTHING-NOT: {{.}}
 #include <core.p4>
 #include <pna.p4>
 

@@ -7,7 +7,7 @@
 // A body that does not parse gives the syntax error.
 // RUN: %not %qzm-pna -DSYNTAX %s 2>&1 | FileCheck --check-prefix=SYNTAX %s
 // Well-formed bodies and unknown annotations pass without a word.
-// RUN: %qzm-pna -DGOOD %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
+// RUN: %qzm-toy -DGOOD %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
 // QUIET-NOT: {{.}}
 #include <core.p4>
 

@@ -4,7 +4,7 @@
 // extern method without effects goes, and writes to out parameters, header
 // validity calls and action calls stay.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna -O0 --excludeFrontendPasses WarnAboutUnusedDeclarations --top4 SimplifyDefUse --dump %t %s 2>&1 | FileCheck --allow-empty --check-prefix=DIAG %s
+// RUN: %qzm-toy -O0 --excludeFrontendPasses WarnAboutUnusedDeclarations --top4 SimplifyDefUse --dump %t %s 2>&1 | FileCheck --allow-empty --check-prefix=DIAG %s
 // RUN: FileCheck %s --input-file %t/def-use-dead-writes-*-FrontEnd_*_SimplifyDefUse.p4
 // DIAG-NOT: {{.}}
 #include <core.p4>

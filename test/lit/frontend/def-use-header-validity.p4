@@ -5,7 +5,7 @@
 // valid; assigning a header or a struct copies validity, the invalid value
 // makes a header invalid, an extern writing it makes it valid; a header valid on one
 // branch only may be invalid after the join.
-// RUN: %qzm-pna --Wdisable=uninitialized-use %s 2>&1 | FileCheck --implicit-check-not=warning: %s
+// RUN: %qzm-toy --Wdisable=uninitialized-use %s 2>&1 | FileCheck --implicit-check-not=warning: %s
 #include <core.p4>
 header h_t { bit<8> f; }
 header g_t { bit<8> g; }

@@ -5,8 +5,8 @@
 // a table whose actions make a header valid in one action only, and after an
 // if statement whose isValid() test does not survive the join. Extracting a
 // header, testing it with isValid() or setting it valid silences the warning.
-// RUN: %qzm-pna %s 2>&1 | grep -v out-param | FileCheck --implicit-check-not=warning: %s
-// RUN: %qzm-pna %s 2>&1 | FileCheck --check-prefix=OUT %s
+// RUN: %qzm-toy %s 2>&1 | grep -v out-param | FileCheck --implicit-check-not=warning: %s
+// RUN: %qzm-toy %s 2>&1 | FileCheck --check-prefix=OUT %s
 #include <core.p4>
 header h_t { bit<8> f; }
 struct hs { h_t h; h_t i; }

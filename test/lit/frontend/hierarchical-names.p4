@@ -4,7 +4,7 @@
 // names, names outside every block, table properties and parameters keep
 // theirs.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers -O0 --top4 FrontEndLast --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers -O0 --top4 FrontEndLast --dump %t %s
 // RUN: FileCheck %s --input-file %t/hierarchical-names-0001-FrontEnd_*_FrontEndLast.p4
 #include <core.p4>
 

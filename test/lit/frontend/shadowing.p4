@@ -2,9 +2,9 @@
 // A declaration that hides one of an enclosing scope draws a warning, at the
 // start of the front end; by the second check at its end the names are
 // unique, so nothing is reported twice.
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations %s 2>&1 | FileCheck --implicit-check-not=warning: %s
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations %s 2>&1 | FileCheck --implicit-check-not=warning: %s
 // Excluding the check silences it.
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,CheckShadowing %s 2>&1 | FileCheck --allow-empty --check-prefix=NONE %s
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,CheckShadowing %s 2>&1 | FileCheck --allow-empty --check-prefix=NONE %s
 // NONE-NOT: shadows
 #include <core.p4>
 const bit<8> limit = 3;

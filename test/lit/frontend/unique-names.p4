@@ -4,11 +4,11 @@
 // in a "name" annotation, unless they already have one.
 // RUN: rm -rf %t && mkdir -p %t
 // Folding and hierarchical names would hide what the renaming did.
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers -O0 --excludeFrontendPasses ConstantFolding,HierarchicalNames,SimplifyDefUse,P4::PassRepeated,SideEffectOrdering,SpecializeAll --top4 FrontEndLast --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers -O0 --excludeFrontendPasses ConstantFolding,HierarchicalNames,SimplifyDefUse,P4::PassRepeated,SideEffectOrdering,SpecializeAll --top4 FrontEndLast --dump %t %s
 // RUN: cat %t/unique-names-0001-FrontEnd_*_FrontEndLast.p4 | FileCheck %s
 // The later renamings of an optimised compilation leave the names as they are.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers,Inline,InlineActions,LocalizeAllActions,RemoveActionParameters,InlineFunctions -O1 --excludeFrontendPasses ConstantFolding,HierarchicalNames,SimplifyDefUse,P4::PassRepeated,SideEffectOrdering,SpecializeAll --top4 FrontEndLast --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers,Inline,InlineActions,LocalizeAllActions,RemoveActionParameters,InlineFunctions -O1 --excludeFrontendPasses ConstantFolding,HierarchicalNames,SimplifyDefUse,P4::PassRepeated,SideEffectOrdering,SpecializeAll --top4 FrontEndLast --dump %t %s
 // RUN: cat %t/unique-names-0001-FrontEnd_*_FrontEndLast.p4 | FileCheck %s
 #include <core.p4>
 

@@ -9,10 +9,10 @@
 // inlined first. A return inside a block of the callee ends the copied body
 // only (the front end's return removal is left out here to show it).
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated,SpecializeAll --excludeFrontendPasses P4::RemoveReturns --top4 FrontEnd_.*_InlineActions --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated,SpecializeAll --excludeFrontendPasses P4::RemoveReturns --top4 FrontEnd_.*_InlineActions --dump %t %s
 // RUN: FileCheck %s --input-file %t/actions-0001-FrontEnd_*_InlineActions.p4
 // RUN: ls %t | FileCheck --check-prefix=NAMES %s
-// RUN: %qzm-pna --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated,SpecializeAll --top4 ActionsInliner --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated,SpecializeAll --top4 ActionsInliner --dump %t %s
 // RUN: ls %t | FileCheck --check-prefix=DRIVER %s
 #include <core.p4>
 header H { bit<8> f; bit<8> g; }

@@ -7,7 +7,7 @@
 // copied in and out; the others stand for their parameters. An instance
 // that is never applied is left to the removal of unused declarations.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated,SpecializeAll --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --top4 FrontEnd_.*_Inline --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated,SpecializeAll --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --top4 FrontEnd_.*_Inline --dump %t %s
 // RUN: FileCheck %s --input-file %t/controls-0001-FrontEnd_*_Inline.p4
 #include <core.p4>
 header H { bit<8> f; bit<8> g; }

@@ -2,7 +2,7 @@
 // A function called where no statement of its own holds the call (a select
 // or switch expression) is left called; the calls around it are inlined.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses SideEffectOrdering --top4 FrontEnd_.*_InlineFunctions --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses SideEffectOrdering --top4 FrontEnd_.*_InlineFunctions --dump %t %s
 // RUN: FileCheck %s --input-file %t/functions-in-expressions-0001-FrontEnd_*_InlineFunctions.p4
 #include <core.p4>
 header H { bit<8> f; }

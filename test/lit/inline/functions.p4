@@ -8,7 +8,7 @@
 // its meaning. A return inside a block of the callee ends the copied body
 // only (the front end's return removal is left out here to show it).
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated,SpecializeAll --excludeFrontendPasses P4::RemoveReturns --top4 FrontEnd_.*_InlineFunctions --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated,SpecializeAll --excludeFrontendPasses P4::RemoveReturns --top4 FrontEnd_.*_InlineFunctions --dump %t %s
 // RUN: FileCheck %s --input-file %t/functions-0001-FrontEnd_*_InlineFunctions.p4
 #include <core.p4>
 header H { bit<8> f; bit<8> g; }

@@ -7,7 +7,7 @@
 // its end; an action in a table keeps the parameters the control plane
 // gives, and its default action loses the arguments the list bound.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated,SpecializeAll --top4 FrontEnd_.*_LocalizeAllActions,FrontEnd_.*_RemoveActionParameters --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated,SpecializeAll --top4 FrontEnd_.*_LocalizeAllActions,FrontEnd_.*_RemoveActionParameters --dump %t %s
 // RUN: FileCheck --check-prefix=LOCAL %s --input-file %t/localize-0001-FrontEnd_*_LocalizeAllActions.p4
 // RUN: FileCheck --check-prefix=PARAMS %s --input-file %t/localize-0002-FrontEnd_*_RemoveActionParameters.p4
 #include <core.p4>

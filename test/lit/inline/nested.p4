@@ -4,9 +4,9 @@
 // of both instances in front ("m.l.t"). The inliners' pass names are those
 // "--top4" matches.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --top4 FrontEnd_.*_Inline --dump %t %s
+// RUN: %qzm-toy --top4 FrontEnd_.*_Inline --dump %t %s
 // RUN: FileCheck %s --input-file %t/nested-0001-FrontEnd_*_Inline.p4
-// RUN: %qzm-pna --top4 InlineDriver --dump %t %s
+// RUN: %qzm-toy --top4 InlineDriver --dump %t %s
 // RUN: ls %t | FileCheck --check-prefix=DRIVERS %s
 #include <core.p4>
 control L(inout bit<8> x) {

@@ -5,9 +5,9 @@
 // gets its own copy; with "--parser-inline-opt" a second equivalent call
 // that ends its state with the same transition re-uses the first copy.
 // RUN: rm -rf %t && mkdir -p %t/a %t/b
-// RUN: %qzm-pna --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated,SpecializeAll --top4 FrontEnd_.*_Inline --dump %t/a %s
+// RUN: %qzm-toy --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated,SpecializeAll --top4 FrontEnd_.*_Inline --dump %t/a %s
 // RUN: FileCheck %s --input-file %t/a/parsers-0001-FrontEnd_*_Inline.p4
-// RUN: %qzm-pna --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated,SpecializeAll --parser-inline-opt --top4 FrontEnd_.*_Inline --dump %t/b %s
+// RUN: %qzm-toy --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated,SpecializeAll --parser-inline-opt --top4 FrontEnd_.*_Inline --dump %t/b %s
 // RUN: FileCheck --check-prefix=REUSE %s --input-file %t/b/parsers-0001-FrontEnd_*_Inline.p4
 #include <core.p4>
 header H { bit<8> f; }

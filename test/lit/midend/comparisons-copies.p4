@@ -4,7 +4,7 @@
 // fields, through a temporary where the two sides may overlap; header copies
 // stay whole.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses SimplifyDefUse,UniqueNames --top4 "MidEnd_.*_SimplifyComparisons,MidEnd_.*_CopyStructures" --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses SimplifyDefUse,UniqueNames --top4 "MidEnd_.*_SimplifyComparisons,MidEnd_.*_CopyStructures" --dump %t %s
 // RUN: FileCheck --check-prefix=CMP %s --input-file %t/comparisons-copies-0001-P4::VESKA::PnaNicMidEnd_*_SimplifyComparisons.p4
 // RUN: FileCheck --check-prefix=COPY %s --input-file %t/comparisons-copies-0002-P4::VESKA::PnaNicMidEnd_*_CopyStructures.p4
 // A copy from a call of a structure is refused.

@@ -5,9 +5,9 @@
 // action), and a switch on that table's action_run. A switch on action_run
 // stays. Without the front end's default case the pass adds one.
 // RUN: rm -rf %t && mkdir -p %t/a %t/b
-// RUN: %qzm-pna --excludeMidendPasses P4::LocalCopyPropagation --top4 "MidEnd_.*_EliminateSwitch" --dump %t/a %s
+// RUN: %qzm-toy --excludeMidendPasses P4::LocalCopyPropagation --top4 "MidEnd_.*_EliminateSwitch" --dump %t/a %s
 // RUN: FileCheck %s --input-file %t/a/eliminate-switch-0001-P4::VESKA::PnaNicMidEnd_*_EliminateSwitch.p4
-// RUN: %qzm-pna --excludeFrontendPasses P4::SwitchAddDefault --excludeMidendPasses P4::LocalCopyPropagation --top4 "MidEnd_.*_EliminateSwitch" --dump %t/b %s
+// RUN: %qzm-toy --excludeFrontendPasses P4::SwitchAddDefault --excludeMidendPasses P4::LocalCopyPropagation --top4 "MidEnd_.*_EliminateSwitch" --dump %t/b %s
 // RUN: FileCheck %s --input-file %t/b/eliminate-switch-0001-P4::VESKA::PnaNicMidEnd_*_EliminateSwitch.p4
 #include <core.p4>
 control C(inout bit<8> x, inout bit<8> a) {

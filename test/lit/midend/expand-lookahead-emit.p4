@@ -4,7 +4,7 @@
 // emit of an aggregate becomes one emit per header, in the order the
 // headers lie in it.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses SimplifyDefUse,UniqueNames --top4 "MidEnd_.*_ExpandLookahead,MidEnd_.*_ExpandEmit,MidEndLast" --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses SimplifyDefUse,UniqueNames --top4 "MidEnd_.*_ExpandLookahead,MidEnd_.*_ExpandEmit,MidEndLast" --dump %t %s
 // RUN: FileCheck --check-prefix=LOOK %s --input-file %t/expand-lookahead-emit-0001-P4::VESKA::PnaNicMidEnd_*_ExpandLookahead.p4
 // RUN: FileCheck --check-prefix=EMIT %s --input-file %t/expand-lookahead-emit-0002-P4::VESKA::PnaNicMidEnd_*_ExpandEmit.p4
 // RUN: ls %t | FileCheck --check-prefix=END %s

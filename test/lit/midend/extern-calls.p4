@@ -4,11 +4,11 @@
 // the top of the body. Calls that are a statement's whole value, calls of
 // other kinds, calls in parsers and calls in no statement stay.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --top4 MidEnd_.*_SimplifyExternMethodCalls --dump %t %s
+// RUN: %not %qzm-pna --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --top4 MidEnd_.*_SimplifyExternMethodCalls --dump %t %s 2>&1 | FileCheck --check-prefix=BACKEND --implicit-check-not=error: %s
 // RUN: FileCheck %s --input-file %t/extern-calls-0001-P4::VESKA::PnaNicMidEnd_*_SimplifyExternMethodCalls.p4
 // An initializer has no statement to go before.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated -DINIT --excludeFrontendPasses MoveDeclarations,RemoveActionParameters --top4 MidEnd_.*_SimplifyExternMethodCalls --dump %t %s
+// RUN: %not %qzm-pna --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated -DINIT --excludeFrontendPasses MoveDeclarations,RemoveActionParameters --top4 MidEnd_.*_SimplifyExternMethodCalls --dump %t %s 2>&1 | FileCheck --check-prefix=INITBACKEND --implicit-check-not=error: %s
 // RUN: FileCheck --check-prefix=INIT %s --input-file %t/extern-calls-0001-P4::VESKA::PnaNicMidEnd_*_SimplifyExternMethodCalls.p4
 // INIT: bit<8> v_0 = r_0.read(8w5) + 8w1;
 #include <core.p4>
@@ -100,3 +100,18 @@ control D(packet_out pkt, inout headers_t hdr, in meta_t meta, in pna_main_outpu
 }
 
 PNA_NIC(P(), C(), D()) main;
+// The calls that stay inside expressions (in a parser, as an argument of a
+// function left uninlined, in a table key) have no form on the target.
+// BACKEND: extern-calls.p4(35): [--Werror=unsupported] error: s: could not convert expression to Json
+// BACKEND: extern-calls.p4(35): [--Werror=target-error] error: s.read(8w1): not supported
+// BACKEND: extern-calls.p4(83): [--Werror=target-error] error: pick(tmp_7): not supported
+// BACKEND: extern-calls.p4(76): [--Werror=unsupported] error: r: could not convert expression to Json
+// BACKEND: extern-calls.p4(76): [--Werror=target-error] error: r.read(8w2): not supported
+// So does the call left in the initializer.
+// INITBACKEND: extern-calls.p4(35): [--Werror=unsupported] error: s: could not convert expression to Json
+// INITBACKEND: extern-calls.p4(35): [--Werror=target-error] error: s.read(8w1): not supported
+// INITBACKEND: extern-calls.p4(83): [--Werror=target-error] error: pick(tmp_7): not supported
+// INITBACKEND: extern-calls.p4(76): [--Werror=unsupported] error: r: could not convert expression to Json
+// INITBACKEND: extern-calls.p4(76): [--Werror=target-error] error: r.read(8w2): not supported
+// INITBACKEND: extern-calls.p4(92): [--Werror=unsupported] error: r: could not convert expression to Json
+// INITBACKEND: extern-calls.p4(92): [--Werror=target-error] error: r.read(8w5): not supported

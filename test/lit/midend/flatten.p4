@@ -7,7 +7,7 @@
 // is refused (a whole assignment is split into leaves before, so what is
 // left is an out argument).
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses SimplifyDefUse,UniqueNames --top4 "MidEnd_.*_FlattenHeaders,MidEnd_.*_FlattenInterfaceStructs,MidEndLast" --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses SimplifyDefUse,UniqueNames --top4 "MidEnd_.*_FlattenHeaders,MidEnd_.*_FlattenInterfaceStructs,MidEndLast" --dump %t %s
 // RUN: FileCheck --check-prefix=HDR %s --input-file %t/flatten-0001-P4::VESKA::PnaNicMidEnd_*_FlattenHeaders.p4
 // RUN: FileCheck --check-prefix=IFC %s --input-file %t/flatten-0002-P4::VESKA::PnaNicMidEnd_*_FlattenInterfaceStructs.p4
 // RUN: ls %t | FileCheck --check-prefix=END %s

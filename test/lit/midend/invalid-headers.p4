@@ -3,7 +3,7 @@
 // variable is only declared. Each goes to the front of the body of its
 // parser state, action, function or control.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses SideEffectOrdering --excludeFrontendPasses Inline,InlineActions,LocalizeAllActions,RemoveActionParameters,InlineFunctions --top4 MidEnd_.*_EliminateInvalidHeaders --dump %t %s
+// RUN: %not %qzm-pna --excludeFrontendPasses SideEffectOrdering --excludeFrontendPasses Inline,InlineActions,LocalizeAllActions,RemoveActionParameters,InlineFunctions --top4 MidEnd_.*_EliminateInvalidHeaders --dump %t %s 2>&1 | FileCheck --check-prefix=BACKEND --implicit-check-not=error: %s
 // RUN: FileCheck %s --input-file %t/invalid-headers-0001-P4::VESKA::PnaNicMidEnd_*_EliminateInvalidHeaders.p4
 // A control's own variable, when its initializer is not moved into the
 // body, cannot be given one: an error, and the value stays.
@@ -77,3 +77,5 @@ control D(packet_out pkt, inout headers_t hdr, in meta_t meta, in pna_main_outpu
 }
 
 PNA_NIC(P(), C(), D()) main;
+// The function left uninlined is no statement the target runs.
+// BACKEND: invalid-headers.p4(68): [--Werror=unsupported] error: clear(hdr.h, hdr.h) not yet supported on this target

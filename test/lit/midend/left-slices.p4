@@ -4,11 +4,13 @@
 // signed whole gets its value through the unsigned type of its width; its
 // sign bit does not fit the mask of its type (a warning).
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated --excludeMidendPasses P4::StrengthReduction,P4::PassRepeated -T removeLeftSlices:1 --top4 MidEnd_.*_RemoveLeftSlices --dump %t %s 2>&1 | FileCheck --check-prefix=LOG %s
+// The inner slice left on a target is one the back end refuses.
+// RUN: %not %qzm-pna --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated --excludeMidendPasses P4::StrengthReduction,P4::PassRepeated -T removeLeftSlices:1 --top4 MidEnd_.*_RemoveLeftSlices --dump %t %s 2>&1 | FileCheck --check-prefix=LOG --implicit-check-not=error: %s
 // LOG-COUNT-3: Replaced
 // LOG:         warning: 8s0x80: signed value does not fit in 8 bits
 // LOG:         Replaced
 // LOG-NOT:     Replaced
+// LOG:         error: Expression (bit<8>)hdr.h.w cannot be the target of an assignment
 // RUN: FileCheck %s --input-file %t/left-slices-0001-P4::VESKA::PnaNicMidEnd_*_RemoveLeftSlices.p4
 #include <core.p4>
 #include <pna.p4>

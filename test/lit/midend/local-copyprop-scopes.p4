@@ -4,7 +4,7 @@
 // values that read it, a validity test of a header union stays out of a
 // key, an extern method drops only what its out argument overlaps.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,SimplifyDefUse,Inline --top4 "MidEnd_.*_LocalCopyPropagation" --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,SimplifyDefUse,Inline --top4 "MidEnd_.*_LocalCopyPropagation" --dump %t %s
 // RUN: FileCheck %s --input-file %t/local-copyprop-scopes-0001-P4::VESKA::PnaNicMidEnd_*_LocalCopyPropagation.p4
 #include <core.p4>
 header H { bit<8> f; bit<8> g; }

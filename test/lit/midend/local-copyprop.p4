@@ -7,9 +7,9 @@
 // held at the application. The mid end's policy leaves any method named
 // read at its use.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,SimplifyDefUse,Inline --top4 "MidEnd_.*_LocalCopyPropagation" --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,SimplifyDefUse,Inline --top4 "MidEnd_.*_LocalCopyPropagation" --dump %t %s
 // RUN: FileCheck %s --input-file %t/local-copyprop-0001-P4::VESKA::PnaNicMidEnd_*_LocalCopyPropagation.p4
-// RUN: %qzm-pna -T local_copyprop:3 --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,SimplifyDefUse,Inline %s 2>&1 | FileCheck --check-prefix=LOG %s
+// RUN: %qzm-toy -T local_copyprop:3 --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,SimplifyDefUse,Inline %s 2>&1 | FileCheck --check-prefix=LOG %s
 // LOG:      DoLocalCopyPropagation working on control Copies
 // LOG:      propagating value for t{{.*}}: a
 // LOG:      Can't copyprop count(){{.*}} due to side effects

@@ -4,7 +4,7 @@
 // go to its actions list, and its constant default action is the whole
 // call, so that the type rules accept it. Calls inside actions stay.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses Inline,InlineActions,LocalizeAllActions,RemoveActionParameters,InlineFunctions --top4 "MidEnd_.*_MoveActionsToTables" --dump %t %s 2>&1 | FileCheck --allow-empty --check-prefix=DIAG %s
+// RUN: %qzm-toy --excludeFrontendPasses Inline,InlineActions,LocalizeAllActions,RemoveActionParameters,InlineFunctions --top4 "MidEnd_.*_MoveActionsToTables" --dump %t %s 2>&1 | FileCheck --allow-empty --check-prefix=DIAG %s
 // DIAG-NOT: {{.}}
 // RUN: FileCheck %s --input-file %t/move-actions-to-tables-0001-P4::VESKA::PnaNicMidEnd_*_MoveActionsToTables.p4
 #include <core.p4>

@@ -5,7 +5,7 @@
 // the name go to every leaf. An extern call with an out argument of nested
 // struct type is refused.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses SimplifyDefUse,UniqueNames --top4 "MidEnd_.*_NestedStructs" --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses SimplifyDefUse,UniqueNames --top4 "MidEnd_.*_NestedStructs" --dump %t %s
 // RUN: FileCheck %s --input-file %t/nested-structs-0001-P4::VESKA::PnaNicMidEnd_*_NestedStructs.p4
 // RUN: %not %qzm-pna --excludeFrontendPasses SimplifyDefUse,UniqueNames -DOUT %s 2>&1 | FileCheck --check-prefix=OUT %s
 // OUT: error: fill(s): extern functions with 'out' nested struct argument (value) not supported

@@ -3,7 +3,7 @@
 // constructor arguments of instances and constructor calls too. Optional
 // parameters left out at the end get nothing.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated,SpecializeAll --excludeFrontendPasses Inline,InlineActions,LocalizeAllActions,RemoveActionParameters,InlineFunctions --excludeMidendPasses MoveActionsToTables --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --top4 MidEnd_.*_OrderArguments --dump %t %s
+// RUN: %not %qzm-pna --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated,SpecializeAll --excludeFrontendPasses Inline,InlineActions,LocalizeAllActions,RemoveActionParameters,InlineFunctions --excludeMidendPasses MoveActionsToTables --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --top4 MidEnd_.*_OrderArguments --dump %t %s 2>&1 | FileCheck --check-prefix=BACKEND --implicit-check-not=error: %s
 // RUN: FileCheck %s --input-file %t/order-arguments-0001-P4::VESKA::PnaNicMidEnd_*_OrderArguments.p4
 // Leaving out an optional parameter before a later argument is legal P4,
 // but has no positional form.
@@ -55,3 +55,5 @@ control D(packet_out pkt, inout headers_t hdr, in meta_t meta, in pna_main_outpu
 
 // CHECK: PNA_NIC<headers_t, meta_t>(main_parser = P(), main_control = C(k = 8w3, on = true), main_deparser = D()) main;
 PNA_NIC(main_deparser = D(), main_control = C(on = true, k = 3), main_parser = P()) main;
+// The function left uninlined has no form on the target.
+// BACKEND: order-arguments.p4(43): [--Werror=target-error] error: diff(b = hdr.h.b, a = hdr.h.a): not supported

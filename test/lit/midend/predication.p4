@@ -7,7 +7,7 @@
 // new value. Calls, exit, return and compound assignments under them are
 // reported.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated,SpecializeAll --top4 "MidEnd_.*_Predication" --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated,SpecializeAll --top4 "MidEnd_.*_Predication" --dump %t %s
 // RUN: FileCheck %s --input-file %t/predication-0001-P4::VESKA::PnaNicMidEnd_*_Predication.p4
 // RUN: %not %qzm-pna --excludeFrontendPasses P4::RemoveOpAssign -DERRORS %s 2>&1 | FileCheck --check-prefix=ERR %s
 #include <core.p4>

@@ -2,7 +2,7 @@
 // Boolean select keys and the matching top-level keyset elements are cast
 // to bit<1>; default stays, and so does a select without booleans.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --top4 "MidEnd_.*_RemoveSelectBooleans" --dump %t %s
+// RUN: %qzm-toy --top4 "MidEnd_.*_RemoveSelectBooleans" --dump %t %s
 // RUN: FileCheck %s --input-file %t/select-booleans-0001-P4::VESKA::PnaNicMidEnd_*_RemoveSelectBooleans.p4
 #include <core.p4>
 header H { bit<8> f; bit<8> g; }

@@ -5,7 +5,7 @@
 // Names, field accesses, variable stack indexes, a header's validity and
 // masks with a constant stay.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated --top4 "MidEnd_.*_SimplifyKey" --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated --top4 "MidEnd_.*_SimplifyKey" --dump %t %s
 // RUN: FileCheck %s --input-file %t/simplify-key-0001-P4::VESKA::PnaNicMidEnd_*_SimplifyKey.p4
 #include <core.p4>
 header H { bit<8> f; bit<8> g; }

@@ -3,7 +3,7 @@
 // each, with the property; the PNA names and the language's own pass, and
 // so do properties under @noWarn("ignore-prop"). "--Werror" makes the
 // warning an error.
-// RUN: %qzm-pna %s 2>&1 | FileCheck %s --implicit-check-not=warning
+// RUN: %qzm-toy %s 2>&1 | FileCheck %s --implicit-check-not=warning
 // CHECK: table-properties.p4(28): [--Wwarn=ignore-prop] warning: Unknown table property: implementation
 // CHECK: table-properties.p4(29): [--Wwarn=ignore-prop] warning: Unknown table property: counters
 // CHECK: table-properties.p4(30): [--Wwarn=ignore-prop] warning: Unknown table property: Size

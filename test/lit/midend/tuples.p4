@@ -5,7 +5,7 @@
 // indexes become field accesses. The program then goes through the rest of
 // the mid end.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated,SpecializeAll --excludeFrontendPasses SimplifyDefUse,UniqueNames,RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --top4 "MidEnd_.*_EliminateTuples,MidEndLast" --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated,SpecializeAll --excludeFrontendPasses SimplifyDefUse,UniqueNames,RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --top4 "MidEnd_.*_EliminateTuples,MidEndLast" --dump %t %s
 // RUN: FileCheck %s --input-file %t/tuples-0001-P4::VESKA::PnaNicMidEnd_*_EliminateTuples.p4
 // RUN: ls %t | FileCheck --check-prefix=END %s
 // END: MidEndLast.p4

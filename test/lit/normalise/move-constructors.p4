@@ -3,7 +3,7 @@
 // right before the local that uses them, inner calls first; the main
 // package's instantiation at the top level is left alone.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --excludeFrontendPasses UniqueNames --top4 MoveConstructors --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --excludeFrontendPasses UniqueNames --top4 MoveConstructors --dump %t %s
 // RUN: FileCheck %s --input-file %t/move-constructors-0001-FrontEnd_*_MoveConstructors.p4
 #include <core.p4>
 extern E { E(); void f(); }

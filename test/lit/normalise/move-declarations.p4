@@ -3,7 +3,7 @@
 // or parser; initializers met among statements stay behind as assignments.
 // RUN: rm -rf %t && mkdir -p %t
 // The renaming before it would only change the names checked here.
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --excludeFrontendPasses UniqueNames --top4 MoveDeclarations --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --excludeFrontendPasses UniqueNames --top4 MoveDeclarations --dump %t %s
 // RUN: FileCheck %s --input-file %t/move-declarations-0001-FrontEnd_*_MoveDeclarations.p4
 #include <core.p4>
 extern void g();

@@ -3,7 +3,7 @@
 // the control's body or the parser's start state; a start state that is
 // entered again is renamed behind a new start state.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --excludeFrontendPasses UniqueNames --top4 MoveInitializers --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --excludeFrontendPasses UniqueNames --top4 MoveInitializers --dump %t %s
 // RUN: FileCheck %s --input-file %t/move-initializers-0001-FrontEnd_*_MoveInitializers.p4
 #include <core.p4>
 parser P(out bit<8> v) {

@@ -4,7 +4,7 @@
 // and the parser itself as unused. A sub-parser that does something stays, and
 // so does a control's application of an instance.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna -O0 --top4 RemoveRedundantParsers --dump %t %s 2>&1 | FileCheck --check-prefix=DIAG --allow-empty %s
+// RUN: %qzm-toy -O0 --top4 RemoveRedundantParsers --dump %t %s 2>&1 | FileCheck --check-prefix=DIAG --allow-empty %s
 // RUN: FileCheck %s --input-file %t/redundant-parsers-*-FrontEnd_*_RemoveRedundantParsers.p4
 // DIAG-NOT: {{.}}
 #include <core.p4>

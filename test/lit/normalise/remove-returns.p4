@@ -2,7 +2,7 @@
 // Returns become a flag and a result variable; what may run after a return
 // is guarded; a switch without a default case does not end the flow.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --excludeFrontendPasses UniqueNames,SimplifyDefUse --top4 RemoveReturns --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --excludeFrontendPasses UniqueNames,SimplifyDefUse --top4 RemoveReturns --dump %t %s
 // RUN: FileCheck %s --input-file %t/remove-returns-0003-FrontEnd_*_RemoveReturns.p4
 #include <core.p4>
 bit<8> f(inout bit<8> c) {

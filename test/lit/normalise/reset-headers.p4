@@ -5,7 +5,7 @@
 // body for a control local, or at the start of the start state for a parser
 // local. Initialized variables and variables without headers get none.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers,UniqueNames --top4 DoResetHeaders --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers,UniqueNames --top4 DoResetHeaders --dump %t %s
 // RUN: FileCheck %s --input-file %t/reset-headers-0001-ResetHeaders_1_DoResetHeaders.p4
 #include <core.p4>
 header h_t { bit<8> f; }

@@ -6,7 +6,7 @@
 // a header, of a bit string or of a struct whose header part is a header leave
 // the assignment alone.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers,UniqueNames,SimplifyDefUse --top4 DoSetHeaders --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers,UniqueNames,SimplifyDefUse --top4 DoSetHeaders --dump %t %s
 // RUN: FileCheck %s --input-file %t/set-headers-0001-SetHeaders_1_DoSetHeaders.p4
 #include <core.p4>
 header h_t { bit<8> a; bit<8> b; }

@@ -1,7 +1,7 @@
 // REQUIRES: p4-parser, p4include
 // Control-flow simplification, as the program reads right after its first run.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses P4::PassRepeated --top4 FrontEndDump --dump %t %s 2>%t/err
+// RUN: %qzm-toy --excludeFrontendPasses P4::PassRepeated --top4 FrontEndDump --dump %t %s 2>%t/err
 // RUN: FileCheck %s --input-file %t/simplify-control-flow-0001-FrontEnd_*_FrontEndDump.p4
 // RUN: FileCheck --check-prefix=WARN %s --input-file %t/err
 #include <core.p4>

@@ -2,7 +2,7 @@
 // Unreachable parser states go; chains of states that follow one another
 // unconditionally and that nothing else enters merge into their first state.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --excludeFrontendPasses UniqueNames --top4 SimplifyParsers --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --excludeFrontendPasses UniqueNames --top4 SimplifyParsers --dump %t %s
 // RUN: FileCheck %s --input-file %t/simplify-parsers-0001-FrontEnd_*_SimplifyParsers.p4
 #include <core.p4>
 parser P(out bit<8> v) {

@@ -5,7 +5,7 @@
 // members compare by member. A switch on a name, on a run-time value or on a
 // constant it cannot compare (an error member) stays.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers,UniqueNames,SimplifyDefUse --top4 DoSimplifySwitch --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers,UniqueNames,SimplifyDefUse --top4 DoSimplifySwitch --dump %t %s
 // RUN: FileCheck %s --input-file %t/simplify-switch-0001-SimplifySwitch_1_DoSimplifySwitch.p4
 #include <core.p4>
 enum E { A, B, C }

@@ -2,9 +2,10 @@
 // The externs of a PNA program: counters, meters, registers, action
 // profiles and selectors, direct resources, digests and idle timeouts.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --arch pna --p4runtime-files %t/p.txtpb %s 2>&1 | FileCheck --check-prefix=WARN %s
+// RUN: %not %qzm-pna --arch pna --p4runtime-files %t/p.txtpb %s 2>&1 | FileCheck --check-prefix=WARN --implicit-check-not=error: %s
 // WARN: externs.p4({{[0-9]+}}): [--Wwarn=ignore] warning: Ignoring annotation @max_group_size on action profile 'C.profile', which does not have a selector
 // RUN: FileCheck %s < %t/p.txtpb
+// RUN: FileCheck --check-prefix=WSEL %s < %t/p.txtpb
 #include <core.p4>
 #include <pna.p4>
 
@@ -65,7 +66,13 @@ control C(inout headers_t h, inout meta_t m, in pna_main_input_metadata_t istd,
         pna_implementation = ActionSelector(PNA_HashAlgorithm_t.CRC32, 64, 10);
         pna_idle_timeout = PNA_IdleTimeout_t.AUTO_DELETE;
     }
-    apply { t1.apply(); t0.apply(); t3.apply(); }
+    table t4 {
+        key = { h.eth.type : exact; m.h : selector; }
+        actions = { nop; }
+        @name("wsel") @selector_size_semantics("sum_of_weights") @max_group_size(16)
+        pna_implementation = ActionSelector(PNA_HashAlgorithm_t.CRC16, 1024, 16);
+    }
+    apply { t1.apply(); t0.apply(); t3.apply(); t4.apply(); }
 }
 control D(packet_out pkt, inout headers_t h, in meta_t m, in pna_main_output_metadata_t ostd) {
     apply { pkt.emit(h.eth); }
@@ -168,3 +175,17 @@ PNA_NIC(P(), C(), D()) main;
 // CHECK-LABEL: type_info {
 // CHECK-NEXT:    structs {
 // CHECK-NEXT:      key: "learn_t"
+// After the P4Runtime step the back end refuses the meter calls its
+// converters have no form for.
+// WARN: error: Expected 1 argument for rate.execute(). Are you using an up-to-date v1model.p4?
+// WARN: error: Expected 2 arguments for big_meter.execute(m.x, 32w1). Are you using an up-to-date v1model.p4?
+// WARN: error: C.t1: table with direct meter C.rate must have at least one action with a read method call
+// A selector sized by the sum of weights, with its largest group.
+// WSEL:      name: "wsel"
+// WSEL-NEXT: alias: "wsel"
+// WSEL-NEXT: }
+// WSEL-NEXT: table_ids: {{[0-9]+}}
+// WSEL-NEXT: with_selector: true
+// WSEL-NEXT: size: 1024
+// WSEL-NEXT: max_group_size: 16
+// WSEL-NEXT: sum_of_weights {

@@ -1,9 +1,9 @@
 // REQUIRES: p4include
 // PSA and uBPF take PSA's names; uBPF has no digests and no idle timeout.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --arch psa --p4runtime-files %t/psa.txtpb %s 2>/dev/null
+// RUN: %qzm-toy --arch psa --p4runtime-files %t/psa.txtpb %s 2>/dev/null
 // RUN: FileCheck --check-prefix=PSA %s < %t/psa.txtpb
-// RUN: %qzm-pna --arch ubpf --p4runtime-files %t/ubpf.txtpb %s 2>/dev/null
+// RUN: %qzm-toy --arch ubpf --p4runtime-files %t/ubpf.txtpb %s 2>/dev/null
 // RUN: FileCheck --check-prefix=UBPF %s < %t/ubpf.txtpb
 #include "Inputs/mini_psa.p4"
 

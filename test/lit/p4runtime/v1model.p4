@@ -2,7 +2,7 @@
 // The v1model rules: digests by the type they carry, counters and meters
 // by v1model's names, the support_timeout property, and pkg_info's arch.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --p4runtime-files %t/p.txtpb %s 2>&1 | FileCheck --check-prefix=WARN %s
+// RUN: %qzm-toy --p4runtime-files %t/p.txtpb %s 2>&1 | FileCheck --check-prefix=WARN %s
 // RUN: FileCheck %s < %t/p.txtpb
 #include <core.p4>
 #include <v1model.p4>

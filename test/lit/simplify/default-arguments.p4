@@ -3,7 +3,7 @@
 // default values get them filled in; a completed call names every argument
 // in the callee's parameter order, and other calls keep their arguments.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --top4 DefaultArguments --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --top4 DefaultArguments --dump %t %s
 // RUN: cat %t/default-arguments-*DefaultArguments_*_TypeInference.p4 | FileCheck %s
 #include <core.p4>
 

@@ -2,7 +2,7 @@
 // The dots of an initializer stand for the default values of what they
 // leave out, in field and element order.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --top4 DefaultValues --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --top4 DefaultValues --dump %t %s
 // RUN: cat %t/default-values-*FrontEnd_*_DefaultValues.p4 | FileCheck %s
 // RUN: %not %qzm-pna %S/Inputs/default-values-varbit.p4 2>&1 | FileCheck --check-prefix=ERR %s
 // ERR: default values for varbit types

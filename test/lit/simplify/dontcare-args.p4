@@ -2,7 +2,7 @@
 // A don't-care argument becomes a fresh local of the parameter's type,
 // declared first in the enclosing action, function, parser or control.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --top4 RemoveDontcareArgs --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --top4 RemoveDontcareArgs --dump %t %s
 // RUN: cat %t/dontcare-args-*FrontEnd_*_RemoveDontcareArgs.p4 | FileCheck %s
 #include <core.p4>
 

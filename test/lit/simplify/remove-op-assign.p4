@@ -2,7 +2,7 @@
 // Compound assignments become plain ones; the operation reads the old
 // target, and a copy of it is written.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,UniqueNames --top4 RemoveOpAssign --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,UniqueNames --top4 RemoveOpAssign --dump %t %s
 // RUN: cat %t/remove-op-assign-*RemoveOpAssign.p4 | FileCheck %s
 #include <core.p4>
 

@@ -2,13 +2,13 @@
 // Side effects move into assignments to temporaries, in evaluation order;
 // arguments go through temporaries where copy-in and copy-out could be seen.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,UniqueNames --top4 SideEffectOrdering --dump %t %s 2>%t/err
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,UniqueNames --top4 SideEffectOrdering --dump %t %s 2>%t/err
 // RUN: cat %t/side-effects-*FrontEnd_*_SideEffectOrdering.p4 | FileCheck %s
 // RUN: FileCheck --check-prefix=WARN %s --input-file %t/err
 // An initializer left in a block has its side effects computed before the
 // declaration, not before the statement after it.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,UniqueNames,MoveInitializers,MoveDeclarations --top4 SideEffectOrdering --dump %t %S/Inputs/initializer-order.p4
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,UniqueNames,MoveInitializers,MoveDeclarations --top4 SideEffectOrdering --dump %t %S/Inputs/initializer-order.p4
 // RUN: cat %t/initializer-order-*FrontEnd_*_SideEffectOrdering.p4 | FileCheck --check-prefix=INIT %s
 // INIT:      apply {
 // INIT-NEXT:   tmp = t.apply().hit;

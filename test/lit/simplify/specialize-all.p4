@@ -3,7 +3,7 @@
 // the arguments put in; the copy is declared before the declaration that
 // holds the instantiation, and the copied originals go when unused.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses WarnAboutUnusedDeclarations --top4 SpecializeAll --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses WarnAboutUnusedDeclarations --top4 SpecializeAll --dump %t %s
 // RUN: cat %t/specialize-all-*FrontEnd_*_SpecializeAll.p4 | FileCheck %s
 #include <core.p4>
 

@@ -4,9 +4,9 @@
 // that calls generic functions itself gets their copies before it, in a
 // later round, and no call names a copy that was not declared.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --top4 CheckCoreMethods --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --top4 CheckCoreMethods --dump %t %s
 // RUN: cat %t/specialize-functions-*FrontEnd_*_CheckCoreMethods.p4 | FileCheck %s
-// RUN: %qzm-pna %s
+// RUN: %qzm-toy %s
 #include <core.p4>
 
 header H { bit<8> f; bit<8> g; bit<16> w; }

@@ -3,9 +3,9 @@
 // signature, declared after the last declaration it needs, and the uses
 // name the copy.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --top4 CheckCoreMethods --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --top4 CheckCoreMethods --dump %t %s
 // RUN: cat %t/specialize-types-*FrontEnd_*_CheckCoreMethods.p4 | FileCheck %s
-// RUN: %qzm-pna %s
+// RUN: %qzm-toy %s
 #include <core.p4>
 
 // A copy found in a later round (S_bit32, inside G_bit32) still goes

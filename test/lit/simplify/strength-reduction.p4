@@ -3,7 +3,7 @@
 // expression assigned to r<N> in the input, and what the front end makes
 // of it once the folding group has settled.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,UniqueNames --top4 FrontEndDump --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,UniqueNames --top4 FrontEndDump --dump %t %s
 // RUN: cat %t/strength-reduction-*FrontEndDump.p4 | FileCheck %s
 #include <core.p4>
 

@@ -2,7 +2,7 @@
 // Lists and untyped struct expressions that stand for struct-like values
 // become struct expressions of the destination type, fields in order.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --top4 StructInitializers --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --top4 StructInitializers --dump %t %s
 // RUN: cat %t/struct-initializers-*FrontEnd_*_StructInitializers.p4 | FileCheck %s
 #include <core.p4>
 

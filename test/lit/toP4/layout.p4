@@ -2,7 +2,7 @@
 // The layout of a printed program: include lines in place of core.p4,
 // aligned field names and key colons, braces around every branch, flat
 // else-if chains, the parentheses that precedence needs and no others.
-// RUN: %qzm-pna --pp %t.p4 %s
+// RUN: %qzm-toy --pp %t.p4 %s
 // RUN: FileCheck %s --input-file %t.p4 --match-full-lines --strict-whitespace
 #include <core.p4>
 

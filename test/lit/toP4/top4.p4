@@ -3,7 +3,7 @@
 // (ignoring case), one file per pass, numbered in the order written; the
 // position of the pass in the list follows "FrontEnd_".
 // RUN: rm -rf %t && mkdir -p %t/a %t/b %t/c %t/d
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers -O0 --top4 frontenddump,LAST --dump %t/a %s
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers -O0 --top4 frontenddump,LAST --dump %t/a %s
 // RUN: ls %t/a | FileCheck --check-prefix=FILES %s
 // FILES:      top4-0001-FrontEnd_{{[0-9]+}}_FrontEndDump.p4
 // FILES-NEXT: top4-0002-FrontEnd_{{[0-9]+}}_FrontEndLast.p4
@@ -13,14 +13,14 @@
 // DUMP-NEXT: control C(inout bit<8> x) {
 
 // Two patterns that match one pass write one file.
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers -O0 --top4 FrontEnd.*Last,FrontEndLast --dump %t/b %s
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers -O0 --top4 FrontEnd.*Last,FrontEndLast --dump %t/b %s
 // RUN: ls %t/b | FileCheck --check-prefix=ONE %s
 // ONE:     top4-0001-FrontEnd_{{[0-9]+}}_FrontEndLast.p4
 // ONE-NOT: top4-0002
 
 // With "-v" every pass is named and each dump announced on standard error;
 // the dump carries IR comments. "--doNotEmitIncludes" prints core.p4 whole.
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers -O0 -v --doNotEmitIncludes --top4 FrontEndLast --dump %t/c %s 2>&1 | FileCheck --check-prefix=VERBOSE %s
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers -O0 -v --doNotEmitIncludes --top4 FrontEndLast --dump %t/c %s 2>&1 | FileCheck --check-prefix=VERBOSE %s
 // VERBOSE: FrontEnd_{{[0-9]+}}_PrettyPrint
 // VERBOSE: FrontEnd_{{[0-9]+}}_FrontEndLast
 // VERBOSE: Writing program to "{{.*}}top4-0001-FrontEnd_{{[0-9]+}}_FrontEndLast.p4"
@@ -30,7 +30,7 @@
 // FULL:     extern packet_in {
 
 // A program read from standard input is dumped under the name "tmp".
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers -O0 --top4 FrontEndLast --dump %t/d - < %s
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers -O0 --top4 FrontEndLast --dump %t/d - < %s
 // RUN: ls %t/d | FileCheck --check-prefix=STDIN %s
 // STDIN: tmp-0001-FrontEnd_{{[0-9]+}}_FrontEndLast.p4
 

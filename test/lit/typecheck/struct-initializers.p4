@@ -4,7 +4,7 @@
 // field types, and so does a struct expression without a type compared with
 // a declared struct. Running type inference again changes nothing more.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers --top4 FrontEnd_.*TypeInference,StaticAssert --dump %t %s
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers --top4 FrontEnd_.*TypeInference,StaticAssert --dump %t %s
 // RUN: FileCheck %s --input-file %t/struct-initializers-0001-FrontEnd_*_TypeInference.p4
 // RUN: FileCheck %s --input-file %t/struct-initializers-0004-FrontEnd_*_StaticAssert.p4
 #include <core.p4>

@@ -130,6 +130,22 @@ control FilterControl(inout headers_t hdr, inout metadata_t meta,
     Acl(false) from_host;
     Acl(true) from_net;
 
+    // Which ports face the host is the controller's to say: the target has
+    // no port test it can run inside a condition.
+    bit<1> fromHost;
+    action host_side() {
+        fromHost = 1;
+    }
+    action net_side() {
+        fromHost = 0;
+    }
+    table port_side {
+        key = { istd.input_port : exact @name("port"); }
+        actions = { host_side; net_side; }
+        const default_action = net_side();
+        size = 64;
+    }
+
     action forward(PortId_t port) {
         send_to_port(port);
     }
@@ -144,7 +160,8 @@ control FilterControl(inout headers_t hdr, inout metadata_t meta,
     }
     apply {
         meta.denied = 0;
-        if (is_host_port(istd.input_port)) {
+        port_side.apply();
+        if (fromHost == 1) {
             from_host.apply(hdr, meta);
         } else {
             from_net.apply(hdr, meta);

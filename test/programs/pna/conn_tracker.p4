@@ -89,7 +89,8 @@ control CtControl(inout headers_t hdr, inout metadata_t meta,
     Counter<bit<64>, bit<8>>(256, PNA_CounterType_t.PACKETS_AND_BYTES) flow_packets;
     Counter<bit<32>, bit<1>>(1, PNA_CounterType_t.PACKETS) dropped;
     Register<bit<8>, bit<8>>(256) last_flags;
-    Register<bit<8>, bit<1>>(1, 0) next_slot;
+    // The target takes no initial value for a register.
+    Register<bit<8>, bit<1>>(1) next_slot;
 
     bool from_host;
     bool known;
@@ -99,16 +100,16 @@ control CtControl(inout headers_t hdr, inout metadata_t meta,
         known = true;
         restart_expire_timer();
     }
-    // The target runs no calls under a condition in an action: every miss
-    // tries to add the flow, and only a host's packet counts as known.
+    // The target runs no calls under a condition in an action, nor uses
+    // the status of add_entry: every miss tries to add the flow and takes
+    // a slot, and only a host's packet counts as known.
     action flow_miss() {
         bit<8> slot = next_slot.read(0);
         flow_params_t params = { slot = slot };
-        AddEntryErrorStatus_t status = add_entry("flow_hit", params, EXPIRE_DEFAULT);
-        bool added = status == ADD_ENTRY_SUCCESS;
-        next_slot.write(0, added ? slot + 1 : slot);
+        add_entry("flow_hit", params, EXPIRE_DEFAULT);
+        next_slot.write(0, slot + 1);
         meta.flowSlot = slot;
-        known = from_host && added;
+        known = from_host;
     }
     // The target knows no add_on_miss property yet.
     @noWarn("ignore-prop")
@@ -125,11 +126,25 @@ control CtControl(inout headers_t hdr, inout metadata_t meta,
         pna_idle_timeout = PNA_IdleTimeout_t.NOTIFY_CONTROL;
         size = 65536;
     }
+    // Which ports face the host is the controller's to say: the target has
+    // no port test it can run as a value.
+    action host_side() {
+        from_host = true;
+    }
+    action net_side() {
+        from_host = false;
+    }
+    table port_side {
+        key = { istd.input_port : exact @name("port"); }
+        actions = { host_side; net_side; }
+        const default_action = net_side();
+        size = 64;
+    }
     apply {
         if (!hdr.tcp.isValid()) {
             return;
         }
-        from_host = is_host_port(istd.input_port);
+        port_side.apply();
         if (from_host) {
             meta.hostAddr = hdr.ipv4.srcAddr;
             meta.peerAddr = hdr.ipv4.dstAddr;

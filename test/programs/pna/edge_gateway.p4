@@ -1,6 +1,8 @@
 // An edge gateway on the PNA NIC: a policy table with ternary and range
 // keys and constant rules, metered and counted per rule; ECMP next hops
-// chosen by an action selector; per-port counters, a meter and a register
+// chosen by a flow hash within the group of the destination (the target
+// takes no default action for a table with an action selector, and every
+// table has one); per-port counters, a meter and a register
 // of the last DSCP seen; unknown sources reported to the controller as
 // digests; and a value set of the tunnel ports the controller configures.
 #include <core.p4>
@@ -47,7 +49,9 @@ struct headers_t {
 }
 
 struct metadata_t {
-    bit<16> flowHash;
+    bit<16> ecmpBase;
+    bit<16> ecmpCount;
+    bit<16> ecmpMember;
     bool    tunnel;
     bool    denied;
     PNA_MeterColor_t color;
@@ -144,17 +148,22 @@ control GwControl(inout headers_t hdr, inout metadata_t meta,
     action no_route() {
         drop_packet();
     }
-    table ecmp {
-        key = {
-            hdr.ipv4.dstAddr : lpm @name("dst");
-            meta.flowHash    : selector;
-        }
+    @brief("A group of next hops: its first member and how many there are")
+    action set_group(bit<16> base, bit<16> count) {
+        meta.ecmpBase = base;
+        meta.ecmpCount = count;
+    }
+    table ecmp_group {
+        key = { hdr.ipv4.dstAddr : lpm @name("dst"); }
+        actions = { set_group; no_route; }
+        const default_action = no_route();
+        size = 1024;
+    }
+    table ecmp_member {
+        key = { meta.ecmpMember : exact @name("member"); }
         actions = { set_next_hop; no_route; }
         const default_action = no_route();
-        @name("ecmp_selector") @selector_size_semantics("sum_of_weights")
-        @max_group_size(16)
-        pna_implementation = ActionSelector(PNA_HashAlgorithm_t.CRC16, 1024, 16);
-        size = 1024;
+        size = 4096;
     }
 
     action known() {}
@@ -171,7 +180,6 @@ control GwControl(inout headers_t hdr, inout metadata_t meta,
 
     apply {
         if (hdr.ipv4.isValid()) {
-            meta.flowHash = flow_hash.get_hash({hdr.ipv4.srcAddr, hdr.ipv4.dstAddr});
             sources.apply();
             meta.denied = false;
             meta.color = PNA_MeterColor_t.GREEN;
@@ -179,7 +187,12 @@ control GwControl(inout headers_t hdr, inout metadata_t meta,
             if (meta.denied || meta.color == PNA_MeterColor_t.RED) {
                 drop_packet();
             }
-            ecmp.apply();
+            if (ecmp_group.apply().hit) {
+                meta.ecmpMember = flow_hash.get_hash(meta.ecmpBase,
+                                                     {hdr.ipv4.srcAddr, hdr.ipv4.dstAddr},
+                                                     meta.ecmpCount);
+                ecmp_member.apply();
+            }
             meta.dscpColor = dscp_meter.execute((bit<8>)hdr.ipv4.dscp);
             last_dscp.write((bit<8>)hdr.ipv4.dscp, hdr.ipv4.dscp);
         } else {

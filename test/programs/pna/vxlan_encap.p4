@@ -1,6 +1,10 @@
-// Tunnel encapsulation on the PNA NIC: IPv4 packets from the host whose
-// destination has a tunnel entry leave wrapped in outer Ethernet, IPv4, UDP
-// and VXLAN headers; VXLAN packets from the network are decapsulated.
+// Tunnel encapsulation on the PNA NIC: IPv4 packets whose destination has
+// a tunnel entry leave wrapped in outer Ethernet, IPv4, UDP and VXLAN
+// headers; VXLAN packets are decapsulated. Packets are told apart by what
+// they carry (UDP to the VXLAN port), since the target's parser has no port
+// test; the headers are named as they stand on the wire, so encapsulation
+// moves the packet's own Ethernet and IPv4 headers inwards and
+// decapsulation moves the inner ones out.
 #include <core.p4>
 #include <pna.p4>
 
@@ -44,12 +48,12 @@ header vxlan_t {
 }
 
 struct headers_t {
-    ethernet_t outer_ethernet;
-    ipv4_t     outer_ipv4;
-    udp_t      outer_udp;
-    vxlan_t    vxlan;
     ethernet_t ethernet;
     ipv4_t     ipv4;
+    udp_t      udp;
+    vxlan_t    vxlan;
+    ethernet_t inner_ethernet;
+    ipv4_t     inner_ipv4;
 }
 
 struct metadata_t {
@@ -59,37 +63,6 @@ struct metadata_t {
 parser TunnelParser(packet_in pkt, out headers_t hdr, inout metadata_t meta,
                     in pna_main_parser_input_metadata_t istd) {
     state start {
-        transition select(is_net_port(istd.input_port)) {
-            true: parse_outer_ethernet;
-            false: parse_ethernet;
-        }
-    }
-    state parse_outer_ethernet {
-        pkt.extract(hdr.outer_ethernet);
-        transition select(hdr.outer_ethernet.etherType) {
-            ETHERTYPE_IPV4: parse_outer_ipv4;
-            default: accept;
-        }
-    }
-    state parse_outer_ipv4 {
-        pkt.extract(hdr.outer_ipv4);
-        transition select(hdr.outer_ipv4.protocol) {
-            PROTO_UDP: parse_outer_udp;
-            default: accept;
-        }
-    }
-    state parse_outer_udp {
-        pkt.extract(hdr.outer_udp);
-        transition select(hdr.outer_udp.dstPort) {
-            VXLAN_PORT: parse_vxlan;
-            default: accept;
-        }
-    }
-    state parse_vxlan {
-        pkt.extract(hdr.vxlan);
-        transition parse_ethernet;
-    }
-    state parse_ethernet {
         pkt.extract(hdr.ethernet);
         transition select(hdr.ethernet.etherType) {
             ETHERTYPE_IPV4: parse_ipv4;
@@ -98,6 +71,28 @@ parser TunnelParser(packet_in pkt, out headers_t hdr, inout metadata_t meta,
     }
     state parse_ipv4 {
         pkt.extract(hdr.ipv4);
+        transition select(hdr.ipv4.protocol) {
+            PROTO_UDP: parse_udp;
+            default: accept;
+        }
+    }
+    state parse_udp {
+        pkt.extract(hdr.udp);
+        transition select(hdr.udp.dstPort) {
+            VXLAN_PORT: parse_vxlan;
+            default: accept;
+        }
+    }
+    state parse_vxlan {
+        pkt.extract(hdr.vxlan);
+        pkt.extract(hdr.inner_ethernet);
+        transition select(hdr.inner_ethernet.etherType) {
+            ETHERTYPE_IPV4: parse_inner_ipv4;
+            default: accept;
+        }
+    }
+    state parse_inner_ipv4 {
+        pkt.extract(hdr.inner_ipv4);
         transition accept;
     }
 }
@@ -110,31 +105,30 @@ control TunnelControl(inout headers_t hdr, inout metadata_t meta,
     }
     action encap(bit<48> outer_dmac, bit<48> outer_smac, bit<32> local_ip,
                  bit<32> remote_ip, bit<24> vni, PortId_t port) {
-        hdr.outer_ethernet.setValid();
-        hdr.outer_ethernet.dstAddr = outer_dmac;
-        hdr.outer_ethernet.srcAddr = outer_smac;
-        hdr.outer_ethernet.etherType = ETHERTYPE_IPV4;
+        hdr.inner_ethernet = hdr.ethernet;
+        hdr.inner_ipv4 = hdr.ipv4;
 
-        hdr.outer_ipv4.setValid();
-        hdr.outer_ipv4.version = 4;
-        hdr.outer_ipv4.ihl = 5;
-        hdr.outer_ipv4.diffserv = hdr.ipv4.diffserv;
+        hdr.ethernet.dstAddr = outer_dmac;
+        hdr.ethernet.srcAddr = outer_smac;
+        hdr.ethernet.etherType = ETHERTYPE_IPV4;
+
+        hdr.ipv4.version = 4;
+        hdr.ipv4.ihl = 5;
         // outer IPv4 (20) + UDP (8) + VXLAN (8) + inner Ethernet (14)
-        hdr.outer_ipv4.totalLen = hdr.ipv4.totalLen + 50;
-        hdr.outer_ipv4.identification = 0;
-        hdr.outer_ipv4.flags = 0;
-        hdr.outer_ipv4.fragOffset = 0;
-        hdr.outer_ipv4.ttl = 64;
-        hdr.outer_ipv4.protocol = PROTO_UDP;
-        hdr.outer_ipv4.hdrChecksum = 0;
-        hdr.outer_ipv4.srcAddr = local_ip;
-        hdr.outer_ipv4.dstAddr = remote_ip;
+        hdr.ipv4.totalLen = hdr.inner_ipv4.totalLen + 50;
+        hdr.ipv4.identification = 0;
+        hdr.ipv4.flags = 0;
+        hdr.ipv4.fragOffset = 0;
+        hdr.ipv4.ttl = 64;
+        hdr.ipv4.protocol = PROTO_UDP;
+        hdr.ipv4.srcAddr = local_ip;
+        hdr.ipv4.dstAddr = remote_ip;
 
-        hdr.outer_udp.setValid();
-        hdr.outer_udp.srcPort = 49152;
-        hdr.outer_udp.dstPort = VXLAN_PORT;
-        hdr.outer_udp.length = hdr.ipv4.totalLen + 30;
-        hdr.outer_udp.checksum = 0;
+        hdr.udp.setValid();
+        hdr.udp.srcPort = 49152;
+        hdr.udp.dstPort = VXLAN_PORT;
+        hdr.udp.length = hdr.inner_ipv4.totalLen + 30;
+        hdr.udp.checksum = 0;
 
         hdr.vxlan.setValid();
         hdr.vxlan.flags = 0x08;
@@ -144,10 +138,12 @@ control TunnelControl(inout headers_t hdr, inout metadata_t meta,
         send_to_port(port);
     }
     action decap(PortId_t port) {
-        hdr.outer_ethernet.setInvalid();
-        hdr.outer_ipv4.setInvalid();
-        hdr.outer_udp.setInvalid();
+        hdr.ethernet = hdr.inner_ethernet;
+        hdr.ipv4 = hdr.inner_ipv4;
+        hdr.udp.setInvalid();
         hdr.vxlan.setInvalid();
+        hdr.inner_ethernet.setInvalid();
+        hdr.inner_ipv4.setInvalid();
         send_to_port(port);
     }
     table tunnel_encap {
@@ -158,8 +154,8 @@ control TunnelControl(inout headers_t hdr, inout metadata_t meta,
     }
     table tunnel_decap {
         key = {
-            hdr.outer_ipv4.dstAddr : exact;
-            hdr.vxlan.vni          : exact;
+            hdr.ipv4.dstAddr : exact;
+            hdr.vxlan.vni    : exact;
         }
         actions = { decap; drop; }
         const default_action = drop();
@@ -180,21 +176,22 @@ control TunnelDeparser(packet_out pkt, inout headers_t hdr, in metadata_t meta,
                        in pna_main_output_metadata_t ostd) {
     InternetChecksum() ck;
     apply {
-        if (hdr.outer_ipv4.isValid()) {
-            ck.clear();
-            ck.add({ hdr.outer_ipv4.version, hdr.outer_ipv4.ihl, hdr.outer_ipv4.diffserv,
-                     hdr.outer_ipv4.totalLen, hdr.outer_ipv4.identification,
-                     hdr.outer_ipv4.flags, hdr.outer_ipv4.fragOffset,
-                     hdr.outer_ipv4.ttl, hdr.outer_ipv4.protocol,
-                     hdr.outer_ipv4.srcAddr, hdr.outer_ipv4.dstAddr });
-            hdr.outer_ipv4.hdrChecksum = ck.get();
-        }
-        pkt.emit(hdr.outer_ethernet);
-        pkt.emit(hdr.outer_ipv4);
-        pkt.emit(hdr.outer_udp);
-        pkt.emit(hdr.vxlan);
+        // The target's deparser runs no conditions: the checksum is
+        // recomputed for every packet, and only written out with a valid
+        // IPv4 header. Its old value is left out of the sum.
+        ck.clear();
+        ck.add({ hdr.ipv4.version, hdr.ipv4.ihl, hdr.ipv4.diffserv,
+                 hdr.ipv4.totalLen, hdr.ipv4.identification,
+                 hdr.ipv4.flags, hdr.ipv4.fragOffset,
+                 hdr.ipv4.ttl, hdr.ipv4.protocol,
+                 hdr.ipv4.srcAddr, hdr.ipv4.dstAddr });
+        hdr.ipv4.hdrChecksum = ck.get();
         pkt.emit(hdr.ethernet);
         pkt.emit(hdr.ipv4);
+        pkt.emit(hdr.udp);
+        pkt.emit(hdr.vxlan);
+        pkt.emit(hdr.inner_ethernet);
+        pkt.emit(hdr.inner_ipv4);
     }
 }
 

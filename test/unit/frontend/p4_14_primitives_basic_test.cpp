@@ -16,6 +16,8 @@
 #include "frontends/parsers/p4-14/parserDriver.h"
 #include "lib/compile_context.h"
 #include "lib/error.h"
+#include "test/unit/frontend/squeezed_text.h"
+#include "test/unit/ir/diagnostics_capture.h"
 
 namespace P4::Test {
 namespace {
@@ -32,66 +34,42 @@ metadata m_t m;
 parser start { extract(h); return ingress; }
 )";
 
-std::string squeezed(const std::string &text) {
-    std::string out;
-    bool space = false;
-    for (char c : text) {
-        if (c == ' ' || c == '\n' || c == '\t') {
-            space = true;
-            continue;
-        }
-        if (space && !out.empty()) out += ' ';
-        space = false;
-        out += c;
-    }
-    return out;
+std::string programWith(const std::string &body) {
+    return std::string(prelude) + "action act() { " + body +
+           " }\ntable t { actions { act; } }\ncontrol ingress { apply(t); }\n";
 }
 
-/// One action `act` with `body`, checked and discovered, its primitives
-/// converted one by one as inside a control.
-/// Keeps what is written to the standard error stream while it lives.
-class Capture {
-    std::streambuf *saved;
-
-   public:
-    std::stringstream text;
-    Capture() : saved(std::cerr.rdbuf(text.rdbuf())) {}
-    ~Capture() { std::cerr.rdbuf(saved); }
-    Capture(const Capture &) = delete;
-    Capture &operator=(const Capture &) = delete;
-};
-
+/// One action `act` with `body`, checked and discovered as by the
+/// converter, its primitives converted one by one as inside a control.
 struct Converted {
-    Capture messages;
-    BaseCompileContext context;
-    AutoCompileContext guard{&context};
-    P4V1::Converter converter;
+    Diagnostics diagnostics;
+    P4V1::ProgramStructure structure;
     std::string text;
-    unsigned errors() { return context.errorReporter().getErrorCount(); }
+    unsigned errors() { return diagnostics.errors(); }
 
     explicit Converted(const std::string &body) {
-        std::istringstream in(std::string(prelude) + "action act() { " + body +
-                              " }\ntable t { actions { act; } }\ncontrol ingress { apply(t); }\n");
+        std::istringstream in(programWith(body));
         const auto *program = V1::V1ParserDriver::parse(in, "t.p4", 1);
         EXPECT_NE(program, nullptr);
         if (program == nullptr) return;
-        auto *structure = converter.structure;
+        // Folding first, as the converter does: -1 is then one constant.
         PassManager checks({new DoConstantFolding(nullptr, nullptr, true, nullptr),
                             new CheckHeaderTypes(), new TypeCheck(),
-                            new P4V1::DiscoverStructure(structure)});
+                            new P4V1::DiscoverStructure(&structure)});
         checks.setStopOnError(true);
         program->apply(checks);
-        EXPECT_EQ(errors(), 0u);
+        EXPECT_EQ(errors(), 0u) << diagnostics.text();
         if (errors() != 0) return;
-        auto *context = structure->conversionContext;
+        auto *context = new P4V1::ConversionContext();
         context->headersRef = new IR::PathExpression(IR::ID("hdr"));
         context->metadataRef = new IR::PathExpression(IR::ID("meta"));
         context->standardMetadataRef = new IR::PathExpression(IR::ID("standard_metadata"));
-        const auto *action = structure->actions.get("act"_cs);
+        structure.conversionContext = context;
+        const auto *action = structure.actions.get("act"_cs);
         EXPECT_NE(action, nullptr);
         if (action == nullptr) return;
         for (const auto *primitive : action->action) {
-            const auto *statement = P4V1::PrimitiveConverter::cvtPrimitive(structure, primitive);
+            const auto *statement = P4V1::PrimitiveConverter::cvtPrimitive(&structure, primitive);
             text += statement ? squeezed(toP4(statement)) : std::string("<none>");
             text += "\n";
         }
@@ -108,7 +86,7 @@ void expectConversions(const Case *begin, const Case *end) {
         SCOPED_TRACE(c->body);
         Converted converted(c->body);
         EXPECT_EQ(converted.text, c->expected);
-        EXPECT_EQ(converted.errors(), 0u) << converted.messages.text.str();
+        EXPECT_EQ(converted.errors(), 0u) << converted.diagnostics.text();
     }
 }
 
@@ -176,10 +154,9 @@ TEST(P4_14BasicPrimitives, PacketFate) {
 
 TEST(P4_14BasicPrimitives, DropsPassTheirOwnCopies) {
     Converted converted("drop(); mark_for_drop();");
-    // Converting again gives new nodes: no node is shared between calls.
     ASSERT_EQ(converted.errors(), 0u);
-    const auto *action = converted.converter.structure->actions.get("act"_cs);
-    auto *structure = converted.converter.structure;
+    auto *structure = &converted.structure;
+    const auto *action = structure->actions.get("act"_cs);
     const auto *first = P4V1::PrimitiveConverter::cvtPrimitive(structure, action->action.at(0));
     const auto *second = P4V1::PrimitiveConverter::cvtPrimitive(structure, action->action.at(1));
     auto argument = [](const IR::Statement *statement) {
@@ -256,7 +233,7 @@ TEST(P4_14BasicPrimitives, BadCountsAreErrorsAndCountOne) {
         Converted converted(c.body);
         EXPECT_EQ(converted.text, c.expected);
         EXPECT_EQ(converted.errors(), c.errors);
-        std::string messages = converted.messages.text.str();
+        std::string messages = converted.diagnostics.text();
         EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
     }
 }
@@ -310,9 +287,7 @@ TEST(P4_14BasicPrimitives, EachNameHasOneConverter) {
 /// would leave them: every field of a canonical type, so that only the
 /// converters' own casts show.
 class ByHand {
-    Capture capture;
-    BaseCompileContext context;
-    AutoCompileContext guard{&context};
+    Diagnostics diagnostics;
     const IR::Type_Header *type;
 
    public:
@@ -334,8 +309,8 @@ class ByHand {
         field("q", IR::Type_Boolean::get(), false);
         type = new IR::Type_Header(IR::ID("v_t"), fields);
     }
-    unsigned errors() { return context.errorReporter().getErrorCount(); }
-    std::string messages() { return capture.text.str(); }
+    unsigned errors() { return diagnostics.errors(); }
+    std::string messages() { return diagnostics.text(); }
 
     const IR::Expression *operator()(const char *name) const {
         const auto *base = new IR::PathExpression(type, new IR::Path(IR::ID("v")));
@@ -424,6 +399,20 @@ TEST(P4_14BasicPrimitives, NegativeMasksGiveNoStatement) {
     EXPECT_NE(v.messages().find("Negative mask not supported"), std::string::npos);
     // Any other count of operands is left to the caller.
     EXPECT_EQ(v.text("modify_field", {v("y")}), "<none>");
+}
+
+TEST(P4_14BasicPrimitives, UntypedParametersAreCastToTheirBit8) {
+    ByHand v;
+    // An action parameter the type check could not type: the action
+    // declares it bit<8>, so casts and temporaries take that type.
+    const auto *x = new IR::PathExpression(IR::Type_Unknown::get(), new IR::Path(IR::ID("x")));
+    EXPECT_EQ(v.text("bit_and", {v("x"), x, new IR::Constant(1)}),
+              "v.x = (bit<8>)(x & (bit<8>)1);");
+    EXPECT_EQ(v.text("modify_field_from_rng", {x, new IR::Constant(4)}),
+              "{ random(x, 8w0, (bit<8>)((1 << 4) - 1)); }");
+    EXPECT_EQ(v.text("modify_field_rng_uniform", {x, new IR::Constant(0), v("x")}),
+              "random(x, (bit<8>)0, (bit<8>)v.x);");
+    EXPECT_EQ(v.errors(), 0u);
 }
 
 TEST(P4_14BasicPrimitives, OperandCountsTheTypeCheckRejectsAreInternalErrors) {

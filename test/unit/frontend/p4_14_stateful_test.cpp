@@ -213,6 +213,7 @@ TEST(P4_14Stateful, RegistersTakeTheirElementType) {
 class SelectingStructure : public ProgramStructure {
  public:
     bool noAlgorithm = false;
+    bool noFieldList = false;
     const IR::Expression *convertHashAlgorithms(const IR::NameList *algorithms) override {
         if (noAlgorithm || algorithms == nullptr || algorithms->names.empty()) return nullptr;
         return new IR::Member(new IR::TypeNameExpression(IR::ID("HashAlgorithm")),
@@ -221,6 +222,7 @@ class SelectingStructure : public ProgramStructure {
     std::vector<const IR::FieldList *> getFieldLists(
         const IR::FieldListCalculation *calculation) override {
         std::vector<const IR::FieldList *> result;
+        if (noFieldList) return result;
         for (const auto &input : calculation->input->names)
             if (const auto *list = fieldLists.get(input.name)) result.push_back(list);
         return result;
@@ -255,6 +257,11 @@ action_profile misspelt { actions { a; } size : 32; dynamic_action_selection : s
     EXPECT_EQ(convert("misspelt"), "@name(\".misspelt\") action_profile(32w32) misspelt;");
     EXPECT_EQ(program.errors(), 1u);
     EXPECT_TRUE(program.says("t.p4(17): [--Werror=not-found] error: Cannot locate action selector sle"));
+    // Without a field list (its error is the lookup's) the instance goes
+    // without the list's annotations.
+    structure.noFieldList = true;
+    EXPECT_EQ(convert("selected"), "@name(\".selected\") @mode(\"fair\") @type(\"resilient\") "
+                                   "action_selector(HashAlgorithm.crc16, 32w128, 32w16) selected;");
     // No algorithm: no instance at all.
     structure.noAlgorithm = true;
     EXPECT_EQ(convert("selected"), "null");
@@ -310,6 +317,42 @@ blackbox_type known_t { method m(); }
     EXPECT_EQ(structure.externRemap[alpha], structure.declarations->at(1));
     EXPECT_EQ(structure.externRemap.count(structure.externTypes.get("dropped_t"_cs)), 0u);
     EXPECT_EQ(program.errors(), 0u);
+}
+
+TEST(P4_14Stateful, TablesWithDirectObjectsGetCopiesOfTheirActions) {
+    Discovered<> program(std::string(header) + R"(
+counter hits { type : packets; instance_count : 16; }
+action tally() { count(hits, 1); }
+table t1 { reads { h.idx : exact; } actions { tally; } default_action : tally; }
+table t2 { actions { tally; } }
+table t3 { actions { tally; } }
+counter c1 { type : packets; direct : t1; }
+counter c2 { type : bytes; direct : t2; }
+meter m2 { type : bytes; direct : t2; result : md.color; }
+control ingress { apply(t1); apply(t2); apply(t3); }
+)");
+    auto &structure = program.structure;
+    structure.createControls();
+    ASSERT_EQ(program.errors(), 0u);
+    std::string text;
+    for (const auto *declaration : *structure.declarations)
+        text += printed(declaration) + "\n";
+    auto has = [&](const char *part) {
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\nin\n" << text;
+    };
+    // The indexed counter at the top, ahead of the control.
+    has("@name(\".hits\") counter<bit<4>>(32w16, CounterType.packets) hits;\ncontrol ingress(");
+    has("@name(\".c1\") direct_counter(CounterType.packets) c1; "
+        "@name(\".c2\") direct_counter(CounterType.bytes) c2; "
+        "@name(\".m2\") direct_meter<bit<2>>(MeterType.bytes) m2;");
+    // Each table with a direct object its own copy: the meter read first.
+    has("@name(\".tally\") action tally_0() { c1.count(); hits.count(");
+    has("@name(\".tally\") action tally_1() { m2.read(meta.md.color); c2.count(); hits.count(");
+    has("actions = { tally_0; } key = { hdr.h.idx: exact; } default_action = tally_0(); "
+        "counters = c1; }");
+    has("actions = { tally_1; } counters = c2; meters = m2; }");
+    // A table without one uses the action as it is.
+    has("table t3 { actions = { tally; } }");
 }
 
 const char *statefulUses = R"(

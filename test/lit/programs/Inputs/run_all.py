@@ -5,21 +5,28 @@ P4 print that parses again and prints the same text, P4Info, and the
 pipeline description (valid JSON whose ids cross-reference, the same bytes on
 two runs).
 
-usage: run_all.py QZM_PNA OUTDIR PROGRAMS_DIR"""
+usage: run_all.py QZM_PNA OUTDIR PROGRAMS_DIR
+
+A v1model program (and so a converted P4_14 one) passes every stage before
+the back end without a diagnostic but the mid end's warning on each v1model
+table property; the PNA back end then refuses its package with its warning
+and its main_parser error, and the run ends with status 1 and no internal
+error."""
 import json
 import os
+import re
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, here)
+sys.path.insert(0, os.path.join(here, "..", "..", "Inputs"))
 import pipeline_check  # noqa: E402
+from toy_arch import HEADER, split_refusal  # noqa: E402
 
-# Programs using what the target has no pipeline form for yet (extern
-# functions used as values, a deparser if, meter calls the converters
-# refuse): checked once they convert.
-PIPELINE_PENDING = {
-    "acl_pipeline.p4", "conn_tracker.p4", "edge_gateway.p4", "vxlan_encap.p4",
-}
+# The mid end knows the PNA table properties only, and warns on each
+# v1model one (its "%1%" is the property's name, or its name annotation).
+V1MODEL_PROPERTY = re.compile(r"\[--Wwarn=ignore-prop\] warning: Unknown table property: ")
 
 qzm, outdir, root = sys.argv[1:4]
 os.makedirs(outdir, exist_ok=True)
@@ -29,6 +36,48 @@ count = 0
 
 def run(args):
     return subprocess.run([qzm, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+
+def fault(arch, r):
+    """Why a run of a program of arch is not as it should be, or None."""
+    if arch == "pna":
+        if r.returncode != 0 or r.stderr:
+            return f"status {r.returncode}\n{r.stderr}"
+        return None
+    before, why = split_refusal(r.stderr, r.returncode)
+    if why is None:
+        # Each diagnostic is its first line and the source fragment after it.
+        lines = before.splitlines()
+        starts = [i for i, line in enumerate(lines) if HEADER.search(line)]
+        if lines and starts[:1] != [0]:
+            why = "output before the back end that is no diagnostic"
+        elif arch == "p4-14":
+            # A converted program may warn (unused copies of actions, v1model
+            # table properties) but never fail before the back end.
+            if any("error:" in lines[i] for i in starts):
+                why = "errors before the back end"
+        elif any(not V1MODEL_PROPERTY.search(lines[i]) for i in starts):
+            why = "diagnostics before the back end"
+    return f"{why}\n{r.stderr}" if why else None
+
+
+# The P4_14 objects the control plane knows, by the name they are declared
+# with; a digest is named by the field list it sends.
+P4_14_OBJECT = re.compile(
+    r"^(?:table|action|counter|meter|register|action_profile)\s+(\w+)", re.M)
+P4_14_DIGEST = re.compile(r"generate_digest\s*\([^,]*,\s*(\w+)\s*\)")
+
+
+def check_p4_14_names(tag, src, p4info_text):
+    """Every control-plane object of the P4_14 source is named in the P4Info
+    text by its P4_14 name."""
+    with open(src) as f:
+        text = f.read()
+    names = set(P4_14_OBJECT.findall(text)) | set(P4_14_DIGEST.findall(text))
+    for n in sorted(names):
+        if not re.search(rf'name: "(\.)?{re.escape(n)}"', p4info_text) and \
+                not re.search(rf'alias: "{re.escape(n)}"', p4info_text):
+            failures.append(f"{tag}: P4Info text does not name {n}")
 
 
 for arch in ("pna", "v1model", "p4-14"):
@@ -44,18 +93,24 @@ for arch in ("pna", "v1model", "p4-14"):
         std = ["--std", "p4-14"] if arch == "p4-14" else []
         first = os.path.join(outdir, f"{arch}-{name}.pp1.p4")
         r = run([*std, "--pp", first, src])
-        if r.returncode != 0 or r.stderr:
-            failures.append(f"{tag}: status {r.returncode}\n{r.stderr}")
+        # Until the converter writes P4_16, a P4_14 program ends quietly
+        # after its check.
+        if arch == "p4-14" and not os.path.exists(first):
+            if r.returncode != 0 or r.stderr:
+                failures.append(f"{tag}: status {r.returncode}\n{r.stderr}")
             continue
-        if arch == "p4-14":
-            continue  # the converter writes no P4_16 yet
+        why = fault(arch, r)
+        if why:
+            failures.append(f"{tag}: {why}")
+            continue
         if not os.path.exists(first):
             failures.append(f"{tag}: no --pp output")
             continue
         second = os.path.join(outdir, f"{arch}-{name}.pp2.p4")
         r = run(["--pp", second, first])
-        if r.returncode != 0 or r.stderr:
-            failures.append(f"{tag}: its print does not compile again\n{r.stderr}")
+        why = fault(arch, r)
+        if why:
+            failures.append(f"{tag}: its print does not compile again: {why}")
             continue
         with open(first) as a, open(second) as b:
             if a.read() != b.read():
@@ -67,11 +122,13 @@ for arch in ("pna", "v1model", "p4-14"):
             stem = os.path.join(outdir, f"{arch}-{name}.{run_no}")
             files = [f"{stem}.{s}" for s in ("json", "txtpb", "bin")]
             entries = [f"{stem}.entries.{s}" for s in ("json", "txtpb", "bin")]
-            r = run(["--arch", arch, "--p4runtime-files", ",".join(files),
+            r = run([*std, "--arch", "v1model" if arch == "p4-14" else arch,
+                     "--p4runtime-files", ",".join(files),
                      "--p4runtime-entries-files", ",".join(entries), src])
             files += entries
-            if r.returncode != 0 or r.stderr:
-                failures.append(f"{tag}: P4Runtime status {r.returncode}\n{r.stderr}")
+            why = fault(arch, r)
+            if why:
+                failures.append(f"{tag}: P4Runtime: {why}")
                 break
             contents = []
             for f in files:
@@ -85,24 +142,42 @@ for arch in ("pna", "v1model", "p4-14"):
                 failures.append(f"{tag}: P4Info JSON does not parse: {e}")
             if outputs[0] != outputs[1]:
                 failures.append(f"{tag}: two runs write different P4Runtime files")
-        # The pipeline description, of the PNA programs.
-        if arch != "pna":
-            continue
+        if arch == "p4-14" and len(outputs) == 2:
+            check_p4_14_names(tag, src, outputs[0][1].decode())
+            # The IR after the mid end as JSON.
+            ir = os.path.join(outdir, f"{arch}-{name}.ir.json")
+            r = run([*std, "--toJSON", ir, src])
+            why = fault(arch, r)
+            if why:
+                failures.append(f"{tag}: --toJSON: {why}")
+            else:
+                try:
+                    with open(ir) as f:
+                        json.load(f)
+                except (OSError, ValueError) as e:
+                    failures.append(f"{tag}: --toJSON file: {e}")
+        # The pipeline description: of a PNA program, never of another.
         pipelines = []
         for run_no in (1, 2):
             out = os.path.join(outdir, f"{arch}-{name}.pipeline{run_no}.json")
-            r = run(["-o", out, src])
-            if r.returncode != 0 or r.stderr:
-                if name not in PIPELINE_PENDING:
-                    failures.append(f"{tag}: pipeline status {r.returncode}\n{r.stderr}")
+            if os.path.exists(out):
+                os.remove(out)
+            r = run([*std, "-o", out, src])
+            why = fault(arch, r)
+            if why:
+                failures.append(f"{tag}: pipeline: {why}")
+                break
+            if arch != "pna":
+                if os.path.exists(out):
+                    failures.append(f"{tag}: a pipeline description written after an error")
                 break
             with open(out, "rb") as f:
                 pipelines.append(f.read())
         if len(pipelines) == 2:
             if pipelines[0] != pipelines[1]:
                 failures.append(f"{tag}: two runs write different pipeline descriptions")
-            for fault in pipeline_check.check(pipelines[0]):
-                failures.append(f"{tag}: {fault}")
+            for problem in pipeline_check.check(pipelines[0]):
+                failures.append(f"{tag}: {problem}")
 
 for f in failures:
     print("FAIL", f)
