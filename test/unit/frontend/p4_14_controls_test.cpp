@@ -1,11 +1,11 @@
 // P4_14 control functions and tables as P4_16 controls: call order, local
 // instances, table applications and table properties.
 
+#include <gtest/gtest.h>
+
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "frontends/common/constantFolding.h"
 #include "frontends/p4-14/fromv1.0/converters.h"
@@ -52,8 +52,7 @@ class ControlsOnly : public P4V1::ProgramStructure {
                                                        cstring newName) override {
         return instance(newName, "direct_meter");
     }
-    const IR::Declaration_Instance *convert(const IR::CounterOrMeter *,
-                                            cstring newName) override {
+    const IR::Declaration_Instance *convert(const IR::CounterOrMeter *, cstring newName) override {
         return instance(newName, "counter");
     }
     const IR::Declaration_Instance *convertActionProfile(const IR::ActionProfile *,
@@ -199,7 +198,8 @@ TEST(P4_14Controls, TableApplications) {
         {"apply(t);", "apply { t.apply(); }"},
         {"apply(t) { }", "apply { t.apply(); }"},
         {"apply(t) { hit { apply(u); } }", "apply { if (t.apply().hit) { u.apply(); } }"},
-        {"apply(t) { miss { apply(u); } }", "apply { if (t.apply().hit) { ; } else { u.apply(); } }"},
+        {"apply(t) { miss { apply(u); } }",
+         "apply { if (t.apply().hit) { ; } else { u.apply(); } }"},
         {"apply(t) { miss { apply(u); } hit { } }",
          "apply { if (t.apply().hit) { } else { u.apply(); } }"},
         {"apply(t) { a1 { apply(u); } default { } }",
@@ -224,7 +224,8 @@ TEST(P4_14Controls, TableApplications) {
 action a4() { no_op(); }
 table t { actions { a1; a2; a3; a4; } }
 table u { actions { a1; } }
-control ingress { )" + test.statement + " }\n");
+control ingress { )" +
+                   test.statement + " }\n");
         ASSERT_EQ(c.errors(), 0u) << test.statement;
         EXPECT_EQ(ingressBody(c), test.body) << test.statement;
     }
@@ -256,8 +257,8 @@ control ingress { apply(tb); apply(ta); }
     ASSERT_EQ(c.errors(), 0u);
     std::string control = c.control("ingress");
     // Actions in the order the tables (by name) list them, callees first.
-    std::vector<std::string> order = {"action a2()", "action a1()", "action a3()",
-                                      "action both()", "table ta", "table tb"};
+    std::vector<std::string> order = {"action a2()",   "action a1()", "action a3()",
+                                      "action both()", "table ta",    "table tb"};
     size_t at = 0;
     for (const auto &item : order) {
         auto found = control.find(item, at);
@@ -403,10 +404,11 @@ TEST(P4_14StatementConverter, NamedConditionsConvertAsPlainOnes) {
     BaseCompileContext context;
     AutoCompileContext guard(&context);
     P4V1::ProgramStructure structure;
-    auto *condition = new IR::If(new IR::BoolLiteral(true), new IR::Vector<IR::Expression>(),
-                                 nullptr);
+    auto *condition =
+        new IR::If(new IR::BoolLiteral(true), new IR::Vector<IR::Expression>(), nullptr);
     const IR::Expression *named = new IR::NamedCond(*condition);
-    for (const IR::Expression *statement : {static_cast<const IR::Expression *>(condition), named}) {
+    for (const IR::Expression *statement :
+         {static_cast<const IR::Expression *>(condition), named}) {
         IR::Vector<IR::Expression> body;
         body.push_back(statement);
         std::map<cstring, cstring> renames;
@@ -425,13 +427,13 @@ TEST(P4_14StatementConverter, ACalledControlNeedsItsInstance) {
     BaseCompileContext context;
     AutoCompileContext guard(&context);
     P4V1::ProgramStructure structure;
-    auto *control = new IR::V1Control(Util::SourceInfo(), IR::ID("c"), new IR::Vector<IR::Expression>());
+    auto *control =
+        new IR::V1Control(Util::SourceInfo(), IR::ID("c"), new IR::Vector<IR::Expression>());
     structure.controls.emplace(control);
     IR::Vector<IR::Expression> body;
     body.push_back(new IR::Primitive("c"_cs, new IR::Vector<IR::Expression>()));
     std::map<cstring, cstring> renames;
-    EXPECT_THROW(P4V1::StatementConverter(&structure, &renames).convert(&body),
-                 Util::CompilerBug);
+    EXPECT_THROW(P4V1::StatementConverter(&structure, &renames).convert(&body), Util::CompilerBug);
     EXPECT_THROW(P4V1::StatementConverter(&structure, nullptr).convert(&body), Util::CompilerBug);
 }
 
