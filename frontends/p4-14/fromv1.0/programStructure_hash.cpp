@@ -207,10 +207,14 @@ const IR::P4Control *createChecksumControl(ProgramStructure *structure,
                 new IR::PathExpression(IR::ID(function.name)),
                 {condition, data, checksum, algorithm});
             if (kind.update) {
+                // The mark names its call by the call's text: a generic call
+                // inside an annotation never has its type variables bound,
+                // and the front end's later passes refuse it.
                 const auto &names = flc->algorithm->names;
                 if (names.at(0).name == "csum16_udp")
-                    body->annotations.push_back(
-                        new IR::Annotation(IR::ID("zeros_as_ones"), {call}, false));
+                    body->annotations.push_back(new IR::Annotation(
+                        IR::ID("zeros_as_ones"), {new IR::StringLiteral(call->toString())},
+                        false));
                 auto rewrite = [&](const IR::Vector<IR::Annotation> &annotations) {
                     for (const auto *annotation : annotations) {
                         const auto *exprs =
