@@ -15,6 +15,7 @@
 #include "lib/compile_context.h"
 #include "lib/error.h"
 #include "squeezed_text.h"
+#include "test/unit/frontend/p4_14_converted.h"
 
 namespace P4::Test {
 namespace {
@@ -90,6 +91,7 @@ struct Controls {
         const auto *program = V1::V1ParserDriver::parse(in, "t.p4", 1);
         EXPECT_NE(program, nullptr);
         if (program == nullptr) return;
+        stopBeforeBuilding(converter);
         program->apply(converter);
         if (errors() != 0) return;
         structure->createControls();
