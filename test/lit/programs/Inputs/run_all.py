@@ -28,12 +28,6 @@ from toy_arch import HEADER, split_refusal  # noqa: E402
 # v1model one (its "%1%" is the property's name, or its name annotation).
 V1MODEL_PROPERTY = re.compile(r"\[--Wwarn=ignore-prop\] warning: Unknown table property: ")
 
-# Converted P4_14 programs whose actions serve tables of several controls, or
-# a table with a direct counter or meter beside others: every copy of such an
-# action bears the P4_14 name, which the control-plane name check refuses.
-# Their P4Runtime description is checked once the copies share one name.
-P4RUNTIME_PENDING = {"p4-14/l2l3_switch.p4", "p4-14/router.p4"}
-
 qzm, outdir, root = sys.argv[1:4]
 os.makedirs(outdir, exist_ok=True)
 failures = []
@@ -118,7 +112,7 @@ for arch in ("pna", "v1model", "p4-14"):
         # P4Info and the static entries in every format, the same bytes on two
         # runs.
         outputs = []
-        for run_no in (1, 2) if tag not in P4RUNTIME_PENDING else ():
+        for run_no in (1, 2):
             stem = os.path.join(outdir, f"{arch}-{name}.{run_no}")
             files = [f"{stem}.{s}" for s in ("json", "txtpb", "bin")]
             entries = [f"{stem}.entries.{s}" for s in ("json", "txtpb", "bin")]
