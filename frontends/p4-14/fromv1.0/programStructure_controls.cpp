@@ -240,27 +240,33 @@ const IR::P4Control *ProgramStructure::convertControl(const IR::V1Control *contr
     }
 
     // A table with a direct counter or meter lists its own copies of its
-    // actions; an action that only such tables list is not declared itself,
-    // or the front end would call the program's action unused.
-    std::set<cstring> listedAsIs;
+    // actions; an original that nothing else names would only be reported
+    // as unused, so it is left out.
+    std::set<cstring> referenced;
     for (const auto *table : controlTables) {
-        cstring name = table->name.name;
-        if (directCounters.count(name) != 0 || directMeters.count(name) != 0) continue;
-        for (const auto &action : table->actions) listedAsIs.insert(action.name);
-        if (!table->default_action.name.isNullOrEmpty())
-            listedAsIs.insert(table->default_action.name);
-        if (const auto *profile = actionProfiles.get(table->action_profile.name))
-            for (const auto &action : profile->actions) listedAsIs.insert(action.name);
+        bool specialising = directCounters.count(table->name.name) != 0 ||
+                            directMeters.count(table->name.name) != 0;
+        const auto *profile = table->action_profile.name.isNullOrEmpty()
+                                  ? nullptr
+                                  : actionProfiles.get(table->action_profile.name);
+        const auto &references = profile != nullptr ? profile->actions : table->actions;
+        bool defaultListed = false;
+        for (const auto &reference : references) {
+            if (!specialising) referenced.insert(reference.name);
+            defaultListed |= reference.name == table->default_action.name;
+        }
+        if (!table->default_action.name.isNullOrEmpty() && (!specialising || !defaultListed))
+            referenced.insert(table->default_action.name);
     }
+    addCallees(calledActions, sortedActions, referenced);
+
     for (cstring actionName : sortedActions) {
         const auto *action = actions.get(actionName);
         if (action == nullptr) {
             error(ErrorType::ERR_NOT_FOUND, "Cannot locate action %1%", actionName);
             return nullptr;
         }
-        const auto *callers = calledActions.getCallers(actionName);
-        if (listedAsIs.count(actionName) == 0 && (callers == nullptr || callers->empty()))
-            continue;
+        if (referenced.count(actionName) == 0) continue;
         if (const auto *converted = convertAction(action, actions.get(action), nullptr, cstring()))
             locals.push_back(converted);
     }

@@ -7,15 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include "frontends/common/constantFolding.h"
 #include "frontends/p4-14/fromv1.0/converters.h"
+#include "frontends/p4-14/fromv1.0/expressionConverter.h"
 #include "frontends/p4-14/fromv1.0/programStructure.h"
 #include "frontends/p4-14/fromv1.0/statementConverter.h"
+#include "frontends/p4-14/typecheck.h"
 #include "frontends/p4/toP4/toP4.h"
 #include "frontends/parsers/p4-14/parserDriver.h"
 #include "lib/compile_context.h"
 #include "lib/error.h"
 #include "squeezed_text.h"
-#include "test/unit/frontend/p4_14_converted.h"
 
 namespace P4::Test {
 namespace {
@@ -30,9 +32,6 @@ class ControlsOnly : public P4V1::ProgramStructure {
     }
 
  public:
-    const IR::P4Program *create(Util::SourceInfo source) override {
-        return new IR::P4Program(source, IR::Vector<IR::Node>());
-    }
     const IR::P4Action *convertAction(const IR::ActionFunction *action, cstring newName,
                                       const IR::Meter *meter, cstring counter) override {
         auto *body = new IR::BlockStatement();
@@ -80,19 +79,27 @@ struct Controls {
     unsigned errors() { return context.errorReporter().getErrorCount(); }
 
     explicit Controls(const std::string &source) {
-        auto *saved = P4V1::Converter::createProgramStructure;
-        P4V1::Converter::createProgramStructure = []() -> P4V1::ProgramStructure * {
-            return new ControlsOnly();
-        };
-        P4V1::Converter converter;
-        P4V1::Converter::createProgramStructure = saved;
-        structure = converter.structure;
+        // The checks and call graphs the controls need, without the rest of
+        // the conversion.
+        structure = new ControlsOnly();
+        structure->conversionContext = new P4V1::ConversionContext();
+        structure->populateOutputNames();
+        PassManager passes({
+            new P4V1::DetectDuplicates(),
+            new DoConstantFolding(nullptr, nullptr, true, nullptr),
+            new CheckHeaderTypes(),
+            new P4V1::AdjustLengths(),
+            new TypeCheck(),
+            new P4V1::DiscoverStructure(structure),
+            new P4V1::FindRecirculated(structure),
+            new P4V1::ComputeCallGraph(structure),
+            new P4V1::ComputeTableCallGraph(structure),
+        });
         std::istringstream in(source);
         const auto *program = V1::V1ParserDriver::parse(in, "t.p4", 1);
         EXPECT_NE(program, nullptr);
         if (program == nullptr) return;
-        stopBeforeBuilding(converter);
-        program->apply(converter);
+        program->apply(passes);
         if (errors() != 0) return;
         structure->createControls();
         for (const auto *declaration : *structure->declarations) {
@@ -323,6 +330,29 @@ control egress { apply(e); }
               std::string::npos)
         << ingress;
     EXPECT_NE(c.control("egress").find("direct_counter() elsewhere;"), std::string::npos) << c.text;
+    // Only the copies are named by the tables: no unused originals.
+    EXPECT_EQ(ingress.find("action a1()"), std::string::npos) << ingress;
+    EXPECT_EQ(ingress.find("action a2()"), std::string::npos) << ingress;
+}
+
+TEST(P4_14Tables, OriginalsStayWhereSomethingElseNamesThem) {
+    Controls c(std::string(kPrologue) + R"(
+action both() { a3(); }
+counter cnt { type : packets; direct : t; }
+table t { actions { a1; both; } default_action : a2; }
+table plain { actions { a1; } }
+control ingress { apply(t); apply(plain); }
+)");
+    ASSERT_EQ(c.errors(), 0u);
+    std::string ingress = c.control("ingress");
+    // a1 for the plain table, a2 as the counted table's default only, a3
+    // called by both's copy; both itself only as a copy.
+    for (const char *kept : {"action a1()", "action a2(", "action a3()", "action both_0()"})
+        EXPECT_NE(ingress.find(kept), std::string::npos) << kept << " in " << ingress;
+    EXPECT_EQ(ingress.find("action both()"), std::string::npos) << ingress;
+    EXPECT_NE(ingress.find("actions = { a1_0; both_0; @defaultonly a2; } default_action = a2("),
+              std::string::npos)
+        << ingress;
 }
 
 TEST(P4_14Tables, ProfilesSupplyActionsAndSelectorKeys) {
