@@ -13,6 +13,7 @@
 #include "frontends/p4-14/fromv1.0/programStructure.h"
 #include "lib/compile_context.h"
 #include "lib/error.h"
+#include "lib/log.h"
 #include "test/unit/frontend/p4_14_parsed.h"
 #include "test/unit/frontend/program_builder.h"
 
@@ -453,6 +454,24 @@ TEST(P4_14ChecksumControls, FromCalculatedFields) {
               "hdr.ipv4.src, hdr.udp.port }, hdr.udp.csum, HashAlgorithm.csum16);\n"
               "    }\n"
               "}\n");
+}
+
+TEST(P4_14ChecksumControls, LogUnderTheProgramStructure) {
+    Parsed parsed(checksumProgram);
+    bool saved = Log::Detail::enableLoggingGlobally;
+    Log::Detail::enableLoggingGlobally = true;
+    Log::addDebugSpec("programStructure:3");
+    std::ostringstream captured;
+    auto *old = std::clog.rdbuf(captured.rdbuf());
+    parsed.structure.createChecksumVerifications();
+    std::clog.rdbuf(old);
+    Log::addDebugSpec("programStructure:0");
+    Log::Detail::enableLoggingGlobally = saved;
+    EXPECT_NE(captured.str().find("Converting calculated_field"), std::string::npos)
+        << captured.str();
+    EXPECT_NE(captured.str().find("Converted field_list_calculation ipv4_csum"),
+              std::string::npos)
+        << captured.str();
 }
 
 }  // namespace

@@ -239,5 +239,28 @@ TEST(P4_14Deparser, WhatTheStartStateReachesIsEmittedOnce) {
     }
 }
 
+TEST(P4_14Deparser, ATargetMayAddParametersLocalsAndEditTheBody) {
+    ConvertedBlocks c(
+        std::string(declarations) + "parser start { extract(ethernet); return ingress; }", false);
+    ASSERT_EQ(c.errors(), 0u);
+    auto *structure = c.converter.structure;
+    auto typeNamed = [](const char *name) { return new IR::Type_Name(new IR::Path(IR::ID(name))); };
+    auto *packet = new IR::Parameter(IR::ID("pkt"), IR::Direction::None, typeNamed("packet_out"));
+    auto *headers = new IR::Parameter(IR::ID("h"), IR::Direction::In, typeNamed("headers"));
+    auto *extra = new IR::Parameter(IR::ID("m"), IR::Direction::In, typeNamed("metadata"));
+    IR::IndexedVector<IR::Declaration> locals;
+    locals.push_back(new IR::Declaration_Variable(IR::ID("x"), IR::Type_Bits::get(8, false)));
+    structure->createDeparserInternal(IR::ID("MyDeparser"), packet, headers, {extra}, locals,
+                                      [](IR::BlockStatement *body) {
+                                          body->components.push_back(new IR::ExitStatement());
+                                          return body;
+                                      });
+    EXPECT_EQ(squeezed(toP4(structure->deparser)),
+              "control MyDeparser(packet_out pkt, in headers h, in metadata m) { bit<8> x; apply "
+              "{ pkt.emit(h.ethernet); exit; } }");
+    EXPECT_THROW(structure->createDeparserInternal(IR::ID("D"), packet, headers, {}, {}, nullptr),
+                 Util::CompilerBug);
+}
+
 }  // namespace
 }  // namespace P4::Test

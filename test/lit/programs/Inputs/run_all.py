@@ -93,12 +93,6 @@ for arch in ("pna", "v1model", "p4-14"):
         std = ["--std", "p4-14"] if arch == "p4-14" else []
         first = os.path.join(outdir, f"{arch}-{name}.pp1.p4")
         r = run([*std, "--pp", first, src])
-        # Until the converter writes P4_16, a P4_14 program ends quietly
-        # after its check.
-        if arch == "p4-14" and not os.path.exists(first):
-            if r.returncode != 0 or r.stderr:
-                failures.append(f"{tag}: status {r.returncode}\n{r.stderr}")
-            continue
         why = fault(arch, r)
         if why:
             failures.append(f"{tag}: {why}")
