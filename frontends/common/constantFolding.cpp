@@ -694,6 +694,8 @@ const IR::Node* DoConstantFolding::postorder(IR::Member* e) {
     const auto* orig = getOriginal<IR::Member>();
     const IR::Type* type = typeMap->getType(orig->expr, true);
     const IR::Type* memberType = typeMap->getType(orig, false);
+    // Typing stopped at an earlier error: nothing is known to fold.
+    if (type == nullptr) return e;
     if (const auto* stack = type->to<IR::Type_Array>()) {
         if (e->member.name == IR::Type_Array::arraySize)
             return new IR::Constant(stack->size->srcInfo, memberType,

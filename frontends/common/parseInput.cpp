@@ -21,11 +21,9 @@ const IR::P4Program *parseV1Program(FILE *in, std::string_view sourceFile, unsig
     const IR::V1Program *v1Program = V1::V1ParserDriver::parse(in, sourceFile, sourceLine);
     if (errorCount() > 0 || v1Program == nullptr) return nullptr;
     if (Log::Detail::verbosity > 0) std::cerr << "Converting to P4-16" << std::endl;
-    const IR::Node *result = v1Program->apply(converter);
+    // Applied as a node: the result is a P4_16 program, no V1Program.
+    const IR::Node *result = static_cast<const IR::Node *>(v1Program)->apply(converter);
     if (errorCount() > 0 || result == nullptr) return nullptr;
-    // Until the blocks are converted the road ends after the call graphs,
-    // with the checked P4_14 program.
-    if (result->is<IR::V1Program>()) return nullptr;
     if (!result->is<IR::P4Program>()) INTERNAL_BUG("Conversion returned %1%", result);
     return result->to<IR::P4Program>();
 }
@@ -65,8 +63,6 @@ const IR::P4Program *parseP4File(const ParserOptions &options) {
         error(ErrorType::ERR_OVERLIMIT, "%1% errors encountered, aborting compilation", count);
         return nullptr;
     }
-    // A P4_14 program parsed without errors has nowhere further to go yet.
-    if (result == nullptr && options.isv1()) return nullptr;
     if (result == nullptr) INTERNAL_BUG("Parsing failed, but we didn't report an error");
     return result;
 }

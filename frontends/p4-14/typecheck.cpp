@@ -609,6 +609,18 @@ class TypeCheck::MakeImplicitCastsExplicit : public Transform, public P4WriteCon
 
  public:
     MakeImplicitCastsExplicit() { setName("MakeImplicitCastsExplicit"); }
+    // An operand of an action call whose parameter the action writes is
+    // written too: a cast would make it no left-value.
+    bool boundToWrittenParameter() const {
+        const auto *parent = getContext();
+        if (parent == nullptr || program == nullptr) return false;
+        const auto *call = parent->node->to<IR::Primitive>();
+        if (call == nullptr) return false;
+        const auto *callee = firstNamed<IR::ActionFunction>(program, call->name);
+        int index = parent->child_index;
+        return callee != nullptr && index >= 0 &&
+               static_cast<size_t>(index) < callee->args.size() && callee->args.at(index)->write;
+    }
     profile_t init_apply(const IR::Node *root) override {
         program = programOf(root);
         return Transform::init_apply(root);
@@ -619,7 +631,7 @@ class TypeCheck::MakeImplicitCastsExplicit : public Transform, public P4WriteCon
     }
     const IR::Node *postorder(IR::Expression *e) override {
         visitAgain();
-        if (isWrite()) return e;
+        if (isWrite() || boundToWrittenParameter()) return e;
         const auto *t = inferTypeFromContext(getContext(), program);
         if (isUnknown(t) || t->is<IR::Type_InfInt>() || t == e->type) return e;
         const auto *original = getOriginal()->to<IR::Expression>();

@@ -1,6 +1,7 @@
 #include "frontends/p4/specializeAll.h"
 
 #include "frontends/common/constantFolding.h"
+#include "frontends/common/qzm_context.h"
 #include "frontends/p4/enumInstance.h"
 #include "frontends/p4/methodInstance.h"
 #include "frontends/p4/substituteParameters.h"
@@ -211,6 +212,9 @@ void FindSpecializations::postorder(const IR::Declaration_Instance* instance) {
 Visitor::profile_t Specialize::init_apply(const IR::Node* root) {
     auto result = Transform::init_apply(root);
     refMap.clear();
+    // A converted P4_14 program keeps its P4_14 positions, which say
+    // nothing of declaration order.
+    refMap.setIsV1(QZMContext::inputIsP4_14());
     ResolveReferences resolve(&refMap);
     root->apply(resolve);
     return result;

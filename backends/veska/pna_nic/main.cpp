@@ -91,8 +91,6 @@ int compile(int argc, char *const argv[]) {
         program = parseP4File(options);
         // "-E" and "-M" end here, by the preprocessor's status.
         if (options.preprocessOnly) return errorCount() > 0 ? 1 : 0;
-        // A P4_14 program ends after its parse until it can be converted.
-        if (options.isv1() && program == nullptr) return errorCount() > 0 ? 1 : 0;
         if (program == nullptr || errorCount() > 0) return 1;
 
         bool ok = guarded([&] {

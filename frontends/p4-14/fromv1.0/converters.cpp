@@ -418,9 +418,6 @@ Converter::Converter() {
     structure->conversionContext = createConversionContext();
     structure->conversionContext->clear();
     structure->populateOutputNames();
-    // The Rewriter joins right after the call graphs, in front of the fix-ups
-    // of the generated program, once the blocks are converted; until then the
-    // fix-ups find nothing to fix.
     addPasses({
         new DetectDuplicates(),
         new DoConstantFolding(nullptr, nullptr, true, nullptr),
@@ -431,9 +428,11 @@ Converter::Converter() {
         new FindRecirculated(structure),
         new ComputeCallGraph(structure),
         new ComputeTableCallGraph(structure),
+        new Rewriter(structure),
         new FixExtracts(structure),
         new FixMultiEntryPoint(structure),
         new MoveIntrinsicMetadata(structure),
+        new RemoveLengthAnnotations(),
     });
 }
 

@@ -1,21 +1,8 @@
 #ifndef FRONTENDS_P4_14_FROMV1_0_FIXUPSUPPORT_H_
 #define FRONTENDS_P4_14_FROMV1_0_FIXUPSUPPORT_H_
 
+#include "frontends/p4-14/fromv1.0/logAs.h"
 #include "ir/ir.h"
-#include "lib/log.h"
-
-/// The fix-up passes of the P4_14 conversion live in files of their own but
-/// log as part of the converters, where "-T converters" looks for them.
-#define CONVERTERS_LOG_FILE "frontends/p4-14/fromv1.0/converters.cpp"
-
-#define LOG_CONVERTERS(N, X)                                                                    \
-    ((::P4::Log::Detail::maximumLogLevel >= (N) &&                                              \
-      ::P4::Log::Detail::fileLogLevel(CONVERTERS_LOG_FILE) >= (N) &&                            \
-      (::P4::Log::Detail::enableLoggingGlobally || ::P4::Log::Detail::enableLoggingInContext))  \
-         ? static_cast<void>(::P4::Log::Detail::fileLogOutput(CONVERTERS_LOG_FILE)              \
-                             << ::P4::Log::Detail::OutputLogPrefix(CONVERTERS_LOG_FILE, N) << X \
-                             << ::P4::Log::Detail::clearPrefix << std::endl)                    \
-         : static_cast<void>(0))
 
 namespace P4::P4V1 {
 

@@ -45,6 +45,14 @@ IR::MethodCallStatement *callStatement(Util::SourceInfo srcInfo, const IR::Expre
         srcInfo, new IR::MethodCallExpression(srcInfo, method, new IR::Vector<IR::Type>(), args));
 }
 
+/// The type to cast to or declare with that `expression` has. The type
+/// check leaves an action parameter it cannot type unknown, and the action
+/// declares it bit<8>; a cast to the unknown type would be no cast at all.
+const IR::Type *castableType(const IR::Expression *expression) {
+    if (expression->type->is<IR::Type_Unknown>()) return IR::Type_Bits::get(8);
+    return expression->type;
+}
+
 /// Whether the value read is a field declared saturating. The type check
 /// casts a field to its place's type even when that is a type of the same
 /// width and signedness; such a cast still reads the field.
@@ -136,7 +144,7 @@ const IR::Statement *twoSources(const IR::Primitive *primitive,
     bool saturating = logName != nullptr && (readsSaturatedField(dst) || readsSaturatedField(a) ||
                                              readsSaturatedField(b));
     if (!ProgramStructure::sameBitsType(primitive, a->type, b->type))
-        b = new IR::Cast(b->srcInfo, a->type, b);
+        b = new IR::Cast(b->srcInfo, castableType(a), b);
     const auto *value = combine(primitive->srcInfo, a, b, saturating);
     if (logName != nullptr)
         STRUCTURE_LOG3(logName << ": isSaturated " << saturating << ", op: " << value);
@@ -404,23 +412,24 @@ CONVERT_PRIMITIVE(modify_field_from_rng) {
     ExpressionConverter conv(structure);
     const auto *dst = conv.convert(primitive->operands.at(0));
     const auto *width = conv.convert(primitive->operands.at(1));
+    const auto *type = castableType(dst);
     auto *block = new IR::BlockStatement();
     const IR::Expression *target = dst;
     const IR::Expression *mask = nullptr;
     if (operands == 3) {
         mask = conv.convert(primitive->operands.at(2));
         cstring name = structure->makeUniqueName("tmp"_cs);
-        block->push_back(new IR::Declaration_Variable(IR::ID(name), dst->type));
-        target = new IR::PathExpression(dst->type, new IR::Path(IR::ID(name)));
+        block->push_back(new IR::Declaration_Variable(IR::ID(name), type));
+        target = new IR::PathExpression(type, new IR::Path(IR::ID(name)));
     }
     auto widthPosition = primitive->operands.at(1)->srcInfo;
     auto *one = new IR::Constant(widthPosition, big_int(1));
     auto *high = new IR::Cast(
-        widthPosition, dst->type,
+        widthPosition, type,
         new IR::Sub(new IR::Shl(one, width), new IR::Constant(widthPosition, big_int(1))));
     auto *args = new IR::Vector<IR::Argument>();
     args->push_back(new IR::Argument(target));
-    args->push_back(new IR::Argument(new IR::Constant(widthPosition, dst->type, 0, 10)));
+    args->push_back(new IR::Argument(new IR::Constant(widthPosition, type, 0, 10)));
     args->push_back(new IR::Argument(high));
     block->push_back(callStatement(
         primitive->srcInfo, new IR::PathExpression(IR::ID(structure->v1model.random.name)), args));
@@ -440,7 +449,8 @@ CONVERT_PRIMITIVE(modify_field_rng_uniform) {
     auto bound = [&](size_t index) {
         const auto *written = primitive->operands.at(index);
         const auto *value = conv.convert(written);
-        if (value->type != dst->type) value = new IR::Cast(written->srcInfo, dst->type, value);
+        if (value->type != dst->type)
+            value = new IR::Cast(written->srcInfo, castableType(dst), value);
         return value;
     };
     const auto *low = bound(1);

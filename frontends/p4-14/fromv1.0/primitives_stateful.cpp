@@ -2,8 +2,8 @@
 // count, execute_meter, register_read and register_write become method
 // calls on the v1model instances, the index cast to the object's index type.
 
-#include "frontends/p4-14/fromv1.0/primitiveConverter.h"
 #include "frontends/p4-14/fromv1.0/expressionConverter.h"
+#include "frontends/p4-14/fromv1.0/primitiveConverter.h"
 #include "frontends/p4-14/fromv1.0/programStructure.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"

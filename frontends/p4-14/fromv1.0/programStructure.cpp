@@ -406,6 +406,7 @@ void ProgramStructure::createDeparserInternal(
     IR::ID name, const IR::Parameter *packetParam, const IR::Parameter *headersParam,
     std::vector<const IR::Parameter *> extraParams, IR::IndexedVector<IR::Declaration> extraLocals,
     std::function<IR::BlockStatement *(IR::BlockStatement *)> bodyEditor) {
+    INTERNAL_CHECK(static_cast<bool>(bodyEditor), "Null bodyEditor");
     HeaderRepresentation representation(paramReference(headersParam));
     CallGraph<const IR::Expression *> headerOrder("headerOrder"_cs);
     auto edge = [&](const IR::Expression *from, const IR::Expression *to) {

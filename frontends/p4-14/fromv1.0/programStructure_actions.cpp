@@ -83,7 +83,9 @@ const IR::AssignmentStatement *ProgramStructure::assign(Util::SourceInfo srcInfo
                                                         const IR::Expression *right,
                                                         const IR::Type *type) {
     const IR::Expression *value = right;
-    if (type != nullptr && type != right->type) {
+    // No cast to a type the P4_14 type check could not infer: the front end
+    // reports the mismatch at the user's source.
+    if (type != nullptr && type != right->type && !type->is<IR::Type_Unknown>()) {
         const auto *from = right->type ? right->type->to<IR::Type_Bits>() : nullptr;
         const auto *to = type->to<IR::Type_Bits>();
         // P4_16 changes width and signedness in separate casts.
@@ -117,8 +119,9 @@ const IR::AssignmentStatement *ProgramStructure::sliceAssign(const IR::Primitive
         }
     }
     const auto *type = left->type;
-    if (!sameBitsType(primitive, mask->type, type)) mask = new IR::Cast(type, mask);
-    if (!sameBitsType(primitive, right->type, type)) right = new IR::Cast(type, right);
+    bool castable = type != nullptr && !type->is<IR::Type_Unknown>();
+    if (!sameBitsType(primitive, mask->type, type) && castable) mask = new IR::Cast(type, mask);
+    if (!sameBitsType(primitive, right->type, type) && castable) right = new IR::Cast(type, right);
     auto *kept = new IR::BAnd(left->srcInfo, left, new IR::Cmpl(mask));
     auto *taken = new IR::BAnd(right->srcInfo, right, mask);
     auto *value = new IR::BOr(mask->srcInfo, kept, taken);

@@ -93,8 +93,10 @@ void ProgramStructure::tablesReferred(const IR::V1Control *control,
 const IR::Vector<IR::Argument> *ProgramStructure::createApplyArguments(cstring) {
     auto *args = new IR::Vector<IR::Argument>();
     args->push_back(new IR::Argument(conversionContext->headersRef->clone()->to<IR::Expression>()));
-    args->push_back(new IR::Argument(conversionContext->metadataRef->clone()->to<IR::Expression>()));
-    args->push_back(new IR::Argument(conversionContext->standardMetadataRef->clone()->to<IR::Expression>()));
+    args->push_back(
+        new IR::Argument(conversionContext->metadataRef->clone()->to<IR::Expression>()));
+    args->push_back(
+        new IR::Argument(conversionContext->standardMetadataRef->clone()->to<IR::Expression>()));
     return args;
 }
 
@@ -140,8 +142,7 @@ const IR::P4Control *ProgramStructure::convertControl(const IR::V1Control *contr
     (void)calledActions.sort(actionNames, sortedActions);
 
     auto isControlTable = [&](const IR::V1Table *table) {
-        return std::find(controlTables.begin(), controlTables.end(), table) !=
-               controlTables.end();
+        return std::find(controlTables.begin(), controlTables.end(), table) != controlTables.end();
     };
 
     std::set<cstring> countersToDeclare;
@@ -149,8 +150,8 @@ const IR::P4Control *ProgramStructure::convertControl(const IR::V1Control *contr
 
     // The table of a direct counter or meter when this control applies it;
     // false when the object's table is missing, reported.
-    auto directTable = [&](const IR::Stateful *object, int noTableCode,
-                           const char *noTable, const IR::V1Table *&table) {
+    auto directTable = [&](const IR::Stateful *object, int noTableCode, const char *noTable,
+                           const IR::V1Table *&table) {
         table = nullptr;
         if (object->table.name.isNullOrEmpty()) {
             error(noTableCode, noTable, object);
@@ -191,8 +192,7 @@ const IR::P4Control *ProgramStructure::convertControl(const IR::V1Control *contr
     for (const auto &[meterName, meter] : meters.byName) {
         if (!meter->direct) continue;
         const IR::V1Table *table = nullptr;
-        if (!directTable(meter, ErrorType::ERR_NOT_FOUND, "%1%: Direct meter with no table",
-                         table))
+        if (!directTable(meter, ErrorType::ERR_NOT_FOUND, "%1%: Direct meter with no table", table))
             return nullptr;
         if (table == nullptr) continue;
         if (const auto *declaration = convertDirectMeter(meter, meters.get(meter))) {
@@ -208,7 +208,8 @@ const IR::P4Control *ProgramStructure::convertControl(const IR::V1Control *contr
     addCallees(calledMeters, sortedActions, metersToDeclare);
     addCallees(calledRegisters, sortedActions, registersToDeclare);
     addCallees(calledExterns, sortedActions, externsToDeclare);
-    addCallees(calledRegisters, std::vector<cstring>(externsToDeclare.begin(), externsToDeclare.end()),
+    addCallees(calledRegisters,
+               std::vector<cstring>(externsToDeclare.begin(), externsToDeclare.end()),
                registersToDeclare);
 
     for (cstring meterName : metersToDeclare) {
@@ -239,12 +240,34 @@ const IR::P4Control *ProgramStructure::convertControl(const IR::V1Control *contr
             locals.push_back(declaration);
     }
 
+    // A table with a direct counter or meter lists its own copies of its
+    // actions; an original that nothing else names would only be reported
+    // as unused, so it is left out.
+    std::set<cstring> referenced;
+    for (const auto *table : controlTables) {
+        bool specialising = directCounters.count(table->name.name) != 0 ||
+                            directMeters.count(table->name.name) != 0;
+        const auto *profile = table->action_profile.name.isNullOrEmpty()
+                                  ? nullptr
+                                  : actionProfiles.get(table->action_profile.name);
+        const auto &references = profile != nullptr ? profile->actions : table->actions;
+        bool defaultListed = false;
+        for (const auto &reference : references) {
+            if (!specialising) referenced.insert(reference.name);
+            defaultListed |= reference.name == table->default_action.name;
+        }
+        if (!table->default_action.name.isNullOrEmpty() && (!specialising || !defaultListed))
+            referenced.insert(table->default_action.name);
+    }
+    addCallees(calledActions, sortedActions, referenced);
+
     for (cstring actionName : sortedActions) {
         const auto *action = actions.get(actionName);
         if (action == nullptr) {
             error(ErrorType::ERR_NOT_FOUND, "Cannot locate action %1%", actionName);
             return nullptr;
         }
+        if (referenced.count(actionName) == 0) continue;
         if (const auto *converted = convertAction(action, actions.get(action), nullptr, cstring()))
             locals.push_back(converted);
     }
@@ -265,9 +288,9 @@ const IR::P4Control *ProgramStructure::convertControl(const IR::V1Control *contr
             const auto *calleeControl = controls.get(callee);
             INTERNAL_CHECK_NULL(calleeControl);
             auto *calleeType = new IR::Type_Name(new IR::Path(IR::ID(controls.get(calleeControl))));
-            locals.push_back(new IR::Declaration_Instance(IR::ID(instanceName),
-                                                          addGlobalNameAnnotation(callee),
-                                                          calleeType, new IR::Vector<IR::Argument>()));
+            locals.push_back(
+                new IR::Declaration_Instance(IR::ID(instanceName), addGlobalNameAnnotation(callee),
+                                             calleeType, new IR::Vector<IR::Argument>()));
         }
     }
 
@@ -323,13 +346,14 @@ const IR::P4Table *ProgramStructure::convertTable(const IR::V1Table *table, cstr
     if (!table->default_action.name.isNullOrEmpty() &&
         actionList->actionList.getDeclaration(defaultName) == nullptr) {
         IR::Vector<IR::Annotation> defaultOnly;
-        defaultOnly.push_back(new IR::Annotation(Util::SourceInfo(), IR::ID(IR::Annotation::defaultOnlyAnnotation),
+        defaultOnly.push_back(new IR::Annotation(Util::SourceInfo(),
+                                                 IR::ID(IR::Annotation::defaultOnlyAnnotation),
                                                  IR::Vector<IR::AnnotationToken>()));
         actionList->actionList.push_back(new IR::ActionListElement(
             defaultOnly, new IR::PathExpression(new IR::Path(IR::ID(defaultName)))));
     }
-    properties.push_back(new IR::Property(IR::ID(IR::TableProperties::actionsPropertyName),
-                                          actionList, false));
+    properties.push_back(
+        new IR::Property(IR::ID(IR::TableProperties::actionsPropertyName), actionList, false));
 
     if (table->reads != nullptr) {
         ExpressionConverter converter(this);
@@ -351,8 +375,7 @@ const IR::P4Table *ProgramStructure::convertTable(const IR::V1Table *table, cstr
                         IR::Annotations::maybeAddNameAnnotation(annotations, named->toString());
             }
             const auto *expression = converter.convert(field);
-            auto *matchKind =
-                new IR::PathExpression(new IR::Path(IR::ID(matchType.srcInfo, kind)));
+            auto *matchKind = new IR::PathExpression(new IR::Path(IR::ID(matchType.srcInfo, kind)));
             key->keyElements.push_back(new IR::KeyElement(expression, matchKind, annotations));
         }
         if (selector != nullptr) {
@@ -386,16 +409,17 @@ const IR::P4Table *ProgramStructure::convertTable(const IR::V1Table *table, cstr
     if (!table->default_action.name.isNullOrEmpty()) {
         auto *args = new IR::Vector<IR::Argument>();
         if (table->default_action_args != nullptr) {
-            for (const auto *arg : *table->default_action_args) args->push_back(new IR::Argument(arg));
+            for (const auto *arg : *table->default_action_args)
+                args->push_back(new IR::Argument(arg));
         } else if (const auto *action = actions.get(table->default_action.name)) {
             for (const auto *param : action->args)
                 args->push_back(new IR::Argument(param->srcInfo, param->name, new IR::Constant(0)));
         }
         auto *call = new IR::MethodCallExpression(
             new IR::PathExpression(new IR::Path(IR::ID(defaultName))), args);
-        properties.push_back(new IR::Property(IR::ID(IR::TableProperties::defaultActionPropertyName),
-                                              new IR::ExpressionValue(call),
-                                              table->default_action_is_const));
+        properties.push_back(
+            new IR::Property(IR::ID(IR::TableProperties::defaultActionPropertyName),
+                             new IR::ExpressionValue(call), table->default_action_is_const));
     }
 
     auto namedProperty = [&](cstring propertyName, cstring objectName) {
@@ -405,7 +429,8 @@ const IR::P4Table *ProgramStructure::convertTable(const IR::V1Table *table, cstr
             false));
     };
     if (profile != nullptr)
-        namedProperty(v1model.tableAttributes.tableImplementation.name, actionProfiles.get(profile));
+        namedProperty(v1model.tableAttributes.tableImplementation.name,
+                      actionProfiles.get(profile));
     if (!directCounter.isNullOrEmpty()) {
         const auto *counter = counters.get(directCounter);
         INTERNAL_CHECK_NULL(counter);

@@ -7,11 +7,11 @@
 
 #include "frontends/p4-14/fromv1.0/converters.h"
 #include "frontends/p4-14/fromv1.0/expressionConverter.h"
+#include "frontends/p4-14/fromv1.0/logAs.h"
 #include "frontends/p4-14/fromv1.0/programStructure.h"
 #include "ir/annotations.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
-#include "lib/log.h"
 
 namespace P4::P4V1 {
 
@@ -178,7 +178,7 @@ const IR::P4Control *createChecksumControl(ProgramStructure *structure,
     auto *type = new IR::Type_Control(IR::ID(kind.model.name), params);
     auto *body = new IR::BlockStatement();
     for (const auto *calculated : structure->calculatedFields) {
-        LOG3("Converting " << calculated);
+        LOG_PROGRAM_STRUCTURE(3, "Converting " << calculated);
         const auto *checksum = converter.convert(calculated->field);
         for (const auto &spec : calculated->specs) {
             if (spec.update != kind.update) continue;
@@ -207,10 +207,14 @@ const IR::P4Control *createChecksumControl(ProgramStructure *structure,
                 new IR::PathExpression(IR::ID(function.name)),
                 {condition, data, checksum, algorithm});
             if (kind.update) {
+                // The mark names its call by the call's text: a generic call
+                // inside an annotation never has its type variables bound,
+                // and the front end's later passes refuse it.
                 const auto &names = flc->algorithm->names;
                 if (names.at(0).name == "csum16_udp")
-                    body->annotations.push_back(
-                        new IR::Annotation(IR::ID("zeros_as_ones"), {call}, false));
+                    body->annotations.push_back(new IR::Annotation(
+                        IR::ID("zeros_as_ones"), {new IR::StringLiteral(call->toString())},
+                        false));
                 auto rewrite = [&](const IR::Vector<IR::Annotation> &annotations) {
                     for (const auto *annotation : annotations) {
                         const auto *exprs =
@@ -232,7 +236,7 @@ const IR::P4Control *createChecksumControl(ProgramStructure *structure,
                     body->annotations.push_back(annotation);
             }
             body->components.push_back(new IR::MethodCallStatement(call));
-            LOG3("Converted " << flc);
+            LOG_PROGRAM_STRUCTURE(3, "Converted " << flc);
         }
     }
     auto *control = new IR::P4Control(IR::ID(kind.model.name), type,

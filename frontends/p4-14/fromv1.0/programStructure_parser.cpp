@@ -8,11 +8,11 @@
 
 #include "frontends/p4-14/fromv1.0/converters.h"
 #include "frontends/p4-14/fromv1.0/expressionConverter.h"
+#include "frontends/p4-14/fromv1.0/logAs.h"
 #include "frontends/p4-14/fromv1.0/programStructure.h"
 #include "lib/big_int.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
-#include "lib/log.h"
 
 namespace P4::P4V1 {
 
@@ -258,7 +258,7 @@ const IR::StatOrDecl *ProgramStructure::convertParserStatement(const IR::Express
         auto *args = new IR::Vector<IR::Argument>();
         args->push_back(new IR::Argument(dest));
         auto *call = new IR::MethodCallExpression(primitive->srcInfo, method, args);
-        LOG3("Inserted extract " << dbp(call) << " " << dbp(finalType));
+        LOG_PROGRAM_STRUCTURE(3, "Inserted extract " << dbp(call) << " " << dbp(finalType));
         extractsSynthesized.emplace(call, finalType);
         return new IR::MethodCallStatement(primitive->srcInfo, call);
     }

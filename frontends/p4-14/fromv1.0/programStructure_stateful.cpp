@@ -2,7 +2,6 @@
 // profiles become action_profile or action_selector instances, and P4_14
 // extern types become P4_16 extern types.
 
-#include "frontends/p4-14/fromv1.0/converters.h"
 #include "frontends/p4-14/fromv1.0/expressionConverter.h"
 #include "frontends/p4-14/fromv1.0/primitiveConverter.h"
 #include "frontends/p4-14/fromv1.0/programStructure.h"

@@ -1,6 +1,5 @@
 #include "frontends/p4-14/fromv1.0/statementConverter.h"
 
-
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/ordered_map.h"
@@ -157,8 +156,8 @@ const IR::Node *StatementConverter::preorder(IR::Primitive *primitive) {
                                             new IR::Path(IR::ID(primitive->srcInfo, instanceName)));
     auto *method = new IR::Member(primitive->srcInfo, instance, applyMethod);
     const auto *args = structure->createApplyArguments(control->name.name);
-    auto *call = new IR::MethodCallExpression(primitive->srcInfo, method,
-                                              new IR::Vector<IR::Type>(), args);
+    auto *call =
+        new IR::MethodCallExpression(primitive->srcInfo, method, new IR::Vector<IR::Type>(), args);
     return new IR::MethodCallStatement(primitive->srcInfo, call);
 }
 

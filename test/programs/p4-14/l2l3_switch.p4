@@ -210,7 +210,7 @@ action_selector ecmp_selector {
 action_profile ecmp_profile {
     actions {
         set_nexthop;
-        drop_packet;
+        route_drop;
     }
     size : 1024;
     dynamic_action_selection : ecmp_selector;
@@ -218,6 +218,27 @@ action_profile ecmp_profile {
 
 action no_action() {
     no_op();
+}
+
+action keep_vlan() {
+    no_op();
+}
+
+action l2_skip() {
+    no_op();
+}
+
+action l3_skip() {
+    no_op();
+}
+
+action drop_unknown() {
+    drop();
+}
+
+action route_drop() {
+    add_to_field(meta.drop_count, 1);
+    drop();
 }
 
 action drop_packet() {
@@ -317,7 +338,7 @@ table bd_map {
         meta.bd : exact;
     }
     actions {
-        no_action;
+        keep_vlan;
         strip_vlan;
     }
     size : 4096;
@@ -329,7 +350,7 @@ table smac {
         ethernet.srcAddr : exact;
     }
     actions {
-        no_action;
+        l2_skip;
         learn_mac;
     }
     size : 8192;
@@ -343,7 +364,7 @@ table dmac {
     actions {
         forward;
         flood;
-        drop_packet;
+        drop_unknown;
     }
     size : 8192;
 }
@@ -371,7 +392,7 @@ table flow_track {
     }
     actions {
         track_flow;
-        no_action;
+        l3_skip;
     }
     size : 1024;
 }
@@ -383,7 +404,7 @@ table sampler {
     actions {
         mirror_sample;
         send_again;
-        no_action;
+        l2_skip;
     }
     size : 16;
 }

@@ -90,6 +90,10 @@ action _drop() {
     drop();
 }
 
+action drop_nexthop() {
+    drop();
+}
+
 action set_nhop_index(index) {
     modify_field(routing_metadata.nhop_index, index);
     add_to_field(ipv4.ttl, -1);
@@ -118,7 +122,7 @@ table nexthop {
     }
     actions {
         set_nhop;
-        _drop;
+        drop_nexthop;
     }
     size : 512;
 }

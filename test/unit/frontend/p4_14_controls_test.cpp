@@ -1,15 +1,18 @@
 // P4_14 control functions and tables as P4_16 controls: call order, local
 // instances, table applications and table properties.
 
+#include <gtest/gtest.h>
+
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "frontends/common/constantFolding.h"
 #include "frontends/p4-14/fromv1.0/converters.h"
+#include "frontends/p4-14/fromv1.0/expressionConverter.h"
 #include "frontends/p4-14/fromv1.0/programStructure.h"
 #include "frontends/p4-14/fromv1.0/statementConverter.h"
+#include "frontends/p4-14/typecheck.h"
 #include "frontends/p4/toP4/toP4.h"
 #include "frontends/parsers/p4-14/parserDriver.h"
 #include "lib/compile_context.h"
@@ -29,9 +32,6 @@ class ControlsOnly : public P4V1::ProgramStructure {
     }
 
  public:
-    const IR::P4Program *create(Util::SourceInfo source) override {
-        return new IR::P4Program(source, IR::Vector<IR::Node>());
-    }
     const IR::P4Action *convertAction(const IR::ActionFunction *action, cstring newName,
                                       const IR::Meter *meter, cstring counter) override {
         auto *body = new IR::BlockStatement();
@@ -52,8 +52,7 @@ class ControlsOnly : public P4V1::ProgramStructure {
                                                        cstring newName) override {
         return instance(newName, "direct_meter");
     }
-    const IR::Declaration_Instance *convert(const IR::CounterOrMeter *,
-                                            cstring newName) override {
+    const IR::Declaration_Instance *convert(const IR::CounterOrMeter *, cstring newName) override {
         return instance(newName, "counter");
     }
     const IR::Declaration_Instance *convertActionProfile(const IR::ActionProfile *,
@@ -79,18 +78,27 @@ struct Controls {
     unsigned errors() { return context.errorReporter().getErrorCount(); }
 
     explicit Controls(const std::string &source) {
-        auto *saved = P4V1::Converter::createProgramStructure;
-        P4V1::Converter::createProgramStructure = []() -> P4V1::ProgramStructure * {
-            return new ControlsOnly();
-        };
-        P4V1::Converter converter;
-        P4V1::Converter::createProgramStructure = saved;
-        structure = converter.structure;
+        // The checks and call graphs the controls need, without the rest of
+        // the conversion.
+        structure = new ControlsOnly();
+        structure->conversionContext = new P4V1::ConversionContext();
+        structure->populateOutputNames();
+        PassManager passes({
+            new P4V1::DetectDuplicates(),
+            new DoConstantFolding(nullptr, nullptr, true, nullptr),
+            new CheckHeaderTypes(),
+            new P4V1::AdjustLengths(),
+            new TypeCheck(),
+            new P4V1::DiscoverStructure(structure),
+            new P4V1::FindRecirculated(structure),
+            new P4V1::ComputeCallGraph(structure),
+            new P4V1::ComputeTableCallGraph(structure),
+        });
         std::istringstream in(source);
         const auto *program = V1::V1ParserDriver::parse(in, "t.p4", 1);
         EXPECT_NE(program, nullptr);
         if (program == nullptr) return;
-        program->apply(converter);
+        program->apply(passes);
         if (errors() != 0) return;
         structure->createControls();
         for (const auto *declaration : *structure->declarations) {
@@ -190,7 +198,8 @@ TEST(P4_14Controls, TableApplications) {
         {"apply(t);", "apply { t.apply(); }"},
         {"apply(t) { }", "apply { t.apply(); }"},
         {"apply(t) { hit { apply(u); } }", "apply { if (t.apply().hit) { u.apply(); } }"},
-        {"apply(t) { miss { apply(u); } }", "apply { if (t.apply().hit) { ; } else { u.apply(); } }"},
+        {"apply(t) { miss { apply(u); } }",
+         "apply { if (t.apply().hit) { ; } else { u.apply(); } }"},
         {"apply(t) { miss { apply(u); } hit { } }",
          "apply { if (t.apply().hit) { } else { u.apply(); } }"},
         {"apply(t) { a1 { apply(u); } default { } }",
@@ -215,7 +224,8 @@ TEST(P4_14Controls, TableApplications) {
 action a4() { no_op(); }
 table t { actions { a1; a2; a3; a4; } }
 table u { actions { a1; } }
-control ingress { )" + test.statement + " }\n");
+control ingress { )" +
+                   test.statement + " }\n");
         ASSERT_EQ(c.errors(), 0u) << test.statement;
         EXPECT_EQ(ingressBody(c), test.body) << test.statement;
     }
@@ -247,8 +257,8 @@ control ingress { apply(tb); apply(ta); }
     ASSERT_EQ(c.errors(), 0u);
     std::string control = c.control("ingress");
     // Actions in the order the tables (by name) list them, callees first.
-    std::vector<std::string> order = {"action a2()", "action a1()", "action a3()",
-                                      "action both()", "table ta", "table tb"};
+    std::vector<std::string> order = {"action a2()",   "action a1()", "action a3()",
+                                      "action both()", "table ta",    "table tb"};
     size_t at = 0;
     for (const auto &item : order) {
         auto found = control.find(item, at);
@@ -321,6 +331,29 @@ control egress { apply(e); }
               std::string::npos)
         << ingress;
     EXPECT_NE(c.control("egress").find("direct_counter() elsewhere;"), std::string::npos) << c.text;
+    // Only the copies are named by the tables: no unused originals.
+    EXPECT_EQ(ingress.find("action a1()"), std::string::npos) << ingress;
+    EXPECT_EQ(ingress.find("action a2()"), std::string::npos) << ingress;
+}
+
+TEST(P4_14Tables, OriginalsStayWhereSomethingElseNamesThem) {
+    Controls c(std::string(kPrologue) + R"(
+action both() { a3(); }
+counter cnt { type : packets; direct : t; }
+table t { actions { a1; both; } default_action : a2; }
+table plain { actions { a1; } }
+control ingress { apply(t); apply(plain); }
+)");
+    ASSERT_EQ(c.errors(), 0u);
+    std::string ingress = c.control("ingress");
+    // a1 for the plain table, a2 as the counted table's default only, a3
+    // called by both's copy; both itself only as a copy.
+    for (const char *kept : {"action a1()", "action a2(", "action a3()", "action both_0()"})
+        EXPECT_NE(ingress.find(kept), std::string::npos) << kept << " in " << ingress;
+    EXPECT_EQ(ingress.find("action both()"), std::string::npos) << ingress;
+    EXPECT_NE(ingress.find("actions = { a1_0; both_0; @defaultonly a2; } default_action = a2("),
+              std::string::npos)
+        << ingress;
 }
 
 TEST(P4_14Tables, ProfilesSupplyActionsAndSelectorKeys) {
@@ -371,10 +404,11 @@ TEST(P4_14StatementConverter, NamedConditionsConvertAsPlainOnes) {
     BaseCompileContext context;
     AutoCompileContext guard(&context);
     P4V1::ProgramStructure structure;
-    auto *condition = new IR::If(new IR::BoolLiteral(true), new IR::Vector<IR::Expression>(),
-                                 nullptr);
+    auto *condition =
+        new IR::If(new IR::BoolLiteral(true), new IR::Vector<IR::Expression>(), nullptr);
     const IR::Expression *named = new IR::NamedCond(*condition);
-    for (const IR::Expression *statement : {static_cast<const IR::Expression *>(condition), named}) {
+    for (const IR::Expression *statement :
+         {static_cast<const IR::Expression *>(condition), named}) {
         IR::Vector<IR::Expression> body;
         body.push_back(statement);
         std::map<cstring, cstring> renames;
@@ -393,13 +427,13 @@ TEST(P4_14StatementConverter, ACalledControlNeedsItsInstance) {
     BaseCompileContext context;
     AutoCompileContext guard(&context);
     P4V1::ProgramStructure structure;
-    auto *control = new IR::V1Control(Util::SourceInfo(), IR::ID("c"), new IR::Vector<IR::Expression>());
+    auto *control =
+        new IR::V1Control(Util::SourceInfo(), IR::ID("c"), new IR::Vector<IR::Expression>());
     structure.controls.emplace(control);
     IR::Vector<IR::Expression> body;
     body.push_back(new IR::Primitive("c"_cs, new IR::Vector<IR::Expression>()));
     std::map<cstring, cstring> renames;
-    EXPECT_THROW(P4V1::StatementConverter(&structure, &renames).convert(&body),
-                 Util::CompilerBug);
+    EXPECT_THROW(P4V1::StatementConverter(&structure, &renames).convert(&body), Util::CompilerBug);
     EXPECT_THROW(P4V1::StatementConverter(&structure, nullptr).convert(&body), Util::CompilerBug);
 }
 

@@ -13,8 +13,15 @@
 
 namespace P4::Test {
 
-/// A P4_14 program parsed and run through the converter's passes, in a
-/// compile context of its own.
+/// Leaves of the converter the passes that check the program and fill its
+/// structure, so that a test runs the structure's builders itself.
+inline void stopBeforeBuilding(P4V1::Converter &converter) {
+    converter.removePasses({"Rewriter"_cs, "FixExtracts"_cs, "FixMultiEntryPoint"_cs,
+                            "MoveIntrinsicMetadata"_cs, "P4::RemoveLengthAnnotations"_cs});
+}
+
+/// A P4_14 program parsed and run through the converter's passes that fill
+/// its structure, in a compile context of its own.
 struct ConvertedP4_14 {
     BaseCompileContext context;
     AutoCompileContext guard{&context};
@@ -30,6 +37,7 @@ struct ConvertedP4_14 {
         EXPECT_NE(program, nullptr);
         if (program == nullptr) return;
         parsed = true;
+        stopBeforeBuilding(converter);
         program->apply(converter);
     }
 };

@@ -13,6 +13,7 @@
 #include "frontends/p4-14/fromv1.0/programStructure.h"
 #include "lib/compile_context.h"
 #include "lib/error.h"
+#include "lib/log.h"
 #include "test/unit/frontend/p4_14_parsed.h"
 #include "test/unit/frontend/program_builder.h"
 
@@ -351,8 +352,12 @@ TEST(P4_14Checksums, AnnotationsOfTheBodies) {
     ASSERT_EQ(updates.size(), 2u);
     const auto *mark = update->body->annotations.at(0);
     const auto &marked = std::get<IR::Vector<IR::Expression>>(mark->body);
+    // The mark names its call by text: a generic call in an annotation would
+    // never have its type variables bound.
     ASSERT_EQ(marked.size(), 1u);
-    EXPECT_EQ(marked.at(0), updates.at(0)->to<IR::MethodCallStatement>()->methodCall);
+    ASSERT_TRUE(marked.at(0)->is<IR::StringLiteral>());
+    EXPECT_EQ(marked.at(0)->to<IR::StringLiteral>()->value,
+              updates.at(0)->to<IR::MethodCallStatement>()->methodCall->toString());
     const auto &calc = std::get<IR::Vector<IR::Expression>>(update->body->annotations.at(5)->body);
     ASSERT_EQ(calc.size(), 2u);
     EXPECT_TRUE(calc.at(0)->is<IR::Constant>());
@@ -438,8 +443,8 @@ TEST(P4_14ChecksumControls, FromCalculatedFields) {
               "}\n");
     EXPECT_EQ(Parsed::print(parsed.structure.updateChecksums),
               "control computeChecksum(inout headers hdr, inout metadata meta) {\n"
-              "    apply @zeros_as_ones(update_checksum_with_payload(true, { hdr.ipv4.ihl, "
-              "hdr.ipv4.ttl, hdr.ipv4.src, hdr.udp.port }, hdr.udp.csum, HashAlgorithm.csum16)) "
+              "    apply @zeros_as_ones(\"update_checksum_with_payload(true, { hdr.ipv4.ihl, "
+              "hdr.ipv4.ttl, hdr.ipv4.src, hdr.udp.port }, hdr.udp.csum, HashAlgorithm.csum16)\") "
               "@calculated_field_update_location(\"egress\", \"update_checksum_with_payload(true, "
               "{ hdr.ipv4.ihl, hdr.ipv4.ttl, hdr.ipv4.src, hdr.udp.port }, hdr.udp.csum, "
               "HashAlgorithm.csum16)\") {\n"
@@ -449,6 +454,24 @@ TEST(P4_14ChecksumControls, FromCalculatedFields) {
               "hdr.ipv4.src, hdr.udp.port }, hdr.udp.csum, HashAlgorithm.csum16);\n"
               "    }\n"
               "}\n");
+}
+
+TEST(P4_14ChecksumControls, LogUnderTheProgramStructure) {
+    Parsed parsed(checksumProgram);
+    bool saved = Log::Detail::enableLoggingGlobally;
+    Log::Detail::enableLoggingGlobally = true;
+    Log::addDebugSpec("programStructure:3");
+    std::ostringstream captured;
+    auto *old = std::clog.rdbuf(captured.rdbuf());
+    parsed.structure.createChecksumVerifications();
+    std::clog.rdbuf(old);
+    Log::addDebugSpec("programStructure:0");
+    Log::Detail::enableLoggingGlobally = saved;
+    EXPECT_NE(captured.str().find("Converting calculated_field"), std::string::npos)
+        << captured.str();
+    EXPECT_NE(captured.str().find("Converted field_list_calculation ipv4_csum"),
+              std::string::npos)
+        << captured.str();
 }
 
 }  // namespace

@@ -160,6 +160,21 @@ parser p(inout standard_metadata_t standard_metadata) {
     EXPECT_EQ(f.structure.makeUniqueName("InstanceType"_cs), "InstanceType_1");
 }
 
+TEST(P4_14FixMultiEntryPoint, TheConverterTakesItsNamesFirst) {
+    ConvertedP4_14 c(R"(
+header_type h_t { fields { t : 8; } }
+header h_t h;
+parser start { extract(h); return InstanceType_0; }
+control InstanceType_0 { }
+)");
+    ASSERT_EQ(c.errors(), 0u);
+    auto *structure = c.converter.structure;
+    // Made before the program was seen, so a control of that name gets another.
+    EXPECT_EQ(structure->controls.get(structure->controls.get("InstanceType_0"_cs)),
+              "InstanceType_0_0");
+    EXPECT_EQ(structure->makeUniqueName("start_0"_cs), "start_0_0");
+}
+
 TEST(P4_14FixMultiEntryPoint, WithoutEntryStatesNothingChanges) {
     std::string parser = R"(
 parser p(inout standard_metadata_t standard_metadata) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <sstream>
 #include <string>
 
+#include "lib/log.h"
 #include "test/unit/frontend/p4_14_conversion.h"
 
 namespace P4::Test {
@@ -135,33 +138,56 @@ TEST(P4_14Parser, ProblemsOfTheProgramAreErrors) {
         const char *functions;
         unsigned errors;
         bool declared;
+        const char *message;
     };
     const Case cases[] = {
         // No parser at all: an empty parser, and no way to ingress.
-        {"", 2, true},
-        {"parser start { return nowhere; }", 1, false},
+        {"", 2, true, "No transition from a parser to ingress pipeline found"},
+        {"parser start { return nowhere; }", 1, false, "nowhere: unknown state"},
         // A function that does not say where to go on.
-        {"parser start { extract(ethernet); } parser b { return ingress; }", 1, false},
-        {"parser start { extract(m); return ingress; }", 1, true},
+        {"parser start { extract(ethernet); } parser b { return ingress; }", 1, false,
+         "start: parser function without a return statement"},
+        {"parser start { extract(m); return ingress; }", 1, true,
+         "extract: invalid argument. Expected a header not struct m_t"},
         {"parser a { return ingress; } parser start { return select(ethernet.etherType) { "
          "1 : other; default : a; } }",
-         1, true},
-        {"parser start { return select(ethernet.etherType) { missing : ingress; } }", 1, false},
+         1, true, "Parser exits to two different control blocks: other and ingress"},
+        {"parser start { return select(ethernet.etherType) { missing : ingress; } }", 1, false,
+         "Unable to find declaration for parser_value_set missing"},
         {"parser_value_set vs; parser start { return select(ethernet.etherType) { "
          "vs mask 0xff : ingress; default : ingress; } }",
-         1, true},
+         1, true, "0xff: masks not supported for value sets"},
         {"@pragma parser_value_set_size 1 2\nparser_value_set vs;\n"
          "parser start { return select(ethernet.etherType) { vs : ingress; } }",
-         1, false},
+         1, false, "@size should be an integer for declaration"},
         {"@pragma parser_value_set_size 2147483648\nparser_value_set vs;\n"
          "parser start { return select(ethernet.etherType) { vs : ingress; } }",
-         1, false},
+         1, false, "@size should be an integer for declaration"},
     };
     for (const auto &k : cases) {
+        std::ostringstream captured;
+        auto *saved = std::cerr.rdbuf(captured.rdbuf());
         ParserConverted c(k.functions);
+        std::cerr.rdbuf(saved);
         EXPECT_EQ(c.errors(), k.errors) << k.functions << "\n" << c.text;
         EXPECT_EQ(c.text.find("parser ParserImpl") != std::string::npos, k.declared) << k.functions;
+        EXPECT_NE(captured.str().find(k.message), std::string::npos) << captured.str();
     }
+}
+
+TEST(P4_14Parser, ExtractsLogUnderTheProgramStructure) {
+    bool saved = Log::Detail::enableLoggingGlobally;
+    Log::Detail::enableLoggingGlobally = true;
+    Log::addDebugSpec("programStructure:3");
+    std::ostringstream captured;
+    auto *old = std::clog.rdbuf(captured.rdbuf());
+    ParserConverted c("parser start { extract(ethernet); return ingress; }");
+    std::clog.rdbuf(old);
+    Log::addDebugSpec("programStructure:0");
+    Log::Detail::enableLoggingGlobally = saved;
+    EXPECT_EQ(c.errors(), 0u);
+    EXPECT_NE(captured.str().find("Inserted extract <MethodCallExpression>"), std::string::npos)
+        << captured.str();
 }
 
 TEST(P4_14Parser, SetMetadataAssignsInTheFieldsType) {
@@ -211,6 +237,29 @@ TEST(P4_14Deparser, WhatTheStartStateReachesIsEmittedOnce) {
             std::string::npos)
             << text;
     }
+}
+
+TEST(P4_14Deparser, ATargetMayAddParametersLocalsAndEditTheBody) {
+    ConvertedBlocks c(
+        std::string(declarations) + "parser start { extract(ethernet); return ingress; }", false);
+    ASSERT_EQ(c.errors(), 0u);
+    auto *structure = c.converter.structure;
+    auto typeNamed = [](const char *name) { return new IR::Type_Name(new IR::Path(IR::ID(name))); };
+    auto *packet = new IR::Parameter(IR::ID("pkt"), IR::Direction::None, typeNamed("packet_out"));
+    auto *headers = new IR::Parameter(IR::ID("h"), IR::Direction::In, typeNamed("headers"));
+    auto *extra = new IR::Parameter(IR::ID("m"), IR::Direction::In, typeNamed("metadata"));
+    IR::IndexedVector<IR::Declaration> locals;
+    locals.push_back(new IR::Declaration_Variable(IR::ID("x"), IR::Type_Bits::get(8, false)));
+    structure->createDeparserInternal(IR::ID("MyDeparser"), packet, headers, {extra}, locals,
+                                      [](IR::BlockStatement *body) {
+                                          body->components.push_back(new IR::ExitStatement());
+                                          return body;
+                                      });
+    EXPECT_EQ(squeezed(toP4(structure->deparser)),
+              "control MyDeparser(packet_out pkt, in headers h, in metadata m) { bit<8> x; apply "
+              "{ pkt.emit(h.ethernet); exit; } }");
+    EXPECT_THROW(structure->createDeparserInternal(IR::ID("D"), packet, headers, {}, {}, nullptr),
+                 Util::CompilerBug);
 }
 
 }  // namespace

@@ -126,6 +126,15 @@ TEST(P4_14PrimitiveConverter, LinkedConvertersAreKnownPrimitivesOnceEach) {
     }
 }
 
+// Every P4_14 primitive the conversion knows has its converter linked in.
+TEST(P4_14PrimitiveConverter, EveryKnownPrimitiveHasOneLinkedConverter) {
+    const auto &registry = PrimitiveConverter::registry();
+    for (const char *name : knownPrimitives) {
+        auto it = registry.find(cstring(name));
+        EXPECT_TRUE(it != registry.end() && it->second.size() == 1) << name;
+    }
+}
+
 TEST(P4_14ExternConverter, DefaultUnlessRegisteredAndLaterRegistrationsReplace) {
     auto *fallback = ExternConverter::get("qzm_test_extern_none"_cs);
     EXPECT_EQ(ExternConverter::get("qzm_test_extern_other"_cs), fallback);

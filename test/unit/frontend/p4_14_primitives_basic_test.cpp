@@ -401,6 +401,20 @@ TEST(P4_14BasicPrimitives, NegativeMasksGiveNoStatement) {
     EXPECT_EQ(v.text("modify_field", {v("y")}), "<none>");
 }
 
+TEST(P4_14BasicPrimitives, UntypedParametersAreCastToTheirBit8) {
+    ByHand v;
+    // An action parameter the type check could not type: the action
+    // declares it bit<8>, so casts and temporaries take that type.
+    const auto *x = new IR::PathExpression(IR::Type_Unknown::get(), new IR::Path(IR::ID("x")));
+    EXPECT_EQ(v.text("bit_and", {v("x"), x, new IR::Constant(1)}),
+              "v.x = (bit<8>)(x & (bit<8>)1);");
+    EXPECT_EQ(v.text("modify_field_from_rng", {x, new IR::Constant(4)}),
+              "{ random(x, 8w0, (bit<8>)((1 << 4) - 1)); }");
+    EXPECT_EQ(v.text("modify_field_rng_uniform", {x, new IR::Constant(0), v("x")}),
+              "random(x, (bit<8>)0, (bit<8>)v.x);");
+    EXPECT_EQ(v.errors(), 0u);
+}
+
 TEST(P4_14BasicPrimitives, OperandCountsTheTypeCheckRejectsAreInternalErrors) {
     ByHand v;
     struct Count {

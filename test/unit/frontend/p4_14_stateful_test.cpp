@@ -213,6 +213,7 @@ TEST(P4_14Stateful, RegistersTakeTheirElementType) {
 class SelectingStructure : public ProgramStructure {
  public:
     bool noAlgorithm = false;
+    bool noFieldList = false;
     const IR::Expression *convertHashAlgorithms(const IR::NameList *algorithms) override {
         if (noAlgorithm || algorithms == nullptr || algorithms->names.empty()) return nullptr;
         return new IR::Member(new IR::TypeNameExpression(IR::ID("HashAlgorithm")),
@@ -221,6 +222,7 @@ class SelectingStructure : public ProgramStructure {
     std::vector<const IR::FieldList *> getFieldLists(
         const IR::FieldListCalculation *calculation) override {
         std::vector<const IR::FieldList *> result;
+        if (noFieldList) return result;
         for (const auto &input : calculation->input->names)
             if (const auto *list = fieldLists.get(input.name)) result.push_back(list);
         return result;
@@ -255,6 +257,11 @@ action_profile misspelt { actions { a; } size : 32; dynamic_action_selection : s
     EXPECT_EQ(convert("misspelt"), "@name(\".misspelt\") action_profile(32w32) misspelt;");
     EXPECT_EQ(program.errors(), 1u);
     EXPECT_TRUE(program.says("t.p4(17): [--Werror=not-found] error: Cannot locate action selector sle"));
+    // Without a field list (its error is the lookup's) the instance goes
+    // without the list's annotations.
+    structure.noFieldList = true;
+    EXPECT_EQ(convert("selected"), "@name(\".selected\") @mode(\"fair\") @type(\"resilient\") "
+                                   "action_selector(HashAlgorithm.crc16, 32w128, 32w16) selected;");
     // No algorithm: no instance at all.
     structure.noAlgorithm = true;
     EXPECT_EQ(convert("selected"), "null");

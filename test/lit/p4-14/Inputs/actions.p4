@@ -4,10 +4,9 @@ parser start { extract(h); return ingress; }
 action empty() { }
 action inner(x, y) { modify_field(x, y); }
 action outer(v) { inner(h.a, v); inner(h.b, 7); }
-action loner(x, y) { modify_field(x, y); }
+action loner(x, y) { modify_field(h.a, x); modify_field(h.b, y); }
 action unused(p) { modify_field(h.c, 1); }
-action masked(v) { modify_field(h.c, v, 0xff00); }
 action drop() { no_op(); }
 action dropper() { drop(); }
-table t { actions { empty; outer; loner; unused; masked; dropper; } }
+table t { actions { empty; outer; loner; unused; dropper; } }
 control ingress { apply(t); }

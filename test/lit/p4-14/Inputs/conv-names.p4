@@ -10,3 +10,4 @@ action_profile meter { actions { NoAction; } size : 4; }
 action_selector register { selection_key : calc; }
 table t { actions { NoAction; } }
 control ingress { apply(t); }
+parser start { return ingress; }

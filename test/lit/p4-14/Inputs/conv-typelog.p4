@@ -6,3 +6,4 @@ action wr(z) { modify_field(z, h.a); }
 action sh(d) { modify_field_with_shift(d, h.b, 1, 255); }
 table tab { actions { act; wr; sh; } }
 control ingress { if (h.a and h.b == h.a) { apply(tab); } }
+parser start { return ingress; }

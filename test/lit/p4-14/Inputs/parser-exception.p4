@@ -1,1 +1,3 @@
 parser_exception e { return x; }
+parser start { return ingress; }
+control ingress { }

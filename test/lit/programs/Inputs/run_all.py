@@ -51,9 +51,33 @@ def fault(arch, r):
         starts = [i for i, line in enumerate(lines) if HEADER.search(line)]
         if lines and starts[:1] != [0]:
             why = "output before the back end that is no diagnostic"
+        elif arch == "p4-14":
+            # A converted program may warn (unused copies of actions, v1model
+            # table properties) but never fail before the back end.
+            if any("error:" in lines[i] for i in starts):
+                why = "errors before the back end"
         elif any(not V1MODEL_PROPERTY.search(lines[i]) for i in starts):
             why = "diagnostics before the back end"
     return f"{why}\n{r.stderr}" if why else None
+
+
+# The P4_14 objects the control plane knows, by the name they are declared
+# with; a digest is named by the field list it sends.
+P4_14_OBJECT = re.compile(
+    r"^(?:table|action|counter|meter|register|action_profile)\s+(\w+)", re.M)
+P4_14_DIGEST = re.compile(r"generate_digest\s*\([^,]*,\s*(\w+)\s*\)")
+
+
+def check_p4_14_names(tag, src, p4info_text):
+    """Every control-plane object of the P4_14 source is named in the P4Info
+    text by its P4_14 name."""
+    with open(src) as f:
+        text = f.read()
+    names = set(P4_14_OBJECT.findall(text)) | set(P4_14_DIGEST.findall(text))
+    for n in sorted(names):
+        if not re.search(rf'name: "(\.)?{re.escape(n)}"', p4info_text) and \
+                not re.search(rf'alias: "{re.escape(n)}"', p4info_text):
+            failures.append(f"{tag}: P4Info text does not name {n}")
 
 
 for arch in ("pna", "v1model", "p4-14"):
@@ -69,12 +93,6 @@ for arch in ("pna", "v1model", "p4-14"):
         std = ["--std", "p4-14"] if arch == "p4-14" else []
         first = os.path.join(outdir, f"{arch}-{name}.pp1.p4")
         r = run([*std, "--pp", first, src])
-        # Until the converter writes P4_16, a P4_14 program ends quietly
-        # after its check.
-        if arch == "p4-14" and not os.path.exists(first):
-            if r.returncode != 0 or r.stderr:
-                failures.append(f"{tag}: status {r.returncode}\n{r.stderr}")
-            continue
         why = fault(arch, r)
         if why:
             failures.append(f"{tag}: {why}")
@@ -118,6 +136,20 @@ for arch in ("pna", "v1model", "p4-14"):
                 failures.append(f"{tag}: P4Info JSON does not parse: {e}")
             if outputs[0] != outputs[1]:
                 failures.append(f"{tag}: two runs write different P4Runtime files")
+        if arch == "p4-14" and len(outputs) == 2:
+            check_p4_14_names(tag, src, outputs[0][1].decode())
+            # The IR after the mid end as JSON.
+            ir = os.path.join(outdir, f"{arch}-{name}.ir.json")
+            r = run([*std, "--toJSON", ir, src])
+            why = fault(arch, r)
+            if why:
+                failures.append(f"{tag}: --toJSON: {why}")
+            else:
+                try:
+                    with open(ir) as f:
+                        json.load(f)
+                except (OSError, ValueError) as e:
+                    failures.append(f"{tag}: --toJSON file: {e}")
         # The pipeline description: of a PNA program, never of another.
         pipelines = []
         for run_no in (1, 2):
