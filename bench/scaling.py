@@ -2,7 +2,8 @@
 """Times qzm-pna on generated PNA programs of growing size and prints the
 slope of time against size, so that a pass whose work grows faster than the
 program shows up. Run by hand: bench/scaling.py [--qzm build/qzm-pna]
-[--sizes 250,500,1000,2000] [--runs 3] [--passes N] [-- extra qzm-pna options].
+[--sizes 250,500,1000,2000] [--runs 3] [--passes N] [--shape tables|ifs|elseifs]
+[--keep DIR] [-- extra qzm-pna options].
 With --passes N it also prints, per size, the N passes that took longest
 (time between the pass manager's "invoking" log lines, summed by name)."""
 import argparse
@@ -50,13 +51,14 @@ control MainDeparserImpl(packet_out pkt, inout headers_t hdr, in meta_t meta,
 PNA_NIC(MainParserImpl(), MainControlImpl(), MainDeparserImpl()) main;
 """
 
+CONTROL_HEAD = ("control MainControlImpl(inout headers_t hdr, inout meta_t meta,\n"
+                "                        in pna_main_input_metadata_t istd,\n"
+                "                        inout pna_main_output_metadata_t ostd) {\n")
 
-def program(n):
+
+def program_tables(n):
     """A main control with n actions, n tables and n applications."""
-    out = [HEADER,
-           "control MainControlImpl(inout headers_t hdr, inout meta_t meta,\n"
-           "                        in pna_main_input_metadata_t istd,\n"
-           "                        inout pna_main_output_metadata_t ostd) {\n"]
+    out = [HEADER, CONTROL_HEAD]
     for i in range(n):
         out.append(f"    action a{i}(bit<32> x) {{ meta.v = meta.v + x + {i}; }}\n")
         out.append(f"    table t{i} {{\n"
@@ -70,6 +72,29 @@ def program(n):
     out.append("    }\n}\n")
     out.append(FOOTER)
     return "".join(out)
+
+
+def program_ifs(n):
+    """A main control whose apply block is n sequential ifs on meta.v."""
+    out = [HEADER, CONTROL_HEAD, "    apply {\n"]
+    for i in range(n):
+        out.append(f"        if (meta.v == {i}) {{ meta.v = meta.v + {i + 1}; }}\n")
+    out.append("    }\n}\n")
+    out.append(FOOTER)
+    return "".join(out)
+
+
+def program_elseifs(n):
+    """A main control whose apply block is one else-if chain n long."""
+    out = [HEADER, CONTROL_HEAD, "    apply {\n        "]
+    for i in range(n):
+        out.append(f"if (meta.v == {i}) {{ meta.v = meta.v + {i + 1}; }}\n        else ")
+    out.append("{ meta.v = 0; }\n    }\n}\n")
+    out.append(FOOTER)
+    return "".join(out)
+
+
+SHAPES = {"tables": program_tables, "ifs": program_ifs, "elseifs": program_elseifs}
 
 
 def pass_times(qzm, extra, path):
@@ -99,6 +124,11 @@ def main():
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--passes", type=int, default=0,
                     help="print the N slowest passes per size")
+    ap.add_argument("--shape", choices=sorted(SHAPES), default="tables",
+                    help="tables (default): n tables applied under ifs; "
+                         "ifs: n sequential ifs; elseifs: one else-if chain of n")
+    ap.add_argument("--keep", metavar="DIR",
+                    help="also write the generated programs into DIR")
     ap.add_argument("extra", nargs="*")
     args = ap.parse_args()
     sizes = [int(s) for s in args.sizes.split(",")]
@@ -107,7 +137,11 @@ def main():
         for n in sizes:
             path = os.path.join(tmp, f"gen{n}.p4")
             with open(path, "w") as f:
-                f.write(program(n))
+                f.write(SHAPES[args.shape](n))
+            if args.keep:
+                os.makedirs(args.keep, exist_ok=True)
+                with open(os.path.join(args.keep, f"{args.shape}{n}.p4"), "w") as f:
+                    f.write(SHAPES[args.shape](n))
             best = math.inf
             for _ in range(args.runs):
                 start = time.perf_counter()

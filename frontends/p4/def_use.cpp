@@ -750,7 +750,8 @@ ComputeWriteSet::ComputeWriteSet(AllDefinitions *allDefinitions, ReferenceMap *r
       refMap(refMap),
       typeMap(typeMap),
       exitDefs(new Definitions()),
-      locCache(std::make_shared<LocCache>()) {
+      locCache(std::make_shared<LocCache>()),
+      lastChain(std::make_shared<std::vector<ChainEntry>>()) {
     INTERNAL_CHECK_NULL(allDefinitions);
     INTERNAL_CHECK_NULL(refMap);
     INTERNAL_CHECK_NULL(typeMap);
@@ -768,7 +769,8 @@ ComputeWriteSet::ComputeWriteSet(const ComputeWriteSet *source, ProgramPoint con
       breakDefs(source->breakDefs),
       continueDefs(source->continueDefs),
       callPrefix(context),
-      locCache(source->locCache) {
+      locCache(source->locCache),
+      lastChain(source->lastChain) {
     revisited = source->revisited || source->continueDefs != nullptr ||
                 source->findContext<IR::ParserState>() != nullptr;
     setName("ComputeWriteSet");
@@ -799,12 +801,39 @@ void ComputeWriteSet::end_apply() {
 }
 
 const loc_t *ComputeWriteSet::getLoc(const IR::Node *node, const loc_t *parent) {
-    return &*locCache->emplace(node, parent).first;
+    // Look before inserting: emplace would build a set node on every hit.
+    loc_t key(node, parent);
+    auto it = locCache->find(key);
+    if (it != locCache->end()) return &*it;
+    return &*locCache->insert(key).first;
 }
 
 const loc_t *ComputeWriteSet::getLoc(const Visitor_Context *context) {
     if (context == nullptr) return nullptr;
-    return getLoc(context->node, getLoc(context->parent));
+    // A location is fixed by the nodes of its chain. Find the outermost level
+    // where the chain differs from the remembered one; a chain whose depths
+    // are not consecutive is interned level by level.
+    std::vector<ChainEntry> &memo = *lastChain;
+    const Visitor_Context *stale = nullptr;
+    for (const Visitor_Context *c = context; c != nullptr; c = c->parent) {
+        int expected = c->parent != nullptr ? c->parent->depth + 1 : 1;
+        if (c->depth != expected) return getLoc(context->node, getLoc(context->parent));
+        auto level = static_cast<size_t>(c->depth - 1);
+        if (level >= memo.size() || memo[level].node != c->node) stale = c;
+    }
+    if (stale != nullptr) {
+        // Deeper levels hang off the ones rewritten here: drop them.
+        memo.resize(context->depth);
+        std::vector<const Visitor_Context *> fresh;
+        for (const Visitor_Context *c = context; c != stale; c = c->parent) fresh.push_back(c);
+        fresh.push_back(stale);
+        for (auto it = fresh.rbegin(); it != fresh.rend(); ++it) {
+            const Visitor_Context *c = *it;
+            const loc_t *parent = c->parent != nullptr ? memo[c->parent->depth - 1].loc : nullptr;
+            memo[c->depth - 1] = {c->node, getLoc(c->node, parent)};
+        }
+    }
+    return memo[context->depth - 1].loc;
 }
 
 const loc_t *ComputeWriteSet::getLoc(const IR::Node *node, const Visitor_Context *context) {

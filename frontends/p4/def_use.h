@@ -425,6 +425,14 @@ class ComputeWriteSet : public Inspector, public IHasDbPrint {
     /// (in a parser state or a loop body): its records may be replaced.
     bool revisited = false;
     std::shared_ptr<LocCache> locCache;
+    /// The node and location of the last context chain seen, by depth: a
+    /// deep chain (a long else-if cascade) is interned again only below the
+    /// first level that differs, not all the way from the root.
+    struct ChainEntry {
+        const IR::Node *node;
+        const loc_t *loc;
+    };
+    std::shared_ptr<std::vector<ChainEntry>> lastChain;
     AllocTrace allocRecord;
     bool tracing = false;
     /// Walks in progress, nested ones included: memory is traced around the

@@ -271,8 +271,16 @@ const IR::IDeclaration* ResolutionContext::getDeclaration(const IR::Path* path,
     const IR::IDeclaration* result = nullptr;
     const Visitor_Context* keyContext = getChildContext();
     keyContext = keyContext ? keyContext->parent : nullptr;
-    for (; keyContext != nullptr; keyContext = keyContext->parent)
-        if (keyContext->original != nullptr && keyContext->original->is<IR::KeyElement>()) break;
+    // A key element holds expressions only: a statement on the way up means
+    // there is none, and deep statement nesting is not walked to the root.
+    for (; keyContext != nullptr; keyContext = keyContext->parent) {
+        if (keyContext->original == nullptr) continue;
+        if (keyContext->original->is<IR::KeyElement>()) break;
+        if (keyContext->original->is<IR::Statement>()) {
+            keyContext = nullptr;
+            break;
+        }
+    }
     if (keyContext != nullptr && keyContext->child_index == 1) {
         // The match kind of a table key names a match_kind member, whatever
         // else of that name is in scope.
