@@ -29,6 +29,25 @@ void recordExpression(Engine* engine, TypeMap* typeMap, const IR::Expression* or
     }
 }
 
+/// What this walk has inferred so far for the type variables of the extern
+/// instance whose method `call` calls. An instance declared without type
+/// arguments keeps its extern's variables in its methods' types until they
+/// are bound into the program; an argument converted only to the variable
+/// would be converted once more to the bound type by the next type check.
+const TypeVariableSubstitution* instanceTypeArguments(const TypeMap* typeMap,
+                                                      const IR::MethodCallExpression* call) {
+    auto* result = new TypeVariableSubstitution();
+    const auto* member = call->method->to<IR::Member>();
+    if (member == nullptr) return result;
+    const IR::Type* baseType = typeMap->getType(member->expr, false);
+    const auto* externType = baseType != nullptr ? baseType->to<IR::Type_Extern>() : nullptr;
+    if (externType == nullptr) return result;
+    for (const auto* tv : externType->typeParameters->parameters)
+        if (const IR::Type* bound = typeMap->getBindings()->lookup(tv))
+            result->setBinding(tv, bound);
+    return result;
+}
+
 }  // namespace
 
 const IR::Node* TypeInferenceBase::postorder(const IR::Parameter* param) {
@@ -1771,6 +1790,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::MethodCallExpression* exp
     setType(expression, returnType);
 
     ConstantTypeSubstitution cts(tvs, typeMap, this);
+    const TypeVariableSubstitution* instanceArgs = instanceTypeArguments(typeMap, expression);
     auto* newArgs = new IR::Vector<IR::Argument>();
     bool changed = false;
     size_t position = 0;
@@ -1792,10 +1812,21 @@ const IR::Node* TypeInferenceBase::postorder(const IR::MethodCallExpression* exp
             error(ErrorType::ERR_TYPE_ERROR, "%1%: argument cannot have type %2%", argument,
                   param->type);
         const IR::Expression* converted;
-        if (param->direction == IR::Direction::In)
-            converted = assignment(argument, param->type, argument->expression);
-        else
+        if (param->direction == IR::Direction::In) {
+            const IR::Type* destType = param->type;
+            if (instanceArgs->size() != 0) {
+                TypeVariableSubstitutionVisitor instance(instanceArgs);
+                instance.setCalledBy(this);
+                const auto* bound = param->type->apply(instance)->checkedTo<IR::Type>();
+                if (bound != param->type) {
+                    learn(bound, this, getChildContext());
+                    if (typeMap->getType(bound, false) != nullptr) destType = bound;
+                }
+            }
+            converted = assignment(argument, destType, argument->expression);
+        } else {
             converted = cts.convert(argument->expression, getChildContext());
+        }
         if (errorCount() > 0) return expression;
         if (converted == argument->expression) {
             newArgs->push_back(argument);

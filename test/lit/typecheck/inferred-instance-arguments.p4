@@ -1,0 +1,61 @@
+// REQUIRES: p4include
+// An extern instance declared without type arguments takes them from its
+// constructor; an argument of its methods is converted to that type by the
+// first type check already (a struct initializer without a type name gets
+// the struct's name, an untyped literal a cast to the type), as if the
+// instance had been declared with them. The later checks then find nothing
+// to change, and the struct case ends at the back end, which takes no
+// struct parameter for an unknown extern.
+// RUN: rm -rf %t && mkdir -p %t
+// RUN: %not %qzm-pna --top4 BindTypeVariables --dump %t %s -o %t/struct.json 2>&1 | FileCheck --check-prefix=STRUCT --implicit-check-not=error: --implicit-check-not=Bug %s
+// RUN: cat %t/inferred-instance-arguments-*FrontEnd_*_BindTypeVariables.p4 | FileCheck %s
+// RUN: %qzm-pna -DSCALAR_ONLY %s -o %t/scalar.json
+// RUN: test -s %t/scalar.json
+#include <core.p4>
+#include <pna.p4>
+
+header eth_t { bit<48> dst; bit<48> src; bit<16> type; }
+struct headers_t { eth_t eth; }
+struct meta_t { bit<16> v; }
+// STRUCT: inferred-instance-arguments.p4([[# @LINE+1]]): [--Werror=Target model error] error: struct one_t: parameter type not unsupported
+struct one_t { bit<16> a; }
+extern Keeper<T> {
+    Keeper(T init);
+    void put(in T v);
+    void put2(in bit<8> x, in T v);
+}
+
+parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
+         in pna_main_parser_input_metadata_t istd) {
+    state start { pkt.extract(hdr.eth); transition accept; }
+}
+control C(inout headers_t hdr, inout meta_t meta,
+          in pna_main_input_metadata_t istd, inout pna_main_output_metadata_t ostd) {
+    Keeper((bit<16>) 1) scalar;
+    // CHECK: Keeper<bit<16>>(16w1) scalar;
+#ifndef SCALAR_ONLY
+    Keeper((one_t){ a = 1 }) k;
+    // CHECK: Keeper<one_t>((one_t){a = 16w1}) k;
+#endif
+    apply {
+        scalar.put(3);
+        // CHECK: scalar.put((bit<16>)3);
+        scalar.put2(x = 1, v = 4);
+        // CHECK: scalar.put2(x = (bit<8>)1, v = (bit<16>)4);
+        scalar.put(hdr.eth.type);
+        // CHECK: scalar.put(hdr.eth.type);
+#ifndef SCALAR_ONLY
+        k.put({ a = hdr.eth.type });
+        // CHECK: k.put((one_t){a = hdr.eth.type});
+        k.put({ a = 7 });
+        // CHECK: k.put((one_t){a = (bit<16>)7});
+        k.put2(2, { a = meta.v });
+        // CHECK: k.put2((bit<8>)2, (one_t){a = meta.v});
+#endif
+    }
+}
+control D(packet_out pkt, inout headers_t hdr, in meta_t meta,
+          in pna_main_output_metadata_t ostd) {
+    apply { pkt.emit(hdr.eth); }
+}
+PNA_NIC(P(), C(), D()) main;
