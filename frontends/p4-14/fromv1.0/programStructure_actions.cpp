@@ -25,7 +25,9 @@ const IR::P4Action *ProgramStructure::convertAction(const IR::ActionFunction *ac
     for (const auto *arg : action->args) {
         auto direction = isCalled && arg->write ? IR::Direction::InOut : IR::Direction::None;
         const IR::Type *type = arg->type;
-        if (type == nullptr || type->is<IR::Type_Unknown>()) {
+        // A parameter fed only integer literals has no width either, and P4_16
+        // actions take no `int` parameters.
+        if (type == nullptr || type->is<IR::Type_Unknown>() || type->is<IR::Type_InfInt>()) {
             warning(ErrorType::WARN_TYPE_INFERENCE, "Could not infer type for %1%, using bit<8>",
                     arg);
             type = IR::Type_Bits::get(8, false);
