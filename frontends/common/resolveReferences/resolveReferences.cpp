@@ -71,10 +71,7 @@ bool ResolutionContext::isBefore(const IR::IDeclaration* decl, const IR::ID& use
     Util::SourcePosition declPos = declInfo.getStart();
     Util::SourcePosition usePos = use.srcInfo.getStart();
     bool before;
-    // Positions of two parses (a converted P4_14 program and the architecture
-    // file parsed for it) have no order: the included declarations come first.
-    if (!declPos.isValid() ||
-        (usePos.isValid() && declInfo.getSources() != use.srcInfo.getSources()))
+    if (!declPos.isValid())
         before = true;
     else if (!usePos.isValid() || declPos.getLineNumber() > usePos.getLineNumber())
         before = false;
