@@ -304,7 +304,7 @@ ParserOptions::ParserOptions(std::string_view banner) : Util::Options(banner) {
     registerOption(
         "-T", "loglevel",
         [this](const char *arg) {
-            // A spec may send the log to a file; the program text may not.
+            // A log setting may send the log to a file; the program text may not.
             if (inPragmas && std::strchr(arg, '>') != nullptr) {
                 error(ErrorType::ERR_INVALID,
                       "Option %1% cannot redirect the log to a file in an option pragma: %2%",

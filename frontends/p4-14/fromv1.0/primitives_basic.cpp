@@ -7,6 +7,7 @@
 #include "frontends/common/constantAsInt.h"
 #include "frontends/p4-14/fromv1.0/converters.h"
 #include "frontends/p4-14/fromv1.0/expressionConverter.h"
+#include "frontends/p4-14/fromv1.0/logAs.h"
 #include "frontends/p4-14/fromv1.0/primitiveConverter.h"
 #include "frontends/p4-14/fromv1.0/programStructure.h"
 #include "lib/error.h"
@@ -16,18 +17,6 @@
 namespace P4::P4V1 {
 
 namespace {
-
-// These converters log with the rest of the program structure, so that
-// "-TprogramStructure:3" shows them too.
-const char *const structureLogFile = "programStructure.cpp";
-#define STRUCTURE_LOG3(X)                                                                      \
-    ((::P4::Log::Detail::maximumLogLevel >= 3 &&                                               \
-      ::P4::Log::Detail::fileLogLevel(structureLogFile) >= 3 &&                                \
-      (::P4::Log::Detail::enableLoggingGlobally || ::P4::Log::Detail::enableLoggingInContext)) \
-         ? static_cast<void>(::P4::Log::Detail::fileLogOutput(structureLogFile)                \
-                             << ::P4::Log::Detail::OutputLogPrefix(structureLogFile, 3) << X   \
-                             << ::P4::Log::Detail::clearPrefix << std::endl)                   \
-         : static_cast<void>(0))
 
 void expectOperands(const IR::Primitive *primitive, size_t count) {
     INTERNAL_CHECK(primitive->operands.size() == count, "Expected %1% operands for %2%", count,
@@ -147,7 +136,7 @@ const IR::Statement *twoSources(const IR::Primitive *primitive,
         b = new IR::Cast(b->srcInfo, castableType(a), b);
     const auto *value = combine(primitive->srcInfo, a, b, saturating);
     if (logName != nullptr)
-        STRUCTURE_LOG3(logName << ": isSaturated " << saturating << ", op: " << value);
+        LOG_PROGRAM_STRUCTURE(3, logName << ": isSaturated " << saturating << ", op: " << value);
     return ProgramStructure::assign(primitive->srcInfo, dst, value, destinationType(primitive));
 }
 
@@ -250,7 +239,7 @@ CONVERT_PRIMITIVE(add_to_field) {
                                  new IR::AddSat(primitive->srcInfo, sum, amount))
                            : new IR::Add(primitive->srcInfo, sum, amount);
     }
-    STRUCTURE_LOG3("add_to_field: isSaturated " << saturating << ", op: " << value);
+    LOG_PROGRAM_STRUCTURE(3, "add_to_field: isSaturated " << saturating << ", op: " << value);
     return ProgramStructure::assign(primitive->srcInfo, left, value, destinationType(primitive));
 }
 
@@ -265,7 +254,7 @@ CONVERT_PRIMITIVE(subtract_from_field) {
     const auto *value = saturating ? static_cast<const IR::Expression *>(
                                          new IR::SubSat(primitive->srcInfo, difference, amount))
                                    : new IR::Sub(primitive->srcInfo, difference, amount);
-    STRUCTURE_LOG3("subtract_form_field: isSaturated " << saturating << ", op: " << value);
+    LOG_PROGRAM_STRUCTURE(3, "subtract_form_field: isSaturated " << saturating << ", op: " << value);
     return ProgramStructure::assign(primitive->srcInfo, left, value, destinationType(primitive));
 }
 
@@ -518,6 +507,5 @@ CONVERT_PRIMITIVE(funnel_shift_right) {
 }
 
 #undef CONVERT_PRIMITIVE
-#undef STRUCTURE_LOG3
 
 }  // namespace P4::P4V1

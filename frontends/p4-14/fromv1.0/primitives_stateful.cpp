@@ -3,6 +3,7 @@
 // calls on the v1model instances, the index cast to the object's index type.
 
 #include "frontends/p4-14/fromv1.0/expressionConverter.h"
+#include "frontends/p4-14/fromv1.0/logAs.h"
 #include "frontends/p4-14/fromv1.0/primitiveConverter.h"
 #include "frontends/p4-14/fromv1.0/programStructure.h"
 #include "lib/error.h"
@@ -80,7 +81,7 @@ class PrimitiveConverter_execute_meter_ : public PrimitiveConverter {
     static PrimitiveConverter_execute_meter_ singleton;
     const IR::Statement *convert(ProgramStructure *structure,
                                  const IR::Primitive *primitive) override {
-        LOG3("convert execute meter " << primitive);
+        LOG_PROGRAM_STRUCTURE(3, "convert execute meter " << primitive);
         // The pre-colour operand P4_14 allows has no place in a v1model
         // meter: the call is left for the caller to report as unsupported.
         if (primitive->operands.size() == 4) return nullptr;

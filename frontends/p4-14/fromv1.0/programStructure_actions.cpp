@@ -4,6 +4,7 @@
 #include <set>
 
 #include "frontends/p4-14/fromv1.0/expressionConverter.h"
+#include "frontends/p4-14/fromv1.0/logAs.h"
 #include "frontends/p4-14/fromv1.0/primitiveConverter.h"
 #include "frontends/p4-14/fromv1.0/programStructure.h"
 #include "lib/big_int.h"
@@ -16,7 +17,7 @@ const IR::P4Action *ProgramStructure::convertAction(const IR::ActionFunction *ac
                                                     cstring newName,
                                                     const IR::Meter *meterToAccess,
                                                     cstring counterToAccess) {
-    LOG3("Converting action " << action->name.name);
+    LOG_PROGRAM_STRUCTURE(3, "Converting action " << action->name.name);
     auto *body = new IR::BlockStatement();
     auto *params = new IR::ParameterList();
     // Only an action called by another one passes values back to its caller.
@@ -36,7 +37,7 @@ const IR::P4Action *ProgramStructure::convertAction(const IR::ActionFunction *ac
             type = new IR::Type_Name(name.srcInfo, new IR::Path(name.srcInfo, name));
         }
         auto *param = new IR::Parameter(arg->srcInfo, arg->name, direction, type);
-        LOG2("  " << arg << " is "
+        LOG_PROGRAM_STRUCTURE(2, "  " << arg << " is "
                   << (direction == IR::Direction::None ? cstring::empty
                                                        : IR::directionToString(direction))
                   << " " << param);
@@ -176,7 +177,7 @@ const IR::Member *fieldListMember(cstring enumName, const IR::ID &list) {
 // itself ends the search instead of repeating it.
 bool fieldInList(const ProgramStructure &structure, cstring typeName, cstring fieldName,
                  const IR::FieldList *list, std::set<const IR::FieldList *> &open) {
-    LOG3("Checking " << typeName << "." << fieldName << " in " << list);
+    LOG_PROGRAM_STRUCTURE(3, "Checking " << typeName << "." << fieldName << " in " << list);
     if (!open.insert(list).second) return false;
     bool found = false;
     for (const auto *element : list->fields) {

@@ -8,6 +8,7 @@
 
 #include "frontends/p4-14/fromv1.0/converters.h"
 #include "frontends/p4-14/fromv1.0/expressionConverter.h"
+#include "frontends/p4-14/fromv1.0/logAs.h"
 #include "frontends/p4-14/fromv1.0/primitiveConverter.h"
 #include "frontends/p4-14/fromv1.0/programStructure.h"
 #include "frontends/p4-14/fromv1.0/statementConverter.h"
@@ -82,7 +83,7 @@ void ProgramStructure::createControls() {
 
 void ProgramStructure::tablesReferred(const IR::V1Control *control,
                                       std::vector<const IR::V1Table *> &out) {
-    LOG3("Inspecting " << control->name.name);
+    LOG_PROGRAM_STRUCTURE(3, "Inspecting " << control->name.name);
     for (const auto &[table, user] : tableMapping)
         if (user == control) out.push_back(table);
     std::sort(out.begin(), out.end(), [](const IR::V1Table *left, const IR::V1Table *right) {
@@ -114,7 +115,7 @@ void addCallees(const NameCallGraph &graph, const std::vector<cstring> &callers,
 
 const IR::P4Control *ProgramStructure::convertControl(const IR::V1Control *control,
                                                       cstring newName) {
-    LOG3("Converting frontend " << control->name.name);
+    LOG_PROGRAM_STRUCTURE(3, "Converting frontend " << control->name.name);
     IR::ID name(newName);
     const auto *type = controlType(name);
     IR::IndexedVector<IR::Declaration> locals;

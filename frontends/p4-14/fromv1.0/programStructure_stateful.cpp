@@ -3,6 +3,7 @@
 // extern types become P4_16 extern types.
 
 #include "frontends/p4-14/fromv1.0/expressionConverter.h"
+#include "frontends/p4-14/fromv1.0/logAs.h"
 #include "frontends/p4-14/fromv1.0/primitiveConverter.h"
 #include "frontends/p4-14/fromv1.0/programStructure.h"
 #include "lib/error.h"
@@ -77,7 +78,7 @@ const IR::Expression *ProgramStructure::counterType(const IR::CounterOrMeter *cm
 
 const IR::Declaration_Instance *ProgramStructure::convert(const IR::CounterOrMeter *cm,
                                                           cstring newName) {
-    LOG3("Synthesizing " << cm);
+    LOG_PROGRAM_STRUCTURE(3, "Synthesizing " << cm);
     const auto *counter = cm->to<IR::Counter>();
     cstring externName = counter != nullptr ? v1model.counter.name : v1model.meter.name;
     auto *typeArgs = new IR::Vector<IR::Type>();
@@ -94,7 +95,7 @@ const IR::Declaration_Instance *ProgramStructure::convert(const IR::CounterOrMet
 
 const IR::Declaration_Instance *ProgramStructure::convertDirectCounter(const IR::Counter *counter,
                                                                        cstring newName) {
-    LOG3("Synthesizing " << counter);
+    LOG_PROGRAM_STRUCTURE(3, "Synthesizing " << counter);
     const auto *type = typeNamed(v1model.directCounter.name);
     auto annotations = addGlobalNameAnnotation(counter->name.name, counter->annotations);
     addWidthAnnotations(counter, annotations);
@@ -104,7 +105,7 @@ const IR::Declaration_Instance *ProgramStructure::convertDirectCounter(const IR:
 
 const IR::Declaration_Instance *ProgramStructure::convertDirectMeter(const IR::Meter *meter,
                                                                      cstring newName) {
-    LOG3("Synthesizing " << meter);
+    LOG_PROGRAM_STRUCTURE(3, "Synthesizing " << meter);
     if (meter->result == nullptr) {
         error(ErrorType::ERR_EXPECTED, "%1%: direct meter with no result", meter);
         return nullptr;
@@ -154,7 +155,7 @@ const IR::Statement *ProgramStructure::convertMeterCall(const IR::Meter *meter) 
 const IR::Declaration_Instance *ProgramStructure::convert(const IR::Register *reg,
                                                           cstring newName,
                                                           const IR::Type *valueType) {
-    LOG3("Synthesizing " << reg);
+    LOG_PROGRAM_STRUCTURE(3, "Synthesizing " << reg);
     const IR::Type *elementType = nullptr;
     if (valueType != nullptr) {
         if (const auto *structLike = valueType->to<IR::Type_StructLike>())

@@ -370,7 +370,7 @@ TEST(P4_14Checksums, AnnotationsOfTheBodies) {
 TEST(P4_14Checksums, SpecsThatCannotBeConvertedAreErrorsWithoutStatements) {
     struct Case {
         const char *what;
-        const char *calculation;  // what the spec names
+        const char *calculation;  // the calculation the checksum names
         const IR::NameList *input;
         const IR::NameList *algorithm;
     };
