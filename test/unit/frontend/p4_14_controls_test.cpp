@@ -18,6 +18,7 @@
 #include "lib/compile_context.h"
 #include "lib/error.h"
 #include "squeezed_text.h"
+#include "test/unit/frontend/p4_14_converted.h"
 
 namespace P4::Test {
 namespace {
@@ -83,22 +84,11 @@ struct Controls {
         structure = new ControlsOnly();
         structure->conversionContext = new P4V1::ConversionContext();
         structure->populateOutputNames();
-        PassManager passes({
-            new P4V1::DetectDuplicates(),
-            new DoConstantFolding(nullptr, nullptr, true, nullptr),
-            new CheckHeaderTypes(),
-            new P4V1::AdjustLengths(),
-            new TypeCheck(),
-            new P4V1::DiscoverStructure(structure),
-            new P4V1::FindRecirculated(structure),
-            new P4V1::ComputeCallGraph(structure),
-            new P4V1::ComputeTableCallGraph(structure),
-        });
         std::istringstream in(source);
         const auto *program = V1::V1ParserDriver::parse(in, "t.p4", 1);
         EXPECT_NE(program, nullptr);
         if (program == nullptr) return;
-        program->apply(passes);
+        program->apply(*structureFillingPasses(structure));
         if (errors() != 0) return;
         structure->createControls();
         for (const auto *declaration : *structure->declarations) {

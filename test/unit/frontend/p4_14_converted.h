@@ -6,12 +6,32 @@
 
 #include <gtest/gtest.h>
 
+#include "frontends/common/constantFolding.h"
 #include "frontends/p4-14/fromv1.0/converters.h"
+#include "frontends/p4-14/fromv1.0/expressionConverter.h"
+#include "frontends/p4-14/typecheck.h"
 #include "frontends/parsers/p4-14/parserDriver.h"
+#include "ir/pass_manager.h"
 #include "lib/compile_context.h"
 #include "test/unit/frontend/squeezed_text.h"
 
 namespace P4::Test {
+
+/// The converter's passes that check the program and fill `structure`, for
+/// a fixture whose structure is not the converter's own.
+inline PassManager *structureFillingPasses(P4V1::ProgramStructure *structure) {
+    return new PassManager({
+        new P4V1::DetectDuplicates(),
+        new DoConstantFolding(nullptr, nullptr, true, nullptr),
+        new CheckHeaderTypes(),
+        new P4V1::AdjustLengths(),
+        new TypeCheck(),
+        new P4V1::DiscoverStructure(structure),
+        new P4V1::FindRecirculated(structure),
+        new P4V1::ComputeCallGraph(structure),
+        new P4V1::ComputeTableCallGraph(structure),
+    });
+}
 
 /// Leaves of the converter the passes that check the program and fill its
 /// structure, so that a test runs the structure's builders itself.

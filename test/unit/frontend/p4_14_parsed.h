@@ -15,6 +15,7 @@
 #include "frontends/p4-14/typecheck.h"
 #include "frontends/p4/toP4/toP4.h"
 #include "frontends/parsers/p4-14/parserDriver.h"
+#include "test/unit/frontend/p4_14_converted.h"
 #include "ir/pass_manager.h"
 #include "lib/compile_context.h"
 #include "lib/error.h"
@@ -35,12 +36,7 @@ class ParsedP4_14 {
         const auto *program = V1::V1ParserDriver::parse(in, "test.p4", 1);
         EXPECT_NE(program, nullptr);
         if (program == nullptr) return;
-        PassManager passes({new CheckHeaderTypes(), new P4V1::AdjustLengths(), new TypeCheck(),
-                            new P4V1::DiscoverStructure(&structure),
-                            new P4V1::FindRecirculated(&structure),
-                            new P4V1::ComputeCallGraph(&structure),
-                            new P4V1::ComputeTableCallGraph(&structure)});
-        program->apply(passes);
+        program->apply(*structureFillingPasses(&structure));
         EXPECT_EQ(errors(), 0u);
     }
     unsigned errors() { return context.errorReporter().getErrorCount(); }

@@ -17,6 +17,7 @@
 #include "lib/compile_context.h"
 #include "lib/error.h"
 #include "squeezed_text.h"
+#include "test/unit/frontend/p4_14_converted.h"
 #include "test/unit/ir/diagnostics_capture.h"
 
 namespace P4::Test {
@@ -46,18 +47,7 @@ struct Discovered {
         const auto *program = V1::V1ParserDriver::parse(in, "t.p4", 1);
         EXPECT_NE(program, nullptr);
         if (program == nullptr) return;
-        PassManager passes({
-            new P4V1::DetectDuplicates(),
-            new DoConstantFolding(nullptr, nullptr, true, nullptr),
-            new CheckHeaderTypes(),
-            new P4V1::AdjustLengths(),
-            new TypeCheck(),
-            new P4V1::DiscoverStructure(&structure),
-            new P4V1::FindRecirculated(&structure),
-            new P4V1::ComputeCallGraph(&structure),
-            new P4V1::ComputeTableCallGraph(&structure),
-        });
-        program->apply(passes);
+        program->apply(*structureFillingPasses(&structure));
         EXPECT_EQ(errors(), 0u) << source;
         structure.controlType(IR::ID("ingress"));
     }
