@@ -484,10 +484,8 @@ CONVERT_PRIMITIVE(truncate) {
     auto *args = new IR::Vector<IR::Argument>();
     args->push_back(
         new IR::Argument(new IR::Cast(written->srcInfo, model.lengthType, conv.convert(written))));
-    // The name has no position: a position in the P4_14 file would count as
-    // lying before the declaration in v1model.p4, which name lookup, testing
-    // declaration order, would then refuse.
-    return callStatement(primitive->srcInfo, new IR::PathExpression(IR::ID(model.name)), args);
+    return callStatement(primitive->srcInfo,
+                         new IR::PathExpression(IR::ID(primitive->srcInfo, model.name)), args);
 }
 
 CONVERT_PRIMITIVE(exit) {
