@@ -66,12 +66,16 @@ bool DetectDuplicates::preorder(const IR::V1Program *program) {
             auto second = first;
             for (++second; second != end; ++second) {
                 if (first->second->node_type_name() != second->second->node_type_name()) continue;
+                // The declarations are named by their name at their own
+                // position: several kinds print only their class.
+                IR::ID firstName(first->second->srcInfo, group->first);
+                IR::ID secondName(second->second->srcInfo, group->first);
                 if (first->second->srcInfo.isValid())
-                    error(ErrorType::ERR_DUPLICATE, "%1%: same name as %2%", first->second,
-                          second->second);
+                    error(ErrorType::ERR_DUPLICATE, "%1%: same name as %2%", firstName,
+                          secondName);
                 else
                     error(ErrorType::ERR_INVALID, "%1% is invalid; name %2% is reserved",
-                          second->second, group->first);
+                          secondName, group->first);
             }
         }
         group = end;
@@ -374,8 +378,9 @@ void ComputeTableCallGraph::postorder(const IR::Apply *apply) {
     auto known = structure->tableMapping.find(table);
     if (known != structure->tableMapping.end() && known->second != control)
         error(ErrorType::ERR_INVALID,
-              "%1%: Table invoked from two different controls: %2% and %3%", table, apply,
-              structure->tableInvocation.at(table));
+              "%1%: Table invoked from two different controls: %2% and %3%", table->name,
+              IR::ID(apply->srcInfo, control->name.name),
+              IR::ID(structure->tableInvocation.at(table)->srcInfo, known->second->name.name));
     LOG3("Invoking " << table << " in " << control);
     structure->tableMapping.emplace(table, control);
     structure->tableInvocation.emplace(table, apply);

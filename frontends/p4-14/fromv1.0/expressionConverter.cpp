@@ -241,8 +241,14 @@ const IR::Node *ExpressionConverter::postorder(IR::GlobalRef *reference) {
                                   new IR::Path(reference->srcInfo, name));
 }
 
-// The enclosing type's width, its varbit field still counting as 0.
-static int enclosingWidth(const IR::Type_StructLike *type) { return type->width_bits(); }
+// The enclosing type's width, its varbit fields counting as 0: the context
+// may already hold a sized copy of an earlier varbit field.
+static int enclosingWidth(const IR::Type_StructLike *type) {
+    int width = 0;
+    for (const auto *field : type->fields)
+        if (!field->type->is<IR::Type_Varbits>()) width += field->type->width_bits();
+    return width;
+}
 
 const IR::Node *TypeConverter::postorder(IR::Type_Varbits *type) {
     if (type->size != 0) return type;

@@ -92,6 +92,28 @@ const IR::Type_Extern *ExternConverter::convertExternType(ProgramStructure *stru
     return type->apply(fixup)->checkedTo<IR::Type_Extern>();
 }
 
+namespace {
+
+/// Whether a property's value refers to a P4_14 table.
+bool refersToTable(const ProgramStructure *structure, const IR::Property *property) {
+    struct Finder : public Inspector {
+        const ProgramStructure *structure;
+        bool found = false;
+        explicit Finder(const ProgramStructure *structure) : structure(structure) {}
+        bool preorder(const IR::GlobalRef *reference) override {
+            if (reference->obj->is<IR::V1Table>()) found = true;
+            return false;
+        }
+        void postorder(const IR::PathExpression *path) override {
+            if (structure->tables.get(path->path->name.name) != nullptr) found = true;
+        }
+    } finder(structure);
+    property->value->apply(finder);
+    return finder.found;
+}
+
+}  // namespace
+
 const IR::Declaration_Instance *ExternConverter::convertExternInstance(
     ProgramStructure *structure, const IR::Declaration_Instance *ext, cstring name,
     IR::IndexedVector<IR::Declaration> *) {
@@ -101,6 +123,17 @@ const IR::Declaration_Instance *ExternConverter::convertExternInstance(
         INTERNAL_BUG("Extern %s is not extern type, but %s", ext, ext->type);
     if (!copy->properties.empty())
         warning(ErrorType::WARN_UNSUPPORTED, "%s: P4_14 extern not fully supported", ext);
+    // A P4_16 instance holds no table: such a property would name a
+    // declaration no expression can have the type of.
+    for (auto it = copy->properties.symbols.begin(); it != copy->properties.symbols.end();) {
+        if (refersToTable(structure, it->second)) {
+            warning(ErrorType::WARN_UNSUPPORTED, "%1%: table-typed property not converted",
+                    it->second->name);
+            it = copy->properties.symbols.erase(it);
+        } else {
+            ++it;
+        }
+    }
     auto remapped = structure->externRemap.find(type);
     if (remapped != structure->externRemap.end()) type = remapped->second;
     copy->name = IR::ID(name);

@@ -118,7 +118,24 @@ class PrimitiveConverter_register_read_ : public PrimitiveConverter {
         const auto *index = converter.convert(primitive->operands.at(2));
         const auto *method = methodOf(instanceOf(reg, structure->registers),
                                       structure->v1model.registers.read.name, primitive);
-        return callStatement(primitive, method, {destination, castIndex(reg, index)});
+        // The read's out argument has the register's element type: a
+        // destination of another bit type reads into a temporary first, then
+        // takes it with the casts that a write makes the other way.
+        const auto *destinationType =
+            destination->type ? destination->type->to<IR::Type_Bits>() : nullptr;
+        if (reg->width < 1 || destinationType == nullptr ||
+            (destinationType->width_bits() == reg->width &&
+             destinationType->isSigned == reg->signed_))
+            return callStatement(primitive, method, {destination, castIndex(reg, index)});
+        const auto *elementType = IR::Type_Bits::get(reg->width, reg->signed_);
+        cstring name = structure->makeUniqueName("tmp"_cs);
+        auto *block = new IR::BlockStatement(primitive->srcInfo);
+        block->push_back(new IR::Declaration_Variable(IR::ID(name), elementType));
+        const auto *temporary = new IR::PathExpression(elementType, new IR::Path(IR::ID(name)));
+        block->push_back(callStatement(primitive, method, {temporary, castIndex(reg, index)}));
+        block->push_back(ProgramStructure::assign(primitive->srcInfo, destination,
+                                                  temporary->clone(), destinationType));
+        return block;
     }
 };
 PrimitiveConverter_register_read_ PrimitiveConverter_register_read_::singleton;

@@ -154,7 +154,7 @@ bool declareValueSets(ProgramStructure &structure, const IR::CaseEntry *entry,
             warning(ErrorType::WARN_MISSING,
                     "%1%: parser_value_set has no @parser_value_set_size annotation."
                     "Using default size 4.",
-                    entry);
+                    IR::ID(entry->srcInfo, name));
             size = new IR::Constant(4);
         }
         stateful->push_back(new IR::P4ValueSet(
@@ -181,7 +181,10 @@ const IR::ParserState *ProgramStructure::convertParser(
         auto *keys = new IR::ListExpression(parser->select->srcInfo);
         std::vector<const IR::Type_Bits *> fieldTypes;
         for (const auto *key : *parser->select) {
+            unsigned errorsBefore = errorCount();
             const auto *converted = converter.convert(key);
+            // A key the converter refused has no type to take a width from.
+            if (errorCount() > errorsBefore) return nullptr;
             keys->components.push_back(converted);
             const auto *type = converted->type;
             if (const auto *bits = type->to<IR::Type_Bits>()) {
