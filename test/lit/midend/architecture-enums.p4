@@ -9,6 +9,7 @@
 // RUN: FileCheck --check-prefix=ENUMS %s < %t/out.json
 // RUN: %qzm-pna --fromJSON %t/ir.json -o %t/reloaded.json %s
 // RUN: FileCheck --check-prefix=ENUMS %s < %t/reloaded.json
+// RUN: FileCheck --check-prefix=KEPT %s < %t/reloaded.json
 // RUN: cp %s %t/pna.p4 && %qzm-pna -o %t/named.json %t/pna.p4
 // RUN: FileCheck --check-prefix=ENUMS %s < %t/named.json
 // RUN: cp %s %t/my_pna.p4 && %qzm-pna -o %t/my.json %t/my_pna.p4
@@ -45,6 +46,11 @@ struct meta_t {
 // ENUMS-NEXT:     "name" : "Colour",
 // ENUMS:      ],
 // ENUMS:      "program" :
+// "enums" lists the lowered enums, whose members the JSON holds as numbers;
+// the counter type, an enum still, is written as the counter's attribute.
+// KEPT:      "enums" : [
+// KEPT-NOT:  PNA_CounterType_t
+// KEPT:      "program" :
 
 parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
          in pna_main_parser_input_metadata_t istd) {
