@@ -30,12 +30,17 @@ bool DoExpandEmit::expandArg(const IR::Type* type, const IR::Argument* argument,
         return true;
     }
     if (const auto* tuple = type->to<IR::Type_BaseList>()) {
+        // A list names its components; any other tuple value, such as a
+        // field of tuple type, is taken apart by constant indices.
         const auto* list = argument->expression->to<IR::ListExpression>();
-        INTERNAL_CHECK(list != nullptr && list->components.size() == tuple->components.size(),
+        INTERNAL_CHECK(list == nullptr || list->components.size() == tuple->components.size(),
                        "%1%: not a list?", argument);
-        for (size_t i = 0; i < list->components.size(); i++) {
-            auto* component =
-                new IR::Argument(argument->srcInfo, argument->name, list->components.at(i));
+        for (size_t i = 0; i < tuple->components.size(); i++) {
+            const IR::Expression* expression =
+                list != nullptr ? list->components.at(i)
+                                : new IR::ArrayIndex(argument->expression,
+                                                     new IR::Constant(static_cast<int>(i)));
+            auto* component = new IR::Argument(argument->srcInfo, argument->name, expression);
             expandArg(tuple->components.at(i), component, headerArguments, headerTypes);
         }
         return true;

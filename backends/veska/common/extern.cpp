@@ -100,11 +100,12 @@ IJson *ExternConverter::convertExternFunction(ConversionContext *ctx, const Exte
         error(ErrorType::ERR_UNKNOWN, "%1%: unknown extern function", ef->method->name);
         return nullptr;
     }
+    // "parameters" before "source_info", as in every other primitive.
     auto *primitive = mkPrimitive(ef->method->name.name);
-    if (s != nullptr) primitive->emplace_non_null("source_info"_cs, s->sourceInfoJsonObj());
     auto *parameters = mkParameters(primitive);
     for (const auto *argument : *mc->arguments)
         parameters->append(ctx->conv->convert(argument->expression, true, true, false));
+    if (s != nullptr) primitive->emplace_non_null("source_info"_cs, s->sourceInfoJsonObj());
     return primitive;
 }
 

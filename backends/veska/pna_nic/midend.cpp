@@ -1,10 +1,14 @@
 #include "backends/veska/pna_nic/midend.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 #include "backends/veska/pna_nic/checkUnsupported.h"
+#include "backends/veska/pna_nic/findHeldEnums.h"
 #include "backends/veska/pna_nic/options.h"
 #include "frontends/common/constantFolding.h"
+#include "frontends/common/parser_options.h"
 #include "frontends/common/qzm_context.h"
 #include "frontends/common/resolveReferences/resolveReferences.h"
 #include "frontends/p4/evaluator/evaluator.h"
@@ -69,17 +73,35 @@ void MidEnd::excludePasses(const std::vector<cstring> &names, const std::vector<
     }
 }
 
-bool PnaEnumOn32Bits::convert(const IR::Type_Enum *type) const {
-    cstring name = type->name.name;
-    if (name == "PNA_PacketPath_t" || name == "PNA_MeterColor_t" || name == "PNA_Direction_t")
-        return true;
+bool PnaEnumOn32Bits::fromArchitectureFile(const IR::Type_Enum *type) const {
     // A program read back from IR JSON keeps only the file name of each
     // position; it decides as the live position did, so that the reloaded
     // program gets the enum map it was lowered with.
     cstring file = type->srcInfo.isValid() ? type->srcInfo.getSourceFile()
                                            : type->srcInfo.getFilename();
-    if (file.isNullOrEmpty()) return true;
-    return !file.endsWith(filename.string_view());
+    if (!isSystemFile(file)) return false;
+    std::string_view rest = file.string_view().substr(std::strlen(p4includePath));
+    while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+    return rest == filename.string_view();
+}
+
+bool PnaEnumOn32Bits::convert(const IR::Type_Enum *type) const {
+    cstring name = type->name.name;
+    if (name == "PNA_PacketPath_t" || name == "PNA_MeterColor_t" || name == "PNA_Direction_t")
+        return true;
+    if (!fromArchitectureFile(type)) return true;
+    return heldAsData.count(name) != 0;
+}
+
+PnaConvertEnums::PnaConvertEnums(TypeMap *typeMap, PnaEnumOn32Bits *policy)
+    : ConvertEnums(typeMap, policy) {
+    passes.insert(passes.begin(), new FindHeldEnums(policy, false));
+}
+
+Visitor::profile_t PnaFillEnumMap::init_apply(const IR::Node *root) {
+    FindHeldEnums find(pnaPolicy, true);
+    root->apply(find);
+    return FillEnumMap::init_apply(root);
 }
 
 bool PnaNicMidEnd::mayPropagate(TypeMap *typeMap, const IR::Expression *value,
@@ -100,7 +122,7 @@ bool PnaNicMidEnd::mayPropagate(TypeMap *typeMap, const IR::Expression *value,
 
 PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
     : PortableMidEnd(options) {
-    auto *convertEnums = new ConvertEnums(&typeMap, new PnaEnumOn32Bits("pna.p4"_cs));
+    auto *convertEnums = new PnaConvertEnums(&typeMap, new PnaEnumOn32Bits("pna.p4"_cs));
     auto *evaluator = new EvaluatorPass(&refMap, &typeMap);
     auto storeToplevel = [this, evaluator]() { toplevel = evaluator->getToplevelBlock(); };
 
@@ -108,7 +130,7 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
     // "--fromJSON" off there before it builds its mid end.
     auto &contextOptions = QZMContextWithOptions<PnaNicOptions>::get().options();
     if (contextOptions.loadFromIrJson) {
-        auto *fillEnumMap = new FillEnumMap(new PnaEnumOn32Bits("pna.p4"_cs), &typeMap);
+        auto *fillEnumMap = new PnaFillEnumMap(new PnaEnumOn32Bits("pna.p4"_cs), &typeMap);
         addPasses({
             new ResolveReferences(&refMap),
             new TypeChecking(&refMap, &typeMap),

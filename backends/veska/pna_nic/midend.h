@@ -2,6 +2,7 @@
 #define BACKENDS_VESKA_PNA_NIC_MIDEND_H_
 
 #include <functional>
+#include <set>
 #include <ostream>
 
 #include "frontends/common/compiler_options.h"
@@ -10,6 +11,7 @@
 #include "ir/ir.h"
 #include "ir/pass_manager.h"
 #include "midend/convertEnums.h"
+#include "midend/fillEnumMap.h"
 
 namespace P4::VESKA {
 
@@ -45,15 +47,46 @@ class PortableMidEnd : public MidEnd {
 };
 
 /// Lowers every enum of the user's program to 32 bits, numbering members
-/// from 0; of the architecture file's enums only the three the back end
-/// reads as numbers.
+/// from 0; of the architecture file's enums the three the back end reads as
+/// numbers, and those the program holds as data. The others stay enums: the
+/// back end reads their members by name, as constructor arguments and table
+/// properties.
 class PnaEnumOn32Bits : public ChooseEnumRepresentation {
     cstring filename;
+    /// The architecture file's enums that the program holds as data.
+    std::set<cstring> heldAsData;
 
  public:
     explicit PnaEnumOn32Bits(cstring filename) : filename(filename) {}
     bool convert(const IR::Type_Enum *type) const override;
     unsigned enumSize(unsigned) const override { return 32; }
+
+    /// Whether `type` is declared in the architecture file as included from
+    /// the standard include directory; a file of the user's of the same name
+    /// is not that file.
+    bool fromArchitectureFile(const IR::Type_Enum *type) const;
+    /// Takes note that the program holds values of the architecture enum
+    /// `name` (a field, variable, parameter or type argument of that type).
+    void holdsAsData(cstring name) { heldAsData.insert(name); }
+};
+
+/// `ConvertEnums` that first finds which architecture enums the program
+/// holds as data, for the policy to lower them with the program's own.
+class PnaConvertEnums : public ConvertEnums {
+ public:
+    PnaConvertEnums(TypeMap *typeMap, PnaEnumOn32Bits *policy);
+};
+
+/// `FillEnumMap` for a program read back from IR JSON, lowered already: the
+/// architecture enums it held as data are known by the bit types that stand
+/// for them, which carry their declaration's position.
+class PnaFillEnumMap : public FillEnumMap {
+    PnaEnumOn32Bits *pnaPolicy;
+
+ public:
+    PnaFillEnumMap(PnaEnumOn32Bits *policy, TypeMap *typeMap)
+        : FillEnumMap(policy, typeMap), pnaPolicy(policy) {}
+    profile_t init_apply(const IR::Node *root) override;
 };
 
 /// The mid end of qzm-pna. A program loaded from IR JSON has been lowered

@@ -10,6 +10,7 @@
 #include "frontends/p4/cloner.h"
 #include "frontends/p4/evaluator/evaluator.h"
 #include "frontends/p4/simplify.h"
+#include "frontends/p4/strengthReduction.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "frontends/p4/unusedDeclarations.h"
 #include "ir/pass_manager.h"
@@ -181,8 +182,7 @@ void PnaNicBackend::convert(const IR::ToplevelBlock *tlb) {
         new TypeChecking(refMap, typeMap),
         new SimplifyControlFlow(typeMap, true),
         new LowerExpressions(typeMap),
-        // StrengthReduction joins the folding here once it is built.
-        new PassRepeated({new ConstantFolding(typeMap)}),
+        new PassRepeated({new ConstantFolding(typeMap), new StrengthReduction(typeMap)}),
         new TypeChecking(refMap, typeMap),
         new P4::RemoveComplexExpressions(typeMap,
                                          new ProcessControls(&structure.pipelineControls)),

@@ -67,6 +67,14 @@ bool ParsePnaArchitecture::preorder(const IR::PackageBlock *package) {
     const auto *parserDecl = parser->to<IR::ParserBlock>()->container;
     const auto *controlDecl = control->to<IR::ControlBlock>()->container;
     const auto *deparserDecl = deparser->to<IR::ControlBlock>()->container;
+    // The NIC runs the pipeline and the deparser as two blocks of their own,
+    // each converted from its own declaration.
+    if (controlDecl == deparserDecl) {
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: control %2% cannot be both 'main_control' and 'main_deparser' on VESKA",
+              package->node, controlDecl->name.name);
+        return false;
+    }
     auto &kinds = pna()->blockKinds;
     kinds.emplace(parserDecl, PARSER);
     kinds.emplace(controlDecl, PIPELINE);
@@ -133,6 +141,12 @@ void InspectPnaProgram::addTypesAndInstances(const IR::Type_StructLike *type, bo
             addHeaderInstance(st, name);
         } else if (const auto *stack = ft->to<IR::Type_Array>()) {
             const auto *element = typeMap->getTypeType(stack->elementType, true);
+            if (!element->is<IR::Type_Header>() && !element->is<IR::Type_HeaderUnion>()) {
+                error(ErrorType::ERR_UNSUPPORTED,
+                      "%1%: VESKA supports stacks of headers only, not of %2%", field,
+                      element->toString());
+                continue;
+            }
             const auto *header = element->to<IR::Type_Header>();
             if (header == nullptr) INTERNAL_BUG("%1% not a header type", stack->elementType);
             addHeaderType(header);
@@ -144,6 +158,12 @@ void InspectPnaProgram::addTypesAndInstances(const IR::Type_StructLike *type, bo
             if (ft->is<IR::Type_Bits>() || ft->is<IR::Type_Boolean>() ||
                 ft->is<IR::Type_Error>())
                 structure->scalarMetadataFields.emplace(field, scalar);
+            else if (ft->is<IR::Type_Varbits>())
+                // The scalars header holds fixed-width fields only: a varbit
+                // has a place in a header alone.
+                error(ErrorType::ERR_UNSUPPORTED,
+                      "%1%: VESKA does not support a metadata field of type %2%", field,
+                      ft->toString());
             else
                 INTERNAL_BUG("%1%: Unhandled type for %2%", ft, field);
         }
@@ -151,6 +171,9 @@ void InspectPnaProgram::addTypesAndInstances(const IR::Type_StructLike *type, bo
 }
 
 bool InspectPnaProgram::preorder(const IR::Parameter *parameter) {
+    // An extern's parameters describe no storage of the pipeline: only
+    // the arguments of its calls do, and those are converted where used.
+    if (findContext<IR::Method>() != nullptr) return false;
     const auto *type = typeMap->getType(parameter, true);
     const auto *st = type->to<IR::Type_StructLike>();
     if (st == nullptr) return false;

@@ -11,6 +11,7 @@
 // RUN: %not %qzm-pna -DBAD_PARSER -o %t/out.json %s 2>&1 | FileCheck --check-prefix=BAD_PARSER %s
 // RUN: %not %qzm-pna -DBAD_CONTROL -o %t/out.json %s 2>&1 | FileCheck --check-prefix=BAD_CONTROL %s
 // RUN: %not %qzm-pna -DBAD_DEPARSER -o %t/out.json %s 2>&1 | FileCheck --check-prefix=BAD_DEPARSER %s
+// RUN: %not %qzm-pna -DSAME_CONTROL -o %t/out.json %s 2>&1 | FileCheck --check-prefix=SAME_CONTROL %s
 // RUN: %not test -e %t/out.json
 // Without "-o" the back end runs all the same: its diagnostics and status,
 // and nothing written.
@@ -96,6 +97,17 @@ package Pkg<H, M>(MainParserT<H, M> main_parser, MainControlT<H, M> main_control
 Pkg(P(), C(), P()) main;
 // BAD_DEPARSER: error: package Pkg: 'main_deparser' argument should be in bound
 // BAD_DEPARSER-NEXT: Are you using an up-to-date 'pna.p4'?
+#elif defined(SAME_CONTROL)
+// One control declaration cannot be converted as two blocks.
+package Pkg<H, M>(MainParserT<H, M> main_parser, MainControlT<H, M> main_control,
+                  MainControlT<H, M> main_deparser);
+control CD(inout headers_t hdr, inout metadata_t meta,
+           in pna_main_input_metadata_t istd, inout pna_main_output_metadata_t ostd) {
+    apply { }
+}
+Pkg(P(), CD(), CD()) main;
+// SAME_CONTROL: package-checks.p4([[#@LINE-1]]): [--Werror=unsupported] error: main: control CD cannot be both 'main_control' and 'main_deparser' on VESKA
+// SAME_CONTROL-NOT: ordered_map
 #else
 PNA_NIC(P(), C(), D()) main;
 #endif

@@ -45,7 +45,7 @@ PNA_NIC(P(), C(), D()) main;
 
 // A method call: "op" from the type and method names, the object first among
 // the parameters, then "source_info". A function call: "op" its name, then
-// "source_info", then "parameters". assert and assume: the condition as a
+// "parameters", then "source_info". assert and assume: the condition as a
 // number (the mid end has moved it into a temporary).
 // CHECK: "name" : "C.use",
 // CHECK-NEXT: "id" : 1,
@@ -76,18 +76,18 @@ PNA_NIC(P(), C(), D()) main;
 // CHECK-NEXT: },
 // CHECK-NEXT: {
 // CHECK-NEXT: "op" : "tally",
-// CHECK-NEXT: "source_info" : {
-// CHECK-NEXT: "filename" : "externs.p4",
-// CHECK-NEXT: "line" : 31,
-// CHECK-NEXT: "column" : 8,
-// CHECK-NEXT: "source_fragment" : "tally(hdr.h.b)"
-// CHECK-NEXT: },
 // CHECK-NEXT: "parameters" : [
 // CHECK-NEXT: {
 // CHECK-NEXT: "type" : "field",
 // CHECK-NEXT: "value" : ["h", "b"]
 // CHECK-NEXT: }
-// CHECK-NEXT: ]
+// CHECK-NEXT: ],
+// CHECK-NEXT: "source_info" : {
+// CHECK-NEXT: "filename" : "externs.p4",
+// CHECK-NEXT: "line" : 31,
+// CHECK-NEXT: "column" : 8,
+// CHECK-NEXT: "source_fragment" : "tally(hdr.h.b)"
+// CHECK-NEXT: }
 // CHECK-NEXT: },
 // CHECK-NEXT: {
 // CHECK-NEXT: "op" : "assign",

@@ -115,7 +115,7 @@ TEST_F(ExternOutput, GenericMethodsAndFunctions) {
               R"([{"type":"extern","value":"C.foo"},)"
               R"({"type":"field","value":["scalars","meta_t.x"]},)"
               R"({"type":"hexstr","value":"0x03"}])");
-    EXPECT_EQ(keys(primitives->at(3)), "op source_info parameters ");
+    EXPECT_EQ(keys(primitives->at(3)), "op parameters source_info ");
     EXPECT_EQ(text(primitives->at(3)->to<JsonObject>()->find("parameters")->second),
               R"([{"type":"field","value":["scalars","meta_t.x"]}])");
     EXPECT_EQ(c.diagnostics.errors(), 0u) << c.diagnostics.text();

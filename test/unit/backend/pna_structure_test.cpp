@@ -165,7 +165,7 @@ TEST(ParsePnaArchitecture, RolesAreRecordedAfreshOnEachApplication) {
     EXPECT_EQ(first.diagnostics.errors(), 0u);
 }
 
-TEST(ParsePnaArchitecture, OneControlInTwoRolesKeepsItsFirst) {
+TEST(ParsePnaArchitecture, OneControlInTwoRolesIsRefused) {
     // One control declaration bound to both controls of a package that
     // asks for the same control type twice.
     const std::string text = std::string(R"(
@@ -189,11 +189,12 @@ Twice(P(), Both(), Both()) main;
     VESKA::PnaProgramStructure structure(&c.refMap, &c.typeMap);
     VESKA::ParsePnaArchitecture bind(&structure);
     c.toplevel->getMain()->apply(bind);
-    ASSERT_EQ(structure.blockKinds.size(), 2u);
-    const auto *both = c.find<IR::P4Control>("Both"_cs);
-    EXPECT_EQ(structure.blockKinds.at(both), VESKA::PIPELINE);
-    EXPECT_EQ(structure.pipelineControls.count("Both"_cs), 1u);
-    EXPECT_EQ(structure.nonPipelineControls.count("Both"_cs), 1u);
+    // Converted once, it could not be both blocks: nothing is recorded.
+    EXPECT_TRUE(c.diagnostics.says("control Both cannot be both 'main_control' and 'main_deparser'"))
+        << c.diagnostics.text();
+    EXPECT_TRUE(structure.blockKinds.empty());
+    EXPECT_TRUE(structure.pipelineControls.empty());
+    EXPECT_TRUE(structure.nonPipelineControls.empty());
 }
 
 }  // namespace P4::Test

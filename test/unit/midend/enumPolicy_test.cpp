@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "frontends/common/parser_options.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "lib/exceptions.h"
 #include "midend/convertEnums.h"
@@ -35,8 +36,11 @@ enum PNA_Direction_t { NET_TO_HOST, HOST_TO_NET }
 
 TEST_F(EnumPolicyTest, ArchitectureFileKeepsItsEnumsButThree) {
     EXPECT_EQ(answers("prog.p4"), "Mine+ PNA_Direction_t+ ");
-    // Any file whose name ends in the architecture file's is taken for it.
-    EXPECT_EQ(answers("my_pna.p4"), "Mine- PNA_Direction_t+ ");
+    // A file of the user's is never the architecture file, whatever its name.
+    EXPECT_EQ(answers("my_pna.p4"), "Mine+ PNA_Direction_t+ ");
+    EXPECT_EQ(answers("pna.p4"), "Mine+ PNA_Direction_t+ ");
+    EXPECT_EQ(answers((std::string(p4includePath) + "/pna.p4").c_str()),
+              "Mine- PNA_Direction_t+ ");
     EXPECT_EQ(policy.enumSize(0), 32u);
     EXPECT_EQ(policy.enumSize(1000), 32u);
 }
@@ -48,7 +52,9 @@ TEST_F(EnumPolicyTest, PositionsOfPassesAndOfReloadedPrograms) {
     auto restored = [&](const char *file) {
         return policy.convert(new IR::Type_Enum(Util::SourceInfo(cstring(file), 3, 1, ""_cs), "E"));
     };
-    EXPECT_FALSE(restored("/usr/share/p4include/pna.p4"));
+    EXPECT_FALSE(restored((std::string(p4includePath) + "/pna.p4").c_str()));
+    // Only the standard include directory holds the architecture file.
+    EXPECT_TRUE(restored("/usr/share/p4include/pna.p4"));
     EXPECT_TRUE(restored("prog.p4"));
     EXPECT_TRUE(restored(""));
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "backends/veska/pna_nic/options.h"
+#include "frontends/common/parser_options.h"
 #include "frontends/common/parseInput.h"
 #include "frontends/common/qzm_context.h"
 #include "frontends/common/resolveReferences/resolveReferences.h"
@@ -39,6 +40,9 @@ class MidEndTest : public ::testing::Test {
     void SetUp() override {
         saved = std::cerr.rdbuf(captured.rdbuf());
         setenv("QZM_16_INCLUDE_PATH", QZM_P4INCLUDE_DIR, 1);
+        // The shipped pna.p4 is the architecture file only from the
+        // standard include directory.
+        p4includePath = QZM_P4INCLUDE_DIR;
     }
     void TearDown() override { std::cerr.rdbuf(saved); }
 

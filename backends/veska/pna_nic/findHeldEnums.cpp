@@ -1,0 +1,68 @@
+#include "backends/veska/pna_nic/findHeldEnums.h"
+
+#include "frontends/common/parser_options.h"
+#include "lib/error.h"
+
+namespace P4::VESKA {
+
+std::string FindHeldEnums::positionKey(const Util::SourceInfo &position) {
+    return position.getFilename().string() + ":" + std::to_string(position.getLine()) + ":" +
+           std::to_string(position.getColumn());
+}
+
+bool FindHeldEnums::preorder(const IR::P4Program *program) {
+    architectureEnums.clear();
+    heldAt.clear();
+    readByName.clear();
+    for (const auto *object : program->objects) {
+        const auto *type = object->to<IR::Type_Enum>();
+        if (type == nullptr || !policy->fromArchitectureFile(type)) continue;
+        architectureEnums.emplace(lowered ? positionKey(type->srcInfo) : type->name.name.string(),
+                                  type->name.name);
+    }
+    if (architectureEnums.empty()) return false;
+    for (const auto *object : program->objects) {
+        // The architecture and core files name their own enums in their
+        // extern declarations: that is no data of the program's.
+        if (!lowered && object->srcInfo.isValid() &&
+            isSystemFile(object->srcInfo.getSourceFile()))
+            continue;
+        visit(object);
+    }
+    for (const auto &[name, use] : heldAt) {
+        if (readByName.count(name) != 0)
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%: VESKA cannot hold values of this enum in a program that also gives one "
+                  "of its members to an extern instance or a table property",
+                  use);
+        else
+            policy->holdsAsData(name);
+    }
+    return false;
+}
+
+bool FindHeldEnums::preorder(const IR::TypeNameExpression *expression) {
+    const auto *type = expression->typeName->to<IR::Type_Name>();
+    if (lowered || type == nullptr) return false;
+    if (findContext<IR::Declaration_Instance>() == nullptr && findContext<IR::Property>() == nullptr)
+        return false;
+    auto found = architectureEnums.find(type->path->name.name.string());
+    if (found != architectureEnums.end()) readByName.insert(found->second);
+    return false;
+}
+
+bool FindHeldEnums::preorder(const IR::Type_Name *type) {
+    if (lowered) return false;
+    auto found = architectureEnums.find(type->path->name.name.string());
+    if (found != architectureEnums.end()) heldAt.emplace(found->second, type);
+    return false;
+}
+
+bool FindHeldEnums::preorder(const IR::Type_Bits *type) {
+    if (!lowered || type->srcInfo.getFilename().isNullOrEmpty()) return false;
+    auto found = architectureEnums.find(positionKey(type->srcInfo));
+    if (found != architectureEnums.end()) policy->holdsAsData(found->second);
+    return false;
+}
+
+}  // namespace P4::VESKA
