@@ -1,5 +1,8 @@
 #include "backends/common/discoverStructure.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
@@ -21,9 +24,22 @@ void DiscoverStructure::postorder(const IR::P4Action *action) {
 }
 
 void DiscoverStructure::postorder(const IR::Type_Error *errors) {
+    // The targets number the core errors 0-6 in this order themselves, and a
+    // program's own errors after them, wherever each is declared.
+    static const char *const coreErrors[] = {
+        "NoError",        "PacketTooShort", "NoMatch",
+        "StackOutOfBounds", "HeaderTooShort", "ParserTimeout", "ParserInvalidArgument"};
+    constexpr unsigned firstOwnCode = std::size(coreErrors);
+    unsigned nextOwnCode = firstOwnCode;
+    for (const auto &entry : structure->errorCodes)
+        nextOwnCode = std::max(nextOwnCode, entry.second + 1);
     for (const auto *member : errors->members) {
         if (structure->errorCodes.count(member) != 0) INTERNAL_BUG("Duplicate error");
-        unsigned code = structure->errorCodes.size();
+        const auto *core = std::find(std::begin(coreErrors), std::end(coreErrors),
+                                     member->getName().name);
+        unsigned code = core != std::end(coreErrors)
+                            ? static_cast<unsigned>(core - std::begin(coreErrors))
+                            : nextOwnCode++;
         structure->errorCodes.emplace(member, code);
     }
 }

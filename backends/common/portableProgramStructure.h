@@ -28,6 +28,14 @@ class PortableProgramStructure : public ProgramStructure {
     ordered_map<cstring, const IR::Declaration_Variable *> headers;
     ordered_map<cstring, const IR::Declaration_Variable *> metadata;
     ordered_map<cstring, const IR::Declaration_Variable *> headerUnions;
+    /// A stack of headers or of header unions: its element type and depth.
+    /// Its elements are instances of their own, NAME[0], NAME[1], ...
+    struct Stack {
+        const IR::Type_StructLike *element;
+        unsigned size;
+    };
+    /// Header stacks and header-union stacks by instance name.
+    ordered_map<cstring, Stack> headerStacks;
     ordered_map<cstring, const IR::P4Parser *> parsers;
     ordered_map<cstring, const IR::P4Control *> deparsers;
     ordered_map<cstring, const IR::P4Control *> pipelines;

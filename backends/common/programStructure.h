@@ -25,7 +25,11 @@ class ProgramStructure {
     ordered_set<const IR::Parameter *> nonActionParameters;
     /// Each converted action's id in "actions".
     ordered_map<const IR::P4Action *, unsigned> actionIds;
-    /// The code of each member of the error type, 0, 1, ... in member order.
+    /// The name of each action's "actions" entry, when it is not the
+    /// action's control-plane name.
+    ordered_map<const IR::P4Action *, cstring> actionNames;
+    /// The code of each member of the error type: the core errors 0-6 in
+    /// their declaration order, the program's own from 7 in member order.
     ordered_map<const IR::IDeclaration *, unsigned> errorCodes;
     DirectMeterMap directMeterMap;
     /// Each direct counter, by control-plane name, with its one table.

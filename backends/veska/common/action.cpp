@@ -56,7 +56,7 @@ cstring ActionConverter::jsonAssignment(const IR::Type *type) {
 }
 
 void ActionConverter::postorder(const IR::P4Action *action) {
-    cstring name = action->controlPlaneName();
+    cstring name = actionJsonName(ctx->structure, action);
     auto *params = new JsonArray();
     convertActionParams(action, params);
     auto *body = new JsonArray();

@@ -602,10 +602,10 @@ JsonObject *ControlConverter<arch>::convertTable(const CFG::TableNode *node,
             INTERNAL_CHECK(found != ctx->structure->actionIds.end(), "Could not find id for %1%",
                            action);
             LOG3("look up id " << action << " " << found->second);
-            cstring controlPlane = action->controlPlaneName();
+            cstring jsonName = actionJsonName(ctx->structure, action);
             actionIds->append(new JsonValue(found->second));
-            actions->append(controlPlane);
-            actionNames.emplace(action->name.name, controlPlane);
+            actions->append(jsonName);
+            actionNames.emplace(action->name.name, jsonName);
         }
     }
 

@@ -194,6 +194,11 @@ const IR::CompileTimeValue *instanceBlock(const ProgramStructure *structure,
     return found->second;
 }
 
+cstring actionJsonName(const ProgramStructure *structure, const IR::P4Action *action) {
+    auto found = structure->actionNames.find(action);
+    return found == structure->actionNames.end() ? action->controlPlaneName() : found->second;
+}
+
 void ConversionContext::addToFieldList(const IR::Expression *e, JsonArray *elements) {
     appendFieldList(this, e, elements);
 }

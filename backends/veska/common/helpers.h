@@ -114,6 +114,9 @@ class ConversionContext {
 const IR::CompileTimeValue *instanceBlock(const ProgramStructure *structure,
                                           const IR::Declaration *decl);
 
+/// The name of an action's "actions" entry, by which tables list it.
+cstring actionJsonName(const ProgramStructure *structure, const IR::P4Action *action);
+
 /// The shared steps of the field-list builders: appends the field
 /// references of `e` to `elements`.
 void appendFieldList(ConversionContext *ctx, const IR::Expression *e, Util::JsonArray *elements);

@@ -140,6 +140,7 @@ void ConvertPnaToJson::postorder(const IR::P4Program *) {
     auto *conv = new PnaNicExpressionConverter(refMap, typeMap, structure,
                                                PortableCodeGenerator::scalarsName(structure));
     auto *ctxt = new ConversionContext(refMap, typeMap, toplevel, 0, structure, conv, json);
+    codeGenerator->createErrors(ctxt, structure);
     codeGenerator->createTypes(ctxt, structure);
     codeGenerator->createHeaders(ctxt, structure);
     codeGenerator->createScalars(ctxt, structure);
@@ -148,7 +149,7 @@ void ConvertPnaToJson::postorder(const IR::P4Program *) {
     codeGenerator->createActions(ctxt, structure);
     codeGenerator->createControls(ctxt, structure);
     codeGenerator->createDeparsers(ctxt, structure);
-    codeGenerator->createGlobals();
+    codeGenerator->createGlobals(ctxt);
 }
 
 // ----------------------------------------------------------------------------

@@ -140,18 +140,21 @@ void InspectPnaProgram::addTypesAndInstances(const IR::Type_StructLike *type, bo
             structure->metadataTypes.emplace(st->name.name, st);
             addHeaderInstance(st, name);
         } else if (const auto *stack = ft->to<IR::Type_Array>()) {
-            const auto *element = typeMap->getTypeType(stack->elementType, true);
-            if (!element->is<IR::Type_Header>() && !element->is<IR::Type_HeaderUnion>()) {
+            // Elements are headers or header unions, each an instance of its
+            // own; a union element's members follow with the unions.
+            const auto *elementType = typeMap->getTypeType(stack->elementType, true);
+            if (!elementType->is<IR::Type_Header>() && !elementType->is<IR::Type_HeaderUnion>()) {
                 error(ErrorType::ERR_UNSUPPORTED,
                       "%1%: VESKA supports stacks of headers only, not of %2%", field,
-                      element->toString());
+                      elementType->toString());
                 continue;
             }
-            const auto *header = element->to<IR::Type_Header>();
-            if (header == nullptr) INTERNAL_BUG("%1% not a header type", stack->elementType);
-            addHeaderType(header);
-            for (unsigned i = 0; i < stack->getSize(); i++)
-                addHeaderInstance(header, cstring(name.string() + "[" + std::to_string(i) + "]"));
+            const auto *element = elementType->to<IR::Type_StructLike>();
+            addHeaderType(element);
+            auto size = static_cast<unsigned>(stack->getSize());
+            for (unsigned i = 0; i < size; i++)
+                addHeaderInstance(element, cstring(name.string() + "[" + std::to_string(i) + "]"));
+            structure->headerStacks.emplace(name, PortableProgramStructure::Stack{element, size});
         } else {
             cstring scalar = refMap->newName(type->name.name.string() + "." +
                                              field->name.name.string());

@@ -1,12 +1,19 @@
 #include "backends/veska/portable_common/portable.h"
 
+#include <algorithm>
+#include <set>
+#include <utility>
+#include <vector>
+
 #include "backends/veska/common/JsonObjects.h"
 #include "backends/veska/common/action.h"
+#include "backends/veska/common/extern.h"
 #include "frontends/common/resolveReferences/referenceMap.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
+#include "lib/string_map.h"
 
 namespace P4::VESKA {
 
@@ -23,6 +30,17 @@ Util::JsonArray *fieldEntry(cstring name, unsigned width, bool isSigned) {
 unsigned paddingWidth(unsigned total) { return total % 8 == 0 ? 0 : 8 - total % 8; }
 
 }  // namespace
+
+void PortableCodeGenerator::createErrors(ConversionContext *ctxt,
+                                         const PortableProgramStructure *structure) {
+    // The target raises and names parser errors by these codes: the ones
+    // error constants and verify use.
+    std::vector<std::pair<unsigned, cstring>> errors;
+    for (const auto &entry : structure->errorCodes)
+        errors.emplace_back(entry.second, entry.first->getName().name);
+    std::sort(errors.begin(), errors.end());
+    for (const auto &error : errors) ctxt->json->add_error(error.second, error.first);
+}
 
 void PortableCodeGenerator::createStructLike(ConversionContext *ctxt,
                                              const IR::Type_StructLike *st,
@@ -101,8 +119,11 @@ void PortableCodeGenerator::createHeaders(ConversionContext *ctxt,
         INTERNAL_CHECK_NULL(type);
         return type->controlPlaneName();
     };
+    // Ids of the instances written, for the stacks that list their elements.
+    string_map<unsigned> headerIds, unionIds;
     for (const auto &entry : structure->headers)
-        ctxt->json->add_header(typeName(entry.second), entry.second->name.name);
+        headerIds.emplace(entry.second->name.name,
+                          ctxt->json->add_header(typeName(entry.second), entry.second->name.name));
     for (const auto &entry : structure->metadata)
         ctxt->json->add_metadata(typeName(entry.second), entry.second->name.name);
     for (const auto &entry : structure->headerUnions) {
@@ -115,7 +136,27 @@ void PortableCodeGenerator::createHeaders(ConversionContext *ctxt,
             cstring member = cstring(entry.first.string() + "." + field->controlPlaneName().string());
             ids->append(new Util::JsonValue(ctxt->json->add_header(ht->controlPlaneName(), member)));
         }
-        ctxt->json->add_union(u->controlPlaneName(), ids, entry.first);
+        unionIds.emplace(entry.first,
+                         ctxt->json->add_union(u->controlPlaneName(), ids, entry.first));
+    }
+    for (const auto &entry : structure->headerStacks) {
+        const auto &stack = entry.second;
+        bool unions = stack.element->is<IR::Type_HeaderUnion>();
+        const auto &elementIds = unions ? unionIds : headerIds;
+        std::vector<unsigned> ids;
+        for (unsigned i = 0; i < stack.size; i++) {
+            cstring element(entry.first.string() + "[" + std::to_string(i) + "]");
+            auto found = elementIds.find(element);
+            INTERNAL_CHECK(found != elementIds.end(), "%1%: no element instance", element);
+            ids.push_back(found->second);
+        }
+        // Each kind of type by the name its own array gives it.
+        if (unions)
+            ctxt->json->add_header_union_stack(stack.element->name.name, entry.first,
+                                               stack.size, ids);
+        else
+            ctxt->json->add_header_stack(stack.element->controlPlaneName(), entry.first,
+                                         stack.size, ids);
     }
 }
 
@@ -128,7 +169,8 @@ void PortableCodeGenerator::createScalars(ConversionContext *ctxt,
                                           PortableProgramStructure *structure) {
     if (structure->scalars.empty() && structure->scalarMetadataFields.empty()) return;
     const cstring typeName = "scalars_t"_cs;
-    ctxt->json->add_header(typeName, scalarsName(structure));
+    // Locals and flattened metadata: valid from the start, cleared per packet.
+    ctxt->json->add_metadata(typeName, scalarsName(structure));
     ctxt->json->add_header_type(typeName);
     unsigned total = 0;
     auto addField = [&](cstring name, const IR::Type *type, const IR::Node *what) {
@@ -163,11 +205,68 @@ void PortableCodeGenerator::createScalars(ConversionContext *ctxt,
             typeName, fieldEntry(structure->refMap->newName("_padding"), padding, false));
 }
 
+namespace {
+
+bool isHidden(const IR::IAnnotated *node) {
+    for (const auto *annotation : node->getAnnotations())
+        if (annotation->name.name == IR::Annotation::hiddenAnnotation) return true;
+    return false;
+}
+
+/// Gives every action an entry name of its own: the control plane's name
+/// for each action a visible table lists, which is how the control client
+/// addresses it, and for any other action that name while it is free, else
+/// the action's own unique name (a copy made for a direct call, with other
+/// parameters, would otherwise take the name of the action it copies).
+void nameActions(PortableProgramStructure *structure) {
+    std::set<const IR::P4Action *> listed;
+    std::set<const IR::P4Control *> controls;
+    for (const auto &entry : structure->actions) {
+        if (entry.second == nullptr || !controls.insert(entry.second).second) continue;
+        for (const auto *local : entry.second->controlLocals) {
+            const auto *table = local->to<IR::P4Table>();
+            const auto *list = table ? table->getActionList() : nullptr;
+            if (list == nullptr || isHidden(table)) continue;
+            for (const auto *element : list->actionList) {
+                const auto *decl = structure->refMap->getDeclaration(element->getPath(), true);
+                if (const auto *action = decl->to<IR::P4Action>()) listed.insert(action);
+            }
+        }
+    }
+    std::set<cstring> taken;
+    for (const auto *action : listed) taken.insert(action->controlPlaneName());
+    for (const auto &entry : structure->actions) {
+        const auto *action = entry.first;
+        if (listed.count(action) != 0) continue;
+        cstring name = action->controlPlaneName();
+        if (taken.count(name) != 0) {
+            name = action->name.name;
+            if (taken.count(name) != 0) name = structure->refMap->newName(name.string_view());
+            structure->actionNames.emplace(action, name);
+        }
+        taken.insert(name);
+    }
+}
+
+}  // namespace
+
 void PortableCodeGenerator::createActions(ConversionContext *ctxt,
                                           PortableProgramStructure *structure) {
+    nameActions(structure);
     auto *converter = new ActionConverter(ctxt, true);
     converter->setName("ConvertActions");
     for (const auto &entry : structure->actions) entry.first->apply(*converter);
+}
+
+void PortableCodeGenerator::createGlobals(ConversionContext *ctxt) {
+    // Last, so that a direct counter or meter finds the table its control
+    // attached it to.
+    for (const auto &entry : ctxt->toplevel->constantValue) {
+        const auto *instance = entry.first->to<IR::Declaration_Instance>();
+        const auto *eb = entry.second ? entry.second->to<IR::ExternBlock>() : nullptr;
+        if (instance != nullptr && eb != nullptr)
+            ExternConverter::cvtExternInstance(ctxt, instance, eb, true);
+    }
 }
 
 cstring PortableCodeGenerator::convertHashAlgorithm(cstring name) {

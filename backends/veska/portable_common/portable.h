@@ -19,6 +19,8 @@ class PortableCodeGenerator {
     PortableCodeGenerator() = default;
     explicit PortableCodeGenerator(int errorWidth) : errorWidth(errorWidth) {}
 
+    /// Every error of the program as [name, code], by code.
+    void createErrors(ConversionContext *ctxt, const PortableProgramStructure *structure);
     void createStructLike(ConversionContext *ctxt, const IR::Type_StructLike *st,
                           PortableProgramStructure *structure);
     void createTypes(ConversionContext *ctxt, PortableProgramStructure *structure);
@@ -27,7 +29,9 @@ class PortableCodeGenerator {
     void createActions(ConversionContext *ctxt, PortableProgramStructure *structure);
     // The portable extern instances are written where they are declared.
     void createExterns() {}
-    void createGlobals() {}
+    /// The extern instances declared at the top level, written as a
+    /// control's own are.
+    void createGlobals(ConversionContext *ctxt);
 
     /// The target's name of an architecture hash algorithm, or null.
     static cstring convertHashAlgorithm(cstring name);

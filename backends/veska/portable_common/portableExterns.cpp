@@ -75,10 +75,10 @@ JsonObject *sizeAttribute(const IR::ExternBlock *eb, const IR::Constant *size) {
     return hexAttribute(name, new Util::JsonValue(sizedHex(size)));
 }
 
-/// The counter-type attribute of constructor parameter `index`, as the
-/// target's expression converter encodes it.
-void counterTypeAttribute(ConversionContext *ctx, const IR::ExternBlock *eb, size_t index,
-                          const char *logText, JsonArray *attributes) {
+/// The counter-type attribute of a counter's second constructor parameter,
+/// as the target's expression converter encodes it.
+void counterTypeAttribute(ConversionContext *ctx, const IR::ExternBlock *eb,
+                          JsonArray *attributes) {
     const auto *type = eb->findParameterValue("type"_cs);
     const auto *member = type ? type->to<IR::Declaration_ID>() : nullptr;
     if (member == nullptr) {
@@ -86,13 +86,9 @@ void counterTypeAttribute(ConversionContext *ctx, const IR::ExternBlock *eb, siz
                                     type ? type->getNode() : eb);
         return;
     }
-    const auto &params = eb->getConstructorParameters()->parameters;
-    if (params.size() <= index) {
-        ExternConverter::modelError("%1%: expected 1 parameter", eb);
-        return;
-    }
-    LOG5(logText << params.at(index) << " and mem " << member->name.name);
-    attributes->append(ctx->conv->convertParam(params.at(index), member->name.name));
+    const auto *param = eb->getConstructorParameters()->parameters.at(1);
+    LOG5("In convertParam with p2 " << param << " and mem " << member->name.name);
+    attributes->append(ctx->conv->convertParam(param, member->name.name));
 }
 
 /// "packets" or "bytes" of a meter's type; null after a report.
@@ -189,7 +185,7 @@ void ExternConverter_Counter::convertExternInstance(ConversionContext *ctx,
         return;
     }
     attributes->append(sizeAttribute(eb, size));
-    counterTypeAttribute(ctx, eb, 1, "In convertParam with p2 ", attributes);
+    counterTypeAttribute(ctx, eb, attributes);
 }
 
 IJson *ExternConverter_DirectCounter::convertExternObject(ConversionContext *, const ExternMethod *,
@@ -218,12 +214,9 @@ void ExternConverter_DirectCounter::convertExternInstance(ConversionContext *ctx
     counter->emplace_non_null("source_info"_cs, eb->sourceInfoJsonObj());
     counter->emplace("is_direct", true);
     counter->emplace("binding", found->second->controlPlaneName());
+    // The target counts a bound table's hits itself and knows no extern
+    // of this type: the array entry is all there is.
     ctx->json->counter_arrays->append(counter);
-
-    auto *entry = startExternInstance(ctx, name, eb->getName().name);
-    entry->emplace("source_info", decl->sourceInfoJsonObj());
-    auto *attributes = JsonObjects::insert_array_field(entry, "attribute_values"_cs);
-    counterTypeAttribute(ctx, eb, 0, "In convertParam with param ", attributes);
 }
 
 IJson *ExternConverter_Meter::convertExternObject(ConversionContext *ctx, const ExternMethod *em,
@@ -257,7 +250,7 @@ void ExternConverter_Meter::convertExternInstance(ConversionContext *ctx,
     auto *entry = startExternInstance(ctx, decl->controlPlaneName(), "Meter"_cs);
     entry->emplace_non_null("source_info"_cs, eb->sourceInfoJsonObj());
     auto *attributes = JsonObjects::insert_array_field(entry, "attribute_values"_cs);
-    attributes->append(hexAttribute("is_direct"_cs, new Util::JsonValue(0)));
+    attributes->append(hexAttribute("is_direct"_cs, new Util::JsonValue(stringRepr(0, 0))));
     const auto *sz = eb->findParameterValue("n_meters"_cs);
     INTERNAL_CHECK_NULL(sz);
     const auto *size = sz->to<IR::Constant>();
@@ -266,7 +259,7 @@ void ExternConverter_Meter::convertExternInstance(ConversionContext *ctx,
         return;
     }
     attributes->append(sizeAttribute(eb, size));
-    attributes->append(hexAttribute("rate_count"_cs, new Util::JsonValue(2)));
+    attributes->append(hexAttribute("rate_count"_cs, new Util::JsonValue(stringRepr(2, 0))));
     const auto *member = meterTypeMember(eb);
     if (member == nullptr) return;
     cstring type = meterTypeName(member);

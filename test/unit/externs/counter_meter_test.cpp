@@ -64,9 +64,8 @@ TEST_F(Counters, CounterArraysAndInstances) {
               R"({"name":"C.c","id":#,"type":"Counter","source_info":{},"attribute_values":[)"
               R"({"name":"n_counters","type":"hexstr","value":"0x00000400"},)"
               R"({"name":"type","type":"hexstr","value":"0x01"}]})");
-    EXPECT_EQ(shape(VESKA::JsonObjects::find_object_by_name(c.json->extern_instances, "C.dc"_cs)),
-              R"({"name":"C.dc","id":#,"type":"DirectCounter","source_info":{},)"
-              R"("attribute_values":[{"name":"type","type":"hexstr","value":"0x00"}]})");
+    // The target has no extern type for a direct counter: the array is all.
+    EXPECT_EQ(ExternConversion::named(c.json->extern_instances, "C.dc"), "null");
     // No table names it: warned about and written nowhere.
     EXPECT_TRUE(c.diagnostics.says("C.spare: Direct counter not used; ignoring"))
         << c.diagnostics.text();
@@ -92,9 +91,9 @@ TEST_F(Counters, MeterPrimitives) {
 TEST_F(Counters, MeterInstanceAttributesInOrder) {
     EXPECT_EQ(shape(VESKA::JsonObjects::find_object_by_name(c.json->extern_instances, "C.m"_cs)),
               R"({"name":"C.m","id":#,"type":"Meter","source_info":{},"attribute_values":[)"
-              R"({"name":"is_direct","type":"hexstr","value":0},)"
+              R"({"name":"is_direct","type":"hexstr","value":"0x0"},)"
               R"({"name":"n_meters","type":"hexstr","value":"0x00000100"},)"
-              R"({"name":"rate_count","type":"hexstr","value":2},)"
+              R"({"name":"rate_count","type":"hexstr","value":"0x2"},)"
               R"({"name":"type","type":"string","value":"bytes"}]})");
 }
 

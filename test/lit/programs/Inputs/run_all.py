@@ -5,7 +5,12 @@ P4 print that parses again and prints the same text, P4Info, and the
 pipeline description (valid JSON whose ids cross-reference, the same bytes on
 two runs).
 
-usage: run_all.py QZM_PNA OUTDIR PROGRAMS_DIR
+usage: run_all.py QZM_PNA OUTDIR PROGRAMS_DIR [NIC_CHECKER]
+
+With NIC_CHECKER, the path of veska-json-check, every pipeline description
+is also checked against what the VESKA NIC loads and runs: an error it
+reports is a failure, a warning (a limit of the NIC itself) is not. When
+the checker is not there, that check is skipped with a note.
 
 A v1model program (and so a converted P4_14 one) passes every stage before
 the back end without a diagnostic but the mid end's warning on each v1model
@@ -29,6 +34,10 @@ from toy_arch import HEADER, split_refusal  # noqa: E402
 V1MODEL_PROPERTY = re.compile(r"\[--Wwarn=ignore-prop\] warning: Unknown table property: ")
 
 qzm, outdir, root = sys.argv[1:4]
+checker = sys.argv[4] if len(sys.argv) > 4 else None
+if checker and not os.path.isfile(checker):
+    print(f"note: no NIC checker at {checker}: pipeline descriptions not checked against the NIC")
+    checker = None
 os.makedirs(outdir, exist_ok=True)
 failures = []
 count = 0
@@ -172,6 +181,14 @@ for arch in ("pna", "v1model", "p4-14"):
                 failures.append(f"{tag}: two runs write different pipeline descriptions")
             for problem in pipeline_check.check(pipelines[0]):
                 failures.append(f"{tag}: {problem}")
+            if checker:
+                first = os.path.join(outdir, f"{arch}-{name}.pipeline1.json")
+                r = subprocess.run([sys.executable, checker, first], stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT, text=True)
+                errors = [line for line in r.stdout.splitlines() if ": error: " in line]
+                if errors or (r.returncode != 0 and not r.stdout):
+                    failures.append(f"{tag}: the NIC checker reports\n" +
+                                    "\n".join(errors or [f"status {r.returncode}"]))
 
 for f in failures:
     print("FAIL", f)
