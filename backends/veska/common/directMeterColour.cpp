@@ -1,6 +1,8 @@
 #include "backends/veska/common/directMeterColour.h"
 
+#include <map>
 #include <set>
+#include <vector>
 
 #include "backends/veska/common/JsonObjects.h"
 #include "backends/veska/common/expression.h"

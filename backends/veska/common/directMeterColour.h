@@ -14,7 +14,10 @@ namespace P4::VESKA {
 /// Makes every action of `table` (an entry of `tables`) start by recoding
 /// `destination`; an action that another table of `tables` runs too is
 /// copied for this table instead, so that the other table keeps it as it
-/// was. Nothing happens when `destination` is not a bit string.
+/// was. Nothing happens when `destination` is not a bit string. On a miss
+/// the target writes no colour, yet the default action recodes all the
+/// same: it is one of the table's actions, and an action cannot tell a hit
+/// from a miss.
 void recodeDirectMeterColour(ConversionContext *ctx, const IR::Expression *destination,
                              Util::JsonObject *table, const Util::JsonArray *tables);
 

@@ -291,10 +291,12 @@ IJson *ExternConverter_DirectMeter::convertExternObject(ConversionContext *ctx,
     bool assigned = rewrittenCall(mc, s);
     size_t written = mc->arguments->size() - (assigned ? 1 : 0);
     if (written != 0) {
+        // Shown as the user wrote it, without the destination put in front.
+        const auto *statement = s ? s->to<IR::MethodCallStatement>() : nullptr;
         error(ErrorType::ERR_UNSUPPORTED,
               "%1%: the target's direct meters are colour-blind; a colour-aware execute is not "
               "supported",
-              mc);
+              statement ? statement->methodCall : mc);
         return nullptr;
     }
     if (assigned)
