@@ -22,14 +22,10 @@ void DirectMeterMap::setSize(const IR::IDeclaration *meter, unsigned size) {
 }
 
 void DirectMeterMap::setTable(const IR::IDeclaration *meter, const IR::P4Table *table) {
+    // A meter whose colour no action takes is still attached: the caller
+    // decides what becomes of it.
     auto *info = getInfo(meter);
-    if (info == nullptr) {
-        error(ErrorType::ERR_INVALID,
-              "%1%: table with direct meter %2% must have at least one action with a read "
-              "method call",
-              table, meter);
-        return;
-    }
+    if (info == nullptr) info = createInfo(meter);
     if (info->table != nullptr)
         error(ErrorType::ERR_INVALID,
               "%1%: Direct meters cannot be attached to multiple tables %2% and %3%", meter, table,

@@ -27,7 +27,7 @@ class DirectMeterMap {
     DirectMeterInfo *createInfo(const IR::IDeclaration *meter);
     /// Nothing happens for a meter without a record.
     void setSize(const IR::IDeclaration *meter, unsigned size);
-    /// Reports a meter attached to a second table, or read by no action.
+    /// Reports a meter attached to a second table.
     void setTable(const IR::IDeclaration *meter, const IR::P4Table *table);
     /// Reports a read into another location than the first recorded one.
     void setDestination(const IR::IDeclaration *meter, const IR::Expression *destination);

@@ -124,8 +124,10 @@ const IR::Node *RemoveUnused::postorder(IR::BaseAssignmentStatement *statement) 
             INTERNAL_BUG("%1%: too many side-effect in one expression", statement->right);
         const auto *call = effects.found->to<IR::MethodCallExpression>();
         if (call == nullptr) INTERNAL_BUG("%1%: expected method call", effects.found);
-        // The call stays; the write of its result goes.
-        return new IR::MethodCallStatement(statement->srcInfo, call);
+        // The call stays; the write of its result goes. A temporary made
+        // by an earlier pass has no position: the call's is the user's.
+        const auto &position = statement->srcInfo.isValid() ? statement->srcInfo : call->srcInfo;
+        return new IR::MethodCallStatement(position, call);
     }
     return new IR::EmptyStatement(statement->srcInfo);
 }

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "backends/veska/common/JsonObjects.h"
+#include "backends/veska/common/directMeterColour.h"
 #include "backends/veska/common/expression.h"
 #include "backends/veska/common/extern.h"
 #include "frontends/common/resolveReferences/referenceMap.h"
@@ -189,6 +190,10 @@ bool ControlConverter<arch>::preorder(const IR::P4Control *control) {
     }
 
     convertLocalInstances(ctx, control->controlLocals, emitExterns, true);
+    for (const auto &[table, meter] : meteredTables)
+        recodeDirectMeterColour(ctx, ctx->structure->directMeterMap.getInfo(meter)->destinationField,
+                                table, tables);
+    meteredTables.clear();
     ctx->json->pipelines->append(result);
     return false;
 }
@@ -480,9 +485,20 @@ bool ControlConverter<arch>::convertMeters(const IR::P4Table *table, JsonObject 
     }
     auto &meters = ctx->structure->directMeterMap;
     meters.setTable(decl, table);
+    // Actions are converted before controls, so every destination is known:
+    // a meter whose colour no action takes has nowhere to write it, and
+    // metering that nobody reads changes nothing.
+    if (meters.getInfo(decl)->destinationField == nullptr) {
+        warning(ErrorType::WARN_UNUSED,
+                "%1%: no action takes the colour of direct meter %2%; the meter is left out",
+                table, decl);
+        result->emplace("direct_meters", static_cast<IJson *>(nullptr));
+        return true;
+    }
     auto *size = result->getAs<JsonValue>("max_size");
     meters.setSize(decl, size ? static_cast<unsigned>(size->getIntValue()) : 0);
     result->emplace("direct_meters", instance->controlPlaneName());
+    meteredTables.emplace_back(result, decl);
     return true;
 }
 

@@ -1,6 +1,9 @@
 #ifndef BACKENDS_VESKA_COMMON_CONTROL_H_
 #define BACKENDS_VESKA_COMMON_CONTROL_H_
 
+#include <utility>
+#include <vector>
+
 #include "backends/veska/common/controlFlowGraph.h"
 #include "backends/veska/common/helpers.h"
 #include "backends/veska/common/sharedActionSelectorCheck.h"
@@ -20,6 +23,9 @@ class ControlConverter : public Inspector {
     cstring name;
     P4CoreLibrary &corelib;
     const bool emitExterns;
+    /// The tables of the control being converted that run a direct meter,
+    /// with the meter.
+    std::vector<std::pair<Util::JsonObject *, const IR::IDeclaration *>> meteredTables;
 
  public:
     ControlConverter(ConversionContext *ctx, cstring name, bool emitExterns);

@@ -41,6 +41,8 @@ JsonObject *addExternInstance(ConversionContext *ctx, const IR::Declaration_Inst
 IJson *ExternConverter_Hash::convertExternObject(ConversionContext *ctx, const ExternMethod *em,
                                                  const IR::MethodCallExpression *mc,
                                                  const IR::StatOrDecl *s, const bool &) {
+    // A hash nobody takes need not be computed.
+    if (!rewrittenCall(mc, s)) return nullptr;
     const auto *arguments = mc->arguments;
     bool withMod = arguments->size() == 4;
     if (arguments->size() != 2 && !withMod) {
@@ -99,6 +101,9 @@ IJson *ExternConverter_InternetChecksum::convertExternObject(ConversionContext *
     cstring method = em->method->name.name;
     size_t count = mc->arguments->size();
     std::string suffix = method.string();
+    // A sum nobody takes changes nothing.
+    if ((method == "get" || method == "get_state") && count == 0 && !rewrittenCall(mc, s))
+        return nullptr;
     if (method == "add" || method == "subtract" || method == "get_state" ||
         method == "set_state") {
         if (count != 1) {
@@ -169,6 +174,8 @@ IJson *ExternConverter_Register::convertExternObject(ConversionContext *ctx, con
             return nullptr;
         }
     } else if (method == "read") {
+        // A read whose result nobody takes changes nothing.
+        if (count == 1 && !rewrittenCall(mc, s)) return nullptr;
         if (count != 2) {
             modelError("qzm-pna internally requires 2 arguments for %1%", mc);
             return nullptr;
@@ -177,23 +184,24 @@ IJson *ExternConverter_Register::convertExternObject(ConversionContext *ctx, con
         modelError("Unsupported register method %1%", mc);
         return nullptr;
     }
-    auto *reference = new JsonObject();
-    reference->emplace("type", "register_array");
-    reference->emplace("value", em->object->controlPlaneName());
-    JsonArray *parameters = nullptr;
+    // The target has no register primitives: a cell is an operand of
+    // "assign", [array, index].
     const auto *first = mc->arguments->at(0)->expression;
     const auto *second = mc->arguments->at(1)->expression;
+    auto *cell = new JsonObject();
+    cell->emplace("type", "register");
+    auto *location = mkArrayField(cell, "value"_cs);
+    location->append(em->object->controlPlaneName());
+    location->append(valueMode(ctx, method == "read" ? second : first));
+    JsonArray *parameters = nullptr;
+    auto *primitive = startPrimitive("assign"_cs, s, &parameters);
     if (method == "read") {
-        auto *primitive = startPrimitive("register_read"_cs, s, &parameters);
-        parameters->append(valueMode(ctx, first));
-        parameters->append(reference);
+        parameters->append(ctx->conv->convertLeftValue(first));
+        parameters->append(cell);
+    } else {
+        parameters->append(cell);
         parameters->append(valueMode(ctx, second));
-        return primitive;
     }
-    auto *primitive = startPrimitive("register_write"_cs, s, &parameters);
-    parameters->append(reference);
-    parameters->append(valueMode(ctx, first));
-    parameters->append(valueMode(ctx, second));
     return primitive;
 }
 

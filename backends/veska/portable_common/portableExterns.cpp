@@ -231,11 +231,15 @@ IJson *ExternConverter_Meter::convertExternObject(ConversionContext *ctx, const 
         modelError("Expected 2 arguments for %1%", mc);
         return nullptr;
     }
+    // The target's execute needs a destination, and its meters keep no
+    // state that a later call could see (no rates can be set): a colour
+    // nobody takes need not be drawn.
+    if (arguments->size() != 2) return nullptr;
     JsonArray *parameters = nullptr;
     auto *primitive = startPrimitive(methodOp(em, em->method->name.name.string()), s, &parameters);
     parameters->append(externReference(em));
-    // The index first; the destination, when the result is assigned, last.
-    if (arguments->size() == 2) parameters->append(valueMode(ctx, arguments->at(1)->expression));
+    // The index, then the destination.
+    parameters->append(valueMode(ctx, arguments->at(1)->expression));
     parameters->append(valueMode(ctx, arguments->at(0)->expression));
     return primitive;
 }
@@ -274,12 +278,22 @@ void ExternConverter_Meter::convertExternInstance(ConversionContext *ctx,
 IJson *ExternConverter_DirectMeter::convertExternObject(ConversionContext *ctx,
                                                         const ExternMethod *em,
                                                         const IR::MethodCallExpression *mc,
-                                                        const IR::StatOrDecl *, const bool &) {
-    if (mc->arguments->size() != 1) {
-        modelError("Expected 1 argument for %1%", mc);
+                                                        const IR::StatOrDecl *s, const bool &) {
+    // The table runs the meter on every hit; a call only says where the
+    // colour goes, and one whose colour nobody takes says nothing.
+    bool assigned = rewrittenCall(mc, s);
+    size_t written = mc->arguments->size() - (assigned ? 1 : 0);
+    if (written != 0) {
+        // Shown as the user wrote it, without the destination put in front.
+        const auto *statement = s ? s->to<IR::MethodCallStatement>() : nullptr;
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: the target's direct meters are colour-blind; a colour-aware execute is not "
+              "supported",
+              statement ? statement->methodCall : mc);
         return nullptr;
     }
-    ctx->structure->directMeterMap.setDestination(em->object, mc->arguments->at(0)->expression);
+    if (assigned)
+        ctx->structure->directMeterMap.setDestination(em->object, mc->arguments->at(0)->expression);
     return nullptr;
 }
 
@@ -291,13 +305,13 @@ void ExternConverter_DirectMeter::convertExternInstance(ConversionContext *ctx,
     cstring name = instance->controlPlaneName();
     auto *info = ctx->structure->directMeterMap.getInfo(instance);
     // Without a table there is nothing to measure; without a read, nowhere
-    // for the colour to go. The table converter has already reported a
-    // table whose meter no action reads.
+    // for the colour to go.
     if (info == nullptr || info->table == nullptr) {
         warning(ErrorType::WARN_UNUSED, "%1%: Direct meter not used; ignoring", decl);
         return;
     }
-    INTERNAL_CHECK_NULL(info->destinationField);
+    // The table converter has reported a meter whose colour no action takes.
+    if (info->destinationField == nullptr) return;
     auto *meter = new JsonObject();
     meter->emplace("name", name);
     meter->emplace("id", nextId("meter_arrays"_cs));
@@ -327,24 +341,50 @@ void ExternConverter_DirectMeter::convertExternInstance(ConversionContext *ctx,
 
 IJson *ExternConverter_Random::convertExternObject(ConversionContext *ctx, const ExternMethod *em,
                                                    const IR::MethodCallExpression *mc,
-                                                   const IR::StatOrDecl *, const bool &) {
+                                                   const IR::StatOrDecl *s, const bool &) {
+    // A value nobody takes need not be drawn.
+    if (mc->arguments->empty() && !rewrittenCall(mc, s)) return nullptr;
     if (mc->arguments->size() != 1) {
         modelError("Expected 1 argument for %1%", mc);
         return nullptr;
     }
     JsonArray *parameters = nullptr;
-    // The range is the instance's; the position is that of the method.
-    auto *primitive = startPrimitive("modify_field_rng_uniform"_cs, em->method, &parameters);
-    const auto *instance = em->object->to<IR::Declaration_Instance>();
-    INTERNAL_CHECK_NULL(instance);
-    parameters->append(valueMode(ctx, mc->arguments->at(0)->expression));
-    parameters->append(valueMode(ctx, instance->arguments->at(0)->expression));
-    parameters->append(valueMode(ctx, instance->arguments->at(1)->expression));
+    auto *primitive = startPrimitive("_Random_read"_cs, s, &parameters);
+    parameters->append(externReference(em));
+    parameters->append(ctx->conv->convertLeftValue(mc->arguments->at(0)->expression));
     return primitive;
 }
 
-void ExternConverter_Random::convertExternInstance(ConversionContext *, const IR::Declaration *,
-                                                   const IR::ExternBlock *, const bool &) {}
+void ExternConverter_Random::convertExternInstance(ConversionContext *ctx,
+                                                   const IR::Declaration *decl,
+                                                   const IR::ExternBlock *eb, const bool &) {
+    const auto *instance = decl->to<IR::Declaration_Instance>();
+    INTERNAL_CHECK_NULL(instance);
+    const IR::Constant *bounds[2] = {nullptr, nullptr};
+    const char *names[2] = {"min", "max"};
+    for (size_t i = 0; i < 2; i++) {
+        const auto *value = eb->findParameterValue(cstring(names[i]));
+        INTERNAL_CHECK_NULL(value);
+        bounds[i] = value->to<IR::Constant>();
+        if (bounds[i] == nullptr) {
+            modelError("%1%: expected a constant", value->getNode());
+            return;
+        }
+    }
+    // The target refuses to load a range it cannot draw from.
+    if (bounds[1]->value <= bounds[0]->value) {
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: the target draws random values only from a range whose max is above its min",
+              decl);
+        return;
+    }
+    auto *entry = startExternInstance(ctx, instance->controlPlaneName(), "Random"_cs);
+    entry->emplace_non_null("source_info"_cs, decl->sourceInfoJsonObj());
+    auto *attributes = JsonObjects::insert_array_field(entry, "attribute_values"_cs);
+    for (size_t i = 0; i < 2; i++)
+        attributes->append(
+            hexAttribute(cstring(names[i]), new Util::JsonValue(sizedHex(bounds[i]))));
+}
 
 void ExternConverter_ActionProfile::convertExternInstance(ConversionContext *ctx,
                                                           const IR::Declaration *decl,

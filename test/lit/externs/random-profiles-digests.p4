@@ -1,10 +1,11 @@
 // REQUIRES: p4include, pna-backend
-// Random draws over the instance's range (positioned at the method in
-// pna.p4); an action profile and an action selector each shared by two
-// tables and written once, the selector with its algorithm and inputs, the
-// target's default algorithm written crc16; digests as learn lists named
-// "digest". None of these has an extern instance. A selector no table
-// uses is warned about and left out.
+// Random: an extern instance with its range as hex strings, and a draw
+// into the destination positioned at the call. An action profile and an
+// action selector each shared by two tables and written once, the
+// selector with its algorithm and inputs, the target's default algorithm
+// written crc16; digests as learn lists named "digest". None of these but
+// the Random has an extern instance. A selector no table uses is warned
+// about and left out.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2> %t/err.txt
 // RUN: sed -e 's/"filename" : "[^"]*"/"filename" : ""/' -e 's/"program" : "[^"]*"/"program" : ""/' %t/out.json > %t/norm.json
@@ -13,9 +14,9 @@
 // RUN: FileCheck --check-prefix=WARN %s < %t/err.txt
 // WARN: warning: Action selector 'C.lonely' is never referenced by a table and cannot be included in veska JSON
 // RUN: FileCheck %s < %t/out.json
-// CHECK: "op" : "modify_field_rng_uniform"
-// CHECK: "filename" : "{{.*}}pna.p4"
-// CHECK: "source_fragment" : "read"
+// CHECK: "op" : "_Random_read"
+// CHECK: "filename" : "{{.*}}random-profiles-digests.p4"
+// CHECK: "source_fragment" : "rnd.read()"
 #include <core.p4>
 #include <pna.p4>
 

@@ -1,6 +1,7 @@
 // REQUIRES: p4include, pna-backend
-// Registers: read into an assigned destination and write, each with the
-// register reference; the array with its size and element width.
+// Registers: a read and a write are assignments from and to a cell, the
+// register operand [array, index]; the array with its size and element
+// width.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2> %t/err.txt
 // RUN: sed -e 's/"filename" : "[^"]*"/"filename" : ""/' -e 's/"program" : "[^"]*"/"program" : ""/' %t/out.json > %t/norm.json

@@ -175,11 +175,10 @@ PNA_NIC(P(), C(), D()) main;
 // CHECK-LABEL: type_info {
 // CHECK-NEXT:    structs {
 // CHECK-NEXT:      key: "learn_t"
-// After the P4Runtime step the back end refuses the meter calls its
-// converters have no form for.
-// WARN: error: Expected 1 argument for rate.execute(). Are you using an up-to-date v1model.p4?
+// After the P4Runtime step the back end refuses the meter call its
+// converters have no form for; the direct meter's execute whose colour
+// nobody takes is no error.
 // WARN: error: Expected 2 arguments for big_meter.execute(m.x, 32w1). Are you using an up-to-date v1model.p4?
-// WARN: error: C.t1: table with direct meter C.rate must have at least one action with a read method call
 // A selector sized by the sum of weights, with its largest group.
 // WSEL:      name: "wsel"
 // WSEL-NEXT: alias: "wsel"

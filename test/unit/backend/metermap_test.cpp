@@ -91,21 +91,19 @@ TEST(DirectMeterMap, Tables) {
     auto *t1 = table("t1", 1);
     auto *t2 = table("t2", 2);
 
-    // No action reads the meter.
+    // No action reads the meter: attached all the same, with no destination;
+    // what becomes of it is the caller's to say.
     map.setTable(m, t1);
-    EXPECT_EQ(diagnostics.errors(), 1u);
-    EXPECT_TRUE(
-        diagnostics.says("t1: table with direct meter m must have at least one action "
-                         "with a read method call"))
-        << diagnostics.text();
-    EXPECT_EQ(map.getInfo(m), nullptr);
+    EXPECT_EQ(diagnostics.errors(), 0u) << diagnostics.text();
+    ASSERT_NE(map.getInfo(m), nullptr);
+    EXPECT_EQ(map.getInfo(m)->table, t1);
+    EXPECT_EQ(map.getInfo(m)->destinationField, nullptr);
 
     map.setDestination(m, path("color"));
-    map.setTable(m, t1);
     map.setSize(m, 1024);
-    EXPECT_EQ(diagnostics.errors(), 1u);
+    EXPECT_EQ(diagnostics.errors(), 0u);
     map.setTable(m, t2);
-    EXPECT_EQ(diagnostics.errors(), 2u);
+    EXPECT_EQ(diagnostics.errors(), 1u);
     EXPECT_TRUE(
         diagnostics.says("m: Direct meters cannot be attached to multiple tables t2 and t1"))
         << diagnostics.text();

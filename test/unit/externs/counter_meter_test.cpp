@@ -76,16 +76,14 @@ TEST_F(Counters, CounterArraysAndInstances) {
 TEST_F(Counters, MeterPrimitives) {
     auto *primitives = c.primitives("C.meter_it");
     ASSERT_NE(primitives, nullptr);
-    ASSERT_EQ(primitives->size(), 2u);
     // The index, then the destination of an assigned result (an enum field,
-    // which no mid end has lowered here).
+    // which no mid end has lowered here); the execute whose colour nobody
+    // takes writes nothing.
+    ASSERT_EQ(primitives->size(), 1u);
     EXPECT_EQ(shape(primitives->at(0)),
               R"({"op":"_Meter_execute","parameters":[{"type":"extern","value":"C.m"},)"
               R"({"type":"field","value":["scalars","meta_t.idx"]},)"
               R"({"type":"header","value":"color"}],"source_info":{}})");
-    EXPECT_EQ(shape(primitives->at(1)),
-              R"({"op":"_Meter_execute","parameters":[{"type":"extern","value":"C.m"},)"
-              R"({"type":"field","value":["scalars","meta_t.idx"]}],"source_info":{}})");
 }
 
 TEST_F(Counters, MeterInstanceAttributesInOrder) {
@@ -109,7 +107,7 @@ TEST_F(Counters, DirectMeterTakesItsTableAndDestination) {
         << c.diagnostics.text();
 }
 
-TEST(DirectMeter, ATableWithAMeterNoActionReadsIsAnErrorNotACrash) {
+TEST(DirectMeter, ATableWithAMeterNoActionReadsIsWarnedAboutAndRunsNoMeter) {
     ExternConversion c;
     ASSERT_TRUE(c.loadPna(pnaProgram(types, R"(
     DirectMeter(PNA_MeterType_t.PACKETS) dm;
@@ -119,27 +117,40 @@ TEST(DirectMeter, ATableWithAMeterNoActionReadsIsAnErrorNotACrash) {
         << c.diagnostics.text();
     c.convertActions();
     c.convertControl();
-    EXPECT_TRUE(c.diagnostics.says("must have at least one action with a read method call"))
+    EXPECT_EQ(c.diagnostics.errors(), 0u) << c.diagnostics.text();
+    EXPECT_TRUE(c.diagnostics.says(
+        "C.t: no action takes the colour of direct meter C.dm; the meter is left out"))
         << c.diagnostics.text();
     EXPECT_EQ(text(c.json->meter_arrays), "[]");
+    auto *pipeline = c.json->pipelines->at(0)->to<Util::JsonObject>();
+    auto *table = pipeline->getAs<Util::JsonArray>("tables")->at(0)->to<Util::JsonObject>();
+    EXPECT_EQ(text(table->at("direct_meters")), "null");
 }
 
-/// Calls with the wrong number of arguments: each a model error, no primitive.
-TEST(CounterMeterCalls, WrongArgumentCounts) {
+/// Calls the target cannot run, each reported, and calls whose result
+/// nobody takes, none; no primitive either way.
+TEST(CounterMeterCalls, ArgumentCounts) {
     struct Case {
         const char *declaration;
         const char *statement;
-        const char *message;
+        const char *message;  // null: no error
+        bool model;           // the message is a model error
     } cases[] = {
-        {"DirectCounter<bit<32>>(PNA_CounterType_t.BYTES) x;", "x.count();", nullptr},
+        {"DirectCounter<bit<32>>(PNA_CounterType_t.BYTES) x;", "x.count();", nullptr, false},
         {"Meter<bit<32>>(16, PNA_MeterType_t.BYTES) x;",
-         "meta.color = x.execute(meta.idx, meta.other);", "Expected 2 arguments for"},
+         "meta.color = x.execute(meta.idx, meta.other);", "Expected 2 arguments for", true},
         // Colour-aware as a statement: the colour is not an index.
         {"Meter<bit<32>>(16, PNA_MeterType_t.BYTES) x;", "x.execute(meta.idx, meta.other);",
-         "Expected 2 arguments for"},
+         "Expected 2 arguments for", true},
+        {"Meter<bit<32>>(16, PNA_MeterType_t.BYTES) x;", "x.execute(meta.idx);", nullptr, false},
         {"DirectMeter(PNA_MeterType_t.BYTES) x;", "meta.color = x.execute(meta.other);",
-         "Expected 1 argument for"},
-        {"DirectMeter(PNA_MeterType_t.BYTES) x;", "x.execute();", "Expected 1 argument for"},
+         "x.execute(meta.other): the target's direct meters are colour-blind; a colour-aware "
+         "execute is not supported",
+         false},
+        {"DirectMeter(PNA_MeterType_t.BYTES) x;", "x.execute(meta.other);",
+         "a colour-aware execute is not supported", false},
+        {"DirectMeter(PNA_MeterType_t.BYTES) x;", "x.execute();", nullptr, false},
+        {"Random<bit<32>>(1, 2) x;", "x.read();", nullptr, false},
     };
     for (const auto &k : cases) {
         ExternConversion c;
@@ -153,7 +164,7 @@ TEST(CounterMeterCalls, WrongArgumentCounts) {
             EXPECT_EQ(c.diagnostics.errors(), 0u) << c.diagnostics.text();
         } else {
             EXPECT_TRUE(c.diagnostics.says(k.message)) << c.diagnostics.text();
-            EXPECT_TRUE(c.diagnostics.says(". Are you using an up-to-date v1model.p4?"))
+            EXPECT_EQ(c.diagnostics.says(". Are you using an up-to-date v1model.p4?"), k.model)
                 << c.diagnostics.text();
         }
     }

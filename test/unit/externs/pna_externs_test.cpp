@@ -78,13 +78,13 @@ TEST_F(Pna, RegisterReadAndWrite) {
     ASSERT_NE(primitives, nullptr);
     ASSERT_EQ(primitives->size(), 2u);
     EXPECT_EQ(shape(primitives->at(0)),
-              R"({"op":"register_read","parameters":[)"
+              R"({"op":"assign","parameters":[)"
               R"({"type":"field","value":["scalars","meta_t.value"]},)"
-              R"({"type":"register_array","value":"C.r"},)"
-              R"({"type":"field","value":["scalars","meta_t.idx"]}],"source_info":{}})");
+              R"({"type":"register","value":["C.r",)"
+              R"({"type":"field","value":["scalars","meta_t.idx"]}]}],"source_info":{}})");
     EXPECT_EQ(shape(primitives->at(1)),
-              R"({"op":"register_write","parameters":[{"type":"register_array","value":"C.r"},)"
-              R"({"type":"field","value":["scalars","meta_t.idx"]},)"
+              R"({"op":"assign","parameters":[{"type":"register","value":["C.r",)"
+              R"({"type":"field","value":["scalars","meta_t.idx"]}]},)"
               R"({"type":"field","value":["scalars","meta_t.value"]}],"source_info":{}})");
     c.convertControl();
     EXPECT_EQ(shape(c.json->register_arrays),
@@ -210,22 +210,23 @@ TEST(PnaInstances, Reports) {
     }
 }
 
-TEST(PnaCalls, WrongArgumentCounts) {
+/// A value-returning call whose result nobody takes writes nothing and is
+/// no error.
+TEST(PnaCalls, UnusedResults) {
     struct Case {
         const char *declaration;
         const char *statement;
-        const char *message;
     } cases[] = {
-        {"Register<bit<16>, bit<32>>(8) x;", "x.read(meta.idx);",
-         "qzm-pna internally requires 2 arguments for x.read(meta.idx)"},
+        {"Register<bit<16>, bit<32>>(8) x;", "x.read(meta.idx);"},
+        {"Hash<bit<16>>(PNA_HashAlgorithm_t.CRC16) x;", "x.get_hash({hdr.eth.src});"},
     };
     for (const auto &k : cases) {
         ExternConversion c;
         ASSERT_TRUE(c.loadPna(program(oneAction(k.declaration, k.statement))))
             << c.diagnostics.text();
         c.convertActions();
-        EXPECT_EQ(text(c.primitives("C.a")), "[]");
-        EXPECT_TRUE(c.diagnostics.says(k.message)) << c.diagnostics.text();
+        EXPECT_EQ(text(c.primitives("C.a")), "[]") << k.statement;
+        EXPECT_EQ(c.diagnostics.errors(), 0u) << c.diagnostics.text();
     }
 }
 

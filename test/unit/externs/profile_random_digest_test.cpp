@@ -68,14 +68,12 @@ TEST_F(Portable, RandomDigestAndChecksumPrimitives) {
     auto *primitives = c.primitives("C.a1");
     ASSERT_NE(primitives, nullptr);
     ASSERT_EQ(primitives->size(), 4u);
-    // The range comes from the instance, the position from the method in
-    // the architecture file.
+    // The instance draws into the destination; the position is the call's,
+    // not the method's in the architecture file.
     EXPECT_EQ(shape(primitives->at(1)),
-              R"({"op":"modify_field_rng_uniform","parameters":[)"
-              R"({"type":"field","value":["scalars","meta_t.r"]},)"
-              R"({"type":"hexstr","value":"0x00000005"},{"type":"hexstr","value":"0x00000064"}],)"
-              R"("source_info":{}})");
-    EXPECT_NE(text(primitives->at(1)).find("pna.p4"), std::string::npos)
+              R"({"op":"_Random_read","parameters":[{"type":"extern","value":"C.rnd"},)"
+              R"({"type":"field","value":["scalars","meta_t.r"]}],"source_info":{}})");
+    EXPECT_EQ(text(primitives->at(1)).find("pna.p4"), std::string::npos)
         << text(primitives->at(1));
     auto *learn = c.json->learn_lists->at(0)->to<Util::JsonObject>();
     EXPECT_EQ(shape(learn),
@@ -102,8 +100,12 @@ TEST_F(Portable, ProfilesAndSelectorsWrittenOnce) {
     // An id per object written, none for the second sight of one.
     EXPECT_EQ(id(profiles()->at(1)), id(profiles()->at(0)) + 1);
     EXPECT_EQ(id(profiles()->at(2)), id(profiles()->at(1)) + 1);
-    // Random, Digest and Checksum instances have no object of their own.
-    EXPECT_EQ(text(c.json->extern_instances), "[]");
+    // Of Random, Digest and Checksum instances, only the Random has an
+    // object of its own, its range in hex strings of its type's width.
+    EXPECT_EQ(shape(c.json->extern_instances),
+              R"([{"name":"C.rnd","id":#,"type":"Random","source_info":{},"attribute_values":[)"
+              R"({"name":"min","type":"hexstr","value":"0x00000005"},)"
+              R"({"name":"max","type":"hexstr","value":"0x00000064"}]}])");
 }
 
 TEST_F(Portable, AnUnreferencedSelectorIsWarnedAboutAndTakesAnId) {
