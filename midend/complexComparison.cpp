@@ -1,11 +1,31 @@
 #include "midend/complexComparison.h"
 
+#include <vector>
+
 namespace P4 {
 
 RemoveComplexComparisons::RemoveComplexComparisons(TypeMap* typeMap) : typeMap(typeMap) {
     INTERNAL_CHECK_NULL(typeMap);
     setName("RemoveComplexComparisons");
 }
+
+namespace {
+
+/// The terms from `begin` to `end` joined by `&&` in a balanced tree: a
+/// stack of thousands of elements must not become an expression (and a
+/// JSON) thousands of levels deep. Up to three terms the tree is the
+/// left-nested chain ((t0 && t1) && t2).
+const IR::Expression* conjunction(const Util::SourceInfo& srcInfo,
+                                  const std::vector<const IR::Expression*>& terms, size_t begin,
+                                  size_t end) {
+    if (end - begin == 1) return terms[begin];
+    size_t middle = begin + (end - begin + 1) / 2;
+    return new IR::LAnd(srcInfo, IR::Type_Boolean::get(),
+                        conjunction(srcInfo, terms, begin, middle),
+                        conjunction(srcInfo, terms, middle, end));
+}
+
+}  // namespace
 
 const IR::Expression* RemoveComplexComparisons::explode(Util::SourceInfo srcInfo,
                                                         const IR::Type* leftType,
@@ -70,15 +90,13 @@ const IR::Expression* RemoveComplexComparisons::explode(Util::SourceInfo srcInfo
         INTERNAL_CHECK(rightType->is<IR::Type_Array>(), "%1%: comparing stack with %2%", left,
                        rightType);
         size_t size = stack->getSize();
-        const IR::Expression* chain = new IR::BoolLiteral(boolType, true);
+        std::vector<const IR::Expression*> terms{new IR::BoolLiteral(boolType, true)};
         for (size_t i = 0; i < size; i++) {
             const auto* index = new IR::Constant(IR::Type_InfInt::get(), static_cast<big_int>(i));
-            chain =
-                new IR::LAnd(srcInfo, boolType, chain,
-                             explode(srcInfo, stack->elementType, new IR::ArrayIndex(left, index),
-                                     stack->elementType, new IR::ArrayIndex(right, index)));
+            terms.push_back(explode(srcInfo, stack->elementType, new IR::ArrayIndex(left, index),
+                                    stack->elementType, new IR::ArrayIndex(right, index)));
         }
-        return chain;
+        return conjunction(srcInfo, terms, 0, terms.size());
     }
     if (const auto* leftList = leftType->to<IR::Type_BaseList>()) {
         const auto* rightList = rightType->to<IR::Type_BaseList>();

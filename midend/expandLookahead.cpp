@@ -1,6 +1,7 @@
 #include "midend/expandLookahead.h"
 
 #include "frontends/p4/coreLibrary.h"
+#include "ir/configuration.h"
 #include "lib/error.h"
 #include "lib/log.h"
 #include "midend/coreMethod.h"
@@ -95,6 +96,15 @@ const DoExpandLookahead::LookaheadConversion* DoExpandLookahead::convertLookahea
     if (type->is<IR::Type_Header>() && !expandHeaders) return nullptr;
     int width = typeMap->widthBits(type, call, false);
     if (width < 0) return nullptr;
+    // The bit string read in its place would be too wide: say so at the
+    // call, in the user's terms, not at a type nobody wrote.
+    int limit = IR::targetConfiguration().maximumWidthSupported();
+    if (width > limit) {
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: %2% is %3% bits wide; Compiler only supports widths up to %4%", call, targ,
+              width, limit);
+        return nullptr;
+    }
 
     cstring name = nameGenerator.newName("tmp");
     const auto* bitsType = IR::Type_Bits::get(width);

@@ -252,8 +252,34 @@ const IR::Node *Predication::preorder(IR::ArrayIndex *index) {
     return index;
 }
 
+namespace {
+
+/// Whether `expression` calls anything but a validity test: a selection
+/// can choose between values, not run an extern only where a condition holds.
+bool callsMethods(const IR::Expression *expression) {
+    struct Calls : public Inspector {
+        bool found = false;
+        bool preorder(const IR::MethodCallExpression *call) override {
+            const auto *member = call->method->to<IR::Member>();
+            bool validity = member != nullptr && member->member == IR::Type_Header::isValid &&
+                            call->arguments->empty();
+            if (!validity) found = true;
+            return !found;
+        }
+    } calls;
+    expression->apply(calls);
+    return calls.found;
+}
+
+}  // namespace
+
 const IR::Node *Predication::preorder(IR::AssignmentStatement *statement) {
     if (!inPredicatedAction()) return statement;
+    if (callsMethods(statement->right)) {
+        rejectConditional(statement);
+        prune();
+        return statement;
+    }
     LOG1("In preorder for statement: " << statement);
     auto conditions = enclosingConditions();
     if (statement->left->is<IR::Member>() || statement->left->is<IR::ArrayIndex>()) {
@@ -351,27 +377,23 @@ const IR::Node *Predication::preorder(IR::IfStatement *statement) {
     return rv->apply(remover, getContext());
 }
 
+void Predication::rejectConditional(const IR::Statement *statement) {
+    ::P4::error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                "%1%: Conditional execution in actions unsupported on this target", statement);
+}
+
 const IR::Node *Predication::postorder(IR::MethodCallStatement *statement) {
-    if (inPredicatedAction())
-        ::P4::error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
-                    "%1%: Conditional execution in actions unsupported on this target",
-                    statement);
+    if (inPredicatedAction()) rejectConditional(statement);
     return statement;
 }
 
 const IR::Node *Predication::postorder(IR::ExitStatement *statement) {
-    if (inPredicatedAction())
-        ::P4::error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
-                    "%1%: Conditional execution in actions unsupported on this target",
-                    statement);
+    if (inPredicatedAction()) rejectConditional(statement);
     return statement;
 }
 
 const IR::Node *Predication::postorder(IR::ReturnStatement *statement) {
-    if (inPredicatedAction())
-        ::P4::error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
-                    "%1%: Conditional execution in actions unsupported on this target",
-                    statement);
+    if (inPredicatedAction()) rejectConditional(statement);
     return statement;
 }
 

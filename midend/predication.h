@@ -70,6 +70,8 @@ class Predication : public Transform {
     const IR::Expression *clone(const IR::Expression *e);
     const IR::AssignmentStatement *clone(const IR::AssignmentStatement *statement);
     bool inPredicatedAction() const { return inAction && ifDepth > 0; }
+    /// Reports a statement that runs only where a condition in an action holds.
+    static void rejectConditional(const IR::Statement *statement);
     static bool assignsCondition(const IR::IfStatement *statement);
 
  public:

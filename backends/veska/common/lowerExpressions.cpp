@@ -90,6 +90,45 @@ const IR::Node *LowerExpressions::postorder(IR::Slice *expression) {
     return replaced(getOriginal<IR::Expression>(), result);
 }
 
+const IR::Expression *LowerExpressions::castTo(const IR::Expression *expression,
+                                               const IR::Type_Bits *from,
+                                               const IR::Type_Bits *to) const {
+    if (from->isSigned != to->isSigned && from->size != to->size) {
+        // Widen or narrow on the unsigned side, so that the new bits are
+        // zeros and the sign bit plays no part.
+        const auto *step = from->isSigned ? IR::Type_Bits::get(from->size, false)
+                                          : IR::Type_Bits::get(to->size, false);
+        expression = typed(new IR::Cast(expression->srcInfo, step, expression), step);
+        from = step;
+    }
+    return typed(new IR::Cast(expression->srcInfo, to, expression), to);
+}
+
+// e[b +: w] with a base known only at run time: ((bit<w>)((bit<N>)e >> b)).
+const IR::Node *LowerExpressions::postorder(IR::PlusSlice *expression) {
+    const auto *original = getOriginal<IR::PlusSlice>();
+    const auto *bits = typeOf(original->e0)->to<IR::Type_Bits>();
+    if (bits == nullptr) INTERNAL_BUG("%1%: expected a bit<> type", typeOf(original->e0));
+    const auto *resultType = typeOf(original)->to<IR::Type_Bits>();
+    if (resultType == nullptr) INTERNAL_BUG("%1%: expected a bit<> type", typeOf(original));
+    const auto *unsignedType = IR::Type_Bits::get(bits->size, false);
+    const IR::Expression *value = expression->e0;
+    if (bits != unsignedType) value = castTo(value, bits, unsignedType);
+    const IR::Expression *base = expression->e1;
+    const auto *baseType = typeOf(original->e1);
+    // A shift amount is unsigned.
+    if (const auto *baseBits = baseType->to<IR::Type_Bits>(); baseBits && baseBits->isSigned)
+        base = castTo(base, baseBits, IR::Type_Bits::get(baseBits->size, false));
+    const auto *constantBase = base->to<IR::Constant>();
+    if (constantBase == nullptr || constantBase->value != 0) {
+        const auto *shr = typed(new IR::Shr(expression->srcInfo, value, base), unsignedType);
+        shift(shr);
+        value = shr;
+    }
+    if (resultType != unsignedType) value = castTo(value, unsignedType, resultType);
+    return replaced(original, value);
+}
+
 const IR::Node *LowerExpressions::postorder(IR::Concat *expression) {
     const auto *original = getOriginal<IR::Concat>();
     const auto *rightType = typeOf(original->right);
@@ -100,8 +139,10 @@ const IR::Node *LowerExpressions::postorder(IR::Concat *expression) {
     unsigned rightWidth = rightType->width_bits();
     const auto *left = typed(
         new IR::Cast(expression->left->srcInfo, type, expression->left), type);
-    const auto *right = typed(
-        new IR::Cast(expression->right->srcInfo, type, expression->right), type);
+    // The right operand may differ from the result in signedness as well
+    // as width.
+    const auto *right = castTo(expression->right, rightType->to<IR::Type_Bits>(),
+                               type->to<IR::Type_Bits>());
     const auto *amount = new IR::Constant(IR::Type_InfInt::get(), rightWidth);
     typeMap->setType(amount, IR::Type_InfInt::get());
     const auto *shl = typed(new IR::Shl(left->srcInfo, left, amount), type);

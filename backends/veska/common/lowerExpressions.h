@@ -17,6 +17,11 @@ class LowerExpressions : public Transform {
     int shiftWidthLimit = 8;
 
     void shift(const IR::Operation_Binary *expression) const;
+    /// `expression` of `from` as a value of `to`, through casts that each
+    /// change either the width or the signedness, never both: the type
+    /// checker takes no other cast between bit strings.
+    const IR::Expression *castTo(const IR::Expression *expression, const IR::Type_Bits *from,
+                                 const IR::Type_Bits *to) const;
     const IR::Type *typeOf(const IR::Node *node) const { return typeMap->getType(node, true); }
     /// `value` of `type`, typed in the map.
     const IR::Constant *constant(const IR::Type *type, big_int value, unsigned base = 10) const;
@@ -34,6 +39,7 @@ class LowerExpressions : public Transform {
     const IR::Node *postorder(IR::Shl *expression) override;
     const IR::Node *postorder(IR::Shr *expression) override;
     const IR::Node *postorder(IR::Slice *expression) override;
+    const IR::Node *postorder(IR::PlusSlice *expression) override;
     const IR::Node *postorder(IR::Concat *expression) override;
     const IR::Node *postorder(IR::Cast *expression) override;
     // Keys and entries of a table are the table's, not expressions to run.

@@ -13,8 +13,13 @@ void enterReservedWords(UsedNames& usedNames) {
 }
 
 cstring freshName(UsedNames& usedNames, std::string_view base) {
-    // tmp_3 and tmp_ share the stem tmp, so that fresh names do not pile up
-    // suffixes; tmp3 and x_y stay whole.
+    // A free name is the caller's choice: tbl_act_3 stays tbl_act_3.
+    if (cstring whole(base); usedNames.count(whole) == 0) {
+        usedNames.emplace(whole, 0);
+        return whole;
+    }
+    // Variants of a taken tmp_3 or tmp_ share the stem tmp, so that fresh
+    // names do not pile up suffixes; tmp3 and x_y stay whole.
     size_t end = base.find_last_not_of("0123456789");
     std::string_view stem = base;
     if (end != std::string_view::npos && base[end] == '_') stem = base.substr(0, end);

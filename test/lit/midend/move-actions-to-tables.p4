@@ -26,45 +26,46 @@ control C(inout bit<8> x, inout bit<8> y) {
 // CHECK:      action outer_0() {
 // CHECK-NEXT:     b_0();
 // CHECK-NEXT: }
-// CHECK-NEXT: @hidden table tbl_a {
+// CHECK-NEXT: @hidden table tbl_a_0 {
 // CHECK-NEXT:     actions = {
 // CHECK-NEXT:         a_0(x);
 // CHECK-NEXT:     }
 // CHECK-NEXT:     const default_action = a_0(x, 8w5);
 // CHECK-NEXT: }
-// CHECK-NEXT: @hidden table tbl_b {
+// CHECK-NEXT: @hidden table tbl_b_0 {
 // CHECK-NEXT:     actions = {
 // CHECK-NEXT:         b_0();
 // CHECK-NEXT:     }
 // CHECK-NEXT:     const default_action = b_0();
 // CHECK-NEXT: }
-// The second call of a gets a table of its own.
-// CHECK-NEXT: @hidden table tbl_a_0 {
+// A table is named after the action as it is named now (a_0); the second
+// call of a gets a table of its own.
+// CHECK-NEXT: @hidden table tbl_a {
 // CHECK-NEXT:     actions = {
 // CHECK-NEXT:         a_0(y);
 // CHECK-NEXT:     }
 // CHECK-NEXT:     const default_action = a_0(y, 8w7);
 // CHECK-NEXT: }
-// CHECK-NEXT: @hidden table tbl_c {
+// CHECK-NEXT: @hidden table tbl_c_0 {
 // CHECK-NEXT:     actions = {
 // CHECK-NEXT:         c_0();
 // CHECK-NEXT:     }
 // CHECK-NEXT:     const default_action = c_0(8w1, 8w2);
 // CHECK-NEXT: }
-// CHECK-NEXT: @hidden table tbl_o {
+// CHECK-NEXT: @hidden table tbl_o_0 {
 // CHECK-NEXT:     actions = {
 // CHECK-NEXT:         o_0(x, y);
 // CHECK-NEXT:     }
 // CHECK-NEXT:     const default_action = o_0(x, y);
 // CHECK-NEXT: }
-// CHECK-NEXT: @hidden table tbl_outer {
+// CHECK-NEXT: @hidden table tbl_outer_0 {
 // CHECK:      apply {
-// CHECK-NEXT:     tbl_a.apply();
-// CHECK-NEXT:     tbl_b.apply();
 // CHECK-NEXT:     tbl_a_0.apply();
-// CHECK-NEXT:     tbl_c.apply();
-// CHECK-NEXT:     tbl_o.apply();
-// CHECK-NEXT:     tbl_outer.apply();
+// CHECK-NEXT:     tbl_b_0.apply();
+// CHECK-NEXT:     tbl_a.apply();
+// CHECK-NEXT:     tbl_c_0.apply();
+// CHECK-NEXT:     tbl_o_0.apply();
+// CHECK-NEXT:     tbl_outer_0.apply();
 // CHECK-NEXT: }
 control CT(inout bit<8> x, inout bit<8> y);
 package Top(CT c);

@@ -62,9 +62,10 @@ TEST(ReferenceMap, FreshNames) {
     // Each case starts from a cleared map; "tmp" is used as a path name.
     const Case cases[] = {
         {"tmp", {"tmp_0", "tmp_1", "tmp_2"}},
-        {"tmp_5", {"tmp_0", "tmp_1"}},
-        {"fresh_5", {"fresh", "fresh_0"}},
-        {"fresh_", {"fresh", "fresh_0"}},
+        // A free name comes back whole; its variants drop the suffix.
+        {"tmp_5", {"tmp_5", "tmp_0", "tmp_1"}},
+        {"fresh_5", {"fresh_5", "fresh", "fresh_0"}},
+        {"fresh_", {"fresh_", "fresh", "fresh_0"}},
         {"fresh3", {"fresh3", "fresh3_0"}},
         {"x_y", {"x_y", "x_y_0"}},
         {"123", {"123", "123_0"}},
@@ -73,7 +74,7 @@ TEST(ReferenceMap, FreshNames) {
         {"state", {"state_0"}},
         // A base of "_" and digits only keeps its whole text.
         {"_12", {"_12", "_12_0"}},
-        {"__7", {"__0", "__1"}},
+        {"__7", {"__7", "__0", "__1"}},
         {"_", {"__0", "__1"}},
     };
     for (const auto& c : cases) {
@@ -90,6 +91,7 @@ TEST(ReferenceMap, SkipsNamesEnteredBeforeAndForgetsThemOnClear) {
     refMap.usedName("x_1"_cs);
     EXPECT_EQ(refMap.newName("x"), "x_0"_cs);
     EXPECT_EQ(refMap.newName("x"), "x_2"_cs);
+    EXPECT_EQ(refMap.newName("x_7"), "x_7"_cs);
     EXPECT_EQ(refMap.newName("x_7"), "x_3"_cs);
     refMap.clear();
     EXPECT_EQ(refMap.newName("x"), "x"_cs);

@@ -57,7 +57,11 @@ Top(C()) main;
         << text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CompareCases, ::testing::ValuesIn(compareCases));
+void PrintTo(const CompareCase& c, std::ostream* os) { *os << c.condition; }
+
+INSTANTIATE_TEST_SUITE_P(Cases, CompareCases, ::testing::ValuesIn(compareCases), [](const auto& info) {
+    return caseName(info.index, info.param.condition);
+});
 
 }  // namespace
 }  // namespace P4::Test

@@ -64,7 +64,11 @@ Top(C()) main;
     expectInOrder(text, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CopyCases, ::testing::ValuesIn(copyCases));
+void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.statements; }
+
+INSTANTIATE_TEST_SUITE_P(Cases, CopyCases, ::testing::ValuesIn(copyCases), [](const auto& info) {
+    return caseName(info.index, info.param.statements);
+});
 
 TEST(CopyStructures, StackCopyInAParserStaysWhole) {
     MidendProgram p(R"(

@@ -57,7 +57,11 @@ TEST_P(EmitCases, Expand) {
         << text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EmitCases, ::testing::ValuesIn(emitCases));
+void PrintTo(const EmitCase& c, std::ostream* os) { *os << c.statement; }
+
+INSTANTIATE_TEST_SUITE_P(Cases, EmitCases, ::testing::ValuesIn(emitCases), [](const auto& info) {
+    return caseName(info.index, info.param.statement);
+});
 
 TEST(ExpandEmit, StructOfHeadersStackAndTupleInOrder) {
     MidendProgram p(deparserProgram(headers, "o.emit(h); o.emit(h.meta);"));

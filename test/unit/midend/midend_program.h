@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -17,6 +18,15 @@
 #include "test/unit/ir/diagnostics_capture.h"
 
 namespace P4::Test {
+
+/// The name of a parameterised case: its index and its text's letters and
+/// digits (the rest "_"), the same on every run.
+inline std::string caseName(size_t index, const char* text) {
+    std::string name = std::to_string(index) + "_";
+    for (const char* c = text; *c; c++)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+}
 
 /// A small program taken through the front end, ready for one mid-end pass.
 struct MidendProgram {
