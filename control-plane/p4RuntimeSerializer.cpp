@@ -236,6 +236,7 @@ void P4RuntimeSerializer::serializeP4RuntimeIfRequired(const P4RuntimeAPI &api,
                 continue;
             }
             (api.*write)(out, formats[i]);
+            closeOutputFile(out, files[i].string());
         }
         return true;
     };

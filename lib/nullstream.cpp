@@ -29,4 +29,22 @@ std::ostream *openFile(const std::filesystem::path &name, bool nullOnError) {
     return file;
 }
 
+bool closeOutputFile(std::ostream *stream, const std::filesystem::path &name) {
+    if (stream == nullptr) return true;
+    // A write that already failed left its errno, the likeliest reason.
+    bool failed = stream->fail();
+    if (!failed) errno = 0;
+    stream->flush();
+    if (auto *file = dynamic_cast<std::ofstream *>(stream)) {
+        if (!file->fail()) file->close();
+    }
+    failed = failed || stream->fail();
+    const int reason = errno;
+    delete stream;
+    if (!failed) return true;
+    error(ErrorType::ERR_IO, "Error writing output to file %1%: %2%", name,
+          reason != 0 ? std::strerror(reason) : "write failed");
+    return false;
+}
+
 }  // namespace P4

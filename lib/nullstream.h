@@ -36,6 +36,11 @@ class onullstream : public std::basic_ostream<CharT, Traits> {
 /// an empty name (silently when `nullOnError` is set).
 std::ostream *openFile(const std::filesystem::path &name, bool nullOnError);
 
+/// Flushes, closes and frees a stream from `openFile` (null is ignored). A
+/// write that failed, such as on a full device, is reported as an error
+/// naming `name`; the result is false then.
+bool closeOutputFile(std::ostream *stream, const std::filesystem::path &name);
+
 }  // namespace P4
 
 #endif  // LIB_NULLSTREAM_H_

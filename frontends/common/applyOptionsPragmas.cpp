@@ -92,8 +92,9 @@ bool ApplyOptionsPragmas::preorder(const IR::Annotation *annotation) {
 
 void ApplyOptionsPragmas::end_apply() {
     auto &context = QZMContext::get();
-    context.options().processPragmaOptions(static_cast<int>(options.size()),
-                                           const_cast<char *const *>(options.data()));
+    optionsAccepted = context.options().processPragmaOptions(
+                          static_cast<int>(options.size()),
+                          const_cast<char *const *>(options.data())) != nullptr;
 }
 
 }  // namespace P4

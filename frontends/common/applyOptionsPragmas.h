@@ -38,9 +38,13 @@ class ApplyOptionsPragmas : public Inspector {
     explicit ApplyOptionsPragmas(IOptionPragmaParser &parser) : parser(parser) {}
     bool preorder(const IR::Annotation *annotation) override;
     void end_apply() override;
+    /// False when the gathered options were refused; the compilation then
+    /// stops, as it would for a bad command line.
+    bool accepted() const { return optionsAccepted; }
 
  private:
     IOptionPragmaParser &parser;
+    bool optionsAccepted = true;
     IOptionPragmaParser::CommandLineOptions options = {"(from pragmas)"};
 };
 

@@ -43,8 +43,8 @@ CompilerOptions::CompilerOptions(std::string_view banner) : ParserOptions(banner
             return true;
         },
         "Exclude passes from frontend passes whose name is equal\nto one of `passX' strings.\n");
-    registerOption(
-        "--listFrontendPasses", nullptr,
+    registerCommandLineOnlyOption(
+        "--listFrontendPasses",
         [this](const char *) {
             listFrontendPasses = true;
             FrontEnd().run(*this, nullptr, out);

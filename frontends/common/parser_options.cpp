@@ -98,16 +98,16 @@ void releaseStream(FILE *file) { ParserOptions::closeFile(file); }
 }  // namespace
 
 ParserOptions::ParserOptions(std::string_view banner) : Util::Options(banner) {
-    registerOption(
-        "--help", nullptr,
+    registerCommandLineOnlyOption(
+        "--help",
         [this](const char *) {
             usage();
             std::exit(0);
             return true;
         },
         "Print this help message");
-    registerOption(
-        "--version", nullptr,
+    registerCommandLineOnlyOption(
+        "--version",
         [this](const char *) {
             std::cerr << (programName ? programName : "") << std::endl;
             std::cerr << "Version " << (compilerVersion.isNull() ? "<null>" : compilerVersion.c_str())
@@ -311,8 +311,11 @@ ParserOptions::ParserOptions(std::string_view banner) : Util::Options(banner) {
                       cstring("-T"), cstring(arg));
                 return false;
             }
+            // A refused spec is a refused command line; an accepted one is
+            // kept in the list.
+            const size_t kept = Log::Detail::debugSpecs.size();
             Log::addDebugSpec(arg);
-            return true;
+            return Log::Detail::debugSpecs.size() > kept;
         },
         "[Compiler debugging] Adjust logging level per file (see below)");
     registerOption(
@@ -367,23 +370,37 @@ ParserOptions::ParserOptions(std::string_view banner) : Util::Options(banner) {
         "messages in that file");
 }
 
-void ParserOptions::registerFileOption(const char *name, const char *argumentName,
-                                       std::function<bool(const char *)> handler,
-                                       const char *description, OptionFlags flags) {
+void ParserOptions::registerRefusedInPragmas(const char *name, const char *argumentName,
+                                             std::function<bool(const char *)> handler,
+                                             const char *description, OptionFlags flags,
+                                             const char *message) {
     cstring optionName(name);
     registerOption(
         name, argumentName,
-        [this, optionName, handler = std::move(handler)](const char *arg) {
+        [this, optionName, message, handler = std::move(handler)](const char *arg) {
             if (inPragmas) {
-                error(ErrorType::ERR_INVALID,
-                      "Option %1% names a file or directory and cannot be given in an option "
-                      "pragma",
-                      optionName);
+                error(ErrorType::ERR_INVALID, message, optionName);
                 return false;
             }
             return handler(arg);
         },
         description, flags);
+}
+
+void ParserOptions::registerFileOption(const char *name, const char *argumentName,
+                                       std::function<bool(const char *)> handler,
+                                       const char *description, OptionFlags flags) {
+    registerRefusedInPragmas(
+        name, argumentName, std::move(handler), description, flags,
+        "Option %1% names a file or directory and cannot be given in an option pragma");
+}
+
+void ParserOptions::registerCommandLineOnlyOption(const char *name,
+                                                  std::function<bool(const char *)> handler,
+                                                  const char *description) {
+    registerRefusedInPragmas(
+        name, nullptr, std::move(handler), description, NoFlags,
+        "Option %1% prints information and ends the run; it cannot be given in an option pragma");
 }
 
 std::vector<const char *> *ParserOptions::processPragmaOptions(int argc, char *const argv[]) {
@@ -454,7 +471,9 @@ bool ParserOptions::isAnnotationDisabled(const IR::Annotation *annotation) const
 cstring ParserOptions::getIncludePath() const {
     std::string path;
     const char *variable = isv1() ? "QZM_14_INCLUDE_PATH" : "QZM_16_INCLUDE_PATH";
-    if (const char *value = std::getenv(variable)) path += std::string(" -I") + value;
+    // An empty value names no directory; a bare "-I" would swallow the next entry.
+    const char *value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') path += std::string(" -I") + value;
     if (isv1()) {
         path += std::string(" -I") + p4_14includePath;
     } else {
@@ -619,8 +638,7 @@ void ParserOptions::dumpPass(const char *manager, unsigned seqNo, const char *pa
         else
             *stream << "No P4 program returned by the pass" << std::endl;
         printer.reset();
-        stream->flush();
-        delete stream;
+        closeOutputFile(stream, dumpFile);
         return;
     }
 }

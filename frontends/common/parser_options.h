@@ -106,8 +106,18 @@ class ParserOptions : public Util::Options {
     void registerFileOption(const char *name, const char *argumentName,
                             std::function<bool(const char *)> handler, const char *description,
                             OptionFlags flags = NoFlags);
+    /// Registers an option that prints something and ends the process;
+    /// from a pragma it would end the run with nothing compiled.
+    void registerCommandLineOnlyOption(const char *name, std::function<bool(const char *)> handler,
+                                       const char *description);
 
  private:
+    /// Wraps `handler` so that option pragmas are refused `name` with `message`.
+    void registerRefusedInPragmas(const char *name, const char *argumentName,
+                                  std::function<bool(const char *)> handler,
+                                  const char *description, OptionFlags flags,
+                                  const char *message);
+
     bool inPragmas = false;
 };
 

@@ -109,8 +109,11 @@ class PrettyPrint : public Inspector {
         if (ppFile.empty()) return false;
         // A file that cannot be opened is reported, and the text is discarded.
         std::ostream* out = openFile(ppFile, true);
-        ToP4 printer(out, false, inputFile);
-        program->apply(printer);
+        {
+            ToP4 printer(out, false, inputFile);
+            program->apply(printer);
+        }
+        closeOutputFile(out, ppFile);
         return false;
     }
 };

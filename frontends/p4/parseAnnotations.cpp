@@ -89,12 +89,6 @@ ParseAnnotations::HandlerMap ParseAnnotations::standardHandlers() {
         {IR::Annotation::noWarnAnnotation, parseExpression},
         {IR::Annotation::lengthAnnotation, parseExpression},
         {IR::Annotation::matchAnnotation, parseExpression},
-        // An entry's priority, which the back end reads as a constant; a
-        // bare @priority elsewhere is left as it stands.
-        {"priority"_cs,
-         [](IR::Annotation* annotation) {
-             return !annotation->getUnparsed().empty() && parseExpression(annotation);
-         }},
         {IR::Annotation::pkginfoAnnotation, parseKvList},
         {IR::Annotation::synchronousAnnotation, parseExpressionList},
         {IR::Annotation::fieldListAnnotation, parseExpressionList},
@@ -104,6 +98,12 @@ ParseAnnotations::HandlerMap ParseAnnotations::standardHandlers() {
 
 void ParseAnnotations::postorder(IR::Annotation* annotation) {
     if (annotation->body.index() != 0) return;
+    // An entry's priority, which the back end reads as a constant. On any
+    // other declaration the name is the program's own, its body free text.
+    if (annotation->name.name == "priority" && findContext<IR::Entry>() != nullptr) {
+        if (!annotation->getUnparsed().empty()) parseExpression(annotation);
+        return;
+    }
     auto it = handlers.find(annotation->name.name);
     if (it != handlers.end()) {
         it->second(annotation);

@@ -520,6 +520,26 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::SwitchStatement* s) {
     return result;
 }
 
+// The condition is tested before every iteration; statements computing it
+// could stand neither before the loop (once only) nor in the body (after the
+// test). They are refused, and dropped so that the body stays as written.
+const IR::Node* DoSimplifyExpressions::preorder(IR::ForStatement* s) {
+    setChildName("init");
+    s->init.visit_children(*this, "init");
+    // Taken before the visit, which may leave a temporary in its place.
+    const auto where = s->condition != nullptr ? s->condition->srcInfo : s->srcInfo;
+    if (s->condition != nullptr) visit(s->condition, "condition", 1000);
+    if (!statements.empty()) {
+        error(ErrorType::ERR_INVALID, "%1%Side effects in for condition not supported", where);
+        statements.clear();
+    }
+    visit(s->body, "body");
+    setChildName("updates");
+    s->updates.visit_children(*this, "updates");
+    prune();
+    return s;
+}
+
 const IR::Node* DoSimplifyExpressions::preorder(IR::SelectExpression* e) {
     visit(e->select);
     prune();

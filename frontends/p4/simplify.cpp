@@ -1,5 +1,6 @@
 #include "frontends/p4/simplify.h"
 
+#include "frontends/p4/sideEffects.h"
 #include "frontends/p4/tableApply.h"
 #include "frontends/p4/visitContext.h"
 #include "lib/error.h"
@@ -9,11 +10,23 @@ namespace P4 {
 
 namespace {
 
-/// Calls and constructor calls anywhere in an expression.
-class FindCalls : public Inspector {
+/// Whether an expression holds a call that has side effects whatever it
+/// calls: an `apply`, a constructor call, or a call whose method has no
+/// type yet. Only the other calls need the side-effect inspector, which
+/// resolves them.
+class FindSureSideEffects : public Inspector {
+    const TypeMap* typeMap;
+
  public:
     bool found = false;
-    bool preorder(const IR::MethodCallExpression*) override { return !(found = true); }
+    explicit FindSureSideEffects(const TypeMap* typeMap) : typeMap(typeMap) {}
+    bool preorder(const IR::MethodCallExpression* call) override {
+        const auto* member = call->method->to<IR::Member>();
+        if (typeMap->getType(call->method) == nullptr ||
+            (member != nullptr && member->member.name == "apply"))
+            found = true;
+        return !found;
+    }
     bool preorder(const IR::ConstructorCallExpression*) override { return !(found = true); }
 };
 
@@ -26,12 +39,15 @@ DoSimplifyControlFlow::DoSimplifyControlFlow(TypeMap* typeMap, bool foldInlinedF
     setName("DoSimplifyControlFlow");
 }
 
-// Without resolved types every call counts as having side effects: the
-// conservative answer only keeps statements that could have gone.
+// A call without a resolved type counts as having side effects: the
+// conservative answer only keeps statements that could have gone. Typed
+// calls go to the side-effect inspector, which knows `isValid` and the
+// "noSideEffects" methods.
 bool DoSimplifyControlFlow::hasSideEffects(const IR::Expression* expression) const {
-    FindCalls finder;
+    FindSureSideEffects finder(typeMap);
     expression->apply(finder);
-    return finder.found;
+    if (finder.found) return true;
+    return SideEffects::check(expression, this, typeMap, getContext());
 }
 
 /// The table application whose `action_run` the expression reads, or null.

@@ -48,11 +48,13 @@ Visitor::profile_t FindFunctionSpecializations::init_apply(const IR::Node* root)
     return result;
 }
 
+// Always goes on into the arguments: a generic call may stand inside any
+// other call, `g(id(x))`.
 bool FindFunctionSpecializations::preorder(const IR::MethodCallExpression* call) {
-    if (call->typeArguments->empty()) return false;
+    if (call->typeArguments->empty()) return true;
     for (const auto* t : *call->typeArguments) {
         const IR::Type* type = specMap->typeMap->getTypeType(t, true);
-        if (type->is<IR::ITypeVar>()) return false;
+        if (type->is<IR::ITypeVar>()) return true;
     }
     const IR::Node* insert = findContext<IR::P4Parser>();
     if (insert == nullptr) insert = findContext<IR::Function>();
@@ -63,12 +65,12 @@ bool FindFunctionSpecializations::preorder(const IR::MethodCallExpression* call)
     INTERNAL_CHECK(insert != nullptr, "Null insert");
     const MethodInstance* mi = MethodInstance::resolve(call, this, specMap->typeMap);
     const auto* fc = mi->to<FunctionCall>();
-    if (fc == nullptr) return false;
+    if (fc == nullptr) return true;
     LOG3("Will specialize " << call);
     cstring name = nameGen.newName(fc->function->name.name.string());
     if (specMap->map.count(call) == 0)
         specMap->map.emplace(call, new FunctionSpecialization(name, fc->function, call, insert));
-    return false;
+    return true;
 }
 
 bool SpecializeFunctions::atTopLevel() const {

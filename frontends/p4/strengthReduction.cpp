@@ -1,6 +1,7 @@
 #include "frontends/p4/strengthReduction.h"
 
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "frontends/common/constantAsInt.h"
@@ -237,16 +238,35 @@ const IR::Node* DoStrengthReduction::postorder(IR::Mod* e) {
 
 namespace {
 
+/// (a << b) << r as one shift by b + r, for literal amounts; null when the
+/// two must stay apart.
 template <class Shift>
-const IR::Node* reduceShift(const DoStrengthReduction& self, Shift* e, bool rightHasEffects) {
+const IR::Node* mergeShifts(Shift* e, const Shift* inner, bool leftHasEffects) {
+    const auto* b = inner->right->template to<IR::Constant>();
+    const auto* r = e->right->template to<IR::Constant>();
+    if (b == nullptr || r == nullptr || b->type == nullptr ||
+        !b->type->template is<IR::Type_InfInt>() || r->type == nullptr ||
+        !r->type->template is<IR::Type_InfInt>())
+        return nullptr;
+    const auto* a = inner->left;
+    // A sum that reaches the width would be a shift no one wrote, and may
+    // be past what a target accepts: every bit is shifted out by then.
+    if (const auto* bits = a->type ? a->type->template to<IR::Type_Bits>() : nullptr) {
+        if (b->value + r->value >= bits->width_bits()) {
+            bool signFill = std::is_same_v<Shift, IR::Shr> && bits->isSigned;
+            if (signFill || leftHasEffects) return nullptr;
+            return new IR::Constant(e->srcInfo, a->type, 0, 10);
+        }
+    }
+    return new Shift(e->srcInfo, a->type, a, new IR::Add(e->srcInfo, b->type, b, e->right));
+}
+
+template <class Shift>
+const IR::Node* reduceShift(const DoStrengthReduction& self, Shift* e, bool rightHasEffects,
+                            bool innerLeftHasEffects) {
     if (self.isZero(e->right)) return e->left;
     if (const auto* inner = e->left->template to<Shift>()) {
-        const auto* b = inner->right;
-        if (b->type != nullptr && b->type->template is<IR::Type_InfInt>() &&
-            e->right->type != nullptr && e->right->type->template is<IR::Type_InfInt>()) {
-            const auto* a = inner->left;
-            auto* result = new Shift(e->srcInfo, a->type, a,
-                                     new IR::Add(e->srcInfo, b->type, b, e->right));
+        if (const auto* result = mergeShifts(e, inner, innerLeftHasEffects)) {
             LOG3("Replace " << e << " with " << result);
             return result;
         }
@@ -255,14 +275,23 @@ const IR::Node* reduceShift(const DoStrengthReduction& self, Shift* e, bool righ
     return e;
 }
 
+/// The shifted operand of an inner shift of the same class, if any.
+template <class Shift>
+const IR::Expression* innerShifted(const Shift* e) {
+    const auto* inner = e->left->template to<Shift>();
+    return inner ? inner->left : nullptr;
+}
+
 }  // namespace
 
 const IR::Node* DoStrengthReduction::postorder(IR::Shl* e) {
-    return reduceShift(*this, e, hasSideEffects(e->right));
+    const auto* shifted = innerShifted(e);
+    return reduceShift(*this, e, hasSideEffects(e->right), shifted && hasSideEffects(shifted));
 }
 
 const IR::Node* DoStrengthReduction::postorder(IR::Shr* e) {
-    return reduceShift(*this, e, hasSideEffects(e->right));
+    const auto* shifted = innerShifted(e);
+    return reduceShift(*this, e, hasSideEffects(e->right), shifted && hasSideEffects(shifted));
 }
 
 const IR::Node* DoStrengthReduction::postorder(IR::BAnd* e) {
@@ -433,6 +462,11 @@ const IR::Node* DoStrengthReduction::postorder(IR::Slice* e) {
 
 const IR::Node* DoStrengthReduction::postorder(IR::PlusSlice* e) {
     const auto* width = e->e2->to<IR::Constant>();
+    // No bound pair [h:l] holds zero bits; such a slice is simply nothing.
+    if (width != nullptr && width->value == 0) {
+        if (hasSideEffects(e->e0) || hasSideEffects(e->e1)) return e;
+        return new IR::Constant(e->srcInfo, IR::Type_Bits::get(0, false), 0, 10);
+    }
     if (e->e1->is<IR::Constant>() && width != nullptr) {
         auto* slice = new IR::Slice(e->srcInfo, e->e0, static_cast<int>(e->getH()),
                                     static_cast<int>(e->getL()));

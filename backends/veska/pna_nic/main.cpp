@@ -97,6 +97,8 @@ int compile(int argc, char *const argv[]) {
             QZMOptionPragmaParser pragmaParser(true);
             ApplyOptionsPragmas pragmas(pragmaParser);
             program->apply(pragmas);
+            // A refused option would leave the front end half-configured.
+            if (!pragmas.accepted() || errorCount() > 0) return false;
             FrontEnd frontEnd;
             frontEnd.addDebugHook(hook);
             program = frontEnd.run(options, program, nullptr);
@@ -126,7 +128,7 @@ int compile(int argc, char *const argv[]) {
             std::ostream *out = openFile(options.irJsonDumpFile, true);
             // The writer ends a top-level value with its end of line.
             JSONGenerator(*out, true).emit(program);
-            out->flush();
+            closeOutputFile(out, options.irJsonDumpFile);
         }
         return true;
     });
@@ -151,7 +153,7 @@ int compile(int argc, char *const argv[]) {
 
     if (std::ostream *out = openFile(outputFile, false)) {
         pipeline->serialize(*out);
-        out->flush();
+        closeOutputFile(out, outputFile);
     }
     return errorCount() > 0 ? 1 : 0;
 }

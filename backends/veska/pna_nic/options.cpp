@@ -8,8 +8,8 @@
 namespace P4::VESKA {
 
 PnaNicOptions::PnaNicOptions() {
-    registerOption(
-        "--listMidendPasses", nullptr,
+    registerCommandLineOnlyOption(
+        "--listMidendPasses",
         [this](const char *) {
             listMidendPasses = true;
             loadFromIrJson = false;

@@ -141,9 +141,11 @@ bool TypeUnification::unify(const BinaryConstraint* constraint) {
         if (srcList == nullptr) return fail(solver, c);
         size_t n = srcList->components.size();
         bool dots = containsDots(srcList);
-        if (destList->components.size() != n && !dots)
+        // Dots stand for none or more components; those given must fit.
+        size_t given = dots ? n - 1 : n;
+        if (dots ? given > destList->components.size() : given != destList->components.size())
             return c->reportError(solver->getSolution(), "Tuples with different sizes %1% vs %2%",
-                                  destList->components.size(), n);
+                                  destList->components.size(), given);
         if (!dots) {
             for (size_t i = 0; i < n; ++i)
                 derive(solver, c, destList->components.at(i), srcList->components.at(i));
@@ -166,11 +168,12 @@ bool TypeUnification::unify(const BinaryConstraint* constraint) {
         if (const auto* srcList = src->to<IR::Type_List>()) {
             size_t n = srcList->components.size();
             bool dots = containsDots(srcList);
-            if (destStruct->fields.size() != n && !dots)
+            size_t given = dots ? n - 1 : n;
+            if (dots ? given > destStruct->fields.size() : given != destStruct->fields.size())
                 return c->reportError(solver->getSolution(),
                                       "Number of fields %1% in initializer %2% is different than "
                                       "number of fields %3% in '%4%'",
-                                      n, srcList, destStruct->fields.size(), destStruct);
+                                      given, srcList, destStruct->fields.size(), destStruct);
             if (!dots) {
                 for (size_t i = 0; i < n; ++i)
                     derive(solver, c, destStruct->fields.at(i)->type, srcList->components.at(i));

@@ -22,6 +22,8 @@
 @name("x") @foo(any tokens ] here) @noWarn("unused") @deprecated("text")
 extern void ok();
 @name[".y"] extern void ok2();
+// "priority" is read on table entries only; elsewhere its body is free text.
+@priority(high, low) extern void ok3();
 #else
 // CHECK: annotations.p4([[@LINE+1]]): [--Werror=type-error] error: 1: @name annotation's value must be a string
 @name(1) extern void g1();

@@ -44,6 +44,17 @@ control C(inout bit<8> x) {
 // CHECK-NEXT:      priority=10: {{([0-9]+w)?}}1 : a_0();
 // CHECK-NEXT:      priority=9: {{([0-9]+w)?}}2 : a_0();
 // CHECK-NEXT:      priority=8: {{([0-9]+w)?}}3 : a_0();
+    // A written priority is a value: any integer up to 32 unsigned bits,
+    // whether or not it stands in parentheses.
+    table largeLiteral {
+        key = { x : ternary; }
+        actions = { a; }
+        entries = { priority=4294967295: 1 : a(); priority=(2147483648): 2 : a(); }
+    }
+// CHECK-LABEL: table largeLiteral_0 {
+// CHECK:         entries = {
+// CHECK-NEXT:      priority=4294967295: {{([0-9]+w)?}}1 : a_0();
+// CHECK-NEXT:      priority=2147483648: {{([0-9]+w)?}}2 : a_0();
     // Out of order: one warning for the first pair, then a sort that keeps
     // entries of equal priority in the order written.
     table outOfOrder {

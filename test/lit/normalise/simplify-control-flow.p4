@@ -7,6 +7,8 @@
 #include <core.p4>
 
 extern bit<8> f();
+@noSideEffects extern bit<8> g();
+header h_t { bit<8> a; }
 
 parser P(out bit<8> v) {
     state start {
@@ -19,12 +21,15 @@ parser P(out bit<8> v) {
 // CHECK-NEXT:    v = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}1;
 // CHECK-NEXT:    transition accept;
 
-control C(inout bit<8> x, inout bit<8> y, inout bit<8> z) {
+control C(inout bit<8> x, inout bit<8> y, inout bit<8> z, inout h_t h) {
     action a() {}
     table t { actions = { a; } }
     apply {
         if (x == y) {} else {}
         if (f() == 1) {}
+        // Calls free of side effects do not keep an empty if.
+        if (h.isValid()) {}
+        if (g() == 1 && !h.isValid()) {} else {}
         if (!(x == 1)) { x = 1; }
         if (!(x == 2)) { x = 2; } else { y = 2; }
         if (!!(x == 3)) { x = 3; }
@@ -81,7 +86,7 @@ control C(inout bit<8> x, inout bit<8> y, inout bit<8> z) {
 // CHECK-NEXT:    t.apply();
 // CHECK-NEXT:    switch (f()) {
 // CHECK-NEXT:    }
-// WARN: simplify-control-flow.p4(35): [--Wwarn=missing] warning: {{.*}}fallthrough with no statement
+// WARN: simplify-control-flow.p4(40): [--Wwarn=missing] warning: {{.*}}fallthrough with no statement
 
 package Main();
 Main() main;

@@ -134,6 +134,25 @@ control C(inout bit<8> x, inout bit<8> y, inout int<8> s, inout bool c, inout bo
         n = (w << 1)[(bit<8>)q + 1 +: 4];
         // CHECK-NEXT: n = (w << 1)[(bit<8>)q+:4];
         n = (w << 1)[(bit<8>)q +: 4];
+        // Two shifts by literals become one, until the sum reaches the width:
+        // then every bit is shifted out, except by a signed right shift.
+        // CHECK-NEXT: r = x << 5;
+        r = (x << 2) << 3;
+        // CHECK-NEXT: r = 8w0;
+        r = (x << 5) << 3;
+        // CHECK-NEXT: r = 8w0;
+        r = (x >> 6) >> 4;
+        // CHECK-NEXT: s = s >> 7;
+        s = (s >> 3) >> 4;
+        // CHECK-NEXT: s = s >> 6 >> 4;
+        s = (s >> 6) >> 4;
+        // CHECK-NEXT: r = f() << 5 << 3;
+        r = (f() << 5) << 3;
+        // A plus-slice of width 0 is the empty value.
+        // CHECK-NEXT: n = n;
+        n = x[0 +: 0] ++ n;
+        // CHECK-NEXT: z = 0;
+        z = x[3 +: 0];
     }
 }
 

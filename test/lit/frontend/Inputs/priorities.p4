@@ -18,6 +18,8 @@ control C(inout bit<8> x) {
         entries = { priority=(-1): 1 : a(); }
 #elif CASE == 5
         entries = { priority=(0x100000000): 1 : a(); }
+#elif CASE == 11
+        entries = { priority=4294967296: 1 : a(); }
 #elif CASE == 6
         largest_priority_wins = false;
         entries = { priority=(4294967295): 1 : a(); 2 : a(); }
