@@ -1,15 +1,21 @@
 #!/usr/bin/env python3
-"""Times qzm-pna on generated PNA programs of growing size and prints the
-slope of time against size, so that a pass whose work grows faster than the
-program shows up. Run by hand: bench/scaling.py [--qzm build/qzm-pna]
-[--sizes 250,500,1000,2000] [--runs 3] [--passes N] [--shape tables|ifs|elseifs]
+"""Times qzm-pna on generated programs of growing size and prints the slope
+of time against size, so that a pass whose work grows faster than the
+program shows up. The slope is of the CPU time in user mode, which a loaded
+machine changes less than the wall-clock time. Run by hand: bench/scaling.py [--qzm build/qzm-pna]
+[--sizes 250,500,1000,2000] [--runs 3] [--passes N] [--shape NAME|all]
 [--keep DIR] [-- extra qzm-pna options].
+Each shape has its own default sizes, N to 8N; --shape all runs every shape
+in turn. Each run is limited to 8 GB of address space and --timeout seconds,
+so a blow-up ends that shape (reported as killed) instead of the machine;
+the peak resident memory of each run is printed with its time.
 With --passes N it also prints, per size, the N passes that took longest
 (time between the pass manager's "invoking" log lines, summed by name)."""
 import argparse
 import collections
 import math
 import os
+import resource
 import subprocess
 import sys
 import tempfile
@@ -94,74 +100,284 @@ def program_elseifs(n):
     return "".join(out)
 
 
-SHAPES = {"tables": program_tables, "ifs": program_ifs, "elseifs": program_elseifs}
+# The small PNA program of the other shapes, with room for declarations,
+# headers, metadata fields, parser states and the main control's body.
+def pna(top="", hdrs="", meta="bit<8> m;", states="state start { transition accept; }",
+        control="apply { }", emit=""):
+    return ("#include <core.p4>\n#include <pna.p4>\n" + top +
+            "\nstruct headers_t { " + hdrs + " }\nstruct meta_t { " + meta + " }\n"
+            "parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,\n"
+            "         in pna_main_parser_input_metadata_t istd) {\n" + states + "\n}\n"
+            "control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t istd,\n"
+            "          inout pna_main_output_metadata_t ostd) {\n" + control + "\n}\n"
+            "control D(packet_out pkt, inout headers_t hdr, in meta_t meta,\n"
+            "          in pna_main_output_metadata_t ostd) { apply { " + emit + " } }\n"
+            "PNA_NIC(P(), C(), D()) main;\n")
+
+
+def applied_tables(n, declare):
+    """The declarations of tables t0..t(n-1) made by declare(i), and an
+    apply block applying each in turn."""
+    return ("".join(declare(i) for i in range(n)) +
+            "apply {\n" + "".join(f"t{i}.apply();\n" for i in range(n)) + "}")
+
+
+def program_nic(n):
+    """n headers in n parser states, n metadata fields, n tables of two keys and three actions."""
+    top = "".join(f"header h{i}_t {{ bit<16> f; bit<16> g; }}\n" for i in range(n))
+    hdrs = " ".join(f"h{i}_t h{i};" for i in range(n))
+    meta = " ".join(f"bit<32> m{i};" for i in range(n))
+    states = "".join(f"state s{i} {{ pkt.extract(hdr.h{i}); transition "
+                     f"{'s%d' % (i + 1) if i + 1 < n else 'accept'}; }}\n" for i in range(n))
+    states = "state start { transition s0; }\n" + states
+    control = applied_tables(n, lambda i: (
+        f"action a{i}(bit<32> x) {{ meta.m{i} = x; }}\n"
+        f"action b{i}() {{ meta.m{i} = (bit<32>)hdr.h{i}.g; }}\n"
+        f"table t{i} {{ key = {{ hdr.h{i}.f : exact; meta.m{(i + 1) % n} : ternary; }}\n"
+        f"  actions = {{ a{i}; b{i}; NoAction; }} default_action = NoAction(); }}\n"))
+    emit = " ".join(f"pkt.emit(hdr.h{i});" for i in range(n))
+    return pna(top=top, hdrs=hdrs, meta=meta, states=states, control=control, emit=emit)
+
+
+def program_headers(n):
+    """n headers, each extracted in its own parser state and emitted."""
+    top = "".join(f"header h{i}_t {{ bit<16> f; }}\n" for i in range(n))
+    hdrs = " ".join(f"h{i}_t h{i};" for i in range(n))
+    states = "state start { transition s0; }\n" + "".join(
+        f"state s{i} {{ pkt.extract(hdr.h{i}); transition select(hdr.h{i}.f) {{ "
+        f"0: accept; default: {'s%d' % (i + 1) if i + 1 < n else 'accept'}; }} }}\n"
+        for i in range(n))
+    emit = " ".join(f"pkt.emit(hdr.h{i});" for i in range(n))
+    return pna(top=top, hdrs=hdrs, states=states, emit=emit)
+
+
+def program_metadata(n):
+    """n metadata fields, each written and read by one statement."""
+    meta = " ".join(f"bit<32> m{i};" for i in range(n))
+    body = "".join(f"meta.m{i} = meta.m{(i + 1) % n} + {i};\n" for i in range(n))
+    return pna(meta=meta, control="apply {\n" + body + "}")
+
+
+def program_keys(n):
+    """n tables with four keys and two actions each, applied in turn."""
+    meta = "bit<32> a; bit<32> b; bit<16> c; bit<8> d;"
+    return pna(meta=meta, control=applied_tables(n, lambda i: (
+        f"action set{i}(bit<32> x) {{ meta.a = x; meta.b = meta.b + {i}; }}\n"
+        f"table t{i} {{ key = {{ meta.a : exact; meta.b : ternary; meta.c : lpm;"
+        f" meta.d : exact; }}\n  actions = {{ set{i}; NoAction; }}"
+        f" default_action = NoAction(); }}\n")))
+
+
+def program_nested(n):
+    """if statements nested n deep."""
+    return pna(control="apply { " + "".join("if (meta.m == %d) { " % (i % 256) for i in range(n)) +
+               "meta.m = 0;" + " }" * n + " }")
+
+
+def program_stack(n):
+    """A local header stack of n elements used in three statements."""
+    return pna(top="header h_t { bit<8> a; }",
+               control="apply { h_t[%d] s; s[1].setValid(); s[1].a = 1; meta.m = s[1].a; }" % n)
+
+
+def program_push(n):
+    """P4_14: a stack of n headers and one push of n / 2."""
+    return ("header_type h_t { fields { a : 8; } }\nheader h_t s[%d];\n"
+            "parser start { extract(s[0]); return ingress; }\n"
+            "action a1() { push(s, %d); }\ntable t1 { actions { a1; } }\n"
+            "control ingress { apply(t1); }\n" % (n, n // 2))
+
+
+def program_tuples(n):
+    """A tuple type nested n deep."""
+    return pna(top="typedef " + "tuple<" * n + "bit<8>" + ">" * n + " T;")
+
+
+def program_chain(n):
+    """n functions, each calling the previous one."""
+    top = "bit<8> f0(in bit<8> x) { return x; }\n" + "".join(
+        f"bit<8> f{i}(in bit<8> x) {{ return f{i - 1}(x) + 1; }}\n" for i in range(1, n))
+    return pna(top=top, control="apply { meta.m = f%d(meta.m); }" % (n - 1))
+
+
+def program_fields(n):
+    """One header with n fields, extracted and emitted."""
+    top = "header big_t { " + " ".join(f"bit<8> f{i};" for i in range(n)) + " }"
+    return pna(top=top, hdrs="big_t b;",
+               states="state start { pkt.extract(hdr.b); transition accept; }",
+               control="apply { meta.m = hdr.b.f%d; }" % (n - 1), emit="pkt.emit(hdr.b);")
+
+
+def program_entries(n):
+    """One table with n const entries."""
+    entries = "".join(f"  ({i}, {i % 7}) : set({i});\n" for i in range(n))
+    control = ("action set(bit<32> x) { meta.a = x; }\n"
+               "table t { key = { meta.a : exact; meta.b : exact; }\n"
+               "  actions = { set; NoAction; } default_action = NoAction();\n"
+               f"  size = {n};\n  const entries = {{\n{entries}  }}\n}}\napply {{ t.apply(); }}")
+    return pna(meta="bit<32> a; bit<32> b;", control=control)
+
+
+def program_parens(n):
+    """One annotation whose body is n nested parentheses."""
+    return pna(top="@foo(" + "(" * n + ")" * n + ") const bit<8> x = 1;",
+               control="apply { meta.m = x; }")
+
+
+# Each shape: its generator, its default sizes (N to 8N), and the options
+# it needs.
+SHAPES = {
+    "tables": (program_tables, "250,500,1000,2000", []),
+    "ifs": (program_ifs, "250,500,1000,2000", []),
+    "elseifs": (program_elseifs, "250,500,1000,2000", []),
+    "nic": (program_nic, "125,250,500,1000", []),
+    "headers": (program_headers, "250,500,1000,2000", []),
+    "metadata": (program_metadata, "500,1000,2000,4000", []),
+    "keys": (program_keys, "250,500,1000,2000", []),
+    "nested": (program_nested, "500,1000,2000,4000", []),
+    "stack": (program_stack, "1250,2500,5000,10000", []),
+    "push": (program_push, "500,1000,2000,4000", ["--std", "p4-14"]),
+    "tuples": (program_tuples, "100,200,400,800", []),
+    "chain": (program_chain, "50,100,200,400", []),
+    "fields": (program_fields, "12500,25000,50000,100000", []),
+    "entries": (program_entries, "1250,2500,5000,10000", []),
+    "parens": (program_parens, "2000,4000,8000,16000", []),
+}
+
+LIMIT = 8_000_000 * 1024
+
+
+def limit_memory():
+    resource.setrlimit(resource.RLIMIT_AS, (LIMIT, LIMIT))
+
+
+def run_once(cmd, timeout):
+    """Wall-clock seconds, CPU seconds in user mode, peak resident memory in
+    MB, and the failure (or None) of one run."""
+    with tempfile.TemporaryFile(mode="w+") as err:
+        start = time.perf_counter()
+        proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=err, text=True,
+                                preexec_fn=limit_memory)
+        # wait4 gives this child's own peak memory, not the largest of all.
+        while True:
+            pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
+            if pid != 0:
+                break
+            if time.perf_counter() - start > timeout:
+                proc.kill()
+                os.wait4(proc.pid, 0)
+                proc.returncode = -9
+                return time.perf_counter() - start, 0, 0, f"killed after {timeout} s"
+            time.sleep(0.005)
+        secs = time.perf_counter() - start
+        proc.returncode = os.waitstatus_to_exitcode(status)
+        err.seek(0)
+        text = err.read()
+    rss = usage.ru_maxrss // 1024
+    failure = None
+    expected = "--std" in cmd and proc.returncode == 1 and "Compiler Bug" not in text
+    if proc.returncode != 0 and not expected:
+        failure = f"status {proc.returncode}: {text[-2000:]}"
+    return secs, usage.ru_utime, rss, failure
+
+
+def cpu_seconds(pid):
+    """The user-mode CPU time a running process has used so far."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) / os.sysconf("SC_CLK_TCK")
 
 
 def pass_times(qzm, extra, path):
-    """Seconds per pass name, from the timestamps of the pass manager's log
-    lines: the time up to the next line goes to the pass just invoked."""
+    """CPU seconds per pass name, read at each of the pass manager's log
+    lines: the time up to the next line goes to the pass just invoked. CPU
+    time, not wall-clock time, so that a loaded machine does not blur it."""
     totals = collections.Counter()
     proc = subprocess.Popen([qzm, "-T", "pass_manager:1", *extra, path],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-    current, since = None, time.perf_counter()
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                            preexec_fn=limit_memory)
+    current, since = None, 0.0
     for line in proc.stderr:
         if " invoking " not in line:
             continue
-        now = time.perf_counter()
+        try:
+            now = cpu_seconds(proc.pid)
+        except OSError:
+            break
         if current is not None:
             totals[current] += now - since
         current, since = line.split(" invoking ", 1)[1].strip(), now
-    proc.wait()
+    *_, usage = os.wait4(proc.pid, 0)
+    proc.returncode = 0
     if current is not None:
-        totals[current] += time.perf_counter() - since
+        totals[current] += usage.ru_utime - since
     return totals
+
+
+def slope(points):
+    """Slope of log(time) against log(size): about 1 for linear work."""
+    xs = [math.log(n) for n, _ in points]
+    ys = [math.log(max(t, 1e-6)) for _, t in points]
+    mx, my = sum(xs) / len(xs), sum(ys) / len(ys)
+    return sum((x - mx) * (y - my) for x, y in zip(xs, ys)) / sum((x - mx) ** 2 for x in xs)
+
+
+def run_shape(args, shape, tmp):
+    generate, default_sizes, options = SHAPES[shape]
+    sizes = [int(s) for s in (args.sizes or default_sizes).split(",")]
+    extra = [*options, *args.extra]
+    points = []
+    print(f"shape {shape}: {generate.__doc__.split(chr(10))[0]}", flush=True)
+    for n in sizes:
+        path = os.path.join(tmp, f"{shape}{n}.p4")
+        with open(path, "w") as f:
+            f.write(generate(n))
+        if args.keep:
+            os.makedirs(args.keep, exist_ok=True)
+            with open(os.path.join(args.keep, f"{shape}{n}.p4"), "w") as f:
+                f.write(generate(n))
+        best, cpu, peak = math.inf, math.inf, 0
+        for _ in range(args.runs):
+            secs, user, rss, failure = run_once([args.qzm, *extra, path], args.timeout)
+            if failure:
+                print(f"size {n:6d}: {failure}", flush=True)
+                if "killed" not in failure and "status -" not in failure and \
+                        "bad_alloc" not in failure:
+                    sys.exit(f"qzm-pna failed on {shape} size {n}")
+                print(f"log-log slope: n/a ({shape} killed at size {n})\n", flush=True)
+                return
+            best, cpu, peak = min(best, secs), min(cpu, user), max(peak, rss)
+        points.append((n, cpu))
+        print(f"size {n:6d}: {cpu:8.3f} s CPU {best:8.3f} s wall {peak:6d} MB", flush=True)
+        if args.passes:
+            totals = pass_times(args.qzm, extra, path)
+            for name, secs in totals.most_common(args.passes):
+                print(f"    {secs:8.3f} s  {name}")
+    if len(points) > 1:
+        print(f"log-log slope of CPU time: {slope(points):.2f} (1.0 is linear)\n", flush=True)
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--qzm", default=os.path.join(os.path.dirname(__file__), "..", "build", "qzm-pna"))
-    ap.add_argument("--sizes", default="250,500,1000,2000")
+    ap.add_argument("--sizes", help="comma-separated sizes (default: the shape's own)")
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--passes", type=int, default=0,
                     help="print the N slowest passes per size")
-    ap.add_argument("--shape", choices=sorted(SHAPES), default="tables",
+    ap.add_argument("--shape", choices=sorted(SHAPES) + ["all"], default="tables",
                     help="tables (default): n tables applied under ifs; "
-                         "ifs: n sequential ifs; elseifs: one else-if chain of n")
+                         "ifs: n sequential ifs; elseifs: one else-if chain of n; "
+                         "all: every shape; the others are described in their output")
+    ap.add_argument("--timeout", type=float, default=300,
+                    help="seconds after which a run is killed")
     ap.add_argument("--keep", metavar="DIR",
                     help="also write the generated programs into DIR")
     ap.add_argument("extra", nargs="*")
     args = ap.parse_args()
-    sizes = [int(s) for s in args.sizes.split(",")]
-    points = []
+    shapes = list(SHAPES) if args.shape == "all" else [args.shape]
     with tempfile.TemporaryDirectory() as tmp:
-        for n in sizes:
-            path = os.path.join(tmp, f"gen{n}.p4")
-            with open(path, "w") as f:
-                f.write(SHAPES[args.shape](n))
-            if args.keep:
-                os.makedirs(args.keep, exist_ok=True)
-                with open(os.path.join(args.keep, f"{args.shape}{n}.p4"), "w") as f:
-                    f.write(SHAPES[args.shape](n))
-            best = math.inf
-            for _ in range(args.runs):
-                start = time.perf_counter()
-                r = subprocess.run([args.qzm, *args.extra, path],
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-                best = min(best, time.perf_counter() - start)
-                if r.returncode != 0:
-                    sys.exit(f"qzm-pna failed on size {n}:\n{r.stderr}")
-            points.append((n, best))
-            print(f"size {n:6d}: {best:8.3f} s")
-            if args.passes:
-                totals = pass_times(args.qzm, args.extra, path)
-                for name, secs in totals.most_common(args.passes):
-                    print(f"    {secs:8.3f} s  {name}")
-    # Slope of log(time) against log(size): about 1 for linear work.
-    xs = [math.log(n) for n, _ in points]
-    ys = [math.log(max(t, 1e-6)) for _, t in points]
-    mx, my = sum(xs) / len(xs), sum(ys) / len(ys)
-    slope = sum((x - mx) * (y - my) for x, y in zip(xs, ys)) / sum((x - mx) ** 2 for x in xs)
-    print(f"log-log slope: {slope:.2f} (1.0 is linear)")
+        for shape in shapes:
+            run_shape(args, shape, tmp)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 #include "midend/local_copyprop.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -147,6 +148,43 @@ class ExprUses : public Inspector {
 };
 
 bool exprUses(const IR::Expression *e, cstring name) { return ExprUses(e, name).found; }
+
+/// The names of the paths and primitives ExprUses would compare with its
+/// target, each once.
+const std::vector<cstring> *namesRead(const IR::Expression *e) {
+    struct Names : public Inspector {
+        std::vector<cstring> *names = new std::vector<cstring>;
+        Names() { setName("NamesRead"); }
+        void add(cstring name) {
+            if (std::find(names->begin(), names->end(), name) == names->end())
+                names->push_back(name);
+        }
+        bool preorder(const IR::Primitive *p) override {
+            add(p->name);
+            return true;
+        }
+        bool preorder(const IR::PathExpression *p) override {
+            add(p->path->name.name);
+            return false;
+        }
+    } names;
+    e->apply(names);
+    return names.names;
+}
+
+/// False when ExprUses cannot find `name` in a value that reads `reads`:
+/// none of them is `name` or a container of it.
+bool mayUse(const std::vector<cstring> *reads, cstring name) {
+    if (reads == nullptr) return true;
+    std::string_view whole = name.string_view();
+    for (cstring read : *reads) {
+        std::string_view part = read.string_view();
+        if (!part.empty() && whole.substr(0, part.size()) == part &&
+            endsPart(name.c_str()[part.size()]))
+            return true;
+    }
+    return false;
+}
 
 // A copy of the root of `value` at the place of a use; its operands stay
 // shared.
@@ -334,7 +372,8 @@ void DoLocalCopyPropagation::dropValuesUsing(cstring name) {
             LOG4("   dropping " << (var.value ? "" : "(nop) ") << entry << " as " << name
                                 << " is being assigned to");
             var.value = nullptr;
-        } else if (var.value != nullptr && exprUses(var.value, name)) {
+        } else if (var.value != nullptr && mayUse(var.reads, name) &&
+                   exprUses(var.value, name)) {
             LOG4("   dropping " << entry << " as it uses " << name);
             var.value = nullptr;
         }
@@ -406,6 +445,7 @@ void DoLocalCopyPropagation::visit_local_decl(const IR::Declaration_Variable *de
     }
     LOG3("  saving init value for " << name << ": " << decl->initializer);
     var.value = decl->initializer;
+    var.reads = namesRead(var.value);
 }
 
 bool DoLocalCopyPropagation::isHeaderUnionIsValid(const IR::Expression *e) {
@@ -493,7 +533,9 @@ const IR::Node *DoLocalCopyPropagation::postorder(IR::AssignmentStatement *state
     if (statement->right->is<IR::ListExpression>() || exprUses(statement->right, name))
         return statement;
     LOG3("  saving value for " << name << ": " << statement->right);
-    tracked[name].value = statement->right;
+    VarInfo &var = tracked[name];
+    var.value = statement->right;
+    var.reads = namesRead(var.value);
     return statement;
 }
 

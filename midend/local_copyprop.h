@@ -42,6 +42,11 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
         bool isLocal = false;
         bool isUsed = false;
         const IR::Expression *value = nullptr;
+        /// The names `value` reads through paths and primitives, found once
+        /// when the value is saved: most values read none of the names each
+        /// later assignment writes, and walking every value at every
+        /// assignment costs the square of their size.
+        const std::vector<cstring> *reads = nullptr;
     };
     struct FuncInfo {
         std::set<cstring> reads, writes;

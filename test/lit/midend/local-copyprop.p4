@@ -85,6 +85,20 @@ control Overlaps(inout Hdrs hdr, inout bit<8> a, inout bit<8> b, inout bit<1> i)
         b = hdr.s[1].f;
         hdr.s[i].f = 4;
         a = hdr.s[1].f;
+        // A value of several names is forgotten when any one of them, or a
+        // container of one, is written, and kept when another name is.
+        // CHECK-NEXT:     [[W:w.*]] = 8w3 + hdr.h.g;
+        // CHECK-NEXT:     hdr.h.f = 8w6;
+        // CHECK-NEXT:     a = 8w3 + hdr.h.g;
+        // CHECK-NEXT:     hdr.h.setValid();
+        // CHECK-NEXT:     hdr.h.f = 8w7;
+        // CHECK-NEXT:     hdr.h.g = 8w8;
+        // CHECK-NEXT:     b = [[W]];
+        bit<8> w = b + hdr.h.g;
+        hdr.h.f = 6;
+        a = w;
+        hdr.h = { 7, 8 };
+        b = w;
     }
 }
 
