@@ -3,7 +3,7 @@
 // leave out, in field and element order.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --top4 DefaultValues --dump %t %s
-// RUN: cat %t/default-values-*FrontEnd_*_P4::DefaultValues.p4 | FileCheck %s
+// RUN: cat %t/default-values-*FrontEnd_*_DefaultValues.p4 | FileCheck %s
 // RUN: %not %qzm-pna %S/Inputs/default-values-varbit.p4 2>&1 | FileCheck --check-prefix=ERR %s
 // ERR: default values for varbit types
 #include <core.p4>
