@@ -90,16 +90,23 @@ int getTypeWidth(const IR::Type &type, const TypeMap &typeMap) {
     return typeMap.widthBits(&type, &type, false);
 }
 
-std::optional<std::string> stringReprConstant(big_int value, int width) {
+namespace {
+
+/// The byte string of `value` on `width` bits; a failure is reported at
+/// `where` when there is one.
+std::optional<std::string> reprAt(big_int value, int width, const IR::Node *where) {
+    Util::SourceInfo position = where != nullptr ? where->srcInfo : Util::SourceInfo();
     if (value < 0) {
-        error(ErrorType::ERR_UNSUPPORTED, "%1%: Negative values not supported yet", value);
+        error(ErrorType::ERR_UNSUPPORTED, "%1%%2%: Negative values not supported yet", position,
+              value);
         return std::nullopt;
     }
     unsigned bitsNeeded = 0;
     for (big_int v = value; v > 0; v >>= 1) ++bitsNeeded;
     // A translation may give a controller width the value does not fit.
     if (width < 1 || static_cast<unsigned>(width) < bitsNeeded) {
-        error(ErrorType::ERR_UNSUPPORTED, "Cannot represent %1% on %2% bits", value, width);
+        error(ErrorType::ERR_UNSUPPORTED, "%1%Cannot represent %2% on %3% bits", position, value,
+              width);
         return std::nullopt;
     }
     size_t bytes = (static_cast<size_t>(width) + 7) / 8;
@@ -111,12 +118,18 @@ std::optional<std::string> stringReprConstant(big_int value, int width) {
     return result;
 }
 
+}  // namespace
+
+std::optional<std::string> stringReprConstant(big_int value, int width) {
+    return reprAt(value, width, nullptr);
+}
+
 std::optional<std::string> stringRepr(const IR::Constant *constant, int width) {
-    return stringReprConstant(constant->value, width);
+    return reprAt(constant->value, width, constant);
 }
 
 std::optional<std::string> stringRepr(const IR::BoolLiteral *literal, int width) {
-    return stringReprConstant(literal->value ? 1 : 0, width);
+    return reprAt(literal->value ? 1 : 0, width, literal);
 }
 
 std::optional<std::string> stringRepr(const TypeMap &typeMap, const IR::Expression *expression) {
@@ -124,14 +137,18 @@ std::optional<std::string> stringRepr(const TypeMap &typeMap, const IR::Expressi
     const auto *type = typeMap.getType(expression, true);
     if (type == nullptr) return std::nullopt;  // after an earlier error
     int width = getTypeWidth(*type, typeMap);
+    // A value that does not fit is reported at the argument as written.
+    const IR::Expression *written = expression;
     while (const auto *cast = expression->to<IR::Cast>()) expression = cast->expr;
-    if (const auto *constant = expression->to<IR::Constant>()) return stringRepr(constant, width);
-    if (const auto *literal = expression->to<IR::BoolLiteral>()) return stringRepr(literal, width);
+    if (const auto *constant = expression->to<IR::Constant>())
+        return reprAt(constant->value, width, written);
+    if (const auto *literal = expression->to<IR::BoolLiteral>())
+        return reprAt(literal->value ? 1 : 0, width, written);
     const auto *instance = EnumInstance::resolve(expression, &typeMap);
     if (instance != nullptr) {
         if (const auto *member = instance->to<SerEnumInstance>()) {
             if (const auto *value = member->value->to<IR::Constant>())
-                return stringRepr(value, width);
+                return reprAt(value->value, width, written);
         }
     }
     error(ErrorType::ERR_UNSUPPORTED, "%1% unsupported argument expression of type %2%", expression,

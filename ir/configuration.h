@@ -35,6 +35,13 @@ namespace IR {
 /// the default; contexts that know no target (tools, tests) get the default.
 const QZMConfiguration& targetConfiguration();
 
+class Type_Bits;
+
+/// The shared node of the width and signedness of `written`, a type with a
+/// source position: a width beyond the target's limit is reported there.
+/// (`Type_Bits::get` has no position to report at.)
+const Type_Bits* canonicalBits(const Type_Bits* written);
+
 }  // namespace IR
 
 }  // namespace P4

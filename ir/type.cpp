@@ -58,22 +58,34 @@ const Type_InfInt* Type_InfInt::get(const Util::SourceInfo& srcInfo) {
 const Type_Any* Type_Any::get() { return new Type_Any(); }
 const Type_Any* Type_Any::get(const Util::SourceInfo& srcInfo) { return new Type_Any(srcInfo); }
 
-const Type_Bits* Type_Bits::get(int width, bool isSigned) {
+namespace {
+
+/// Canonical nodes let passes compare fixed-width types by identity.
+const Type_Bits* sharedBits(int width, bool isSigned, const Node* where) {
     if (width < 0) {
         // A caller with a position reports it there; this is the backstop.
         error(ErrorType::ERR_INVALID, "Width %1% of type cannot be negative", width);
         width = 1024;
     }
-    // Canonical nodes let passes compare fixed-width types by identity.
     static std::map<std::pair<int, bool>, const Type_Bits*>* type_map = nullptr;
     if (type_map == nullptr) type_map = new std::map<std::pair<int, bool>, const Type_Bits*>();
     const Type_Bits*& result = (*type_map)[{width, isSigned}];
     if (result == nullptr) result = new Type_Bits(width, nullptr, isSigned);
     int limit = targetConfiguration().maximumWidthSupported();
     if (width > limit)
-        error(ErrorType::ERR_UNSUPPORTED, "%1%: Compiler only supports widths up to %2%", result,
-              limit);
+        error(ErrorType::ERR_UNSUPPORTED, "%1%: Compiler only supports widths up to %2%",
+              where != nullptr ? where : result, limit);
     return result;
+}
+
+}  // namespace
+
+const Type_Bits* Type_Bits::get(int width, bool isSigned) {
+    return sharedBits(width, isSigned, nullptr);
+}
+
+const Type_Bits* canonicalBits(const Type_Bits* written) {
+    return sharedBits(written->size, written->isSigned, written);
 }
 
 // A refused width still yields a usable type, so that checking can go on.

@@ -191,6 +191,9 @@ CompilerOptions::CompilerOptions(std::string_view banner) : ParserOptions(banner
 }
 
 bool CompilerOptions::validateOptions() const {
+    // Option pragmas are checked again with the command line's options
+    // still set; those were warned about once already.
+    if (processingPragmas()) return ParserOptions::validateOptions();
     if (!p4RuntimeFile.isNullOrEmpty())
         warning(ErrorType::WARN_DEPRECATED,
                 "'--p4runtime-file' and '--p4runtime-format' are deprecated, consider using "

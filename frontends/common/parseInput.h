@@ -18,9 +18,10 @@ namespace P4 {
 const IR::P4Program *parseP4File(const ParserOptions &options);
 
 /// Parses a P4_14 program from `in`, whose first line is `sourceLine` of
-/// `sourceFile`. Null after errors; for now also null after a clean parse,
-/// since nothing converts the program yet.
-const IR::P4Program *parseV1Program(FILE *in, std::string_view sourceFile, unsigned sourceLine);
+/// `sourceFile`, and converts it to P4_16, running `debugHook` after each
+/// conversion pass. Null after errors.
+const IR::P4Program *parseV1Program(FILE *in, std::string_view sourceFile, unsigned sourceLine,
+                                    std::optional<DebugHook> debugHook);
 
 }  // namespace P4
 

@@ -76,7 +76,7 @@ const IR::Node* DoDefaultValues::postorder(IR::HeaderStackExpression* hse) {
 }
 
 DefaultValues::DefaultValues(TypeMap* typeMap) {
-    setName("DefaultValues");
+    setName("P4::DefaultValues");
     addPasses({new TypeChecking(nullptr, typeMap, true), new DoDefaultValues(typeMap)});
 }
 

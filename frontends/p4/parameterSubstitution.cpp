@@ -58,27 +58,39 @@ Util::Enumerator<const IR::Parameter*>* ParameterSubstitution::getParametersInOr
 
 namespace {
 
-void printPair(std::ostream& out, const IR::Parameter* p, const IR::Argument* value) {
-    out << IR::dbp(p) << "=>";
-    if (value == nullptr)
-        out << "<null>";
-    else
-        out << IR::dbp(value);
-    out << std::endl;
+/// Ends a line of a multi-line debug print, keeping a log's continuation indent.
+void endLine(std::ostream& out) { out << std::endl << Log::Detail::OutputLogPrefix::indent; }
+
+void printPair(std::ostream& out, const IR::Parameter* p, const IR::Argument* value, bool brief) {
+    out << IR::dbp(p) << "=>" << IR::dbp(value);
+    if (!brief) {
+        if (value == nullptr)
+            out << " <null>";
+        else
+            out << " " << value;
+    }
+    endLine(out);
 }
 
 }  // namespace
 
 void ParameterSubstitution::dbprint(std::ostream& out) const {
-    bool headed = (DBPrint::dbgetflags(out) & 0x20) == 0;
-    if (headed) out << "paramList:" << std::endl;
-    if (paramList != nullptr) {
-        for (const IR::Parameter* p : paramList->parameters)
-            printPair(out, p, lookup(p));
+    bool brief = (DBPrint::dbgetflags(out) & 0x20) != 0;
+    if (paramList != nullptr && (!paramList->parameters.empty() || parameters.empty())) {
+        // The list covers every binding: the by-name index would repeat them.
+        if (!brief) {
+            out << "paramList:";
+            endLine(out);
+        }
+        for (const IR::Parameter* p : paramList->parameters) printPair(out, p, lookup(p), brief);
+        return;
     }
-    if (headed) out << "parametersByName:" << std::endl;
-    // In binding order: the by-name index has the same entries.
-    for (const IR::Parameter* p : parameters) printPair(out, p, lookup(p));
+    if (!brief) {
+        out << "parametersByName:";
+        endLine(out);
+    }
+    // In binding order, so that two runs log alike: the by-name index is hashed.
+    for (const IR::Parameter* p : parameters) printPair(out, p, lookup(p), brief);
 }
 
 }  // namespace P4

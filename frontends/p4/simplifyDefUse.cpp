@@ -404,6 +404,9 @@ void FindUninitialized::registerUses(const IR::Expression *expression, bool repo
 void FindUninitialized::reportUninitialized(const IR::Expression *expression,
                                             const IR::Type *type, const LocationSet *read,
                                             const Definitions *defs) {
+    // Without a position the expression is one the compiler made (the result
+    // of an inlined function, say): the user wrote no such name.
+    if (!expression->srcInfo.isValid()) return;
     auto fieldUnset = [&](const LocationSet *set, cstring field) {
         return defs->getPoints(*set->getField(field))->containsBeforeStart();
     };
@@ -459,6 +462,7 @@ void FindUninitialized::checkOutParameters(const IR::IDeclaration *block,
         // An out header may be left invalid: only the other parts count.
         LocationSet withoutHeaders = location->removeHeaders();
         if (defs->getPoints(withoutHeaders)->containsBeforeStart() &&
+            parameter->srcInfo.isValid() &&
             warning_enabled(ErrorType::WARN_UNINITIALIZED_OUT_PARAM))
             ::P4::warning(ErrorType::WARN_UNINITIALIZED_OUT_PARAM,
                           "out parameter '%1%' may be uninitialized when '%2%' terminates",

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <istream>
 
 #include "frontends/common/qzm_context.h"
@@ -86,10 +87,10 @@ void AbstractParserDriver::onParseError(const Util::SourceInfo &location,
 }
 
 void AbstractParserDriver::onLexerFailure(const char *message) {
-    settleFirstLine();
-    Util::SourceInfo where = currentPosition;
-    if (!where.isValid()) where = Util::SourceInfo(inputSources, inputSources->getCurrentPosition());
-    BaseCompileContext::get().errorReporter().reportParserError(where, message);
+    // Nothing of the input can be trusted past this point (it may not even be
+    // text, as for a folder): the engine's message alone, and its status.
+    std::cerr << message << std::endl;
+    std::exit(2);
 }
 
 // ---- P4ParserDriver ----
@@ -117,8 +118,8 @@ bool P4ParserDriver::parse(AbstractP4Lexer &lexer, std::string_view sourceFile,
         try {
             accepted = parser.parse() == 0;
         } catch (const LexerFailure &failure) {
-            // The engine could not go on (its input failed, say): a
-            // diagnostic of this parse rather than the end of the process.
+            // Thrown rather than exiting in the engine, so that the parse
+            // unwinds first.
             onLexerFailure(failure.what());
         }
         settleFirstLine();

@@ -46,8 +46,9 @@ class AbstractParserDriver {
     void onReadIdentifier(cstring id);
     void onParseError(const Util::SourceInfo &location, const std::string &message);
     /// A failure of the lexer's engine (its input failed, a token too long
-    /// for memory): reported at the current position.
-    void onLexerFailure(const char *message);
+    /// for memory): the message on the standard error stream, then the end
+    /// of the process with status 2.
+    [[noreturn]] void onLexerFailure(const char *message);
     /// The lexer has read a program token: line 1, if still open, has no marker.
     void onProgramToken() { settleFirstLine(); }
 

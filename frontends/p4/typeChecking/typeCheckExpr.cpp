@@ -989,7 +989,9 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Concat* expression) {
         }
         return expression;
     }
-    const IR::Type* type = IR::Type_Bits::get(lb->size + rb->size, lb->isSigned);
+    // Placed at the concatenation, where a width over the limit is reported.
+    const IR::Type* type =
+        IR::Type_Bits::get(expression->srcInfo, lb->size + rb->size, lb->isSigned);
     const IR::Concat* result = expression;
     if (leftEnum || rightEnum) {
         auto* copy = cloneOf(expression);
@@ -1007,6 +1009,33 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Concat* expression) {
 
 // ---------------------------------------------------------------------------
 // Comparisons
+
+namespace {
+
+/// Whether the type has parts still to be inferred: an `int`, a type
+/// variable or a struct expression's type, at any depth of a list.
+bool hasOpenParts(const IR::Type* type) {
+    if (type->is<IR::ITypeVar>() || type->is<IR::Type_UnknownStruct>()) return true;
+    if (const auto* list = type->to<IR::Type_BaseList>()) {
+        for (const IR::Type* component : list->components)
+            if (hasOpenParts(component)) return true;
+    }
+    return false;
+}
+
+/// Whether two lists hold equivalent types, element by element, whichever
+/// kind of list each is.
+bool sameElements(const TypeMap* typeMap, const IR::Type* left, const IR::Type* right) {
+    const auto* ll = left->to<IR::Type_BaseList>();
+    const auto* rl = right->to<IR::Type_BaseList>();
+    if (ll == nullptr || rl == nullptr) return typeMap->equivalent(left, right);
+    if (ll->components.size() != rl->components.size()) return false;
+    for (size_t i = 0; i < ll->components.size(); ++i)
+        if (!sameElements(typeMap, ll->components.at(i), rl->components.at(i))) return false;
+    return true;
+}
+
+}  // namespace
 
 bool TypeInferenceBase::containsActionEnum(const IR::Type* type) const {
     const auto* st = type->to<IR::Type_Struct>();
@@ -1054,6 +1083,15 @@ bool TypeInferenceBase::compare(const IR::Node* errorPosition, const IR::Type* l
     if ((lt->is<IR::Type_BaseList>() && rt->is<IR::Type_BaseList>()) ||
         (lt->is<IR::Type_StructLike>() && rt->is<IR::Type_List>()) ||
         (rt->is<IR::Type_StructLike>() && lt->is<IR::Type_List>())) {
+        if (lt->is<IR::Type_BaseList>() && rt->is<IR::Type_BaseList>() && !hasOpenParts(lt) &&
+            !hasOpenParts(rt) && !sameElements(typeMap, lt, rt)) {
+            // Lists of settled types compare only when they hold the same
+            // types: no element is cast, so a cast's failure is no news.
+            error(ErrorType::ERR_TYPE_ERROR,
+                  "'%1%' with type '%2%' cannot be compared to '%3%' with type '%4%'",
+                  compare->left, lt->toString(), compare->right, rt->toString());
+            return false;
+        }
         const IR::Type* dest = lt;
         const IR::Type* src = rt;
         if (rt->is<IR::Type_StructLike>() && !rt->is<IR::Type_UnknownStruct>()) std::swap(dest, src);

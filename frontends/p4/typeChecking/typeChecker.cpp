@@ -8,6 +8,7 @@
 
 #include "frontends/common/constantFolding.h"
 #include "frontends/p4/typeChecking/typeSubstitutionVisitor.h"
+#include "ir/configuration.h"
 #include "ir/dbprint.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
@@ -221,7 +222,7 @@ const IR::Type* TypeInferenceBase::canonicalize(const IR::Type* type) {
     if (type->is<IR::Type_Base>()) {
         const auto* bits = type->to<IR::Type_Bits>();
         if (bits == nullptr) return type;
-        const IR::Type* shared = IR::Type_Bits::get(bits->size, bits->isSigned);
+        const IR::Type* shared = IR::canonicalBits(bits);
         if (typeMap->getType(shared, false) == nullptr)
             typeMap->setType(shared, new IR::Type_Type(shared));
         return shared;

@@ -34,10 +34,7 @@ const IR::V1Program *V1ParserDriver::parse(std::istream &in, std::string_view so
     try {
         result = parser.parse();
     } catch (const V1LexerFailure &failure) {
-        // The engine could not go on (its input failed, say): an error of
-        // this parse rather than the end of the process.
         driver.onLexerFailure(failure.what());
-        result = 0;
     }
     driver.settleFirstLine();
     if (result != 0) return nullptr;

@@ -3,7 +3,9 @@
 
 #include <istream>
 #include <stdexcept>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 // The scanner engine flex generates, under the name p4FlexLexer.
 #ifndef yyFlexLexerOnce
@@ -37,9 +39,20 @@ class P4Lexer : public AbstractP4Lexer, public p4FlexLexer {
     /// The engine reports a fatal condition here; it would otherwise end the
     /// process.
     void LexerError(const char *message) override;
+    /// Hands the engine what has been read ahead of it, reading more when
+    /// nothing is left: as much as it asks for, so that refills stay rare.
+    int LexerInput(char *buf, int maxSize) override;
 
  private:
+    /// Reads the next piece of the stream onto `text`; false at its end or on
+    /// a failure.
+    bool readMore();
     bool startTokenPending = true;
+    /// Input read from the stream and not yet matched, from offset
+    /// `consumed`; the engine has been given it up to offset `served`.
+    std::string text;
+    std::size_t served = 0;
+    std::size_t consumed = 0;
 };
 
 }  // namespace P4

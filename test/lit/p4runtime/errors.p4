@@ -59,7 +59,7 @@ control C(inout headers_t h, inout meta_t m, in pna_main_input_metadata_t istd,
     @id(0x01000005) table t {
         key = { h.eth.type : exact; }
         actions = { a1; a2; @tableonly @defaultonly a3; set; }
-// CHECK-DAG: [--Werror=unsupported] error: Cannot represent 200 on 4 bits
+// CHECK-DAG: errors.p4([[@LINE+2]]): [--Werror=unsupported] error: Cannot represent 200 on 4 bits
 // CHECK-DAG: errors.p4([[@LINE+1]]): [--Werror=unsupported] error: Mode_t.OFF unsupported argument expression of type Type_Enum
         default_action = set((Zero_t)1, (Pair_t)2, (Narrow_t)200, Mode_t.OFF);
         // CHECK-DAG: errors.p4([[@LINE+1]]): [--Werror=invalid] error: size: table size must not be negative

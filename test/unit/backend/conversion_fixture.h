@@ -119,7 +119,7 @@ class Conversion {
         for (const char *name : {"SimplifyDefUse", "Inline", "InlineActions", "LocalizeAllActions",
                                  "RemoveActionParameters", "InlineFunctions", "SideEffectOrdering",
                                  "P4::PassRepeated", "SpecializeAll", "P4::RemoveOpAssign",
-                                 "RemoveDontcareArgs", "StructInitializers", "DefaultValues",
+                                 "RemoveDontcareArgs", "StructInitializers", "P4::DefaultValues",
                                  "InstantiateDirectCalls"})
             options.frontendPassesToExclude.push_back(cstring(name));
         program = FrontEnd().run(options, program);

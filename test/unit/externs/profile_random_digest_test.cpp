@@ -127,7 +127,11 @@ TEST_F(Portable, AnUnreferencedSelectorIsWarnedAboutAndTakesAnId) {
 TEST_F(Portable, DigestNamedAfterItsStructTypeArgument) {
     // The learn list takes the name of a struct given as the call's type
     // argument; anything else named there is a model error.
-    auto [pack, em] = c.externCall("pack");
+    // Named variables, not a structured binding: clang 14 lets no lambda
+    // capture one.
+    const auto call = c.externCall("pack");
+    const auto *pack = call.first;
+    const auto *em = call.second;
     ASSERT_NE(em, nullptr);
     const auto *dg = c.find<IR::Declaration_Instance>("dg"_cs);
     const auto *learnType = dg->type->to<IR::Type_Specialized>()->arguments->at(0);

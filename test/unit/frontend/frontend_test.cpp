@@ -145,7 +145,7 @@ TEST_F(FrontEndTest, RepeatedSwitchLabels) {
         cstring("P4::ClearTypeMap"), cstring("EvaluatorPass"), cstring("CheckShadowing"),
         cstring("ResetHeaders"), cstring("SimplifySwitch"), cstring("RemoveRedundantParsers"),
         cstring("SimplifyDefUse"), cstring("P4::PassRepeated"), cstring("RemoveDontcareArgs"),
-        cstring("DefaultValues"), cstring("StructInitializers"), cstring("SideEffectOrdering"),
+        cstring("P4::DefaultValues"), cstring("StructInitializers"), cstring("SideEffectOrdering"),
         cstring("SpecializeAll")};
     for (const auto& c : cases) {
         BaseCompileContext local;

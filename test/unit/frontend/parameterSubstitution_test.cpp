@@ -98,18 +98,38 @@ TEST(ParameterSubstitution, DebugPrint) {
     ParameterSubstitution s;
     s.populate(list, arguments({"b=2", "1"}));
     auto dbp = [](const IR::INode* n) { return std::string(IR::dbp(n).c_str()); };
+    auto full = [](const IR::Node* n) {
+        std::ostringstream out;
+        out << n;
+        return out.str();
+    };
     const auto& ps = list->parameters;
-    std::string pairs = dbp(ps.at(0)) + "=>" + dbp(s.lookup(ps.at(0))) + "\n" + dbp(ps.at(1)) +
-                        "=>" + dbp(s.lookup(ps.at(1))) + "\n" + dbp(ps.at(2)) + "=><null>\n";
-    std::string byName = dbp(ps.at(1)) + "=>" + dbp(s.lookup(ps.at(1))) + "\n" + dbp(ps.at(0)) +
-                         "=>" + dbp(s.lookup(ps.at(0))) + "\n";
+    const auto *a = s.lookup(ps.at(0)), *b = s.lookup(ps.at(1));
+    // Each binding once, in parameter order, with the argument in full.
     std::ostringstream headed;
     s.dbprint(headed);
-    EXPECT_EQ(headed.str(), "paramList:\n" + pairs + "parametersByName:\n" + byName);
+    EXPECT_EQ(headed.str(), "paramList:\n" + dbp(ps.at(0)) + "=>" + dbp(a) + " " + full(a) +
+                                "\n" + dbp(ps.at(1)) + "=>" + dbp(b) + " " + full(b) + "\n" +
+                                dbp(ps.at(2)) + "=><nullptr> <null>\n");
     std::ostringstream bare;
     DBPrint::dbsetflags(bare, 0x20, 0x20);
     s.dbprint(bare);
-    EXPECT_EQ(bare.str(), pairs + byName);
+    EXPECT_EQ(bare.str(), dbp(ps.at(0)) + "=>" + dbp(a) + "\n" + dbp(ps.at(1)) + "=>" + dbp(b) +
+                              "\n" + dbp(ps.at(2)) + "=><nullptr>\n");
+    // Without a list: the bindings in the order they were added, under their own head.
+    ParameterSubstitution added;
+    added.add(ps.at(1), b);
+    added.add(ps.at(0), a);
+    std::ostringstream byName;
+    added.dbprint(byName);
+    EXPECT_EQ(byName.str(), "parametersByName:\n" + dbp(ps.at(1)) + "=>" + dbp(b) + " " +
+                                full(b) + "\n" + dbp(ps.at(0)) + "=>" + dbp(a) + " " + full(a) +
+                                "\n");
+    ParameterSubstitution empty;
+    empty.populate(params({}), arguments({}));
+    std::ostringstream none;
+    empty.dbprint(none);
+    EXPECT_EQ(none.str(), "paramList:\n");
 }
 
 TEST(ParameterSubstitution, ParametersInDeclarationOrder) {

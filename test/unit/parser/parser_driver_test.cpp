@@ -115,13 +115,11 @@ class FailingBuffer : public std::streambuf {
     int_type underflow() override { throw std::ios_base::failure("read failed"); }
 };
 
-TEST(ParserDriver, LexerEngineFailureIsADiagnostic) {
-    Diagnostics diagnostics;
+TEST(ParserDriverDeathTest, LexerEngineFailureEndsTheRun) {
     FailingBuffer buffer;
     std::istream in(&buffer);
-    EXPECT_EQ(P4ParserDriver::parse(in, "bad.p4"), nullptr);
-    EXPECT_EQ(diagnostics.errors(), 1u);
-    EXPECT_TRUE(diagnostics.says("input in flex scanner failed")) << diagnostics.text();
+    EXPECT_EXIT(P4ParserDriver::parse(in, "bad.p4"), ::testing::ExitedWithCode(2),
+                "^input in flex scanner failed\n$");
 }
 
 TEST(ParserDriver, DebugTraces) {
