@@ -6,6 +6,7 @@
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <string>
 
 #include "backends/veska/pna_nic/midend.h"
 #include "backends/veska/pna_nic/options.h"
@@ -20,6 +21,7 @@
 #include "ir/json_generator.h"
 #include "ir/json_loader.h"
 #include "lib/error.h"
+#include "lib/exceptions.h"
 #include "lib/gc.h"
 #include "lib/json.h"
 #include "lib/nullstream.h"
@@ -56,9 +58,23 @@ const IR::P4Program *loadIrJson(const PnaNicOptions &options) {
 
 /// Runs a guarded stage: an exception ends the run with its text.
 template <typename Stage>
-bool guarded(Stage &&stage) {
+bool guarded(const PnaNicOptions &options, Stage &&stage) {
     try {
         return stage();
+    } catch (const Util::CompilerBug &bug) {
+        // A program read from IR JSON has not been through the front end's
+        // checks: an internal check that fails on it finds a fault of the
+        // file, which is reported as such, with what the check found.
+        if (!options.loadFromIrJson) {
+            std::cerr << bug.what() << std::endl;
+            return false;
+        }
+        std::string found = bug.what();
+        size_t banner = found.find("Compiler Bug");
+        size_t text = banner == std::string::npos ? banner : found.find(": ", banner);
+        if (text != std::string::npos) found = found.substr(text + 2);
+        error(ErrorType::ERR_INVALID, "%s: Not valid input file: %s", options.inputFile, found);
+        return false;
     } catch (const std::exception &e) {
         std::cerr << e.what() << std::endl;
         return false;
@@ -93,7 +109,7 @@ int compile(int argc, char *const argv[]) {
         if (options.preprocessOnly) return errorCount() > 0 ? 1 : 0;
         if (program == nullptr || errorCount() > 0) return 1;
 
-        bool ok = guarded([&] {
+        bool ok = guarded(options, [&] {
             QZMOptionPragmaParser pragmaParser(true);
             ApplyOptionsPragmas pragmas(pragmaParser);
             program->apply(pragmas);
@@ -105,7 +121,7 @@ int compile(int argc, char *const argv[]) {
         if (!ok) return 1;
     }
 
-    if (!guarded([&] {
+    if (!guarded(options, [&] {
             serializeP4RuntimeIfRequired(program, options);
             return true;
         }))
@@ -116,7 +132,7 @@ int compile(int argc, char *const argv[]) {
     // After each entry of the list only, not inside the entries' own lists.
     midEnd.addDebugHook(hook, false);
     const IR::ToplevelBlock *toplevel = nullptr;
-    bool ok = guarded([&] {
+    bool ok = guarded(options, [&] {
         program = program->apply(midEnd);
         toplevel = midEnd.toplevel;
         // A single error is caught by the test after the IR dump.
@@ -139,7 +155,7 @@ int compile(int argc, char *const argv[]) {
     // The back end runs on every compilation, so that its diagnostics are
     // seen whether or not a pipeline description is asked for.
     const Util::JsonObject *pipeline = nullptr;
-    ok = guarded([&] {
+    ok = guarded(options, [&] {
         auto *backend = new PnaNicBackend(options, &midEnd.refMap, &midEnd.typeMap, &midEnd.enumMap);
         backend->convert(toplevel);
         pipeline = backend->getJson();
