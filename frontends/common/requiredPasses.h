@@ -9,8 +9,9 @@
 
 namespace P4 {
 
-/// Refuses to exclude any of the `required` passes of a list, whose work
-/// the passes after them rely on; reported like an unknown pass name.
+/// Refuses to exclude any of the `required` passes of a compilation's list,
+/// whose work the passes after them rely on; thrown, and reported, like an
+/// unknown pass name.
 inline void checkExcludable(const std::vector<cstring> &names,
                             std::initializer_list<const char *> required) {
     for (cstring wanted : names)

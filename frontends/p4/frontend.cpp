@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "frontends/common/constantFolding.h"
-#include "frontends/common/requiredPasses.h"
 #include "frontends/p4/actionsInlining.h"
 #include "frontends/p4/checkConstants.h"
 #include "frontends/p4/checkCoreMethods.h"
@@ -264,12 +263,7 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
         }
         return nullptr;
     }
-    if (options.excludeFrontendPasses) {
-        checkExcludable(options.frontendPassesToExclude,
-                        {"ParseAnnotationBodies", "P4::TypeInference", "InlineActions",
-                         "LocalizeAllActions"});
-        passes.removePasses(options.frontendPassesToExclude);
-    }
+    if (options.excludeFrontendPasses) passes.removePasses(options.frontendPassesToExclude);
 
     passes.setName("FrontEnd");
     passes.setStopOnError(true);

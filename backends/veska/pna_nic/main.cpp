@@ -16,6 +16,7 @@
 #include "frontends/common/applyOptionsPragmas.h"
 #include "frontends/common/parseInput.h"
 #include "frontends/common/qzm_context.h"
+#include "frontends/common/requiredPasses.h"
 #include "frontends/p4/frontend.h"
 #include "ir/ir.h"
 #include "ir/json_generator.h"
@@ -95,6 +96,12 @@ int compile(int argc, char *const argv[]) {
     // A command line refused without a counted error (no executable path)
     // leaves nothing to compile.
     if (remaining == nullptr) return 1;
+
+    // A compilation cannot leave these out; a test driver that runs only
+    // part of the list may.
+    checkExcludable(options.frontendPassesToExclude, {"ParseAnnotationBodies", "P4::TypeInference"});
+    checkExcludable(options.midendPassesToExclude,
+                    {"ConvertEnums", "EliminateNewtype", "FlattenHeaders"});
 
     auto hook = options.getDebugHook();
     options.preprocessorOptions += " -D__TARGET_VESKA__";

@@ -6,7 +6,6 @@
 #include "backends/veska/pna_nic/options.h"
 #include "frontends/common/constantFolding.h"
 #include "frontends/common/qzm_context.h"
-#include "frontends/common/requiredPasses.h"
 #include "frontends/common/resolveReferences/resolveReferences.h"
 #include "frontends/p4/evaluator/evaluator.h"
 #include "frontends/p4/methodInstance.h"
@@ -50,7 +49,6 @@
 namespace P4::VESKA {
 
 void MidEnd::excludePasses(const std::vector<cstring> &names, const std::vector<Visitor *> &keep) {
-    checkExcludable(names, {"ConvertEnums", "EliminateNewtype", "FlattenHeaders"});
     for (cstring name : names) {
         bool keptOne = false;
         bool others = false;
