@@ -1,6 +1,7 @@
 #include "frontends/common/constantFolding.h"
 
 #include <climits>
+#include <cstring>
 
 #include "frontends/common/constantAsInt.h"
 #include "frontends/p4/enumInstance.h"
@@ -411,6 +412,18 @@ const IR::Node* DoConstantFolding::compare(const IR::Operation_Binary* e) {
         const auto* le = EnumInstance::resolve(left, typeMap);
         const auto* re = EnumInstance::resolve(right, typeMap);
         if (le != nullptr && re != nullptr) {
+            // Serializable members are values of their underlying type: two
+            // names may share a value, and type checking lets members of two
+            // such enums be compared.
+            const auto* ls = le->to<SerEnumInstance>();
+            const auto* rs = re->to<SerEnumInstance>();
+            if (ls != nullptr && rs != nullptr) {
+                const auto* lv = ls->value->to<IR::Constant>();
+                const auto* rv = rs->value->to<IR::Constant>();
+                if (lv == nullptr || rv == nullptr) return e;
+                return new IR::BoolLiteral(e->srcInfo, IR::Type_Boolean::get(),
+                                           (lv->value == rv->value) == eq);
+            }
             if (le->type != re->type && !typeMap->equivalent(le->type, re->type))
                 INTERNAL_BUG("%1%: different enum types in comparison", e);
             return new IR::BoolLiteral(e->srcInfo, IR::Type_Boolean::get(),
@@ -676,9 +689,22 @@ const IR::Node* DoConstantFolding::postorder(IR::Type_Varbits* type) {
 
 // ---- Names, members and indices ----
 
+namespace {
+
+// A parser's next state stays a name even when it names a constant, so
+// that type checking can refuse it as no state.
+bool isNextState(const Visitor_Context* context) {
+    if (context == nullptr || context->child_name == nullptr) return false;
+    return (context->node->is<IR::ParserState>() &&
+            std::strcmp(context->child_name, "selectExpression") == 0) ||
+           (context->node->is<IR::SelectCase>() && std::strcmp(context->child_name, "state") == 0);
+}
+
+}  // namespace
+
 const IR::Node* DoConstantFolding::postorder(IR::PathExpression* e) {
     if (const IR::Node* replacement = policy->hook(*this, e)) return replacement;
-    if (refMap == nullptr || assignmentTarget) return e;
+    if (refMap == nullptr || assignmentTarget || isNextState(getContext())) return e;
     const IR::IDeclaration* decl = refMap->getDeclaration(e->path, false);
     if (decl == nullptr) return e;
     const auto* dc = decl->to<IR::Declaration_Constant>();

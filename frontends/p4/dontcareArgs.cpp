@@ -27,7 +27,23 @@ const IR::Node* DontcareArgs::postorder(IR::MethodCallExpression* expression) {
             arguments->push_back(argument);
             continue;
         }
+        const auto* table = findContext<IR::P4Table>();
+        const auto* control = findContext<IR::P4Control>();
+        std::tuple<cstring, cstring, const IR::Parameter*> key;
+        if (table != nullptr && control != nullptr) {
+            key = {control->name.name, table->name.name, parameter};
+            auto known = tableLocals.find(key);
+            if (known != tableLocals.end()) {
+                arguments->push_back(new IR::Argument(
+                    argument->srcInfo, argument->name,
+                    new IR::PathExpression(IR::Type_Unknown::get(),
+                                           new IR::Path(IR::ID(known->second)))));
+                changed = true;
+                continue;
+            }
+        }
         cstring name = nameGen.newName("arg");
+        if (table != nullptr && control != nullptr) tableLocals.emplace(key, name);
         const IR::Type* type = parameter->type;
         // A generic parameter takes the type inferred for this call.
         if (type->is<IR::Type_Var>() || type->is<IR::Type_Name>()) {

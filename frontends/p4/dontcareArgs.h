@@ -1,6 +1,9 @@
 #ifndef FRONTENDS_P4_DONTCAREARGS_H_
 #define FRONTENDS_P4_DONTCAREARGS_H_
 
+#include <map>
+#include <tuple>
+
 #include "frontends/common/resolveReferences/referenceMap.h"
 #include "frontends/common/resolveReferences/resolveReferences.h"
 #include "frontends/p4/typeChecking/typeMap.h"
@@ -17,6 +20,10 @@ class DontcareArgs : public Transform, public ResolutionContext {
     MinimalNameGenerator nameGen;
     TypeMap* typeMap;
     IR::IndexedVector<IR::Declaration> pending;
+    /// The local made for a `_` of a table's action calls, by control, table
+    /// and parameter: the calls of one table (its actions list and default
+    /// action) must still match after the change.
+    std::map<std::tuple<cstring, cstring, const IR::Parameter*>, cstring> tableLocals;
 
     const IR::BlockStatement* withPending(const IR::BlockStatement* body);
 

@@ -92,6 +92,8 @@ bool SameExpression::sameExpression(const IR::Expression* left, const IR::Expres
         }
         return true;
     }
+    // `_` stands for no value: a don't-care argument matches a don't-care.
+    if (left->is<IR::DefaultExpression>()) return true;
     INTERNAL_BUG("%1%: Unexpected expression", left);
 }
 

@@ -142,6 +142,9 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::Operation_Binary* e) {
     }
     visit(e->right);
     setType(e, type);
+    // A set (a range, a mask) is no value a variable can hold; its bounds
+    // have been computed into temporaries above, which is all it needs.
+    if (type->is<IR::Type_Set>()) return e;
     cstring tmp = createTemporary(type);
     const auto* path = addAssignment(e->srcInfo, tmp, e);
     setType(path, type);
@@ -538,6 +541,18 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::ForStatement* s) {
     s->updates.visit_children(*this, "updates");
     prune();
     return s;
+}
+
+// The collection is computed once, before the loop; the body's statements
+// get their own pending statements.
+const IR::Node* DoSimplifyExpressions::preorder(IR::ForInStatement* s) {
+    if (s->decl != nullptr) visit(s->decl);
+    visit(s->collection);
+    const IR::Node* result = s;
+    if (!statements.empty()) result = wrap(s);
+    visit(s->body);
+    prune();
+    return result;
 }
 
 const IR::Node* DoSimplifyExpressions::preorder(IR::SelectExpression* e) {

@@ -103,6 +103,7 @@ class DoSimplifyExpressions : public Transform, P4WriteContext, public Resolutio
     const IR::Node* preorder(IR::IfStatement* s) override;
     const IR::Node* preorder(IR::SwitchStatement* s) override;
     const IR::Node* preorder(IR::ForStatement* s) override;
+    const IR::Node* preorder(IR::ForInStatement* s) override;
     const IR::Node* preorder(IR::SelectExpression* e) override;
     const IR::Node* postorder(IR::ParserState* s) override;
     const IR::Node* postorder(IR::P4Control* c) override;

@@ -6,6 +6,7 @@
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <string>
 
 #include "backends/veska/pna_nic/midend.h"
 #include "backends/veska/pna_nic/options.h"
@@ -15,11 +16,13 @@
 #include "frontends/common/applyOptionsPragmas.h"
 #include "frontends/common/parseInput.h"
 #include "frontends/common/qzm_context.h"
+#include "frontends/common/requiredPasses.h"
 #include "frontends/p4/frontend.h"
 #include "ir/ir.h"
 #include "ir/json_generator.h"
 #include "ir/json_loader.h"
 #include "lib/error.h"
+#include "lib/exceptions.h"
 #include "lib/gc.h"
 #include "lib/json.h"
 #include "lib/nullstream.h"
@@ -56,9 +59,23 @@ const IR::P4Program *loadIrJson(const PnaNicOptions &options) {
 
 /// Runs a guarded stage: an exception ends the run with its text.
 template <typename Stage>
-bool guarded(Stage &&stage) {
+bool guarded(const PnaNicOptions &options, Stage &&stage) {
     try {
         return stage();
+    } catch (const Util::CompilerBug &bug) {
+        // A program read from IR JSON has not been through the front end's
+        // checks: an internal check that fails on it finds a fault of the
+        // file, which is reported as such, with what the check found.
+        if (!options.loadFromIrJson) {
+            std::cerr << bug.what() << std::endl;
+            return false;
+        }
+        std::string found = bug.what();
+        size_t banner = found.find("Compiler Bug");
+        size_t text = banner == std::string::npos ? banner : found.find(": ", banner);
+        if (text != std::string::npos) found = found.substr(text + 2);
+        error(ErrorType::ERR_INVALID, "%s: Not valid input file: %s", options.inputFile, found);
+        return false;
     } catch (const std::exception &e) {
         std::cerr << e.what() << std::endl;
         return false;
@@ -80,6 +97,12 @@ int compile(int argc, char *const argv[]) {
     // leaves nothing to compile.
     if (remaining == nullptr) return 1;
 
+    // A compilation cannot leave these out; a test driver that runs only
+    // part of the list may.
+    checkExcludable(options.frontendPassesToExclude, {"ParseAnnotationBodies", "P4::TypeInference"});
+    checkExcludable(options.midendPassesToExclude,
+                    {"ConvertEnums", "EliminateNewtype", "FlattenHeaders"});
+
     auto hook = options.getDebugHook();
     options.preprocessorOptions += " -D__TARGET_VESKA__";
 
@@ -93,7 +116,7 @@ int compile(int argc, char *const argv[]) {
         if (options.preprocessOnly) return errorCount() > 0 ? 1 : 0;
         if (program == nullptr || errorCount() > 0) return 1;
 
-        bool ok = guarded([&] {
+        bool ok = guarded(options, [&] {
             QZMOptionPragmaParser pragmaParser(true);
             ApplyOptionsPragmas pragmas(pragmaParser);
             program->apply(pragmas);
@@ -107,7 +130,7 @@ int compile(int argc, char *const argv[]) {
         if (!ok) return 1;
     }
 
-    if (!guarded([&] {
+    if (!guarded(options, [&] {
             serializeP4RuntimeIfRequired(program, options);
             return true;
         }))
@@ -118,7 +141,7 @@ int compile(int argc, char *const argv[]) {
     // After each entry of the list only, not inside the entries' own lists.
     midEnd.addDebugHook(hook, false);
     const IR::ToplevelBlock *toplevel = nullptr;
-    bool ok = guarded([&] {
+    bool ok = guarded(options, [&] {
         program = program->apply(midEnd);
         toplevel = midEnd.toplevel;
         // A single error is caught by the test after the IR dump.
@@ -141,7 +164,7 @@ int compile(int argc, char *const argv[]) {
     // The back end runs on every compilation, so that its diagnostics are
     // seen whether or not a pipeline description is asked for.
     const Util::JsonObject *pipeline = nullptr;
-    ok = guarded([&] {
+    ok = guarded(options, [&] {
         auto *backend = new PnaNicBackend(options, &midEnd.refMap, &midEnd.typeMap, &midEnd.enumMap);
         backend->convert(toplevel);
         pipeline = backend->getJson();

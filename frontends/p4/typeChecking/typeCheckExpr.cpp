@@ -630,6 +630,16 @@ const IR::Node* TypeInferenceBase::unsBinaryArith(const IR::Operation_Binary* ex
     return binaryArith(expression);
 }
 
+const IR::Constant* TypeInferenceBase::unsignedShiftAmount(const IR::Constant* amount,
+                                                            const IR::Type_Bits* type) {
+    const auto* unsignedType = IR::Type_Bits::get(type->srcInfo, type->size, false);
+    auto* result =
+        new IR::Constant(amount->srcInfo, unsignedType, amount->value, amount->base, false);
+    typeMap->setCompileTimeConstant(result);
+    setType(result, unsignedType);
+    return result;
+}
+
 const IR::Node* TypeInferenceBase::shift(const IR::Operation_Binary* expression) {
     if (done()) return expression;
     const IR::Type* lt = getType(expression->left);
@@ -657,15 +667,12 @@ const IR::Node* TypeInferenceBase::shift(const IR::Operation_Binary* expression)
         }
         const auto* rb = rt->to<IR::Type_Bits>();
         if (rb != nullptr && rb->isSigned) {
-            rt = IR::Type_Bits::get(rt->srcInfo, rb->size, false);
-            auto* unsignedAmount =
-                new IR::Constant(amount->srcInfo, rt, amount->value, amount->base, false);
+            const IR::Constant* unsignedAmount = unsignedShiftAmount(amount, rb);
+            rt = unsignedAmount->type;
             if (expression->is<IR::Shl>())
                 result = new IR::Shl(expression->srcInfo, expression->left, unsignedAmount);
             else
                 result = new IR::Shr(expression->srcInfo, expression->left, unsignedAmount);
-            typeMap->setCompileTimeConstant(unsignedAmount);
-            setType(unsignedAmount, rt);
         }
     }
     const auto* rb = rt->to<IR::Type_Bits>();
@@ -1623,6 +1630,30 @@ void TypeInferenceBase::convertStructToTuple(const IR::Type_StructLike* structTy
     }
 }
 
+const IR::Type* TypeInferenceBase::keyTypeForLabels(const IR::Type* keyType,
+                                                    const IR::Type* labelType) {
+    if (const auto* se = keyType->to<IR::Type_SerEnum>()) {
+        if (labelType->is<IR::Type_Bits>() || labelType->is<IR::Type_InfInt>())
+            return getTypeType(se->type);
+        return keyType;
+    }
+    const auto* keys = keyType->to<IR::Type_BaseList>();
+    const auto* labels = labelType->to<IR::Type_BaseList>();
+    if (keys == nullptr || labels == nullptr || keys->components.size() != labels->components.size())
+        return keyType;
+    IR::Vector<IR::Type> components;
+    bool changed = false;
+    for (size_t i = 0; i < keys->components.size(); ++i) {
+        const IR::Type* component =
+            keyTypeForLabels(keys->components.at(i), labels->components.at(i));
+        if (component == nullptr) return nullptr;
+        if (component != keys->components.at(i)) changed = true;
+        components.push_back(component);
+    }
+    if (!changed) return keyType;
+    return new IR::Type_Tuple(keys->srcInfo, components);
+}
+
 const IR::SelectCase* TypeInferenceBase::matchCase(const IR::SelectExpression* select,
                                                    const IR::Type_BaseList* selectType,
                                                    const IR::SelectCase* selectCase,
@@ -1648,6 +1679,8 @@ const IR::SelectCase* TypeInferenceBase::matchCase(const IR::SelectExpression* s
         expected = getTypeType(se->type);
         if (expected == nullptr) return nullptr;
     }
+    expected = keyTypeForLabels(expected, labelType);
+    if (expected == nullptr) return nullptr;
     auto* tvs = unifyBase(true, select, expected, labelType,
                           "'match' case label '%1%' has type '%2%' which does not match the "
                           "expected type '%3%'",
@@ -1694,6 +1727,20 @@ bool hasAnnotation(const IR::Vector<IR::Annotation>& annotations, cstring name) 
     for (const auto* annotation : annotations)
         if (annotation->name.name == name) return true;
     return false;
+}
+
+// Calls are later resolved through the declaration of their receiver, so an
+// object method needs one: `(c ? e1 : e2).g()` names no instance. Header,
+// union and stack methods apply to any expression of their type.
+bool isNamedReceiver(const IR::Expression* receiver, const IR::Type* type) {
+    if (const auto* sc = type->to<IR::Type_SpecializedCanonical>()) type = sc->baseType;
+    if (type->is<IR::Type_Header>() || type->is<IR::Type_HeaderUnion>() ||
+        type->is<IR::Type_Array>())
+        return true;
+    while (const auto* index = receiver->to<IR::ArrayIndex>()) receiver = index->left;
+    return receiver->is<IR::This>() || receiver->is<IR::PathExpression>() ||
+           receiver->is<IR::MethodCallExpression>() ||
+           receiver->is<IR::ConstructorCallExpression>();
 }
 
 }  // namespace
@@ -1753,6 +1800,14 @@ const IR::Node* TypeInferenceBase::postorder(const IR::MethodCallExpression* exp
                 typeMap->setCompileTimeConstant(literal);
                 return literal;
             }
+        }
+    }
+    if (const auto* member = expression->method->to<IR::Member>()) {
+        if (!isNamedReceiver(member->expr, typeMap->getType(member->expr, true))) {
+            error(ErrorType::ERR_TYPE_ERROR,
+                  "%1%a method can only be called on a named instance, not on this expression",
+                  member->expr->srcInfo);
+            return expression;
         }
     }
     if (parent != nullptr && parent->is<IR::ActionListElement>()) {

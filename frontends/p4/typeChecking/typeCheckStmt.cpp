@@ -70,9 +70,17 @@ const IR::Node* TypeInferenceBase::shiftAssign(const IR::OpAssignmentStatement* 
               statement->getStringOp(), statement->left, leftType->toString());
         return statement;
     }
-    if (rightType == nullptr || rightType->is<IR::Type_Bits>() ||
-        rightType->is<IR::Type_InfInt>())
-        return statement;
+    if (const auto* rb = rightType != nullptr ? rightType->to<IR::Type_Bits>() : nullptr) {
+        // The statement is later expanded to `left = left >> right`, which the
+        // shift rule types with an unsigned amount; convert it here already,
+        // so that the expanded form is typed without a further change.
+        const auto* amount = statement->right->to<IR::Constant>();
+        if (!rb->isSigned || amount == nullptr || amount->value < 0) return statement;
+        auto* result = statement->clone()->checkedTo<IR::OpAssignmentStatement>();
+        result->right = unsignedShiftAmount(amount, rb);
+        return result;
+    }
+    if (rightType == nullptr || rightType->is<IR::Type_InfInt>()) return statement;
     error(ErrorType::ERR_TYPE_ERROR, "%1%=: cannot be applied with '%2%' with type '%3%'",
           statement->getStringOp(), statement->right, rightType->toString());
     return statement;
@@ -218,11 +226,22 @@ const IR::Node* TypeInferenceBase::postorder(const IR::ForInStatement* statement
     return statement;
 }
 
-const IR::Node* TypeInferenceBase::postorder(const IR::SelectCase* selectCase) {
-    const IR::Type* stateType = getType(selectCase->state);
+void TypeInferenceBase::checkNextState(const IR::Node* where, const IR::Expression* next) {
+    const IR::Type* stateType = getType(next);
     if (stateType != nullptr && stateType != IR::Type_State::get())
-        error(ErrorType::ERR_TYPE_ERROR, "%1% must be state", selectCase);
+        error(ErrorType::ERR_TYPE_ERROR, "%1% must be state", where);
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::SelectCase* selectCase) {
+    checkNextState(selectCase, selectCase->state);
     return selectCase;
+}
+
+const IR::Node* TypeInferenceBase::postorder(const IR::ParserState* state) {
+    if (const auto* next = state->selectExpression) {
+        if (next->is<IR::PathExpression>()) checkNextState(next, next);
+    }
+    return state;
 }
 
 // ---------------------------------------------------------------------------
@@ -459,6 +478,8 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Entry* entry) {
               entry->priority);
         return entry;
     }
+    keyType = keyTypeForLabels(keyType, entryType);
+    if (keyType == nullptr) return entry;
     auto* tvs = unifyBase(true, entry, keyType, entryType,
                           "Table entry has type '%1%' which is not the expected type '%2%'",
                           {keyType, entryType});

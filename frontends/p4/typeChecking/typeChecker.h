@@ -127,6 +127,7 @@ namespace P4 {
     X(MethodCallExpression, postorder)                                                      \
     X(MethodCallStatement, postorder)                                                       \
     X(SelectCase, postorder)                                                                \
+    X(ParserState, postorder)                                                               \
     X(SelectExpression, postorder)                                                          \
     X(AssignmentStatement, postorder)                                                       \
     X(AddAssign, opAssign)                                                                  \
@@ -254,6 +255,9 @@ class TypeInferenceBase : public virtual Visitor, public ResolutionContext {
     const IR::Node* unsBinaryArith(const IR::Operation_Binary* expression);
     const IR::Node* binaryBool(const IR::Operation_Binary* expression);
     const IR::Node* shift(const IR::Operation_Binary* expression);
+    // A non-negative signed constant shift amount, as the unsigned constant
+    // of its width that the shift rules put in its place.
+    const IR::Constant* unsignedShiftAmount(const IR::Constant* amount, const IR::Type_Bits* type);
     const IR::Node* typeSet(const IR::Operation_Binary* expression);
     const IR::Node* comparison(const IR::Operation_Relation* expression);
     const IR::Node* opAssign(const IR::OpAssignmentStatement* statement);
@@ -264,6 +268,14 @@ class TypeInferenceBase : public virtual Visitor, public ResolutionContext {
     bool containsActionEnum(const IR::Type* type) const;
     bool containsHeader(const IR::Type* type);
     const IR::ActionListElement* validateActionInitializer(const IR::Expression* action);
+    /// The key type against which labels of `labelType` (select cases, table
+    /// entries) are matched: a serializable-enum key labelled by an integer
+    /// is matched as its underlying type, the type the integer then takes, so
+    /// that the label checks the same when it is typed again. Null when an
+    /// underlying type is unknown.
+    const IR::Type* keyTypeForLabels(const IR::Type* keyType, const IR::Type* labelType);
+    /// Reports `next` (reported as `where`) when it names no parser state.
+    void checkNextState(const IR::Node* where, const IR::Expression* next);
     const IR::SelectCase* matchCase(const IR::SelectExpression* select,
                                     const IR::Type_BaseList* selectType,
                                     const IR::SelectCase* selectCase, const IR::Type* caseType);

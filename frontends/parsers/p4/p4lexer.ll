@@ -107,6 +107,11 @@ P4::UnparsedConstant literal(const char *text, unsigned skip, unsigned base, boo
 <LineMarkerNumber,LineMarkerFile,RestOfLine>\n  { BEGIN(INITIAL); }
 
 <INITIAL,ProgramText,PragmaLine>\"(\\(.|\n)|[^"\\])*\" {
+                                  // The input is tracked as C text, which ends at a NUL
+                                  // byte: such a literal has no sound position or value.
+                                  if (std::memchr(yytext, '\0', yyleng) != nullptr)
+                                      throw Parser::syntax_error(driver.getCurrentPosition(),
+                                          "syntax error, NUL character in string literal");
                                   RESUME(); driver.angleOpensArgs = false;
                                   driver.onProgramToken();
                                   driver.stringText.assign(yytext + 1, yyleng - 2);

@@ -117,9 +117,14 @@ TEST_F(SameExpressionTest, Cases) {
 TEST_F(SameExpressionTest, MisuseIsABug) {
     EXPECT_THROW(same.sameExpression(nullptr, use(x1)), Util::CompilerBug);
     EXPECT_THROW(same.sameExpression(use(x1), nullptr), Util::CompilerBug);
-    EXPECT_THROW(same.sameExpression(new IR::DefaultExpression(), new IR::DefaultExpression()),
-                 Util::CompilerBug);
+    EXPECT_THROW(same.sameExpression(new IR::This(), new IR::This()), Util::CompilerBug);
     EXPECT_THROW(SameExpression(&lookup, nullptr), Util::CompilerBug);
+}
+
+// `_` stands for no value, so a don't-care matches a don't-care only.
+TEST_F(SameExpressionTest, DontCareMatchesDontCare) {
+    EXPECT_TRUE(same.sameExpression(new IR::DefaultExpression(), new IR::DefaultExpression()));
+    EXPECT_FALSE(same.sameExpression(new IR::DefaultExpression(), use(x1)));
 }
 
 }  // namespace

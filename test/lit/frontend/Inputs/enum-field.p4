@@ -1,0 +1,17 @@
+// A small program with a plain enum field in its metadata.
+#include <core.p4>
+#include <pna.p4>
+enum Colour { Red, Green }
+struct H { }
+struct M { Colour c; bit<8> m; }
+parser P(packet_in pkt, out H hdr, inout M meta, in pna_main_parser_input_metadata_t istd) {
+    state start { transition accept; }
+}
+control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd,
+          inout pna_main_output_metadata_t ostd) {
+    apply { if (meta.c == Colour.Red) { meta.m = 1; } }
+}
+control D(packet_out pkt, inout H hdr, in M meta, in pna_main_output_metadata_t ostd) {
+    apply { }
+}
+PNA_NIC(P(), C(), D()) main;
