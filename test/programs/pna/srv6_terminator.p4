@@ -94,7 +94,9 @@ struct headers_t {
 }
 
 struct metadata_t {
-    bit<8> segmentsToParse;
+    bit<8>   segmentsToParse;
+    // Where a packet in transit goes next.
+    bit<128> nextSid;
 }
 
 parser TermParser(packet_in pkt, out headers_t hdr, inout metadata_t meta,
@@ -171,6 +173,7 @@ control TermControl(inout headers_t hdr, inout metadata_t meta,
         hdr.srh.segmentsLeft = hdr.srh.segmentsLeft - 1;
         hdr.outer.hopLimit = hdr.outer.hopLimit - 1;
         hdr.outer.dstAddr = hdr.segments[hdr.srh.segmentsLeft].sid;
+        meta.nextSid = hdr.outer.dstAddr;
     }
     // SRv6 End.DT: the outer headers and any VLAN tags go; the inner packet
     // is routed below.
@@ -201,6 +204,16 @@ control TermControl(inout headers_t hdr, inout metadata_t meta,
         hdr.ethernet.etherType = ETHERTYPE_IPV6;
         hdr.inner.v6.hopLimit = hdr.inner.v6.hopLimit - 1;
         send_to_port(port);
+    }
+    action route_outer(bit<48> dmac, PortId_t port) {
+        hdr.ethernet.dstAddr = dmac;
+        send_to_port(port);
+    }
+    table outer_routes {
+        key = { meta.nextSid : lpm @name("dst"); }
+        actions = { route_outer; drop; }
+        const default_action = drop();
+        size = 4096;
     }
     table inner_v4_routes {
         key = { hdr.inner.v4.dstAddr : lpm @name("dst"); }
@@ -239,6 +252,9 @@ control TermControl(inout headers_t hdr, inout metadata_t meta,
             return;
         }
         switch (local_sids.apply().action_run) {
+            end_segment: {
+                outer_routes.apply();
+            }
             decapsulate: {
                 if (hdr.inner.v4.isValid()) {
                     inner_v4_routes.apply();
