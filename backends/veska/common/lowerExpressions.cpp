@@ -1,5 +1,6 @@
 #include "backends/veska/common/lowerExpressions.h"
 
+#include "frontends/p4/sideEffects.h"
 #include "lib/big_int.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
@@ -9,7 +10,7 @@ namespace P4::VESKA {
 
 namespace {
 
-const IR::Node *replaced(const IR::Expression *from, const IR::Expression *to) {
+const IR::Expression *replaced(const IR::Expression *from, const IR::Expression *to) {
     LOG3("Replaced " << from << " with " << to);
     return to;
 }
@@ -122,8 +123,7 @@ const IR::Node *LowerExpressions::postorder(IR::PlusSlice *expression) {
     const auto *constantBase = base->to<IR::Constant>();
     if (constantBase == nullptr || constantBase->value != 0) {
         const auto *shr = typed(new IR::Shr(expression->srcInfo, value, base), unsignedType);
-        shift(shr);
-        value = shr;
+        value = shift(shr, shr);
     }
     if (resultType != unsignedType) value = castTo(value, unsignedType, resultType);
     return replaced(original, value);
@@ -154,33 +154,71 @@ const IR::Node *LowerExpressions::postorder(IR::Concat *expression) {
     return replaced(original, result);
 }
 
-void LowerExpressions::shift(const IR::Operation_Binary *expression) const {
+const IR::Expression *LowerExpressions::shift(const IR::Operation_Binary *expression,
+                                             const IR::Operation_Binary *written) const {
     const auto *amountType = typeOf(expression->right);
     if (amountType->is<IR::Type_InfInt>()) {
         const auto *amount = expression->right->checkedTo<IR::Constant>();
         auto limit = Util::shift_left(1, shiftWidthLimit);
-        if (amount->value > limit)
-            error(ErrorType::ERR_OVERLIMIT, "%1%: shift amount limited to %2% on this target",
-                  expression, limit);
-        return;
+        if (amount->value <= limit) return expression;
+        if (const auto *split = splitShift(expression, amount->value)) return split;
+        error(ErrorType::ERR_OVERLIMIT, "%1%: shift amount limited to %2% on this target",
+              written, limit);
+        return expression;
     }
     const auto *bits = amountType->to<IR::Type_Bits>();
     if (bits == nullptr) INTERNAL_BUG("%1%: expected a bit<> type", amountType);
     if (bits->width_bits() > shiftWidthLimit)
         error(ErrorType::ERR_OVERLIMIT, "%1%: shift amount limited to %2% bits on this target",
-              expression, shiftWidthLimit);
+              written, shiftWidthLimit);
+    return expression;
+}
+
+const IR::Expression *LowerExpressions::splitShift(const IR::Operation_Binary *expression,
+                                                   big_int amount) const {
+    const auto *type = typeOf(expression);
+    const auto *bits = typeOf(expression->left)->to<IR::Type_Bits>();
+    if (bits == nullptr) return nullptr;
+    bool signFill = expression->is<IR::Shr>() && bits->isSigned;
+    if (amount >= bits->width_bits()) {
+        if (signFill) {
+            // Only copies of the sign bit are left after a shift by one
+            // less than the width.
+            amount = bits->width_bits() - 1;
+        } else if (SideEffects::check(expression->left, this, typeMap, getChildContext())) {
+            // Every bit is gone once the shifts add up to the width.
+            amount = bits->width_bits();
+        } else {
+            const auto *zero = typed(new IR::Constant(expression->srcInfo, type, 0, 10), type);
+            return replaced(expression, zero);
+        }
+    }
+    // The pieces are amounts of the target's own width, so that strength
+    // reduction does not merge them again as it merges literal amounts.
+    const auto *pieceType = IR::Type_Bits::get(shiftWidthLimit, false);
+    big_int widest = Util::mask(shiftWidthLimit);
+    const IR::Expression *result = expression->left;
+    while (amount > 0) {
+        big_int piece = amount < widest ? amount : widest;
+        amount -= piece;
+        const auto *pieceAmount =
+            typed(new IR::Constant(expression->right->srcInfo, pieceType, piece, 10), pieceType);
+        if (expression->is<IR::Shl>())
+            result = typed(new IR::Shl(expression->srcInfo, result, pieceAmount), type);
+        else
+            result = typed(new IR::Shr(expression->srcInfo, result, pieceAmount), type);
+    }
+    return replaced(expression, result);
 }
 
 const IR::Node *LowerExpressions::postorder(IR::Shl *expression) {
-    shift(getOriginal<IR::Shl>());
     typeMap->setType(expression, typeOf(getOriginal()));
-    return expression;
+    return shift(expression, getOriginal<IR::Operation_Binary>());
 }
 
 const IR::Node *LowerExpressions::postorder(IR::Shr *expression) {
-    shift(getOriginal<IR::Shr>());
     typeMap->setType(expression, typeOf(getOriginal()));
-    return expression;
+    return shift(expression, getOriginal<IR::Operation_Binary>());
 }
 
 }  // namespace P4::VESKA

@@ -9,14 +9,23 @@ namespace P4::VESKA {
 
 /// Rewrites what the target cannot run, negations, narrowing casts, casts
 /// between booleans and bit strings, slices and concatenations, into
-/// arithmetic, masks, comparisons and selections; checks shift amounts
-/// against the target's limit. Every node made is typed in the type map.
+/// arithmetic, masks, comparisons and selections; splits constant shifts
+/// past the target's limit and checks the width of run-time shift amounts.
+/// Every node made is typed in the type map.
 class LowerExpressions : public Transform {
     TypeMap *typeMap;
     /// The widest shift amount the target takes, in bits.
     int shiftWidthLimit = 8;
 
-    void shift(const IR::Operation_Binary *expression) const;
+    /// `expression`, or the shifts the target runs in its place: a constant
+    /// amount past the target's limit is split into a chain of shifts. A
+    /// refused amount is reported on `written`, the shift as it was written.
+    const IR::Expression *shift(const IR::Operation_Binary *expression,
+                                const IR::Operation_Binary *written) const;
+    /// The chain for a constant `amount` over the limit, or null when the
+    /// width of the shifted value is not known.
+    const IR::Expression *splitShift(const IR::Operation_Binary *expression,
+                                     big_int amount) const;
     /// `expression` of `from` as a value of `to`, through casts that each
     /// change either the width or the signedness, never both: the type
     /// checker takes no other cast between bit strings.

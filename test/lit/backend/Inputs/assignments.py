@@ -1,0 +1,44 @@
+"""Prints the assignments of every action of a pipeline description, one a
+line, as `destination = expression` with the operators written infix:
+fields by name, small constants in decimal, a run of ones as onesN."""
+import json
+import sys
+
+
+def constant(text):
+    value = int(text, 16)
+    if value < 1 << 16:
+        return str(value)
+    if value & (value + 1) == 0:
+        return f"ones{value.bit_length()}"
+    return text
+
+
+def infix(node):
+    kind = node.get("type")
+    if kind == "field":
+        return ".".join(node["value"])
+    if kind == "hexstr":
+        return constant(node["value"])
+    if kind == "expression":
+        return infix(node["value"])
+    if "op" in node:
+        right = infix(node["right"])
+        if node.get("left") is None:
+            return f"({node['op']} {right})"
+        return f"({infix(node['left'])} {node['op']} {right})"
+    return json.dumps(node)
+
+
+def main(path):
+    with open(path) as f:
+        doc = json.load(f)
+    for action in doc["actions"]:
+        for primitive in action["primitives"]:
+            if primitive["op"] == "assign":
+                destination, source = primitive["parameters"]
+                print(f"{infix(destination)} = {infix(source)}")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
