@@ -552,7 +552,9 @@ TEST(Expressions, ThisOccurrencesDiffer) {
 
 // Reversed slice bounds are the program's error, at the slice, however the
 // slice is made; no negative width goes anywhere.
-TEST(Slice, ReversedBoundsAreAnErrorAtTheSlice) {
+// Reversed bounds leave the type unknown; the type check reports them with
+// the slice rule's texts, at the slice.
+TEST(Slice, ReversedBoundsLeaveTheTypeUnknown) {
     const auto* x = new PathExpression(new Type_Bits(16, nullptr, false), new Path(ID("x")));
     struct Case {
         const char* what;
@@ -571,10 +573,7 @@ TEST(Slice, ReversedBoundsAreAnErrorAtTheSlice) {
         auto* saved = std::cerr.rdbuf(captured.rdbuf());
         const Expression* e = c.make();
         std::cerr.rdbuf(saved);
-        EXPECT_EQ(context.errorReporter().getErrorCount(), 1u) << c.what;
-        EXPECT_NE(captured.str().find("slice high bound 0 is below its low bound 7"),
-                  std::string::npos)
-            << c.what << ": " << captured.str();
+        EXPECT_EQ(context.errorReporter().getErrorCount(), 0u) << c.what << ": " << captured.str();
         ASSERT_TRUE(e->is<Slice>()) << c.what;
         EXPECT_TRUE(e->type->is<Type_Unknown>()) << c.what;
     }
