@@ -3,6 +3,9 @@
 // The road: options, input (parse or IR JSON), option pragmas, front end,
 // P4Runtime, mid end, IR dump, back end, pipeline JSON. Stages that are not
 // part of the tree yet are marked "Hook:"; the run goes through the others.
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <exception>
 #include <fstream>
 #include <iostream>
@@ -183,7 +186,33 @@ int compile(int argc, char *const argv[]) {
 
 }  // namespace
 
+namespace {
+
+/// Deeply nested programs recurse as deeply in every pass, and the parser
+/// allows nesting in proportion to the stack: the main thread's stack is
+/// fixed when the program starts, so a raised limit takes a fresh start of
+/// the same executable with the same arguments.
+void runWithLargeStack(char *argv[]) {
+    constexpr rlim_t wanted = rlim_t(1) << 30;
+    struct rlimit original {};
+    if (getrlimit(RLIMIT_STACK, &original) != 0) return;
+    if (original.rlim_cur == RLIM_INFINITY || original.rlim_cur >= wanted) return;
+    struct rlimit raised = original;
+    raised.rlim_cur = wanted;
+    if (original.rlim_max != RLIM_INFINITY && original.rlim_max < wanted)
+        raised.rlim_cur = original.rlim_max;
+    if (raised.rlim_cur <= original.rlim_cur) return;
+    if (setrlimit(RLIMIT_STACK, &raised) != 0) return;
+    execv("/proc/self/exe", argv);
+    // No fresh start: go on with the stack there is, and the limit the
+    // parser sizes its nesting by.
+    setrlimit(RLIMIT_STACK, &original);
+}
+
+}  // namespace
+
 int main(int argc, char *argv[]) {
+    runWithLargeStack(argv);
     // Outside the guarded stages too, an exception ends the run with its
     // text and status 1, never with an abort.
     try {
