@@ -726,8 +726,11 @@ absl::InlinedVector<const Definitions *, 16> Definitions::layers() const {
 }
 
 Definitions *Definitions::joinDefinitions(const Definitions *other) const {
-    auto *result = new Definitions(*this);
-    if (other != this) {
+    // Joining into a state not reached before (a parser state's first
+    // predecessor) takes the other side as it is.
+    auto isEmpty = [](const Definitions *d) { return d->total == 0 && d->base == nullptr; };
+    auto *result = new Definitions(isEmpty(this) ? *other : *this);
+    if (other != this && !isEmpty(this) && !isEmpty(other)) {
         forEachDiffering(layers(), other->layers(), [&](const BaseLocation *leaf) {
             const ProgramPoints *mine = getDefinition(leaf);
             const ProgramPoints *theirs = other->getDefinition(leaf);

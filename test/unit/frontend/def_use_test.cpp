@@ -578,6 +578,14 @@ TEST_F(ReachingDefinitions, SnapshotsKeepTheirOwnViewOverSharedParts) {
     EXPECT_EQ(back->size(), 6u);
     EXPECT_EQ(back->getDefinition(X), chain[40]->getDefinition(X));
 
+    // Joining with a snapshot that has nothing yet gives the other side.
+    for (const auto* joined :
+         {(new Definitions())->joinDefinitions(chain[40]), chain[40]->joinDefinitions(new Definitions())}) {
+        EXPECT_TRUE(*joined == *chain[40]);
+        EXPECT_EQ(joined->getDefinition(F), chain[40]->getDefinition(F));
+        EXPECT_FALSE(joined->isUnreachable());
+    }
+
     // A snapshot another is built on must not change any more.
     auto* base = new Definitions();
     base->setDefinition(x, start);
