@@ -597,8 +597,75 @@ void ProgramPoints::dbprint(std::ostream &out) const {
 
 // ---------------------------------------------------------------- definitions
 
+Definitions::Definitions(const Definitions &other)
+    : base(other.definitions.empty() ? other.base : &other),
+      total(other.total),
+      unreachable(other.unreachable) {
+    if (base != nullptr) base->shared = true;
+}
+
+void Definitions::set(const BaseLocation *leaf, const ProgramPoints *points) {
+    INTERNAL_CHECK(!shared, "changing definitions that others are built on");
+    bool had = getDefinition(leaf) != nullptr;
+    if (points == nullptr && base == nullptr) {
+        auto it = definitions.find(leaf);
+        if (it != definitions.end()) definitions.erase(it);
+    } else {
+        definitions[leaf] = points;
+    }
+    total = total + (points != nullptr ? 1 : 0) - (had ? 1 : 0);
+}
+
+void Definitions::absorbBases() {
+    while (base != nullptr && definitions.size() >= base->definitions.size()) {
+        // hvec_map's emplace replaces: the newer writers must stay.
+        for (const auto &entry : base->definitions)
+            if (definitions.count(entry.first) == 0) definitions.emplace(entry.first, entry.second);
+        base = base->base;
+    }
+    if (base != nullptr) return;
+    // Nothing below to hide any more.
+    for (auto it = definitions.begin(); it != definitions.end();) {
+        if (it->second == nullptr)
+            it = definitions.erase(it);
+        else
+            ++it;
+    }
+}
+
+template <class F>
+void Definitions::forEach(F f) const {
+    std::unordered_set<const BaseLocation *> seen;
+    for (const auto *layer = this; layer != nullptr; layer = layer->base)
+        for (const auto &entry : layer->definitions)
+            if ((layer->base == nullptr && layer == this) || seen.insert(entry.first).second)
+                if (entry.second != nullptr) f(entry.first, entry.second);
+}
+
+namespace {
+
+/// Calls f(leaf) once for every leaf whose writers may differ between two
+/// snapshots: the leaves of their layers above the first layer they share.
+template <class Layers, class F>
+void forEachDiffering(const Layers &mine, const Layers &theirs, F f) {
+    auto common = std::find_first_of(mine.begin(), mine.end(), theirs.begin(), theirs.end());
+    auto stop = common == mine.end() ? theirs.end()
+                                     : std::find(theirs.begin(), theirs.end(), *common);
+    std::unordered_set<const BaseLocation *> seen;
+    auto visit = [&](auto begin, auto end) {
+        for (auto layer = begin; layer != end; ++layer)
+            for (const auto &entry : (*layer)->entries())
+                if (seen.insert(entry.first).second) f(entry.first);
+    };
+    visit(theirs.begin(), stop);
+    visit(mine.begin(), common);
+}
+
+}  // namespace
+
 void Definitions::setDefinition(const LocationSet &locations, const ProgramPoints *points) {
-    for (const auto *leaf : locations.canonical()) definitions[leaf] = points;
+    INTERNAL_CHECK_NULL(points);
+    for (const auto *leaf : locations.canonical()) set(leaf, points);
 }
 
 void Definitions::setDefinition(const StorageLocation *location, const ProgramPoints *points) {
@@ -607,8 +674,11 @@ void Definitions::setDefinition(const StorageLocation *location, const ProgramPo
 }
 
 const ProgramPoints *Definitions::getDefinition(const BaseLocation *location) const {
-    auto it = definitions.find(location);
-    return it == definitions.end() ? nullptr : it->second;
+    for (const auto *layer = this; layer != nullptr; layer = layer->base) {
+        auto it = layer->definitions.find(location);
+        if (it != layer->definitions.end()) return it->second;
+    }
+    return nullptr;
 }
 
 const ProgramPoints *Definitions::getPoints(const LocationSet &locations) const {
@@ -637,43 +707,54 @@ Definitions *Definitions::writes(ProgramPoint point, const LocationSet &location
     auto *result = new Definitions(*this);
     const auto *points = new ProgramPoints(point);
     result->setDefinition(locations, points);
+    result->absorbBases();
     return result;
 }
 
 void Definitions::removeLocation(const StorageLocation *location) {
     INTERNAL_CHECK_NULL(location);
     LocationSet set(location);
-    for (const auto *leaf : set.canonical()) {
-        auto it = definitions.find(leaf);
-        if (it != definitions.end()) definitions.erase(it);
-    }
+    for (const auto *leaf : set.canonical())
+        if (getDefinition(leaf) != nullptr) this->set(leaf, nullptr);
+    absorbBases();
+}
+
+absl::InlinedVector<const Definitions *, 16> Definitions::layers() const {
+    absl::InlinedVector<const Definitions *, 16> result;
+    for (const auto *layer = this; layer != nullptr; layer = layer->base) result.push_back(layer);
+    return result;
 }
 
 Definitions *Definitions::joinDefinitions(const Definitions *other) const {
-    auto *result = new Definitions();
-    for (const auto &entry : other->definitions) {
-        const ProgramPoints *mine = getDefinition(entry.first);
-        result->definitions[entry.first] = mine ? mine->merge(entry.second) : entry.second;
-    }
-    for (const auto &entry : definitions) {
-        if (other->getDefinition(entry.first) == nullptr)
-            result->definitions[entry.first] = entry.second;
+    // Joining into a state not reached before (a parser state's first
+    // predecessor) takes the other side as it is.
+    auto isEmpty = [](const Definitions *d) { return d->total == 0 && d->base == nullptr; };
+    auto *result = new Definitions(isEmpty(this) ? *other : *this);
+    if (other != this && !isEmpty(this) && !isEmpty(other)) {
+        forEachDiffering(layers(), other->layers(), [&](const BaseLocation *leaf) {
+            const ProgramPoints *mine = getDefinition(leaf);
+            const ProgramPoints *theirs = other->getDefinition(leaf);
+            const ProgramPoints *joined = mine && theirs ? mine->merge(theirs) : mine ? mine : theirs;
+            if (joined != mine) result->set(leaf, joined);
+        });
     }
     result->unreachable = unreachable && other->unreachable;
+    result->absorbBases();
     return result;
 }
 
 bool Definitions::operator==(const Definitions &other) const {
-    if (definitions.size() != other.definitions.size()) return false;
-    for (const auto &entry : definitions) {
-        const ProgramPoints *theirs = other.getDefinition(entry.first);
-        if (theirs == nullptr || entry.second == nullptr) {
-            if (theirs != entry.second) return false;
-            continue;
-        }
-        if (!(*entry.second == *theirs)) return false;
-    }
-    return true;
+    if (this == &other) return true;
+    if (total != other.total) return false;
+    bool equal = true;
+    forEachDiffering(layers(), other.layers(), [&](const BaseLocation *leaf) {
+        if (!equal) return;
+        const ProgramPoints *mine = getDefinition(leaf);
+        const ProgramPoints *theirs = other.getDefinition(leaf);
+        if (mine == theirs) return;
+        if (mine == nullptr || theirs == nullptr || !(*mine == *theirs)) equal = false;
+    });
+    return equal;
 }
 
 void Definitions::dbprint(std::ostream &out) const {
@@ -681,16 +762,16 @@ void Definitions::dbprint(std::ostream &out) const {
         out << "  Unreachable";
         endLine(out);
     }
-    if (definitions.size() == 0) out << "  Empty definitions";
+    if (total == 0) out << "  Empty definitions";
     bool first = true;
-    for (const auto &entry : definitions) {
+    forEach([&](const BaseLocation *leaf, const ProgramPoints *points) {
         if (!first) endLine(out);
         first = false;
         out << "  ";
-        entry.first->dbprint(out);
+        leaf->dbprint(out);
         out << "=>";
-        printOrNull(out, entry.second);
-    }
+        printOrNull(out, points);
+    });
 }
 
 Definitions *AllDefinitions::getDefinitions(ProgramPoint point, bool emptyIfNotFound) {

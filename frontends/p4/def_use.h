@@ -359,13 +359,34 @@ class ProgramPoints : public IHasDbPrint {
 };
 
 /// The reaching definitions at one point: the writers of each leaf.
+/// Like `ProgramPoints`, a stack of layers: the leaves this snapshot
+/// changed over the never changed snapshot it was derived from, so that a
+/// statement costs the leaves it writes, not every leaf of the program. A
+/// null writer set in a layer hides the leaf of the layers below. A layer at
+/// least as big as the one below absorbs it, which keeps the layers few.
 class Definitions : public IHasDbPrint {
-    hvec_map<const BaseLocation *, const ProgramPoints *> definitions;
+    using Map = hvec_map<const BaseLocation *, const ProgramPoints *>;
+    Map definitions;
+    const Definitions *base = nullptr;
+    /// The leaves with writers, over all layers.
+    size_t total = 0;
     bool unreachable = false;
+    /// Some snapshot is layered over this one, which must not change any more.
+    mutable bool shared = false;
+
+    void set(const BaseLocation *leaf, const ProgramPoints *points);
+    void absorbBases();
+    /// Calls f(leaf, points) once for every leaf with writers.
+    template <class F>
+    void forEach(F f) const;
+    absl::InlinedVector<const Definitions *, 16> layers() const;
 
  public:
+    /// The leaves this layer alone changes.
+    const Map &entries() const { return definitions; }
     Definitions() = default;
-    Definitions(const Definitions &) = default;
+    /// A snapshot layered over `other`, which is frozen from now on.
+    Definitions(const Definitions &other);
 
     void setDefinition(const LocationSet &locations, const ProgramPoints *points);
     void setDefinition(const StorageLocation *location, const ProgramPoints *points);
@@ -376,14 +397,12 @@ class Definitions : public IHasDbPrint {
     bool operator==(const Definitions &other) const;
     bool operator!=(const Definitions &other) const { return !(*this == other); }
 
-    size_t size() const { return definitions.size(); }
+    size_t size() const { return total; }
     bool isUnreachable() const { return unreachable; }
     void setUnreachable() { unreachable = true; }
     void setUnreachable(bool value) { unreachable = value; }
     /// The writers of a leaf, or null.
     const ProgramPoints *getDefinition(const BaseLocation *location) const;
-    auto begin() const { return definitions.begin(); }
-    auto end() const { return definitions.end(); }
     void dbprint(std::ostream &out) const override;
 };
 

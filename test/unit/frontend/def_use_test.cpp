@@ -512,8 +512,6 @@ TEST_F(ReachingDefinitions, JoinAndReachability) {
     const Definitions* joined = left->joinDefinitions(right);
     EXPECT_FALSE(joined->isUnreachable());
     EXPECT_EQ(joined->size(), 2u);
-    // The other side's locations come first.
-    EXPECT_EQ(joined->begin()->first, field("f"));
     const ProgramPoints* f = joined->getDefinition(field("f")->to<BaseLocation>());
     EXPECT_TRUE(f->contains(p) && f->contains(q));
     EXPECT_EQ(joined->getDefinition(x->to<BaseLocation>()), start);
@@ -523,6 +521,79 @@ TEST_F(ReachingDefinitions, JoinAndReachability) {
     EXPECT_TRUE(left->joinDefinitions(otherUnreachable)->isUnreachable());
     // The flag takes no part in equality.
     EXPECT_TRUE(*otherUnreachable == *right);
+}
+
+TEST_F(ReachingDefinitions, SnapshotsKeepTheirOwnViewOverSharedParts) {
+    const BaseLocation* F = field("f")->to<BaseLocation>();
+    const BaseLocation* G = field("g")->to<BaseLocation>();
+    const BaseLocation* X = x->to<BaseLocation>();
+    auto* d = new Definitions();
+    d->setDefinition(s, start);
+    d->setDefinition(x, start);
+    std::vector<ProgramPoint> points;
+    for (int i = 0; i < 40; ++i) points.emplace_back(new IR::Constant(100 + i));
+    // Each snapshot of a long chain of one-leaf writes sees its own writers.
+    std::vector<const Definitions*> chain{d};
+    for (int i = 0; i < 40; ++i)
+        chain.push_back(chain.back()->writes(points[i], LocationSet(i % 2 ? field("f") : x)));
+    for (int i = 1; i <= 40; ++i) {
+        const ProgramPoints* written = chain[i]->getDefinition((i - 1) % 2 ? F : X);
+        EXPECT_TRUE(written->size() == 1 && written->contains(points[i - 1])) << i;
+        const ProgramPoints* other = chain[i]->getDefinition((i - 1) % 2 ? X : F);
+        EXPECT_TRUE(i == 1 ? other == start : other->contains(points[i - 2])) << i;
+        EXPECT_EQ(chain[i]->getDefinition(G), start);
+        EXPECT_EQ(chain[i]->size(), 6u);  // five leaves of s, and x
+    }
+    // Equal contents compare equal however they are layered.
+    auto* flat = new Definitions();
+    for (const auto* leaf : LocationSet(s).canonical())
+        flat->setDefinition(leaf, chain[40]->getDefinition(leaf));
+    flat->setDefinition(x, chain[40]->getDefinition(X));
+    EXPECT_TRUE(*flat == *chain[40]);
+    EXPECT_TRUE(*chain[40] == *flat);
+    EXPECT_FALSE(*chain[39] == *chain[40]);
+
+    // Removing a leaf from a derived snapshot hides it there only.
+    auto* removed = new Definitions(*chain[40]);
+    removed->removeLocation(x);
+    EXPECT_EQ(removed->size(), 5u);
+    EXPECT_EQ(removed->getDefinition(X), nullptr);
+    EXPECT_EQ(chain[40]->getDefinition(X), chain[39]->getDefinition(X));
+    EXPECT_EQ(chain[40]->size(), 6u);
+
+    // Two branches from one snapshot: the join holds the writers of both,
+    // and the leaves neither changed as they were.
+    const Definitions* left = chain[30]->writes(p, LocationSet(field("f")));
+    const Definitions* right = chain[30]->writes(q, LocationSet(x));
+    for (const auto* joined : {left->joinDefinitions(right), right->joinDefinitions(left)}) {
+        EXPECT_EQ(joined->size(), 6u);
+        EXPECT_EQ(joined->getDefinition(G), start);
+        const ProgramPoints* f = joined->getDefinition(F);
+        EXPECT_TRUE(f->size() == 2 && f->contains(p) && f->contains(points[29]));
+        const ProgramPoints* xs = joined->getDefinition(X);
+        EXPECT_TRUE(xs->size() == 2 && xs->contains(q) && xs->contains(points[28]));
+    }
+    // A removed leaf comes back from the side that still has it.
+    const Definitions* back = removed->joinDefinitions(chain[40]);
+    EXPECT_EQ(back->size(), 6u);
+    EXPECT_EQ(back->getDefinition(X), chain[40]->getDefinition(X));
+
+    // Joining with a snapshot that has nothing yet gives the other side.
+    for (const auto* joined :
+         {(new Definitions())->joinDefinitions(chain[40]), chain[40]->joinDefinitions(new Definitions())}) {
+        EXPECT_TRUE(*joined == *chain[40]);
+        EXPECT_EQ(joined->getDefinition(F), chain[40]->getDefinition(F));
+        EXPECT_FALSE(joined->isUnreachable());
+    }
+
+    // A snapshot another is built on must not change any more.
+    auto* base = new Definitions();
+    base->setDefinition(x, start);
+    auto* derived = new Definitions(*base);
+    derived->setDefinition(x, new ProgramPoints(p));
+    EXPECT_BUG(base->setDefinition(x, new ProgramPoints(q)),
+               "changing definitions that others are built on");
+    EXPECT_EQ(base->getDefinition(X), start);
 }
 
 TEST_F(ReachingDefinitions, Printing) {
