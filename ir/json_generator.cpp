@@ -129,9 +129,49 @@ void JSONGenerator::generate(const IR::INode& inode) {
         }
         // Recorded first, so that a cycle back to this node is a reference.
         written.emplace(node, id);
+        ++depth;
         node->toJSON(*this);
         if (with_source_info) node->sourceInfoToJSON(*this);
+        --depth;
+        if (depth == 0 && sources != nullptr) emit_input_sources();
     }
+    end_object(guard);
+}
+
+bool JSONGenerator::writes_ranges_of(const Util::InputSources* text) {
+    if (text == nullptr || !with_source_info) return false;
+    if (sources == nullptr) sources = text;
+    return sources == text;
+}
+
+void JSONGenerator::emit_input_sources() {
+    emit_tag("Input_Sources");
+    auto guard = begin_object();
+    safe_vector<cstring> lines;
+    for (unsigned n = 1; n <= sources->lineCount(); ++n)
+        lines.push_back(cstring(sources->getLine(n)));
+    emit_member("lines", lines);
+    // The line map as the lines see it: an entry where the mapped lines
+    // stop running on, so the reader's map maps every line alike.
+    emit_tag("line_map");
+    auto map_guard = begin_vector();
+    Util::SourceFileLine previous;
+    for (unsigned n = 1; n <= sources->lineCount(); ++n) {
+        Util::SourceFileLine mapped = sources->getSourceLine(n);
+        if (n > 1 && mapped.fileName == previous.fileName &&
+            mapped.sourceLine == previous.sourceLine + 1) {
+            previous = mapped;
+            continue;
+        }
+        previous = mapped;
+        before_value();
+        auto entry = begin_object();
+        emit_member("key", n);
+        emit_member("file", mapped.fileName);
+        emit_member("line", mapped.sourceLine + 1);
+        end_object(entry);
+    }
+    end_vector(map_guard);
     end_object(guard);
 }
 
@@ -172,6 +212,15 @@ void Node::sourceInfoToJSON(JSONGenerator& json) const {
     json.emit_member("line", line);
     json.emit_member("column", column);
     json.emit_member("source_fragment", si.toBriefSourceFragment());
+    // The node's own range, not the widened one: what the back end merges
+    // and names by.
+    if (json.writes_ranges_of(srcInfo.getSources())) {
+        safe_vector<unsigned> range{srcInfo.getStart().getLineNumber(),
+                                    srcInfo.getStart().getColumnNumber(),
+                                    srcInfo.getEnd().getLineNumber(),
+                                    srcInfo.getEnd().getColumnNumber()};
+        json.emit_member("range", range);
+    }
     json.end_object(guard);
     json.state = JSONGenerator::OBJECT_HAS_MEMBER;
 }

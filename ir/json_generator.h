@@ -112,6 +112,12 @@ class JSONGenerator {
     std::ostream& out;
     bool with_source_info;
     indent_t indent;
+    /// Nodes being written around the current one; 0 at the top level.
+    int depth = 0;
+    /// The input text the written ranges refer to: the first one met. It
+    /// goes into the top-level object, so that a reader can quote, merge
+    /// and name positions as the writing run did.
+    const Util::InputSources* sources = nullptr;
 
  public:
     writer_state_t state = TOP_LEVEL;
@@ -143,6 +149,8 @@ class JSONGenerator {
 
     /// A node in full, or as a reference when it was written before.
     void generate(const IR::INode& node);
+    /// Whether ranges into `text` can be written with their input text.
+    bool writes_ranges_of(const Util::InputSources* text);
     /// The "Node_ID" of `node` in this document: its own id, unless another
     /// node was written under that id first.
     int document_id(const IR::Node* node) const;
@@ -211,6 +219,8 @@ class JSONGenerator {
 
     void before_value();
     void newline();
+    /// "Input_Sources": the lines of `sources` and its line map.
+    void emit_input_sources();
 };
 
 }  // namespace P4

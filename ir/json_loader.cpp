@@ -66,7 +66,10 @@ void JSONLoader::scanIds() {
 }
 
 JSONLoader::JSONLoader(const JSONLoader& parent, std::string_view field)
-    : nodeTable(parent.nodeTable), source(parent.source), context(parent.context) {
+    : nodeTable(parent.nodeTable),
+      source(parent.source),
+      context(parent.context),
+      inputSources(parent.inputSources) {
     const auto* obj = parent.current ? parent.current->to<JsonObject>() : nullptr;
     if (obj == nullptr) return;
     if (const auto* type = obj->get("Node_Type"_cs); type && type->is<JsonString>())
@@ -79,7 +82,11 @@ JSONLoader::JSONLoader(const JSONLoader& parent, std::string_view field)
 }
 
 JSONLoader::JSONLoader(const JsonData* value, const JSONLoader& from)
-    : nodeTable(from.nodeTable), source(from.source), context(from.context), current(value) {}
+    : nodeTable(from.nodeTable),
+      source(from.source),
+      context(from.context),
+      inputSources(from.inputSources),
+      current(value) {}
 
 JSONLoader::~JSONLoader() = default;
 
@@ -178,6 +185,59 @@ void JSONLoader::checkLoaded(const IR::Node* node) const {
     // Names are looked up, printed and compared everywhere afterwards.
     if (const auto* decl = node->to<IR::IDeclaration>(); decl && decl->getName().name.isNull())
         error("a declaration without a name");
+}
+
+void JSONLoader::readInputSources() {
+    // Like the positions themselves, a malformed text is ignored.
+    JSONLoader field(*this, "Input_Sources");
+    const auto* obj = field.current ? field.current->to<JsonObject>() : nullptr;
+    if (obj == nullptr) return;
+    const auto* linesValue = obj->get("lines"_cs);
+    const auto* mapValue = obj->get("line_map"_cs);
+    const auto* lines = linesValue ? linesValue->to<JsonVector>() : nullptr;
+    const auto* map = mapValue ? mapValue->to<JsonVector>() : nullptr;
+    if (lines == nullptr || map == nullptr) return;
+    std::vector<std::string_view> text;
+    for (const auto& item : *lines) {
+        const auto* line = item->to<JsonString>();
+        if (line == nullptr) return;
+        std::string_view view(*line);
+        // Only the last line may lack its terminator; none holds another.
+        if (!text.empty() && (text.back().empty() || text.back().back() != '\n')) return;
+        size_t feed = view.find('\n');
+        if (feed != std::string_view::npos && feed + 1 != view.size()) return;
+        text.push_back(view);
+    }
+    std::map<std::uint32_t, Util::SourceFileLine> marks;
+    for (const auto& item : *map) {
+        const auto* entry = item->to<JsonObject>();
+        if (entry == nullptr) return;
+        const auto* key = entry->get("key"_cs);
+        const auto* file = entry->get("file"_cs);
+        const auto* line = entry->get("line"_cs);
+        if (key == nullptr || !key->is<JsonNumber>() || file == nullptr ||
+            !file->is<JsonString>() || line == nullptr || !line->is<JsonNumber>())
+            return;
+        const big_int& k = key->to<JsonNumber>()->value;
+        const big_int& l = line->to<JsonNumber>()->value;
+        if (k < 0 || k > text.size() + 1 || l < 0 || l > UINT32_MAX) return;
+        marks.emplace(static_cast<std::uint32_t>(k),
+                      Util::SourceFileLine(cstring(*file->to<JsonString>()),
+                                           static_cast<unsigned>(l)));
+    }
+    auto* sources = new Util::InputSources();
+    size_t appended = 0;
+    for (const auto& [key, mark] : marks) {
+        // Line 0 is mapped by the constructor.
+        if (key == 0) continue;
+        while (sources->getCurrentLineNumber() < key && appended < text.size())
+            sources->appendText(std::string(text[appended++]).c_str());
+        if (sources->getCurrentLineNumber() == key)
+            sources->mapLine(mark.fileName.string_view(), mark.sourceLine);
+    }
+    while (appended < text.size()) sources->appendText(std::string(text[appended++]).c_str());
+    sources->seal();
+    inputSources = sources;
 }
 
 IR::Node* JSONLoader::build(NodeFactory factory) {
@@ -346,6 +406,28 @@ void Node::sourceInfoFromJSON(JSONLoader& json) {
     number("column", column);
     text("source_fragment", brief);
     srcInfo = Util::SourceInfo(filename, line, column, brief);
+    // With the writing run's text and the node's own range, the position is
+    // the one that run had: it names, merges and quotes alike.
+    const Util::InputSources* sources = json.getInputSources();
+    JSONLoader range(info, "range");
+    const auto* bounds = range.current ? range.current->to<JsonVector>() : nullptr;
+    if (sources == nullptr || bounds == nullptr || bounds->size() != 4) return;
+    unsigned value[4];
+    for (size_t i = 0; i < 4; ++i) {
+        const auto* n = bounds->at(i)->to<JsonNumber>();
+        if (n == nullptr || n->value < 0 || n->value > UINT32_MAX)
+            return;
+        value[i] = static_cast<unsigned>(n->value);
+    }
+    Util::SourcePosition start, end;
+    for (auto [at, pos] : {std::pair{0, &start}, std::pair{2, &end}}) {
+        unsigned lineNumber = value[at];
+        if (lineNumber == 0 || lineNumber > sources->getCurrentLineNumber()) return;
+        if (value[at + 1] > sources->getLine(lineNumber).size()) return;
+        *pos = Util::SourcePosition(lineNumber, value[at + 1]);
+    }
+    if (end < start) return;
+    srcInfo = Util::SourceInfo(sources, start, end);
 }
 
 }  // namespace P4::IR

@@ -111,6 +111,10 @@ class JSONLoader {
     Source* source = nullptr;
     /// The "Node_Type" of the innermost node object around `current`.
     cstring context;
+    /// The input text of the writing run, from the root's "Input_Sources";
+    /// null when it has none (or a malformed one).
+    const Util::InputSources* inputSources = nullptr;
+    void readInputSources();
 
  public:
     /// The value this loader reads; null for an absent one.
@@ -141,12 +145,15 @@ class JSONLoader {
     /// "Node_ID", or a new one from `factory` (from its "Node_Type" when
     /// null). Null for JSON null. A new node is checked (`validate`).
     IR::Node* get_node(NodeFactory factory = nullptr);
+    /// The input text positions of this document refer to, or null.
+    const Util::InputSources* getInputSources() const { return inputSources; }
 
     /// Builds the root object, a T, with T's loading constructor and checks
     /// it; the root is not entered in the node table.
     template <class T>
     T* load_root() {
         if (current == nullptr) error("no JSON value in the input");
+        readInputSources();
         return static_cast<T*>(build([](JSONLoader& json) -> IR::Node* { return new T(json); }));
     }
 

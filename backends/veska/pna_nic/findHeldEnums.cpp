@@ -6,6 +6,16 @@
 namespace P4::VESKA {
 
 std::string FindHeldEnums::positionKey(const Util::SourceInfo &position) {
+    // A reloaded position is live when the IR file carried its input text,
+    // and restored otherwise; both name the same file, line and column.
+    if (position.isValid()) {
+        unsigned line = 0;
+        unsigned column = 0;
+        cstring file = position.toSourcePositionData(&line, &column);
+        if (file.isNullOrEmpty()) return {};
+        return file.string() + ":" + std::to_string(line) + ":" + std::to_string(column);
+    }
+    if (position.getFilename().isNullOrEmpty()) return {};
     return position.getFilename().string() + ":" + std::to_string(position.getLine()) + ":" +
            std::to_string(position.getColumn());
 }
@@ -59,8 +69,10 @@ bool FindHeldEnums::preorder(const IR::Type_Name *type) {
 }
 
 bool FindHeldEnums::preorder(const IR::Type_Bits *type) {
-    if (!lowered || type->srcInfo.getFilename().isNullOrEmpty()) return false;
-    auto found = architectureEnums.find(positionKey(type->srcInfo));
+    if (!lowered) return false;
+    std::string key = positionKey(type->srcInfo);
+    if (key.empty()) return false;
+    auto found = architectureEnums.find(key);
     if (found != architectureEnums.end()) policy->holdsAsData(found->second);
     return false;
 }

@@ -74,9 +74,9 @@ void MidEnd::excludePasses(const std::vector<cstring> &names, const std::vector<
 }
 
 bool PnaEnumOn32Bits::fromArchitectureFile(const IR::Type_Enum *type) const {
-    // A program read back from IR JSON keeps only the file name of each
-    // position; it decides as the live position did, so that the reloaded
-    // program gets the enum map it was lowered with.
+    // A program read back from IR JSON without its input text keeps only
+    // the file name of each position; it decides as the live position did,
+    // so that the reloaded program gets the enum map it was lowered with.
     cstring file = type->srcInfo.isValid() ? type->srcInfo.getSourceFile()
                                            : type->srcInfo.getFilename();
     if (!isSystemFile(file)) return false;

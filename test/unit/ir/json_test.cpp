@@ -105,6 +105,68 @@ TEST(IRJson, SourceInfoIsRestored) {
     EXPECT_FALSE(node->srcInfo.isValid());
 }
 
+// A document written with its input text gives its nodes back the ranges
+// they had: the same fragments, lines and merges. A malformed text or range
+// leaves the restored form.
+TEST(IRJson, RangesComeBackWithTheirInputText) {
+    auto* sources = new Util::InputSources();
+    sources->mapLine("prog.p4", 4);
+    sources->appendText("# 4 \"prog.p4\"\n  x = y;\n  z = 1;\n");
+    sources->seal();
+    auto* first = new IR::Path(IR::ID("x"));
+    first->srcInfo =
+        Util::SourceInfo(sources, Util::SourcePosition(2, 2), Util::SourcePosition(2, 3));
+    auto* second = new IR::Path(IR::ID("z"));
+    second->srcInfo =
+        Util::SourceInfo(sources, Util::SourcePosition(3, 2), Util::SourcePosition(3, 3));
+    IR::Vector<IR::Node> vec({first, second});
+    const std::string text = write(&vec, true);
+
+    // `from` replaced by `to`; a `from` that opens a vector, through its end.
+    struct Case {
+        const char* what;
+        std::string from;
+        std::string to;
+        bool live;
+    };
+    const Case cases[] = {
+        {"as written", "", "", true},
+        {"a range past the text", "\"range\" : [", "\"range\" : [9, 0, 9, 1]", false},
+        {"a column past its line", "\"range\" : [", "\"range\" : [2, 40, 2, 50]", false},
+        {"a range ending before it starts", "\"range\" : [", "\"range\" : [2, 5, 2, 4]", false},
+        {"lines that are no strings", "\"lines\" : [", "\"lines\" : [1]", false},
+        {"no input text", "\"Input_Sources\"", "\"Other\"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string doc = text;
+        if (!c.from.empty()) {
+            size_t at = doc.find(c.from);
+            ASSERT_NE(at, std::string::npos) << text;
+            size_t length = c.from.size();
+            if (c.from.back() == '[') length = doc.find(']', at) + 1 - at;
+            doc.replace(at, length, c.to);
+        }
+        std::istringstream in(doc);
+        JSONLoader loader(in, "test.json");
+        const auto* loaded = loader.load_root<IR::Vector<IR::Node>>();
+        ASSERT_EQ(loaded->size(), 2u);
+        Util::SourceInfo a = loaded->at(0)->srcInfo;
+        Util::SourceInfo b = loaded->at(1)->srcInfo;
+        EXPECT_EQ(a.isValid(), c.live);
+        if (!c.live) {
+            EXPECT_EQ(a.getFilename(), cstring("prog.p4"));
+            EXPECT_EQ(a.getLine(), 4);
+            continue;
+        }
+        EXPECT_EQ(a.toPositionString(), cstring("prog.p4(4)"));
+        EXPECT_EQ(a.toBriefSourceFragment(), cstring("x"));
+        EXPECT_EQ((a + b).toBriefSourceFragment(), cstring("x = y; ..."));
+        EXPECT_EQ(b.toPositionString(), cstring("prog.p4(5)"));
+        EXPECT_EQ(write(loaded, true), text);
+    }
+}
+
 // A path object with the given members after "Node_ID" and "Node_Type".
 std::string path(const std::string& members, const std::string& id = "1") {
     return R"({"Node_ID": )" + id + R"(, "Node_Type": "Path")" + members + "}";
