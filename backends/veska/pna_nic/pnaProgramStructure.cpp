@@ -209,6 +209,11 @@ bool InspectPnaProgram::preorder(const IR::Declaration_Variable *variable) {
         const auto *structLike = type->to<IR::Type_StructLike>();
         addHeaderType(structLike);
         addHeaderInstance(structLike, variable->name.name);
+    } else if (type->is<IR::Type_Varbits>()) {
+        // A varbit value lives only in a header on this target: a local one
+        // would be named by the JSON without any instance holding it.
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: VESKA does not support a variable-length value outside a header", variable);
     }
     return false;
 }
