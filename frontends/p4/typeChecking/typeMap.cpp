@@ -1,5 +1,8 @@
 #include "frontends/p4/typeChecking/typeMap.h"
 
+#include <functional>
+#include <string_view>
+
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
@@ -297,8 +300,61 @@ bool TypeMap::typeIsEmpty(const IR::Type* type) const {
     return false;
 }
 
+namespace {
+
+size_t mix(size_t seed, size_t value) {
+    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+
+}  // namespace
+
+size_t TypeMap::structuralHash(const IR::Type* type) {
+    if (type == nullptr) return 0;
+    // Only what `equivalent` always compares goes in: the node class at every
+    // level, widths, field names and component counts; names of struct-like
+    // types do not, as non-strict equivalence ignores them.
+    size_t result = std::hash<std::string_view>()(type->node_type_name().string_view());
+    if (const auto* bits = type->to<IR::Type_Bits>())
+        return mix(mix(result, bits->size), bits->isSigned);
+    if (type->is<IR::Type_Base>() || type->is<IR::Type_Newtype>() || type->is<IR::Type_Var>() ||
+        type->is<IR::Type_Name>())
+        return result;
+    if (const auto* tt = type->to<IR::Type_Type>()) return mix(result, structuralHash(tt->type));
+    if (type->is<IR::Type_Error>()) return result;
+    if (const auto* var = type->to<IR::ITypeVar>()) return mix(result, var->getDeclId());
+    if (const auto* set = type->to<IR::Type_Set>())
+        return mix(result, structuralHash(set->elementType));
+    if (const auto* enumType = type->to<IR::Type_Enum>())
+        return mix(result, std::hash<std::string_view>()(enumType->name.name.string_view()));
+    if (const auto* serEnum = type->to<IR::Type_SerEnum>())
+        return mix(result, std::hash<std::string_view>()(serEnum->name.name.string_view()));
+    bool composite = type->is<IR::Type_Array>() || type->is<IR::Type_P4List>() ||
+                     type->is<IR::Type_StructLike>() || type->is<IR::Type_BaseList>();
+    if (!composite) return result;
+    auto known = hashes.find(type);
+    if (known != hashes.end()) return known->second;
+    if (const auto* array = type->to<IR::Type_Array>()) {
+        result = mix(result, structuralHash(array->elementType));
+        if (array->sizeKnown()) result = mix(result, array->getSize());
+    } else if (const auto* list = type->to<IR::Type_P4List>()) {
+        result = mix(result, structuralHash(list->elementType));
+    } else if (const auto* structLike = type->to<IR::Type_StructLike>()) {
+        result = mix(result, structLike->fields.size());
+        for (const IR::StructField* f : structLike->fields) {
+            result = mix(result, std::hash<std::string_view>()(f->name.name.string_view()));
+            result = mix(result, structuralHash(f->type));
+        }
+    } else {
+        const auto* baseList = type->to<IR::Type_BaseList>();
+        result = mix(result, baseList->components.size());
+        for (const IR::Type* c : baseList->components) result = mix(result, structuralHash(c));
+    }
+    hashes.emplace(type, result);
+    return result;
+}
+
 const IR::Type* TypeMap::getCanonical(const IR::Type* type) {
-    std::vector<const IR::Type*>* instances = nullptr;
+    CanonicalInstances* instances = nullptr;
     if (type->is<IR::Type_Array>())
         instances = &arrayInstances;
     else if (type->is<IR::Type_Tuple>())
@@ -309,9 +365,20 @@ const IR::Type* TypeMap::getCanonical(const IR::Type* type) {
         instances = &p4ListInstances;
     else
         INTERNAL_BUG("%1%: unexpected type", type);
-    for (const IR::Type* c : *instances)
-        if (equivalent(type, c, true)) return c;
-    instances->push_back(type);
+    // A stack of unknown size is reported by the comparison itself, against
+    // every instance as before.
+    const auto* array = type->to<IR::Type_Array>();
+    if (array != nullptr && !array->sizeKnown()) {
+        for (const IR::Type* c : instances->all)
+            if (equivalent(type, c, true)) return c;
+    } else {
+        auto group = instances->byHash.find(structuralHash(type));
+        if (group != instances->byHash.end())
+            for (const IR::Type* c : group->second)
+                if (equivalent(type, c, true)) return c;
+    }
+    instances->all.push_back(type);
+    instances->byHash[structuralHash(type)].push_back(type);
     return type;
 }
 

@@ -1,6 +1,8 @@
 #ifndef FRONTENDS_P4_TYPECHECKING_TYPEMAP_H_
 #define FRONTENDS_P4_TYPECHECKING_TYPEMAP_H_
 
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "frontends/common/resolveReferences/programMap.h"
@@ -15,10 +17,20 @@ namespace P4 {
 /// constant marks, the type-variable bindings found so far and the canonical
 /// instances of the structural types.
 class TypeMap final : public ProgramMap {
-    std::vector<const IR::Type*> tupleInstances;
-    std::vector<const IR::Type*> arrayInstances;
-    std::vector<const IR::Type*> p4ListInstances;
-    std::vector<const IR::Type*> listInstances;
+    /// Canonical instances of one kind (tuple, list, P4 list, array), in the
+    /// order they were first seen, and grouped by `structuralHash`, each group
+    /// in the same order: equivalent types share a hash, so the first
+    /// equivalent instance is found without comparing against all of them.
+    struct CanonicalInstances {
+        std::vector<const IR::Type*> all;
+        std::unordered_map<size_t, std::vector<const IR::Type*>> byHash;
+    };
+    CanonicalInstances tupleInstances;
+    CanonicalInstances arrayInstances;
+    CanonicalInstances p4ListInstances;
+    CanonicalInstances listInstances;
+    /// Hashes of the composite types seen; types never change once built.
+    std::unordered_map<const IR::Type*, size_t> hashes;
     // Insertion-ordered, so that the debug print never depends on addresses.
     hvec_map<const IR::Node*, const IR::Type*> nodeTypes;
     hvec_map<const IR::Expression*, bool> leftValueMarks;
@@ -26,6 +38,8 @@ class TypeMap final : public ProgramMap {
     TypeVariableSubstitution bindings;
 
     void checkPrecondition(const IR::Node* element, const IR::Type* type) const;
+    /// Equal for any two types that `equivalent` (strictly or not) accepts.
+    size_t structuralHash(const IR::Type* type);
 
  public:
     /// Struct-like types of different names are different types.
