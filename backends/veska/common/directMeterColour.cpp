@@ -87,7 +87,8 @@ std::vector<IJson **> actionIdsOf(JsonObject *table) {
         for (auto &id : *ids) places.push_back(&id);
     idIn(member<JsonObject>(table, "default_entry"));
     if (auto *entries = member<JsonArray>(table, "entries"))
-        for (auto *entry : *entries) idIn(member<JsonObject>(entry->to<JsonObject>(), "action_entry"));
+        for (auto *entry : *entries)
+            idIn(member<JsonObject>(entry->to<JsonObject>(), "action_entry"));
     return places;
 }
 
@@ -126,7 +127,8 @@ void recodeDirectMeterColour(ConversionContext *ctx, const IR::Expression *desti
         body->append(first);
         body->insert(body->end(), primitives->begin(), primitives->end());
         auto *name = action->getAs<JsonValue>("name");
-        unsigned copy = ctx->json->add_action(name->getString(), action->getAs<JsonArray>("runtime_data"), body);
+        unsigned copy = ctx->json->add_action(
+            name->getString(), action->getAs<JsonArray>("runtime_data"), body);
         recoded.emplace(id, copy);
         *place = new JsonValue(copy);
     }

@@ -100,7 +100,6 @@ const IR::Expression *LowerExpressions::castTo(const IR::Expression *expression,
         const auto *step = from->isSigned ? IR::Type_Bits::get(from->size, false)
                                           : IR::Type_Bits::get(to->size, false);
         expression = typed(new IR::Cast(expression->srcInfo, step, expression), step);
-        from = step;
     }
     return typed(new IR::Cast(expression->srcInfo, to, expression), to);
 }
