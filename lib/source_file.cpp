@@ -230,7 +230,13 @@ cstring InputSources::getSourceFragment(const SourceInfo &position, int width,
     // A range into text that was never stored has nothing to quote.
     if (startPos.getLineNumber() > contents.size()) return cstring::empty;
 
-    const std::string &line = contents[startPos.getLineNumber() - 1];
+    std::string completed;
+    const std::string *stored = &contents[startPos.getLineNumber() - 1];
+    if (lineRest && startPos.getLineNumber() == contents.size()) {
+        completed = *stored + lineRest();
+        stored = &completed;
+    }
+    const std::string &line = *stored;
     std::uint32_t s = startPos.getColumnNumber();
     std::uint32_t e = position.getEnd().getColumnNumber();
     if (width == -1 && useMarker) width = terminalColumns();

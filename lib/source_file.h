@@ -2,10 +2,12 @@
 #define LIB_SOURCE_FILE_H_
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "lib/cstring.h"
@@ -163,6 +165,9 @@ class InputSources final {
     /// line being filled and has none.
     std::vector<std::string> contents;
     std::vector<Comment *> comments;
+    /// While the input is being read: the text read past the last appended
+    /// character, through the end of its line.
+    std::function<std::string()> lineRest;
 
  public:
     InputSources();
@@ -179,6 +184,10 @@ class InputSources final {
     /// wins.
     void mapLine(std::string_view file, unsigned originalSourceLine);
     void seal();
+    /// A quoted line that is still being filled is completed from `rest`
+    /// (until it is set to null), so that a diagnostic given while its line
+    /// is being read shows the whole line. Positions are not affected.
+    void setLineRest(std::function<std::string()> rest) { lineRest = std::move(rest); }
 
     /// Lines, not counting a last line that is still empty.
     unsigned lineCount() const;

@@ -1,5 +1,6 @@
 #include "frontends/p4/frontend.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "frontends/common/constantFolding.h"
@@ -158,6 +159,11 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
 
     // The list grows with the front-end passes; these are the ones built.
     const bool foldInlinedFrom = policy->foldInlinedFrom();
+    // Unused declarations are kept for inspection when their removal is left out.
+    const auto& excluded = options.frontendPassesToExclude;
+    const bool keepUnused = options.excludeFrontendPasses &&
+                            std::find(excluded.begin(), excluded.end(),
+                                      cstring("RemoveAllUnusedDeclarations")) != excluded.end();
     PassManager passes;
     passes.addPasses({
         new ParseAnnotationBodies(parseAnnotations, typeMap),
@@ -218,7 +224,7 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
     passes.addPasses({new SimplifyDefUse(typeMap)});
     passes.addPasses({new UniqueParameters(typeMap)});
     passes.addPasses({new SimplifyControlFlow(typeMap, foldInlinedFrom)});
-    passes.addPasses({new SpecializeAll(typeMap, policy)});
+    passes.addPasses({new SpecializeAll(typeMap, policy, keepUnused)});
     passes.addPasses({new RemoveParserControlFlow(typeMap)});
     passes.addPasses({new RemoveReturns()});
     passes.addPasses({new RemoveDontcareArgs(typeMap)});

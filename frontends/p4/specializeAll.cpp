@@ -252,17 +252,19 @@ const IR::Node* Specialize::instantiate(const IR::Node* node) {
     return copies;
 }
 
-SpecializeAll::SpecializeAll(TypeMap* typeMap, FrontEndPolicy* policy) {
+SpecializeAll::SpecializeAll(TypeMap* typeMap, FrontEndPolicy* policy, bool keepUnused) {
     setName("SpecializeAll");
     setStopOnError(true);
     specMap.typeMap = typeMap;
+    // The removal is silent: what goes here became unused through the
+    // simplifications before it (a table applied only in a dead branch), not
+    // as the program was written. Copying always leaves the originals behind.
     addPasses({new ConstantFolding(typeMap, true, nullptr, policy->getConstantFoldingPolicy()),
                new TypeChecking(nullptr, typeMap, false), new FindSpecializations(&specMap),
                new Specialize(&specMap), new TypeInference(typeMap, false, true, false),
-               // Only copying leaves declarations behind; a program with nothing
-               // to copy keeps its unused declarations for the later removal.
-               new PassIf([this] { return !specMap.specializations.empty(); },
-                          {new RemoveAllUnusedDeclarations(*policy, false)})});
+               new PassIf(
+                   [this, keepUnused] { return !keepUnused || !specMap.specializations.empty(); },
+                   {new RemoveAllUnusedDeclarations(*policy, false)})});
 }
 
 }  // namespace P4

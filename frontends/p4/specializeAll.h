@@ -84,12 +84,14 @@ class Specialize : public Transform {
 };
 
 /// Copies the parsers and controls instantiated with constant arguments,
-/// repeated until nothing changes.
+/// repeated until nothing changes, then removes what is unused.
 class SpecializeAll : public PassRepeated {
     SpecializationMap specMap;
 
  public:
-    SpecializeAll(TypeMap* typeMap, FrontEndPolicy* policy);
+    /// With `keepUnused` (the front end's own removals were left out), only a
+    /// repetition that copied something removes unused declarations.
+    SpecializeAll(TypeMap* typeMap, FrontEndPolicy* policy, bool keepUnused = false);
 };
 
 }  // namespace P4

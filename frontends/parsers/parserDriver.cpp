@@ -144,6 +144,7 @@ std::pair<const IR::P4Program *, const Util::InputSources *> P4ParserDriver::par
     std::istream &in, std::string_view sourceFile, unsigned sourceLine) {
     P4ParserDriver driver;
     P4Lexer lexer(in);
+    CompleteQuotedLines quoting(driver.inputSources, lexer.readAhead());
     if (!driver.parse(lexer, sourceFile, sourceLine)) return {nullptr, nullptr};
     auto *program = new IR::P4Program(driver.topLevelNodes->srcInfo, *driver.topLevelNodes);
     return {program, driver.inputSources};

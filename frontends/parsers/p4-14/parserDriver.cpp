@@ -26,6 +26,7 @@ const IR::V1Program *V1ParserDriver::parse(std::istream &in, std::string_view so
     LOG1("Parsing P4-14 program " << sourceFile);
     V1ParserDriver driver;
     V1Lexer lexer(&in);
+    CompleteQuotedLines quoting(driver.getInputSources(), lexer.readAhead());
     V1Parser parser(driver, lexer);
     if (const char *level = std::getenv("YYDEBUG"))
         parser.set_debug_level(static_cast<int>(std::strtol(level, nullptr, 10)));

@@ -15,6 +15,7 @@
 #endif
 
 #include "frontends/parsers/p4-14/v1parser.hpp"
+#include "frontends/parsers/readAhead.h"
 
 namespace P4::V1 {
 
@@ -30,19 +31,24 @@ class V1LexerFailure : public std::runtime_error {
 /// The lexer of P4_14 program text (its rules are in v1lexer.ll).
 class V1Lexer : public v1FlexLexer {
  public:
-    explicit V1Lexer(std::istream *input) : v1FlexLexer(input, nullptr) {}
+    explicit V1Lexer(std::istream *in) : v1FlexLexer(in, nullptr), input(yyin) {}
     ~V1Lexer() override = default;
 
     V1Parser::symbol_type yylex(V1ParserDriver &driver);
     // The engine's own entry is not used.
     using v1FlexLexer::yylex;
 
+    ReadAheadInput &readAhead() { return input; }
+
  protected:
     /// The engine reports a fatal condition here; it would otherwise end the
     /// process.
     void LexerError(const char *message) override;
+    /// Hands the engine what has been read ahead of it.
+    int LexerInput(char *buf, int maxSize) override;
 
  private:
+    ReadAheadInput input;
     /// Where the open block comment began, for the error when it never ends.
     Util::SourceInfo commentStart;
 };

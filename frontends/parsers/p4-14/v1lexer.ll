@@ -11,7 +11,7 @@
 
 #undef YY_DECL
 #define YY_DECL P4::V1::V1Parser::symbol_type P4::V1::V1Lexer::yylex(P4::V1::V1ParserDriver &driver)
-#define YY_USER_ACTION driver.onReadToken(yytext);
+#define YY_USER_ACTION input.matched(yyleng); driver.onReadToken(yytext);
 
 using Parser = P4::V1::V1Parser;
 
@@ -254,4 +254,6 @@ P4::cstring pragmaName(const char *text) {
 %%
 
 void P4::V1::V1Lexer::LexerError(const char *message) { throw P4::V1::V1LexerFailure(message); }
+
+int P4::V1::V1Lexer::LexerInput(char *buf, int maxSize) { return input.read(buf, maxSize); }
 

@@ -3,9 +3,7 @@
 
 #include <istream>
 #include <stdexcept>
-#include <cstddef>
 #include <string>
-#include <string_view>
 
 // The scanner engine flex generates, under the name p4FlexLexer.
 #ifndef yyFlexLexerOnce
@@ -15,6 +13,7 @@
 #endif
 
 #include "frontends/parsers/p4/abstractP4Lexer.h"
+#include "frontends/parsers/readAhead.h"
 
 namespace P4 {
 
@@ -28,31 +27,25 @@ class LexerFailure : public std::runtime_error {
 /// The lexer of P4_16 program text (its rules are in p4lexer.ll).
 class P4Lexer : public AbstractP4Lexer, public p4FlexLexer {
  public:
-    explicit P4Lexer(std::istream &input) : p4FlexLexer(&input, nullptr) {}
+    explicit P4Lexer(std::istream &in) : p4FlexLexer(&in, nullptr), input(yyin) {}
     ~P4Lexer() override = default;
 
     P4Parser::symbol_type yylex(P4ParserDriver &driver) override;
     // The engine's own entry is not used.
     using p4FlexLexer::yylex;
 
+    ReadAheadInput &readAhead() { return input; }
+
  protected:
     /// The engine reports a fatal condition here; it would otherwise end the
     /// process.
     void LexerError(const char *message) override;
-    /// Hands the engine what has been read ahead of it, reading more when
-    /// nothing is left: as much as it asks for, so that refills stay rare.
+    /// Hands the engine what has been read ahead of it.
     int LexerInput(char *buf, int maxSize) override;
 
  private:
-    /// Reads the next piece of the stream onto `text`; false at its end or on
-    /// a failure.
-    bool readMore();
     bool startTokenPending = true;
-    /// Input read from the stream and not yet matched, from offset
-    /// `consumed`; the engine has been given it up to offset `served`.
-    std::string text;
-    std::size_t served = 0;
-    std::size_t consumed = 0;
+    ReadAheadInput input;
 };
 
 }  // namespace P4

@@ -13,7 +13,7 @@
 
 #undef YY_DECL
 #define YY_DECL P4::P4Parser::symbol_type P4::P4Lexer::yylex(P4::P4ParserDriver &driver)
-#define YY_USER_ACTION consumed += yyleng; driver.onReadToken(yytext);
+#define YY_USER_ACTION input.matched(yyleng); driver.onReadToken(yytext);
 // The engine asks for as much as its buffer holds, which grows by doubling:
 // a long token is then moved and rescanned a logarithmic number of times,
 // not once per character.
@@ -283,27 +283,4 @@ P4::UnparsedConstant literal(const char *text, unsigned skip, unsigned base, boo
 
 void P4::P4Lexer::LexerError(const char *message) { throw P4::LexerFailure(message); }
 
-bool P4::P4Lexer::readMore() {
-    if (yyin.eof() || yyin.fail()) return false;
-    // Text both served and matched is not needed any more.
-    if (consumed > 0 && consumed * 2 >= text.size()) {
-        text.erase(0, consumed);
-        served -= consumed;
-        consumed = 0;
-    }
-    std::size_t old = text.size();
-    std::size_t chunk = std::max<std::size_t>(old, 1 << 16);
-    text.resize(old + chunk);
-    yyin.read(&text[old], static_cast<std::streamsize>(chunk));
-    text.resize(old + static_cast<std::size_t>(yyin.gcount()));
-    return text.size() > old;
-}
-
-int P4::P4Lexer::LexerInput(char *buf, int maxSize) {
-    if (served == text.size() && !readMore()) return yyin.bad() ? -1 : 0;
-    std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(maxSize),
-                                              text.size() - served);
-    std::memcpy(buf, text.data() + served, count);
-    served += count;
-    return static_cast<int>(count);
-}
+int P4::P4Lexer::LexerInput(char *buf, int maxSize) { return input.read(buf, maxSize); }

@@ -173,6 +173,21 @@ TEST(SourceInfo, ColumnsDecidesTheWidth) {
     }
 }
 
+TEST(SourceInfo, LineBeingReadIsCompletedFromTheReadAhead) {
+    auto *s = sourcesOf("one\ntw");
+    SourceInfo first = range(s, 1, 0, 1, 3), last = range(s, 2, 0, 2, 2);
+    s->setLineRest([] { return std::string("o three\n"); });
+    // Only the line still being filled is completed; what is stored, the
+    // positions and the brief form stay as read.
+    EXPECT_EQ(last.toSourceFragment(), "two three\n^^\n");
+    EXPECT_EQ(first.toSourceFragment(), "one\n^^^\n");
+    EXPECT_EQ(last.toBriefSourceFragment(), "tw");
+    EXPECT_EQ(s->getLine(2), "tw");
+    EXPECT_EQ(s->getCurrentPosition(), SourcePosition(2, 2));
+    s->setLineRest(nullptr);
+    EXPECT_EQ(last.toSourceFragment(), "tw\n^^\n");
+}
+
 TEST(SourceInfo, NothingToShowGivesEmptyTexts) {
     auto *s = sourcesOf("one\ntwo\n");
     const SourceInfo cases[] = {SourceInfo(), SourceInfo("prog.p4"_cs, 3, 4, "x = 1;"_cs)};
