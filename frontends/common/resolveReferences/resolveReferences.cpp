@@ -23,6 +23,37 @@ bool inputIsP4_14() {
 
 ResolutionContext::ResolutionContext() { anyOrder = inputIsP4_14(); }
 
+namespace {
+
+/// A record name lookup can pass over: no node, or a statement that is no
+/// scope or declares nothing.
+bool declaresNothing(const Visitor_Context* c) {
+    if (c->original == nullptr) return true;
+    if (!c->original->is<IR::Statement>()) return false;
+    const auto* ns = c->original->to<IR::INamespace>();
+    return ns == nullptr || !ns->getDeclarations()->moveNext();
+}
+
+}  // namespace
+
+const Visitor_Context* ResolutionContext::outerScope(const Visitor_Context* c) {
+    if (c->scopeAboveKnown) return c->scopeAbove;
+    const Visitor_Context* above = c->parent;
+    while (above != nullptr && declaresNothing(above)) {
+        if (above->scopeAboveKnown) {
+            above = above->scopeAbove;
+            break;
+        }
+        above = above->parent;
+    }
+    // Every record passed on the way shares the answer.
+    for (const Visitor_Context* r = c; r != above && !r->scopeAboveKnown; r = r->parent) {
+        r->scopeAbove = above;
+        r->scopeAboveKnown = true;
+    }
+    return above;
+}
+
 const ResolutionContext::DeclVector& ResolutionContext::memoizeDeclarations(
     const IR::INamespace* ns) const {
     DeclVector decls;
@@ -158,7 +189,7 @@ ResolutionContext::DeclVector ResolutionContext::lookup(const IR::INamespace* ns
 ResolutionContext::DeclVector ResolutionContext::resolve(const IR::ID& name,
                                                          ResolutionType type) const {
     const Visitor_Context* c = getChildContext();
-    for (c = c ? c->parent : nullptr; c != nullptr; c = c->parent) {
+    for (c = c ? outerScope(c) : nullptr; c != nullptr; c = outerScope(c)) {
         if (c->original == nullptr) continue;
         const auto* ns = c->original->to<IR::INamespace>();
         if (ns == nullptr) continue;
