@@ -137,7 +137,8 @@ namespace {
 // the statement being visited.
 class CFGBuilder : public Inspector {
     CFG *cfg;
-    const CFG::EdgeSet *live;
+    /// Held by this walk alone: nodes take copies of it.
+    CFG::EdgeSet *live;
     ReferenceMap *refMap;
     TypeMap *typeMap;
 
@@ -197,8 +198,8 @@ class CFGBuilder : public Inspector {
         node->addPredecessors(live);
         live = new CFG::EdgeSet(new CFG::Edge(node, thenValue));
         visit(statement->ifTrue);
-        auto *out = new CFG::EdgeSet();
-        out->mergeWith(live);
+        // Extended in place: copying it would cost the nesting depth per level.
+        auto *out = live;
         if (statement->ifFalse != nullptr) {
             live = new CFG::EdgeSet(new CFG::Edge(node, !thenValue));
             visit(statement->ifFalse);
