@@ -1,5 +1,7 @@
 #include "frontends/common/resolveReferences/resolveReferences.h"
 
+#include <optional>
+
 #include "frontends/common/qzm_context.h"
 #include "lib/enumerator.h"
 #include "lib/error.h"
@@ -494,12 +496,17 @@ void ResolveReferences::checkShadowing(const IR::INamespace* ns) const {
     auto it = namespaceDecls.find(ns);
     const DeclVector& decls = it != namespaceDecls.end() ? it->second : memoizeDeclarations(ns);
     absl::flat_hash_map<cstring, const IR::Node*> seen;
-    bool inMethod = findContext<IR::Method>() != nullptr;
+    // Looked up only for parameters: walking the context per block would
+    // cost the nesting depth.
+    std::optional<bool> inMethod;
     for (const IR::IDeclaration* d : decls) {
         const IR::Node* node = d->getNode();
         if (node->is<IR::StructField>()) continue;
         // The parameters of an extern method's declaration name nothing.
-        if (node->is<IR::Parameter>() && inMethod) continue;
+        if (node->is<IR::Parameter>()) {
+            if (!inMethod.has_value()) inMethod = findContext<IR::Method>() != nullptr;
+            if (*inMethod) continue;
+        }
         cstring name = d->getName().name;
         auto prev = seen.find(name);
         if (prev != seen.end())
