@@ -48,6 +48,11 @@ struct Visitor_Context {
     mutable const char* child_name;
     mutable int child_index;
     int depth;
+    /// Kept by name lookup: the nearest enclosing record past the statements
+    /// that declare nothing, so that deep nesting is not walked per name.
+    /// Filled on first use; it depends only on the records above.
+    mutable const Visitor_Context* scopeAbove = nullptr;
+    mutable bool scopeAboveKnown = false;
 };
 
 class Visitor {

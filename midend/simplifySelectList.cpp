@@ -24,8 +24,24 @@ void SubstituteStructures::explode(const IR::Expression* expression, const IR::T
     output->push_back(expression);
 }
 
+namespace {
+
+/// Whether the node being visited lies in a select expression. A select
+/// expression holds no statement, so the search stops at the first one
+/// instead of walking deep statement nesting to the root.
+bool inSelectExpression(const Visitor_Context* c) {
+    for (c = c != nullptr ? c->parent : nullptr; c != nullptr; c = c->parent) {
+        if (c->node == nullptr) continue;
+        if (c->node->is<IR::SelectExpression>()) return true;
+        if (c->node->is<IR::Statement>()) return false;
+    }
+    return false;
+}
+
+}  // namespace
+
 const IR::Node* SubstituteStructures::postorder(IR::PathExpression* expression) {
-    if (findContext<IR::SelectExpression>() == nullptr) return expression;
+    if (!inSelectExpression(getChildContext())) return expression;
     if (getContext() != nullptr && getContext()->node->is<IR::Member>()) return expression;
     const IR::Type* type = typeMap->getType(getOriginal(), true);
     if (!type->is<IR::Type_Struct>()) return expression;

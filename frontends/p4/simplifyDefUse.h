@@ -19,14 +19,22 @@ namespace P4 {
 /// clears the flag before use.
 class IfInParser : public Inspector {
     bool *found;
+    /// The parsers open on the walk's path; counted rather than looked up
+    /// per `if`, which would cost the nesting depth.
+    int openParsers = 0;
 
  public:
     explicit IfInParser(bool *found) : found(found) {
         INTERNAL_CHECK_NULL(found);
         setName("IfInParser");
     }
+    bool preorder(const IR::P4Parser *) override {
+        ++openParsers;
+        return true;
+    }
+    void postorder(const IR::P4Parser *) override { --openParsers; }
     void postorder(const IR::IfStatement *) override {
-        if (findContext<IR::P4Parser>() != nullptr) *found = true;
+        if (openParsers > 0) *found = true;
     }
 };
 

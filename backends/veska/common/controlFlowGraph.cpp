@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "lib/ordered_map.h"
 
@@ -133,30 +134,69 @@ CFG::DummyNode *CFG::makeNode(cstring name) {
 
 namespace {
 
+/// Edge sets joined in order, each edge kept at its first place. A join
+/// is flattened only where a node takes the edges, so that joining the
+/// branches of an if copies nothing: an else-if chain would otherwise copy
+/// the edges of the whole chain at every level.
+class JoinedEdges {
+    /// A leaf's edges; for a join, its flattening once made.
+    mutable const CFG::EdgeSet *edges;
+    const JoinedEdges *first = nullptr;
+    const JoinedEdges *second = nullptr;
+
+ public:
+    explicit JoinedEdges(const CFG::EdgeSet *edges) : edges(edges) {}
+    JoinedEdges(const JoinedEdges *first, const JoinedEdges *second)
+        : edges(nullptr), first(first), second(second) {}
+
+    const CFG::EdgeSet *flatten() const {
+        if (edges != nullptr) return edges;
+        auto *result = new CFG::EdgeSet();
+        // Left to right without recursion: joins nest as deep as the code.
+        std::vector<const JoinedEdges *> pending{this};
+        while (!pending.empty()) {
+            const JoinedEdges *next = pending.back();
+            pending.pop_back();
+            if (next->edges != nullptr) {
+                result->mergeWith(next->edges);
+                continue;
+            }
+            pending.push_back(next->second);
+            pending.push_back(next->first);
+        }
+        edges = result;
+        return edges;
+    }
+};
+
 // Walks a control body, keeping the edges through which control reaches
 // the statement being visited.
 class CFGBuilder : public Inspector {
     CFG *cfg;
-    const CFG::EdgeSet *live;
+    const JoinedEdges *live;
     ReferenceMap *refMap;
     TypeMap *typeMap;
 
+    static const JoinedEdges *only(CFG::Edge *edge) {
+        return new JoinedEdges(new CFG::EdgeSet(edge));
+    }
+    static const JoinedEdges *none() { return new JoinedEdges(new CFG::EdgeSet()); }
+
  public:
     CFGBuilder(CFG *cfg, ReferenceMap *refMap, TypeMap *typeMap)
-        : cfg(cfg), live(new CFG::EdgeSet(new CFG::Edge(cfg->entryNode))), refMap(refMap),
-          typeMap(typeMap) {
+        : cfg(cfg), live(only(new CFG::Edge(cfg->entryNode))), refMap(refMap), typeMap(typeMap) {
         setName("CFGBuilder");
     }
-    const CFG::EdgeSet *liveEdges() const { return live; }
+    const CFG::EdgeSet *liveEdges() const { return live->flatten(); }
 
     bool preorder(const IR::ReturnStatement *) override {
-        cfg->exitNode->addPredecessors(live);
-        live = new CFG::EdgeSet();
+        cfg->exitNode->addPredecessors(live->flatten());
+        live = none();
         return false;
     }
     bool preorder(const IR::ExitStatement *) override {
-        cfg->exitNode->addPredecessors(live);
-        live = new CFG::EdgeSet();
+        cfg->exitNode->addPredecessors(live->flatten());
+        live = none();
         return false;
     }
     bool preorder(const IR::EmptyStatement *) override { return false; }
@@ -176,8 +216,8 @@ class CFGBuilder : public Inspector {
             return false;
         }
         auto *node = cfg->makeNode(table, statement->methodCall);
-        node->addPredecessors(live);
-        live = new CFG::EdgeSet(new CFG::Edge(node));
+        node->addPredecessors(live->flatten());
+        live = only(new CFG::Edge(node));
         return false;
     }
     bool preorder(const IR::IfStatement *statement) override {
@@ -194,19 +234,17 @@ class CFGBuilder : public Inspector {
             node = cfg->makeNode(table, statement->condition);
         else
             node = cfg->makeNode(statement);
-        node->addPredecessors(live);
-        live = new CFG::EdgeSet(new CFG::Edge(node, thenValue));
+        node->addPredecessors(live->flatten());
+        live = only(new CFG::Edge(node, thenValue));
         visit(statement->ifTrue);
-        auto *out = new CFG::EdgeSet();
-        out->mergeWith(live);
+        const JoinedEdges *afterTrue = live;
         if (statement->ifFalse != nullptr) {
-            live = new CFG::EdgeSet(new CFG::Edge(node, !thenValue));
+            live = only(new CFG::Edge(node, !thenValue));
             visit(statement->ifFalse);
-            out->mergeWith(live);
+            live = new JoinedEdges(afterTrue, live);
         } else {
-            out->emplace(new CFG::Edge(node, !thenValue));
+            live = new JoinedEdges(afterTrue, only(new CFG::Edge(node, !thenValue)));
         }
-        live = out;
         return false;
     }
     bool preorder(const IR::SwitchStatement *statement) override {
@@ -214,10 +252,11 @@ class CFGBuilder : public Inspector {
         INTERNAL_CHECK(table != nullptr, "%1%: unexpected switch statement expression",
                        statement->expression);
         auto *node = cfg->makeNode(table, statement->expression);
-        node->addPredecessors(live);
-        auto *out = new CFG::EdgeSet(new CFG::Edge(node));
+        node->addPredecessors(live->flatten());
+        const JoinedEdges *out = only(new CFG::Edge(node));
+        // Filled until a case with a statement takes it; never changed after.
         auto *labels = new CFG::EdgeSet();
-        live = new CFG::EdgeSet();
+        live = none();
         for (const auto *switchCase : statement->cases) {
             cstring label;
             if (switchCase->label->is<IR::DefaultExpression>()) {
@@ -229,12 +268,13 @@ class CFGBuilder : public Inspector {
                 label = path->path->name.name;
             }
             labels->emplace(new CFG::Edge(node, label));
-            if (switchCase->statement != nullptr) {
-                live = labels;
-                visit(switchCase->statement);
-                labels = new CFG::EdgeSet();
-            }
-            out->mergeWith(live);
+            // A case without a statement adds nothing: the edges it would
+            // join are empty or joined already. So each join is joined once.
+            if (switchCase->statement == nullptr) continue;
+            live = new JoinedEdges(labels);
+            visit(switchCase->statement);
+            labels = new CFG::EdgeSet();
+            out = new JoinedEdges(out, live);
         }
         live = out;
         return false;

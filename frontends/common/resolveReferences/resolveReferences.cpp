@@ -1,5 +1,7 @@
 #include "frontends/common/resolveReferences/resolveReferences.h"
 
+#include <optional>
+
 #include "frontends/common/qzm_context.h"
 #include "lib/enumerator.h"
 #include "lib/error.h"
@@ -22,6 +24,37 @@ bool inputIsP4_14() {
 }  // namespace
 
 ResolutionContext::ResolutionContext() { anyOrder = inputIsP4_14(); }
+
+namespace {
+
+/// A record name lookup can pass over: no node, or a statement that is no
+/// scope or declares nothing.
+bool declaresNothing(const Visitor_Context* c) {
+    if (c->original == nullptr) return true;
+    if (!c->original->is<IR::Statement>()) return false;
+    const auto* ns = c->original->to<IR::INamespace>();
+    return ns == nullptr || !ns->getDeclarations()->moveNext();
+}
+
+}  // namespace
+
+const Visitor_Context* ResolutionContext::outerScope(const Visitor_Context* c) {
+    if (c->scopeAboveKnown) return c->scopeAbove;
+    const Visitor_Context* above = c->parent;
+    while (above != nullptr && declaresNothing(above)) {
+        if (above->scopeAboveKnown) {
+            above = above->scopeAbove;
+            break;
+        }
+        above = above->parent;
+    }
+    // Every record passed on the way shares the answer.
+    for (const Visitor_Context* r = c; r != above && !r->scopeAboveKnown; r = r->parent) {
+        r->scopeAbove = above;
+        r->scopeAboveKnown = true;
+    }
+    return above;
+}
 
 const ResolutionContext::DeclVector& ResolutionContext::memoizeDeclarations(
     const IR::INamespace* ns) const {
@@ -158,7 +191,7 @@ ResolutionContext::DeclVector ResolutionContext::lookup(const IR::INamespace* ns
 ResolutionContext::DeclVector ResolutionContext::resolve(const IR::ID& name,
                                                          ResolutionType type) const {
     const Visitor_Context* c = getChildContext();
-    for (c = c ? c->parent : nullptr; c != nullptr; c = c->parent) {
+    for (c = c ? outerScope(c) : nullptr; c != nullptr; c = outerScope(c)) {
         if (c->original == nullptr) continue;
         const auto* ns = c->original->to<IR::INamespace>();
         if (ns == nullptr) continue;
@@ -463,12 +496,17 @@ void ResolveReferences::checkShadowing(const IR::INamespace* ns) const {
     auto it = namespaceDecls.find(ns);
     const DeclVector& decls = it != namespaceDecls.end() ? it->second : memoizeDeclarations(ns);
     absl::flat_hash_map<cstring, const IR::Node*> seen;
-    bool inMethod = findContext<IR::Method>() != nullptr;
+    // Looked up only for parameters: walking the context per block would
+    // cost the nesting depth.
+    std::optional<bool> inMethod;
     for (const IR::IDeclaration* d : decls) {
         const IR::Node* node = d->getNode();
         if (node->is<IR::StructField>()) continue;
         // The parameters of an extern method's declaration name nothing.
-        if (node->is<IR::Parameter>() && inMethod) continue;
+        if (node->is<IR::Parameter>()) {
+            if (!inMethod.has_value()) inMethod = findContext<IR::Method>() != nullptr;
+            if (*inMethod) continue;
+        }
         cstring name = d->getName().name;
         auto prev = seen.find(name);
         if (prev != seen.end())

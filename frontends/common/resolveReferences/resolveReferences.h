@@ -1,6 +1,7 @@
 #ifndef FRONTENDS_COMMON_RESOLVEREFERENCES_RESOLVEREFERENCES_H_
 #define FRONTENDS_COMMON_RESOLVEREFERENCES_RESOLVEREFERENCES_H_
 
+#include <type_traits>
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
@@ -42,11 +43,18 @@ class ResolutionContext : virtual public Visitor, public DeclarationLookup {
     }
     template <class T>
     static const T* findOrigCtxt(const Visitor_Context* c) {
-        for (; c != nullptr; c = c->parent)
+        // The statements passed over are never what is looked for.
+        static_assert(!std::is_base_of_v<IR::Statement, T>);
+        for (; c != nullptr; c = outerScope(c))
             if (c->original != nullptr)
                 if (const T* result = c->original->to<T>()) return result;
         return nullptr;
     }
+    /// The nearest record above `c` that is not a statement declaring
+    /// nothing (nor a record without a node): the others can neither hold
+    /// a declaration nor be an enclosing declaration. Memoised in the
+    /// records, so each is passed over once per walk.
+    static const Visitor_Context* outerScope(const Visitor_Context* c);
 
     /// The arguments of the call or instantiation on whose behalf `name` is
     /// being resolved, or null.
