@@ -2,8 +2,10 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <typeinfo>
 #include <variant>
 
@@ -184,7 +186,10 @@ class PushContext {
 
     PushContext(const Visitor_Context*& top, const IR::Node* node)
         : top(top), savedLogging(Log::Detail::enableLoggingInContext) {
-        if (hasAnnotation(node, debugLoggingAnnotation)) Log::Detail::enableLoggingInContext = true;
+        // The context's flag only matters while logging is not on for
+        // everything; then the test, which reads every node, is needed.
+        if (!Log::Detail::enableLoggingGlobally && hasAnnotation(node, debugLoggingAnnotation))
+            Log::Detail::enableLoggingInContext = true;
         current = {top, node, node, nullptr, 0, top ? top->depth + 1 : 1};
         top = &current;
     }
@@ -200,17 +205,52 @@ class PushContext {
 
 // -- the visited tables -------------------------------------------------------
 
+namespace {
+
+/// Records that stay in place while more are added, so that a walk can keep
+/// a pointer to its node's record across the visit of the children instead
+/// of looking the node up again. Blocks grow from small, since most walks
+/// are short.
+template <class T>
+class StableRecords {
+    std::vector<std::unique_ptr<T[]>> blocks;
+    std::size_t used = 0;
+    std::size_t capacity = 0;
+
+ public:
+    T* add(const T& value) {
+        if (used == capacity) {
+            capacity = capacity == 0 ? 16 : std::min<std::size_t>(capacity * 2, 4096);
+            blocks.emplace_back(new T[capacity]);
+            used = 0;
+        }
+        T* result = &blocks.back()[used++];
+        *result = value;
+        return result;
+    }
+};
+
+}  // namespace
+
 class Visitor::Tracker {
  public:
     struct info_t {
         bool done;
         bool once;
     };
-    absl::flat_hash_map<const IR::Node*, info_t> entries;
+    absl::flat_hash_map<const IR::Node*, info_t*> entries;
+    StableRecords<info_t> records;
 
     info_t* find(const IR::Node* n) {
         auto it = entries.find(n);
-        return it == entries.end() ? nullptr : &it->second;
+        return it == entries.end() ? nullptr : it->second;
+    }
+    /// The record of `n`, made with `initial` when there was none, and
+    /// whether it was made now.
+    std::pair<info_t*, bool> start(const IR::Node* n, info_t initial) {
+        auto [it, inserted] = entries.try_emplace(n, nullptr);
+        if (inserted) it->second = records.add(initial);
+        return {it->second, inserted};
     }
 };
 
@@ -224,29 +264,35 @@ class Visitor::ChangeTracker {
     enum try_start_result_t { STARTED, RESTARTED, IN_PROGRESS, FINISHED };
 
     bool alwaysClone;
-    absl::flat_hash_map<const IR::Node*, visit_info_t> entries;
+    absl::flat_hash_map<const IR::Node*, visit_info_t*> entries;
+    StableRecords<visit_info_t> records;
 
     explicit ChangeTracker(bool alwaysClone) : alwaysClone(alwaysClone) {}
 
     visit_info_t* find(const IR::Node* n) {
         auto it = entries.find(n);
-        return it == entries.end() ? nullptr : &it->second;
+        return it == entries.end() ? nullptr : it->second;
     }
 
-    try_start_result_t try_start(const IR::Node* n, bool once) {
-        auto [it, inserted] = entries.try_emplace(n, visit_info_t{true, once, n});
+    /// Also sets `record`, when given, to the node's record.
+    try_start_result_t try_start(const IR::Node* n, bool once, visit_info_t** record = nullptr) {
+        auto [it, inserted] = entries.try_emplace(n, nullptr);
+        if (inserted) it->second = records.add(visit_info_t{true, once, n});
+        visit_info_t* info = it->second;
+        if (record != nullptr) *record = info;
         if (inserted) return STARTED;
-        if (it->second.busy) return IN_PROGRESS;
-        if (it->second.once) return FINISHED;
-        it->second.busy = true;
+        if (info->busy) return IN_PROGRESS;
+        if (info->once) return FINISHED;
+        info->busy = true;
         return RESTARTED;
     }
 
     /// Ends the visit of `orig`, whose walk gave `final`; true when `final`
     /// takes its place. An unchanged copy gives way to the original, so
-    /// that unchanged subtrees stay shared.
-    bool finish(const IR::Node* orig, const IR::Node* final) {
-        visit_info_t* info = find(orig);
+    /// that unchanged subtrees stay shared. `info` is the record of `orig`
+    /// when the caller still holds it.
+    bool finish(const IR::Node* orig, const IR::Node* final, visit_info_t* info = nullptr) {
+        if (info == nullptr) info = find(orig);
         if (info == nullptr) INTERNAL_BUG("visitor state tracker corrupted");
         info->busy = false;
         if (final == nullptr) {
@@ -254,7 +300,8 @@ class Visitor::ChangeTracker {
             return true;
         }
         if (!alwaysClone && (final == orig || *final == *orig)) {
-            if (entries.contains(final)) {
+            // `orig` itself has a record: this one.
+            if (final == orig || entries.contains(final)) {
                 info->result = final;
                 return true;
             }
@@ -264,12 +311,13 @@ class Visitor::ChangeTracker {
         bool once = info->once;
         // A later arrival at the new node is answered like one at a
         // finished node.
-        entries.try_emplace(final, visit_info_t{false, once, final});
+        auto [it, inserted] = entries.try_emplace(final, nullptr);
+        if (inserted) it->second = records.add(visit_info_t{false, once, final});
         return true;
     }
 
     void forget_finished() {
-        absl::erase_if(entries, [](const auto& e) { return !e.second.busy; });
+        absl::erase_if(entries, [](const auto& e) { return !e.second->busy; });
     }
 };
 
@@ -372,18 +420,18 @@ const IR::Node* Inspector::apply_visitor(const IR::Node* n, const char* name) {
     if (n != nullptr && !join_flows(n)) {
         PushContext local(ctxt, n);
         if (!visited) visited = std::make_shared<Tracker>();
-        auto [it, inserted] =
-            visited->entries.try_emplace(n, Tracker::info_t{false, visitSharedOnce});
+        Tracker* tracker = visited.get();
+        auto [info, inserted] = tracker->start(n, Tracker::info_t{false, visitSharedOnce});
         bool visit = true;
         if (!inserted) {
-            if (!it->second.done) {
+            if (!info->done) {
                 n->apply_visitor_loop_revisit(*this);
                 visit = false;
-            } else if (it->second.once) {
+            } else if (info->once) {
                 n->apply_visitor_revisit(*this);
                 visit = false;
             } else {
-                it->second.done = false;
+                info->done = false;
             }
         }
         if (visit) {
@@ -391,7 +439,8 @@ const IR::Node* Inspector::apply_visitor(const IR::Node* n, const char* name) {
                 n->visit_children(*this, name);
                 n->apply_visitor_postorder(*this);
             }
-            auto* info = visited->find(n);
+            // A handler may have started a new walk of this visitor.
+            if (visited.get() != tracker) info = visited ? visited->find(n) : nullptr;
             if (info == nullptr) INTERNAL_BUG("visitor state tracker corrupted");
             info->done = true;
         }
@@ -435,13 +484,13 @@ void Inspector::visitOnce() const { markOnce(visited, ctxt->original, true); }
 void Inspector::visitAgain() const { markOnce(visited, ctxt->original, false); }
 
 void Inspector::revisit_visited() {
-    if (visited) absl::erase_if(visited->entries, [](const auto& e) { return e.second.done; });
+    if (visited) absl::erase_if(visited->entries, [](const auto& e) { return e.second->done; });
 }
 
 bool Inspector::visit_in_progress(const IR::Node* n) const {
     if (!visited) return false;
-    auto it = visited->entries.find(n);
-    return it != visited->entries.end() && !it->second.done;
+    const auto* info = visited->find(n);
+    return info != nullptr && !info->done;
 }
 
 void Inspector::loop_revisit(const IR::Node*) { INTERNAL_BUG("IR loop detected"); }
@@ -460,7 +509,9 @@ const IR::Node* Modifier::apply_visitor(const IR::Node* n, const char* name) {
     if (n != nullptr) {
         PushContext local(ctxt, n);
         if (!visited) visited = std::make_shared<ChangeTracker>(alwaysClone);
-        switch (visited->try_start(n, visitSharedOnce)) {
+        ChangeTracker* tracker = visited.get();
+        ChangeTracker::visit_info_t* record = nullptr;
+        switch (tracker->try_start(n, visitSharedOnce, &record)) {
             case ChangeTracker::IN_PROGRESS:
                 n->apply_visitor_loop_revisit(*this);
                 break;
@@ -482,7 +533,9 @@ const IR::Node* Modifier::apply_visitor(const IR::Node* n, const char* name) {
                     copy->visit_children(*this, name);
                     copy->apply_visitor_postorder(*this);
                 }
-                if (visited->finish(n, copy)) {
+                // A handler may have started a new walk of this visitor.
+                if (visited.get() != tracker) record = nullptr;
+                if (visited->finish(n, copy, record)) {
                     copy->validate();
                     result = copy;
                 }
@@ -536,7 +589,9 @@ const IR::Node* Transform::apply_visitor(const IR::Node* n, const char* name) {
     if (n != nullptr) {
         PushContext local(ctxt, n);
         if (!visited) visited = std::make_shared<ChangeTracker>(alwaysClone);
-        switch (visited->try_start(n, visitSharedOnce)) {
+        ChangeTracker* tracker = visited.get();
+        ChangeTracker::visit_info_t* record = nullptr;
+        switch (tracker->try_start(n, visitSharedOnce, &record)) {
             case ChangeTracker::IN_PROGRESS:
                 n->apply_visitor_loop_revisit(*this);
                 break;
@@ -589,7 +644,9 @@ const IR::Node* Transform::apply_visitor(const IR::Node* n, const char* name) {
                 // A copy that its handlers left as it was gives way to the
                 // node preorder returned.
                 if (!decided && final == work && final != p && *final == *p) final = p;
-                if (visited->finish(n, final)) {
+                // A handler may have started a new walk of this visitor.
+                if (visited.get() != tracker) record = nullptr;
+                if (visited->finish(n, final, record)) {
                     if (final != nullptr) final->validate();
                     result = final;
                 }

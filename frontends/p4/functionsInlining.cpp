@@ -136,10 +136,19 @@ const FunctionsInliner::ReplacementMap::value_type* FunctionsInliner::workFor(
     return &*it;
 }
 
+const IR::Node* FunctionsInliner::skipInlinedBody(const IR::Statement* statement,
+                                                   const IR::Statement* result) {
+    // The callee's body has had its own calls inlined already: visiting the
+    // copy would find nothing to do, at the cost of a walk of the whole copy.
+    if (result != statement) prune();
+    return result;
+}
+
 const IR::Node* FunctionsInliner::preorder(IR::MethodCallStatement* statement) {
     const auto* work = workFor(getOriginal<IR::Statement>());
     if (work == nullptr) return statement;
-    return inlineBefore(work->second.first, statement->methodCall, statement);
+    return skipInlinedBody(statement,
+                           inlineBefore(work->second.first, statement->methodCall, statement));
 }
 
 const IR::Node* FunctionsInliner::preorder(IR::BaseAssignmentStatement* statement) {
@@ -147,7 +156,10 @@ const IR::Node* FunctionsInliner::preorder(IR::BaseAssignmentStatement* statemen
     if (work == nullptr) return statement;
     if (work->second.second == nullptr)
         INTERNAL_BUG("%1%: expected a method call", statement->right);
-    return inlineBefore(work->second.first, work->second.second, statement);
+    const auto* result = inlineBefore(work->second.first, work->second.second, statement);
+    // A call nested in the right side is replaced when the block is visited.
+    if (statement->right != work->second.second) return result;
+    return skipInlinedBody(statement, result);
 }
 
 const IR::Node* FunctionsInliner::preorder(IR::IfStatement* statement) {

@@ -47,6 +47,9 @@ class FunctionsInliner : public AbstractInliner<FunctionsInlineList, FunctionsIn
     const IR::Node* visitCaller(IR::Node* node);
     /// The work-list entry of a statement to rewrite, or null.
     const ReplacementMap::value_type* workFor(const IR::Statement* orig) const;
+    /// `result`, the block that replaces `statement`, with its children
+    /// left unvisited.
+    const IR::Node* skipInlinedBody(const IR::Statement* statement, const IR::Statement* result);
 
  public:
     FunctionsInliner() = default;
@@ -65,6 +68,11 @@ class FunctionsInliner : public AbstractInliner<FunctionsInlineList, FunctionsIn
     const IR::Node* preorder(IR::P4Action* action) override { return visitCaller(action); }
     const IR::Node* preorder(IR::P4Parser* parser) override { return visitCaller(parser); }
     const IR::Node* preorder(IR::P4Control* control) override;
+    /// Types hold no calls; controls and parsers have handlers of their own.
+    const IR::Node* preorder(IR::Type* type) override {
+        prune();
+        return type;
+    }
     const IR::Node* preorder(IR::MethodCallStatement* statement) override;
     const IR::Node* preorder(IR::BaseAssignmentStatement* statement) override;
     const IR::Node* preorder(IR::IfStatement* statement) override;

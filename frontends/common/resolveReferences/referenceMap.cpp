@@ -120,7 +120,25 @@ MinimalNameGenerator::MinimalNameGenerator() {
     Detail::enterReservedWords(usedNames);
 }
 
+const IR::Node* MinimalNameGenerator::apply_visitor(const IR::Node* n, const char* name) {
+    if (ctxt == nullptr && !collecting) {
+        if (n != nullptr) pendingRoots.push_back(n);
+        return n;
+    }
+    return Inspector::apply_visitor(n, name);
+}
+
+void MinimalNameGenerator::collectPending() {
+    if (pendingRoots.empty()) return;
+    std::vector<const IR::Node*> roots;
+    roots.swap(pendingRoots);
+    collecting = true;
+    for (const IR::Node* root : roots) root->apply(*this);
+    collecting = false;
+}
+
 cstring MinimalNameGenerator::newName(std::string_view base) {
+    collectPending();
     return Detail::freshName(usedNames, base);
 }
 

@@ -2,6 +2,7 @@
 #define FRONTENDS_COMMON_RESOLVEREFERENCES_REFERENCEMAP_H_
 
 #include <string_view>
+#include <vector>
 
 #include <absl/container/flat_hash_map.h>
 
@@ -72,15 +73,24 @@ class ReferenceMap final : public ProgramMap, public NameGenerator, public Decla
 };
 
 /// Collects every name a program uses, by itself, and hands out fresh ones.
+/// Most passes that make one never ask for a name: a walk from the root of
+/// a tree only notes the tree, whose names are read when the first fresh
+/// name is asked for. The trees are immutable, so the names are the same.
 class MinimalNameGenerator : public NameGenerator, public Inspector {
     Detail::UsedNames usedNames;
+    std::vector<const IR::Node*> pendingRoots;
+    bool collecting = false;
 
     void usedName(cstring name) { usedNames.emplace(name, 0); }
+    void collectPending();
 
  public:
     MinimalNameGenerator();
     cstring newName(std::string_view base) override;
     ~MinimalNameGenerator() override = default;
+
+    using Inspector::apply_visitor;
+    const IR::Node* apply_visitor(const IR::Node* n, const char* name = nullptr) override;
 
     void postorder(const IR::Path* path) override { usedName(path->name.name); }
     void postorder(const IR::Type_Declaration* decl) override { usedName(decl->name.name); }

@@ -111,6 +111,30 @@ TEST(ReferenceMap, MinimalNameGeneratorCollectsTheProgramsNames) {
     EXPECT_EQ(names.newName("apply"), "apply_0"_cs);
 }
 
+TEST(ReferenceMap, MinimalNameGeneratorKnowsEveryTreeItWasAppliedTo) {
+    // Two trees and a copy of the generator made in between: each generator
+    // knows the names of every tree it was applied to before it is asked.
+    const auto* first = program({new IR::Declaration_Constant(at(1), id("a", 1), bits(8),
+                                                              new IR::Constant(1))});
+    const auto* second = program({new IR::Declaration_Constant(at(2), id("b", 2), bits(8),
+                                                               ref("c", 2))});
+    MinimalNameGenerator names;
+    first->apply(names);
+    MinimalNameGenerator copy(names);
+    second->apply(names);
+    EXPECT_EQ(names.newName("a"), "a_0"_cs);
+    EXPECT_EQ(names.newName("b"), "b_0"_cs);
+    EXPECT_EQ(names.newName("c"), "c_0"_cs);
+    EXPECT_EQ(copy.newName("a"), "a_0"_cs);
+    EXPECT_EQ(copy.newName("b"), "b"_cs);
+    // Names handed out stay taken when another tree comes later.
+    const auto* third = program({new IR::Declaration_Constant(at(3), id("a_1", 3), bits(8),
+                                                              new IR::Constant(3))});
+    third->apply(names);
+    EXPECT_EQ(names.newName("a"), "a_2"_cs);
+    EXPECT_EQ(names.newName("b"), "b_1"_cs);
+}
+
 TEST(ReservedWords, HoldsTheFortyThreeWords) {
     EXPECT_EQ(reservedWords.size(), 43u);
     EXPECT_EQ(reservedWords.count("transition"_cs), 1u);
