@@ -119,12 +119,16 @@ class ErrorReporter {
         actionsByName[diagnosticName] = action;
     }
     /// Takes over the defaults, per-name actions and error limit of another
-    /// reporter; counts and remembered positions stay as they are.
+    /// reporter, and the diagnostics it already gave, so that a later stage
+    /// that checks the same nodes again does not repeat them; the counts
+    /// stay as they are.
     void inheritDiagnosticActions(const ErrorReporter &other) {
         defaultInfoDiagnosticAction = other.defaultInfoDiagnosticAction;
         defaultWarningDiagnosticAction = other.defaultWarningDiagnosticAction;
         actionsByName = other.actionsByName;
         maxErrorCount = other.maxErrorCount;
+        reportedDiagnostics.insert(other.reportedDiagnostics.begin(),
+                                   other.reportedDiagnostics.end());
     }
 
     /// The final action: error codes stay errors; otherwise the action set
