@@ -30,9 +30,9 @@ class QZMContext : public BaseCompileContext {
  protected:
     QZMContext() = default;
     /// A context made from another starts with that context's diagnostic
-    /// actions, error limit and given diagnostics (not its counts), so that
-    /// the command line's and the program's diagnostic settings hold for
-    /// every stage and no stage repeats what an earlier one reported.
+    /// actions and error limit (not its counts), so that the command line's
+    /// and the program's diagnostic settings hold for every stage, and with
+    /// the texts it reported, so that no stage repeats an earlier one.
     QZMContext(const QZMContext &other);
     virtual const QZMConfiguration &getConfigImpl();
 };
