@@ -88,6 +88,10 @@ class ErrorReporter {
     /// (code, range) of diagnostics about positioned objects already seen;
     /// ranges compare by start position only.
     std::set<std::pair<int, Util::SourceInfo>> reportedDiagnostics;
+    /// Full texts of the diagnostics given here, and of those given by the
+    /// earlier stages of the same compilation; only looked up.
+    std::set<std::string> givenTexts;
+    std::set<std::string> earlierStageTexts;
     DiagnosticAction defaultInfoDiagnosticAction = DiagnosticAction::Info;
     DiagnosticAction defaultWarningDiagnosticAction = DiagnosticAction::Warn;
     /// Keyed by interned name; only looked up, never iterated.
@@ -119,12 +123,15 @@ class ErrorReporter {
         actionsByName[diagnosticName] = action;
     }
     /// Takes over the defaults, per-name actions and error limit of another
-    /// reporter; counts and remembered positions stay as they are.
+    /// reporter, and the texts of the diagnostics it and its own earlier
+    /// stages gave; counts and remembered positions stay as they are.
     void inheritDiagnosticActions(const ErrorReporter &other) {
         defaultInfoDiagnosticAction = other.defaultInfoDiagnosticAction;
         defaultWarningDiagnosticAction = other.defaultWarningDiagnosticAction;
         actionsByName = other.actionsByName;
         maxErrorCount = other.maxErrorCount;
+        earlierStageTexts = other.earlierStageTexts;
+        earlierStageTexts.insert(other.givenTexts.begin(), other.givenTexts.end());
     }
 
     /// The final action: error codes stay errors; otherwise the action set
@@ -140,29 +147,38 @@ class ErrorReporter {
     void diagnose(DiagnosticAction action, const char *diagnosticName, const char *format,
                   const char *suffix, const Args &...args) {
         ErrorMessage::MessageType type;
+        unsigned *count;
         switch (action) {
             case DiagnosticAction::Ignore:
                 return;
             case DiagnosticAction::Info:
                 // After an error, infos and warnings only add noise.
                 if (errorCount > 0) return;
-                ++infoCount;
+                count = &infoCount;
                 type = ErrorMessage::MessageType::Info;
                 break;
             case DiagnosticAction::Warn:
                 if (errorCount > 0) return;
-                ++warningCount;
+                count = &warningCount;
                 type = ErrorMessage::MessageType::Warning;
                 break;
             case DiagnosticAction::Error:
             default:
-                ++errorCount;
+                count = &errorCount;
                 type = ErrorMessage::MessageType::Error;
                 break;
         }
         boost::format fmt(format);
-        ErrorMessage msg(type, diagnosticName ? diagnosticName : "", suffix ? suffix : "");
-        emit_message(error_helper(fmt, std::move(msg), args...));
+        ErrorMessage msg = error_helper(
+            fmt, ErrorMessage(type, diagnosticName ? diagnosticName : "", suffix ? suffix : ""),
+            args...);
+        // A later stage checks nodes of the earlier ones again: what they
+        // said already is not said twice.
+        std::string text = msg.toString();
+        if (earlierStageTexts.count(text) != 0) return;
+        givenTexts.insert(std::move(text));
+        ++*count;
+        emit_message(msg);
         if (errorCount > maxErrorCount)
             throw Util::CompilationError("Number of errors exceeded set maximum of %1%",
                                          maxErrorCount);

@@ -31,7 +31,8 @@ class QZMContext : public BaseCompileContext {
     QZMContext() = default;
     /// A context made from another starts with that context's diagnostic
     /// actions and error limit (not its counts), so that the command line's
-    /// and the program's diagnostic settings hold for every stage.
+    /// and the program's diagnostic settings hold for every stage, and with
+    /// the texts it reported, so that no stage repeats an earlier one.
     QZMContext(const QZMContext &other);
     virtual const QZMConfiguration &getConfigImpl();
 };

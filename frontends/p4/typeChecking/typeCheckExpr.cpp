@@ -217,6 +217,14 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Cast* expression) {
     const IR::Type* concrete = dest;
     if (const auto* sc = dest->to<IR::Type_SpecializedCanonical>()) concrete = sc->substituted;
     const IR::Expression* operand = expression->expr;
+    // A refused initializer leaves the cast without a type, so that the
+    // declaration or assignment that holds it does not report the same
+    // mismatch again.
+    auto initializer = [&]() -> const IR::Node* {
+        unsigned before = errorCount();
+        const IR::Expression* converted = assignment(expression, concrete, operand);
+        return errorCount() > before ? expression : converted;
+    };
     if (concrete->is<IR::Type_StructLike>()) {
         if (const auto* se = operand->to<IR::StructExpression>()) {
             const IR::Type* own = se->type;
@@ -231,7 +239,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Cast* expression) {
                 new IR::StructExpression(se->srcInfo, p4Type, p4Type, se->components);
             return postorder(typed);
         }
-        if (operand->is<IR::ListExpression>()) return assignment(expression, concrete, operand);
+        if (operand->is<IR::ListExpression>()) return initializer();
         if (operand->is<IR::Invalid>()) {
             const IR::Type* p4Type = dest->getP4Type();
             const IR::Expression* invalid = nullptr;
@@ -275,7 +283,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Cast* expression) {
                   expression);
             return expression;
         }
-        return assignment(expression, concrete, operand);
+        return initializer();
     }
     if (!dest->is<IR::Type_Bits>() && !dest->is<IR::Type_Boolean>() &&
         !dest->is<IR::Type_Newtype>() && !dest->is<IR::Type_SerEnum>() &&

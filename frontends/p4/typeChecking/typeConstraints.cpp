@@ -253,7 +253,11 @@ bool TypeConstraints::bind(const BinaryConstraint* constraint, const IR::ITypeVa
 bool TypeConstraints::solve(const BinaryConstraint* constraint) {
     const IR::Type* left = constraint->left;
     const IR::Type* right = constraint->right;
-    if (isUnifiableTypeVariable(left) && !right->is<IR::Type_Any>()) {
+    // A literal's type takes only integer types, never a type variable:
+    // against a variable that is still free, the variable is bound to it.
+    bool literalAgainstVariable = left->is<IR::Type_InfInt>() && right->is<IR::Type_Var>() &&
+                                  isUnifiableTypeVariable(right);
+    if (isUnifiableTypeVariable(left) && !right->is<IR::Type_Any>() && !literalAgainstVariable) {
         if (left == right) return true;
         const auto* tv = left->to<IR::ITypeVar>();
         if (const IR::Type* bound = solution->getBinding(tv)) {
