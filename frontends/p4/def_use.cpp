@@ -600,13 +600,88 @@ void ProgramPoints::dbprint(std::ostream &out) const {
 Definitions::Definitions(const Definitions &other)
     : base(other.definitions.empty() ? other.base : &other),
       total(other.total),
-      unreachable(other.unreachable) {
+      unreachable(other.unreachable),
+      parent(&other),
+      parentVersion(other.version()) {
     if (base != nullptr) base->shared = true;
+}
+
+bool Definitions::covers(const Definitions *other) const {
+    if (other == this) return true;
+    if (coveredAt != version()) return false;
+    for (const auto &entry : covered)
+        if (entry.snapshot == other && entry.version == other->version()) return true;
+    return false;
+}
+
+void Definitions::addCovered(const Definitions *first, const Definitions *second) {
+    // Few are kept: the sides themselves first, since they are what the
+    // next join meets, then what they covered.
+    constexpr size_t limit = 8;
+    auto add = [&](const Definitions *snapshot, size_t version) {
+        if (covered.size() >= limit) return;
+        for (const auto &entry : covered)
+            if (entry.snapshot == snapshot) return;
+        covered.push_back({snapshot, version});
+    };
+    add(first, first->version());
+    add(second, second->version());
+    for (const auto *side : {first, second})
+        if (side->coveredAt == side->version())
+            for (const auto &entry : side->covered) add(entry.snapshot, entry.version);
+    coveredAt = version();
+}
+
+absl::InlinedVector<const Definitions *, 16> Definitions::copies(int limit) const {
+    absl::InlinedVector<const Definitions *, 16> result;
+    const Definitions *node = this;
+    while (true) {
+        result.push_back(node);
+        const Definitions *up = node->parent;
+        if (up == nullptr || up->version() != node->parentVersion ||
+            static_cast<int>(result.size()) >= limit)
+            return result;
+        node = up;
+    }
+}
+
+bool Definitions::changedSinceCommon(const Definitions *other,
+                                     std::vector<const BaseLocation *> *leaves) const {
+    // Each copy differs from its parent in the leaves it changed. Where the
+    // copies of both sides meet, or `other`'s reach one this snapshot
+    // covers, the leaves changed on the way are the only ones that differ.
+    constexpr int limit = 64;
+    auto mine = copies(limit);
+    auto theirs = other->copies(limit);
+    size_t mineEnd = 0, theirsEnd = 0;
+    bool found = false;
+    for (size_t i = 0; i < theirs.size() && !found; i++) {
+        auto at = std::find(mine.begin(), mine.end(), theirs[i]);
+        if (at != mine.end()) {
+            mineEnd = at - mine.begin();
+            theirsEnd = i;
+            found = true;
+        } else if (covers(theirs[i])) {
+            theirsEnd = i;
+            found = true;
+        }
+    }
+    if (!found) return false;
+    std::unordered_set<const BaseLocation *> seen;
+    auto collect = [&](const auto &nodes, size_t end) {
+        for (size_t i = 0; i < end; i++)
+            for (const auto *leaf : nodes[i]->changed)
+                if (seen.insert(leaf).second) leaves->push_back(leaf);
+    };
+    collect(mine, mineEnd);
+    collect(theirs, theirsEnd);
+    return true;
 }
 
 void Definitions::set(const BaseLocation *leaf, const ProgramPoints *points) {
     INTERNAL_CHECK(!shared, "changing definitions that others are built on");
     bool had = getDefinition(leaf) != nullptr;
+    changed.push_back(leaf);
     if (points == nullptr && base == nullptr) {
         auto it = definitions.find(leaf);
         if (it != definitions.end()) definitions.erase(it);
@@ -731,15 +806,24 @@ Definitions *Definitions::joinDefinitions(const Definitions *other) const {
     auto isEmpty = [](const Definitions *d) { return d->total == 0 && d->base == nullptr; };
     auto *result = new Definitions(isEmpty(this) ? *other : *this);
     if (other != this && !isEmpty(this) && !isEmpty(other)) {
-        forEachDiffering(layers(), other->layers(), [&](const BaseLocation *leaf) {
+        auto joinLeaf = [&](const BaseLocation *leaf) {
             const ProgramPoints *mine = getDefinition(leaf);
             const ProgramPoints *theirs = other->getDefinition(leaf);
             const ProgramPoints *joined = mine && theirs ? mine->merge(theirs) : mine ? mine : theirs;
             if (joined != mine) result->set(leaf, joined);
-        });
+        };
+        // A state that gathers many predecessors (a parser state most
+        // others lead to) covers the earlier states of each new one.
+        std::vector<const BaseLocation *> leaves;
+        if (changedSinceCommon(other, &leaves)) {
+            for (const auto *leaf : leaves) joinLeaf(leaf);
+        } else {
+            forEachDiffering(layers(), other->layers(), joinLeaf);
+        }
     }
     result->unreachable = unreachable && other->unreachable;
     result->absorbBases();
+    result->addCovered(this, other);
     return result;
 }
 

@@ -373,9 +373,34 @@ class Definitions : public IHasDbPrint {
     bool unreachable = false;
     /// Some snapshot is layered over this one, which must not change any more.
     mutable bool shared = false;
+    /// The snapshot this one was copied from, and how many leaves it had
+    /// changed then: a later change there breaks the link.
+    const Definitions *parent = nullptr;
+    size_t parentVersion = 0;
+    /// Every leaf changed since the copy, in order; its size is the version.
+    absl::InlinedVector<const BaseLocation *, 2> changed;
+    /// Snapshots whose writers of every leaf are among this one's (the sides
+    /// of the join that made it), with their versions; valid while this one
+    /// is at `coveredAt`.
+    struct Covered {
+        const Definitions *snapshot;
+        size_t version;
+    };
+    absl::InlinedVector<Covered, 4> covered;
+    size_t coveredAt = 0;
 
     void set(const BaseLocation *leaf, const ProgramPoints *points);
     void absorbBases();
+    size_t version() const { return changed.size(); }
+    bool covers(const Definitions *other) const;
+    void addCovered(const Definitions *first, const Definitions *second);
+    /// This snapshot and the ones it was copied from, nearest first, while
+    /// the links hold, at most `limit`.
+    absl::InlinedVector<const Definitions *, 16> copies(int limit) const;
+    /// The leaves where `other` may differ from this snapshot, found along
+    /// the copies of both; false when they are not related closely enough.
+    bool changedSinceCommon(const Definitions *other,
+                            std::vector<const BaseLocation *> *leaves) const;
     /// Calls f(leaf, points) once for every leaf with writers.
     template <class F>
     void forEach(F f) const;

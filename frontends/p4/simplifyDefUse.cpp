@@ -201,11 +201,122 @@ bool HeaderDefinitions::isNonConstIndexing(const IR::Expression *expression) con
     return false;
 }
 
+HeaderDefinitions::HeaderDefinitions(const HeaderDefinitions &other)
+    : IHasDbPrint(other),
+      refMap(other.refMap),
+      typeMap(other.typeMap),
+      definitions(other.definitions),
+      count(other.count),
+      checkedValid(other.checkedValid),
+      parent(&other),
+      parentVersion(other.version()) {
+    other.freeze();
+    base = other.base;
+}
+
+void HeaderDefinitions::freeze() const {
+    if (top.empty()) return;
+    auto *layer = new Layer{std::move(top), base};
+    top = Map();
+    // A layer at least as big as the one below takes it in: the layers stay
+    // few, each smaller than the one below.
+    while (layer->base != nullptr && layer->entries.size() >= layer->base->entries.size()) {
+        for (const auto &entry : layer->base->entries)
+            if (layer->entries.count(entry.first) == 0)
+                layer->entries.emplace(entry.first, entry.second);
+        layer->base = layer->base->base;
+    }
+    base = layer;
+}
+
+const TernaryBool *HeaderDefinitions::lookup(const StorageLocation *location) const {
+    auto it = top.find(location);
+    if (it != top.end()) return &it->second;
+    for (const auto *layer = base; layer != nullptr; layer = layer->base) {
+        auto at = layer->entries.find(location);
+        if (at != layer->entries.end()) return &at->second;
+    }
+    return nullptr;
+}
+
+void HeaderDefinitions::set(const StorageLocation *location, TernaryBool value) {
+    if (lookup(location) == nullptr) count++;
+    top[location] = value;
+    changed.push_back(location);
+}
+
+template <class F>
+void HeaderDefinitions::forEachEntry(F f) const {
+    std::unordered_set<const StorageLocation *> seen;
+    for (const auto &entry : top)
+        if (base == nullptr || seen.insert(entry.first).second) f(entry.first, entry.second);
+    for (const auto *layer = base; layer != nullptr; layer = layer->base)
+        for (const auto &entry : layer->entries)
+            if (seen.insert(entry.first).second) f(entry.first, entry.second);
+}
+
+void HeaderDefinitions::clearValidity() {
+    forEachEntry([&](const StorageLocation *location, TernaryBool) { changed.push_back(location); });
+    top.clear();
+    base = nullptr;
+    count = 0;
+}
+
+absl::InlinedVector<HeaderDefinitions::Version, 16> HeaderDefinitions::versions() const {
+    // Deep enough for the copies of one statement's branches.
+    constexpr size_t limit = 32;
+    absl::InlinedVector<Version, 16> result;
+    result.push_back({this, version()});
+    while (result.size() < limit && result.back().object->parent != nullptr) {
+        const auto *object = result.back().object;
+        result.push_back({object->parent, object->parentVersion});
+    }
+    return result;
+}
+
+bool HeaderDefinitions::changedSinceCommon(const HeaderDefinitions *other,
+                                           std::vector<const StorageLocation *> *locations,
+                                           bool useCovered) const {
+    // A copy at some version is its parent at the version it was copied,
+    // changed at the locations it lists up to that version.
+    auto mine = versions();
+    auto theirs = other->versions();
+    std::unordered_set<const StorageLocation *> seen;
+    auto collect = [&](const HeaderDefinitions *object, size_t from, size_t to) {
+        for (size_t i = from; i < to; i++)
+            if (seen.insert(object->changed[i]).second) locations->push_back(object->changed[i]);
+    };
+    auto collectPath = [&](const auto &path, size_t end) {
+        for (size_t i = 0; i < end; i++) collect(path[i].object, 0, path[i].version);
+    };
+    for (size_t i = 0; i < theirs.size(); i++) {
+        const auto *object = theirs[i].object;
+        size_t at = theirs[i].version;
+        for (size_t j = 0; j < mine.size(); j++) {
+            if (mine[j].object != object) continue;
+            size_t common = std::min(at, mine[j].version);
+            collectPath(mine, j);
+            collect(object, common, mine[j].version);
+            collectPath(theirs, i);
+            collect(object, common, at);
+            return true;
+        }
+        if (!useCovered || coveredAt != version()) continue;
+        for (const auto &entry : covered) {
+            if (entry.object != object || entry.version > at) continue;
+            collectPath(theirs, i);
+            collect(object, entry.version, at);
+            return true;
+        }
+    }
+    return false;
+}
+
 TernaryBool HeaderDefinitions::find(const StorageLocation *location) const {
     if (location == nullptr) INTERNAL_BUG("Null storage");
     if (checkedValid.count(location) != 0) return TernaryBool::Yes;
-    auto it = validity.find(location);
-    return it != validity.end() ? it->second : TernaryBool::Maybe;
+    const TernaryBool *value = lookup(location);
+    return value != nullptr ? *value : TernaryBool::Maybe;
 }
 
 TernaryBool HeaderDefinitions::find(const IR::Expression *expression) const {
@@ -231,7 +342,7 @@ bool isHeaderLocation(const StorageLocation *location) {
 void HeaderDefinitions::update(const StorageLocation *location, TernaryBool value) {
     if (location == nullptr) INTERNAL_BUG("Null storage");
     if (!isHeaderLocation(location)) INTERNAL_BUG("location %1% is not a header", location->name);
-    validity[location] = value;
+    set(location, value);
     checkedValid.erase(location);
 }
 
@@ -289,28 +400,65 @@ void HeaderDefinitions::addChecked(const IR::Expression *expression) {
 }
 
 HeaderDefinitions *HeaderDefinitions::intersect(const HeaderDefinitions *other) const {
-    auto *result = new HeaderDefinitions(refMap, typeMap, definitions);
-    for (const auto &entry : validity) {
-        auto it = other->validity.find(entry.first);
-        TernaryBool theirs = it != other->validity.end() ? it->second : TernaryBool::Maybe;
-        result->validity[entry.first] = theirs == entry.second ? entry.second : TernaryBool::Maybe;
+    // The locations of this one, each kept where both agree and Maybe
+    // elsewhere; no test made on either side survives.
+    auto *result = new HeaderDefinitions(*this);
+    result->checkedValid.clear();
+    auto meet = [&](const StorageLocation *location) {
+        const TernaryBool *mine = lookup(location);
+        if (mine == nullptr || *mine == TernaryBool::Maybe) return;
+        const TernaryBool *theirs = other->lookup(location);
+        TernaryBool value = theirs != nullptr ? *theirs : TernaryBool::Maybe;
+        if (value != *mine) result->set(location, TernaryBool::Maybe);
+    };
+    std::vector<const StorageLocation *> locations;
+    if (changedSinceCommon(other, &locations, true)) {
+        for (const auto *location : locations) meet(location);
+    } else {
+        forEachEntry([&](const StorageLocation *location, TernaryBool) { meet(location); });
     }
+    // Meeting the result again with either side, or with what either side
+    // covered, changes nothing.
+    auto add = [&](const HeaderDefinitions *object, size_t version) {
+        if (result->covered.size() >= 8) return;
+        for (const auto &entry : result->covered)
+            if (entry.object == object) return;
+        result->covered.push_back({object, version});
+    };
+    add(this, version());
+    add(other, other->version());
+    for (const auto *side : {this, other})
+        if (side->coveredAt == side->version())
+            for (const auto &entry : side->covered) add(entry.object, entry.version);
+    result->coveredAt = result->version();
     return result;
 }
 
 bool HeaderDefinitions::operator==(const HeaderDefinitions &other) const {
-    if (validity.size() != other.validity.size() || !(checkedValid == other.checkedValid))
-        return false;
-    for (const auto &entry : validity) {
-        auto it = other.validity.find(entry.first);
-        if (it == other.validity.end() || it->second != entry.second) return false;
+    if (count != other.count || !(checkedValid == other.checkedValid)) return false;
+    auto same = [&](const StorageLocation *location) {
+        const TernaryBool *mine = lookup(location);
+        const TernaryBool *theirs = other.lookup(location);
+        if (mine == nullptr || theirs == nullptr) return mine == theirs;
+        return *mine == *theirs;
+    };
+    std::vector<const StorageLocation *> locations;
+    if (changedSinceCommon(&other, &locations, false)) {
+        for (const auto *location : locations)
+            if (!same(location)) return false;
+        return true;
     }
-    return true;
+    bool equal = true;
+    forEachEntry([&](const StorageLocation *location, TernaryBool) {
+        if (equal && !same(location)) equal = false;
+    });
+    return equal;
 }
 
 void HeaderDefinitions::dbprint(std::ostream &out) const {
-    for (const auto &entry : validity)
-        out << entry.first << " -> " << toString(entry.second) << std::endl;
+    forEachEntry([&](const StorageLocation *location, TernaryBool value) {
+        out << location << " -> " << toString(value) << std::endl;
+    });
 }
 
 // ---------------------------------------------------------------- reads

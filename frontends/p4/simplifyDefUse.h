@@ -2,6 +2,9 @@
 #define FRONTENDS_P4_SIMPLIFYDEFUSE_H_
 
 #include <unordered_set>
+#include <vector>
+
+#include <absl/container/inlined_vector.h>
 
 #include "frontends/p4/cloner.h"
 #include "frontends/p4/def_use.h"
@@ -62,15 +65,57 @@ class HasUses {
 /// What the walk knows about the validity of headers and header unions at
 /// one point: tracked on their storage locations, absent meaning Maybe.
 /// Headers tested with isValid() since their last update count as valid.
+/// A copy shares what it was copied from (frozen into layers) and keeps only
+/// its own changes, and each copy knows its parent and the locations it
+/// changed, so that meeting two related copies looks only at those.
 class HeaderDefinitions : public IHasDbPrint {
+    using Map = hvec_map<const StorageLocation *, TernaryBool>;
+    /// A frozen part of the values, shared by the copies made over it.
+    struct Layer {
+        Map entries;
+        const Layer *base;
+    };
+    /// A copy as it was when it had made `version` changes.
+    struct Version {
+        const HeaderDefinitions *object;
+        size_t version;
+    };
+
     ReferenceMap *refMap;
     TypeMap *typeMap;
     AllDefinitions *definitions;
-    // Insertion-ordered, so that nothing hashed reaches diagnostics or logs.
-    hvec_map<const StorageLocation *, TernaryBool> validity;
+    /// The values set since the last copy was made, over the frozen layers.
+    mutable Map top;
+    mutable const Layer *base = nullptr;
+    /// Locations with a value, over all layers.
+    size_t count = 0;
     ordered_set<const StorageLocation *> checkedValid;
+    /// What this one was copied from, at which of its versions.
+    const HeaderDefinitions *parent = nullptr;
+    size_t parentVersion = 0;
+    /// Every location whose value changed since the copy, in order; its size
+    /// is the version.
+    std::vector<const StorageLocation *> changed;
+    /// Versions of others that meeting with changes nothing here; valid while
+    /// this one is at `coveredAt`.
+    absl::InlinedVector<Version, 4> covered;
+    size_t coveredAt = 0;
 
+    HeaderDefinitions(const HeaderDefinitions &other);
     const IR::Type *typeOf(const IR::Expression *expression) const;
+    const TernaryBool *lookup(const StorageLocation *location) const;
+    void set(const StorageLocation *location, TernaryBool value);
+    void freeze() const;
+    template <class F>
+    void forEachEntry(F f) const;
+    size_t version() const { return changed.size(); }
+    absl::InlinedVector<Version, 16> versions() const;
+    /// The locations where `other` may differ from this one, found along the
+    /// copies of both, or (with `useCovered`) from a version this one covers;
+    /// false when they are not related closely enough.
+    bool changedSinceCommon(const HeaderDefinitions *other,
+                            std::vector<const StorageLocation *> *locations,
+                            bool useCovered) const;
 
  public:
     HeaderDefinitions(ReferenceMap *refMap, TypeMap *typeMap, AllDefinitions *definitions);
@@ -89,7 +134,7 @@ class HeaderDefinitions : public IHasDbPrint {
     /// The headers of an expression were tested with isValid().
     void addChecked(const IR::Expression *expression);
     HeaderDefinitions *intersect(const HeaderDefinitions *other) const;
-    void clearValidity() { validity.clear(); }
+    void clearValidity();
     void setChecked(const HeaderDefinitions *from) { checkedValid = from->checkedValid; }
     bool operator==(const HeaderDefinitions &other) const;
     void dbprint(std::ostream &out) const override;
