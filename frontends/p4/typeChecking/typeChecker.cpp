@@ -184,17 +184,24 @@ const IR::Type* TypeInferenceBase::getTypeType(const IR::Node* element) const {
 }
 
 const IR::Type* TypeInferenceBase::canonicalizeFields(const IR::Type_StructLike* type) {
+    // The fields are rebuilt only when a field's type changed: most uses
+    // of a big struct type find it canonical already.
     bool changed = false;
-    IR::IndexedVector<IR::StructField> fields;
+    std::vector<const IR::Type*> types;
+    types.reserve(type->fields.size());
     for (const auto* field : type->fields) {
         const IR::Type* ftype = canonicalize(field->type);
         if (ftype == nullptr) return nullptr;
         if (ftype != field->type) changed = true;
         INTERNAL_CHECK(!ftype->is<IR::Type_Type>(), "%1%: TypeType in field type", field);
-        fields.push_back(
-            new IR::StructField(field->srcInfo, field->name, field->annotations, ftype));
+        types.push_back(ftype);
     }
     if (!changed) return type;
+    IR::IndexedVector<IR::StructField> fields;
+    auto ftype = types.begin();
+    for (const auto* field : type->fields)
+        fields.push_back(
+            new IR::StructField(field->srcInfo, field->name, field->annotations, *ftype++));
     if (type->is<IR::Type_Struct>())
         return new IR::Type_Struct(type->srcInfo, type->name, type->annotations,
                                    type->typeParameters, fields);

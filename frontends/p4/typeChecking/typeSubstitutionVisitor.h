@@ -20,6 +20,16 @@ class TypeOccursVisitor : public Inspector {
     bool preorder(const IR::Type_InfInt* typeVariable) override;
 };
 
+/// Whether a type variable (a `Type_Var`, the type of an integer literal, or
+/// `Type_Any`) occurs in the tree of `node`. Remembered per node, since nodes
+/// never change once built: the big struct types of a program are asked
+/// about at every unification that mentions them, and a tree without
+/// variables is one that substitution and the occurs check can skip.
+bool containsTypeVariables(const IR::Node* node);
+/// Forgets what `containsTypeVariables` remembered (it keeps the nodes it
+/// was asked about alive); called when a type map is emptied.
+void forgetTypeVariableCensus();
+
 /// Replaces every bound type variable of the walked tree by its binding.
 class TypeVariableSubstitutionVisitor : public Transform {
  protected:
