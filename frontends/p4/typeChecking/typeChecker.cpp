@@ -841,7 +841,7 @@ TypeInferenceBase::checkExternConstructor(const IR::Node* errorPosition,
     LOG2("Constructor type before specialization " << methodType << " with " << tvs);
     TypeVariableSubstitutionVisitor substitution(tvs);
     substitution.setCalledBy(this);
-    const IR::Node* specialized = methodType->apply(substitution, getChildContext());
+    const IR::Node* specialized = substitution.substitute(methodType, getChildContext());
     LOG2("Constructor type after specialization " << specialized);
     learn(specialized, this, getChildContext());
     if (typeMap->getType(specialized, false) == nullptr) return none;
@@ -977,7 +977,7 @@ TypeInferenceBase::containerInstantiation(const IR::Node* node,
     }
     TypeVariableSubstitutionVisitor renamer(&renamed, true);
     renamer.setCalledBy(this);
-    const IR::Node* renewed = cloned->apply(renamer, getChildContext());
+    const IR::Node* renewed = renamer.substitute(cloned, getChildContext());
     INTERNAL_CHECK_NULL(renewed);
     const auto* constructorType = renewed->to<IR::Type_Method>();
     INTERNAL_CHECK_NULL(constructorType);

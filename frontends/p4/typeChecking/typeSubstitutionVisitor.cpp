@@ -1,5 +1,6 @@
 #include "frontends/p4/typeChecking/typeSubstitutionVisitor.h"
 
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -75,6 +76,13 @@ bool TypeOccursVisitor::preorder(const IR::Type_Var* typeVariable) {
 bool TypeOccursVisitor::preorder(const IR::Type_InfInt* typeVariable) {
     if (*variable->getNode() == *typeVariable) occurs = true;
     return occurs;
+}
+
+const IR::Node* TypeVariableSubstitutionVisitor::substitute(const IR::Node* node,
+                                                            const Visitor_Context* context) {
+    if (typeid(*this) == typeid(TypeVariableSubstitutionVisitor) && !containsTypeVariables(node))
+        return node;
+    return node->apply(*this, context);
 }
 
 const IR::Node* TypeVariableSubstitutionVisitor::replacement(const IR::ITypeVar* var,

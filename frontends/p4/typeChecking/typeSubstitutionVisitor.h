@@ -50,6 +50,11 @@ class TypeVariableSubstitutionVisitor : public Transform {
         setName("TypeVariableSubstitution");
     }
 
+    /// `node` after this walk. A tree without type variables is what the
+    /// walk would give back, so it is returned unwalked, unless a subclass
+    /// replaces more than type variables.
+    const IR::Node* substitute(const IR::Node* node, const Visitor_Context* context = nullptr);
+
     /// What the visited occurrence `node` of `var` becomes.
     const IR::Node* replacement(const IR::ITypeVar* var, const IR::Node* node);
 

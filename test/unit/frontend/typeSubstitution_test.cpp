@@ -248,6 +248,24 @@ TEST(TypeVariableCensus, SubtreeAnswersAreRememberedAlone) {
     EXPECT_TRUE(containsTypeVariables(inner));
 }
 
+TEST(TypeSubstitutionVisitor, SubstituteSkipsOnlyTreesWithoutVariables) {
+    const auto* t = typeVar("T");
+    TypeVariableSubstitution s;
+    s.setBinding(t, bits(8));
+    TypeVariableSubstitutionVisitor plain(&s);
+    const auto* without = tuple({bits(4), IR::Type_Boolean::get()});
+    EXPECT_EQ(plain.substitute(without), without);
+    EXPECT_EQ(printed(*plain.substitute(tuple({bits(4), t}))), printed(*tuple({bits(4), bits(8)})));
+
+    // A subclass may replace more than variables: its walk is not skipped.
+    struct WidenBits : public TypeVariableSubstitutionVisitor {
+        using TypeVariableSubstitutionVisitor::TypeVariableSubstitutionVisitor;
+        const IR::Node* preorder(IR::Type_Bits*) override { return bits(16); }
+    } widen(&s);
+    EXPECT_EQ(printed(*widen.substitute(without)),
+              printed(*tuple({bits(16), IR::Type_Boolean::get()})));
+}
+
 TEST(TypeSubstitution, ComposeRefinesOnlyBindingsWithVariables) {
     TypeVariableSubstitution s;
     const auto* a = typeVar("a");
