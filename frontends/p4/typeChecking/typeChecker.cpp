@@ -488,7 +488,7 @@ const IR::Type* TypeInferenceBase::specialize(const IR::IMayBeGenericType* type,
         return nullptr;
     LOG2("Translation map\n" << bindings);
     TypeVariableSubstitutionVisitor tsv(bindings);
-    const IR::Node* result = type->getNode()->apply(tsv, context);
+    const IR::Node* result = tsv.substitute(type->getNode(), context);
     if (result == nullptr) return nullptr;
     LOG2("Specialized " << type << "\n\tinto " << result);
     return result->to<IR::Type>();
@@ -504,7 +504,7 @@ const IR::Type* TypeInferenceBase::cloneWithFreshTypeVariables(
     }
     TypeVariableSubstitutionVisitor sv(&tvs, true, true);
     sv.setCalledBy(this);
-    const IR::Node* cloned = type->getNode()->apply(sv, getChildContext());
+    const IR::Node* cloned = sv.substitute(type->getNode(), getChildContext());
     INTERNAL_CHECK_NULL(cloned);
     learn(cloned, this, getChildContext());
     LOG3("Cloned for type variables " << type << " into " << cloned);
