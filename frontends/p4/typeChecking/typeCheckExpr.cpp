@@ -1863,7 +1863,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::MethodCallExpression* exp
     LOG2("Method type before specialization " << methodType << " with " << tvs);
     TypeVariableSubstitutionVisitor substitution(tvs);
     substitution.setCalledBy(this);
-    const IR::Node* specialized = methodType->apply(substitution);
+    const IR::Node* specialized = substitution.substitute(methodType);
     LOG2("Method type after specialization " << specialized);
     learn(specialized, this, getChildContext());
     if (typeMap->getType(specialized, false) == nullptr) return expression;
@@ -1878,7 +1878,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::MethodCallExpression* exp
               expression);
         return expression;
     }
-    returnType = returnType->apply(substitution)->checkedTo<IR::Type>();
+    returnType = substitution.substitute(returnType)->checkedTo<IR::Type>();
     learn(returnType, this, getChildContext());
     if (returnType->is<IR::Type_Control>() || returnType->is<IR::Type_Parser>() ||
         returnType->is<IR::P4Parser>() || returnType->is<IR::P4Control>() ||
@@ -1918,7 +1918,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::MethodCallExpression* exp
             if (instanceArgs->size() != 0) {
                 TypeVariableSubstitutionVisitor instance(instanceArgs);
                 instance.setCalledBy(this);
-                const auto* bound = param->type->apply(instance)->checkedTo<IR::Type>();
+                const auto* bound = instance.substitute(param->type)->checkedTo<IR::Type>();
                 if (bound != param->type) {
                     learn(bound, this, getChildContext());
                     if (typeMap->getType(bound, false) != nullptr) destType = bound;

@@ -35,6 +35,14 @@ bool isOptional(const IR::Method* method) {
 // ---------------------------------------------------------------------------
 // Construction and the walk protocol
 
+cstring ProgramNames::newName(std::string_view base) {
+    if (!generator) {
+        generator = std::make_unique<MinimalNameGenerator>();
+        program->apply(*generator);
+    }
+    return generator->newName(base);
+}
+
 TypeInferenceBase::TypeInferenceBase(TypeMap* typeMap, bool readOnly, bool checkArrayIndices,
                                      bool reportUnresolved)
     : typeMap(typeMap),
@@ -46,7 +54,7 @@ TypeInferenceBase::TypeInferenceBase(TypeMap* typeMap, bool readOnly, bool check
 }
 
 TypeInferenceBase::TypeInferenceBase(TypeMap* typeMap,
-                                     std::shared_ptr<MinimalNameGenerator> nameGenerator)
+                                     std::shared_ptr<ProgramNames> nameGenerator)
     : typeMap(typeMap),
       nameGenerator(std::move(nameGenerator)),
       readOnly(true),
@@ -59,10 +67,7 @@ TypeInferenceBase::TypeInferenceBase(TypeMap* typeMap,
 void TypeInferenceBase::start(const IR::Node* node) {
     if (node->is<IR::P4Program>()) LOG2("TypeInference for " << IR::dbp(node));
     startNode = node;
-    if (!nameGenerator) {
-        nameGenerator = std::make_shared<MinimalNameGenerator>();
-        node->apply(*nameGenerator);
-    }
+    if (!nameGenerator) nameGenerator = std::make_shared<ProgramNames>(node);
 }
 
 bool TypeInferenceBase::done() const {
@@ -184,17 +189,24 @@ const IR::Type* TypeInferenceBase::getTypeType(const IR::Node* element) const {
 }
 
 const IR::Type* TypeInferenceBase::canonicalizeFields(const IR::Type_StructLike* type) {
+    // The fields are rebuilt only when a field's type changed: most uses
+    // of a big struct type find it canonical already.
     bool changed = false;
-    IR::IndexedVector<IR::StructField> fields;
+    std::vector<const IR::Type*> types;
+    types.reserve(type->fields.size());
     for (const auto* field : type->fields) {
         const IR::Type* ftype = canonicalize(field->type);
         if (ftype == nullptr) return nullptr;
         if (ftype != field->type) changed = true;
         INTERNAL_CHECK(!ftype->is<IR::Type_Type>(), "%1%: TypeType in field type", field);
-        fields.push_back(
-            new IR::StructField(field->srcInfo, field->name, field->annotations, ftype));
+        types.push_back(ftype);
     }
     if (!changed) return type;
+    IR::IndexedVector<IR::StructField> fields;
+    auto ftype = types.begin();
+    for (const auto* field : type->fields)
+        fields.push_back(
+            new IR::StructField(field->srcInfo, field->name, field->annotations, *ftype++));
     if (type->is<IR::Type_Struct>())
         return new IR::Type_Struct(type->srcInfo, type->name, type->annotations,
                                    type->typeParameters, fields);
@@ -476,7 +488,7 @@ const IR::Type* TypeInferenceBase::specialize(const IR::IMayBeGenericType* type,
         return nullptr;
     LOG2("Translation map\n" << bindings);
     TypeVariableSubstitutionVisitor tsv(bindings);
-    const IR::Node* result = type->getNode()->apply(tsv, context);
+    const IR::Node* result = tsv.substitute(type->getNode(), context);
     if (result == nullptr) return nullptr;
     LOG2("Specialized " << type << "\n\tinto " << result);
     return result->to<IR::Type>();
@@ -492,7 +504,7 @@ const IR::Type* TypeInferenceBase::cloneWithFreshTypeVariables(
     }
     TypeVariableSubstitutionVisitor sv(&tvs, true, true);
     sv.setCalledBy(this);
-    const IR::Node* cloned = type->getNode()->apply(sv, getChildContext());
+    const IR::Node* cloned = sv.substitute(type->getNode(), getChildContext());
     INTERNAL_CHECK_NULL(cloned);
     learn(cloned, this, getChildContext());
     LOG3("Cloned for type variables " << type << " into " << cloned);
@@ -829,7 +841,7 @@ TypeInferenceBase::checkExternConstructor(const IR::Node* errorPosition,
     LOG2("Constructor type before specialization " << methodType << " with " << tvs);
     TypeVariableSubstitutionVisitor substitution(tvs);
     substitution.setCalledBy(this);
-    const IR::Node* specialized = methodType->apply(substitution, getChildContext());
+    const IR::Node* specialized = substitution.substitute(methodType, getChildContext());
     LOG2("Constructor type after specialization " << specialized);
     learn(specialized, this, getChildContext());
     if (typeMap->getType(specialized, false) == nullptr) return none;
@@ -965,7 +977,7 @@ TypeInferenceBase::containerInstantiation(const IR::Node* node,
     }
     TypeVariableSubstitutionVisitor renamer(&renamed, true);
     renamer.setCalledBy(this);
-    const IR::Node* renewed = cloned->apply(renamer, getChildContext());
+    const IR::Node* renewed = renamer.substitute(cloned, getChildContext());
     INTERNAL_CHECK_NULL(renewed);
     const auto* constructorType = renewed->to<IR::Type_Method>();
     INTERNAL_CHECK_NULL(constructorType);

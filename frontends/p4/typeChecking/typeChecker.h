@@ -155,6 +155,18 @@ namespace P4 {
 
 class ReadOnlyTypeInference;
 
+/// The names used in the program an engine first ran on, gathered when the
+/// first new name is asked for: most runs find their program typed already
+/// and make no name, and gathering walks the whole program.
+class ProgramNames {
+    const IR::Node* program;
+    std::unique_ptr<MinimalNameGenerator> generator;
+
+ public:
+    explicit ProgramNames(const IR::Node* program) : program(program) {}
+    cstring newName(std::string_view base);
+};
+
 /// The type-inference engine: every typing rule, shared by the rewriting
 /// and the read-only pass.
 class TypeInferenceBase : public virtual Visitor, public ResolutionContext {
@@ -169,7 +181,7 @@ class TypeInferenceBase : public virtual Visitor, public ResolutionContext {
  protected:
     TypeMap* typeMap;
     const IR::Node* startNode = nullptr;
-    std::shared_ptr<MinimalNameGenerator> nameGenerator;
+    std::shared_ptr<ProgramNames> nameGenerator;
     bool readOnly;
     bool checkArrayIndices;
     bool reportUnresolved;
@@ -177,7 +189,7 @@ class TypeInferenceBase : public virtual Visitor, public ResolutionContext {
 
     TypeInferenceBase(TypeMap* typeMap, bool readOnly, bool checkArrayIndices,
                       bool reportUnresolved);
-    TypeInferenceBase(TypeMap* typeMap, std::shared_ptr<MinimalNameGenerator> nameGenerator);
+    TypeInferenceBase(TypeMap* typeMap, std::shared_ptr<ProgramNames> nameGenerator);
 
     // Walk protocol, called by the faces.
     void start(const IR::Node* node);
@@ -337,7 +349,7 @@ class TypeInference : public virtual Transform, public TypeInferenceBase {
 /// The read-only pass: a rule that would change the program is a bug.
 class ReadOnlyTypeInference : public virtual Inspector, public TypeInferenceBase {
     friend class TypeInferenceBase;
-    ReadOnlyTypeInference(TypeMap* typeMap, std::shared_ptr<MinimalNameGenerator> nameGenerator)
+    ReadOnlyTypeInference(TypeMap* typeMap, std::shared_ptr<ProgramNames> nameGenerator)
         : TypeInferenceBase(typeMap, std::move(nameGenerator)) {}
 
  public:

@@ -32,6 +32,7 @@ class CollectTypeVariables : public Inspector {
 };
 
 std::vector<const IR::ITypeVar*> typeVariablesOf(const IR::Type* type) {
+    if (!containsTypeVariables(type)) return {};
     CollectTypeVariables collect;
     type->apply(collect);
     return std::move(collect.variables);
@@ -220,7 +221,7 @@ bool TypeConstraints::acyclic(const IR::ITypeVar* tv, std::vector<const IR::ITyp
 
 const IR::Type* TypeConstraints::replaceKnownBindings(const IR::Type* type,
                                                       const BinaryConstraint* constraint) {
-    if (knownBindings->isEmpty()) return type;
+    if (knownBindings->isEmpty() || !containsTypeVariables(type)) return type;
     // The replacer follows chains of bindings to their end; a cycle among
     // the earlier bindings would keep it going forever.
     for (const IR::ITypeVar* tv : typeVariablesOf(type)) {

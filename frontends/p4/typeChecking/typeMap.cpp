@@ -3,6 +3,7 @@
 #include <functional>
 #include <string_view>
 
+#include "frontends/p4/typeChecking/typeSubstitutionVisitor.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
@@ -95,6 +96,7 @@ void TypeMap::clear() {
     constantMarks.clear();
     bindings = TypeVariableSubstitution();
     program = emptyProgram;
+    forgetTypeVariableCensus();
 }
 
 namespace {

@@ -24,8 +24,10 @@ cstring TypeVariableSubstitution::compose(const IR::ITypeVar* var, const IR::Typ
                    "not with '%2%'"_cs;
     }
 
+    // A type without variables holds neither `var` nor anything the new
+    // binding could refine.
     TypeOccursVisitor occurs(var);
-    type->apply(occurs);
+    if (containsTypeVariables(type)) type->apply(occurs);
     if (occurs.occurs) return "'%1%' cannot be replaced with '%2%' which already contains it"_cs;
 
     if (const IR::Type* existing = lookup(var))
@@ -38,6 +40,7 @@ cstring TypeVariableSubstitution::compose(const IR::ITypeVar* var, const IR::Typ
 
     bool implied = false;
     for (auto& [v, t] : binding) {
+        if (!containsTypeVariables(t)) continue;
         const IR::Node* replaced = t->apply(substitute);
         if (replaced == nullptr) return "Could not replace '%1%' with '%2%'"_cs;
         if (replaced == t) continue;

@@ -1,8 +1,72 @@
 #include "frontends/p4/typeChecking/typeSubstitutionVisitor.h"
 
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
 #include "lib/log.h"
 
 namespace P4 {
+
+namespace {
+
+/// Per node, whether its tree holds a type variable. The map's storage is
+/// on the collected heap, so the nodes it names stay alive and an address
+/// is never reused for another node while remembered.
+std::unordered_map<const IR::Node*, bool>& typeVariableCensus() {
+    static auto* census = new std::unordered_map<const IR::Node*, bool>();
+    return *census;
+}
+
+/// Fills the census for a tree, children first; a shared subtree is
+/// walked once and its answer taken from the census afterwards.
+class TakeTypeVariableCensus : public Inspector {
+    std::unordered_map<const IR::Node*, bool>& census;
+    /// One entry per node under way: whether a variable was found below it.
+    std::vector<bool> found{false};
+
+    void record(bool holds) {
+        if (holds) found.back() = true;
+    }
+
+ public:
+    TakeTypeVariableCensus() : census(typeVariableCensus()) { setName("TypeVariableCensus"); }
+    bool result() const { return found.front(); }
+
+    bool preorder(const IR::Node* node) override {
+        auto it = census.find(node);
+        if (it != census.end()) {
+            record(it->second);
+            return false;
+        }
+        found.push_back(node->is<IR::ITypeVar>());
+        return true;
+    }
+    void postorder(const IR::Node* node) override {
+        bool holds = found.back();
+        found.pop_back();
+        census.emplace(node, holds);
+        record(holds);
+    }
+    void revisit(const IR::Node* node) override {
+        auto it = census.find(node);
+        if (it != census.end()) record(it->second);
+    }
+};
+
+}  // namespace
+
+bool containsTypeVariables(const IR::Node* node) {
+    if (node == nullptr) return false;
+    auto& census = typeVariableCensus();
+    auto it = census.find(node);
+    if (it != census.end()) return it->second;
+    TakeTypeVariableCensus take;
+    node->apply(take);
+    return take.result();
+}
+
+void forgetTypeVariableCensus() { typeVariableCensus().clear(); }
 
 bool TypeOccursVisitor::preorder(const IR::Type_Var* typeVariable) {
     if (*variable->getNode() == *typeVariable) occurs = true;
@@ -12,6 +76,13 @@ bool TypeOccursVisitor::preorder(const IR::Type_Var* typeVariable) {
 bool TypeOccursVisitor::preorder(const IR::Type_InfInt* typeVariable) {
     if (*variable->getNode() == *typeVariable) occurs = true;
     return occurs;
+}
+
+const IR::Node* TypeVariableSubstitutionVisitor::substitute(const IR::Node* node,
+                                                            const Visitor_Context* context) {
+    if (typeid(*this) == typeid(TypeVariableSubstitutionVisitor) && !containsTypeVariables(node))
+        return node;
+    return node->apply(*this, context);
 }
 
 const IR::Node* TypeVariableSubstitutionVisitor::replacement(const IR::ITypeVar* var,

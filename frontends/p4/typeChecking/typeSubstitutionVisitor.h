@@ -20,6 +20,16 @@ class TypeOccursVisitor : public Inspector {
     bool preorder(const IR::Type_InfInt* typeVariable) override;
 };
 
+/// Whether a type variable (a `Type_Var`, the type of an integer literal, or
+/// `Type_Any`) occurs in the tree of `node`. Remembered per node, since nodes
+/// never change once built: the big struct types of a program are asked
+/// about at every unification that mentions them, and a tree without
+/// variables is one that substitution and the occurs check can skip.
+bool containsTypeVariables(const IR::Node* node);
+/// Forgets what `containsTypeVariables` remembered (it keeps the nodes it
+/// was asked about alive); called when a type map is emptied.
+void forgetTypeVariableCensus();
+
 /// Replaces every bound type variable of the walked tree by its binding.
 class TypeVariableSubstitutionVisitor : public Transform {
  protected:
@@ -39,6 +49,11 @@ class TypeVariableSubstitutionVisitor : public Transform {
           freshInfIntTypes(freshInfIntTypes) {
         setName("TypeVariableSubstitution");
     }
+
+    /// `node` after this walk. A tree without type variables is what the
+    /// walk would give back, so it is returned unwalked, unless a subclass
+    /// replaces more than type variables.
+    const IR::Node* substitute(const IR::Node* node, const Visitor_Context* context = nullptr);
 
     /// What the visited occurrence `node` of `var` becomes.
     const IR::Node* replacement(const IR::ITypeVar* var, const IR::Node* node);

@@ -210,5 +210,77 @@ TEST(TypeOccurs, FindsTheVariableByNameAndId) {
     EXPECT_FALSE(absent.occurs);
 }
 
+TEST(TypeVariableCensus, FindsEveryKindOfVariable) {
+    forgetTypeVariableCensus();
+    const auto* shared = tuple({bits(8), IR::Type_Boolean::get()});
+    const auto* sharedVariable = tuple({typeVar("S")});
+    struct Case {
+        const char* what;
+        const IR::Type* type;
+        bool holds;
+    } cases[] = {
+        {"bits", bits(8), false},
+        {"tuple of plain types", shared, false},
+        {"shared plain subtree twice", tuple({shared, shared}), false},
+        {"shared variable subtree, met again below", tuple({sharedVariable, tuple({sharedVariable})}),
+         true},
+        {"type variable", typeVar("T"), true},
+        {"variable deep down", tuple({shared, tuple({bits(4), typeVar("U")})}), true},
+        {"integer literal type", tuple({IR::Type_InfInt::get()}), true},
+        {"any", tuple({new IR::Type_Any()}), true},
+        {"variable after a shared subtree", tuple({shared, shared, typeVar("V")}), true},
+    };
+    // Each answer twice: the second comes from what the first remembered.
+    for (int round = 0; round < 2; ++round)
+        for (const auto& c : cases) EXPECT_EQ(containsTypeVariables(c.type), c.holds) << c.what;
+    EXPECT_FALSE(containsTypeVariables(nullptr));
+}
+
+TEST(TypeVariableCensus, SubtreeAnswersAreRememberedAlone) {
+    forgetTypeVariableCensus();
+    const auto* inner = tuple({typeVar("T")});
+    const auto* plain = tuple({bits(8)});
+    EXPECT_TRUE(containsTypeVariables(tuple({plain, inner})));
+    // Both subtrees were answered while walking their parent.
+    EXPECT_TRUE(containsTypeVariables(inner));
+    EXPECT_FALSE(containsTypeVariables(plain));
+    forgetTypeVariableCensus();
+    EXPECT_TRUE(containsTypeVariables(inner));
+}
+
+TEST(TypeSubstitutionVisitor, SubstituteSkipsOnlyTreesWithoutVariables) {
+    const auto* t = typeVar("T");
+    TypeVariableSubstitution s;
+    s.setBinding(t, bits(8));
+    TypeVariableSubstitutionVisitor plain(&s);
+    const auto* without = tuple({bits(4), IR::Type_Boolean::get()});
+    EXPECT_EQ(plain.substitute(without), without);
+    EXPECT_EQ(printed(*plain.substitute(tuple({bits(4), t}))), printed(*tuple({bits(4), bits(8)})));
+
+    // A subclass may replace more than variables: its walk is not skipped.
+    struct WidenBits : public TypeVariableSubstitutionVisitor {
+        using TypeVariableSubstitutionVisitor::TypeVariableSubstitutionVisitor;
+        const IR::Node* preorder(IR::Type_Bits*) override { return bits(16); }
+    } widen(&s);
+    EXPECT_EQ(printed(*widen.substitute(without)),
+              printed(*tuple({bits(16), IR::Type_Boolean::get()})));
+}
+
+TEST(TypeSubstitution, ComposeRefinesOnlyBindingsWithVariables) {
+    TypeVariableSubstitution s;
+    const auto* a = typeVar("a");
+    const auto* b = typeVar("b");
+    const auto* c = typeVar("c");
+    const auto* plain = tuple({bits(8)});
+    ASSERT_TRUE(s.compose(a, plain).isNullOrEmpty());
+    ASSERT_TRUE(s.compose(b, tuple({c})).isNullOrEmpty());
+    ASSERT_TRUE(s.compose(c, bits(4)).isNullOrEmpty());
+    EXPECT_EQ(s.lookup(a), plain);  // the very node: nothing to replace in it
+    EXPECT_EQ(printed(*s.lookup(b)), printed(*tuple({bits(4)})));
+    EXPECT_EQ(s.compose(IR::Type_InfInt::get(), tuple({bits(8)})),
+              "'%1%' type can only be unified with 'int', 'bit<>', or 'signed<>' types, "
+              "not with '%2%'");
+}
+
 }  // namespace
 }  // namespace P4::Test
