@@ -35,14 +35,6 @@ bool isOptional(const IR::Method* method) {
 // ---------------------------------------------------------------------------
 // Construction and the walk protocol
 
-cstring ProgramNames::newName(std::string_view base) {
-    if (!generator) {
-        generator = std::make_unique<MinimalNameGenerator>();
-        program->apply(*generator);
-    }
-    return generator->newName(base);
-}
-
 TypeInferenceBase::TypeInferenceBase(TypeMap* typeMap, bool readOnly, bool checkArrayIndices,
                                      bool reportUnresolved)
     : typeMap(typeMap),
@@ -54,7 +46,7 @@ TypeInferenceBase::TypeInferenceBase(TypeMap* typeMap, bool readOnly, bool check
 }
 
 TypeInferenceBase::TypeInferenceBase(TypeMap* typeMap,
-                                     std::shared_ptr<ProgramNames> nameGenerator)
+                                     std::shared_ptr<MinimalNameGenerator> nameGenerator)
     : typeMap(typeMap),
       nameGenerator(std::move(nameGenerator)),
       readOnly(true),
@@ -67,7 +59,10 @@ TypeInferenceBase::TypeInferenceBase(TypeMap* typeMap,
 void TypeInferenceBase::start(const IR::Node* node) {
     if (node->is<IR::P4Program>()) LOG2("TypeInference for " << IR::dbp(node));
     startNode = node;
-    if (!nameGenerator) nameGenerator = std::make_shared<ProgramNames>(node);
+    if (!nameGenerator) {
+        nameGenerator = std::make_shared<MinimalNameGenerator>();
+        node->apply(*nameGenerator);
+    }
 }
 
 bool TypeInferenceBase::done() const {

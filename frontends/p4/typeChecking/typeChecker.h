@@ -155,18 +155,6 @@ namespace P4 {
 
 class ReadOnlyTypeInference;
 
-/// The names used in the program an engine first ran on, gathered when the
-/// first new name is asked for: most runs find their program typed already
-/// and make no name, and gathering walks the whole program.
-class ProgramNames {
-    const IR::Node* program;
-    std::unique_ptr<MinimalNameGenerator> generator;
-
- public:
-    explicit ProgramNames(const IR::Node* program) : program(program) {}
-    cstring newName(std::string_view base);
-};
-
 /// The type-inference engine: every typing rule, shared by the rewriting
 /// and the read-only pass.
 class TypeInferenceBase : public virtual Visitor, public ResolutionContext {
@@ -181,7 +169,7 @@ class TypeInferenceBase : public virtual Visitor, public ResolutionContext {
  protected:
     TypeMap* typeMap;
     const IR::Node* startNode = nullptr;
-    std::shared_ptr<ProgramNames> nameGenerator;
+    std::shared_ptr<MinimalNameGenerator> nameGenerator;
     bool readOnly;
     bool checkArrayIndices;
     bool reportUnresolved;
@@ -189,7 +177,7 @@ class TypeInferenceBase : public virtual Visitor, public ResolutionContext {
 
     TypeInferenceBase(TypeMap* typeMap, bool readOnly, bool checkArrayIndices,
                       bool reportUnresolved);
-    TypeInferenceBase(TypeMap* typeMap, std::shared_ptr<ProgramNames> nameGenerator);
+    TypeInferenceBase(TypeMap* typeMap, std::shared_ptr<MinimalNameGenerator> nameGenerator);
 
     // Walk protocol, called by the faces.
     void start(const IR::Node* node);
@@ -349,7 +337,7 @@ class TypeInference : public virtual Transform, public TypeInferenceBase {
 /// The read-only pass: a rule that would change the program is a bug.
 class ReadOnlyTypeInference : public virtual Inspector, public TypeInferenceBase {
     friend class TypeInferenceBase;
-    ReadOnlyTypeInference(TypeMap* typeMap, std::shared_ptr<ProgramNames> nameGenerator)
+    ReadOnlyTypeInference(TypeMap* typeMap, std::shared_ptr<MinimalNameGenerator> nameGenerator)
         : TypeInferenceBase(typeMap, std::move(nameGenerator)) {}
 
  public:
