@@ -53,6 +53,10 @@ struct Visitor_Context {
     /// Filled on first use; it depends only on the records above.
     mutable const Visitor_Context* scopeAbove = nullptr;
     mutable bool scopeAboveKnown = false;
+    /// Kept by the write-set analysis: the location this record's chain
+    /// stands for, tagged with the number of the table it was interned in.
+    mutable uint64_t locOwner = 0;
+    mutable const void* loc = nullptr;
 };
 
 class Visitor {

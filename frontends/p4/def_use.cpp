@@ -915,8 +915,9 @@ ComputeWriteSet::ComputeWriteSet(AllDefinitions *allDefinitions, ReferenceMap *r
       refMap(refMap),
       typeMap(typeMap),
       exitDefs(new Definitions()),
-      locCache(std::make_shared<LocCache>()),
-      lastChain(std::make_shared<std::vector<ChainEntry>>()) {
+      locCache(std::make_shared<LocCache>()) {
+    static uint64_t lastLocCacheId = 0;
+    locCacheId = ++lastLocCacheId;
     INTERNAL_CHECK_NULL(allDefinitions);
     INTERNAL_CHECK_NULL(refMap);
     INTERNAL_CHECK_NULL(typeMap);
@@ -935,9 +936,8 @@ ComputeWriteSet::ComputeWriteSet(const ComputeWriteSet *source, ProgramPoint con
       continueDefs(source->continueDefs),
       callPrefix(context),
       locCache(source->locCache),
-      lastChain(source->lastChain) {
-    revisited = source->revisited || source->continueDefs != nullptr ||
-                source->findContext<IR::ParserState>() != nullptr;
+      locCacheId(source->locCacheId) {
+    revisited = source->revisited || source->continueDefs != nullptr;
     setName("ComputeWriteSet");
     visitSharedOnce = false;
     setCalledBy(source);
@@ -974,31 +974,19 @@ const loc_t *ComputeWriteSet::getLoc(const IR::Node *node, const loc_t *parent) 
 }
 
 const loc_t *ComputeWriteSet::getLoc(const Visitor_Context *context) {
-    if (context == nullptr) return nullptr;
-    // A location is fixed by the nodes of its chain. Find the outermost level
-    // where the chain differs from the remembered one; a chain whose depths
-    // are not consecutive is interned level by level.
-    std::vector<ChainEntry> &memo = *lastChain;
-    const Visitor_Context *stale = nullptr;
-    for (const Visitor_Context *c = context; c != nullptr; c = c->parent) {
-        int expected = c->parent != nullptr ? c->parent->depth + 1 : 1;
-        if (c->depth != expected) return getLoc(context->node, getLoc(context->parent));
-        auto level = static_cast<size_t>(c->depth - 1);
-        if (level >= memo.size() || memo[level].node != c->node) stale = c;
+    // A record's chain is fixed while it lives, so its location is interned
+    // once and kept in the record: deep nesting is not walked per lookup.
+    const uint64_t owner = locCacheId;
+    std::vector<const Visitor_Context *> fresh;
+    const Visitor_Context *c = context;
+    for (; c != nullptr && c->locOwner != owner; c = c->parent) fresh.push_back(c);
+    const loc_t *loc = c != nullptr ? static_cast<const loc_t *>(c->loc) : nullptr;
+    for (auto it = fresh.rbegin(); it != fresh.rend(); ++it) {
+        loc = getLoc((*it)->node, loc);
+        (*it)->locOwner = owner;
+        (*it)->loc = loc;
     }
-    if (stale != nullptr) {
-        // Deeper levels hang off the ones rewritten here: drop them.
-        memo.resize(context->depth);
-        std::vector<const Visitor_Context *> fresh;
-        for (const Visitor_Context *c = context; c != stale; c = c->parent) fresh.push_back(c);
-        fresh.push_back(stale);
-        for (auto it = fresh.rbegin(); it != fresh.rend(); ++it) {
-            const Visitor_Context *c = *it;
-            const loc_t *parent = c->parent != nullptr ? memo[c->parent->depth - 1].loc : nullptr;
-            memo[c->depth - 1] = {c->node, getLoc(c->node, parent)};
-        }
-    }
-    return memo[context->depth - 1].loc;
+    return loc;
 }
 
 const loc_t *ComputeWriteSet::getLoc(const IR::Node *node, const Visitor_Context *context) {
@@ -1241,8 +1229,7 @@ bool ComputeWriteSet::setDefinitions(Definitions *defs, const IR::Node *node, bo
     reachingDefs = defs;
     ProgramPoint point = getProgramPoint(node);
     // Parser states and loop bodies are walked more than once.
-    if (revisited || findContext<IR::ParserState>() != nullptr || continueDefs != nullptr)
-        overwrite = true;
+    if (revisited || continueDefs != nullptr) overwrite = true;
     allDefinitions->setDefinitionsAt(point, defs, overwrite);
     LOG3("CWS " << defs->size() << " definitions at " << &point);
     return false;
@@ -1526,6 +1513,7 @@ bool ComputeWriteSet::preorder(const IR::P4Parser *parser) {
         LOG3("Traversing " << IR::dbp(state));
         Definitions *entry = allDefinitions->getDefinitions(ProgramPoint(state));
         ComputeWriteSet nested(this, ProgramPoint(state), entry);
+        nested.revisited = true;
         state->apply(nested);
         Definitions *after = getDefinitionsAfter(state);
         const auto *successors = transitions.calleesOf(state);

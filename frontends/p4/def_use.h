@@ -465,18 +465,13 @@ class ComputeWriteSet : public Inspector, public IHasDbPrint {
     bool asLeftValue = false;
     hvec_map<loc_t, const LocationSet *, loc_t::Hash> writeSets;
     bool inVirtualImpl = false;
-    /// Analysing a callee of a call that is itself analysed more than once
-    /// (in a parser state or a loop body): its records may be replaced.
+    /// Analysing code that is analysed more than once (a parser state, or a
+    /// callee of a call in one or in a loop body): its records may be replaced.
     bool revisited = false;
     std::shared_ptr<LocCache> locCache;
-    /// The node and location of the last context chain seen, by depth: a
-    /// deep chain (a long else-if cascade) is interned again only below the
-    /// first level that differs, not all the way from the root.
-    struct ChainEntry {
-        const IR::Node *node;
-        const loc_t *loc;
-    };
-    std::shared_ptr<std::vector<ChainEntry>> lastChain;
+    /// Tags the context records whose location is in `locCache`; a number
+    /// of its own, never an address that a later table could reuse.
+    uint64_t locCacheId;
     AllocTrace allocRecord;
     bool tracing = false;
     /// Walks in progress, nested ones included: memory is traced around the
