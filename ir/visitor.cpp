@@ -228,6 +228,14 @@ class StableRecords {
         *result = value;
         return result;
     }
+    /// The record of `n` in `entries`, made from `initial` when there was
+    /// none, and whether it was made now.
+    template <class Map>
+    std::pair<T*, bool> recordOf(Map& entries, const IR::Node* n, const T& initial) {
+        auto [it, inserted] = entries.try_emplace(n, nullptr);
+        if (inserted) it->second = add(initial);
+        return {it->second, inserted};
+    }
 };
 
 }  // namespace
@@ -248,9 +256,7 @@ class Visitor::Tracker {
     /// The record of `n`, made with `initial` when there was none, and
     /// whether it was made now.
     std::pair<info_t*, bool> start(const IR::Node* n, info_t initial) {
-        auto [it, inserted] = entries.try_emplace(n, nullptr);
-        if (inserted) it->second = records.add(initial);
-        return {it->second, inserted};
+        return records.recordOf(entries, n, initial);
     }
 };
 
@@ -276,9 +282,7 @@ class Visitor::ChangeTracker {
 
     /// Also sets `record`, when given, to the node's record.
     try_start_result_t try_start(const IR::Node* n, bool once, visit_info_t** record = nullptr) {
-        auto [it, inserted] = entries.try_emplace(n, nullptr);
-        if (inserted) it->second = records.add(visit_info_t{true, once, n});
-        visit_info_t* info = it->second;
+        auto [info, inserted] = records.recordOf(entries, n, visit_info_t{true, once, n});
         if (record != nullptr) *record = info;
         if (inserted) return STARTED;
         if (info->busy) return IN_PROGRESS;
@@ -311,8 +315,7 @@ class Visitor::ChangeTracker {
         bool once = info->once;
         // A later arrival at the new node is answered like one at a
         // finished node.
-        auto [it, inserted] = entries.try_emplace(final, nullptr);
-        if (inserted) it->second = records.add(visit_info_t{false, once, final});
+        records.recordOf(entries, final, visit_info_t{false, once, final});
         return true;
     }
 
