@@ -316,6 +316,7 @@ void DoLocalCopyPropagation::flow_copy(ControlFlowVisitor &v) {
         INTERNAL_BUG("inconsistent DoLocalCopyPropagation state on copy");
     unreachable = other.unreachable;
     tracked = other.tracked;
+    valued = other.valued;
     rewriteKeys = other.rewriteKeys;
 }
 
@@ -360,23 +361,33 @@ void DoLocalCopyPropagation::markUsed(cstring name) {
     });
 }
 
+void DoLocalCopyPropagation::saveValue(cstring name, VarInfo &var, const IR::Expression *value) {
+    var.value = value;
+    var.reads = namesRead(value);
+    valued.insert(name);
+}
+
 void DoLocalCopyPropagation::dropValuesUsing(cstring name) {
     LOG6("dropValuesUsing(" << name << ")");
-    for (auto &[entry, var] : tracked) {
-        if (var.value != nullptr) {
-            LOG7("  checking " << entry << " = " << var.value);
-        } else {
-            LOG7("  checking " << entry << " = <null>");
+    for (auto it = valued.begin(); it != valued.end();) {
+        auto found = tracked.find(*it);
+        if (found == tracked.end() || found->second.value == nullptr) {
+            it = valued.erase(it);
+            continue;
         }
+        cstring entry = found->first;
+        VarInfo &var = found->second;
+        LOG7("  checking " << entry << " = " << var.value);
         if (name_overlap(entry, name)) {
-            LOG4("   dropping " << (var.value ? "" : "(nop) ") << entry << " as " << name
-                                << " is being assigned to");
-            var.value = nullptr;
-        } else if (var.value != nullptr && mayUse(var.reads, name) &&
-                   exprUses(var.value, name)) {
+            LOG4("   dropping " << entry << " as " << name << " is being assigned to");
+        } else if (mayUse(var.reads, name) && exprUses(var.value, name)) {
             LOG4("   dropping " << entry << " as it uses " << name);
-            var.value = nullptr;
+        } else {
+            ++it;
+            continue;
         }
+        var.value = nullptr;
+        it = valued.erase(it);
     }
 }
 
@@ -444,8 +455,7 @@ void DoLocalCopyPropagation::visit_local_decl(const IR::Declaration_Variable *de
         return;
     }
     LOG3("  saving init value for " << name << ": " << decl->initializer);
-    var.value = decl->initializer;
-    var.reads = namesRead(var.value);
+    saveValue(name, var, decl->initializer);
 }
 
 bool DoLocalCopyPropagation::isHeaderUnionIsValid(const IR::Expression *e) {
@@ -533,9 +543,7 @@ const IR::Node *DoLocalCopyPropagation::postorder(IR::AssignmentStatement *state
     if (statement->right->is<IR::ListExpression>() || exprUses(statement->right, name))
         return statement;
     LOG3("  saving value for " << name << ": " << statement->right);
-    VarInfo &var = tracked[name];
-    var.value = statement->right;
-    var.reads = namesRead(var.value);
+    saveValue(name, tracked[name], statement->right);
     return statement;
 }
 
@@ -1016,6 +1024,7 @@ const IR::Node *DoLocalCopyPropagation::preorder(IR::P4Control *control) {
     LOG4(control);
     inBody = false;
     tracked.clear();
+    valued.clear();
     prune();
     return control;
 }
@@ -1044,6 +1053,7 @@ const IR::Node *DoLocalCopyPropagation::postorder(IR::P4Action *action) {
     LOG4(action);
     inBody = false;
     tracked.clear();
+    valued.clear();
     currentSummary = nullptr;
     return action;
 }
@@ -1079,6 +1089,7 @@ const IR::Node *DoLocalCopyPropagation::postorder(IR::Function *function) {
     LOG4(function);
     inBody = false;
     tracked.clear();
+    valued.clear();
     currentSummary = nullptr;
     return function;
 }
@@ -1115,6 +1126,7 @@ const IR::Node *DoLocalCopyPropagation::postorder(IR::P4Parser *parser) {
     const IR::Node *result = parser->apply(elim, getContext());
     inBody = false;
     tracked.clear();
+    valued.clear();
     return result;
 }
 
@@ -1140,12 +1152,14 @@ const IR::Node *DoLocalCopyPropagation::postorder(IR::ParserState *state) {
     inBody = false;
     currentSummary = nullptr;
     tracked.clear();
+    valued.clear();
     return state;
 }
 
 void DoLocalCopyPropagation::end_apply(const IR::Node *root) {
     uid = uid_ctr = 0;
     tracked.clear();
+    valued.clear();
     tableSummaries->clear();
     actionSummaries->clear();
     methodSummaries->clear();

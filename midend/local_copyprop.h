@@ -67,6 +67,12 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
     TypeMap *typeMap;
     bool inBody = false;
     std::map<cstring, VarInfo> tracked;
+    /// The entries of `tracked` that may hold a value (a superset: a value
+    /// dropped elsewhere leaves its name here until the next write looks).
+    /// A write looks only at these; most of a big control's variables hold
+    /// none, and walking all of them at every write costs the square of
+    /// their number.
+    std::set<cstring> valued;
     std::shared_ptr<std::map<cstring, TableInfo>> tableSummaries;
     std::shared_ptr<std::map<cstring, FuncInfo>> actionSummaries;
     std::shared_ptr<std::map<cstring, FuncInfo>> methodSummaries;
@@ -86,6 +92,7 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
 
     void forOverlapAvail(cstring name, const std::function<void(cstring, VarInfo *)> &fn);
     void markUsed(cstring name);
+    void saveValue(cstring name, VarInfo &var, const IR::Expression *value);
     void dropValuesUsing(cstring name);
     void dropNonLocal(bool record);
     const IR::Expression *copyprop_name(cstring name, const Util::SourceInfo &position);

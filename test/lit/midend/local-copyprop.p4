@@ -128,6 +128,29 @@ control Branches(inout Hdrs hdr, inout bit<8> a, inout bit<8> b, inout bit<1> i)
         // CHECK-NEXT:         a = 8w5;
         // CHECK-NEXT:     }
         if (b == 4) a = a; else a = 5;
+        // A value saved in a branch is forgotten by a write in that branch;
+        // one saved before the if and kept by both branches is forgotten by
+        // a write after it.
+        // CHECK:          [[P:p.*]] = hdr.h.f;
+        // CHECK-NEXT:     if (a == 8w6) {
+        // CHECK-NEXT:         hdr.h.g = count();
+        // CHECK-NEXT:         [[Q:q.*]] = hdr.h.g;
+        // CHECK-NEXT:         hdr.h.g = 8w9;
+        // CHECK-NEXT:         b = [[Q]];
+        // CHECK:          hdr.h.f = 8w10;
+        // CHECK-NEXT:     a = [[P]];
+        hdr.h.f = count();
+        bit<8> p = hdr.h.f;
+        if (a == 6) {
+            hdr.h.g = count();
+            bit<8> q = hdr.h.g;
+            hdr.h.g = 9;
+            b = q;
+        } else {
+            hdr.s[0].f = 1;
+        }
+        hdr.h.f = 10;
+        a = p;
     }
 }
 
