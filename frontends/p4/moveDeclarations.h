@@ -26,6 +26,11 @@ class MoveDeclarations : public Transform {
     void pop();
     void end_apply(const IR::Node* node) override;
 
+    /// Expressions hold no declarations: nothing below one moves.
+    const IR::Node* preorder(IR::Expression* expression) override {
+        prune();
+        return expression;
+    }
     const IR::Node* preorder(IR::P4Parser* parser) override;
     const IR::Node* preorder(IR::P4Control* control) override;
     const IR::Node* preorder(IR::Function* function) override;

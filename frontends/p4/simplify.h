@@ -20,6 +20,11 @@ class DoSimplifyControlFlow : public Transform, public ResolutionContext {
  public:
     DoSimplifyControlFlow(TypeMap* typeMap, bool foldInlinedFrom);
 
+    /// Expressions hold no statements: nothing below one changes.
+    const IR::Node* preorder(IR::Expression* expression) override {
+        prune();
+        return expression;
+    }
     const IR::Node* postorder(IR::BlockStatement* statement) override;
     const IR::Node* postorder(IR::IfStatement* statement) override;
     const IR::Node* postorder(IR::EmptyStatement* statement) override;

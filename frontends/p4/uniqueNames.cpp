@@ -20,6 +20,8 @@ class FindActionCalls : public Inspector, public ResolutionContext {
         : typeMap(typeMap), renameMap(renameMap) {
         INTERNAL_CHECK(renameMap != nullptr, "Null renameMap");
     }
+    /// Only calls whose action has a parameter to rename matter.
+    bool preorder(const IR::Node*) override { return !renameMap->empty(); }
     void postorder(const IR::MethodCallExpression* expression) override {
         const MethodInstance* mi = MethodInstance::resolve(expression, this, typeMap);
         if (const auto* call = mi ? mi->to<ActionCall>() : nullptr)
@@ -199,8 +201,8 @@ UniqueParameters::UniqueParameters(TypeMap* typeMap) : renameMap(new RenameMap) 
     INTERNAL_CHECK(typeMap != nullptr, "Null typeMap");
     addPasses({
         new TypeChecking(nullptr, typeMap),
-        new FindActionCalls(typeMap, renameMap),
         new FindParameters(renameMap),
+        new FindActionCalls(typeMap, renameMap),
         new RenameSymbols(renameMap),
         new ClearTypeMap(typeMap),
     });

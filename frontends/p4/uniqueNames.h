@@ -30,6 +30,8 @@ class RenameMap {
     /// Whether a path of this name can refer to a declaration to rename; the
     /// others need not be resolved at all.
     bool mayRename(cstring name) const { return oldNames.contains(name); }
+    /// Whether nothing is to be renamed.
+    bool empty() const { return newNames.empty(); }
     void markActionCall(const IR::P4Action* action, const IR::MethodCallExpression* call);
     const IR::P4Action* actionCalled(const IR::MethodCallExpression* expression) const;
 };
@@ -84,6 +86,11 @@ class RenameSymbols : public Transform, public ResolutionContext {
 
  public:
     explicit RenameSymbols(RenameMap* renameMap);
+    /// With nothing to rename, the walk stops at the root.
+    const IR::Node* preorder(IR::Node* node) override {
+        if (renameMap->empty()) prune();
+        return node;
+    }
     const IR::Node* postorder(IR::Argument* argument) override;
     const IR::Node* postorder(IR::Parameter* param) override;
     const IR::Node* postorder(IR::PathExpression* expression) override;

@@ -43,8 +43,10 @@ ReferenceMap::ReferenceMap() : ProgramMap("ReferenceMap"_cs) { clear(); }
 
 void ReferenceMap::clear() {
     LOG2("Clearing reference map");
-    pathToDeclaration.clear();
-    thisToDeclaration.clear();
+    // Fresh maps: a cleared one keeps its old entries' bytes, which the
+    // collector takes for live pointers to the previous program.
+    pathToDeclaration = decltype(pathToDeclaration)();
+    thisToDeclaration = decltype(thisToDeclaration)();
     usedNames.clear();
     Detail::enterReservedWords(usedNames);
     program = emptyProgram;

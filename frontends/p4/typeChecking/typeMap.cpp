@@ -91,9 +91,11 @@ void TypeMap::addSubstitutions(const TypeVariableSubstitution* substitution) {
 
 void TypeMap::clear() {
     LOG3("Clearing typeMap");
-    nodeTypes.clear();
-    leftValueMarks.clear();
-    constantMarks.clear();
+    // Fresh maps: a cleared one keeps its old entries' bytes, which the
+    // collector takes for live pointers to the previous program.
+    nodeTypes = decltype(nodeTypes)();
+    leftValueMarks = decltype(leftValueMarks)();
+    constantMarks = decltype(constantMarks)();
     bindings = TypeVariableSubstitution();
     program = emptyProgram;
     forgetTypeVariableCensus();
