@@ -63,6 +63,8 @@ IR::IndexedVector<IR::StatOrDecl> DoEliminateInvalidHeaders::flushInto(
 
 const IR::BlockStatement *DoEliminateInvalidHeaders::flushInto(const IR::BlockStatement *body,
                                                                bool withVariables) {
+    // Nothing to put in front: the body stays the same node.
+    if (pendingStatements.empty() && (!withVariables || pendingVariables.empty())) return body;
     return new IR::BlockStatement(body->srcInfo, body->annotations,
                                   flushInto(body->components, withVariables));
 }

@@ -30,6 +30,16 @@ IR::Vector<IR::Argument> *reorder(const ParameterSubstitution &substitution,
     return result;
 }
 
+namespace {
+
+/// Whether a reordered list is to replace `current`: arguments already in
+/// order keep their list, so that the call stays the same node.
+bool replaces(const IR::Vector<IR::Argument> *reordered, const IR::Vector<IR::Argument> *current) {
+    return reordered != nullptr && !(*reordered == *current);
+}
+
+}  // namespace
+
 DoOrderArguments::DoOrderArguments(TypeMap *typeMap) : typeMap(typeMap) {
     INTERNAL_CHECK(typeMap != nullptr, "Null typeMap");
     setName("DoOrderArguments");
@@ -38,22 +48,22 @@ DoOrderArguments::DoOrderArguments(TypeMap *typeMap) : typeMap(typeMap) {
 const IR::Node *DoOrderArguments::postorder(IR::MethodCallExpression *expression) {
     const auto *instance = MethodInstance::resolve(expression, this, typeMap);
     if (instance == nullptr) return expression;
-    if (auto *arguments = reorder(instance->substitution, getOriginal()))
-        expression->arguments = arguments;
+    auto *arguments = reorder(instance->substitution, getOriginal());
+    if (replaces(arguments, expression->arguments)) expression->arguments = arguments;
     return expression;
 }
 
 const IR::Node *DoOrderArguments::postorder(IR::ConstructorCallExpression *expression) {
     const auto *call = ConstructorCall::resolve(expression, this, typeMap);
-    if (auto *arguments = reorder(call->substitution, getOriginal()))
-        expression->arguments = arguments;
+    auto *arguments = reorder(call->substitution, getOriginal());
+    if (replaces(arguments, expression->arguments)) expression->arguments = arguments;
     return expression;
 }
 
 const IR::Node *DoOrderArguments::postorder(IR::Declaration_Instance *instance) {
     const auto *instantiation = Instantiation::resolve(instance, this, typeMap);
-    if (auto *arguments = reorder(instantiation->substitution, getOriginal()))
-        instance->arguments = arguments;
+    auto *arguments = reorder(instantiation->substitution, getOriginal());
+    if (replaces(arguments, instance->arguments)) instance->arguments = arguments;
     return instance;
 }
 

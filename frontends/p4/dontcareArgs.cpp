@@ -65,6 +65,9 @@ const IR::Node* DontcareArgs::postorder(IR::MethodCallExpression* expression) {
 }
 
 const IR::BlockStatement* DontcareArgs::withPending(const IR::BlockStatement* body) {
+    // An unchanged body stays the same node, so that a program without `_`
+    // comes back as it went in and keeps its types.
+    if (pending.empty()) return body;
     IR::IndexedVector<IR::StatOrDecl> components;
     for (const auto* d : pending) components.push_back(d);
     for (const auto* c : body->components) components.push_back(c);
@@ -83,6 +86,7 @@ const IR::Node* DontcareArgs::postorder(IR::Function* function) {
 }
 
 const IR::Node* DontcareArgs::postorder(IR::P4Parser* parser) {
+    if (pending.empty()) return parser;
     IR::IndexedVector<IR::Declaration> locals;
     for (const auto* d : pending) locals.push_back(d);
     for (const auto* d : parser->parserLocals) locals.push_back(d);
@@ -92,6 +96,7 @@ const IR::Node* DontcareArgs::postorder(IR::P4Parser* parser) {
 }
 
 const IR::Node* DontcareArgs::postorder(IR::P4Control* control) {
+    if (pending.empty()) return control;
     IR::IndexedVector<IR::Declaration> locals;
     for (const auto* d : pending) locals.push_back(d);
     for (const auto* d : control->controlLocals) locals.push_back(d);

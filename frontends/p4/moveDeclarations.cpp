@@ -83,7 +83,12 @@ const IR::Node* MoveDeclarations::postorder(IR::Declaration_Variable* decl) {
     return nullptr;
 }
 
-IR::BlockStatement* MoveDeclarations::withMovesFirst(const IR::BlockStatement* body) {
+const IR::BlockStatement* MoveDeclarations::withMovesFirst(const IR::BlockStatement* body) {
+    // Nothing moved: the body stays the same node, and the program with it.
+    if (getMoves()->empty()) {
+        pop();
+        return body;
+    }
     IR::IndexedVector<IR::StatOrDecl> components;
     for (const auto* decl : *getMoves()) components.push_back(decl);
     for (const auto* component : body->components) components.push_back(component);

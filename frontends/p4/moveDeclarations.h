@@ -17,7 +17,7 @@ class MoveDeclarations : public Transform {
     std::vector<IR::Vector<IR::Declaration>*> toMove;
 
     void push() { toMove.push_back(new IR::Vector<IR::Declaration>()); }
-    IR::BlockStatement* withMovesFirst(const IR::BlockStatement* body);
+    const IR::BlockStatement* withMovesFirst(const IR::BlockStatement* body);
 
  public:
     explicit MoveDeclarations(bool parsersOnly = false);

@@ -102,6 +102,9 @@ class RemoveMethodCallArguments : public Transform {
         if (dropCount >= 0)
             for (size_t i = dropCount; i < call->arguments->size(); i++)
                 args->push_back(call->arguments->at(i));
+        // A call that loses nothing stays the same node, and so does the
+        // program around it.
+        if (args->size() == call->arguments->size()) return call;
         call->arguments = args;
         return call;
     }

@@ -239,12 +239,14 @@ const IR::Node* ReplaceTypeUses::postorder(IR::StructExpression* expression) {
 SpecializeGenericTypes::SpecializeGenericTypes(TypeMap* typeMap) {
     setName("SpecializeGenericTypes");
     specMap.typeMap = typeMap;
+    // The map is emptied only when a step changed the program: a program
+    // without generic types keeps the types it came with.
     addPasses({new PassRepeated({new TypeChecking(nullptr, typeMap, false),
                                  new FindTypeSpecializations(&specMap),
                                  new CreateSpecializedTypes(&specMap),
-                                 new ClearTypeMap(typeMap, true)}),
+                                 new ClearTypeMap(typeMap)}),
                new TypeChecking(nullptr, typeMap, false), new ReplaceTypeUses(&specMap),
-               new ClearTypeMap(typeMap, true)});
+               new ClearTypeMap(typeMap)});
 }
 
 }  // namespace P4
