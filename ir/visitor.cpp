@@ -270,6 +270,10 @@ class Visitor::ChangeTracker {
     enum try_start_result_t { STARTED, RESTARTED, IN_PROGRESS, FINISHED };
 
     bool alwaysClone;
+    /// Whether some record's result differs from its node: until then the
+    /// refresh of a working copy's children from the records changes nothing
+    /// and is skipped.
+    bool replacedAny = false;
     absl::flat_hash_map<const IR::Node*, visit_info_t*> entries;
     StableRecords<visit_info_t> records;
 
@@ -300,23 +304,28 @@ class Visitor::ChangeTracker {
         if (info == nullptr) INTERNAL_BUG("visitor state tracker corrupted");
         info->busy = false;
         if (final == nullptr) {
-            info->result = nullptr;
+            setResult(info, orig, nullptr);
             return true;
         }
         if (!alwaysClone && (final == orig || *final == *orig)) {
             // `orig` itself has a record: this one.
             if (final == orig || entries.contains(final)) {
-                info->result = final;
+                setResult(info, orig, final);
                 return true;
             }
             return false;
         }
-        info->result = final;
+        setResult(info, orig, final);
         bool once = info->once;
         // A later arrival at the new node is answered like one at a
         // finished node.
         records.recordOf(entries, final, visit_info_t{false, once, final});
         return true;
+    }
+
+    void setResult(visit_info_t* info, const IR::Node* orig, const IR::Node* result) {
+        info->result = result;
+        if (result != orig) replacedAny = true;
     }
 
     void forget_finished() {
@@ -528,7 +537,7 @@ const IR::Node* Modifier::apply_visitor(const IR::Node* n, const char* name) {
             case ChangeTracker::RESTARTED: {
                 IR::Node* copy = n->clone();
                 local.current.node = copy;
-                if (!noForwardBeforePreorder) {
+                if (!noForwardBeforePreorder && visited->replacedAny) {
                     ForwardChildren forward(*visited);
                     copy->visit_children(forward, name);
                 }
@@ -608,7 +617,7 @@ const IR::Node* Transform::apply_visitor(const IR::Node* n, const char* name) {
             case ChangeTracker::RESTARTED: {
                 IR::Node* copy = n->clone();
                 local.current.node = copy;
-                if (!noForwardBeforePreorder) {
+                if (!noForwardBeforePreorder && visited->replacedAny) {
                     ForwardChildren forward(*visited);
                     copy->visit_children(forward, name);
                 }

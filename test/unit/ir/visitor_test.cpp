@@ -468,6 +468,64 @@ TEST(Transform, TypedApplyOfAProgramGivesAProgram) {
     EXPECT_TRUE(result->objects.at(1)->is<Constant>());
 }
 
+/// Multiplies constants by ten and notes, per subtraction, the constant its
+/// preorder found on the left: a shared child rewritten earlier in the walk
+/// reaches a later parent's preorder already rewritten.
+template <class Base>
+class TenAndLook : public Base {
+ public:
+    std::vector<std::string> leftSeen;
+    void note(const Sub* s) {
+        const auto* c = s->left->to<Constant>();
+        leftSeen.push_back(c ? c->value.str() : "?");
+    }
+};
+
+class ModifierTenAndLook : public TenAndLook<Modifier> {
+ public:
+    bool preorder(Sub* s) override {
+        note(s);
+        return true;
+    }
+    void postorder(Constant* c) override { c->value *= 10; }
+};
+
+class TransformTenAndLook : public TenAndLook<Transform> {
+ public:
+    const Node* preorder(Sub* s) override {
+        note(s);
+        return s;
+    }
+    const Node* postorder(Constant* c) override {
+        c->value *= 10;
+        return c;
+    }
+};
+
+TEST(Visitor, PreorderSeesSharedChildrenAlreadyRewritten) {
+    const Expression* shared = num(2);
+    struct Case {
+        const char* what;
+        const Expression* root;
+        std::vector<std::string> seen;
+    } cases[] = {
+        // Nothing was rewritten before the subtraction: it sees its own child.
+        {"first", new Sub(shared, var("x")), {"2"}},
+        {"after a rewrite elsewhere", new Add(num(5), new Sub(shared, var("x"))), {"2"}},
+        // The shared constant was rewritten under the first operand.
+        {"after the shared child", new Add(shared, new Sub(shared, var("x"))), {"20"}},
+        {"twice", new Add(new Sub(shared, var("y")), new Sub(shared, var("x"))), {"2", "20"}},
+    };
+    for (const auto& c : cases) {
+        ModifierTenAndLook m;
+        c.root->apply(m);
+        EXPECT_EQ(m.leftSeen, c.seen) << "Modifier " << c.what;
+        TransformTenAndLook t;
+        c.root->apply(t);
+        EXPECT_EQ(t.leftSeen, c.seen) << "Transform " << c.what;
+    }
+}
+
 // -- control-flow visiting ----------------------------------------------------
 
 /// A flow-sensitive inspector whose state is the set of variables met so
