@@ -15,7 +15,9 @@ class VisitEntries(Emitter):
                   for c in model.vectors()]
         for cls, shown in names:
             t.append("void Visitor::visit(const %s*& n, const char* name) {" % cls)
+            # The node itself back (the common case) needs no class test.
             t.append("    const IR::Node* r = apply_visitor(n, name);")
+            t.append("    if (r == n) return;")
             t.append("    if (r == nullptr) {")
             t.append("        n = nullptr;")
             t.append("        return;")
