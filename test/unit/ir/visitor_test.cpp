@@ -526,6 +526,63 @@ TEST(Visitor, PreorderSeesSharedChildrenAlreadyRewritten) {
     }
 }
 
+/// Replaces the variable "a" by the constant 7 and notes, at each other
+/// variable, the first operand of the enclosing addition or the first
+/// element of the enclosing list as its context shows it. The visitor has
+/// no handler for additions or lists.
+class SevenForA : public Transform {
+ public:
+    std::vector<std::string> firstSeen;
+    const Node* preorder(PathExpression* p) override {
+        if (nameOf(p) == "a") return num(7);
+        const Node* parent = getContext()->node;
+        const Expression* first = nullptr;
+        if (const auto* add = parent->to<Add>()) first = add->left;
+        if (const auto* list = parent->to<Vector<Expression>>()) first = list->at(0);
+        if (const auto* c = first ? first->to<Constant>() : nullptr)
+            firstSeen.push_back(c->value.str());
+        else if (const auto* v = first ? first->to<PathExpression>() : nullptr)
+            firstSeen.push_back(nameOf(v));
+        return p;
+    }
+};
+
+TEST(Transform, LaterChildrenSeeTheResultsOfEarlierOnesInTheirParent) {
+    auto list = [](std::initializer_list<const char*> names) {
+        auto* v = new Vector<Expression>();
+        for (const char* n : names) v->push_back(var(n));
+        return v;
+    };
+    struct Case {
+        const char* what;
+        const Node* root;
+        std::vector<std::string> seen;
+        bool changed;
+    } cases[] = {
+        {"addition, first operand replaced", new Add(var("a"), var("b")), {"7"}, true},
+        {"addition, nothing replaced", new Add(var("c"), var("b")), {"c", "c"}, false},
+        {"short list", list({"a", "b", "c"}), {"7", "7"}, true},
+        {"long list", list({"a", "b", "c", "d", "e", "f", "g"}), {"7", "7", "7", "7", "7", "7"},
+         true},
+        {"long list, nothing replaced", list({"x", "b", "c", "d", "e", "f"}),
+         {"x", "x", "x", "x", "x", "x"}, false},
+    };
+    for (const auto& c : cases) {
+        std::string before = c.root->toString().string();
+        SevenForA t;
+        const Node* result = c.root->apply(t);
+        EXPECT_EQ(t.firstSeen, c.seen) << c.what;
+        EXPECT_EQ(result != c.root, c.changed) << c.what;
+        EXPECT_EQ(c.root->toString().string(), before) << c.what << ": the original is kept";
+        if (!c.changed) continue;
+        const Node* first = nullptr;
+        if (const auto* add = result->to<Add>()) first = add->left;
+        if (const auto* v = result->to<Vector<Expression>>()) first = v->at(0);
+        ASSERT_NE(first, nullptr) << c.what;
+        EXPECT_TRUE(first->is<Constant>()) << c.what;
+    }
+}
+
 // -- control-flow visiting ----------------------------------------------------
 
 /// A flow-sensitive inspector whose state is the set of variables met so
