@@ -753,7 +753,7 @@ const IR::Node* Transform::apply_visitor(const IR::Node* n, const char* name) {
                         return counter.count <= maxUncopiedChildren;
                     }()) {
                     std::shared_ptr<ChangeTracker> pin = visited;
-                    UncopiedNode frame{this, uncopiedTop, n, name, &local.current.node};
+                    UncopiedNode frame{this, uncopiedTop, n, name, &local.current.node, true, {}};
                     {
                         UncopiedScope scope(frame);
                         n->visit_children(*this, name);
