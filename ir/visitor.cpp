@@ -270,8 +270,13 @@ class Visitor::ChangeTracker {
     enum try_start_result_t { STARTED, RESTARTED, IN_PROGRESS, FINISHED };
 
     bool alwaysClone;
+    /// Whether some record's result differs from its node: until then the
+    /// refresh of a working copy's children from the records changes nothing
+    /// and is skipped.
+    bool replacedAny = false;
     absl::flat_hash_map<const IR::Node*, visit_info_t*> entries;
     StableRecords<visit_info_t> records;
+    absl::flat_hash_map<RTTI::TypeId, bool> plainClasses;
 
     explicit ChangeTracker(bool alwaysClone) : alwaysClone(alwaysClone) {}
 
@@ -300,24 +305,37 @@ class Visitor::ChangeTracker {
         if (info == nullptr) INTERNAL_BUG("visitor state tracker corrupted");
         info->busy = false;
         if (final == nullptr) {
-            info->result = nullptr;
+            setResult(info, orig, nullptr);
             return true;
         }
         if (!alwaysClone && (final == orig || *final == *orig)) {
             // `orig` itself has a record: this one.
             if (final == orig || entries.contains(final)) {
-                info->result = final;
+                setResult(info, orig, final);
                 return true;
             }
             return false;
         }
-        info->result = final;
+        setResult(info, orig, final);
         bool once = info->once;
         // A later arrival at the new node is answered like one at a
         // finished node.
         records.recordOf(entries, final, visit_info_t{false, once, final});
         return true;
     }
+
+    void setResult(visit_info_t* info, const IR::Node* orig, const IR::Node* result) {
+        info->result = result;
+        if (result != orig) replacedAny = true;
+    }
+
+    /// Whether `v` keeps the framework's own handlers for the class of `n`
+    /// (asked once per class and walk).
+    bool keepsDefaultHandlers(Transform& v, const IR::Node* n);
+
+    /// Whether refreshing the children of `n` from the records (as a working
+    /// copy's are before its preorder) would change one.
+    bool wouldForward(const IR::Node* n, const char* name);
 
     void forget_finished() {
         absl::erase_if(entries, [](const auto& e) { return !e.second->busy; });
@@ -342,7 +360,117 @@ class ForwardChildren : public Visitor {
     }
 };
 
+/// Finds whether ForwardChildren would change any child.
+class WouldForward : public Visitor {
+    Visitor::ChangeTracker& tracker;
+
+ public:
+    bool any = false;
+    explicit WouldForward(Visitor::ChangeTracker& tracker) : tracker(tracker) {}
+    const IR::Node* apply_visitor(const IR::Node* n, const char* = nullptr) override {
+        if (n == nullptr || any) return n;
+        auto* info = tracker.find(n);
+        if (info != nullptr && !info->busy && info->once && info->result != nullptr &&
+            info->result != n)
+            any = true;
+        return n;
+    }
+};
+
+/// A node that a rewriting walk visits without a working copy, because the
+/// visitor has no handler of its own for the node's class: the results of
+/// its children in the order they were visited. Only when one differs from
+/// its child is the node copied, with the results in place.
+struct UncopiedNode {
+    const Transform* owner;
+    UncopiedNode* prev;
+    const IR::Node* original;
+    const char* name;
+    /// The context's node: the original until a child's result differs,
+    /// then a copy holding the results so far, as a working copy would.
+    const IR::Node** current;
+    /// True while the node's children are visited and no child is being.
+    bool awaiting = true;
+    std::vector<const IR::Node*> results;
+
+    void add(const IR::Node* child, const IR::Node* result);
+};
+UncopiedNode* uncopiedTop = nullptr;
+
+/// Keeps `uncopiedTop` for the lifetime of one uncopied node's visit.
+class UncopiedScope {
+    UncopiedNode& frame;
+
+ public:
+    explicit UncopiedScope(UncopiedNode& frame) : frame(frame) { uncopiedTop = &frame; }
+    UncopiedScope(const UncopiedScope&) = delete;
+    UncopiedScope& operator=(const UncopiedScope&) = delete;
+    ~UncopiedScope() { uncopiedTop = frame.prev; }
+};
+
+/// Hands out the recorded results one by one, in the order of the visit;
+/// the children past them stay as they are.
+class ReplayResults : public Visitor {
+    const std::vector<const IR::Node*>& results;
+    std::size_t next = 0;
+
+ public:
+    explicit ReplayResults(const std::vector<const IR::Node*>& results) : results(results) {}
+    const IR::Node* apply_visitor(const IR::Node* n, const char* = nullptr) override {
+        return next < results.size() ? results[next++] : n;
+    }
+    bool complete() const { return next == results.size(); }
+};
+
+/// Counts a node's children.
+class CountChildren : public Visitor {
+ public:
+    int count = 0;
+    const IR::Node* apply_visitor(const IR::Node* n, const char* = nullptr) override {
+        ++count;
+        return n;
+    }
+};
+
+/// Nodes with more children are copied as usual: each changed child of an
+/// uncopied node makes a fresh copy of it.
+constexpr int maxUncopiedChildren = 4;
+
+void UncopiedNode::add(const IR::Node* child, const IR::Node* result) {
+    results.push_back(result);
+    if (result == child) return;
+    // The later children see the node with the results so far in place.
+    IR::Node* copy = original->clone();
+    ReplayResults replay(results);
+    copy->visit_children(replay, name);
+    if (!replay.complete()) INTERNAL_BUG("children visited in another order");
+    *current = copy;
+}
+
+Transform& plainTransform() {
+    static auto* plain = new Transform;
+    return *plain;
+}
+
 }  // namespace
+
+namespace Detail {
+// Generated with the typed visit entries.
+bool transformKeepsDefaultHandlers(Transform& v, Transform& plain, RTTI::TypeId id);
+}  // namespace Detail
+
+bool Visitor::ChangeTracker::keepsDefaultHandlers(Transform& v, const IR::Node* n) {
+    RTTI::TypeId id = n->typeId();
+    auto [it, inserted] = plainClasses.try_emplace(id, false);
+    if (inserted) it->second = Detail::transformKeepsDefaultHandlers(v, plainTransform(), id);
+    return it->second;
+}
+
+bool Visitor::ChangeTracker::wouldForward(const IR::Node* n, const char* name) {
+    WouldForward probe(*this);
+    n->visit_children(probe, name);
+    return probe.any;
+}
 
 // -- the node's side ------------------------------------------------------------
 
@@ -528,7 +656,7 @@ const IR::Node* Modifier::apply_visitor(const IR::Node* n, const char* name) {
             case ChangeTracker::RESTARTED: {
                 IR::Node* copy = n->clone();
                 local.current.node = copy;
-                if (!noForwardBeforePreorder) {
+                if (!noForwardBeforePreorder && visited->replacedAny) {
                     ForwardChildren forward(*visited);
                     copy->visit_children(forward, name);
                 }
@@ -588,6 +716,12 @@ Visitor::profile_t Transform::init_apply(const IR::Node* root) {
 
 const IR::Node* Transform::apply_visitor(const IR::Node* n, const char* name) {
     if (ctxt != nullptr) ctxt->child_name = name;
+    // A child of an uncopied node reports its result to that node.
+    UncopiedNode* parentFrame = nullptr;
+    if (uncopiedTop != nullptr && uncopiedTop->owner == this && uncopiedTop->awaiting) {
+        parentFrame = uncopiedTop;
+        parentFrame->awaiting = false;
+    }
     const IR::Node* result = n;
     if (n != nullptr) {
         PushContext local(ctxt, n);
@@ -606,9 +740,35 @@ const IR::Node* Transform::apply_visitor(const IR::Node* n, const char* name) {
             }
             case ChangeTracker::STARTED:
             case ChangeTracker::RESTARTED: {
+                // No handler of this visitor sees the node: a copy is made
+                // only when a child's result differs. (Not for flow
+                // visitors, whose splits hand children to clones.)
+                if (!alwaysClone && controlFlowVisitor() == nullptr &&
+                    tracker->keepsDefaultHandlers(*this, n) &&
+                    (noForwardBeforePreorder || !tracker->replacedAny ||
+                     !tracker->wouldForward(n, name)) &&
+                    [&] {
+                        CountChildren counter;
+                        n->visit_children(counter, name);
+                        return counter.count <= maxUncopiedChildren;
+                    }()) {
+                    std::shared_ptr<ChangeTracker> pin = visited;
+                    UncopiedNode frame{this, uncopiedTop, n, name, &local.current.node, true, {}};
+                    {
+                        UncopiedScope scope(frame);
+                        n->visit_children(*this, name);
+                    }
+                    const IR::Node* final = local.current.node;
+                    if (visited.get() != tracker) record = nullptr;
+                    if (visited->finish(n, final, record)) {
+                        if (final != n) final->validate();
+                        result = final;
+                    }
+                    break;
+                }
                 IR::Node* copy = n->clone();
                 local.current.node = copy;
-                if (!noForwardBeforePreorder) {
+                if (!noForwardBeforePreorder && visited->replacedAny) {
                     ForwardChildren forward(*visited);
                     copy->visit_children(forward, name);
                 }
@@ -662,10 +822,16 @@ const IR::Node* Transform::apply_visitor(const IR::Node* n, const char* name) {
         ++ctxt->child_index;
     else
         visited.reset();
+    if (parentFrame != nullptr) {
+        parentFrame->awaiting = true;
+        parentFrame->add(n, result);
+    }
     return result;
 }
 
 void Transform::visitor_const_error() {
+    // An uncopied node's child may give another result: the node notes it.
+    if (uncopiedTop != nullptr && uncopiedTop->owner == this && uncopiedTop->awaiting) return;
     INTERNAL_BUG("Transform called const visit function -- missing template instantiation in "
                  "gen-tree-macro?");
 }

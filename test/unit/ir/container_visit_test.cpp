@@ -175,9 +175,9 @@ TEST_F(Walk, VectorResults) {
          ": Null el", "n"},
         {"another class", {"t"}, [](W& w, Rules& r) { r.rules[w.expr("t")] = to(new Type_Bits(8, false)); },
          "visitor returned invalid type Type_Bits for Vector<Expression>", "t"},
-        // Before its preorder a Transform forwards the children it knows,
-        // so the null is met before any element is handed out.
-        {"null element", {"a", "-"}, [](W&, Rules&) {}, ": Null n", ""},
+        // The null is met where the walk reaches it, after the elements
+        // before it were handed out.
+        {"null element", {"a", "-"}, [](W&, Rules&) {}, ": Null n", "a"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -468,6 +468,121 @@ TEST(Transform, TypedApplyOfAProgramGivesAProgram) {
     EXPECT_TRUE(result->objects.at(1)->is<Constant>());
 }
 
+/// Multiplies constants by ten and notes, per subtraction, the constant its
+/// preorder found on the left: a shared child rewritten earlier in the walk
+/// reaches a later parent's preorder already rewritten.
+template <class Base>
+class TenAndLook : public Base {
+ public:
+    std::vector<std::string> leftSeen;
+    void note(const Sub* s) {
+        const auto* c = s->left->to<Constant>();
+        leftSeen.push_back(c ? c->value.str() : "?");
+    }
+};
+
+class ModifierTenAndLook : public TenAndLook<Modifier> {
+ public:
+    bool preorder(Sub* s) override {
+        note(s);
+        return true;
+    }
+    void postorder(Constant* c) override { c->value *= 10; }
+};
+
+class TransformTenAndLook : public TenAndLook<Transform> {
+ public:
+    const Node* preorder(Sub* s) override {
+        note(s);
+        return s;
+    }
+    const Node* postorder(Constant* c) override {
+        c->value *= 10;
+        return c;
+    }
+};
+
+TEST(Visitor, PreorderSeesSharedChildrenAlreadyRewritten) {
+    const Expression* shared = num(2);
+    struct Case {
+        const char* what;
+        const Expression* root;
+        std::vector<std::string> seen;
+    } cases[] = {
+        // Nothing was rewritten before the subtraction: it sees its own child.
+        {"first", new Sub(shared, var("x")), {"2"}},
+        {"after a rewrite elsewhere", new Add(num(5), new Sub(shared, var("x"))), {"2"}},
+        // The shared constant was rewritten under the first operand.
+        {"after the shared child", new Add(shared, new Sub(shared, var("x"))), {"20"}},
+        {"twice", new Add(new Sub(shared, var("y")), new Sub(shared, var("x"))), {"2", "20"}},
+    };
+    for (const auto& c : cases) {
+        ModifierTenAndLook m;
+        c.root->apply(m);
+        EXPECT_EQ(m.leftSeen, c.seen) << "Modifier " << c.what;
+        TransformTenAndLook t;
+        c.root->apply(t);
+        EXPECT_EQ(t.leftSeen, c.seen) << "Transform " << c.what;
+    }
+}
+
+/// Replaces the variable "a" by the constant 7 and notes, at each other
+/// variable, the first operand of the enclosing addition or the first
+/// element of the enclosing list as its context shows it. The visitor has
+/// no handler for additions or lists.
+class SevenForA : public Transform {
+ public:
+    std::vector<std::string> firstSeen;
+    const Node* preorder(PathExpression* p) override {
+        if (nameOf(p) == "a") return num(7);
+        const Node* parent = getContext()->node;
+        const Expression* first = nullptr;
+        if (const auto* add = parent->to<Add>()) first = add->left;
+        if (const auto* list = parent->to<Vector<Expression>>()) first = list->at(0);
+        if (const auto* c = first ? first->to<Constant>() : nullptr)
+            firstSeen.push_back(c->value.str());
+        else if (const auto* v = first ? first->to<PathExpression>() : nullptr)
+            firstSeen.push_back(nameOf(v));
+        return p;
+    }
+};
+
+TEST(Transform, LaterChildrenSeeTheResultsOfEarlierOnesInTheirParent) {
+    auto list = [](std::initializer_list<const char*> names) {
+        auto* v = new Vector<Expression>();
+        for (const char* n : names) v->push_back(var(n));
+        return v;
+    };
+    struct Case {
+        const char* what;
+        const Node* root;
+        std::vector<std::string> seen;
+        bool changed;
+    } cases[] = {
+        {"addition, first operand replaced", new Add(var("a"), var("b")), {"7"}, true},
+        {"addition, nothing replaced", new Add(var("c"), var("b")), {"c", "c"}, false},
+        {"short list", list({"a", "b", "c"}), {"7", "7"}, true},
+        {"long list", list({"a", "b", "c", "d", "e", "f", "g"}), {"7", "7", "7", "7", "7", "7"},
+         true},
+        {"long list, nothing replaced", list({"x", "b", "c", "d", "e", "f"}),
+         {"x", "x", "x", "x", "x", "x"}, false},
+    };
+    for (const auto& c : cases) {
+        std::string before = c.root->toString().string();
+        SevenForA t;
+        const Node* result = c.root->apply(t);
+        EXPECT_EQ(t.firstSeen, c.seen) << c.what;
+        EXPECT_EQ(result != c.root, c.changed) << c.what;
+        EXPECT_EQ(c.root->toString().string(), before) << c.what << ": the original is kept";
+        if (!c.changed) continue;
+        const Node* first = nullptr;
+        if (const auto* add = result->to<Add>()) first = add->left;
+        if (const auto* v = result->to<Vector<Expression>>()) first = v->at(0);
+        ASSERT_NE(first, nullptr) << c.what;
+        EXPECT_TRUE(first->is<Constant>()) << c.what;
+    }
+}
+
 // -- control-flow visiting ----------------------------------------------------
 
 /// A flow-sensitive inspector whose state is the set of variables met so

@@ -21,7 +21,11 @@ class Visit(Emitter):
     def define(self, model, e, w):
         if not _wanted(e):
             return
-        body = "    %s::visit_children(irgen_v, irgen_n);\n" % e.base_entry.name
+        # The children are fetched from memory together, not one by one
+        # as each visit reaches them.
+        body = "".join("    __builtin_prefetch(%s);\n" % f.name for f in e.fields
+                       if f.visited and f.kind == Field.NODEPTR)
+        body += "    %s::visit_children(irgen_v, irgen_n);\n" % e.base_entry.name
         for f in e.fields:
             if not f.visited:
                 continue

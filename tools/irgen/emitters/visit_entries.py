@@ -15,7 +15,9 @@ class VisitEntries(Emitter):
                   for c in model.vectors()]
         for cls, shown in names:
             t.append("void Visitor::visit(const %s*& n, const char* name) {" % cls)
+            # The node itself back (the common case) needs no class test.
             t.append("    const IR::Node* r = apply_visitor(n, name);")
+            t.append("    if (r == n) return;")
             t.append("    if (r == nullptr) {")
             t.append("        n = nullptr;")
             t.append("        return;")
@@ -28,5 +30,44 @@ class VisitEntries(Emitter):
             t.append("void Visitor::visit(const %s* const& n, const char* name) {" % cls)
             t.append("    if (apply_visitor(n, name) != n) visitor_const_error();")
             t.append("}")
+        # Whether a rewriting visitor keeps the framework's own preorder and
+        # postorder for a class and every class its handlers fall back to:
+        # then a node of the class can be walked without a working copy.
+        t += ["", "namespace {",
+              "template <class T>",
+              "bool sameTransformHandlers(Transform& v, Transform& plain) {",
+              "    using Handler = const IR::Node* (Transform::*)(T*);",
+              "    Handler pre = &Transform::preorder;",
+              "    Handler post = &Transform::postorder;",
+              "#pragma GCC diagnostic push",
+              '#pragma GCC diagnostic ignored "-Wpmf-conversions"',
+              "    return reinterpret_cast<void*>(v.*pre) == reinterpret_cast<void*>(plain.*pre) &&",
+              "           reinterpret_cast<void*>(v.*post) == reinterpret_cast<void*>(plain.*post);",
+              "#pragma GCC diagnostic pop",
+              "}",
+              "}  // namespace", "",
+              "namespace Detail {",
+              "bool transformKeepsDefaultHandlers(Transform& v, Transform& plain, RTTI::TypeId id) {",
+              "    switch (id) {"]
+        def same(c):
+            return "sameTransformHandlers<%s>(v, plain)" % c
+        for e in model.node_classes():
+            chain = []
+            x = e
+            while x is not None and x.name != "Node":
+                chain.append("IR::" + x.name)
+                x = x.base_entry
+            chain.append("IR::Node")
+            t.append("        case IR::%s::static_typeId():" % e.name)
+            t.append("            return " + " &&\n                   ".join(same(c) for c in chain) + ";")
+        for c in model.vectors():
+            spelled = qualify(c.spelling)
+            chain = [spelled]
+            if c.template == "IndexedVector":
+                chain.append("IR::Vector<%s>" % qualify(c.elem))
+            chain.append("IR::Node")
+            t.append("        case %s::static_typeId():" % spelled)
+            t.append("            return " + " &&\n                   ".join(same(x) for x in chain) + ";")
+        t += ["        default:", "            return false;", "    }", "}", "}  // namespace Detail"]
         t += ["", "}  // namespace P4", ""]
         return {"ir-visit-entries.cpp": "\n".join(t)}
