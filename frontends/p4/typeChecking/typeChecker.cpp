@@ -99,6 +99,11 @@ ReadOnlyTypeInference* TypeInferenceBase::readOnlyClone() const {
 
 bool TypeInferenceBase::learn(const IR::Node* node, Visitor* caller,
                               const Visitor_Context* context) {
+    // The walk of a type or expression that is typed already stops at its
+    // root; most of what the rules learn is, and a learner costs a visitor.
+    if ((node->is<IR::Type>() || node->is<IR::Expression>()) && !node->is<IR::Type_SerEnum>() &&
+        typeMap->contains(node))
+        return false;
     auto* clone = readOnlyClone();
     clone->setCalledBy(caller);
     clone->setName("TypeInference learner");
