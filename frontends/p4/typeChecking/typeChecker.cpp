@@ -752,6 +752,9 @@ const IR::Node* ConstantTypeSubstitution::postorder(IR::Constant* constant) {
 
 const IR::Expression* ConstantTypeSubstitution::convert(const IR::Expression* expression,
                                                         const Visitor_Context* context) {
+    // Without bindings no constant changes; the walk would copy every node
+    // of the expression to find that out.
+    if (subst->isEmpty()) return expression;
     const IR::Expression* result = expression->apply(*this, context)->to<IR::Expression>();
     if (result != expression && errorCount() == 0) tc->learn(result, this, context);
     return result;
