@@ -48,6 +48,18 @@ const TypeVariableSubstitution* instanceTypeArguments(const TypeMap* typeMap,
     return result;
 }
 
+/// A call without arguments of a method without type or value parameters
+/// whose return type holds no type variable.
+bool isPlainCall(const IR::MethodCallExpression* call, const IR::Type_MethodBase* callee) {
+    if (!call->arguments->empty() || !call->typeArguments->empty()) return false;
+    if (!callee->is<IR::Type_Method>() || !callee->typeParameters->parameters.empty() ||
+        !callee->parameters->parameters.empty())
+        return false;
+    const IR::Type* returnType = callee->returnType;
+    return returnType == nullptr ||
+           (!returnType->is<IR::Type_Dontcare>() && !containsTypeVariables(returnType));
+}
+
 }  // namespace
 
 const IR::Node* TypeInferenceBase::postorder(const IR::Parameter* param) {
@@ -1823,63 +1835,76 @@ const IR::Node* TypeInferenceBase::postorder(const IR::MethodCallExpression* exp
         return expression;
     }
     const auto* callee = methodType->to<IR::Type_MethodBase>();
-    const auto* returnVar = newReturnVariable("R", "<returned type>"_cs);
     bool allConstant = true;
-    auto* args = new IR::Vector<IR::ArgumentInfo>();
-    for (const auto* argument : *expression->arguments) {
-        const IR::Type* argType = getType(argument->expression);
-        if (argType == nullptr) return expression;
-        bool constant = typeMap->isCompileTimeConstant(argument->expression);
-        args->push_back(new IR::ArgumentInfo(argument->srcInfo,
-                                             isLeftValue(argument->expression), constant,
-                                             argType, argument));
-        if (allConstant) allConstant = constant;
-    }
-    auto* typeArgs = new IR::Vector<IR::Type>();
-    for (const auto* typeArg : *expression->typeArguments) {
-        const IR::Type* t = getTypeType(typeArg);
-        if (t == nullptr) return expression;
-        typeArgs->push_back(t);
-    }
-    auto* callType = new IR::Type_MethodCall(expression->srcInfo, typeArgs, returnVar, args);
-    auto* tvs = unifyBase(false, expression, methodType, callType,
-                          "Function type '%1%' does not match invocation type '%2%'",
-                          {methodType, callType});
-    if (tvs == nullptr) return expression;
+    const IR::Type_Method* specializedType = nullptr;
+    const IR::Type* returnType = nullptr;
+    TypeVariableSubstitution* tvs = nullptr;
+    if (isPlainCall(expression, callee)) {
+        // Unifying such a call only binds its result to the return type:
+        // skip the solver, and the fresh variable nothing else would see.
+        learn(callee, this, getChildContext());
+        if (typeMap->getType(callee, false) == nullptr) return expression;
+        specializedType = callee->checkedTo<IR::Type_Method>();
+        returnType = callee->returnType != nullptr ? callee->returnType : IR::Type_Void::get();
+        learn(returnType, this, getChildContext());
+    } else {
+        const auto* returnVar = newReturnVariable("R", "<returned type>"_cs);
+        auto* args = new IR::Vector<IR::ArgumentInfo>();
+        for (const auto* argument : *expression->arguments) {
+            const IR::Type* argType = getType(argument->expression);
+            if (argType == nullptr) return expression;
+            bool constant = typeMap->isCompileTimeConstant(argument->expression);
+            args->push_back(new IR::ArgumentInfo(argument->srcInfo,
+                                                 isLeftValue(argument->expression), constant,
+                                                 argType, argument));
+            if (allConstant) allConstant = constant;
+        }
+        auto* typeArgs = new IR::Vector<IR::Type>();
+        for (const auto* typeArg : *expression->typeArguments) {
+            const IR::Type* t = getTypeType(typeArg);
+            if (t == nullptr) return expression;
+            typeArgs->push_back(t);
+        }
+        auto* callType = new IR::Type_MethodCall(expression->srcInfo, typeArgs, returnVar, args);
+        tvs = unifyBase(false, expression, methodType, callType,
+                              "Function type '%1%' does not match invocation type '%2%'",
+                              {methodType, callType});
+        if (tvs == nullptr) return expression;
 
-    auto* dontCares = new TypeVariableSubstitution();
-    for (const auto* param : callee->parameters->parameters) {
-        if (!hasAnnotation(param->annotations, IR::Annotation::optionalAnnotation)) continue;
-        forAllMatching<IR::Type_Var>(param, [&](const IR::Type_Var* tv) {
-            if (typeMap->getBindings()->lookup(tv) != nullptr) return;
-            if (tvs->lookup(tv) != nullptr) return;
-            const auto* decl = callee->typeParameters->getDeclByName(tv->getVarName());
-            if (decl == nullptr || decl->getNode() != tv) return;
-            dontCares->setBinding(tv, IR::Type_Dontcare::get());
-        });
-    }
-    addSubstitutions(dontCares);
+        auto* dontCares = new TypeVariableSubstitution();
+        for (const auto* param : callee->parameters->parameters) {
+            if (!hasAnnotation(param->annotations, IR::Annotation::optionalAnnotation)) continue;
+            forAllMatching<IR::Type_Var>(param, [&](const IR::Type_Var* tv) {
+                if (typeMap->getBindings()->lookup(tv) != nullptr) return;
+                if (tvs->lookup(tv) != nullptr) return;
+                const auto* decl = callee->typeParameters->getDeclByName(tv->getVarName());
+                if (decl == nullptr || decl->getNode() != tv) return;
+                dontCares->setBinding(tv, IR::Type_Dontcare::get());
+            });
+        }
+        addSubstitutions(dontCares);
 
-    LOG2("Method type before specialization " << methodType << " with " << tvs);
-    TypeVariableSubstitutionVisitor substitution(tvs);
-    substitution.setCalledBy(this);
-    const IR::Node* specialized = substitution.substitute(methodType);
-    LOG2("Method type after specialization " << specialized);
-    learn(specialized, this, getChildContext());
-    if (typeMap->getType(specialized, false) == nullptr) return expression;
-    const auto* mtBase = specialized->to<IR::Type_MethodBase>();
-    if (mtBase == nullptr) INTERNAL_BUG("Method type is %1%", specialized);
-    const auto* specializedType = mtBase->to<IR::Type_Method>();
-    if (specializedType == nullptr) INTERNAL_BUG("Unexpected type for function %1%", specialized);
+        LOG2("Method type before specialization " << methodType << " with " << tvs);
+        TypeVariableSubstitutionVisitor substitution(tvs);
+        substitution.setCalledBy(this);
+        const IR::Node* specialized = substitution.substitute(methodType);
+        LOG2("Method type after specialization " << specialized);
+        learn(specialized, this, getChildContext());
+        if (typeMap->getType(specialized, false) == nullptr) return expression;
+        const auto* mtBase = specialized->to<IR::Type_MethodBase>();
+        if (mtBase == nullptr) INTERNAL_BUG("Method type is %1%", specialized);
+        specializedType = mtBase->to<IR::Type_Method>();
+        if (specializedType == nullptr) INTERNAL_BUG("Unexpected type for function %1%", specialized);
 
-    const IR::Type* returnType = tvs->lookup(returnVar);
-    if (returnType == nullptr) {
-        error(ErrorType::ERR_TYPE_ERROR, "Cannot infer a concrete return type for this call of %1%",
-              expression);
-        return expression;
+        returnType = tvs->lookup(returnVar);
+        if (returnType == nullptr) {
+            error(ErrorType::ERR_TYPE_ERROR, "Cannot infer a concrete return type for this call of %1%",
+                  expression);
+            return expression;
+        }
+        returnType = substitution.substitute(returnType)->checkedTo<IR::Type>();
+        learn(returnType, this, getChildContext());
     }
-    returnType = substitution.substitute(returnType)->checkedTo<IR::Type>();
-    learn(returnType, this, getChildContext());
     if (returnType->is<IR::Type_Control>() || returnType->is<IR::Type_Parser>() ||
         returnType->is<IR::P4Parser>() || returnType->is<IR::P4Control>() ||
         returnType->is<IR::Type_Package>() ||
@@ -1890,53 +1915,55 @@ const IR::Node* TypeInferenceBase::postorder(const IR::MethodCallExpression* exp
     setType(original, returnType);
     setType(expression, returnType);
 
-    ConstantTypeSubstitution cts(tvs, typeMap, this);
-    const TypeVariableSubstitution* instanceArgs = instanceTypeArguments(typeMap, expression);
-    auto* newArgs = new IR::Vector<IR::Argument>();
     bool changed = false;
-    size_t position = 0;
-    const auto& params = specializedType->parameters->parameters;
-    for (const auto* argument : *expression->arguments) {
-        const IR::Parameter* param = nullptr;
-        if (!argument->name.name.isNullOrEmpty())
-            param = params.getDeclaration<IR::Parameter>(argument->name.name);
-        else if (position < params.size())
-            param = params.at(position);
-        if (param == nullptr) INTERNAL_BUG("%1%: no parameter for argument", argument);
-        if (param->type->is<IR::Type_Dontcare>())
-            error(ErrorType::ERR_TYPE_ERROR,
-                  "%1%: Could not infer a type for parameter %2% (inferred type is don't care '_')",
-                  argument, param);
-        if (param->type->is<IR::Type_Table>() || param->type->is<IR::Type_Action>() ||
-            param->type->is<IR::Type_Control>() || param->type->is<IR::Type_Package>() ||
-            param->type->is<IR::Type_Parser>())
-            error(ErrorType::ERR_TYPE_ERROR, "%1%: argument cannot have type %2%", argument,
-                  param->type);
-        const IR::Expression* converted;
-        if (param->direction == IR::Direction::In) {
-            const IR::Type* destType = param->type;
-            if (instanceArgs->size() != 0) {
-                TypeVariableSubstitutionVisitor instance(instanceArgs);
-                instance.setCalledBy(this);
-                const auto* bound = instance.substitute(param->type)->checkedTo<IR::Type>();
-                if (bound != param->type) {
-                    learn(bound, this, getChildContext());
-                    if (typeMap->getType(bound, false) != nullptr) destType = bound;
+    auto* newArgs = expression->arguments->empty() ? nullptr : new IR::Vector<IR::Argument>();
+    if (newArgs != nullptr) {
+        ConstantTypeSubstitution cts(tvs, typeMap, this);
+        const TypeVariableSubstitution* instanceArgs = instanceTypeArguments(typeMap, expression);
+        size_t position = 0;
+        const auto& params = specializedType->parameters->parameters;
+        for (const auto* argument : *expression->arguments) {
+            const IR::Parameter* param = nullptr;
+            if (!argument->name.name.isNullOrEmpty())
+                param = params.getDeclaration<IR::Parameter>(argument->name.name);
+            else if (position < params.size())
+                param = params.at(position);
+            if (param == nullptr) INTERNAL_BUG("%1%: no parameter for argument", argument);
+            if (param->type->is<IR::Type_Dontcare>())
+                error(ErrorType::ERR_TYPE_ERROR,
+                      "%1%: Could not infer a type for parameter %2% (inferred type is don't care '_')",
+                      argument, param);
+            if (param->type->is<IR::Type_Table>() || param->type->is<IR::Type_Action>() ||
+                param->type->is<IR::Type_Control>() || param->type->is<IR::Type_Package>() ||
+                param->type->is<IR::Type_Parser>())
+                error(ErrorType::ERR_TYPE_ERROR, "%1%: argument cannot have type %2%", argument,
+                      param->type);
+            const IR::Expression* converted;
+            if (param->direction == IR::Direction::In) {
+                const IR::Type* destType = param->type;
+                if (instanceArgs->size() != 0) {
+                    TypeVariableSubstitutionVisitor instance(instanceArgs);
+                    instance.setCalledBy(this);
+                    const auto* bound = instance.substitute(param->type)->checkedTo<IR::Type>();
+                    if (bound != param->type) {
+                        learn(bound, this, getChildContext());
+                        if (typeMap->getType(bound, false) != nullptr) destType = bound;
+                    }
                 }
+                converted = assignment(argument, destType, argument->expression);
+            } else {
+                converted = cts.convert(argument->expression, getChildContext());
             }
-            converted = assignment(argument, destType, argument->expression);
-        } else {
-            converted = cts.convert(argument->expression, getChildContext());
+            if (errorCount() > 0) return expression;
+            if (converted == argument->expression) {
+                newArgs->push_back(argument);
+            } else {
+                LOG2("Changing method argument to " << converted);
+                newArgs->push_back(new IR::Argument(argument->srcInfo, argument->name, converted));
+                changed = true;
+            }
+            if (argument->name.name.isNullOrEmpty()) position++;
         }
-        if (errorCount() > 0) return expression;
-        if (converted == argument->expression) {
-            newArgs->push_back(argument);
-        } else {
-            LOG2("Changing method argument to " << converted);
-            newArgs->push_back(new IR::Argument(argument->srcInfo, argument->name, converted));
-            changed = true;
-        }
-        if (argument->name.name.isNullOrEmpty()) position++;
     }
     const IR::MethodCallExpression* result = expression;
     if (changed)
@@ -1945,8 +1972,14 @@ const IR::Node* TypeInferenceBase::postorder(const IR::MethodCallExpression* exp
                                               newArgs);
     setType(result, returnType);
 
-    auto* mi = MethodInstance::resolve(result, this, typeMap, false, getChildContext(), true);
-    if (mi != nullptr && mi->isApply() && findContext<IR::P4Action>() != nullptr) {
+    // What the call calls matters only for these checks; a method of an
+    // object is never an extern function.
+    bool inAction = findContext<IR::P4Action>() != nullptr;
+    bool inSelectCase = findContext<IR::SelectCase>() != nullptr;
+    MethodInstance* mi = nullptr;
+    if (inAction || inSelectCase || !result->method->is<IR::Member>())
+        mi = MethodInstance::resolve(result, this, typeMap, false, getChildContext(), true);
+    if (mi != nullptr && mi->isApply() && inAction) {
         error(ErrorType::ERR_TYPE_ERROR, "%1%: apply cannot be called from actions", expression);
         return expression;
     }
@@ -1960,7 +1993,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::MethodCallExpression* exp
             typeMap->setCompileTimeConstant(original);
         }
     }
-    if (findContext<IR::SelectCase>() != nullptr) {
+    if (inSelectCase) {
         const auto* bim = mi != nullptr ? mi->to<BuiltInMethod>() : nullptr;
         if (bim == nullptr || bim->name.name == IR::Type_Array::push_front ||
             bim->name.name == IR::Type_Array::pop_front) {

@@ -46,9 +46,9 @@ TypeInferenceBase::TypeInferenceBase(TypeMap* typeMap, bool readOnly, bool check
 }
 
 TypeInferenceBase::TypeInferenceBase(TypeMap* typeMap,
-                                     std::shared_ptr<MinimalNameGenerator> nameGenerator)
+                                     std::shared_ptr<Detail::UsedNames> variableNames)
     : typeMap(typeMap),
-      nameGenerator(std::move(nameGenerator)),
+      variableNames(std::move(variableNames)),
       readOnly(true),
       checkArrayIndices(true),
       reportUnresolved(false) {
@@ -59,10 +59,7 @@ TypeInferenceBase::TypeInferenceBase(TypeMap* typeMap,
 void TypeInferenceBase::start(const IR::Node* node) {
     if (node->is<IR::P4Program>()) LOG2("TypeInference for " << IR::dbp(node));
     startNode = node;
-    if (!nameGenerator) {
-        nameGenerator = std::make_shared<MinimalNameGenerator>();
-        node->apply(*nameGenerator);
-    }
+    if (!variableNames) variableNames = std::make_shared<Detail::UsedNames>();
 }
 
 bool TypeInferenceBase::done() const {
@@ -94,11 +91,16 @@ void TypeInferenceBase::addSubstitutions(const TypeVariableSubstitution* tvs) {
 }
 
 ReadOnlyTypeInference* TypeInferenceBase::readOnlyClone() const {
-    return new ReadOnlyTypeInference(typeMap, nameGenerator);
+    return new ReadOnlyTypeInference(typeMap, variableNames);
 }
 
 bool TypeInferenceBase::learn(const IR::Node* node, Visitor* caller,
                               const Visitor_Context* context) {
+    // The walk of a type or expression that is typed already stops at its
+    // root; most of what the rules learn is, and a learner costs a visitor.
+    if ((node->is<IR::Type>() || node->is<IR::Expression>()) && !node->is<IR::Type_SerEnum>() &&
+        typeMap->contains(node))
+        return false;
     auto* clone = readOnlyClone();
     clone->setCalledBy(caller);
     clone->setName("TypeInference learner");
@@ -750,6 +752,9 @@ const IR::Node* ConstantTypeSubstitution::postorder(IR::Constant* constant) {
 
 const IR::Expression* ConstantTypeSubstitution::convert(const IR::Expression* expression,
                                                         const Visitor_Context* context) {
+    // Without bindings no constant changes; the walk would copy every node
+    // of the expression to find that out.
+    if (subst->isEmpty()) return expression;
     const IR::Expression* result = expression->apply(*this, context)->to<IR::Expression>();
     if (result != expression && errorCount() == 0) tc->learn(result, this, context);
     return result;
@@ -760,7 +765,7 @@ const IR::Expression* ConstantTypeSubstitution::convert(const IR::Expression* ex
 
 const IR::Type_Var* TypeInferenceBase::newReturnVariable(std::string_view base,
                                                          cstring originalName) {
-    cstring name = nameGenerator->newName(base);
+    cstring name = Detail::freshName(*variableNames, base);
     return new IR::Type_Var(IR::ID(name, originalName));
 }
 

@@ -169,7 +169,12 @@ class TypeInferenceBase : public virtual Visitor, public ResolutionContext {
  protected:
     TypeMap* typeMap;
     const IR::Node* startNode = nullptr;
-    std::shared_ptr<MinimalNameGenerator> nameGenerator;
+    /// The names of the type variables made for calls and instantiations,
+    /// shared with the learners. They need to differ only from each other: a
+    /// variable is told apart by its declaration id, messages show a call's
+    /// variable by its original name, and no program name can look like the
+    /// others. So the program's names are not gathered for them.
+    std::shared_ptr<Detail::UsedNames> variableNames;
     bool readOnly;
     bool checkArrayIndices;
     bool reportUnresolved;
@@ -177,7 +182,7 @@ class TypeInferenceBase : public virtual Visitor, public ResolutionContext {
 
     TypeInferenceBase(TypeMap* typeMap, bool readOnly, bool checkArrayIndices,
                       bool reportUnresolved);
-    TypeInferenceBase(TypeMap* typeMap, std::shared_ptr<MinimalNameGenerator> nameGenerator);
+    TypeInferenceBase(TypeMap* typeMap, std::shared_ptr<Detail::UsedNames> variableNames);
 
     // Walk protocol, called by the faces.
     void start(const IR::Node* node);
@@ -337,8 +342,8 @@ class TypeInference : public virtual Transform, public TypeInferenceBase {
 /// The read-only pass: a rule that would change the program is a bug.
 class ReadOnlyTypeInference : public virtual Inspector, public TypeInferenceBase {
     friend class TypeInferenceBase;
-    ReadOnlyTypeInference(TypeMap* typeMap, std::shared_ptr<MinimalNameGenerator> nameGenerator)
-        : TypeInferenceBase(typeMap, std::move(nameGenerator)) {}
+    ReadOnlyTypeInference(TypeMap* typeMap, std::shared_ptr<Detail::UsedNames> variableNames)
+        : TypeInferenceBase(typeMap, std::move(variableNames)) {}
 
  public:
     explicit ReadOnlyTypeInference(TypeMap* typeMap, bool checkArrayIndices = true,
