@@ -50,6 +50,7 @@ void UsedDeclSet::dbprint(std::ostream& out) const {
 Visitor::profile_t CollectUsedDeclarations::init_apply(const IR::Node* node) {
     auto rv = Inspector::init_apply(node);
     used.clear();
+    forgetDeclarations();
     return rv;
 }
 
@@ -83,6 +84,7 @@ Visitor::profile_t UnusedDeclarations::init_apply(const IR::Node* root) {
         used.dbprint(text);
         LOG4("Used set " << text.str() << std::endl);
     }
+    forgetDeclarations();
     return Transform::init_apply(root);
 }
 

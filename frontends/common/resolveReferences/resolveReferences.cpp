@@ -360,6 +360,7 @@ ResolveReferences::ResolveReferences(ReferenceMap* refMap, bool checkShadow)
 Visitor::profile_t ResolveReferences::init_apply(const IR::Node* node) {
     anyOrder = refMap->isV1();
     if (!refMap->checkMap(node) || checkShadow) refMap->clear();
+    forgetDeclarations();
     return Inspector::init_apply(node);
 }
 

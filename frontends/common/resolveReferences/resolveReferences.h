@@ -61,6 +61,12 @@ class ResolutionContext : virtual public Visitor, public DeclarationLookup {
     const IR::Vector<IR::Argument>* methodArguments(cstring name) const;
     const DeclVector& memoizeDeclarations(const IR::INamespace* ns) const;
     const DeclsByName& memoizeDeclsByName(const IR::INamespace* ns) const;
+    /// Drops the memos of earlier walks: they would keep the trees of
+    /// every earlier version of the program alive.
+    void forgetDeclarations() {
+        namespaceDecls.clear();
+        namespaceDeclNames.clear();
+    }
 
  public:
     ~ResolutionContext() override = default;
