@@ -54,14 +54,15 @@ Visitor::profile_t CollectUsedDeclarations::init_apply(const IR::Node* node) {
     return rv;
 }
 
+// The path, the only child of both, needs no visit of its own.
 bool CollectUsedDeclarations::preorder(const IR::PathExpression* path) {
     if (const IR::IDeclaration* decl = resolvePath(path->path, false)) used.setUsed(decl);
-    return true;
+    return false;
 }
 
 bool CollectUsedDeclarations::preorder(const IR::Type_Name* type) {
     if (const IR::IDeclaration* decl = resolvePath(type->path, true)) used.setUsed(decl);
-    return true;
+    return false;
 }
 
 bool CollectUsedDeclarations::preorder(const IR::KeyElement* element) {

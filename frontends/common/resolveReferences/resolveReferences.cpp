@@ -385,14 +385,15 @@ void ResolveReferences::postorder(const IR::P4Program*) {
     LOG2("Reference map " << refMap);
 }
 
+// The path, the only child of both, needs no visit of its own.
 bool ResolveReferences::preorder(const IR::PathExpression* path) {
     resolvePath(path->path, false);
-    return true;
+    return false;
 }
 
 bool ResolveReferences::preorder(const IR::Type_Name* type) {
     resolvePath(type->path, true);
-    return true;
+    return false;
 }
 
 bool ResolveReferences::preorder(const IR::KeyElement* ke) {
