@@ -206,9 +206,15 @@ ResolutionContext::DeclVector ResolutionContext::lookupMatchKind(const IR::ID& n
     LOG2("Resolving " << &name << " as match kind");
     const auto* program = findOrigCtxt<IR::P4Program>();
     if (program == nullptr) return {};
-    for (const IR::Node* object : program->objects) {
-        const auto* mk = object->to<IR::Declaration_MatchKind>();
-        if (mk == nullptr) continue;
+    auto hidden = ~reinterpret_cast<std::uintptr_t>(program);
+    if (hidden != matchKindsOfHidden || program->id != matchKindsOfId) {
+        matchKinds.clear();
+        for (const IR::Node* object : program->objects)
+            if (const auto* mk = object->to<IR::Declaration_MatchKind>()) matchKinds.push_back(mk);
+        matchKindsOfHidden = hidden;
+        matchKindsOfId = program->id;
+    }
+    for (const IR::Declaration_MatchKind* mk : matchKinds) {
         DeclVector result = lookup(mk, name, ResolutionType::Any);
         if (!result.empty()) return result;
     }
