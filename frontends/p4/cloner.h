@@ -6,9 +6,36 @@
 
 namespace P4 {
 
+/// A rewrite of code alone: the subtrees of types are not walked, as there
+/// is nothing in them to rewrite and walking copies every node; parsers and
+/// controls, which are types too, are walked.
+class CodeTransform : public Transform {
+ public:
+    const IR::Node* preorder(IR::Type* type) override {
+        prune();
+        return type;
+    }
+    const IR::Node* preorder(IR::P4Parser* parser) override { return parser; }
+    const IR::Node* preorder(IR::P4Control* control) override { return control; }
+};
+
+/// A rewrite of statements and declarations alone, which expressions and
+/// tables do not hold.
+class StatementTransform : public CodeTransform {
+ public:
+    const IR::Node* preorder(IR::Expression* expression) override {
+        prune();
+        return expression;
+    }
+    const IR::Node* preorder(IR::P4Table* table) override {
+        prune();
+        return table;
+    }
+};
+
 /// Gives every expression that holds a name nodes of its own, so that an
 /// expression used in a second place shares nothing that analyses key on.
-class CloneExpressions : public Transform {
+class CloneExpressions : public CodeTransform {
  public:
     CloneExpressions() {
         setName("CloneExpressions");
@@ -20,14 +47,14 @@ class CloneExpressions : public Transform {
 
 /// Takes away the "hidden" marker that the def-use cloner puts on empty
 /// blocks to make them distinct.
-class RemoveHidden : public Transform {
+class RemoveHidden : public StatementTransform {
  public:
     const IR::Node* postorder(IR::BlockStatement* block) override;
 };
 
 /// A new declaration id for every local variable, after bodies were copied
 /// into several places.
-class CloneVariableDeclarations : public Transform {
+class CloneVariableDeclarations : public StatementTransform {
  public:
     CloneVariableDeclarations() {
         setName("CloneVariableDeclarations");

@@ -1392,7 +1392,18 @@ DoSimplifyDefUse::DoSimplifyDefUse(ReferenceMap *refMap, TypeMap *typeMap)
     setName("DoSimplifyDefUse");
 }
 
-const IR::Node *DoSimplifyDefUse::postorder(IR::Function *function) {
+const IR::Node *DoSimplifyDefUse::preorder(IR::P4Control *control) {
+    prune();
+    return process(control);
+}
+
+const IR::Node *DoSimplifyDefUse::preorder(IR::P4Parser *parser) {
+    prune();
+    return process(parser);
+}
+
+const IR::Node *DoSimplifyDefUse::preorder(IR::Function *function) {
+    prune();
     // Analysed with the control or parser that declares the instance.
     if (findContext<IR::Declaration_Instance>() != nullptr) return function;
     return process(function);

@@ -264,9 +264,20 @@ class DoSimplifyDefUse : public Transform {
  public:
     DoSimplifyDefUse(ReferenceMap *refMap, TypeMap *typeMap);
     const IR::Node *process(const IR::Node *node);
-    const IR::Node *postorder(IR::P4Control *control) override { return process(control); }
-    const IR::Node *postorder(IR::P4Parser *parser) override { return process(parser); }
-    const IR::Node *postorder(IR::Function *function) override;
+    /// Each unit is analysed whole by walks of its own: the walk of the
+    /// program stops at it, and passes over everything else, which would
+    /// only be copied.
+    const IR::Node *preorder(IR::Type *type) override {
+        prune();
+        return type;
+    }
+    const IR::Node *preorder(IR::Declaration *declaration) override {
+        prune();
+        return declaration;
+    }
+    const IR::Node *preorder(IR::P4Control *control) override;
+    const IR::Node *preorder(IR::P4Parser *parser) override;
+    const IR::Node *preorder(IR::Function *function) override;
 };
 
 }  // namespace P4

@@ -1,6 +1,5 @@
 #include "frontends/p4/uniqueNames.h"
 
-#include "frontends/p4/methodInstance.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "ir/annotations.h"
 #include "lib/exceptions.h"
@@ -10,22 +9,23 @@ namespace P4 {
 
 namespace {
 
-/// Records the action that each direct action call invokes.
+/// Records the action that each direct action call invokes. An action is
+/// called by its name alone, so only such calls are resolved, and by name:
+/// the full method resolution specialises every callee's type.
 class FindActionCalls : public Inspector, public ResolutionContext {
-    TypeMap* typeMap;
     RenameMap* renameMap;
 
  public:
-    FindActionCalls(TypeMap* typeMap, RenameMap* renameMap)
-        : typeMap(typeMap), renameMap(renameMap) {
+    explicit FindActionCalls(RenameMap* renameMap) : renameMap(renameMap) {
         INTERNAL_CHECK(renameMap != nullptr, "Null renameMap");
     }
     /// Only calls whose action has a parameter to rename matter.
     bool preorder(const IR::Node*) override { return !renameMap->empty(); }
     void postorder(const IR::MethodCallExpression* expression) override {
-        const MethodInstance* mi = MethodInstance::resolve(expression, this, typeMap);
-        if (const auto* call = mi ? mi->to<ActionCall>() : nullptr)
-            renameMap->markActionCall(call->action, getOriginal<IR::MethodCallExpression>());
+        const auto* path = expression->method->to<IR::PathExpression>();
+        if (path == nullptr) return;
+        if (const auto* action = getDeclaration(path->path, true)->to<IR::P4Action>())
+            renameMap->markActionCall(action, getOriginal<IR::MethodCallExpression>());
     }
 };
 
@@ -202,7 +202,7 @@ UniqueParameters::UniqueParameters(TypeMap* typeMap) : renameMap(new RenameMap) 
     addPasses({
         new TypeChecking(nullptr, typeMap),
         new FindParameters(renameMap),
-        new FindActionCalls(typeMap, renameMap),
+        new FindActionCalls(renameMap),
         new RenameSymbols(renameMap),
         new ClearTypeMap(typeMap),
     });

@@ -50,17 +50,19 @@ void UsedDeclSet::dbprint(std::ostream& out) const {
 Visitor::profile_t CollectUsedDeclarations::init_apply(const IR::Node* node) {
     auto rv = Inspector::init_apply(node);
     used.clear();
+    forgetDeclarations();
     return rv;
 }
 
+// The path, the only child of both, needs no visit of its own.
 bool CollectUsedDeclarations::preorder(const IR::PathExpression* path) {
     if (const IR::IDeclaration* decl = resolvePath(path->path, false)) used.setUsed(decl);
-    return true;
+    return false;
 }
 
 bool CollectUsedDeclarations::preorder(const IR::Type_Name* type) {
     if (const IR::IDeclaration* decl = resolvePath(type->path, true)) used.setUsed(decl);
-    return true;
+    return false;
 }
 
 bool CollectUsedDeclarations::preorder(const IR::KeyElement* element) {
@@ -83,6 +85,7 @@ Visitor::profile_t UnusedDeclarations::init_apply(const IR::Node* root) {
         used.dbprint(text);
         LOG4("Used set " << text.str() << std::endl);
     }
+    forgetDeclarations();
     return Transform::init_apply(root);
 }
 

@@ -61,6 +61,10 @@ class UnusedDeclarations : public Transform, public ResolutionContext {
     }
 
     const IR::Node* process(const IR::IDeclaration* decl, bool noWarning);
+    const IR::Node* skip(const IR::Node* node) {
+        prune();
+        return node;
+    }
     bool giveWarning(const IR::Node* node);
     const IR::Node* warnIfUnused(const IR::Node* node);
     bool isUsedOriginal() const;
@@ -74,6 +78,17 @@ class UnusedDeclarations : public Transform, public ResolutionContext {
     const IR::Node* preorder(IR::Declaration* decl) override;
     const IR::Node* preorder(IR::Type_Declaration* decl) override;
     const IR::Node* preorder(IR::NamedExpression* ne) override { return ne; }
+    /// Expressions, annotations, type names and the statements made of
+    /// expressions alone declare nothing: not walked, so not copied.
+    const IR::Node* preorder(IR::Expression* expression) override { return skip(expression); }
+    const IR::Node* preorder(IR::Annotation* annotation) override { return skip(annotation); }
+    const IR::Node* preorder(IR::BaseAssignmentStatement* statement) override {
+        return skip(statement);
+    }
+    const IR::Node* preorder(IR::MethodCallStatement* statement) override {
+        return skip(statement);
+    }
+    const IR::Node* preorder(IR::Type_Name* type) override { return skip(type); }
     const IR::Node* preorder(IR::Parameter* param) override;
     const IR::Node* preorder(IR::Type_Var* typeVar) override;
     const IR::Node* preorder(IR::Type_StructLike* type) override;

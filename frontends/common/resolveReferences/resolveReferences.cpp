@@ -206,9 +206,15 @@ ResolutionContext::DeclVector ResolutionContext::lookupMatchKind(const IR::ID& n
     LOG2("Resolving " << &name << " as match kind");
     const auto* program = findOrigCtxt<IR::P4Program>();
     if (program == nullptr) return {};
-    for (const IR::Node* object : program->objects) {
-        const auto* mk = object->to<IR::Declaration_MatchKind>();
-        if (mk == nullptr) continue;
+    auto hidden = ~reinterpret_cast<std::uintptr_t>(program);
+    if (hidden != matchKindsOfHidden || program->id != matchKindsOfId) {
+        matchKinds.clear();
+        for (const IR::Node* object : program->objects)
+            if (const auto* mk = object->to<IR::Declaration_MatchKind>()) matchKinds.push_back(mk);
+        matchKindsOfHidden = hidden;
+        matchKindsOfId = program->id;
+    }
+    for (const IR::Declaration_MatchKind* mk : matchKinds) {
         DeclVector result = lookup(mk, name, ResolutionType::Any);
         if (!result.empty()) return result;
     }
@@ -360,6 +366,7 @@ ResolveReferences::ResolveReferences(ReferenceMap* refMap, bool checkShadow)
 Visitor::profile_t ResolveReferences::init_apply(const IR::Node* node) {
     anyOrder = refMap->isV1();
     if (!refMap->checkMap(node) || checkShadow) refMap->clear();
+    forgetDeclarations();
     return Inspector::init_apply(node);
 }
 
@@ -384,14 +391,15 @@ void ResolveReferences::postorder(const IR::P4Program*) {
     LOG2("Reference map " << refMap);
 }
 
+// The path, the only child of both, needs no visit of its own.
 bool ResolveReferences::preorder(const IR::PathExpression* path) {
     resolvePath(path->path, false);
-    return true;
+    return false;
 }
 
 bool ResolveReferences::preorder(const IR::Type_Name* type) {
     resolvePath(type->path, true);
-    return true;
+    return false;
 }
 
 bool ResolveReferences::preorder(const IR::KeyElement* ke) {

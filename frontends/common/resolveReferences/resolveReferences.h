@@ -1,6 +1,7 @@
 #ifndef FRONTENDS_COMMON_RESOLVEREFERENCES_RESOLVEREFERENCES_H_
 #define FRONTENDS_COMMON_RESOLVEREFERENCES_RESOLVEREFERENCES_H_
 
+#include <cstdint>
 #include <type_traits>
 #include <vector>
 
@@ -28,6 +29,15 @@ class ResolutionContext : virtual public Visitor, public DeclarationLookup {
     // Memos keyed by namespace identity; never iterated.
     mutable absl::flat_hash_map<const IR::INamespace*, DeclVector> namespaceDecls;
     mutable absl::flat_hash_map<const IR::INamespace*, DeclsByName> namespaceDeclNames;
+
+    /// The match_kind declarations of one program, found once rather than
+    /// by a scan of all its objects per key. The program is known by its
+    /// address, kept hidden from the collector so that no earlier version
+    /// of the program stays alive for it, and its node id, which tells a
+    /// new node at a reused address apart.
+    mutable std::uintptr_t matchKindsOfHidden = 0;
+    mutable int matchKindsOfId = -1;
+    mutable std::vector<const IR::Declaration_MatchKind*> matchKinds;
 
     /// Skips the declare-before-use test (P4_14 programs).
     bool anyOrder = false;
@@ -61,6 +71,14 @@ class ResolutionContext : virtual public Visitor, public DeclarationLookup {
     const IR::Vector<IR::Argument>* methodArguments(cstring name) const;
     const DeclVector& memoizeDeclarations(const IR::INamespace* ns) const;
     const DeclsByName& memoizeDeclsByName(const IR::INamespace* ns) const;
+    /// Drops the memos of earlier walks: they would keep the trees of
+    /// every earlier version of the program alive.
+    void forgetDeclarations() {
+        namespaceDecls.clear();
+        namespaceDeclNames.clear();
+        matchKindsOfHidden = 0;
+        matchKinds.clear();
+    }
 
  public:
     ~ResolutionContext() override = default;

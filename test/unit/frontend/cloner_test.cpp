@@ -86,5 +86,46 @@ TEST(CloneVariableDeclarations, NewIdSameName) {
     EXPECT_EQ(a->name.name, b->name.name);
 }
 
+const IR::BlockStatement* nested(const IR::StatOrDecl* inner) {
+    IR::IndexedVector<IR::StatOrDecl> components;
+    components.push_back(inner);
+    return new IR::BlockStatement(components);
+}
+
+// Controls are types too, and their code is rewritten; other types are left
+// as they are, not walked.
+TEST(CloneVariableDeclarations, ReachesControlBodiesNotOtherTypes) {
+    Diagnostics diag;
+    const auto* decl =
+        new IR::Declaration_Variable(Util::SourceInfo(), IR::ID("v"), IR::Vector<IR::Annotation>(),
+                                     IR::Type_Bits::get(8), nullptr);
+    auto* header = new IR::Type_Header(IR::ID("h_t"),
+                                       {new IR::StructField(IR::ID("f"), IR::Type_Bits::get(8))});
+    auto* control =
+        new IR::P4Control(IR::ID("c"), new IR::Type_Control(IR::ID("c"), new IR::ParameterList()),
+                          nested(new IR::BlockStatement({decl})));
+    auto* program = new IR::P4Program(Util::SourceInfo(), {header, control});
+    CloneVariableDeclarations clone;
+    const auto* result = program->apply(clone);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->objects.at(0), header);
+    const auto* body = result->objects.at(1)->to<IR::P4Control>()->body;
+    const auto* inner = body->components.at(0)->to<IR::BlockStatement>();
+    ASSERT_NE(inner, nullptr);
+    const auto* copy = inner->components.at(0)->to<IR::Declaration_Variable>();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->declid, decl->declid);
+
+    RemoveHidden remove;
+    const auto* marked = new IR::P4Control(
+        IR::ID("c"), new IR::Type_Control(IR::ID("c"), new IR::ParameterList()),
+        nested(new IR::BlockStatement(
+            Util::SourceInfo(),
+            {new IR::Annotation(IR::ID(IR::Annotation::hiddenAnnotation), {}, false)})));
+    const auto* cleaned = marked->apply(remove)->to<IR::P4Control>();
+    ASSERT_NE(cleaned, nullptr);
+    EXPECT_TRUE(cleaned->body->components.at(0)->to<IR::BlockStatement>()->annotations.empty());
+}
+
 }  // namespace
 }  // namespace P4::Test
