@@ -333,9 +333,10 @@ class Visitor::ChangeTracker {
     /// (asked once per class and walk).
     bool keepsDefaultHandlers(Transform& v, const IR::Node* n);
 
-    /// Whether refreshing the children of `n` from the records (as a working
-    /// copy's are before its preorder) would change one.
-    bool wouldForward(const IR::Node* n, const char* name);
+    /// Whether `n` may be walked without a working copy: it has few children,
+    /// and (when a working copy's children are `refreshed` from the records
+    /// before its preorder) the refresh would change none of them.
+    bool walksUncopied(const IR::Node* n, const char* name, bool refreshed);
 
     void forget_finished() {
         absl::erase_if(entries, [](const auto& e) { return !e.second->busy; });
@@ -343,6 +344,16 @@ class Visitor::ChangeTracker {
 };
 
 namespace {
+
+/// What a working copy's child `n` is refreshed to before the copy's
+/// preorder: the result already recorded in the walk, if any.
+const IR::Node* forwarded(Visitor::ChangeTracker& tracker, const IR::Node* n) {
+    if (n == nullptr) return n;
+    auto* info = tracker.find(n);
+    if (info != nullptr && !info->busy && info->once && info->result != nullptr)
+        return info->result;
+    return n;
+}
 
 /// Refreshes a fresh working copy's children from the results already
 /// recorded in the walk, before its preorder handler sees it.
@@ -352,27 +363,23 @@ class ForwardChildren : public Visitor {
  public:
     explicit ForwardChildren(Visitor::ChangeTracker& tracker) : tracker(tracker) {}
     const IR::Node* apply_visitor(const IR::Node* n, const char* = nullptr) override {
-        if (n == nullptr) return n;
-        auto* info = tracker.find(n);
-        if (info != nullptr && !info->busy && info->once && info->result != nullptr)
-            return info->result;
-        return n;
+        return forwarded(tracker, n);
     }
 };
 
-/// Finds whether ForwardChildren would change any child.
-class WouldForward : public Visitor {
-    Visitor::ChangeTracker& tracker;
+/// Counts a node's children and, when asked, finds whether refreshing them
+/// as a working copy's would change one.
+class ProbeChildren : public Visitor {
+    Visitor::ChangeTracker* tracker;
 
  public:
-    bool any = false;
-    explicit WouldForward(Visitor::ChangeTracker& tracker) : tracker(tracker) {}
+    int count = 0;
+    bool forwards = false;
+    /// `tracker` is null when the refresh does not happen.
+    explicit ProbeChildren(Visitor::ChangeTracker* tracker) : tracker(tracker) {}
     const IR::Node* apply_visitor(const IR::Node* n, const char* = nullptr) override {
-        if (n == nullptr || any) return n;
-        auto* info = tracker.find(n);
-        if (info != nullptr && !info->busy && info->once && info->result != nullptr &&
-            info->result != n)
-            any = true;
+        ++count;
+        if (tracker != nullptr && !forwards) forwards = forwarded(*tracker, n) != n;
         return n;
     }
 };
@@ -422,16 +429,6 @@ class ReplayResults : public Visitor {
     bool complete() const { return next == results.size(); }
 };
 
-/// Counts a node's children.
-class CountChildren : public Visitor {
- public:
-    int count = 0;
-    const IR::Node* apply_visitor(const IR::Node* n, const char* = nullptr) override {
-        ++count;
-        return n;
-    }
-};
-
 /// Nodes with more children are copied as usual: each changed child of an
 /// uncopied node makes a fresh copy of it.
 constexpr int maxUncopiedChildren = 4;
@@ -466,10 +463,10 @@ bool Visitor::ChangeTracker::keepsDefaultHandlers(Transform& v, const IR::Node* 
     return it->second;
 }
 
-bool Visitor::ChangeTracker::wouldForward(const IR::Node* n, const char* name) {
-    WouldForward probe(*this);
+bool Visitor::ChangeTracker::walksUncopied(const IR::Node* n, const char* name, bool refreshed) {
+    ProbeChildren probe(refreshed && replacedAny ? this : nullptr);
     n->visit_children(probe, name);
-    return probe.any;
+    return !probe.forwards && probe.count <= maxUncopiedChildren;
 }
 
 // -- the node's side ------------------------------------------------------------
@@ -745,13 +742,7 @@ const IR::Node* Transform::apply_visitor(const IR::Node* n, const char* name) {
                 // visitors, whose splits hand children to clones.)
                 if (!alwaysClone && controlFlowVisitor() == nullptr &&
                     tracker->keepsDefaultHandlers(*this, n) &&
-                    (noForwardBeforePreorder || !tracker->replacedAny ||
-                     !tracker->wouldForward(n, name)) &&
-                    [&] {
-                        CountChildren counter;
-                        n->visit_children(counter, name);
-                        return counter.count <= maxUncopiedChildren;
-                    }()) {
+                    tracker->walksUncopied(n, name, !noForwardBeforePreorder)) {
                     std::shared_ptr<ChangeTracker> pin = visited;
                     UncopiedNode frame{this, uncopiedTop, n, name, &local.current.node, true, {}};
                     {

@@ -1867,8 +1867,8 @@ const IR::Node* TypeInferenceBase::postorder(const IR::MethodCallExpression* exp
         }
         auto* callType = new IR::Type_MethodCall(expression->srcInfo, typeArgs, returnVar, args);
         tvs = unifyBase(false, expression, methodType, callType,
-                              "Function type '%1%' does not match invocation type '%2%'",
-                              {methodType, callType});
+                        "Function type '%1%' does not match invocation type '%2%'",
+                        {methodType, callType});
         if (tvs == nullptr) return expression;
 
         auto* dontCares = new TypeVariableSubstitution();
