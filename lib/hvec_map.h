@@ -115,7 +115,9 @@ class hvec_map : protected hash_vector_base {
     bool empty() const { return inuse == 0; }
     size_t size() const { return inuse; }
     void clear() {
-        data.clear();
+        // The storage goes too: under the collector, old entries' bytes left
+        // in it would keep what they pointed to alive.
+        std::vector<value_type, ALLOC>(data.get_allocator()).swap(data);
         hash_vector_base::clear();
     }
 

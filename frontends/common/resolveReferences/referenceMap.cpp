@@ -43,10 +43,8 @@ ReferenceMap::ReferenceMap() : ProgramMap("ReferenceMap"_cs) { clear(); }
 
 void ReferenceMap::clear() {
     LOG2("Clearing reference map");
-    // Fresh maps: a cleared one keeps its old entries' bytes, which the
-    // collector takes for live pointers to the previous program.
-    pathToDeclaration = decltype(pathToDeclaration)();
-    thisToDeclaration = decltype(thisToDeclaration)();
+    pathToDeclaration.clear();
+    thisToDeclaration.clear();
     usedNames.clear();
     Detail::enterReservedWords(usedNames);
     program = emptyProgram;

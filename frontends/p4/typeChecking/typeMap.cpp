@@ -91,11 +91,9 @@ void TypeMap::addSubstitutions(const TypeVariableSubstitution* substitution) {
 
 void TypeMap::clear() {
     LOG3("Clearing typeMap");
-    // Fresh maps: a cleared one keeps its old entries' bytes, which the
-    // collector takes for live pointers to the previous program.
-    nodeTypes = decltype(nodeTypes)();
-    leftValueMarks = decltype(leftValueMarks)();
-    constantMarks = decltype(constantMarks)();
+    nodeTypes.clear();
+    leftValueMarks.clear();
+    constantMarks.clear();
     bindings = TypeVariableSubstitution();
     program = emptyProgram;
     forgetTypeVariableCensus();
