@@ -606,6 +606,15 @@ Visitor::profile_t KeySideEffect::init_apply(const IR::Node* root) {
     return result;
 }
 
+const IR::Node* KeySideEffect::preorder(IR::P4Control* control) {
+    control->controlLocals.visit_children(*this, "controlLocals");
+    // A statement changes only where it applies a table whose key was
+    // pulled out, and the tables a body applies are declared before it.
+    if (!insertions.empty()) visit(control->body, "body");
+    prune();
+    return control;
+}
+
 const IR::Node* KeySideEffect::preorder(IR::P4Table* table) {
     if (invokedInKey->count(getOriginal<IR::P4Table>()) != 0) {
         LOG2("Will not analyze key of " << table);

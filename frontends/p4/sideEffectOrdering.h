@@ -134,6 +134,21 @@ class KeySideEffect : public Transform, public ResolutionContext {
                                         const IR::Expression* expression,
                                         const Visitor_Context* ctxt);
 
+    /// No table is applied in a parser, an action or a function: nothing
+    /// there changes.
+    const IR::Node* preorder(IR::P4Parser* parser) override {
+        prune();
+        return parser;
+    }
+    const IR::Node* preorder(IR::P4Action* action) override {
+        prune();
+        return action;
+    }
+    const IR::Node* preorder(IR::Function* function) override {
+        prune();
+        return function;
+    }
+    const IR::Node* preorder(IR::P4Control* control) override;
     const IR::Node* preorder(IR::P4Table* table) override;
     const IR::Node* preorder(IR::Key* key) override;
     const IR::Node* postorder(IR::KeyElement* element) override;

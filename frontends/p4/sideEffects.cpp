@@ -21,6 +21,19 @@ bool hasNoSideEffectsAnnotation(const IR::IAnnotated* annotated) {
 
 }  // namespace
 
+bool isPlainRead(const IR::Expression* expression) {
+    while (true) {
+        if (const auto* member = expression->to<IR::Member>()) {
+            expression = member->expr;
+        } else if (const auto* index = expression->to<IR::ArrayIndex>()) {
+            if (!index->right->is<IR::Literal>()) return false;
+            expression = index->left;
+        } else {
+            return expression->is<IR::PathExpression>() || expression->is<IR::Literal>();
+        }
+    }
+}
+
 void SideEffects::postorder(const IR::MethodCallExpression* call) {
     const MethodInstance* mi = MethodInstance::resolve(call, this, typeMap, typeMap == nullptr);
     if (mi != nullptr) {
@@ -43,6 +56,7 @@ void SideEffects::postorder(const IR::ConstructorCallExpression* call) {
 
 bool SideEffects::check(const IR::Expression* expression, const Visitor* visitor,
                         TypeMap* typeMap, const Visitor_Context* ctxt) {
+    if (isPlainRead(expression)) return false;
     SideEffects inspector(typeMap);
     inspector.setCalledBy(visitor);
     expression->apply(inspector, ctxt);
@@ -74,6 +88,11 @@ namespace {
 std::vector<const IR::P4Table*> tablesApplied(const IR::MethodCallExpression* call,
                                               const Visitor* asker, TypeMap* typeMap,
                                               const Visitor_Context* context) {
+    // An action's name called with plain arguments applies no table.
+    if (call->method->is<IR::PathExpression>() &&
+        std::all_of(call->arguments->begin(), call->arguments->end(),
+                    [](const IR::Argument* a) { return isPlainRead(a->expression); }))
+        return {};
     struct Count : public Inspector, public ResolutionContext {
         TypeMap* typeMap;
         std::vector<const IR::P4Table*> tables;

@@ -10,6 +10,11 @@
 
 namespace P4 {
 
+/// Whether `expression` is a name, a field or constant index of one, or a
+/// literal: it holds no call, so neither a side effect nor a table
+/// application, and need not be walked to know it.
+bool isPlainRead(const IR::Expression* expression);
+
 /// Whether evaluating an expression may change state: every call counts
 /// unless it is known to be free of side effects (`isValid`, and externs and
 /// functions annotated "noSideEffects"); every constructor call counts.

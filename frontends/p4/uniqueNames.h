@@ -86,10 +86,11 @@ class RenameSymbols : public Transform, public ResolutionContext {
 
  public:
     explicit RenameSymbols(RenameMap* renameMap);
-    /// With nothing to rename, the walk stops at the root.
-    const IR::Node* preorder(IR::Node* node) override {
-        if (renameMap->empty()) prune();
-        return node;
+    /// With nothing to rename, the walk stops at the root. (Not a preorder
+    /// of every node: that would make the walk copy each node it visits.)
+    const IR::Node* apply_visitor(const IR::Node* node, const char* name = nullptr) override {
+        if (renameMap->empty()) return node;
+        return Transform::apply_visitor(node, name);
     }
     const IR::Node* postorder(IR::Argument* argument) override;
     const IR::Node* postorder(IR::Parameter* param) override;

@@ -27,6 +27,17 @@ class MayHaveSideEffects : public Inspector {
     }
 };
 
+/// Whether a tree holds a name, which may be the last use of a declaration.
+class HoldsName : public Inspector {
+ public:
+    bool found = false;
+    bool preorder(const IR::Node*) override { return !found; }
+    bool preorder(const IR::Path*) override {
+        found = true;
+        return false;
+    }
+};
+
 /// Whether an expression calls `static_assert`.
 class CallsStaticAssert : public Inspector {
  public:
@@ -86,7 +97,19 @@ Visitor::profile_t UnusedDeclarations::init_apply(const IR::Node* root) {
         LOG4("Used set " << text.str() << std::endl);
     }
     forgetDeclarations();
+    removedUses = false;
     return Transform::init_apply(root);
+}
+
+const IR::Node* UnusedDeclarations::remove() {
+    prune();
+    if (!removedUses) {
+        HoldsName names;
+        getOriginal()->apply(names, getChildContext());
+        removedUses = names.found;
+        if (removedUses) LOG3("Removing " << getOriginal() << ", which holds a name");
+    }
+    return nullptr;
 }
 
 bool UnusedDeclarations::isUsedOriginal() const {
@@ -120,8 +143,7 @@ const IR::Node* UnusedDeclarations::process(const IR::IDeclaration* decl, bool n
     if (giveWarning(getOriginal()) && !noWarning && warning_enabled(ErrorType::WARN_UNUSED))
         warning(ErrorType::WARN_UNUSED, "'%1%' is unused", decl->getNode());
     if (!removeAll) return decl->getNode();
-    prune();
-    return nullptr;
+    return remove();
 }
 
 const IR::Node* UnusedDeclarations::preorder(IR::Declaration* decl) { return process(decl, false); }
@@ -133,14 +155,14 @@ const IR::Node* UnusedDeclarations::preorder(IR::Type_Enum* type) {
     prune();
     if (!removeAll || used.isUsed(getOriginal<IR::Type_Enum>())) return type;
     LOG3("Removing " << type);
-    return nullptr;
+    return remove();
 }
 
 const IR::Node* UnusedDeclarations::preorder(IR::Type_SerEnum* type) {
     prune();
     if (!removeAll || used.isUsed(getOriginal<IR::Type_SerEnum>())) return type;
     LOG3("Removing " << type);
-    return nullptr;
+    return remove();
 }
 
 bool UnusedDeclarations::removeUnusedBlock(const IR::Type_Declaration* block,
@@ -158,7 +180,7 @@ bool UnusedDeclarations::removeUnusedBlock(const IR::Type_Declaration* block,
 const IR::Node* UnusedDeclarations::preorder(IR::P4Control* control) {
     if (removeUnusedBlock(control, getOriginal<IR::P4Control>(), "control '%2%' is unused",
                           "removing control '%2%'"))
-        return nullptr;
+        return remove();
     control->controlLocals.visit_children(*this, "controlLocals");
     visit(control->body, "body");
     return control;
@@ -167,7 +189,7 @@ const IR::Node* UnusedDeclarations::preorder(IR::P4Control* control) {
 const IR::Node* UnusedDeclarations::preorder(IR::P4Parser* parser) {
     if (removeUnusedBlock(parser, getOriginal<IR::P4Parser>(), "parser '%2%' is unused",
                           "removing parser '%2%'"))
-        return nullptr;
+        return remove();
     parser->parserLocals.visit_children(*this, "parserLocals");
     parser->states.visit_children(*this, "states");
     return parser;
@@ -182,7 +204,7 @@ const IR::Node* UnusedDeclarations::preorder(IR::P4Table* table) {
     if (!removeAll) return table;
     if (infoRemoved)
         info(ErrorType::INFO_REMOVED, "removing table '%2%'", table, table->externalName());
-    return nullptr;
+    return remove();
 }
 
 const IR::Node* UnusedDeclarations::preorder(IR::ParserState* state) {
@@ -192,8 +214,7 @@ const IR::Node* UnusedDeclarations::preorder(IR::ParserState* state) {
         return state;
     if (used.isUsed(getOriginal<IR::ParserState>())) return state;
     LOG3("Removing " << state);
-    prune();
-    return nullptr;
+    return remove();
 }
 
 const IR::Node* UnusedDeclarations::preorder(IR::Declaration_Variable* decl) {
@@ -278,10 +299,14 @@ const IR::Node* UnusedDeclarations::preorder(IR::Type_StructLike* type) {
 RemoveAllUnusedDeclarations::RemoveAllUnusedDeclarations(const RemoveUnusedPolicy& policy,
                                                          bool infoRemoved) {
     setName("RemoveAllUnusedDeclarations");
-    addPasses({new PassRepeated({
-        new CollectUsedDeclarations(used),
-        policy.getUnusedDeclarationsPass(used, true, false, infoRemoved),
-    })});
+    Visitor* remove = policy.getUnusedDeclarationsPass(used, true, false, infoRemoved);
+    const auto* unused = dynamic_cast<const UnusedDeclarations*>(remove);
+    if (unused == nullptr) {
+        addPasses({new PassRepeated({new CollectUsedDeclarations(used), remove})});
+    } else {
+        addPasses({new PassRepeatUntil({new CollectUsedDeclarations(used), remove},
+                                       [unused]() { return !unused->mayHaveUnusedLeft(); })});
+    }
     setStopOnError(true);
 }
 

@@ -54,6 +54,9 @@ class UnusedDeclarations : public Transform, public ResolutionContext {
     bool infoRemoved;
     /// Nodes already warned about; kept over the rounds of a repetition.
     std::set<const IR::Node*> warned;
+    /// Whether this walk removed a declaration holding a name: only then
+    /// may another declaration have lost its last use.
+    bool removedUses = false;
 
     UnusedDeclarations(const UsedDeclSet& used, bool removeAll, bool warn, bool infoRemoved)
         : used(used), removeAll(removeAll), warn(warn), infoRemoved(infoRemoved) {
@@ -65,6 +68,8 @@ class UnusedDeclarations : public Transform, public ResolutionContext {
         prune();
         return node;
     }
+    /// Removes the node being visited.
+    const IR::Node* remove();
     bool giveWarning(const IR::Node* node);
     const IR::Node* warnIfUnused(const IR::Node* node);
     bool isUsedOriginal() const;
@@ -75,6 +80,8 @@ class UnusedDeclarations : public Transform, public ResolutionContext {
 
  public:
     Visitor::profile_t init_apply(const IR::Node* root) override;
+    /// Whether the last walk may have left a declaration newly unused.
+    bool mayHaveUnusedLeft() const { return removedUses; }
     const IR::Node* preorder(IR::Declaration* decl) override;
     const IR::Node* preorder(IR::Type_Declaration* decl) override;
     const IR::Node* preorder(IR::NamedExpression* ne) override { return ne; }
@@ -108,7 +115,8 @@ class UnusedDeclarations : public Transform, public ResolutionContext {
     const IR::Node* preorder(IR::Declaration_Instance* decl) override;
 };
 
-/// Collects and removes until nothing more is unused; no warnings.
+/// Collects and removes until nothing more is unused; no warnings. A round
+/// that removed no declaration holding a name is the last.
 class RemoveAllUnusedDeclarations : public PassManager {
     UsedDeclSet used;
 
