@@ -139,6 +139,8 @@ DoMoveActionsToTables::DoMoveActionsToTables(ReferenceMap* refMap, TypeMap* type
 
 const IR::Node* DoMoveActionsToTables::postorder(IR::MethodCallStatement* statement) {
     const auto* call = statement->methodCall;
+    // An action is called by its name; a method through a member.
+    if (!call->method->is<IR::PathExpression>()) return statement;
     const auto* instance = MethodInstance::resolve(call, refMap, typeMap);
     const auto* actionCall = instance != nullptr ? instance->to<ActionCall>() : nullptr;
     if (actionCall == nullptr) return statement;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frontends/common/resolveReferences/referenceMap.h"
+#include "frontends/p4/cloner.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "ir/ir.h"
@@ -78,7 +79,7 @@ class SynthesizeActions : public PassManager {
 
 /// Replaces every direct action call in a control body by the apply of a
 /// new table whose only action, and constant default, is that call.
-class DoMoveActionsToTables : public Transform {
+class DoMoveActionsToTables : public StatementTransform {
     ReferenceMap* refMap;
     TypeMap* typeMap;
     std::vector<const IR::P4Table*> tables;

@@ -3,12 +3,13 @@
 
 #include "ir/ir.h"
 #include "ir/visitor.h"
+#include "midend/codeInspector.h"
 
 namespace P4 {
 
 /// Rejects the divisions and modulos that constant folding left: the
 /// target computes neither at run time.
-class CompileTimeOperations : public Inspector {
+class CompileTimeOperations : public CodeInspector {
  public:
     CompileTimeOperations() { setName("CompileTimeOperations"); }
     void postorder(const IR::Div *expression) override;

@@ -1,6 +1,7 @@
 #ifndef MIDEND_COMPLEXCOMPARISON_H_
 #define MIDEND_COMPLEXCOMPARISON_H_
 
+#include "frontends/p4/cloner.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "ir/ir.h"
 #include "ir/pass_manager.h"
@@ -9,7 +10,7 @@ namespace P4 {
 
 /// Rewrites == and != of structured values into conjunctions of scalar
 /// comparisons, with validity tests for headers.
-class RemoveComplexComparisons : public Transform {
+class RemoveComplexComparisons : public CodeTransform {
     TypeMap* typeMap;
 
    public:

@@ -2,6 +2,7 @@
 #define MIDEND_COPYSTRUCTURES_H_
 
 #include "frontends/common/resolveReferences/referenceMap.h"
+#include "frontends/p4/cloner.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "ir/ir.h"
 #include "ir/pass_manager.h"
@@ -10,7 +11,7 @@ namespace P4 {
 
 /// Splits copies of structured values into copies of their parts, one level
 /// of nesting per walk.
-class DoCopyStructures : public Transform {
+class DoCopyStructures : public StatementTransform {
     TypeMap* typeMap;
     bool rejectCalls;
     bool splitHeaders;
@@ -23,7 +24,7 @@ class DoCopyStructures : public Transform {
 
 /// Copies a struct-like value through a fresh temporary where the target
 /// and the source may overlap, so that splitting the copy keeps its meaning.
-class RemoveAliases : public Transform {
+class RemoveAliases : public StatementTransform {
     MinimalNameGenerator usedNames;
     TypeMap* typeMap;
     IR::IndexedVector<IR::Declaration> pendingDeclarations;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "frontends/common/resolveReferences/referenceMap.h"
+#include "frontends/p4/cloner.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "ir/ir.h"
@@ -14,7 +15,7 @@ namespace P4 {
 /// Rewrites a switch on a value into an assignment of the value to a key
 /// variable, a table keyed on it with one action per case, and a switch on
 /// that table's `action_run`.
-class DoEliminateSwitch : public Transform {
+class DoEliminateSwitch : public StatementTransform {
     MinimalNameGenerator nameGen;
     TypeMap* typeMap;
     /// Declarations made for the current control, in creation order.

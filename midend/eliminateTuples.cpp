@@ -114,16 +114,28 @@ const IR::Node* DoReplaceTuples::postorder(IR::ArrayIndex* expression) {
                           IR::ID(cstring("f" + std::to_string(constantAsInt(index)))));
 }
 
-const IR::Node* DoReplaceTuples::postorder(IR::Node* node) { return insertReplacements(node); }
-
-const IR::Node* DoReplaceTuples::insertReplacements(const IR::Node* node) {
-    const auto* parent = getContext();
-    if (parent == nullptr || !parent->node->is<IR::P4Program>()) return node;
-    auto* result = repl.getNewReplacements();
-    if (result == nullptr) return node;
-    LOG3("Inserting replacements before " << IR::dbp(node));
-    result->push_back(node);
-    return result;
+const IR::Node* DoReplaceTuples::preorder(IR::P4Program* program) {
+    IR::Vector<IR::Node> objects;
+    auto append = [&objects](const IR::Node* node) {
+        if (const auto* list = node->to<IR::Vector<IR::Node>>())
+            for (const auto* element : *list) objects.push_back(element);
+        else if (const auto* indexed = node->to<IR::IndexedVector<IR::Node>>())
+            for (const auto* element : *indexed) objects.push_back(element);
+        else
+            objects.push_back(node);
+    };
+    for (const IR::Node* object : program->objects) {
+        const IR::Node* result = object;
+        visit(result, "objects");
+        if (const auto* added = repl.getNewReplacements()) {
+            LOG3("Inserting replacements before " << IR::dbp(object));
+            append(added);
+        }
+        if (result != nullptr) append(result);
+    }
+    program->objects = std::move(objects);
+    prune();
+    return program;
 }
 
 EliminateTuples::EliminateTuples(TypeMap* typeMap, TypeChecking* typeChecking,

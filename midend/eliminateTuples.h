@@ -46,10 +46,10 @@ class DoReplaceTuples : public Transform {
     const IR::Node* preorder(IR::Type_P4List* list) override;
     const IR::Node* postorder(IR::Type_BaseList* type) override;
     const IR::Node* postorder(IR::ArrayIndex* expression) override;
-    /// Every top-level declaration: the structs made during its walk go
-    /// before it, so each is declared before its first use.
-    const IR::Node* postorder(IR::Node* node) override;
-    const IR::Node* insertReplacements(const IR::Node* node);
+    /// Walks the top-level declarations one by one: the structs made during
+    /// the walk of one go before it, so each is declared before its first
+    /// use. (A handler for every node would copy every node.)
+    const IR::Node* preorder(IR::P4Program* program) override;
 };
 
 class EliminateTuples : public PassManager {

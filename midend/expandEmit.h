@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "frontends/common/resolveReferences/resolveReferences.h"
+#include "frontends/p4/cloner.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "ir/ir.h"
 #include "ir/pass_manager.h"
@@ -12,7 +13,7 @@ namespace P4 {
 
 /// Replaces each emit of an aggregate of headers by one emit per header, in
 /// the order the headers lie in the aggregate.
-class DoExpandEmit : public Transform, public ResolutionContext {
+class DoExpandEmit : public StatementTransform, public ResolutionContext {
     TypeMap* typeMap;
 
    public:

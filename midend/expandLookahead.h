@@ -3,6 +3,7 @@
 
 #include "frontends/common/resolveReferences/referenceMap.h"
 #include "frontends/common/resolveReferences/resolveReferences.h"
+#include "frontends/p4/cloner.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "ir/ir.h"
 #include "ir/pass_manager.h"
@@ -12,7 +13,7 @@ namespace P4 {
 /// Turns each parser lookahead of a structured type into a lookahead of a
 /// bit string of the same width into a temporary, and spreads the bits over
 /// the fields of the destination.
-class DoExpandLookahead : public Transform, public ResolutionContext {
+class DoExpandLookahead : public StatementTransform, public ResolutionContext {
     MinimalNameGenerator nameGenerator;
     TypeMap* typeMap;
     IR::IndexedVector<IR::Declaration> newDeclarations;

@@ -136,6 +136,8 @@ const IR::Node* RemoveNestedStructs::postorder(IR::Declaration_Variable* declara
 }
 
 const IR::Node* RemoveNestedStructs::postorder(IR::PathExpression* expression) {
+    // Nothing split yet: no name can stand for one, and none is looked up.
+    if (values.variableComponents.empty()) return expression;
     const auto* original = getOriginal<IR::PathExpression>();
     LOG3("Visiting " << original);
     const auto* declaration = getDeclaration(original->path, true);

@@ -5,6 +5,7 @@
 
 #include "frontends/common/resolveReferences/referenceMap.h"
 #include "frontends/common/resolveReferences/resolveReferences.h"
+#include "frontends/p4/cloner.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "ir/ir.h"
 #include "ir/pass_manager.h"
@@ -62,7 +63,7 @@ class ComplexValues {
 
 /// Replaces local variables of nested struct types by one variable per leaf
 /// and rewrites their uses.
-class RemoveNestedStructs : public Transform, public ResolutionContext {
+class RemoveNestedStructs : public CodeTransform, public ResolutionContext {
     MinimalNameGenerator nameGenerator;
     ComplexValues values;
 

@@ -38,6 +38,15 @@ bool replaces(const IR::Vector<IR::Argument> *reordered, const IR::Vector<IR::Ar
     return reordered != nullptr && !(*reordered == *current);
 }
 
+/// Arguments given by position bind to the parameters in order, and
+/// positions cannot leave a hole before a later argument: only a list
+/// that names an argument can change.
+bool namesAnArgument(const IR::Vector<IR::Argument> *arguments) {
+    for (const auto *argument : *arguments)
+        if (!argument->name.name.isNullOrEmpty()) return true;
+    return false;
+}
+
 }  // namespace
 
 DoOrderArguments::DoOrderArguments(TypeMap *typeMap) : typeMap(typeMap) {
@@ -46,6 +55,7 @@ DoOrderArguments::DoOrderArguments(TypeMap *typeMap) : typeMap(typeMap) {
 }
 
 const IR::Node *DoOrderArguments::postorder(IR::MethodCallExpression *expression) {
+    if (!namesAnArgument(expression->arguments)) return expression;
     const auto *instance = MethodInstance::resolve(expression, this, typeMap);
     if (instance == nullptr) return expression;
     auto *arguments = reorder(instance->substitution, getOriginal());
@@ -54,6 +64,7 @@ const IR::Node *DoOrderArguments::postorder(IR::MethodCallExpression *expression
 }
 
 const IR::Node *DoOrderArguments::postorder(IR::ConstructorCallExpression *expression) {
+    if (!namesAnArgument(expression->arguments)) return expression;
     const auto *call = ConstructorCall::resolve(expression, this, typeMap);
     auto *arguments = reorder(call->substitution, getOriginal());
     if (replaces(arguments, expression->arguments)) expression->arguments = arguments;
@@ -61,6 +72,7 @@ const IR::Node *DoOrderArguments::postorder(IR::ConstructorCallExpression *expre
 }
 
 const IR::Node *DoOrderArguments::postorder(IR::Declaration_Instance *instance) {
+    if (!namesAnArgument(instance->arguments)) return instance;
     const auto *instantiation = Instantiation::resolve(instance, this, typeMap);
     auto *arguments = reorder(instantiation->substitution, getOriginal());
     if (replaces(arguments, instance->arguments)) instance->arguments = arguments;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frontends/common/resolveReferences/referenceMap.h"
+#include "frontends/p4/cloner.h"
 #include "ir/ir.h"
 #include "ir/visitor.h"
 
@@ -15,7 +16,7 @@ namespace P4 {
 /// becomes an unconditional one whose value chooses, by the enclosing
 /// conditions, between the new value and what the target held. Calls,
 /// exit, return and compound assignments under them are reported.
-class Predication : public Transform {
+class Predication : public CodeTransform {
  public:
     /// Deletes empty statements, and blocks that end up empty.
     class EmptyStatementRemover : public Transform {
@@ -90,6 +91,23 @@ class Predication : public Transform {
     const IR::Node *preorder(IR::AssignmentStatement *) override;
     const IR::Node *preorder(IR::IfStatement *) override;
     const IR::Node *postorder(IR::MethodCallStatement *) override;
+    // Only action bodies change: the code outside them is not walked.
+    const IR::Node *preorder(IR::P4Parser *parser) override {
+        prune();
+        return parser;
+    }
+    const IR::Node *preorder(IR::P4Table *table) override {
+        prune();
+        return table;
+    }
+    const IR::Node *preorder(IR::Function *function) override {
+        prune();
+        return function;
+    }
+    const IR::Node *preorder(IR::BlockStatement *block) override {
+        if (!inAction) prune();
+        return block;
+    }
 };
 
 }  // namespace P4

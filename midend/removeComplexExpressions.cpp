@@ -5,6 +5,7 @@
 #include "ir/ir_utils.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
+#include "midend/coreMethod.h"
 
 namespace P4 {
 
@@ -165,22 +166,19 @@ const IR::Node* RemoveComplexExpressions::postorder(IR::MethodCallExpression* ca
 }
 
 const IR::Node* RemoveComplexExpressions::postorder(IR::MethodCallStatement* statement) {
-    const auto* instance = MethodInstance::resolve(statement, this, typeMap);
     const auto& packetIn = P4CoreLibrary::instance().packetIn;
-    if (const auto* method = instance != nullptr ? instance->to<ExternMethod>() : nullptr) {
-        if (method->originalExternType->name.name == packetIn.name &&
-            method->method->name.name == packetIn.lookahead.name) {
-            const auto* returnType = method->actualMethodType->returnType;
-            const cstring name = tempNameGen.newName("tmp");
-            LOG3("Adding variable for lookahead " << name);
-            const auto* declaration =
-                new IR::Declaration_Variable(IR::ID(name), returnType->getP4Type());
-            tempDeclarations.push_back(declaration);
-            typeMap->setType(declaration, typeMap->getTypeType(returnType, true));
-            auto* assignment = new IR::AssignmentStatement(
-                statement->srcInfo, new IR::PathExpression(IR::ID(name)), statement->methodCall);
-            return simpleStatement(assignment);
-        }
+    if (const auto* method = coreExternMethod(statement->methodCall, this, typeMap, packetIn,
+                                              packetIn.lookahead)) {
+        const auto* returnType = method->actualMethodType->returnType;
+        const cstring name = tempNameGen.newName("tmp");
+        LOG3("Adding variable for lookahead " << name);
+        const auto* declaration =
+            new IR::Declaration_Variable(IR::ID(name), returnType->getP4Type());
+        tempDeclarations.push_back(declaration);
+        typeMap->setType(declaration, typeMap->getTypeType(returnType, true));
+        auto* assignment = new IR::AssignmentStatement(
+            statement->srcInfo, new IR::PathExpression(IR::ID(name)), statement->methodCall);
+        return simpleStatement(assignment);
     }
     return simpleStatement(statement);
 }

@@ -3,6 +3,7 @@
 
 #include "frontends/common/resolveReferences/referenceMap.h"
 #include "frontends/common/resolveReferences/resolveReferences.h"
+#include "frontends/p4/cloner.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "ir/ir.h"
 #include "ir/visitor.h"
@@ -20,7 +21,7 @@ class RemoveComplexExpressionsPolicy {
 /// arguments and select keys; anything else moves into a fresh temporary
 /// assigned just before its statement (for select keys, at the end of the
 /// state).
-class RemoveComplexExpressions : public Transform, public ResolutionContext {
+class RemoveComplexExpressions : public CodeTransform, public ResolutionContext {
  protected:
     MinimalNameGenerator tempNameGen;
     TypeMap* typeMap;

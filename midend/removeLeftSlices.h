@@ -1,6 +1,7 @@
 #ifndef MIDEND_REMOVELEFTSLICES_H_
 #define MIDEND_REMOVELEFTSLICES_H_
 
+#include "frontends/p4/cloner.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "ir/ir.h"
 #include "ir/pass_manager.h"
@@ -9,7 +10,7 @@ namespace P4 {
 
 /// Rewrites `e[h:l] = v` as an assignment of the whole of `e` that keeps
 /// the bits outside the slice: the target writes whole fields only.
-class DoRemoveLeftSlices : public Transform {
+class DoRemoveLeftSlices : public StatementTransform {
     const TypeMap *typeMap;
 
  public:

@@ -2,6 +2,7 @@
 #define MIDEND_REMOVEMISS_H_
 
 #include "frontends/common/resolveReferences/resolveReferences.h"
+#include "frontends/p4/cloner.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "ir/ir.h"
@@ -11,12 +12,17 @@ namespace P4 {
 
 /// Rewrites `t.apply().miss` as a test of `hit`: an if statement on it
 /// exchanges its branches, any other use is negated.
-class DoRemoveMiss : public Transform, public ResolutionContext {
+class DoRemoveMiss : public CodeTransform, public ResolutionContext {
     TypeMap* typeMap;
 
  public:
     explicit DoRemoveMiss(TypeMap* typeMap);
     const IR::Node* preorder(IR::IfStatement* statement) override;
+    // Actions apply no table.
+    const IR::Node* preorder(IR::P4Action* action) override {
+        prune();
+        return action;
+    }
     const IR::Node* preorder(IR::Member* expression) override;
 };
 

@@ -5,12 +5,13 @@
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "ir/ir.h"
 #include "ir/pass_manager.h"
+#include "midend/selectTransform.h"
 
 namespace P4 {
 
 /// Casts the boolean top-level select keys and keyset elements to
 /// `bit<1>`.
-class DoRemoveSelectBooleans : public Transform {
+class DoRemoveSelectBooleans : public SelectTransform {
     const TypeMap* typeMap;
 
  public:

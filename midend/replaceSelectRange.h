@@ -9,6 +9,7 @@
 #include "ir/ir.h"
 #include "ir/visitor.h"
 #include "lib/big_int.h"
+#include "midend/selectTransform.h"
 
 namespace P4 {
 
@@ -20,7 +21,7 @@ void expandRange(const IR::Range* range, std::vector<const IR::Mask*>* masks,
 /// Replaces range keysets of parser selects by value/mask keysets; list
 /// keysets expand into the product of their elements' alternatives. Reads
 /// the types the nodes carry themselves.
-class ReplaceSelectRange : public Transform {
+class ReplaceSelectRange : public SelectTransform {
     uint32_t expansionLimit;
     /// Key positions at which a signed range was met in the current select.
     std::set<uint64_t> signedKeyPositions;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frontends/common/resolveReferences/resolveReferences.h"
+#include "frontends/p4/cloner.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "ir/ir.h"
 #include "ir/visitor.h"
@@ -16,7 +17,7 @@ namespace P4 {
 /// runs extern calls as statements of their own. Parsers are left alone,
 /// and so are calls that lie in no statement (initializers, table keys and
 /// properties, constructor arguments), which have no place to go.
-class SimplifyExternMethodCalls : public Transform, public ResolutionContext {
+class SimplifyExternMethodCalls : public CodeTransform, public ResolutionContext {
     TypeMap *typeMap;
     MinimalNameGenerator tempNameGen;
     std::vector<const IR::Declaration_Variable *> pendingDeclarations;
@@ -33,6 +34,11 @@ class SimplifyExternMethodCalls : public Transform, public ResolutionContext {
     const IR::Node *postorder(IR::Statement *statement) override;
     const IR::Node *preorder(IR::MethodCallExpression *call) override;
     const IR::Node *preorder(IR::P4Parser *parser) override;
+    // A call in a table lies in no statement: it stays.
+    const IR::Node *preorder(IR::P4Table *table) override {
+        prune();
+        return table;
+    }
     const IR::Node *postorder(IR::BlockStatement *block) override;
     void end_apply() override;
 };

@@ -99,6 +99,9 @@ const IR::Node* DoSimplifyKey::postorder(IR::P4Table* table) {
 }
 
 const TableInsertions* DoSimplifyKey::insertionsFor(const IR::Expression* expression) {
+    // Tables come before the statements that apply them: none changed, no
+    // statement needs a search.
+    if (insertionsByTable.empty()) return nullptr;
     HasTableApply finder(typeMap);
     expression->apply(finder, getContext());
     if (finder.appliedTable == nullptr) return nullptr;

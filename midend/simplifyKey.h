@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "frontends/p4/cloner.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "ir/ir.h"
@@ -78,7 +79,7 @@ struct TableInsertions {
 /// Replaces the key elements the policy does not accept by temporaries,
 /// declared before their table and assigned before each statement that
 /// applies it.
-class DoSimplifyKey : public Transform {
+class DoSimplifyKey : public CodeTransform {
     MinimalNameGenerator nameGen;
     TypeMap* typeMap;
     KeyIsSimple* key_policy;
@@ -93,6 +94,16 @@ class DoSimplifyKey : public Transform {
     profile_t init_apply(const IR::Node* root) override;
     const IR::Node* doStatement(const IR::Statement* statement, const IR::Expression* expression);
 
+    // Keys and the statements that apply their tables are all it changes:
+    // no expression holds one, and parsers apply no table.
+    const IR::Node* preorder(IR::Expression* expression) override {
+        prune();
+        return expression;
+    }
+    const IR::Node* preorder(IR::P4Parser* parser) override {
+        prune();
+        return parser;
+    }
     const IR::Node* postorder(IR::KeyElement* element) override;
     const IR::Node* postorder(IR::P4Table* table) override;
     const IR::Node* postorder(IR::MethodCallStatement* statement) override {

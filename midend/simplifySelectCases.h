@@ -5,13 +5,14 @@
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "ir/ir.h"
 #include "ir/pass_manager.h"
+#include "midend/selectTransform.h"
 
 namespace P4 {
 
 /// Drops the select cases after the first `default`, replaces a select
 /// left with its `default` alone by that case's state, and (when asked)
 /// requires keysets to be compile-time constants.
-class DoSimplifySelectCases : public Transform {
+class DoSimplifySelectCases : public SelectTransform {
     const TypeMap* typeMap;
     bool requireConstants;
 

@@ -7,12 +7,13 @@
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "ir/ir.h"
 #include "ir/pass_manager.h"
+#include "midend/selectTransform.h"
 
 namespace P4 {
 
 /// Replaces every struct-typed path inside a select expression by the list
 /// of the struct's scalar leaves.
-class SubstituteStructures : public Transform {
+class SubstituteStructures : public SelectTransform {
     TypeMap* typeMap;
 
  public:
@@ -23,7 +24,7 @@ class SubstituteStructures : public Transform {
 };
 
 /// Flattens select lists, and their list keysets in step with them.
-class UnnestSelectList : public Transform {
+class UnnestSelectList : public SelectTransform {
     /// "[" opens a list, "]" closes it, "_" is one other element.
     std::string listShape;
 
@@ -33,10 +34,6 @@ class UnnestSelectList : public Transform {
     void flatten(const IR::Expression* expression, unsigned int* position,
                  IR::Vector<IR::Expression>* output);
     const IR::Node* preorder(IR::SelectExpression* expression) override;
-    const IR::Node* preorder(IR::P4Control* control) override {
-        prune();
-        return control;
-    }
 };
 
 class SimplifySelectList : public PassManager {

@@ -2,6 +2,7 @@
 #define MIDEND_TABLEHIT_H_
 
 #include "frontends/common/resolveReferences/resolveReferences.h"
+#include "frontends/p4/cloner.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "ir/ir.h"
@@ -11,7 +12,7 @@ namespace P4 {
 
 /// Turns a stored hit test (`x = t.apply().hit`, also `&=`, `|=`, `^=`,
 /// negated or not) into an if statement on the test.
-class DoTableHit : public Transform, public ResolutionContext {
+class DoTableHit : public StatementTransform, public ResolutionContext {
     TypeMap* typeMap;
 
  public:

@@ -30,9 +30,11 @@ void MethodInstance::bindParameters() {
 
 ApplyMethod::ApplyMethod(const IR::MethodCallExpression* mce, const IR::IDeclaration* decl,
                          const IR::IApply* applyObject)
-    : MethodInstance(mce, decl, applyObject->getApplyMethodType(),
-                     applyObject->getApplyMethodType()),
-      applyObject(applyObject) {
+    : ApplyMethod(mce, decl, applyObject, applyObject->getApplyMethodType()) {}
+
+ApplyMethod::ApplyMethod(const IR::MethodCallExpression* mce, const IR::IDeclaration* decl,
+                         const IR::IApply* applyObject, const IR::Type_Method* type)
+    : MethodInstance(mce, decl, type, type), applyObject(applyObject) {
     bindParameters();
 }
 

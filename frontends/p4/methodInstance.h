@@ -80,6 +80,9 @@ class ApplyMethod final : public MethodInstance {
 
     ApplyMethod(const IR::MethodCallExpression* mce, const IR::IDeclaration* decl,
                 const IR::IApply* applyObject);
+    // A table builds its apply type anew per request: built once, it serves as both.
+    ApplyMethod(const IR::MethodCallExpression* mce, const IR::IDeclaration* decl,
+                const IR::IApply* applyObject, const IR::Type_Method* type);
     bool isApply() const override { return true; }
     bool isTableApply() const { return object != nullptr && object->is<IR::P4Table>(); }
 

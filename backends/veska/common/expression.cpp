@@ -55,6 +55,14 @@ bool keepsWidth(const IR::Operation_Binary *e) {
            e->is<IR::SubSat>();
 }
 
+/// A name, a literal or a field of one holds no operation that the fix-up
+/// could change: most operands are such, and need no walk of their own.
+bool holdsNoArithmetic(const IR::Expression *e) {
+    while (const auto *member = e->to<IR::Member>()) e = member->expr;
+    return e->is<IR::PathExpression>() || e->is<IR::Constant>() || e->is<IR::BoolLiteral>() ||
+           e->is<IR::TypeNameExpression>();
+}
+
 }  // namespace
 
 const IR::Node *ArithmeticFixup::postorder(IR::Expression *e) { return updateType(e); }
@@ -209,7 +217,7 @@ const IR::Parameter *ExpressionConverter::enclosingParamReference(const IR::Expr
 IJson *ExpressionConverter::convert(const IR::Expression *e, bool doFixup, bool wrap,
                                     bool convertBool) {
     const IR::Expression *expression = e;
-    if (doFixup) {
+    if (doFixup && !holdsNoArithmetic(e)) {
         ArithmeticFixup fixup(typeMap);
         const auto *fixed = e->apply(fixup);
         INTERNAL_CHECK(fixed != nullptr, "%1%: fix-up gave no expression", e);

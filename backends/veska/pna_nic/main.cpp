@@ -9,6 +9,7 @@
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "backends/veska/pna_nic/midend.h"
@@ -178,7 +179,11 @@ int compile(int argc, char *const argv[]) {
     if (outputFile.empty()) return 0;
 
     if (std::ostream *out = openFile(outputFile, false)) {
-        pipeline->serialize(*out);
+        // The writer ends every line with a flush: built in memory, the
+        // document goes to the file in one piece rather than a write per line.
+        std::ostringstream text;
+        pipeline->serialize(text);
+        *out << text.str();
         closeOutputFile(out, outputFile);
     }
     return errorCount() > 0 ? 1 : 0;
