@@ -329,9 +329,31 @@ class Visitor::ChangeTracker {
         if (result != orig) replacedAny = true;
     }
 
-    /// Whether `v` keeps the framework's own handlers for the class of `n`
-    /// (asked once per class and walk).
-    bool keepsDefaultHandlers(Transform& v, const IR::Node* n);
+    /// Whether the rewriting visitor `v` keeps the framework's own handlers
+    /// for the class of `n` (asked once per class and walk).
+    template <class V>
+    bool keepsDefaultHandlers(V& v, const IR::Node* n);
+
+    /// Visits the children of `n`, this tracker's node, without a working
+    /// copy (see UncopiedNode); `contextNode` is the node of its context.
+    /// Returns what takes the place of `n`.
+    const IR::Node* walkUncopied(Visitor& v, std::shared_ptr<ChangeTracker>& visited,
+                                 visit_info_t* record, const IR::Node* n, const char* name,
+                                 const IR::Node** contextNode);
+
+    /// The same when the rewriting visitor `v` has no handler that sees
+    /// `n` (nor flow state, whose splits hand children to clones): then
+    /// sets `result` and returns true.
+    template <class V>
+    bool tryWalkUncopied(V& v, std::shared_ptr<ChangeTracker>& visited, visit_info_t* record,
+                         const IR::Node* n, const char* name, const IR::Node** contextNode,
+                         const IR::Node*& result) {
+        if (v.alwaysClone || v.controlFlowVisitor() != nullptr || !keepsDefaultHandlers(v, n) ||
+            !walksUncopied(n, name, !v.noForwardBeforePreorder))
+            return false;
+        result = walkUncopied(v, visited, record, n, name, contextNode);
+        return true;
+    }
 
     /// Whether `n` may be walked without a working copy: it has few children,
     /// and (when a working copy's children are `refreshed` from the records
@@ -389,7 +411,7 @@ class ProbeChildren : public Visitor {
 /// its children in the order they were visited. Only when one differs from
 /// its child is the node copied, with the results in place.
 struct UncopiedNode {
-    const Transform* owner;
+    const Visitor* owner;
     UncopiedNode* prev;
     const IR::Node* original;
     const char* name;
@@ -403,6 +425,13 @@ struct UncopiedNode {
     void add(const IR::Node* child, const IR::Node* result);
 };
 UncopiedNode* uncopiedTop = nullptr;
+
+/// The uncopied node whose child `v` is about to visit, if any.
+UncopiedNode* awaitingFrame(const Visitor* v) {
+    if (uncopiedTop != nullptr && uncopiedTop->owner == v && uncopiedTop->awaiting)
+        return uncopiedTop;
+    return nullptr;
+}
 
 /// Keeps `uncopiedTop` for the lifetime of one uncopied node's visit.
 class UncopiedScope {
@@ -444,8 +473,10 @@ void UncopiedNode::add(const IR::Node* child, const IR::Node* result) {
     *current = copy;
 }
 
-Transform& plainTransform() {
-    static auto* plain = new Transform;
+/// A visitor of kind V with the framework's own handlers only.
+template <class V>
+V& plainVisitor() {
+    static auto* plain = new V;
     return *plain;
 }
 
@@ -453,14 +484,35 @@ Transform& plainTransform() {
 
 namespace Detail {
 // Generated with the typed visit entries.
-bool transformKeepsDefaultHandlers(Transform& v, Transform& plain, RTTI::TypeId id);
+bool keepsDefaultHandlers(Transform& v, Transform& plain, RTTI::TypeId id);
+bool keepsDefaultHandlers(Modifier& v, Modifier& plain, RTTI::TypeId id);
 }  // namespace Detail
 
-bool Visitor::ChangeTracker::keepsDefaultHandlers(Transform& v, const IR::Node* n) {
+template <class V>
+bool Visitor::ChangeTracker::keepsDefaultHandlers(V& v, const IR::Node* n) {
     RTTI::TypeId id = n->typeId();
     auto [it, inserted] = plainClasses.try_emplace(id, false);
-    if (inserted) it->second = Detail::transformKeepsDefaultHandlers(v, plainTransform(), id);
+    if (inserted) it->second = Detail::keepsDefaultHandlers(v, plainVisitor<V>(), id);
     return it->second;
+}
+
+const IR::Node* Visitor::ChangeTracker::walkUncopied(Visitor& v,
+                                                     std::shared_ptr<ChangeTracker>& visited,
+                                                     visit_info_t* record, const IR::Node* n,
+                                                     const char* name,
+                                                     const IR::Node** contextNode) {
+    // The tracker stays alive while a handler below starts a new walk.
+    std::shared_ptr<ChangeTracker> pin = visited;
+    UncopiedNode frame{&v, uncopiedTop, n, name, contextNode, true, {}};
+    {
+        UncopiedScope scope(frame);
+        n->visit_children(v, name);
+    }
+    const IR::Node* final = *contextNode;
+    if (visited.get() != this) record = nullptr;
+    if (!visited->finish(n, final, record)) return n;
+    if (final != n) final->validate();
+    return final;
 }
 
 bool Visitor::ChangeTracker::walksUncopied(const IR::Node* n, const char* name, bool refreshed) {
@@ -633,6 +685,8 @@ Visitor::profile_t Modifier::init_apply(const IR::Node* root) {
 
 const IR::Node* Modifier::apply_visitor(const IR::Node* n, const char* name) {
     if (ctxt != nullptr) ctxt->child_name = name;
+    UncopiedNode* parentFrame = awaitingFrame(this);
+    if (parentFrame != nullptr) parentFrame->awaiting = false;
     const IR::Node* result = n;
     if (n != nullptr) {
         PushContext local(ctxt, n);
@@ -651,6 +705,10 @@ const IR::Node* Modifier::apply_visitor(const IR::Node* n, const char* name) {
             }
             case ChangeTracker::STARTED:
             case ChangeTracker::RESTARTED: {
+                // As in Transform: no copy for a node no handler sees.
+                if (tracker->tryWalkUncopied(*this, visited, record, n, name,
+                                             &local.current.node, result))
+                    break;
                 IR::Node* copy = n->clone();
                 local.current.node = copy;
                 if (!noForwardBeforePreorder && visited->replacedAny) {
@@ -675,10 +733,15 @@ const IR::Node* Modifier::apply_visitor(const IR::Node* n, const char* name) {
         ++ctxt->child_index;
     else
         visited.reset();
+    if (parentFrame != nullptr) {
+        parentFrame->awaiting = true;
+        parentFrame->add(n, result);
+    }
     return result;
 }
 
 void Modifier::visitor_const_error() {
+    if (awaitingFrame(this) != nullptr) return;
     INTERNAL_BUG("Modifier called const visit function -- missing template instantiation in "
                  "gen-tree-macro?");
 }
@@ -714,11 +777,8 @@ Visitor::profile_t Transform::init_apply(const IR::Node* root) {
 const IR::Node* Transform::apply_visitor(const IR::Node* n, const char* name) {
     if (ctxt != nullptr) ctxt->child_name = name;
     // A child of an uncopied node reports its result to that node.
-    UncopiedNode* parentFrame = nullptr;
-    if (uncopiedTop != nullptr && uncopiedTop->owner == this && uncopiedTop->awaiting) {
-        parentFrame = uncopiedTop;
-        parentFrame->awaiting = false;
-    }
+    UncopiedNode* parentFrame = awaitingFrame(this);
+    if (parentFrame != nullptr) parentFrame->awaiting = false;
     const IR::Node* result = n;
     if (n != nullptr) {
         PushContext local(ctxt, n);
@@ -738,25 +798,10 @@ const IR::Node* Transform::apply_visitor(const IR::Node* n, const char* name) {
             case ChangeTracker::STARTED:
             case ChangeTracker::RESTARTED: {
                 // No handler of this visitor sees the node: a copy is made
-                // only when a child's result differs. (Not for flow
-                // visitors, whose splits hand children to clones.)
-                if (!alwaysClone && controlFlowVisitor() == nullptr &&
-                    tracker->keepsDefaultHandlers(*this, n) &&
-                    tracker->walksUncopied(n, name, !noForwardBeforePreorder)) {
-                    std::shared_ptr<ChangeTracker> pin = visited;
-                    UncopiedNode frame{this, uncopiedTop, n, name, &local.current.node, true, {}};
-                    {
-                        UncopiedScope scope(frame);
-                        n->visit_children(*this, name);
-                    }
-                    const IR::Node* final = local.current.node;
-                    if (visited.get() != tracker) record = nullptr;
-                    if (visited->finish(n, final, record)) {
-                        if (final != n) final->validate();
-                        result = final;
-                    }
+                // only when a child's result differs.
+                if (tracker->tryWalkUncopied(*this, visited, record, n, name,
+                                             &local.current.node, result))
                     break;
-                }
                 IR::Node* copy = n->clone();
                 local.current.node = copy;
                 if (!noForwardBeforePreorder && visited->replacedAny) {
@@ -822,7 +867,7 @@ const IR::Node* Transform::apply_visitor(const IR::Node* n, const char* name) {
 
 void Transform::visitor_const_error() {
     // An uncopied node's child may give another result: the node notes it.
-    if (uncopiedTop != nullptr && uncopiedTop->owner == this && uncopiedTop->awaiting) return;
+    if (awaitingFrame(this) != nullptr) return;
     INTERNAL_BUG("Transform called const visit function -- missing template instantiation in "
                  "gen-tree-macro?");
 }

@@ -526,16 +526,14 @@ TEST(Visitor, PreorderSeesSharedChildrenAlreadyRewritten) {
     }
 }
 
-/// Replaces the variable "a" by the constant 7 and notes, at each other
-/// variable, the first operand of the enclosing addition or the first
-/// element of the enclosing list as its context shows it. The visitor has
-/// no handler for additions or lists.
-class SevenForA : public Transform {
+/// Notes, at a variable, the first operand of the enclosing addition or the
+/// first element of the enclosing list as its context shows it.
+template <class Base>
+class FirstSeen : public Base {
  public:
     std::vector<std::string> firstSeen;
-    const Node* preorder(PathExpression* p) override {
-        if (nameOf(p) == "a") return num(7);
-        const Node* parent = getContext()->node;
+    void note() {
+        const Node* parent = this->getContext()->node;
         const Expression* first = nullptr;
         if (const auto* add = parent->to<Add>()) first = add->left;
         if (const auto* list = parent->to<Vector<Expression>>()) first = list->at(0);
@@ -543,43 +541,90 @@ class SevenForA : public Transform {
             firstSeen.push_back(c->value.str());
         else if (const auto* v = first ? first->to<PathExpression>() : nullptr)
             firstSeen.push_back(nameOf(v));
+    }
+};
+
+/// Replaces the variable "a" by the constant 7 and notes the others. The
+/// visitor has no handler for additions or lists.
+class SevenForA : public FirstSeen<Transform> {
+ public:
+    const Node* preorder(PathExpression* p) override {
+        if (nameOf(p) == "a") return num(7);
+        note();
         return p;
     }
 };
 
-TEST(Transform, LaterChildrenSeeTheResultsOfEarlierOnesInTheirParent) {
-    auto list = [](std::initializer_list<const char*> names) {
+/// The same for a walk that edits in place: constants are multiplied by ten.
+class TenTimesAndLook : public FirstSeen<Modifier> {
+ public:
+    bool preorder(PathExpression*) override {
+        note();
+        return true;
+    }
+    void postorder(Constant* c) override { c->value *= 10; }
+};
+
+TEST(Visitor, LaterChildrenSeeTheResultsOfEarlierOnesInTheirParent) {
+    // "a" stands for the constant 1 in the walk that edits in place.
+    auto leaf = [](bool constants, const char* name) -> const Expression* {
+        if (constants && std::string(name) == "a") return num(1);
+        return var(name);
+    };
+    auto list = [&](bool constants, std::initializer_list<const char*> names) {
         auto* v = new Vector<Expression>();
-        for (const char* n : names) v->push_back(var(n));
+        for (const char* n : names) v->push_back(leaf(constants, n));
         return v;
+    };
+    auto add = [&](bool constants, const char* left, const char* right) {
+        return new Add(leaf(constants, left), var(right));
     };
     struct Case {
         const char* what;
-        const Node* root;
+        std::function<const Node*(bool)> root;
         std::vector<std::string> seen;
         bool changed;
     } cases[] = {
-        {"addition, first operand replaced", new Add(var("a"), var("b")), {"7"}, true},
-        {"addition, nothing replaced", new Add(var("c"), var("b")), {"c", "c"}, false},
-        {"short list", list({"a", "b", "c"}), {"7", "7"}, true},
-        {"long list", list({"a", "b", "c", "d", "e", "f", "g"}), {"7", "7", "7", "7", "7", "7"},
+        {"addition, first operand replaced", [&](bool k) { return add(k, "a", "b"); }, {"7"},
          true},
-        {"long list, nothing replaced", list({"x", "b", "c", "d", "e", "f"}),
-         {"x", "x", "x", "x", "x", "x"}, false},
+        {"addition, nothing replaced", [&](bool k) { return add(k, "c", "b"); }, {"c", "c"},
+         false},
+        {"short list", [&](bool k) { return list(k, {"a", "b", "c"}); }, {"7", "7"}, true},
+        {"long list", [&](bool k) { return list(k, {"a", "b", "c", "d", "e", "f", "g"}); },
+         {"7", "7", "7", "7", "7", "7"}, true},
+        {"long list, nothing replaced", [&](bool k) { return list(k, {"x", "b", "c", "d", "e"}); },
+         {"x", "x", "x", "x", "x"}, false},
     };
     for (const auto& c : cases) {
-        std::string before = c.root->toString().string();
-        SevenForA t;
-        const Node* result = c.root->apply(t);
-        EXPECT_EQ(t.firstSeen, c.seen) << c.what;
-        EXPECT_EQ(result != c.root, c.changed) << c.what;
-        EXPECT_EQ(c.root->toString().string(), before) << c.what << ": the original is kept";
-        if (!c.changed) continue;
-        const Node* first = nullptr;
-        if (const auto* add = result->to<Add>()) first = add->left;
-        if (const auto* v = result->to<Vector<Expression>>()) first = v->at(0);
-        ASSERT_NE(first, nullptr) << c.what;
-        EXPECT_TRUE(first->is<Constant>()) << c.what;
+        for (bool inPlace : {false, true}) {
+            std::string what = std::string(inPlace ? "Modifier, " : "Transform, ") + c.what;
+            const Node* root = c.root(inPlace);
+            std::string before = root->toString().string();
+            const Node* result = nullptr;
+            std::vector<std::string> seen;
+            if (inPlace) {
+                TenTimesAndLook m;
+                result = root->apply(m);
+                seen = m.firstSeen;
+            } else {
+                SevenForA t;
+                result = root->apply(t);
+                seen = t.firstSeen;
+            }
+            auto expected = c.seen;
+            // Editing in place, the first operand is ten times its constant.
+            for (auto& e : expected)
+                if (inPlace && e == "7") e = "10";
+            EXPECT_EQ(seen, expected) << what;
+            EXPECT_EQ(result != root, c.changed) << what;
+            EXPECT_EQ(root->toString().string(), before) << what << ": the original is kept";
+            if (!c.changed) continue;
+            const Node* first = nullptr;
+            if (const auto* a = result->to<Add>()) first = a->left;
+            if (const auto* v = result->to<Vector<Expression>>()) first = v->at(0);
+            ASSERT_NE(first, nullptr) << what;
+            EXPECT_TRUE(first->is<Constant>()) << what;
+        }
     }
 }
 

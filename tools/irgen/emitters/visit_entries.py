@@ -34,23 +34,23 @@ class VisitEntries(Emitter):
         # postorder for a class and every class its handlers fall back to:
         # then a node of the class can be walked without a working copy.
         t += ["", "namespace {",
-              "template <class T>",
-              "bool sameTransformHandlers(Transform& v, Transform& plain) {",
-              "    using Handler = const IR::Node* (Transform::*)(T*);",
-              "    Handler pre = &Transform::preorder;",
-              "    Handler post = &Transform::postorder;",
+              "template <class V, class T>",
+              "bool sameHandlers(V& v, V& plain) {",
+              "    using Pre = decltype(v.preorder(static_cast<T*>(nullptr))) (V::*)(T*);",
+              "    using Post = decltype(v.postorder(static_cast<T*>(nullptr))) (V::*)(T*);",
+              "    Pre pre = &V::preorder;",
+              "    Post post = &V::postorder;",
               "#pragma GCC diagnostic push",
               '#pragma GCC diagnostic ignored "-Wpmf-conversions"',
               "    return reinterpret_cast<void*>(v.*pre) == reinterpret_cast<void*>(plain.*pre) &&",
               "           reinterpret_cast<void*>(v.*post) == reinterpret_cast<void*>(plain.*post);",
               "#pragma GCC diagnostic pop",
-              "}",
-              "}  // namespace", "",
-              "namespace Detail {",
-              "bool transformKeepsDefaultHandlers(Transform& v, Transform& plain, RTTI::TypeId id) {",
+              "}", "",
+              "template <class V>",
+              "bool defaultHandlersOnly(V& v, V& plain, RTTI::TypeId id) {",
               "    switch (id) {"]
         def same(c):
-            return "sameTransformHandlers<%s>(v, plain)" % c
+            return "sameHandlers<V, %s>(v, plain)" % c
         for e in model.node_classes():
             chain = []
             x = e
@@ -68,6 +68,15 @@ class VisitEntries(Emitter):
             chain.append("IR::Node")
             t.append("        case %s::static_typeId():" % spelled)
             t.append("            return " + " &&\n                   ".join(same(x) for x in chain) + ";")
-        t += ["        default:", "            return false;", "    }", "}", "}  // namespace Detail"]
+        t += ["        default:", "            return false;", "    }", "}",
+              "}  // namespace", "",
+              "namespace Detail {",
+              "bool keepsDefaultHandlers(Transform& v, Transform& plain, RTTI::TypeId id) {",
+              "    return defaultHandlersOnly(v, plain, id);",
+              "}",
+              "bool keepsDefaultHandlers(Modifier& v, Modifier& plain, RTTI::TypeId id) {",
+              "    return defaultHandlersOnly(v, plain, id);",
+              "}",
+              "}  // namespace Detail"]
         t += ["", "}  // namespace P4", ""]
         return {"ir-visit-entries.cpp": "\n".join(t)}
