@@ -1456,7 +1456,8 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Member* expression) {
     }
     if (const auto* applier = type->to<IR::IApply>()) {
         if (name == "apply") {
-            const IR::Type* mt = canonicalize(applier->getApplyMethodType());
+            // The same signature at each call: typed at the first one.
+            const IR::Type* mt = canonicalize(typeMap->applyMethodType(applier));
             if (mt == nullptr || !mt->is<IR::Type_Method>()) return expression;
             learn(mt, this, getChildContext());
             setType(original, mt);

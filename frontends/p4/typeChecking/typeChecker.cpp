@@ -491,6 +491,24 @@ const IR::Type* TypeInferenceBase::specialize(const IR::IMayBeGenericType* type,
     return result->to<IR::Type>();
 }
 
+const IR::Type_MethodBase* TypeInferenceBase::specializeCall(TypeMap* typeMap,
+                                                             const IR::Type_MethodBase* type,
+                                                             const IR::Vector<IR::Type>* arguments,
+                                                             const Visitor_Context* context) {
+    if (const IR::Type* known = typeMap->getSpecialization(type, arguments))
+        return known->checkedTo<IR::Type_MethodBase>();
+    const IR::Type* specialized = specialize(type, arguments, context);
+    INTERNAL_CHECK_NULL(specialized);
+    const auto* result = specialized->to<IR::Type_MethodBase>();
+    INTERNAL_CHECK_NULL(result);
+    // Records the types of the specialized type's parts; changes nothing.
+    unsigned before = errorCount();
+    ReadOnlyTypeInference typing(typeMap);
+    result->apply(typing, context);
+    if (errorCount() == before) typeMap->setSpecialization(type, arguments, result);
+    return result;
+}
+
 const IR::Type* TypeInferenceBase::cloneWithFreshTypeVariables(
     const IR::IMayBeGenericType* type) {
     TypeVariableSubstitution tvs;

@@ -214,6 +214,13 @@ class TypeInferenceBase : public virtual Visitor, public ResolutionContext {
                                       const IR::Vector<IR::Type>* arguments,
                                       const Visitor_Context* context);
     const IR::Type* cloneWithFreshTypeVariables(const IR::IMayBeGenericType* type);
+    /// The method type of a call with type arguments, specialized by them,
+    /// its parts typed: made once per method type and arguments while the
+    /// type map holds.
+    static const IR::Type_MethodBase* specializeCall(TypeMap* typeMap,
+                                                     const IR::Type_MethodBase* type,
+                                                     const IR::Vector<IR::Type>* arguments,
+                                                     const Visitor_Context* context);
 
     // Instantiation.
     std::pair<const IR::Type*, const IR::Vector<IR::Argument>*> checkExternConstructor(
