@@ -1,8 +1,9 @@
 // REQUIRES: p4include
 // Calls that share a callee's signature: the extracts and emits of several
 // header types each keep the type they were called with, two tables applied
-// in several places each keep their own actions in their switches, and a
-// control applied twice is inlined with the arguments of each application.
+// in several places each keep their own actions in their switches, a
+// control applied twice is inlined with the arguments of each application,
+// and the validity methods of several headers type alike.
 // The mid end's passes ask for these signatures at every call.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-toy --top4 MidEndLast --dump %t %s
@@ -34,6 +35,10 @@ control Sub(inout bit<8> v, in bit<8> w) {
 }
 // CHECK-LABEL: control C(
 // CHECK:      apply {
+// CHECK-NEXT:     if (!hdr.b.isValid() && hdr.a.isValid()) {
+// CHECK-NEXT:         hdr.a2.setInvalid();
+// CHECK-NEXT:         hdr.b.setValid();
+// CHECK-NEXT:     }
 // CHECK-NEXT:     if (hdr.a.x == 8w1) {
 // CHECK-NEXT:         if (t_0.apply().hit) {
 // CHECK-NEXT:             meta.m = meta.m + hdr.a.x;
@@ -85,6 +90,7 @@ control C(inout headers_t hdr, inout meta_t meta) {
         default_action = NoAction();
     }
     apply {
+        if (!hdr.b.isValid() && hdr.a.isValid()) { hdr.a2.setInvalid(); hdr.b.setValid(); }
         if (hdr.a.x == 1) {
             if (t.apply().hit) { sub.apply(meta.m, hdr.a.x); }
         } else if (hdr.a.x == 2) {
