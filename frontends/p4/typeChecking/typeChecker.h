@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "frontends/common/resolveReferences/referenceMap.h"
@@ -386,9 +387,15 @@ class ConstantTypeSubstitution : public Transform, public ResolutionContext {
 /// Copies the recorded types into the expressions' own type fields.
 class ApplyTypesToExpressions : public Transform {
     TypeMap* typeMap;
+    /// The nodes under which (or at which) an expression's type field is not
+    /// the recorded type: the walk stops at every other node, which it would
+    /// give back as it is. Found before the walk; only looked up.
+    std::unordered_set<const IR::Node*> stale;
 
  public:
     explicit ApplyTypesToExpressions(TypeMap* typeMap) : typeMap(typeMap) {}
+    profile_t init_apply(const IR::Node* node) override;
+    const IR::Node* preorder(IR::Node* node) override;
     const IR::Node* postorder(IR::Node* node) override;
     const IR::Node* postorder(IR::Expression* expression) override;
 };
