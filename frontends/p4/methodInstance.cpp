@@ -29,12 +29,8 @@ void MethodInstance::bindParameters() {
 }
 
 ApplyMethod::ApplyMethod(const IR::MethodCallExpression* mce, const IR::IDeclaration* decl,
-                         const IR::IApply* applyObject)
-    : ApplyMethod(mce, decl, applyObject, applyObject->getApplyMethodType()) {}
-
-ApplyMethod::ApplyMethod(const IR::MethodCallExpression* mce, const IR::IDeclaration* decl,
-                         const IR::IApply* applyObject, const IR::Type_Method* type)
-    : MethodInstance(mce, decl, type, type), applyObject(applyObject) {
+                         const IR::IApply* applyObject, const IR::Type_Method* methodType)
+    : MethodInstance(mce, decl, methodType, methodType), applyObject(applyObject) {
     bindParameters();
 }
 
@@ -105,15 +101,9 @@ MethodInstance* MethodInstance::resolve(const IR::MethodCallExpression* mce,
     const auto* originalType = mt->to<IR::Type_MethodBase>();
     if (originalType == nullptr) INTERNAL_BUG("%1%: expected a MethodBase type", mt);
     const IR::Type_MethodBase* actualType = originalType;
-    if (typeMap != nullptr && !mce->typeArguments->empty()) {
-        const IR::Type* t = TypeInferenceBase::specialize(originalType, mce->typeArguments, ctxt);
-        INTERNAL_CHECK_NULL(t);
-        actualType = t->to<IR::Type_MethodBase>();
-        INTERNAL_CHECK_NULL(actualType);
-        // Records the types of the specialized type's parts; changes nothing.
-        ReadOnlyTypeInference typing(typeMap);
-        actualType->apply(typing, ctxt);
-    }
+    if (typeMap != nullptr && !mce->typeArguments->empty())
+        actualType = TypeInferenceBase::specializeCall(typeMap, originalType, mce->typeArguments,
+                                                       ctxt);
 
     if (const auto* member = mce->method->to<IR::Member>()) {
         const IR::Type* baseType = typeMap ? typeMap->getType(member->expr) : nullptr;
@@ -180,7 +170,9 @@ MethodInstance* MethodInstance::resolve(const IR::MethodCallExpression* mce,
 
         if (const auto* applyObject = type->to<IR::IApply>();
             applyObject != nullptr && name == applyMethodName)
-            return new ApplyMethod(mce, decl, applyObject);
+            return new ApplyMethod(mce, decl, applyObject,
+                                   typeMap ? typeMap->applyMethodType(applyObject)
+                                           : applyObject->getApplyMethodType());
         if (const auto* et = type->to<IR::Type_Extern>()) {
             const auto* methodType = mt->to<IR::Type_Method>();
             INTERNAL_CHECK(methodType != nullptr, "Null methodType");

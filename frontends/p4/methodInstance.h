@@ -79,10 +79,7 @@ class ApplyMethod final : public MethodInstance {
     const IR::IApply* applyObject;
 
     ApplyMethod(const IR::MethodCallExpression* mce, const IR::IDeclaration* decl,
-                const IR::IApply* applyObject);
-    // A table builds its apply type anew per request: built once, it serves as both.
-    ApplyMethod(const IR::MethodCallExpression* mce, const IR::IDeclaration* decl,
-                const IR::IApply* applyObject, const IR::Type_Method* type);
+                const IR::IApply* applyObject, const IR::Type_Method* methodType);
     bool isApply() const override { return true; }
     bool isTableApply() const { return object != nullptr && object->is<IR::P4Table>(); }
 

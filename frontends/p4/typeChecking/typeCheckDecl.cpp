@@ -2,6 +2,9 @@
 // members.
 
 #include "frontends/p4/typeChecking/typeChecker.h"
+
+#include <optional>
+
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
@@ -12,22 +15,29 @@ namespace P4 {
 const IR::ParameterList* TypeInferenceBase::canonicalizeParameters(
     const IR::ParameterList* params) {
     if (params == nullptr) return nullptr;
-    bool changed = false;
-    IR::IndexedVector<IR::Parameter> parameters;
+    // Most lists are canonical already: the new list (whose declaration
+    // index costs allocations) is begun only at the first changed parameter.
+    std::optional<IR::IndexedVector<IR::Parameter>> parameters;
+    size_t position = 0;
     for (const auto* p : params->parameters) {
         const IR::Type* type = getTypeType(p->type);
         if (type == nullptr) return nullptr;
         INTERNAL_CHECK(!type->is<IR::Type_Type>(), "%1%: Unexpected parameter type", type);
         if (type != p->type) {
+            if (!parameters) {
+                parameters.emplace();
+                for (size_t i = 0; i < position; i++)
+                    parameters->push_back(params->parameters.at(i));
+            }
             p = new IR::Parameter(p->srcInfo, p->name, p->annotations, p->direction, type,
                                   p->defaultValue);
-            changed = true;
         }
         setType(p, type);
-        parameters.push_back(p);
+        if (parameters) parameters->push_back(p);
+        position++;
     }
-    if (!changed) return params;
-    return new IR::ParameterList(params->srcInfo, parameters);
+    if (!parameters) return params;
+    return new IR::ParameterList(params->srcInfo, *parameters);
 }
 
 bool TypeInferenceBase::checkParameters(const IR::ParameterList* parameters, bool forbidModules,

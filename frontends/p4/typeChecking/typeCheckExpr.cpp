@@ -4,6 +4,8 @@
 #include "frontends/p4/typeChecking/typeChecker.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "frontends/p4/methodInstance.h"
@@ -46,6 +48,16 @@ const TypeVariableSubstitution* instanceTypeArguments(const TypeMap* typeMap,
         if (const IR::Type* bound = typeMap->getBindings()->lookup(tv))
             result->setBinding(tv, bound);
     return result;
+}
+
+/// The signature of a built-in method without parameters whose result is
+/// no type variable (`isValid`, `setValid`, `setInvalid`): one node per name
+/// and result, so that it is typed once per run, not once per call.
+const IR::Type_Method* sharedSignature(const IR::Type* returnType, cstring name) {
+    static std::map<std::pair<const IR::Type*, cstring>, const IR::Type_Method*> signatures;
+    auto [it, added] = signatures.emplace(std::make_pair(returnType, name), nullptr);
+    if (added) it->second = new IR::Type_Method(returnType, new IR::ParameterList(), name);
+    return it->second;
 }
 
 /// A call without arguments of a method without type or value parameters
@@ -1382,8 +1394,11 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Member* expression) {
     const auto* parent = getContext() != nullptr ? getContext()->node : nullptr;
     bool calledMethod = parent != nullptr && parent->is<IR::MethodCallExpression>();
     auto methodType = [&](const IR::Type* ret, IR::IndexedVector<IR::Parameter> params) {
-        const IR::Type* mt = canonicalize(
-            new IR::Type_Method(ret, new IR::ParameterList(std::move(params)), name));
+        const IR::Type* signature =
+            params.empty() && !ret->is<IR::ITypeVar>()
+                ? sharedSignature(ret, name)
+                : new IR::Type_Method(ret, new IR::ParameterList(std::move(params)), name);
+        const IR::Type* mt = canonicalize(signature);
         if (mt == nullptr) return false;
         setType(original, mt);
         setType(expression, mt);
@@ -1456,7 +1471,8 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Member* expression) {
     }
     if (const auto* applier = type->to<IR::IApply>()) {
         if (name == "apply") {
-            const IR::Type* mt = canonicalize(applier->getApplyMethodType());
+            // The same signature at each call: typed at the first one.
+            const IR::Type* mt = canonicalize(typeMap->applyMethodType(applier));
             if (mt == nullptr || !mt->is<IR::Type_Method>()) return expression;
             learn(mt, this, getChildContext());
             setType(original, mt);

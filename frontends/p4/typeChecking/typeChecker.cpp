@@ -491,6 +491,24 @@ const IR::Type* TypeInferenceBase::specialize(const IR::IMayBeGenericType* type,
     return result->to<IR::Type>();
 }
 
+const IR::Type_MethodBase* TypeInferenceBase::specializeCall(TypeMap* typeMap,
+                                                             const IR::Type_MethodBase* type,
+                                                             const IR::Vector<IR::Type>* arguments,
+                                                             const Visitor_Context* context) {
+    if (const IR::Type* known = typeMap->getSpecialization(type, arguments))
+        return known->checkedTo<IR::Type_MethodBase>();
+    const IR::Type* specialized = specialize(type, arguments, context);
+    INTERNAL_CHECK_NULL(specialized);
+    const auto* result = specialized->to<IR::Type_MethodBase>();
+    INTERNAL_CHECK_NULL(result);
+    // Records the types of the specialized type's parts; changes nothing.
+    unsigned before = errorCount();
+    ReadOnlyTypeInference typing(typeMap);
+    result->apply(typing, context);
+    if (errorCount() == before) typeMap->setSpecialization(type, arguments, result);
+    return result;
+}
+
 const IR::Type* TypeInferenceBase::cloneWithFreshTypeVariables(
     const IR::IMayBeGenericType* type) {
     TypeVariableSubstitution tvs;
@@ -1135,6 +1153,60 @@ TypeInferenceBase::PreorderResult TypeInferenceBase::preorder(
 
 // ---------------------------------------------------------------------------
 // Passes built on the engine
+
+namespace {
+
+/// Collects the nodes of a tree under which an expression's type field is not
+/// the type the map records for it.
+class FindStaleTypes : public Inspector {
+    const TypeMap* typeMap;
+    std::unordered_set<const IR::Node*>& stale;
+    /// One entry per node under way: whether something below it is stale.
+    std::vector<bool> below{false};
+
+    void mark(const IR::Node* node) {
+        stale.insert(node);
+        below.back() = true;
+    }
+
+ public:
+    FindStaleTypes(const TypeMap* typeMap, std::unordered_set<const IR::Node*>& stale)
+        : typeMap(typeMap), stale(stale) {
+        setName("FindStaleTypes");
+    }
+    bool preorder(const IR::Node*) override {
+        below.push_back(false);
+        return true;
+    }
+    void postorder(const IR::Node* node) override {
+        bool changes = below.back();
+        below.pop_back();
+        if (const auto* expression = node->to<IR::Expression>()) {
+            const IR::Type* type = typeMap->getType(expression, false);
+            if (type != nullptr && type != expression->type) changes = true;
+        }
+        if (changes) mark(node);
+    }
+    void revisit(const IR::Node* node) override {
+        if (stale.count(node) != 0) below.back() = true;
+    }
+};
+
+}  // namespace
+
+Visitor::profile_t ApplyTypesToExpressions::init_apply(const IR::Node* node) {
+    auto result = Transform::init_apply(node);
+    stale.clear();
+    FindStaleTypes finder(typeMap, stale);
+    finder.setCalledBy(this);
+    node->apply(finder);
+    return result;
+}
+
+const IR::Node* ApplyTypesToExpressions::preorder(IR::Node* node) {
+    if (stale.count(getOriginal()) == 0) prune();
+    return node;
+}
 
 const IR::Node* ApplyTypesToExpressions::postorder(IR::Node* node) {
     const IR::Node* original = getOriginal();

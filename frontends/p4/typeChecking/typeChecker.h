@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "frontends/common/resolveReferences/referenceMap.h"
@@ -214,6 +215,13 @@ class TypeInferenceBase : public virtual Visitor, public ResolutionContext {
                                       const IR::Vector<IR::Type>* arguments,
                                       const Visitor_Context* context);
     const IR::Type* cloneWithFreshTypeVariables(const IR::IMayBeGenericType* type);
+    /// The method type of a call with type arguments, specialized by them,
+    /// its parts typed: made once per method type and arguments while the
+    /// type map holds.
+    static const IR::Type_MethodBase* specializeCall(TypeMap* typeMap,
+                                                     const IR::Type_MethodBase* type,
+                                                     const IR::Vector<IR::Type>* arguments,
+                                                     const Visitor_Context* context);
 
     // Instantiation.
     std::pair<const IR::Type*, const IR::Vector<IR::Argument>*> checkExternConstructor(
@@ -379,9 +387,15 @@ class ConstantTypeSubstitution : public Transform, public ResolutionContext {
 /// Copies the recorded types into the expressions' own type fields.
 class ApplyTypesToExpressions : public Transform {
     TypeMap* typeMap;
+    /// The nodes under which (or at which) an expression's type field is not
+    /// the recorded type: the walk stops at every other node, which it would
+    /// give back as it is. Found before the walk; only looked up.
+    std::unordered_set<const IR::Node*> stale;
 
  public:
     explicit ApplyTypesToExpressions(TypeMap* typeMap) : typeMap(typeMap) {}
+    profile_t init_apply(const IR::Node* node) override;
+    const IR::Node* preorder(IR::Node* node) override;
     const IR::Node* postorder(IR::Node* node) override;
     const IR::Node* postorder(IR::Expression* expression) override;
 };

@@ -83,6 +83,26 @@ void TypeMap::cloneExpressionProperties(const IR::Expression* to, const IR::Expr
     if (isCompileTimeConstant(from)) setCompileTimeConstant(to);
 }
 
+const IR::Type_Method* TypeMap::applyMethodType(const IR::IApply* applier) {
+    auto it = applyMethodTypes.find(applier);
+    if (it != applyMethodTypes.end()) return it->second;
+    const IR::Type_Method* type = applier->getApplyMethodType();
+    // A failure (reported) is asked again, and reported again, as before.
+    if (type != nullptr) applyMethodTypes.emplace(applier, type);
+    return type;
+}
+
+const IR::Type* TypeMap::getSpecialization(const IR::Type* type,
+                                           const IR::Vector<IR::Type>* arguments) const {
+    auto it = specializations.find({type, arguments});
+    return it == specializations.end() ? nullptr : it->second;
+}
+
+void TypeMap::setSpecialization(const IR::Type* type, const IR::Vector<IR::Type>* arguments,
+                                const IR::Type* specialized) {
+    specializations.emplace(std::make_pair(type, arguments), specialized);
+}
+
 void TypeMap::addSubstitutions(const TypeVariableSubstitution* substitution) {
     if (substitution == nullptr || substitution->isEmpty()) return;
     LOG3("New type variables " << substitution);
@@ -95,6 +115,8 @@ void TypeMap::clear() {
     leftValueMarks.clear();
     constantMarks.clear();
     bindings = TypeVariableSubstitution();
+    applyMethodTypes.clear();
+    specializations.clear();
     program = emptyProgram;
     forgetTypeVariableCensus();
 }

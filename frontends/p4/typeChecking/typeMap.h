@@ -1,6 +1,7 @@
 #ifndef FRONTENDS_P4_TYPECHECKING_TYPEMAP_H_
 #define FRONTENDS_P4_TYPECHECKING_TYPEMAP_H_
 
+#include <map>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -36,6 +37,12 @@ class TypeMap final : public ProgramMap {
     hvec_map<const IR::Expression*, bool> leftValueMarks;
     hvec_map<const IR::Expression*, bool> constantMarks;
     TypeVariableSubstitution bindings;
+    // Asked for at every call by every pass that looks at calls, and built
+    // anew at each ask otherwise: per applicable object the signature of its
+    // `apply`, per generic method type and type arguments its typed
+    // specialization. Emptied with the map.
+    std::unordered_map<const IR::IApply*, const IR::Type_Method*> applyMethodTypes;
+    std::map<std::pair<const IR::Node*, const IR::Node*>, const IR::Type*> specializations;
 
     void checkPrecondition(const IR::Node* element, const IR::Type* type) const;
     /// Equal for any two types that `equivalent` (strictly or not) accepts.
@@ -62,6 +69,13 @@ class TypeMap final : public ProgramMap {
     void addSubstitutions(const TypeVariableSubstitution* substitution);
     const TypeVariableSubstitution* getBindings() const { return &bindings; }
     void clear();
+    /// `applier->getApplyMethodType()`, built once while the map holds.
+    const IR::Type_Method* applyMethodType(const IR::IApply* applier);
+    /// The specialization of `type` by `arguments` recorded, or null.
+    const IR::Type* getSpecialization(const IR::Type* type,
+                                      const IR::Vector<IR::Type>* arguments) const;
+    void setSpecialization(const IR::Type* type, const IR::Vector<IR::Type>* arguments,
+                           const IR::Type* specialized);
     size_t size() const { return nodeTypes.size(); }
 
     bool equivalent(const IR::Type* left, const IR::Type* right, bool strict = false) const;

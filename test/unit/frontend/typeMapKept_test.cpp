@@ -111,5 +111,80 @@ TEST(TypeMapKept, PassesWithNothingToDoKeepTheProgramAndItsTypes) {
     }
 }
 
+/// Every expression whose type the map records carries that type.
+bool typesApplied(const IR::Node* root, const TypeMap& typeMap) {
+    bool all = true;
+    forAllMatching<IR::Expression>(root, [&](const IR::Expression* e) {
+        const IR::Type* type = typeMap.getType(e, false);
+        if (type != nullptr && e->type != type) all = false;
+    });
+    return all;
+}
+
+/// Gives the first assignment's source in control C a stale type field (a
+/// typed copy whose field says nothing), and nothing else.
+class StaleSource : public Transform {
+    TypeMap* typeMap;
+    bool done = false;
+
+ public:
+    explicit StaleSource(TypeMap* typeMap) : typeMap(typeMap) {}
+    const IR::Node* preorder(IR::AssignmentStatement* statement) override {
+        if (done || findContext<IR::P4Action>() == nullptr) return statement;
+        done = true;
+        auto* copy = cloneOf(statement->right);
+        copy->type = IR::Type_Unknown::get();
+        typeMap->cloneExpressionProperties(copy, statement->right);
+        statement->right = copy;
+        return statement;
+    }
+};
+
+TEST(TypeMapKept, ApplyingTypesCopiesOnlyThePathsToStaleTypes) {
+    Diagnostics diag;
+    TypeMap typeMap;
+    const auto* program = typedProgram(plainProgram, &typeMap);
+    ASSERT_NE(program, nullptr) << diag.text();
+    struct Case {
+        const char* name;
+        bool stale;
+    } cases[] = {{"all fields set", false}, {"one stale field", true}};
+    PassManager first({new TypeChecking(nullptr, &typeMap, true)});
+    const auto* applied = program->apply(first)->checkedTo<IR::P4Program>();
+    ASSERT_EQ(diag.errors(), 0u) << diag.text();
+    ASSERT_NE(applied, program);
+    ASSERT_TRUE(typesApplied(applied, typeMap));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto* input = applied;
+        if (c.stale) {
+            StaleSource stale(&typeMap);
+            input = applied->apply(stale)->checkedTo<IR::P4Program>();
+            ASSERT_NE(input, applied);
+            ASSERT_FALSE(typesApplied(input, typeMap));
+        }
+        ApplyTypesToExpressions apply(&typeMap);
+        const auto* result = input->apply(apply)->checkedTo<IR::P4Program>();
+        EXPECT_TRUE(typesApplied(result, typeMap));
+        if (!c.stale) {
+            EXPECT_EQ(result, input);
+            continue;
+        }
+        EXPECT_NE(result, input);
+        // What held no stale field is the input's own node still.
+        ASSERT_EQ(result->objects.size(), input->objects.size());
+        for (size_t i = 0; i < input->objects.size(); i++) {
+            const auto* before = input->objects.at(i);
+            bool control = before->is<IR::P4Control>();
+            EXPECT_EQ(result->objects.at(i) == before, !control) << before;
+            if (!control) continue;
+            const auto* after = result->objects.at(i)->checkedTo<IR::P4Control>();
+            const auto* table = before->checkedTo<IR::P4Control>()->getDeclByName("t"_cs);
+            EXPECT_EQ(after->getDeclByName("t"_cs), table);
+            EXPECT_EQ(after->body, before->checkedTo<IR::P4Control>()->body);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace P4::Test
