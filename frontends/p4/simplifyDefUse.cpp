@@ -799,7 +799,7 @@ const LocationSet *FindUninitialized::checkHeaderFieldWrite(const IR::Expression
     } else if (const auto *path = target->to<IR::PathExpression>()) {
         const auto *decl = refMap->getDeclaration(path->path, true);
         const StorageLocation *location = definitions->storageMap.getStorage(decl);
-        result = location != nullptr ? new LocationSet(location) : LocationSet::empty;
+        result = location != nullptr ? LocationSet::of(location) : LocationSet::empty;
     } else if (const auto *slice = target->to<IR::AbstractSlice>()) {
         result = checkHeaderFieldWrite(expression, slice->e0);
     } else {
@@ -829,7 +829,7 @@ bool FindUninitialized::preorder(const IR::PathExpression *expression) {
     }
     const auto *decl = refMap->getDeclaration(expression->path, true);
     const StorageLocation *location = definitions->storageMap.getStorage(decl);
-    reads(expression, location != nullptr ? new LocationSet(location) : LocationSet::empty);
+    reads(expression, location != nullptr ? LocationSet::of(location) : LocationSet::empty);
     registerUses(expression);
     return false;
 }
