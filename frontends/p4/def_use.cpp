@@ -1110,26 +1110,48 @@ bool ComputeWriteSet::preorder(const IR::SelectExpression *expression) {
     return false;
 }
 
+const IR::Member *builtInMethodOf(const IR::MethodCallExpression *call, const TypeMap *typeMap) {
+    // The cases MethodInstance::resolve makes a BuiltInMethod of.
+    const auto *member = call->method->to<IR::Member>();
+    if (member == nullptr) return nullptr;
+    const IR::Type *base = typeMap->getType(member->expr);
+    if (base == nullptr) return nullptr;
+    if (const auto *specialized = base->to<IR::Type_SpecializedCanonical>())
+        base = specialized->baseType;
+    cstring name = member->member.name;
+    if (base->is<IR::Type_HeaderUnion>()) return name == IR::Type_Header::isValid ? member : nullptr;
+    if (base->is<IR::Type_Header>())
+        return name == IR::Type_Header::setValid || name == IR::Type_Header::setInvalid ||
+                       name == IR::Type_Header::isValid
+                   ? member
+                   : nullptr;
+    if (base->is<IR::Type_Array>())
+        return name == IR::Type_Array::push_front || name == IR::Type_Array::pop_front ? member
+                                                                                       : nullptr;
+    return nullptr;
+}
+
 bool ComputeWriteSet::preorder(const IR::MethodCallExpression *expression) {
     LOG3("CWS Visiting " << IR::dbp(expression));
     visitLeft(expression->method, true);
-    auto *mi = MethodInstance::resolve(expression, refMap, typeMap, false, nullptr, false);
-    INTERNAL_CHECK_NULL(mi);
-    if (const auto *bim = mi->to<BuiltInMethod>()) {
-        const LocationSet *base = getWrites(bim->appliedTo);
-        cstring name = bim->name.name;
+    // A header's own methods are common (a reset per stack element) and
+    // write only what they apply to: no resolution is needed for them.
+    if (const auto *method = builtInMethodOf(expression, typeMap)) {
+        const LocationSet *base = getWrites(method->expr);
+        cstring name = method->member.name;
         const LocationSet *result;
         if (name == IR::Type_Header::setValid || name == IR::Type_Header::setInvalid)
             result = base->getField(StorageFactory::validFieldName);
         else if (name == IR::Type_Array::push_front || name == IR::Type_Array::pop_front)
             result = base;
-        else if (name == IR::Type_Header::isValid)
-            result = LocationSet::empty;
         else
-            INTERNAL_BUG("%1%: unexpected method", bim->name);
+            result = LocationSet::empty;
         expressionWrites(expression, result);
         return false;
     }
+    auto *mi = MethodInstance::resolve(expression, refMap, typeMap, false, nullptr, false);
+    INTERNAL_CHECK_NULL(mi);
+    if (mi->is<BuiltInMethod>()) INTERNAL_BUG("%1%: unexpected method", expression);
 
     std::vector<const IR::Node *> callees = calleesOf(mi);
     if (!callees.empty()) {

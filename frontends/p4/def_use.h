@@ -560,6 +560,11 @@ class MethodInstance;
 /// call, the table of a table apply, the abstract methods an extern method
 /// may invoke.
 std::vector<const IR::Node *> calleesOf(const MethodInstance *mi);
+/// The method of a call of a header's, union's or stack's own method
+/// (setValid, setInvalid, isValid, push_front, pop_front): the method's
+/// name and what it applies to, found without resolving the call. Null for
+/// any other call.
+const IR::Member *builtInMethodOf(const IR::MethodCallExpression *call, const TypeMap *typeMap);
 
 // For use from a debugger.
 void dump(const StorageLocation *location);
