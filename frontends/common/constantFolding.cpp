@@ -149,6 +149,15 @@ const IR::Expression* DoConstantFolding::getConstant(const IR::Expression* expr)
     return nullptr;
 }
 
+bool DoConstantFolding::mayBeConstant(const IR::Expression* expr) {
+    // The kinds getConstant may accept; any other kind it refuses unseen.
+    if (const auto* member = expr->to<IR::Member>())
+        return member->expr->is<IR::TypeNameExpression>();
+    return expr->is<IR::Literal>() || expr->is<IR::ListExpression>() ||
+           expr->is<IR::StructExpression>() || expr->is<IR::Cast>() ||
+           expr->is<IR::PathExpression>();
+}
+
 const IR::Constant* DoConstantFolding::cast(const IR::Constant* value, unsigned base,
                                             const IR::Type_Bits* type, bool noWarning) const {
     return new IR::Constant(value->srcInfo, type, value->value, base, noWarning);
@@ -705,6 +714,9 @@ bool isNextState(const Visitor_Context* context) {
 const IR::Node* DoConstantFolding::postorder(IR::PathExpression* e) {
     if (const IR::Node* replacement = policy->hook(*this, e)) return replacement;
     if (refMap == nullptr || assignmentTarget || isNextState(getContext())) return e;
+    // A name resolves to a declaration of that name: one that no constant
+    // met so far bears needs no lookup.
+    if (constantNames.count(e->path->name.name) == 0) return e;
     const IR::IDeclaration* decl = refMap->getDeclaration(e->path, false);
     if (decl == nullptr) return e;
     const auto* dc = decl->to<IR::Declaration_Constant>();
@@ -717,6 +729,10 @@ const IR::Node* DoConstantFolding::postorder(IR::PathExpression* e) {
 
 const IR::Node* DoConstantFolding::postorder(IR::Member* e) {
     if (!typesKnown) return e;
+    // A member of what cannot be a compile-time value folds only when it is
+    // a stack's size; the types (in a map as big as the program) are looked
+    // up only for members that may fold.
+    if (e->member.name != IR::Type_Array::arraySize && !mayBeConstant(e->expr)) return e;
     const auto* orig = getOriginal<IR::Member>();
     const IR::Type* type = typeMap->getType(orig->expr, true);
     const IR::Type* memberType = typeMap->getType(orig, false);
@@ -832,6 +848,7 @@ const IR::Node* DoConstantFolding::postorder(IR::Declaration_Constant* d) {
     LOG3("Constant " << result << " set to " << init);
     const auto* orig = getOriginal<IR::Declaration_Constant>();
     constants.emplace(orig, init);
+    constantNames.insert(orig->name.name);
     return result;
 }
 

@@ -3,6 +3,8 @@
 
 #include <functional>
 
+#include <absl/container/flat_hash_set.h>
+
 #include "frontends/common/resolveReferences/resolveReferences.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "ir/ir.h"
@@ -58,6 +60,8 @@ class DoConstantFolding : public Transform, public ResolutionContext {
     /// The folded value of every constant declaration met, keyed by the
     /// declaration as it was before the walk; the first value stays.
     ordered_map<const IR::Declaration_Constant*, const IR::Expression*> constants;
+    /// The names of the declarations in `constants`.
+    absl::flat_hash_set<cstring> constantNames;
     bool assignmentTarget = false;
 
     enum class Result { Yes, No, DontKnow };
@@ -80,6 +84,8 @@ class DoConstantFolding : public Transform, public ResolutionContext {
 
     /// `expression` (or a copy of it) when it is a compile-time value, else null.
     const IR::Expression* getConstant(const IR::Expression* expression) const;
+    /// False when getConstant refuses `expression` by its kind alone.
+    static bool mayBeConstant(const IR::Expression* expression);
 
     const IR::Node* postorder(IR::Type_Bits* type) override;
     const IR::Node* postorder(IR::Type_Varbits* type) override;

@@ -296,17 +296,39 @@ void StorageMap::dbprint(std::ostream &out) const {
 
 LocationSet::LocationSet(const StorageLocation *location) {
     INTERNAL_CHECK_NULL(location);
-    locations.insert(location);
+    locations.push_back(location);
+}
+
+const LocationSet *LocationSet::of(const StorageLocation *location) {
+    INTERNAL_CHECK_NULL(location);
+    if (location->alone == nullptr) location->alone = new LocationSet(location);
+    return location->alone;
+}
+
+const LocationSet *LocationSet::finish(LocationSet *built) {
+    if (built->locations.size() == 1) return of(built->locations.front());
+    return new LocationSet(std::move(*built));
+}
+
+bool LocationSet::contains(const StorageLocation *location) const {
+    if (!index.empty()) return index.count(location) != 0;
+    return std::find(locations.begin(), locations.end(), location) != locations.end();
 }
 
 void LocationSet::add(const StorageLocation *location) {
     INTERNAL_CHECK_NULL(location);
-    locations.insert(location);
+    if (contains(location)) return;
+    locations.push_back(location);
+    if (!index.empty()) {
+        index.insert(location);
+    } else if (locations.size() > indexFrom) {
+        index.insert(locations.begin(), locations.end());
+    }
 }
 
 const LocationSet *LocationSet::join(const LocationSet *other) const {
     INTERNAL_CHECK_NULL(other);
-    if (this == LocationSet::empty) return other;
+    if (this == LocationSet::empty || other == this) return other;
     if (other == LocationSet::empty) return this;
     auto *result = new LocationSet(*this);
     for (const auto *location : other->locations) result->add(location);
@@ -315,7 +337,7 @@ const LocationSet *LocationSet::join(const LocationSet *other) const {
 
 bool LocationSet::overlaps(const LocationSet *other) const {
     for (const auto *location : locations)
-        if (other->locations.find(location) != other->locations.end()) return true;
+        if (other->contains(location)) return true;
     return false;
 }
 
@@ -325,26 +347,26 @@ bool LocationSet::operator==(const LocationSet &other) const {
 }
 
 const LocationSet *LocationSet::getField(cstring field) const {
-    auto *result = new LocationSet();
+    LocationSet result;
     for (const auto *location : locations) {
         if (const auto *strct = location->to<StructLocation>()) {
             if (field == StorageFactory::validFieldName &&
                 strct->type->is<IR::Type_HeaderUnion>()) {
                 for (const auto &member : strct->fields())
-                    member.second->checkedTo<StructLocation>()->addField(field, result);
+                    member.second->checkedTo<StructLocation>()->addField(field, &result);
             } else {
-                strct->addField(field, result);
+                strct->addField(field, &result);
             }
         } else if (const auto *array = location->to<ArrayLocation>()) {
             if (field == IR::Type_Array::next || field == IR::Type_Array::last) {
-                for (const auto *element : array->getElements()) result->add(element);
+                for (const auto *element : array->getElements()) result.add(element);
             } else {
                 for (const auto *element : array->getElements())
-                    element->checkedTo<StructLocation>()->addField(field, result);
+                    element->checkedTo<StructLocation>()->addField(field, &result);
             }
         }
     }
-    return result;
+    return finish(&result);
 }
 
 const LocationSet *LocationSet::getValidField() const {
@@ -352,28 +374,28 @@ const LocationSet *LocationSet::getValidField() const {
 }
 
 const LocationSet *LocationSet::getIndex(unsigned index) const {
-    auto *result = new LocationSet();
+    LocationSet result;
     for (const auto *location : locations) {
         const auto *indexed = location->checkedTo<IndexedLocation>();
-        indexed->addElement(index, result);
+        indexed->addElement(index, &result);
     }
-    return result;
+    return finish(&result);
 }
 
 const LocationSet *LocationSet::allElements() const {
-    auto *result = new LocationSet();
+    LocationSet result;
     for (const auto *location : locations) {
         const auto *array = location->checkedTo<ArrayLocation>();
-        for (const auto *element : array->getElements()) result->add(element);
+        for (const auto *element : array->getElements()) result.add(element);
     }
-    return result;
+    return finish(&result);
 }
 
 const LocationSet *LocationSet::getArrayLastIndex() const {
-    auto *result = new LocationSet();
+    LocationSet result;
     for (const auto *location : locations)
-        if (const auto *array = location->to<ArrayLocation>()) result->add(array->lastIndexField);
-    return result;
+        if (const auto *array = location->to<ArrayLocation>()) result.add(array->lastIndexField);
+    return finish(&result);
 }
 
 void LocationSet::addCanonical(const StorageLocation *location) {
@@ -389,9 +411,9 @@ void LocationSet::addCanonical(const StorageLocation *location) {
 }
 
 const LocationSet *LocationSet::canonicalize() const {
-    auto *result = new LocationSet();
-    for (const auto *location : locations) result->addCanonical(location);
-    return result;
+    LocationSet result;
+    for (const auto *location : locations) result.addCanonical(location);
+    return finish(&result);
 }
 
 LocationSet::canonical_iterator::canonical_iterator(const LocationSet &set) {
@@ -448,35 +470,6 @@ uint64_t DefUse::mix(uint64_t h, uint64_t x) {
     return t ^ (t >> 28);
 }
 
-size_t loc_t::hash() const {
-    if (computedHash != 0) return computedHash;
-    uint32_t a = static_cast<uint32_t>(node->id);
-    a ^= a >> 15;
-    a *= 0x85ebca77U;
-    a ^= a >> 13;
-    a *= 0xc2b2ae3dU;
-    a ^= a >> 16;
-    uint64_t result = a;
-    if (parent != nullptr) {
-        uint64_t p = parent->hash();
-        p ^= p >> 33;
-        p *= 0xc2b2ae3d27d4eb4fULL;
-        p ^= p >> 29;
-        p *= 0x165667b19e3779f9ULL;
-        p ^= p >> 32;
-        result = DefUse::mix(a, p);
-    }
-    computedHash = result;
-    return result;
-}
-
-bool loc_t::operator==(const loc_t &other) const {
-    if (node != other.node) return false;
-    if (parent == other.parent) return true;
-    if (parent == nullptr || other.parent == nullptr) return false;
-    return *parent == *other.parent;
-}
-
 // ---------------------------------------------------------------- program points
 
 ProgramPoint::ProgramPoint(const IR::Node *node) {
@@ -526,6 +519,20 @@ void ProgramPoint::dbprint(std::ostream &out) const {
     }
 }
 
+size_t ProgramPoints::Set::count(const ProgramPoint &point) const {
+    if (!index.empty()) return index.count(point);
+    return std::find(items.begin(), items.end(), point) != items.end() ? 1 : 0;
+}
+
+void ProgramPoints::Set::insertNew(const ProgramPoint &point) {
+    items.push_back(point);
+    if (!index.empty()) {
+        index.insert(point);
+    } else if (items.size() > indexFrom) {
+        index.insert(items.begin(), items.end());
+    }
+}
+
 bool ProgramPoints::contains(const ProgramPoint &point) const {
     for (const auto *layer = this; layer != nullptr; layer = layer->base)
         if (layer->points.count(point)) return true;
@@ -534,14 +541,15 @@ bool ProgramPoints::contains(const ProgramPoint &point) const {
 
 bool ProgramPoints::insert(const ProgramPoint &point) {
     if (contains(point)) return false;
-    points.insert(point);
+    points.insertNew(point);
     total++;
     return true;
 }
 
 void ProgramPoints::absorbBases() {
     while (base != nullptr && points.size() >= base->points.size()) {
-        points.insert(base->points.begin(), base->points.end());
+        for (const auto &point : base->points)
+            if (!points.count(point)) points.insertNew(point);
         base = base->base;
     }
 }
@@ -914,10 +922,7 @@ ComputeWriteSet::ComputeWriteSet(AllDefinitions *allDefinitions, ReferenceMap *r
     : allDefinitions(allDefinitions),
       refMap(refMap),
       typeMap(typeMap),
-      exitDefs(new Definitions()),
-      locCache(std::make_shared<LocCache>()) {
-    static uint64_t lastLocCacheId = 0;
-    locCacheId = ++lastLocCacheId;
+      exitDefs(new Definitions()) {
     INTERNAL_CHECK_NULL(allDefinitions);
     INTERNAL_CHECK_NULL(refMap);
     INTERNAL_CHECK_NULL(typeMap);
@@ -934,9 +939,7 @@ ComputeWriteSet::ComputeWriteSet(const ComputeWriteSet *source, ProgramPoint con
       exitDefs(source->exitDefs),
       breakDefs(source->breakDefs),
       continueDefs(source->continueDefs),
-      callPrefix(context),
-      locCache(source->locCache),
-      locCacheId(source->locCacheId) {
+      callPrefix(context) {
     revisited = source->revisited || source->continueDefs != nullptr;
     setName("ComputeWriteSet");
     visitSharedOnce = false;
@@ -965,68 +968,20 @@ void ComputeWriteSet::end_apply() {
     }
 }
 
-const loc_t *ComputeWriteSet::getLoc(const IR::Node *node, const loc_t *parent) {
-    // Look before inserting: emplace would build a set node on every hit.
-    loc_t key(node, parent);
-    auto it = locCache->find(key);
-    if (it != locCache->end()) return &*it;
-    return &*locCache->insert(key).first;
-}
-
-const loc_t *ComputeWriteSet::getLoc(const Visitor_Context *context) {
-    // A record's chain is fixed while it lives, so its location is interned
-    // once and kept in the record: deep nesting is not walked per lookup.
-    const uint64_t owner = locCacheId;
-    std::vector<const Visitor_Context *> fresh;
-    const Visitor_Context *c = context;
-    for (; c != nullptr && c->locOwner != owner; c = c->parent) fresh.push_back(c);
-    const loc_t *loc = c != nullptr ? static_cast<const loc_t *>(c->loc) : nullptr;
-    for (auto it = fresh.rbegin(); it != fresh.rend(); ++it) {
-        loc = getLoc((*it)->node, loc);
-        (*it)->locOwner = owner;
-        (*it)->loc = loc;
-    }
-    return loc;
-}
-
-const loc_t *ComputeWriteSet::getLoc(const IR::Node *node, const Visitor_Context *context) {
-    for (const Visitor_Context *c = context; c != nullptr; c = c->parent)
-        if (c->node == node) return getLoc(c);
-    return getLoc(node, getLoc(context));
-}
-
 void ComputeWriteSet::expressionWrites(const IR::Expression *expression, const LocationSet *set) {
     INTERNAL_CHECK_NULL(expression);
-    const LocationSet *loc = set;
-    INTERNAL_CHECK_NULL(loc);
-    const Visitor_Context *ctx = getChildContext();
-    INTERNAL_CHECK(ctx != nullptr && ctx->node == expression, "Expected ctx->node == expression.");
-    const loc_t *where = getLoc(ctx);
-    auto it = writeSets.find(*where);
-    if (it == writeSets.end()) {
-        writeSets.emplace(*where, set);
-    } else if (!(*it->second == *set) && !expression->is<IR::Literal>()) {
-        INTERNAL_BUG("Expression %1% write set already set", expression);
-    }
+    INTERNAL_CHECK_NULL(set);
+    // Each expression occurrence is a node of its own, and its parent reads
+    // the set right after visiting it: the node is key enough, and a later
+    // visit (a parser state walked again) replaces the record.
+    writeSets[expression] = set;
     LOG3(expression << " " << IR::dbp(expression) << " writes " << set);
 }
 
-const LocationSet *ComputeWriteSet::getWrites(const IR::Expression *expression,
-                                              const loc_t *parentLoc) {
-    const LocationSet *set = writesAt(*getLoc(expression, parentLoc));
-    if (set == nullptr) INTERNAL_BUG("No location set known for %1%", expression);
-    return set;
-}
-
-const LocationSet *ComputeWriteSet::getWrites(const IR::Expression *expression) {
-    const LocationSet *set = writesAt(*getLoc(expression, getChildContext()));
-    if (set == nullptr) INTERNAL_BUG("No location set known for %1%", expression);
-    return set;
-}
-
-const LocationSet *ComputeWriteSet::writesAt(const loc_t &loc) const {
-    auto it = writeSets.find(loc);
-    return it == writeSets.end() ? nullptr : it->second;
+const LocationSet *ComputeWriteSet::getWrites(const IR::Expression *expression) const {
+    auto it = writeSets.find(expression);
+    if (it == writeSets.end()) INTERNAL_BUG("No location set known for %1%", expression);
+    return it->second;
 }
 
 void ComputeWriteSet::visitLeft(const IR::Node *node, bool left) {
@@ -1057,7 +1012,7 @@ bool ComputeWriteSet::preorder(const IR::PathExpression *expression) {
     const IR::IDeclaration *decl = refMap->getDeclaration(expression->path, true);
     INTERNAL_CHECK_NULL(decl);
     const StorageLocation *storage = allDefinitions->storageMap.getStorage(decl);
-    expressionWrites(expression, storage ? new LocationSet(storage) : LocationSet::empty);
+    expressionWrites(expression, storage ? LocationSet::of(storage) : LocationSet::empty);
     return false;
 }
 
@@ -1137,10 +1092,9 @@ bool ComputeWriteSet::preorder(const IR::Mux *expression) {
 
 bool ComputeWriteSet::preorder(const IR::ListExpression *expression) {
     visit(&expression->components, "components");
-    const loc_t *vectorLoc = getLoc(&expression->components, getChildContext());
     const LocationSet *result = LocationSet::empty;
     for (const auto *component : expression->components)
-        result = result->join(getWrites(component, vectorLoc));
+        result = result->join(getWrites(component));
     expressionWrites(expression, result);
     return false;
 }
@@ -1150,34 +1104,54 @@ bool ComputeWriteSet::preorder(const IR::SelectExpression *expression) {
     visit(expression->select);
     visit(&expression->selectCases);
     const LocationSet *result = getWrites(expression->select);
-    const loc_t *casesLoc = getLoc(&expression->selectCases, getChildContext());
     for (const auto *selectCase : expression->selectCases)
-        result = result->join(getWrites(selectCase->keyset, getLoc(selectCase, casesLoc)));
+        result = result->join(getWrites(selectCase->keyset));
     expressionWrites(expression, result);
     return false;
+}
+
+const IR::Member *builtInMethodOf(const IR::MethodCallExpression *call, const TypeMap *typeMap) {
+    // The cases MethodInstance::resolve makes a BuiltInMethod of.
+    const auto *member = call->method->to<IR::Member>();
+    if (member == nullptr) return nullptr;
+    const IR::Type *base = typeMap->getType(member->expr);
+    if (base == nullptr) return nullptr;
+    if (const auto *specialized = base->to<IR::Type_SpecializedCanonical>())
+        base = specialized->baseType;
+    cstring name = member->member.name;
+    if (base->is<IR::Type_HeaderUnion>()) return name == IR::Type_Header::isValid ? member : nullptr;
+    if (base->is<IR::Type_Header>())
+        return name == IR::Type_Header::setValid || name == IR::Type_Header::setInvalid ||
+                       name == IR::Type_Header::isValid
+                   ? member
+                   : nullptr;
+    if (base->is<IR::Type_Array>())
+        return name == IR::Type_Array::push_front || name == IR::Type_Array::pop_front ? member
+                                                                                       : nullptr;
+    return nullptr;
 }
 
 bool ComputeWriteSet::preorder(const IR::MethodCallExpression *expression) {
     LOG3("CWS Visiting " << IR::dbp(expression));
     visitLeft(expression->method, true);
-    auto *mi = MethodInstance::resolve(expression, refMap, typeMap, false, nullptr, false);
-    INTERNAL_CHECK_NULL(mi);
-    if (const auto *bim = mi->to<BuiltInMethod>()) {
-        const LocationSet *base =
-            getWrites(bim->appliedTo, getLoc(expression->method, getChildContext()));
-        cstring name = bim->name.name;
+    // A header's own methods are common (a reset per stack element) and
+    // write only what they apply to: no resolution is needed for them.
+    if (const auto *method = builtInMethodOf(expression, typeMap)) {
+        const LocationSet *base = getWrites(method->expr);
+        cstring name = method->member.name;
         const LocationSet *result;
         if (name == IR::Type_Header::setValid || name == IR::Type_Header::setInvalid)
             result = base->getField(StorageFactory::validFieldName);
         else if (name == IR::Type_Array::push_front || name == IR::Type_Array::pop_front)
             result = base;
-        else if (name == IR::Type_Header::isValid)
-            result = LocationSet::empty;
         else
-            INTERNAL_BUG("%1%: unexpected method", bim->name);
+            result = LocationSet::empty;
         expressionWrites(expression, result);
         return false;
     }
+    auto *mi = MethodInstance::resolve(expression, refMap, typeMap, false, nullptr, false);
+    INTERNAL_CHECK_NULL(mi);
+    if (mi->is<BuiltInMethod>()) INTERNAL_BUG("%1%: unexpected method", expression);
 
     std::vector<const IR::Node *> callees = calleesOf(mi);
     if (!callees.empty()) {
@@ -1196,8 +1170,7 @@ bool ComputeWriteSet::preorder(const IR::MethodCallExpression *expression) {
         visitLeft(argument, true);
         if (parameter->direction == IR::Direction::Out ||
             parameter->direction == IR::Direction::InOut)
-            result = result->join(
-                getWrites(argument->expression, getLoc(argument, getChildContext())));
+            result = result->join(getWrites(argument->expression));
     }
     expressionWrites(expression, result);
     return false;
@@ -1283,8 +1256,9 @@ bool ComputeWriteSet::preorder(const IR::BaseAssignmentStatement *statement) {
     if (unreachableStatement()) return false;
     LOG3("CWS Visiting " << IR::dbp(statement) << " " << statement);
     visitLeft(statement->left, true);
+    const LocationSet *targets = getWrites(statement->left);
     visitLeft(statement->right, false);
-    const LocationSet *writes = getWrites(statement->left)->join(getWrites(statement->right));
+    const LocationSet *writes = targets->join(getWrites(statement->right));
     return setDefinitions(reachingDefs->writes(getProgramPoint(), *writes));
 }
 
@@ -1601,7 +1575,7 @@ bool ComputeWriteSet::preorder(const IR::Function *function) {
 void ComputeWriteSet::dbprint(std::ostream &out) const {
     if (writeSets.size() == 0) out << "No writes";
     for (const auto &entry : writeSets) {
-        out << IR::dbp(entry.first.node) << " writes ";
+        out << IR::dbp(entry.first) << " writes ";
         printOrNull(out, entry.second);
         out << std::endl;
     }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include <absl/container/flat_hash_set.h>
 #include <absl/container/inlined_vector.h>
 
 #include "frontends/common/resolveReferences/referenceMap.h"
@@ -19,7 +20,6 @@
 #include "lib/ordered_set.h"
 #include "lib/rtti.h"
 #include "ir/visitor.h"
-#include <memory>
 
 namespace P4 {
 
@@ -28,6 +28,10 @@ class LocationSet;
 /// The storage of one value: a tree mirroring its type. Locations are
 /// compared by address; the factory of a `StorageMap` owns them.
 class StorageLocation : public IHasDbPrint, public virtual ICastable {
+    friend class LocationSet;
+    /// The set holding this location alone, once asked for.
+    mutable const LocationSet *alone = nullptr;
+
  public:
     const IR::Type *type;
     cstring name;
@@ -182,15 +186,26 @@ class StorageMap : public IHasDbPrint {
     void dbprint(std::ostream &out) const override;
 };
 
-/// A set of storage locations, in insertion order.
+/// A set of storage locations, in insertion order. Most sets hold one
+/// location: they are kept inline, and a location's one-element set is made
+/// once (`of`). Membership is a scan until the set grows big enough for an
+/// index.
 class LocationSet : public IHasDbPrint {
-    ordered_set<const StorageLocation *> locations;
+    absl::InlinedVector<const StorageLocation *, 2> locations;
+    absl::flat_hash_set<const StorageLocation *> index;
+    static constexpr size_t indexFrom = 8;
+
+    bool contains(const StorageLocation *location) const;
+    /// The set built in `built`, as a shared one when it holds one location.
+    static const LocationSet *finish(LocationSet *built);
 
  public:
     static const LocationSet *empty;
 
     LocationSet() = default;
     explicit LocationSet(const StorageLocation *location);
+    /// The one-element set of `location`, made once per location.
+    static const LocationSet *of(const StorageLocation *location);
 
     void add(const StorageLocation *location);
     bool isEmpty() const { return locations.empty(); }
@@ -237,21 +252,6 @@ class LocationSet : public IHasDbPrint {
     void dbprint(std::ostream &out) const override;
 };
 
-/// One occurrence of an IR node, named by its chain of enclosing occurrences.
-struct loc_t {
-    const IR::Node *node;
-    const loc_t *parent;
-    mutable size_t computedHash = 0;
-
-    loc_t() : node(nullptr), parent(nullptr) {}
-    loc_t(const IR::Node *node, const loc_t *parent) : node(node), parent(parent) {}
-    size_t hash() const;
-    bool operator==(const loc_t &other) const;
-    struct Hash {
-        size_t operator()(const loc_t &loc) const { return loc.hash(); }
-    };
-};
-
 namespace DefUse {
 /// The combining step of the def-use hashes.
 uint64_t mix(uint64_t h, uint64_t x);
@@ -262,7 +262,7 @@ uint64_t mix(uint64_t h, uint64_t x);
 /// last entry is the end of the code the preceding entries reach.
 class ProgramPoint : public IHasDbPrint {
  public:
-    using Stack = absl::InlinedVector<const IR::Node *, 8>;
+    using Stack = absl::InlinedVector<const IR::Node *, 3>;
 
  private:
     Stack stack;
@@ -296,7 +296,26 @@ class ProgramPoint : public IHasDbPrint {
 /// A layer at least as big as the one below absorbs it, which keeps the
 /// layers few (each smaller than the one below).
 class ProgramPoints : public IHasDbPrint {
-    using Set = std::unordered_set<ProgramPoint, ProgramPoint::Hash>;
+ public:
+    /// Distinct points. Most sets hold one, kept inline; membership is a
+    /// scan until the set grows big enough for an index.
+    class Set {
+        absl::InlinedVector<ProgramPoint, 1> items;
+        absl::flat_hash_set<ProgramPoint, ProgramPoint::Hash> index;
+        static constexpr size_t indexFrom = 8;
+
+     public:
+        using const_iterator = absl::InlinedVector<ProgramPoint, 1>::const_iterator;
+        size_t count(const ProgramPoint &point) const;
+        /// Adds a point known to be absent.
+        void insertNew(const ProgramPoint &point);
+        size_t size() const { return items.size(); }
+        bool empty() const { return items.empty(); }
+        const_iterator begin() const { return items.begin(); }
+        const_iterator end() const { return items.end(); }
+    };
+
+ private:
     Set points;
     const ProgramPoints *base = nullptr;
     size_t total = 0;
@@ -306,7 +325,7 @@ class ProgramPoints : public IHasDbPrint {
 
  public:
     ProgramPoints() = default;
-    explicit ProgramPoints(ProgramPoint point) : total(1) { points.insert(point); }
+    explicit ProgramPoints(const ProgramPoint &point) : total(1) { points.insertNew(point); }
     void add(const ProgramPoints *from);
     const ProgramPoints *merge(const ProgramPoints *with) const;
     bool operator==(const ProgramPoints &other) const;
@@ -449,10 +468,6 @@ class AllDefinitions : public IHasDbPrint {
 /// control or function; actions, tables and abstract-method
 /// implementations are analysed at each call that may invoke them.
 class ComputeWriteSet : public Inspector, public IHasDbPrint {
- public:
-    using LocCache = std::unordered_set<loc_t, loc_t::Hash>;
-
- private:
     AllDefinitions *allDefinitions;
     ReferenceMap *refMap;
     TypeMap *typeMap;
@@ -463,15 +478,12 @@ class ComputeWriteSet : public Inspector, public IHasDbPrint {
     Definitions *continueDefs = nullptr;
     ProgramPoint callPrefix;
     bool asLeftValue = false;
-    hvec_map<loc_t, const LocationSet *, loc_t::Hash> writeSets;
+    /// The locations each expression visited may write, read by its parent.
+    hvec_map<const IR::Expression *, const LocationSet *> writeSets;
     bool inVirtualImpl = false;
     /// Analysing code that is analysed more than once (a parser state, or a
     /// callee of a call in one or in a loop body): its records may be replaced.
     bool revisited = false;
-    std::shared_ptr<LocCache> locCache;
-    /// Tags the context records whose location is in `locCache`; a number
-    /// of its own, never an address that a later table could reuse.
-    uint64_t locCacheId;
     AllocTrace allocRecord;
     bool tracing = false;
     /// Walks in progress, nested ones included: memory is traced around the
@@ -481,12 +493,8 @@ class ComputeWriteSet : public Inspector, public IHasDbPrint {
     /// A nested walk for the callees of one call, or for one parser state.
     ComputeWriteSet(const ComputeWriteSet *source, ProgramPoint context, Definitions *definitions);
 
-    const loc_t *getLoc(const IR::Node *node, const loc_t *parent);
-    const loc_t *getLoc(const Visitor_Context *context);
-    const loc_t *getLoc(const IR::Node *node, const Visitor_Context *context);
     void expressionWrites(const IR::Expression *expression, const LocationSet *set);
-    const LocationSet *getWrites(const IR::Expression *expression);
-    const LocationSet *getWrites(const IR::Expression *expression, const loc_t *parentLoc);
+    const LocationSet *getWrites(const IR::Expression *expression) const;
     void visitLeft(const IR::Node *node, bool left);
 
     ProgramPoint getProgramPoint(const IR::Node *node = nullptr) const;
@@ -504,10 +512,6 @@ class ComputeWriteSet : public Inspector, public IHasDbPrint {
 
  public:
     ComputeWriteSet(AllDefinitions *allDefinitions, ReferenceMap *refMap, TypeMap *typeMap);
-
-    /// The write set recorded at an occurrence of an expression; null when none.
-    const LocationSet *writesAt(const loc_t &loc) const;
-    size_t writeSetCount() const { return writeSets.size(); }
 
     using Inspector::init_apply;
     profile_t init_apply(const IR::Node *root) override;
@@ -556,6 +560,11 @@ class MethodInstance;
 /// call, the table of a table apply, the abstract methods an extern method
 /// may invoke.
 std::vector<const IR::Node *> calleesOf(const MethodInstance *mi);
+/// The method of a call of a header's, union's or stack's own method
+/// (setValid, setInvalid, isValid, push_front, pop_front): the method's
+/// name and what it applies to, found without resolving the call. Null for
+/// any other call.
+const IR::Member *builtInMethodOf(const IR::MethodCallExpression *call, const TypeMap *typeMap);
 
 // For use from a debugger.
 void dump(const StorageLocation *location);

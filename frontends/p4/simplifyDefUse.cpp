@@ -799,7 +799,7 @@ const LocationSet *FindUninitialized::checkHeaderFieldWrite(const IR::Expression
     } else if (const auto *path = target->to<IR::PathExpression>()) {
         const auto *decl = refMap->getDeclaration(path->path, true);
         const StorageLocation *location = definitions->storageMap.getStorage(decl);
-        result = location != nullptr ? new LocationSet(location) : LocationSet::empty;
+        result = location != nullptr ? LocationSet::of(location) : LocationSet::empty;
     } else if (const auto *slice = target->to<IR::AbstractSlice>()) {
         result = checkHeaderFieldWrite(expression, slice->e0);
     } else {
@@ -829,7 +829,7 @@ bool FindUninitialized::preorder(const IR::PathExpression *expression) {
     }
     const auto *decl = refMap->getDeclaration(expression->path, true);
     const StorageLocation *location = definitions->storageMap.getStorage(decl);
-    reads(expression, location != nullptr ? new LocationSet(location) : LocationSet::empty);
+    reads(expression, location != nullptr ? LocationSet::of(location) : LocationSet::empty);
     registerUses(expression);
     return false;
 }
@@ -929,28 +929,30 @@ bool FindUninitialized::preorder(const IR::TypeNameExpression *expression) {
 bool FindUninitialized::preorder(const IR::MethodCallExpression *expression) {
     LOG3("FU Visiting [" << expression->id << "]: " << expression);
     visitLeft(expression->method, false);
-    auto *mi = MethodInstance::resolve(expression, refMap, typeMap, false, nullptr, false);
-    INTERNAL_CHECK_NULL(mi);
-    if (const auto *bim = mi->to<BuiltInMethod>()) {
-        cstring name = bim->name.name;
+    if (const auto *method = builtInMethodOf(expression, typeMap)) {
+        const IR::Expression *appliedTo = method->expr;
+        cstring name = method->member.name;
         if (name == IR::Type_Array::push_front || name == IR::Type_Array::pop_front) {
-            reads(expression, getReads(bim->appliedTo, true));
+            reads(expression, getReads(appliedTo, true));
             registerUses(expression, false);
-            for (const auto *location : headerDefs->getStorageLocation(bim->appliedTo))
+            for (const auto *location : headerDefs->getStorageLocation(appliedTo))
                 headerDefs->setValueToStorage(location, TernaryBool::Yes);
             return false;
         }
         if (name == IR::Type_Header::isValid) {
-            reads(expression,
-                  getReads(bim->appliedTo, true)->getField(StorageFactory::validFieldName));
+            reads(expression, getReads(appliedTo, true)->getField(StorageFactory::validFieldName));
             registerUses(expression, true);
-            headerDefs->addChecked(bim->appliedTo);
+            headerDefs->addChecked(appliedTo);
             return false;
         }
-        if (name == IR::Type_Header::setValid) headerDefs->update(bim->appliedTo, TernaryBool::Yes);
-        if (name == IR::Type_Header::setInvalid)
-            headerDefs->update(bim->appliedTo, TernaryBool::No);
+        // setValid and setInvalid take no arguments and call nothing.
+        headerDefs->update(appliedTo, name == IR::Type_Header::setValid ? TernaryBool::Yes
+                                                                        : TernaryBool::No);
+        reads(expression, LocationSet::empty);
+        return false;
     }
+    auto *mi = MethodInstance::resolve(expression, refMap, typeMap, false, nullptr, false);
+    INTERNAL_CHECK_NULL(mi);
     // Controls, parsers and externs write their out arguments themselves.
     const bool opaque = (mi->isApply() && !mi->to<ApplyMethod>()->isTableApply()) ||
                         mi->is<ExternMethod>() || mi->is<ExternFunction>();

@@ -4,7 +4,9 @@
 // computed index changes nothing, while setValid() on it makes every element
 // valid; assigning a header or a struct copies validity, the invalid value
 // makes a header invalid, an extern writing it makes it valid; a header valid on one
-// branch only may be invalid after the join.
+// branch only may be invalid after the join; a header or union tested with
+// isValid() counts as valid where the test holds, and push_front() and
+// pop_front() leave every element of the stack counting as valid.
 // RUN: %qzm-toy --Wdisable=uninitialized-use %s 2>&1 | FileCheck --implicit-check-not=warning: %s
 #include <core.p4>
 header h_t { bit<8> f; }
@@ -50,6 +52,21 @@ control C(inout h_t[2] st, in bit<8> i, in bool c) {
         }
         // CHECK: def-use-header-validity.p4([[@LINE+1]]): [--Wwarn=invalid-header] warning: accessing a field of a potentially invalid header z
         use(z.f);
+        if (z.isValid()) {
+            use(z.f);
+        }
+        h_t[2] pushed;
+        pushed[0].setInvalid();
+        pushed.push_front(1);
+        use(pushed[0].f);
+        h_t[2] popped;
+        popped.pop_front(1);
+        use(popped[1].f);
+        u_t w;
+        w.h.setInvalid();
+        if (w.isValid()) {
+            use(w.g.g);
+        }
     }
 }
 control Ct(inout h_t[2] st, in bit<8> i, in bool c);

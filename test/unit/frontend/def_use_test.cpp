@@ -277,6 +277,42 @@ TEST_F(LocationSets, JoinKeepsFirstOrderAndSharesEmpty) {
     EXPECT_BUG(LocationSet(nullptr), "Null location");
 }
 
+TEST_F(LocationSets, OneElementSetsAreSharedAndBigSetsStayExact) {
+    // A location's one-element set is made once, and navigation that ends
+    // at one location hands that set out.
+    const LocationSet* alone = LocationSet::of(x);
+    EXPECT_EQ(LocationSet::of(x), alone);
+    EXPECT_EQ(names(alone), "x");
+    const StorageLocation* second = st->to<ArrayLocation>()->getElements().at(1);
+    EXPECT_EQ(LocationSet::of(st)->getIndex(1), LocationSet::of(second));
+    EXPECT_EQ(LocationSet::of(s)->getField("f"_cs), LocationSet::of(field("f")));
+    EXPECT_EQ(alone->join(alone), alone);
+
+    // Sets past the size where membership gets an index keep their order
+    // and hold each location once, however often it is added.
+    std::vector<const StorageLocation*> leaves;
+    for (const auto* leaf : LocationSet(s).canonical()) leaves.push_back(leaf);
+    for (const auto* leaf : LocationSet(st).canonical()) leaves.push_back(leaf);
+    ASSERT_GT(leaves.size(), 9u);
+    for (size_t n : {size_t(1), size_t(8), size_t(9), leaves.size()}) {
+        LocationSet set;
+        std::string expected;
+        for (size_t i = 0; i < n; i++) {
+            set.add(leaves[i]);
+            set.add(leaves[i / 2]);
+            expected += (i ? " " : "") + leaves[i]->name.string();
+        }
+        EXPECT_EQ(set.size(), n);
+        EXPECT_EQ(names(set), expected);
+        EXPECT_TRUE(set.overlaps(LocationSet::of(leaves[n - 1])));
+        EXPECT_EQ(set.overlaps(LocationSet::of(x)), false);
+        LocationSet copy(set);
+        copy.add(leaves[0]);
+        copy.add(x);
+        EXPECT_EQ(copy.size(), n + 1) << n;
+    }
+}
+
 TEST_F(LocationSets, EqualityIsOrderSensitive) {
     LocationSet ab, ba, abAgain;
     ab.add(field("f"));
@@ -337,22 +373,6 @@ TEST_F(LocationSets, CanonicalFormsVisitLeavesDepthFirst) {
     EXPECT_EQ(canonicalNames(LocationSet()), "");
     EXPECT_EQ(printed(LocationSet()), "LocationSet::empty");
     EXPECT_EQ(printed(*LocationSet::empty), "LocationSet::empty");
-}
-
-TEST(LocT, EqualityFollowsChainsAndHashIsFixed) {
-    auto* top = new IR::Constant(1);
-    auto* inner = new IR::Constant(2);
-    top->id = 2;
-    inner->id = 1;
-    loc_t p1(top, nullptr), p2(top, nullptr);
-    loc_t a(inner, &p1), b(inner, &p2), c(inner, nullptr);
-    EXPECT_TRUE(a == b);
-    EXPECT_FALSE(a == c);
-    EXPECT_FALSE(c == a);
-    EXPECT_EQ(p1.hash(), 0x4ef2bf78u);
-    EXPECT_EQ(a.hash(), 0x27ad7acf50712894u);
-    EXPECT_EQ(a.hash(), b.hash());
-    EXPECT_EQ(a.computedHash, 0x27ad7acf50712894u);
 }
 
 // ---------------------------------------------------------------- program points
