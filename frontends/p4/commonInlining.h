@@ -50,6 +50,10 @@ Batch* nextBatch(std::vector<Info*>& order) {
     while (!order.empty()) {
         auto* last = order.back();
         if (callers.count(last->callee)) break;
+        // The slot past the end would still name the record, and through it
+        // versions of its caller and callee, to the collector, which scans
+        // the whole storage; a plain store before the pop may be dropped.
+        *static_cast<Info* volatile*>(&order.back()) = nullptr;
         order.pop_back();
         result->addCall(last);
         callers.insert(last->caller);
@@ -143,6 +147,10 @@ class SimpleInlineList {
             for (auto* info : callInfos)
                 if (info->caller == c) inliningOrder.push_back(info);
         std::reverse(inliningOrder.begin(), inliningOrder.end());
+        // Each record names a version of its caller and callee: kept past
+        // its batch, it would hold every inlined copy until the next run.
+        callInfos.clear();
+        callInfos.shrink_to_fit();
     }
 
     /// The next batch: calls that can be inlined in one walk, or null.
@@ -226,14 +234,16 @@ class InlineDriver : public Visitor {
     const IR::Node* apply_visitor(const IR::Node* program, const char* = nullptr) override {
         LOG2("InlineDriver");
         INTERNAL_CHECK(list != nullptr, "Null list");
-        list->analyze();
         LOG3("InlineList size " << list->size());
+        list->analyze();
         while (auto* todo = list->next()) {
             LOG2("Processing " << todo);
             inliner->prepare(list, todo);
             program = program->apply(*inliner);
-            if (errorCount() > 0) return program;
+            if (errorCount() > 0) break;
         }
+        // The last batch names callees that may be gone from the program.
+        inliner->prepare(list, nullptr);
         return program;
     }
 };
