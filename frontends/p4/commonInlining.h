@@ -38,6 +38,18 @@ const Visitor_Context* declarationContext(const Visitor_Context* ctxt,
 /// variable, when a `return` stands anywhere but as the last statement of
 /// the body; fresh names come from `names`.
 const IR::Node* removeInnerReturns(const IR::Node* copy, MinimalNameGenerator* names);
+/// Substitution in a callee that no one needs after this copy: a path that
+/// names no parameter stays the node it was, so the subtrees without a
+/// substituted use are taken over instead of copied.
+class SubstituteInLastUse : public SubstituteParameters {
+ public:
+    SubstituteInLastUse(const ParameterSubstitution* subst, const TypeVariableSubstitution* types)
+        : SubstituteParameters(nullptr, subst, types) {}
+    const IR::Node* postorder(IR::PathExpression* expression) override {
+        if (subst->lookupByName(expression->path->name.name) == nullptr) return getOriginal();
+        return SubstituteParameters::postorder(expression);
+    }
+};
 /// The annotation that marks the block replacing a call of `callee`.
 const IR::Annotation* inlinedFrom(const Util::SourceInfo& srcInfo, const IR::IDeclaration* callee);
 /// Takes records from the end of `order` into a new batch until the next
@@ -189,11 +201,14 @@ class AbstractInliner : public Transform, public ResolutionContext {
 
     /// The callee with `subst` applied, its names resolved where it is
     /// declared and its returns ending the copy only; null once an error
-    /// has been reported.
+    /// has been reported. A callee that leaves the program with this call
+    /// (`lastUse`) gives up its own nodes wherever no parameter is used.
     const IR::Node* substitutedCopy(const IR::Declaration* callee,
-                                    const ParameterSubstitution& subst) {
+                                    const ParameterSubstitution& subst, bool lastUse = false) {
         TypeVariableSubstitution noTypes;
-        SubstituteParameters substitute(nullptr, &subst, &noTypes);
+        SubstituteParameters copier(nullptr, &subst, &noTypes);
+        Detail::SubstituteInLastUse mover(&subst, &noTypes);
+        SubstituteParameters& substitute = lastUse ? mover : copier;
         substitute.setCalledBy(this);
         const IR::Node* clone =
             callee->apply(substitute, Detail::declarationContext(getContext(), callee));

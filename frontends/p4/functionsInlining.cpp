@@ -18,13 +18,16 @@ void FunctionCallCounts::add(const IR::Node* function, bool inlinable) {
     if (!inlinable) calls.kept = true;
 }
 
-bool FunctionCallCounts::inlined(const IR::Node* function) {
+bool FunctionCallCounts::isLastCall(const IR::Node* function) const {
+    auto it = byFunction.find(function);
+    return dropUnused && it != byFunction.end() && it->second.waiting == 1 && !it->second.kept;
+}
+
+void FunctionCallCounts::inlined(const IR::Node* function) {
     auto it = byFunction.find(function);
     if (it == byFunction.end() || it->second.waiting == 0)
         INTERNAL_BUG("%1%: more calls inlined than found", function);
-    if (--it->second.waiting != 0 || it->second.kept) return false;
-    byFunction.erase(it);
-    return dropUnused;
+    if (--it->second.waiting == 0) byFunction.erase(it);
 }
 
 void FunctionCallCounts::replace(const IR::Node* oldNode, const IR::Node* newNode) {
@@ -351,7 +354,14 @@ const IR::Statement* FunctionsInliner::inlineBefore(const IR::Node* calleeNode,
         if (out || inOut) copyOut.emplace_back(newName, arg);
     }
 
-    const IR::Node* clone = substitutedCopy(callee, subst);
+    // The last call of a function that goes with it takes over its body.
+    bool lastUse = counts->isLastCall(callee) && !UnusedDeclarations::keptUnused(callee, true);
+    if (lastUse) {
+        const auto* where = Detail::declarationContext(getContext(), callee);
+        lastUse = where != nullptr && where->original != nullptr &&
+                  where->original->is<IR::P4Program>();
+    }
+    const IR::Node* clone = substitutedCopy(callee, subst, lastUse);
     if (clone == nullptr) return statement;
     const auto* funClone = clone->to<IR::Function>();
     if (funClone == nullptr) INTERNAL_BUG("%1%: not an function", clone);
@@ -392,12 +402,8 @@ const IR::Statement* FunctionsInliner::inlineBefore(const IR::Node* calleeNode,
     auto* result = new IR::BlockStatement(
         statement->srcInfo, IR::Vector<IR::Annotation>({Detail::inlinedFrom(statement->srcInfo, callee)}),
         body);
-    if (counts->inlined(callee)) {
-        const auto* where = Detail::declarationContext(getContext(), callee);
-        if (where != nullptr && where->original != nullptr && where->original->is<IR::P4Program>() &&
-            !UnusedDeclarations::keptUnused(callee, true))
-            unused.insert(callee);
-    }
+    counts->inlined(callee);
+    if (lastUse) unused.insert(callee);
     LOG2("Replacing " << IR::dbp(statement) << " with " << IR::dbp(result));
     return result;
 }

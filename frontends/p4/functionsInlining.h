@@ -41,9 +41,11 @@ class FunctionCallCounts {
 
     void clear() { byFunction.clear(); }
     void add(const IR::Node* function, bool inlinable);
-    /// One call of `function` was inlined; true when it was the last of
-    /// all its calls and the function may go.
-    bool inlined(const IR::Node* function);
+    /// Whether inlining one more call of `function` leaves none, and the
+    /// function may go then.
+    bool isLastCall(const IR::Node* function) const;
+    /// One call of `function` was inlined.
+    void inlined(const IR::Node* function);
     /// `oldNode` is `newNode` from now on.
     void replace(const IR::Node* oldNode, const IR::Node* newNode);
 };
