@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -34,10 +35,14 @@ inline void printNode(std::ostream& out, const IR::INode* node) {
 /// whose own declarations could hide the names the callee means.
 const Visitor_Context* declarationContext(const Visitor_Context* ctxt,
                                           const IR::IDeclaration* callee);
+/// Whether a `return` stands anywhere in `body` but as its last statement.
+bool hasInnerReturn(const IR::BlockStatement* body);
 /// The copy with every `return` of its body turned into a flag and a result
 /// variable, when a `return` stands anywhere but as the last statement of
-/// the body; fresh names come from `names`.
-const IR::Node* removeInnerReturns(const IR::Node* copy, MinimalNameGenerator* names);
+/// the body (`innerReturn`, when the caller knows); fresh names come from
+/// `names`.
+const IR::Node* removeInnerReturns(const IR::Node* copy, MinimalNameGenerator* names,
+                                   std::optional<bool> innerReturn = std::nullopt);
 /// Substitution in a callee that no one needs after this copy: a path that
 /// names no parameter stays the node it was, so the subtrees without a
 /// substituted use are taken over instead of copied.
@@ -204,7 +209,8 @@ class AbstractInliner : public Transform, public ResolutionContext {
     /// has been reported. A callee that leaves the program with this call
     /// (`lastUse`) gives up its own nodes wherever no parameter is used.
     const IR::Node* substitutedCopy(const IR::Declaration* callee,
-                                    const ParameterSubstitution& subst, bool lastUse = false) {
+                                    const ParameterSubstitution& subst, bool lastUse = false,
+                                    std::optional<bool> innerReturn = std::nullopt) {
         TypeVariableSubstitution noTypes;
         SubstituteParameters copier(nullptr, &subst, &noTypes);
         Detail::SubstituteInLastUse mover(&subst, &noTypes);
@@ -214,7 +220,7 @@ class AbstractInliner : public Transform, public ResolutionContext {
             callee->apply(substitute, Detail::declarationContext(getContext(), callee));
         if (errorCount() > 0) return nullptr;
         INTERNAL_CHECK(clone != nullptr, "Null clone");
-        return Detail::removeInnerReturns(clone, nameGen.get());
+        return Detail::removeInnerReturns(clone, nameGen.get(), innerReturn);
     }
 
  public:

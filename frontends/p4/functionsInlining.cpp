@@ -12,10 +12,18 @@
 
 namespace P4 {
 
-void FunctionCallCounts::add(const IR::Node* function, bool inlinable) {
-    auto& calls = byFunction[function];
+void FunctionCallCounts::add(const IR::Function* function, bool inlinable) {
+    auto [it, inserted] = byFunction.try_emplace(function);
+    Calls& calls = it->second;
+    if (inserted) calls.innerReturn = Detail::hasInnerReturn(function->body);
     ++calls.waiting;
     if (!inlinable) calls.kept = true;
+}
+
+bool FunctionCallCounts::hasInnerReturn(const IR::Node* function) const {
+    auto it = byFunction.find(function);
+    if (it == byFunction.end()) INTERNAL_BUG("%1%: calls not counted", function);
+    return it->second.innerReturn;
 }
 
 bool FunctionCallCounts::isLastCall(const IR::Node* function) const {
@@ -361,7 +369,7 @@ const IR::Statement* FunctionsInliner::inlineBefore(const IR::Node* calleeNode,
         lastUse = where != nullptr && where->original != nullptr &&
                   where->original->is<IR::P4Program>();
     }
-    const IR::Node* clone = substitutedCopy(callee, subst, lastUse);
+    const IR::Node* clone = substitutedCopy(callee, subst, lastUse, counts->hasInnerReturn(callee));
     if (clone == nullptr) return statement;
     const auto* funClone = clone->to<IR::Function>();
     if (funClone == nullptr) INTERNAL_BUG("%1%: not an function", clone);

@@ -31,6 +31,9 @@ class FunctionCallCounts {
         size_t waiting = 0;
         /// Some call of the function stays a call.
         bool kept = false;
+        /// A `return` stands in the body but as its last statement. Known
+        /// from the body as written: inlining into it adds no `return`.
+        bool innerReturn = false;
     };
     // Keyed by the function as the program holds it now; only looked up.
     std::unordered_map<const IR::Node*, Calls> byFunction;
@@ -40,7 +43,9 @@ class FunctionCallCounts {
     bool dropUnused = false;
 
     void clear() { byFunction.clear(); }
-    void add(const IR::Node* function, bool inlinable);
+    void add(const IR::Function* function, bool inlinable);
+    /// Whether `function` has a `return` other than its last statement.
+    bool hasInnerReturn(const IR::Node* function) const;
     /// Whether inlining one more call of `function` leaves none, and the
     /// function may go then.
     bool isLastCall(const IR::Node* function) const;
