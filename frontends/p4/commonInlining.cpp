@@ -40,17 +40,22 @@ class HasInnerReturn : public Inspector {
 
 }  // namespace
 
-const IR::Node* removeInnerReturns(const IR::Node* copy, MinimalNameGenerator* names) {
+bool hasInnerReturn(const IR::BlockStatement* body) {
+    HasInnerReturn finder(body);
+    body->apply(finder);
+    return finder.found;
+}
+
+const IR::Node* removeInnerReturns(const IR::Node* copy, MinimalNameGenerator* names,
+                                   std::optional<bool> innerReturn) {
     const IR::BlockStatement* body = nullptr;
     if (const auto* action = copy->to<IR::P4Action>())
         body = action->body;
     else if (const auto* function = copy->to<IR::Function>())
         body = function->body;
     if (body == nullptr) return copy;
-    HasInnerReturn finder(body);
-    body->apply(finder);
     // In an action even a final `return` would leave the caller.
-    bool rewrite = finder.found;
+    bool rewrite = innerReturn.has_value() ? *innerReturn : hasInnerReturn(body);
     if (copy->is<IR::P4Action>() && !body->components.empty() &&
         body->components.back()->is<IR::ReturnStatement>())
         rewrite = true;

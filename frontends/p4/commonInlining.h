@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -34,10 +35,26 @@ inline void printNode(std::ostream& out, const IR::INode* node) {
 /// whose own declarations could hide the names the callee means.
 const Visitor_Context* declarationContext(const Visitor_Context* ctxt,
                                           const IR::IDeclaration* callee);
+/// Whether a `return` stands anywhere in `body` but as its last statement.
+bool hasInnerReturn(const IR::BlockStatement* body);
 /// The copy with every `return` of its body turned into a flag and a result
 /// variable, when a `return` stands anywhere but as the last statement of
-/// the body; fresh names come from `names`.
-const IR::Node* removeInnerReturns(const IR::Node* copy, MinimalNameGenerator* names);
+/// the body (`innerReturn`, when the caller knows); fresh names come from
+/// `names`.
+const IR::Node* removeInnerReturns(const IR::Node* copy, MinimalNameGenerator* names,
+                                   std::optional<bool> innerReturn = std::nullopt);
+/// Substitution in a callee that no one needs after this copy: a path that
+/// names no parameter stays the node it was, so the subtrees without a
+/// substituted use are taken over instead of copied.
+class SubstituteInLastUse : public SubstituteParameters {
+ public:
+    SubstituteInLastUse(const ParameterSubstitution* subst, const TypeVariableSubstitution* types)
+        : SubstituteParameters(nullptr, subst, types) {}
+    const IR::Node* postorder(IR::PathExpression* expression) override {
+        if (subst->lookupByName(expression->path->name.name) == nullptr) return getOriginal();
+        return SubstituteParameters::postorder(expression);
+    }
+};
 /// The annotation that marks the block replacing a call of `callee`.
 const IR::Annotation* inlinedFrom(const Util::SourceInfo& srcInfo, const IR::IDeclaration* callee);
 /// Takes records from the end of `order` into a new batch until the next
@@ -50,6 +67,10 @@ Batch* nextBatch(std::vector<Info*>& order) {
     while (!order.empty()) {
         auto* last = order.back();
         if (callers.count(last->callee)) break;
+        // The slot past the end would still name the record, and through it
+        // versions of its caller and callee, to the collector, which scans
+        // the whole storage; a plain store before the pop may be dropped.
+        *static_cast<Info* volatile*>(&order.back()) = nullptr;
         order.pop_back();
         result->addCall(last);
         callers.insert(last->caller);
@@ -143,6 +164,10 @@ class SimpleInlineList {
             for (auto* info : callInfos)
                 if (info->caller == c) inliningOrder.push_back(info);
         std::reverse(inliningOrder.begin(), inliningOrder.end());
+        // Each record names a version of its caller and callee: kept past
+        // its batch, it would hold every inlined copy until the next run.
+        callInfos.clear();
+        callInfos.shrink_to_fit();
     }
 
     /// The next batch: calls that can be inlined in one walk, or null.
@@ -181,17 +206,21 @@ class AbstractInliner : public Transform, public ResolutionContext {
 
     /// The callee with `subst` applied, its names resolved where it is
     /// declared and its returns ending the copy only; null once an error
-    /// has been reported.
+    /// has been reported. A callee that leaves the program with this call
+    /// (`lastUse`) gives up its own nodes wherever no parameter is used.
     const IR::Node* substitutedCopy(const IR::Declaration* callee,
-                                    const ParameterSubstitution& subst) {
+                                    const ParameterSubstitution& subst, bool lastUse = false,
+                                    std::optional<bool> innerReturn = std::nullopt) {
         TypeVariableSubstitution noTypes;
-        SubstituteParameters substitute(nullptr, &subst, &noTypes);
+        SubstituteParameters copier(nullptr, &subst, &noTypes);
+        Detail::SubstituteInLastUse mover(&subst, &noTypes);
+        SubstituteParameters& substitute = lastUse ? mover : copier;
         substitute.setCalledBy(this);
         const IR::Node* clone =
             callee->apply(substitute, Detail::declarationContext(getContext(), callee));
         if (errorCount() > 0) return nullptr;
         INTERNAL_CHECK(clone != nullptr, "Null clone");
-        return Detail::removeInnerReturns(clone, nameGen.get());
+        return Detail::removeInnerReturns(clone, nameGen.get(), innerReturn);
     }
 
  public:
@@ -226,14 +255,16 @@ class InlineDriver : public Visitor {
     const IR::Node* apply_visitor(const IR::Node* program, const char* = nullptr) override {
         LOG2("InlineDriver");
         INTERNAL_CHECK(list != nullptr, "Null list");
-        list->analyze();
         LOG3("InlineList size " << list->size());
+        list->analyze();
         while (auto* todo = list->next()) {
             LOG2("Processing " << todo);
             inliner->prepare(list, todo);
             program = program->apply(*inliner);
-            if (errorCount() > 0) return program;
+            if (errorCount() > 0) break;
         }
+        // The last batch names callees that may be gone from the program.
+        inliner->prepare(list, nullptr);
         return program;
     }
 };

@@ -1,6 +1,7 @@
 #include "frontends/p4/functionsInlining.h"
 
 #include <set>
+#include <typeinfo>
 
 #include "frontends/p4/cloner.h"
 #include "frontends/p4/methodInstance.h"
@@ -11,16 +12,54 @@
 
 namespace P4 {
 
+void FunctionCallCounts::add(const IR::Function* function, bool inlinable) {
+    auto [it, inserted] = byFunction.try_emplace(function);
+    Calls& calls = it->second;
+    if (inserted) calls.innerReturn = Detail::hasInnerReturn(function->body);
+    ++calls.waiting;
+    if (!inlinable) calls.kept = true;
+}
+
+bool FunctionCallCounts::hasInnerReturn(const IR::Node* function) const {
+    auto it = byFunction.find(function);
+    if (it == byFunction.end()) INTERNAL_BUG("%1%: calls not counted", function);
+    return it->second.innerReturn;
+}
+
+bool FunctionCallCounts::isLastCall(const IR::Node* function) const {
+    auto it = byFunction.find(function);
+    return dropUnused && it != byFunction.end() && it->second.waiting == 1 && !it->second.kept;
+}
+
+void FunctionCallCounts::inlined(const IR::Node* function) {
+    auto it = byFunction.find(function);
+    if (it == byFunction.end() || it->second.waiting == 0)
+        INTERNAL_BUG("%1%: more calls inlined than found", function);
+    if (--it->second.waiting == 0) byFunction.erase(it);
+}
+
+void FunctionCallCounts::replace(const IR::Node* oldNode, const IR::Node* newNode) {
+    if (oldNode == newNode) return;
+    auto it = byFunction.find(oldNode);
+    if (it == byFunction.end()) return;
+    Calls calls = it->second;
+    byFunction.erase(it);
+    byFunction.emplace(newNode, calls);
+}
+
 DiscoverFunctionsInlining::DiscoverFunctionsInlining(FunctionsInlineList* toInline,
-                                                     TypeMap* typeMap)
-    : toInline(toInline), typeMap(typeMap) {
+                                                     TypeMap* typeMap,
+                                                     FunctionCallCounts* counts)
+    : toInline(toInline), typeMap(typeMap), counts(counts) {
     INTERNAL_CHECK(toInline != nullptr, "Null toInline");
     INTERNAL_CHECK(typeMap != nullptr, "Null typeMap");
+    INTERNAL_CHECK(counts != nullptr, "Null counts");
     setName("DiscoverFunctionsInlining");
 }
 
 Visitor::profile_t DiscoverFunctionsInlining::init_apply(const IR::Node* node) {
     toInline->clear();
+    counts->clear();
     return Inspector::init_apply(node);
 }
 
@@ -47,6 +86,7 @@ void DiscoverFunctionsInlining::postorder(const IR::MethodCallExpression* call) 
             }
         }
     }
+    counts->add(fc->function, supported);
     if (!supported) {
         // A call the front end has not moved into a statement of its own
         // (a select or switch expression, an initializer, a returned value)
@@ -71,6 +111,31 @@ Visitor::profile_t FunctionsInliner::init_apply(const IR::Node* node) {
 void FunctionsInliner::end_apply(const IR::Node*) {
     if (!replacementStack.empty()) INTERNAL_BUG("Non-empty replacement stack");
     pendingReplacements.clear();
+    unused.clear();
+}
+
+const IR::Node* FunctionsInliner::preorder(IR::Function* function) {
+    if (unused.count(getOriginal()) != 0) {
+        LOG2("Dropping " << IR::dbp(getOriginal()) << ": no calls left");
+        prune();
+        return nullptr;
+    }
+    return visitCaller(function);
+}
+
+const IR::Node* FunctionsInliner::postorder(IR::P4Program* program) {
+    // Functions that lost their last call after the walk had passed them.
+    if (unused.empty()) return program;
+    IR::Vector<IR::Node> kept;
+    for (const IR::Node* object : program->objects) {
+        if (unused.count(object) == 0)
+            kept.push_back(object);
+        else
+            LOG2("Dropping " << IR::dbp(object) << ": no calls left");
+    }
+    program->objects = std::move(kept);
+    unused.clear();
+    return program;
 }
 
 bool FunctionsInliner::preCaller() {
@@ -88,7 +153,10 @@ bool FunctionsInliner::preCaller() {
 const IR::Node* FunctionsInliner::postCaller(const IR::Node* node) {
     const IR::Node* orig = getOriginal();
     LOG2("Ending: " << IR::dbp(orig));
-    if (workList->callsByCaller.count(orig)) list->replace(orig, node);
+    if (workList->callsByCaller.count(orig)) {
+        list->replace(orig, node);
+        counts->replace(orig, node);
+    }
     if (replacementStack.empty()) INTERNAL_BUG("Empty replacement stack");
     replacementStack.pop_back();
     return node;
@@ -294,7 +362,14 @@ const IR::Statement* FunctionsInliner::inlineBefore(const IR::Node* calleeNode,
         if (out || inOut) copyOut.emplace_back(newName, arg);
     }
 
-    const IR::Node* clone = substitutedCopy(callee, subst);
+    // The last call of a function that goes with it takes over its body.
+    bool lastUse = counts->isLastCall(callee) && !UnusedDeclarations::keptUnused(callee, true);
+    if (lastUse) {
+        const auto* where = Detail::declarationContext(getContext(), callee);
+        lastUse = where != nullptr && where->original != nullptr &&
+                  where->original->is<IR::P4Program>();
+    }
+    const IR::Node* clone = substitutedCopy(callee, subst, lastUse, counts->hasInnerReturn(callee));
     if (clone == nullptr) return statement;
     const auto* funClone = clone->to<IR::Function>();
     if (funClone == nullptr) INTERNAL_BUG("%1%: not an function", clone);
@@ -335,17 +410,23 @@ const IR::Statement* FunctionsInliner::inlineBefore(const IR::Node* calleeNode,
     auto* result = new IR::BlockStatement(
         statement->srcInfo, IR::Vector<IR::Annotation>({Detail::inlinedFrom(statement->srcInfo, callee)}),
         body);
+    counts->inlined(callee);
+    if (lastUse) unused.insert(callee);
     LOG2("Replacing " << IR::dbp(statement) << " with " << IR::dbp(result));
     return result;
 }
 
 InlineFunctions::InlineFunctions(TypeMap* typeMap, const RemoveUnusedPolicy& policy) {
+    // Only the standard removal is known to drop every unused function.
+    UsedDeclSet probe;
+    const Visitor* removal = policy.getUnusedDeclarationsPass(probe, true, false, false);
+    counts.dropUnused = removal != nullptr && typeid(*removal) == typeid(UnusedDeclarations);
     addPasses({
         new PassRepeated({
             new TypeChecking(nullptr, typeMap),
-            new DiscoverFunctionsInlining(&functionCallList, typeMap),
+            new DiscoverFunctionsInlining(&functionCallList, typeMap, &counts),
             new InlineDriver<FunctionsInlineList, FunctionsInlineWorkList>(
-                &functionCallList, new FunctionsInliner()),
+                &functionCallList, new FunctionsInliner(&counts)),
             new RemoveAllUnusedDeclarations(policy),
         }),
         new CloneVariableDeclarations(),

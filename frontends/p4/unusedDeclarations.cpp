@@ -133,12 +133,16 @@ const IR::Node* UnusedDeclarations::warnIfUnused(const IR::Node* node) {
     return node;
 }
 
+bool UnusedDeclarations::keptUnused(const IR::IDeclaration* decl, bool topLevel) {
+    if (topLevel && decl->getName().name == IR::ParserState::verify) return true;
+    return decl->externalName(decl->getName().name).startsWith("__");
+}
+
 const IR::Node* UnusedDeclarations::process(const IR::IDeclaration* decl, bool noWarning) {
     LOG3("Visiting " << IR::dbp(decl));
     const Visitor_Context* ctx = getContext();
     bool topLevel = ctx != nullptr && ctx->node->is<IR::P4Program>();
-    if (topLevel && decl->getName().name == IR::ParserState::verify) return decl->getNode();
-    if (decl->externalName(decl->getName().name).startsWith("__")) return decl->getNode();
+    if (keptUnused(decl, topLevel)) return decl->getNode();
     if (isUsedOriginal()) return decl->getNode();
     if (giveWarning(getOriginal()) && !noWarning && warning_enabled(ErrorType::WARN_UNUSED))
         warning(ErrorType::WARN_UNUSED, "'%1%' is unused", decl->getNode());

@@ -64,6 +64,12 @@ class UnusedDeclarations : public Transform, public ResolutionContext {
     }
 
     const IR::Node* process(const IR::IDeclaration* decl, bool noWarning);
+
+ public:
+    /// Whether `decl` stays even when nothing uses it.
+    static bool keptUnused(const IR::IDeclaration* decl, bool topLevel);
+
+ private:
     const IR::Node* skip(const IR::Node* node) {
         prune();
         return node;
