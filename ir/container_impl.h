@@ -5,6 +5,8 @@
 // includes this: every instance is instantiated there once, and the other
 // translation units see `extern template` declarations.
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -131,7 +133,10 @@ void Vector<T>::visit_children(Visitor& v, const char* name) {
     };
     // The end is read afresh each round: results remove and splice. What a
     // result splices in is stepped over, never handed to the visitor.
+    prefetchFirst();
     for (auto i = vec.begin(); i != vec.end();) {
+        if (static_cast<std::size_t>(vec.end() - i) > prefetchDistance)
+            __builtin_prefetch(*(i + prefetchDistance));
         const Node* n = v.apply_visitor(*i, name);
         if (n == nullptr && *i != nullptr) {
             i = vec.erase(i);
@@ -168,7 +173,18 @@ void Vector<T>::visit_children(Visitor& v, const char* name) {
 
 template <class T>
 void Vector<T>::visit_children(Visitor& v, const char* name) const {
-    for (const T* const& e : vec) v.visit(e, name);
+    prefetchFirst();
+    const std::size_t count = vec.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        if (k + prefetchDistance < count) __builtin_prefetch(vec[k + prefetchDistance]);
+        v.visit(vec[k], name);
+    }
+}
+
+template <class T>
+void Vector<T>::prefetchFirst() const {
+    const std::size_t count = std::min<std::size_t>(vec.size(), prefetchDistance);
+    for (std::size_t k = 0; k < count; ++k) __builtin_prefetch(vec[k]);
 }
 
 template <class T>

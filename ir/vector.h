@@ -183,6 +183,12 @@ class Vector : public VectorBase {
     const Vector<T>* apply(Visitor&& v, const Visitor_Context* ctx = nullptr) const {
         return apply(v, ctx);
     }
+
+ private:
+    /// How many elements ahead of the one being visited are fetched from
+    /// memory: a walk's first touch of each node is what it waits for most.
+    static constexpr std::size_t prefetchDistance = 2;
+    void prefetchFirst() const;
 };
 
 }  // namespace P4::IR

@@ -59,7 +59,7 @@ cstring SourceFileLine::toString() const {
 }
 
 SourceInfo::SourceInfo(const InputSources *sources, SourcePosition start, SourcePosition end)
-    : sources(sources), start(start), end(end) {
+    : origin(reinterpret_cast<std::uintptr_t>(sources)), start(start), end(end) {
     INTERNAL_CHECK(sources != nullptr, "Invalid InputSources in SourceInfo");
     if (!start.isValid() || !end.isValid())
         INTERNAL_BUG("Invalid source position in SourceInfo %1%-%2% for %3%", start.toString(),
@@ -67,6 +67,9 @@ SourceInfo::SourceInfo(const InputSources *sources, SourcePosition start, Source
     INTERNAL_CHECK(start <= end, "SourceInfo position start %1% after end %2%", start.toString(),
                    end.toString());
 }
+
+SourceInfo::SourceInfo(cstring filename, int line, int column, cstring srcBrief)
+    : origin(reinterpret_cast<std::uintptr_t>(new Restored{filename, line, column, srcBrief}) + 1) {}
 
 cstring SourceInfo::toString() const {
     return cstring("(" + start.toString() + ")-(" + end.toString() + ")");
@@ -78,25 +81,25 @@ std::ostream &operator<<(std::ostream &out, const SourceInfo &info) {
 
 cstring SourceInfo::toPositionString() const {
     if (!isValid()) return cstring::empty;
-    return sources->getSourceLine(start.getLineNumber()).toString();
+    return getSources()->getSourceLine(start.getLineNumber()).toString();
 }
 
 cstring SourceInfo::toSourcePositionData(unsigned *outLine, unsigned *outColumn) const {
-    INTERNAL_CHECK_NULL(sources);
-    SourceFileLine mapped = sources->getSourceLine(start.getLineNumber());
+    INTERNAL_CHECK_NULL(getSources());
+    SourceFileLine mapped = getSources()->getSourceLine(start.getLineNumber());
     if (outLine != nullptr) *outLine = mapped.sourceLine;
     if (outColumn != nullptr) *outColumn = start.getColumnNumber();
     return mapped.fileName;
 }
 
 SourceFileLine SourceInfo::toPosition() const {
-    INTERNAL_CHECK_NULL(sources);
-    return sources->getSourceLine(start.getLineNumber());
+    INTERNAL_CHECK_NULL(getSources());
+    return getSources()->getSourceLine(start.getLineNumber());
 }
 
 SourceFileLine SourceInfo::toPositionEnd() const {
-    INTERNAL_CHECK_NULL(sources);
-    return sources->getSourceLine(end.getLineNumber());
+    INTERNAL_CHECK_NULL(getSources());
+    return getSources()->getSourceLine(end.getLineNumber());
 }
 
 cstring SourceInfo::getSourceFile() const { return toPosition().fileName; }
@@ -107,18 +110,18 @@ cstring SourceInfo::getLineNum() const {
 
 cstring SourceInfo::toSourceFragment(int width, bool useMarker) const {
     if (!isValid()) return cstring::empty;
-    return sources->getSourceFragment(*this, width, useMarker);
+    return getSources()->getSourceFragment(*this, width, useMarker);
 }
 
 cstring SourceInfo::toBriefSourceFragment() const {
     if (!isValid()) return cstring::empty;
-    return sources->getBriefSourceFragment(*this);
+    return getSources()->getBriefSourceFragment(*this);
 }
 
 SourceInfo SourceInfo::operator+(const SourceInfo &rhs) const {
     if (!isValid()) return rhs;
     if (!rhs.isValid()) return *this;
-    return SourceInfo(sources, start < rhs.start ? start : rhs.start,
+    return SourceInfo(getSources(), start < rhs.start ? start : rhs.start,
                       end > rhs.end ? end : rhs.end);
 }
 

@@ -68,13 +68,24 @@ struct SourceFileLine {
 /// restored (file, line, column and brief fragment as read back from the IR
 /// JSON form). Only the live form is valid and prints positions/fragments.
 class SourceInfo final {
-    cstring filename = cstring::empty;
-    int line = -1;
-    int column = -1;
-    cstring srcBrief = cstring::empty;
-    const InputSources *sources = nullptr;
+    /// The restored form's fields, kept apart: every node holds a SourceInfo
+    /// and few ever have this form.
+    struct Restored {
+        cstring filename;
+        int line;
+        int column;
+        cstring srcBrief;
+    };
+    /// The live form's input, or the restored form's fields with the low
+    /// bit set (the collector takes that for a pointer into them); zero for
+    /// neither.
+    std::uintptr_t origin = 0;
     SourcePosition start;
     SourcePosition end;
+
+    const Restored *restored() const {
+        return (origin & 1) != 0 ? reinterpret_cast<const Restored *>(origin - 1) : nullptr;
+    }
 
  public:
     SourceInfo() = default;
@@ -82,18 +93,19 @@ class SourceInfo final {
     SourceInfo(const InputSources *sources, SourcePosition point)
         : SourceInfo(sources, point, point) {}
     /// The restored form; not checked, since it only carries what was read.
-    SourceInfo(cstring filename, int line, int column, cstring srcBrief)
-        : filename(filename), line(line), column(column), srcBrief(srcBrief) {}
+    SourceInfo(cstring filename, int line, int column, cstring srcBrief);
 
     bool isValid() const { return start.isValid(); }
     SourcePosition getStart() const { return start; }
     SourcePosition getEnd() const { return end; }
-    const InputSources *getSources() const { return sources; }
+    const InputSources *getSources() const {
+        return (origin & 1) != 0 ? nullptr : reinterpret_cast<const InputSources *>(origin);
+    }
     // The fields of the restored form.
-    cstring getFilename() const { return filename; }
-    int getLine() const { return line; }
-    int getColumn() const { return column; }
-    cstring getSrcBrief() const { return srcBrief; }
+    cstring getFilename() const { return restored() ? restored()->filename : cstring::empty; }
+    int getLine() const { return restored() ? restored()->line : -1; }
+    int getColumn() const { return restored() ? restored()->column : -1; }
+    cstring getSrcBrief() const { return restored() ? restored()->srcBrief : cstring::empty; }
 
     /// "(start)-(end)".
     cstring toString() const;

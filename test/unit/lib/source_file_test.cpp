@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lib/exceptions.h"
+#include "lib/gc.h"
 
 namespace P4::Util {
 namespace {
@@ -207,6 +208,44 @@ TEST(SourceInfo, NothingToShowGivesEmptyTexts) {
     EXPECT_EQ(s->getSourceFragment(SourcePosition(9, 0), -1, true), "");
     EXPECT_EQ(s->getLine(9), "");
     EXPECT_EQ(range(s, 9, 0, 9, 2).toPositionString(), "(9)");
+}
+
+TEST(SourceInfo, EachFormAnswersForItsOwnFields) {
+    auto *s = sourcesOf("one\ntwo\n");
+    // Restored forms made and dropped among others: the kept ones must
+    // survive collections with nothing but the SourceInfo holding them.
+    std::vector<SourceInfo> restored;
+    for (int i = 0; i < 2000; ++i) {
+        SourceInfo r(cstring("prog" + std::to_string(i % 7) + ".p4"), i, i + 1, "brief"_cs);
+        if (i % 100 == 0) restored.push_back(r);
+    }
+    gc_mem_inuse();
+    for (int i = 0; i < 1000; ++i) (void)new std::string(100, 'x');
+    gc_mem_inuse();
+    struct Case {
+        const char *what;
+        SourceInfo info;
+        const InputSources *sources;
+        const char *filename;
+        int line, column;
+        const char *brief;
+    } cases[] = {
+        {"invalid", SourceInfo(), nullptr, "", -1, -1, ""},
+        {"live", range(s, 2, 1, 2, 3), s, "", -1, -1, ""},
+        {"restored", SourceInfo("a.p4"_cs, 4, 2, "x = 1;"_cs), nullptr, "a.p4", 4, 2, "x = 1;"},
+        {"restored, kept", restored.at(3), nullptr, "prog6.p4", 300, 301, "brief"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.info.getSources(), c.sources) << c.what;
+        EXPECT_EQ(c.info.getFilename(), cstring(c.filename)) << c.what;
+        EXPECT_EQ(c.info.getLine(), c.line) << c.what;
+        EXPECT_EQ(c.info.getColumn(), c.column) << c.what;
+        EXPECT_EQ(c.info.getSrcBrief(), cstring(c.brief)) << c.what;
+    }
+    for (std::size_t k = 0; k < restored.size(); ++k)
+        EXPECT_EQ(restored[k].getLine(), int(k * 100));
+    // Every node holds one: the restored form's fields are kept apart.
+    EXPECT_LE(sizeof(SourceInfo), 3 * sizeof(void *));
 }
 
 TEST(SourceInfo, BriefFragments) {
