@@ -60,6 +60,11 @@ bool DoExpandEmit::expandArg(const IR::Type* type, const IR::Argument* argument,
 
 const IR::Node* DoExpandEmit::postorder(IR::MethodCallStatement* statement) {
     const auto* call = statement->methodCall;
+    // A single header stays as it is, whatever the call: no need to resolve it.
+    if (call->arguments->size() == 1) {
+        const auto* type = typeMap->getType(call->arguments->at(0), false);
+        if (type != nullptr && type->is<IR::Type_Header>()) return statement;
+    }
     const auto& packetOut = P4CoreLibrary::instance().packetOut;
     if (coreExternMethod(call, this, typeMap, packetOut, packetOut.emit) == nullptr)
         return statement;

@@ -70,6 +70,11 @@ class FindTypesToReplace : public Inspector {
    public:
     explicit FindTypesToReplace(NestedStructMap* map) : map(map) { setName("FindTypesToReplace"); }
     bool preorder(const IR::Declaration_Instance* instance) override;
+    // Packages are instantiated at the top level: nothing inside a type,
+    // parser, control, action or function is looked at.
+    bool preorder(const IR::Type*) override { return false; }
+    bool preorder(const IR::P4Action*) override { return false; }
+    bool preorder(const IR::Function*) override { return false; }
 };
 
 /// Puts the flat structs in place and rewrites the accesses through the

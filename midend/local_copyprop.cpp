@@ -296,12 +296,14 @@ void DoLocalCopyPropagation::flow_merge(Visitor &v) {
             if (var.value != nullptr)
                 LOG4("    dropping " << name << " = " << var.value << " in flow_merge");
             var.value = nullptr;
+            valued.erase(name);
             continue;
         }
         if (var.value != it->second.value) {
             if (var.value != nullptr)
                 LOG4("    dropping " << name << " = " << var.value << " in flow_merge");
             var.value = nullptr;
+            valued.erase(name);
         }
         if (it->second.isUsed) var.isUsed = true;
     }
@@ -364,29 +366,35 @@ void DoLocalCopyPropagation::markUsed(cstring name) {
 void DoLocalCopyPropagation::saveValue(cstring name, VarInfo &var, const IR::Expression *value) {
     var.value = value;
     var.reads = namesRead(value);
-    valued.insert(name);
+    valued.insert_or_assign(name, SavedValue{value, var.reads});
 }
 
 void DoLocalCopyPropagation::dropValuesUsing(cstring name) {
     LOG6("dropValuesUsing(" << name << ")");
+    // A saved value is still the variable's while the variable holds one:
+    // only saveValue gives it one, and it saves the same here.
+    auto holder = [this](cstring entry, const SavedValue &saved) -> VarInfo * {
+        auto found = tracked.find(entry);
+        if (found == tracked.end() || found->second.value != saved.value) return nullptr;
+        return &found->second;
+    };
     for (auto it = valued.begin(); it != valued.end();) {
-        auto found = tracked.find(*it);
-        if (found == tracked.end() || found->second.value == nullptr) {
-            it = valued.erase(it);
-            continue;
-        }
-        cstring entry = found->first;
-        VarInfo &var = found->second;
-        LOG7("  checking " << entry << " = " << var.value);
-        if (name_overlap(entry, name)) {
-            LOG4("   dropping " << entry << " as " << name << " is being assigned to");
-        } else if (mayUse(var.reads, name) && exprUses(var.value, name)) {
-            LOG4("   dropping " << entry << " as it uses " << name);
-        } else {
+        cstring entry = it->first;
+        const SavedValue &saved = it->second;
+        if (LOGGING(7) && holder(entry, saved) != nullptr)
+            LOG7("  checking " << entry << " = " << saved.value);
+        bool overlaps = name_overlap(entry, name);
+        if (!overlaps && !(mayUse(saved.reads, name) && exprUses(saved.value, name))) {
             ++it;
             continue;
         }
-        var.value = nullptr;
+        if (VarInfo *var = holder(entry, saved)) {
+            if (overlaps)
+                LOG4("   dropping " << entry << " as " << name << " is being assigned to");
+            else
+                LOG4("   dropping " << entry << " as it uses " << name);
+            var->value = nullptr;
+        }
         it = valued.erase(it);
     }
 }
@@ -396,6 +404,7 @@ void DoLocalCopyPropagation::dropNonLocal(bool record) {
         if (var.isLocal) continue;
         LOG7("    may access non-local " << name);
         var.value = nullptr;
+        valued.erase(name);
         if (!record) continue;
         var.isUsed = true;
         if (currentSummary != nullptr) {

@@ -67,12 +67,16 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
     TypeMap *typeMap;
     bool inBody = false;
     std::map<cstring, VarInfo> tracked;
-    /// The entries of `tracked` that may hold a value (a superset: a value
-    /// dropped elsewhere leaves its name here until the next write looks).
-    /// A write looks only at these; most of a big control's variables hold
-    /// none, and walking all of them at every write costs the square of
-    /// their number.
-    std::set<cstring> valued;
+    /// The entries of `tracked` that hold a value, each with the value and
+    /// the names it reads. A write looks only at these;
+    /// most of a big control's variables hold none, and walking all of them
+    /// at every write costs the square of their number. The saved copy spares
+    /// a lookup of `tracked` per entry and write: only a dropped one is looked up.
+    struct SavedValue {
+        const IR::Expression *value;
+        const std::vector<cstring> *reads;
+    };
+    std::map<cstring, SavedValue> valued;
     std::shared_ptr<std::map<cstring, TableInfo>> tableSummaries;
     std::shared_ptr<std::map<cstring, FuncInfo>> actionSummaries;
     std::shared_ptr<std::map<cstring, FuncInfo>> methodSummaries;

@@ -18,6 +18,12 @@ class DiscoverStructure : public Inspector {
         setName("DiscoverStructure");
     }
 
+    // Expressions, tables and statements other than blocks hold none of
+    // what is sought; a block may (an instance's initializer holds functions).
+    bool preorder(const IR::Expression *) override { return false; }
+    bool preorder(const IR::P4Table *) override { return false; }
+    bool preorder(const IR::Statement *) override { return false; }
+    bool preorder(const IR::BlockStatement *) override { return true; }
     void postorder(const IR::ParameterList *parameters) override;
     void postorder(const IR::P4Action *action) override;
     void postorder(const IR::Type_Error *errors) override;

@@ -60,6 +60,9 @@ class InspectPnaProgram : public InspectPortableProgram {
 
     bool preorder(const IR::Parameter *parameter) override;
     bool preorder(const IR::Declaration_Variable *variable) override;
+    // Neither an expression nor a table declares a parameter or a variable.
+    bool preorder(const IR::Expression *) override { return false; }
+    bool preorder(const IR::P4Table *) override { return false; }
     void postorder(const IR::P4Parser *parser) override;
     void postorder(const IR::P4Control *control) override;
 };
