@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "frontends/p4/blockLevelTransform.h"
 #include "ir/ir.h"
 #include "ir/visitor.h"
 
@@ -11,7 +12,7 @@ namespace P4 {
 /// Gathers the local variables and constants of every action, function,
 /// control and parser at the front of that scope; a variable declared among
 /// statements leaves an assignment of its initializer in its place.
-class MoveDeclarations : public Transform {
+class MoveDeclarations : public BlockLevelTransform {
     bool parsersOnly;
     /// One frame per open scope, in the order its declarations were met.
     std::vector<IR::Vector<IR::Declaration>*> toMove;
@@ -26,11 +27,6 @@ class MoveDeclarations : public Transform {
     void pop();
     void end_apply(const IR::Node* node) override;
 
-    /// Expressions hold no declarations: nothing below one moves.
-    const IR::Node* preorder(IR::Expression* expression) override {
-        prune();
-        return expression;
-    }
     const IR::Node* preorder(IR::P4Parser* parser) override;
     const IR::Node* preorder(IR::P4Control* control) override;
     const IR::Node* preorder(IR::Function* function) override;

@@ -38,6 +38,15 @@ class RemoveOpAssign : public Transform {
         prune();
         return s;
     }
+    /// Neither tables nor call statements hold an assignment.
+    const IR::Node* preorder(IR::P4Table* table) override {
+        prune();
+        return table;
+    }
+    const IR::Node* preorder(IR::MethodCallStatement* s) override {
+        prune();
+        return s;
+    }
 };
 
 }  // namespace P4

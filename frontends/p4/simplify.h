@@ -2,6 +2,7 @@
 #define FRONTENDS_P4_SIMPLIFY_H_
 
 #include "frontends/common/resolveReferences/resolveReferences.h"
+#include "frontends/p4/blockLevelTransform.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "ir/ir.h"
 #include "ir/pass_manager.h"
@@ -10,7 +11,7 @@ namespace P4 {
 
 /// Removes statements that do nothing and blocks that group nothing, and
 /// brings `if` and `switch` statements into the shapes later passes expect.
-class DoSimplifyControlFlow : public Transform, public ResolutionContext {
+class DoSimplifyControlFlow : public BlockLevelTransform, public ResolutionContext {
     TypeMap* typeMap;
     bool foldInlinedFrom;
 
@@ -20,11 +21,6 @@ class DoSimplifyControlFlow : public Transform, public ResolutionContext {
  public:
     DoSimplifyControlFlow(TypeMap* typeMap, bool foldInlinedFrom);
 
-    /// Expressions hold no statements: nothing below one changes.
-    const IR::Node* preorder(IR::Expression* expression) override {
-        prune();
-        return expression;
-    }
     const IR::Node* postorder(IR::BlockStatement* statement) override;
     const IR::Node* postorder(IR::IfStatement* statement) override;
     const IR::Node* postorder(IR::EmptyStatement* statement) override;

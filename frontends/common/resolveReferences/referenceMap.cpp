@@ -1,5 +1,7 @@
 #include "frontends/common/resolveReferences/referenceMap.h"
 
+#include <absl/container/flat_hash_set.h>
+
 #include "frontends/p4/reservedWords.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
@@ -121,20 +123,38 @@ MinimalNameGenerator::MinimalNameGenerator() {
 }
 
 const IR::Node* MinimalNameGenerator::apply_visitor(const IR::Node* n, const char* name) {
-    if (ctxt == nullptr && !collecting) {
+    if (ctxt == nullptr) {
         if (n != nullptr) pendingRoots.push_back(n);
         return n;
     }
     return Inspector::apply_visitor(n, name);
 }
 
+class MinimalNameGenerator::CollectNames : public Visitor {
+    MinimalNameGenerator& names;
+    absl::flat_hash_set<const IR::Node*> seen;
+
+ public:
+    explicit CollectNames(MinimalNameGenerator& names) : names(names) {}
+    const IR::Node* apply_visitor(const IR::Node* n, const char* = nullptr) override {
+        if (n == nullptr || !seen.insert(n).second) return n;
+        if (const auto* path = n->to<IR::Path>()) {
+            names.usedName(path->name.name);
+            return n;
+        }
+        if (const auto* decl = n->to<IR::Type_Declaration>()) names.usedName(decl->name.name);
+        if (const auto* decl = n->to<IR::Declaration>()) names.usedName(decl->name.name);
+        n->visit_children(*this, nullptr);
+        return n;
+    }
+};
+
 void MinimalNameGenerator::collectPending() {
     if (pendingRoots.empty()) return;
     std::vector<const IR::Node*> roots;
     roots.swap(pendingRoots);
-    collecting = true;
-    for (const IR::Node* root : roots) root->apply(*this);
-    collecting = false;
+    CollectNames collect(*this);
+    for (const IR::Node* root : roots) collect.apply_visitor(root);
 }
 
 cstring MinimalNameGenerator::newName(std::string_view base) {

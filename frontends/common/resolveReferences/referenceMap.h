@@ -79,10 +79,12 @@ class ReferenceMap final : public ProgramMap, public NameGenerator, public Decla
 class MinimalNameGenerator : public NameGenerator, public Inspector {
     Detail::UsedNames usedNames;
     std::vector<const IR::Node*> pendingRoots;
-    bool collecting = false;
 
     void usedName(cstring name) { usedNames.emplace(name, 0); }
     void collectPending();
+    /// Reads the names of the pending trees: a plain walk that needs
+    /// neither contexts nor handlers, each shared node once.
+    class CollectNames;
 
  public:
     MinimalNameGenerator();

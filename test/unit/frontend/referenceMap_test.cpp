@@ -111,6 +111,24 @@ TEST(ReferenceMap, MinimalNameGeneratorCollectsTheProgramsNames) {
     EXPECT_EQ(names.newName("apply"), "apply_0"_cs);
 }
 
+TEST(ReferenceMap, MinimalNameGeneratorReadsNestedAndSharedNames) {
+    // Names deep in expressions and statements, type names and the names of
+    // declarations inside blocks; a subtree shared by two parents is read
+    // (once) wherever it stands.
+    const auto* shared = new IR::Add(ref("s", 4), new IR::Neg(ref("deep", 4)));
+    const auto* c = control("ctl", 3, params({param("arg", 3, bits(8))}), {var("local", 3)},
+                            block(5, {assign(ref("lhs", 5), shared),
+                                      assign(ref("other", 6), shared)}));
+    const auto* p = program({new IR::Declaration_Constant(at(1), id("k", 1), tname("T", 1),
+                                                          new IR::Constant(1)),
+                             c});
+    MinimalNameGenerator names;
+    p->apply(names);
+    for (const char* taken : {"k", "T", "ctl", "arg", "local", "s", "deep", "lhs", "other"})
+        EXPECT_EQ(names.newName(taken), cstring(std::string(taken) + "_0")) << taken;
+    EXPECT_EQ(names.newName("free"), "free"_cs);
+}
+
 TEST(ReferenceMap, MinimalNameGeneratorKnowsEveryTreeItWasAppliedTo) {
     // Two trees and a copy of the generator made in between: each generator
     // knows the names of every tree it was applied to before it is asked.
