@@ -149,16 +149,12 @@ class DirectTypeSubstitution {
     }
     /// Remembers what `node` becomes: a copy of it whose `field` is `value`
     /// when that changed, else `node` itself.
-    /// A new copy also enters the census, with `holds`: whether one of its
-    /// new children holds a variable (its other children hold none), so
-    /// that the next substitution or unification need not walk it.
     template <class N, class F, class V>
-    const N* rebuilt(const N* node, bool changed, F N::*field, V&& value, bool holds) {
+    const N* rebuilt(const N* node, bool changed, F N::*field, V&& value) {
         const N* result = node;
         if (changed) {
             auto* copy = node->clone();
             copy->*field = std::forward<V>(value);
-            typeVariableCensus().emplace(copy, holds);
             result = copy;
         }
         done.emplace_back(node, result);
@@ -195,28 +191,23 @@ class DirectTypeSubstitution {
             if (result != tv) changed = true;
             kept.push_back(result);
         }
-        bool holds = !kept.empty();
-        return rebuilt(params, changed, &IR::TypeParameters::parameters, std::move(kept), holds);
+        return rebuilt(params, changed, &IR::TypeParameters::parameters, std::move(kept));
     }
     const IR::Parameter* parameter(const IR::Parameter* param) {
         if (const auto* result = known(param)) return result;
         const IR::Type* newType = type(param->type);
-        return rebuilt(param, newType != param->type, &IR::Parameter::type, newType,
-                       containsTypeVariables(newType));
+        return rebuilt(param, newType != param->type, &IR::Parameter::type, newType);
     }
     const IR::ParameterList* parameterList(const IR::ParameterList* list) {
         if (const auto* result = known(list)) return result;
         IR::IndexedVector<IR::Parameter> parameters;
         bool changed = false;
-        bool holds = false;
         for (const auto* param : list->parameters) {
             const auto* result = parameter(param);
             if (result != param) changed = true;
-            if (!holds) holds = containsTypeVariables(result);
             parameters.push_back(result);
         }
-        return rebuilt(list, changed, &IR::ParameterList::parameters, std::move(parameters),
-                       holds);
+        return rebuilt(list, changed, &IR::ParameterList::parameters, std::move(parameters));
     }
 
  public:
@@ -256,9 +247,6 @@ class DirectTypeSubstitution {
         copy->typeParameters = typeParams;
         copy->returnType = returnType;
         copy->parameters = params;
-        typeVariableCensus().emplace(copy, containsTypeVariables(typeParams) ||
-                                               containsTypeVariables(returnType) ||
-                                               containsTypeVariables(params));
         return copy;
     }
 };
