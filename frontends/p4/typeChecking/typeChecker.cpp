@@ -750,15 +750,31 @@ ConstantTypeSubstitution::ConstantTypeSubstitution(TypeVariableSubstitution* sub
     LOG3("ConstantTypeSubstitution " << subst);
 }
 
+namespace {
+
+/// `type` with the variables that `bindings` bind replaced, one after the other.
+const IR::Type* resolved(const TypeVariableSubstitution* bindings, const IR::Type* type) {
+    while (const auto* tv = type->to<IR::ITypeVar>()) {
+        const IR::Type* next = bindings->lookup(tv);
+        if (next == nullptr) break;
+        if (next == type) INTERNAL_BUG("Cycle in substitutions: %1%", type);
+        type = next;
+    }
+    return type;
+}
+
+}  // namespace
+
 const IR::Node* ConstantTypeSubstitution::postorder(IR::Constant* constant) {
     const IR::Type* type = typeMap->getType(getOriginal(), true);
     if (!type->is<IR::ITypeVar>()) return constant;
-    const IR::Type* current = type;
-    while (const auto* tv = current->to<IR::ITypeVar>()) {
-        const IR::Type* next = subst->lookup(tv);
-        if (next == nullptr) break;
-        if (next == current) INTERNAL_BUG("Cycle in substitutions: %1%", current);
-        current = next;
+    const IR::Type* current = resolved(subst, type);
+    // Literals unified with each other by an earlier solving are bound there
+    // to one of their variables, and only that one may be bound here: follow
+    // the bindings made so far as well, but only to a type that is no variable.
+    if (current->is<IR::ITypeVar>()) {
+        const IR::Type* known = resolved(typeMap->getBindings(), current);
+        if (!known->is<IR::ITypeVar>()) current = known;
     }
     if (current == type) {
         LOG2("No type inferred for " << constant << " repl is " << type);
