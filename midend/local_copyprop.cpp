@@ -150,26 +150,57 @@ class ExprUses : public Inspector {
 bool exprUses(const IR::Expression *e, cstring name) { return ExprUses(e, name).found; }
 
 /// The names of the paths and primitives ExprUses would compare with its
-/// target, each once.
-const std::vector<cstring> *namesRead(const IR::Expression *e) {
+/// target, each once. `memo` keeps the names of every subexpression met:
+/// propagated values nest the values saved before them, and walking each
+/// in full would cost the square of the nesting.
+const std::vector<cstring> *namesRead(
+    const IR::Expression *e,
+    std::unordered_map<const IR::Expression *, const std::vector<cstring> *> &memo) {
     struct Names : public Inspector {
-        std::vector<cstring> *names = new std::vector<cstring>;
-        Names() { setName("NamesRead"); }
+        std::unordered_map<const IR::Expression *, const std::vector<cstring> *> &memo;
+        std::vector<std::vector<cstring> *> frames;
+        explicit Names(
+            std::unordered_map<const IR::Expression *, const std::vector<cstring> *> &memo)
+            : memo(memo) {
+            setName("NamesRead");
+            frames.push_back(new std::vector<cstring>);
+        }
         void add(cstring name) {
+            auto *names = frames.back();
             if (std::find(names->begin(), names->end(), name) == names->end())
                 names->push_back(name);
         }
-        bool preorder(const IR::Primitive *p) override {
-            add(p->name);
+        // A shared subtree must reach every frame that holds it: each arrival
+        // is a visit of its own, cut short by the memo.
+        bool preorder(const IR::Node *) override {
+            visitAgain();
+            return true;
+        }
+        bool preorder(const IR::Expression *e) override {
+            visitAgain();
+            if (auto it = memo.find(e); it != memo.end()) {
+                for (cstring name : *it->second) add(name);
+                return false;
+            }
+            frames.push_back(new std::vector<cstring>);
+            if (const auto *p = e->to<IR::Primitive>()) add(p->name);
             return true;
         }
         bool preorder(const IR::PathExpression *p) override {
+            visitAgain();
             add(p->path->name.name);
             return false;
         }
-    } names;
+        void postorder(const IR::Expression *e) override {
+            const auto *names = frames.back();
+            frames.pop_back();
+            memo.emplace(e, names);
+            for (cstring name : *names) add(name);
+        }
+    } names(memo);
+    if (auto it = memo.find(e); it != memo.end()) return it->second;
     e->apply(names);
-    return names.names;
+    return names.frames.back();
 }
 
 /// False when ExprUses cannot find `name` in a value that reads `reads`:
@@ -365,7 +396,7 @@ void DoLocalCopyPropagation::markUsed(cstring name) {
 
 void DoLocalCopyPropagation::saveValue(cstring name, VarInfo &var, const IR::Expression *value) {
     var.value = value;
-    var.reads = namesRead(value);
+    var.reads = namesRead(value, namesMemo);
     valued.insert_or_assign(name, SavedValue{value, var.reads});
 }
 
@@ -1169,6 +1200,7 @@ void DoLocalCopyPropagation::end_apply(const IR::Node *root) {
     uid = uid_ctr = 0;
     tracked.clear();
     valued.clear();
+    namesMemo.clear();
     tableSummaries->clear();
     actionSummaries->clear();
     methodSummaries->clear();

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "frontends/common/resolveReferences/resolveReferences.h"
@@ -77,6 +78,8 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
         const std::vector<cstring> *reads;
     };
     std::map<cstring, SavedValue> valued;
+    /// The names each expression met by saveValue reads; looked up by node only.
+    std::unordered_map<const IR::Expression *, const std::vector<cstring> *> namesMemo;
     std::shared_ptr<std::map<cstring, TableInfo>> tableSummaries;
     std::shared_ptr<std::map<cstring, FuncInfo>> actionSummaries;
     std::shared_ptr<std::map<cstring, FuncInfo>> methodSummaries;

@@ -228,18 +228,39 @@ control Policy(inout Hdrs hdr, inout bit<8> a, inout bit<8> b, inout bit<1> i) {
     }
 }
 
+// CHECK-LABEL: control Nested(
+control Nested(inout Hdrs hdr, inout bit<8> a, inout bit<8> b, inout bit<1> i) {
+    apply {
+        // Values nest the values saved before them, a part twice: a write
+        // of a name deep inside forgets every value that holds it, and one
+        // of a name outside them forgets none.
+        // CHECK:          [[V:v.*]] = a + 8w1 + (a + 8w1) + b;
+        // CHECK-NEXT:     hdr.h.g = a + 8w1 + (a + 8w1) + b;
+        // CHECK-NEXT:     a = 8w3;
+        // CHECK-NEXT:     hdr.h.f = [[V]];
+        bit<8> t = a + 1;
+        bit<8> u = t + t;
+        bit<8> v = u + b;
+        hdr.h.g = v;
+        a = 3;
+        hdr.h.f = v;
+    }
+}
+
 control Pipe(inout Hdrs hdr, inout bit<8> a, inout bit<8> b, inout bit<1> i) {
     Copies() copies;
     Overlaps() overlaps;
     Branches() branches;
     Keys() keys;
     Policy() policy;
+    Nested() nested;
     apply {
         copies.apply(hdr, a, b, i);
         overlaps.apply(hdr, a, b, i);
         branches.apply(hdr, a, b, i);
         keys.apply(hdr, a, b, i);
         policy.apply(hdr, a, b, i);
+        nested.apply(hdr, a, b, i);
     }
 }
 Top(Pipe()) main;
