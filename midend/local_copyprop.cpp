@@ -323,20 +323,13 @@ void DoLocalCopyPropagation::flow_merge(Visitor &v) {
     unreachable = unreachable && other.unreachable;
     for (auto &[name, var] : tracked) {
         auto it = other.tracked.find(name);
-        if (it == other.tracked.end()) {
+        bool known = it != other.tracked.end();
+        if (!known || var.value != it->second.value) {
             if (var.value != nullptr)
                 LOG4("    dropping " << name << " = " << var.value << " in flow_merge");
-            var.value = nullptr;
-            valued.erase(name);
-            continue;
+            forgetValue(name, var);
         }
-        if (var.value != it->second.value) {
-            if (var.value != nullptr)
-                LOG4("    dropping " << name << " = " << var.value << " in flow_merge");
-            var.value = nullptr;
-            valued.erase(name);
-        }
-        if (it->second.isUsed) var.isUsed = true;
+        if (known && it->second.isUsed) var.isUsed = true;
     }
     rewriteKeys = rewriteKeys || other.rewriteKeys;
 }
@@ -434,8 +427,7 @@ void DoLocalCopyPropagation::dropNonLocal(bool record) {
     for (auto &[name, var] : tracked) {
         if (var.isLocal) continue;
         LOG7("    may access non-local " << name);
-        var.value = nullptr;
-        valued.erase(name);
+        forgetValue(name, var);
         if (!record) continue;
         var.isUsed = true;
         if (currentSummary != nullptr) {
@@ -1063,8 +1055,7 @@ const IR::Node *DoLocalCopyPropagation::preorder(IR::P4Control *control) {
     LOG3("DoLocalCopyPropagation finished control " << control->name.name);
     LOG4(control);
     inBody = false;
-    tracked.clear();
-    valued.clear();
+    forgetAll();
     prune();
     return control;
 }
@@ -1092,8 +1083,7 @@ const IR::Node *DoLocalCopyPropagation::postorder(IR::P4Action *action) {
                    << setText(currentSummary->writes) << ")");
     LOG4(action);
     inBody = false;
-    tracked.clear();
-    valued.clear();
+    forgetAll();
     currentSummary = nullptr;
     return action;
 }
@@ -1128,8 +1118,7 @@ const IR::Node *DoLocalCopyPropagation::postorder(IR::Function *function) {
                    << setText(currentSummary->writes) << ")");
     LOG4(function);
     inBody = false;
-    tracked.clear();
-    valued.clear();
+    forgetAll();
     currentSummary = nullptr;
     return function;
 }
@@ -1165,8 +1154,7 @@ const IR::Node *DoLocalCopyPropagation::postorder(IR::P4Parser *parser) {
     ElimDead elim(*this);
     const IR::Node *result = parser->apply(elim, getContext());
     inBody = false;
-    tracked.clear();
-    valued.clear();
+    forgetAll();
     return result;
 }
 
@@ -1191,15 +1179,13 @@ const IR::Node *DoLocalCopyPropagation::postorder(IR::ParserState *state) {
     LOG4(state);
     inBody = false;
     currentSummary = nullptr;
-    tracked.clear();
-    valued.clear();
+    forgetAll();
     return state;
 }
 
 void DoLocalCopyPropagation::end_apply(const IR::Node *root) {
     uid = uid_ctr = 0;
-    tracked.clear();
-    valued.clear();
+    forgetAll();
     namesMemo.clear();
     tableSummaries->clear();
     actionSummaries->clear();

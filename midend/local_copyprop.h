@@ -97,6 +97,16 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
     void flow_copy(ControlFlowVisitor &) override;
     bool operator==(const ControlFlowVisitor &) const override;
 
+    /// `name`, whose record is `var`, holds no saved value any more.
+    void forgetValue(cstring name, VarInfo &var) {
+        var.value = nullptr;
+        valued.erase(name);
+    }
+    /// No variable is tracked any more: a unit of code ends.
+    void forgetAll() {
+        tracked.clear();
+        valued.clear();
+    }
     void forOverlapAvail(cstring name, const std::function<void(cstring, VarInfo *)> &fn);
     void markUsed(cstring name);
     void saveValue(cstring name, VarInfo &var, const IR::Expression *value);

@@ -1,23 +1,19 @@
 #ifndef FRONTENDS_P4_REMOVEOPASSIGN_H_
 #define FRONTENDS_P4_REMOVEOPASSIGN_H_
 
+#include "frontends/p4/blockLevelTransform.h"
 #include "ir/ir.h"
-#include "ir/visitor.h"
 
 namespace P4 {
 
 /// Replaces every compound assignment x op= e by x = x op e, so that later
 /// stages meet plain assignments only. The target must be free of side
 /// effects (side-effect ordering runs first).
-class RemoveOpAssign : public Transform {
+class RemoveOpAssign : public BlockLevelTransform {
     template <class Op>
     const IR::Node* expand(const IR::OpAssignmentStatement* statement);
 
  public:
-    const IR::Node* preorder(IR::Expression* e) override {
-        prune();
-        return e;
-    }
     const IR::Node* preorder(IR::Annotation* a) override {
         prune();
         return a;
@@ -34,19 +30,6 @@ class RemoveOpAssign : public Transform {
     const IR::Node* preorder(IR::BAndAssign* s) override;
     const IR::Node* preorder(IR::BOrAssign* s) override;
     const IR::Node* preorder(IR::BXorAssign* s) override;
-    const IR::Node* preorder(IR::AssignmentStatement* s) override {
-        prune();
-        return s;
-    }
-    /// Neither tables nor call statements hold an assignment.
-    const IR::Node* preorder(IR::P4Table* table) override {
-        prune();
-        return table;
-    }
-    const IR::Node* preorder(IR::MethodCallStatement* s) override {
-        prune();
-        return s;
-    }
 };
 
 }  // namespace P4
