@@ -224,6 +224,14 @@ def program_parens(n):
                control="apply { meta.m = x; }")
 
 
+def program_tokens(n):
+    """A block comment, an identifier and a string of n characters each."""
+    name = "k" * n
+    return pna(top="/*" + "c" * n + "*/\n" +
+               f'@name("{"s" * n}") const bit<8> {name} = 1;',
+               control=f"apply {{ meta.m = {name}; }}")
+
+
 # Each shape: its generator, its default sizes (N to 8N), and the options
 # it needs.
 SHAPES = {
@@ -242,6 +250,7 @@ SHAPES = {
     "fields": (program_fields, "12500,25000,50000,100000", []),
     "entries": (program_entries, "1250,2500,5000,10000", []),
     "parens": (program_parens, "2000,4000,8000,16000", []),
+    "tokens": (program_tokens, "131072,262144,524288,1048576", []),
 }
 
 LIMIT = 8_000_000 * 1024
