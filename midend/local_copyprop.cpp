@@ -56,37 +56,60 @@ bool inKeyExpression(const Visitor_Context *c) {
 }
 
 /// Whether an expression may have side effects: any call but a validity
-/// test or a method its extern declares free of them.
+/// test or a method its extern declares free of them. With `callFree`, the
+/// expressions found to hold no call at all are noted there and not walked
+/// again: propagated values nest the values saved before them.
 class HasSideEffects : public Inspector, public ResolutionContext {
     TypeMap *typeMap;
+    std::unordered_set<const IR::Expression *> *callFree;
+    /// The calls met so far, and before each expression being walked.
+    size_t calls = 0;
+    std::vector<size_t> callsBefore;
+
+    bool withoutSideEffect(const IR::MethodCallExpression *call) {
+        if (typeMap == nullptr) return false;
+        const auto *instance = MethodInstance::resolve(call, this, typeMap, true);
+        if (const auto *builtIn = instance ? instance->to<BuiltInMethod>() : nullptr)
+            return builtIn->name.name == IR::Type_Header::isValid;
+        if (const auto *method = instance ? instance->to<ExternMethod>() : nullptr)
+            return hasAnnotation(method->method, IR::Annotation::noSideEffectsAnnotation);
+        return false;
+    }
 
  public:
     bool sideEffect = false;
-    HasSideEffects(TypeMap *typeMap, const IR::Expression *e, const Visitor_Context *ctxt)
-        : typeMap(typeMap) {
+    HasSideEffects(TypeMap *typeMap, const IR::Expression *e, const Visitor_Context *ctxt,
+                   std::unordered_set<const IR::Expression *> *callFree)
+        : typeMap(typeMap), callFree(callFree) {
+        // A subtree met twice must count in both places.
+        if (callFree != nullptr) visitSharedOnce = false;
         e->apply(*this, ctxt);
     }
     bool preorder(const IR::Node *) override { return !sideEffect; }
     bool preorder(const IR::AssignmentStatement *) override { return !(sideEffect = true); }
-    bool preorder(const IR::Primitive *) override { return !(sideEffect = true); }
-    bool preorder(const IR::MethodCallExpression *call) override {
-        if (sideEffect) return false;
-        if (typeMap != nullptr) {
-            const auto *instance = MethodInstance::resolve(call, this, typeMap, true);
-            if (const auto *builtIn = instance ? instance->to<BuiltInMethod>() : nullptr) {
-                if (builtIn->name.name == IR::Type_Header::isValid) return true;
-            } else if (const auto *method = instance ? instance->to<ExternMethod>() : nullptr) {
-                if (hasAnnotation(method->method, IR::Annotation::noSideEffectsAnnotation))
-                    return true;
+    bool preorder(const IR::Expression *e) override {
+        if (sideEffect || (callFree != nullptr && callFree->count(e) != 0)) return false;
+        bool call = e->is<IR::Primitive>() || e->is<IR::MethodCallExpression>();
+        if (call) {
+            ++calls;
+            const auto *methodCall = e->to<IR::MethodCallExpression>();
+            if (methodCall == nullptr || !withoutSideEffect(methodCall)) {
+                sideEffect = true;
+                return false;
             }
         }
-        sideEffect = true;
-        return false;
+        callsBefore.push_back(calls - (call ? 1 : 0));
+        return true;
+    }
+    void postorder(const IR::Expression *e) override {
+        if (callFree != nullptr && callsBefore.back() == calls) callFree->insert(e);
+        callsBefore.pop_back();
     }
 };
 
-bool hasSideEffects(TypeMap *typeMap, const IR::Expression *e, const Visitor_Context *ctxt) {
-    return HasSideEffects(typeMap, e, ctxt).sideEffect;
+bool hasSideEffects(TypeMap *typeMap, const IR::Expression *e, const Visitor_Context *ctxt,
+                    std::unordered_set<const IR::Expression *> *callFree = nullptr) {
+    return HasSideEffects(typeMap, e, ctxt, callFree).sideEffect;
 }
 
 /// Whether an expression reads a name, a part of it or a container of it.
@@ -302,6 +325,8 @@ DoLocalCopyPropagation::DoLocalCopyPropagation(TypeMap *typeMap, CopyPropPolicy 
       actionSummaries(std::make_shared<std::map<cstring, FuncInfo>>()),
       methodSummaries(std::make_shared<std::map<cstring, FuncInfo>>()),
       stateSummaries(std::make_shared<std::map<cstring, FuncInfo>>()),
+      namesMemo(std::make_shared<NamesMemo>()),
+      callFree(std::make_shared<std::unordered_set<const IR::Expression *>>()),
       policy(std::move(policy)),
       removeUnusedTables(removeUnusedTables) {
     setName("DoLocalCopyPropagation");
@@ -389,8 +414,77 @@ void DoLocalCopyPropagation::markUsed(cstring name) {
 
 void DoLocalCopyPropagation::saveValue(cstring name, VarInfo &var, const IR::Expression *value) {
     var.value = value;
-    var.reads = namesRead(value, namesMemo);
-    valued.insert_or_assign(name, SavedValue{value, var.reads});
+    var.reads = namesRead(value, *namesMemo);
+    valued.assign(name, SavedValue{value, var.reads});
+}
+
+void DoLocalCopyPropagation::SavedValues::unindex(cstring name, const SavedValue &saved) {
+    if (saved.reads == nullptr) {
+        readsUnknown.erase(name);
+        return;
+    }
+    for (cstring read : *saved.reads) {
+        auto it = byRead.find(read);
+        if (it == byRead.end()) continue;
+        it->second.erase(name);
+        if (it->second.empty()) byRead.erase(it);
+    }
+}
+
+void DoLocalCopyPropagation::SavedValues::assign(cstring name, SavedValue saved) {
+    auto [it, inserted] = byName.try_emplace(name, saved);
+    if (!inserted) {
+        unindex(name, it->second);
+        it->second = saved;
+    }
+    if (saved.reads == nullptr) {
+        readsUnknown.insert(name);
+        return;
+    }
+    for (cstring read : *saved.reads) byRead[read].insert(name);
+}
+
+void DoLocalCopyPropagation::SavedValues::erase(cstring name) {
+    auto it = byName.find(name);
+    if (it == byName.end()) return;
+    unindex(name, it->second);
+    byName.erase(it);
+}
+
+void DoLocalCopyPropagation::SavedValues::clear() {
+    byName.clear();
+    byRead.clear();
+    readsUnknown.clear();
+}
+
+const DoLocalCopyPropagation::SavedValue *DoLocalCopyPropagation::SavedValues::find(
+    cstring name) const {
+    auto it = byName.find(name);
+    return it == byName.end() ? nullptr : &it->second;
+}
+
+std::set<cstring> DoLocalCopyPropagation::SavedValues::affectedBy(cstring name) const {
+    std::set<cstring> result = readsUnknown;
+    // `name` and the containers of it: variables that overlap it, and the
+    // names through which a value may read it.
+    std::string_view text = name.string_view();
+    auto prefix = [&](cstring part) {
+        if (byName.count(part)) result.insert(part);
+        if (auto it = byRead.find(part); it != byRead.end())
+            result.insert(it->second.begin(), it->second.end());
+    };
+    for (size_t i = 1; i < text.size(); ++i)
+        if (isSeparator(text[i])) prefix(cstring(text.substr(0, i)));
+    prefix(name);
+    // The parts of `name`.
+    for (const char *separator : {".", "["}) {
+        std::string start = std::string(text) + separator;
+        for (auto it = byName.lower_bound(cstring(start)); it != byName.end(); ++it) {
+            if (it->first.string_view().substr(0, start.size()) != start) break;
+            result.insert(it->first);
+        }
+    }
+    return result;
 }
 
 void DoLocalCopyPropagation::dropValuesUsing(cstring name) {
@@ -402,16 +496,12 @@ void DoLocalCopyPropagation::dropValuesUsing(cstring name) {
         if (found == tracked.end() || found->second.value != saved.value) return nullptr;
         return &found->second;
     };
-    for (auto it = valued.begin(); it != valued.end();) {
-        cstring entry = it->first;
-        const SavedValue &saved = it->second;
+    for (cstring entry : valued.affectedBy(name)) {
+        const SavedValue &saved = *valued.find(entry);
         if (LOGGING(7) && holder(entry, saved) != nullptr)
             LOG7("  checking " << entry << " = " << saved.value);
         bool overlaps = name_overlap(entry, name);
-        if (!overlaps && !(mayUse(saved.reads, name) && exprUses(saved.value, name))) {
-            ++it;
-            continue;
-        }
+        if (!overlaps && !(mayUse(saved.reads, name) && exprUses(saved.value, name))) continue;
         if (VarInfo *var = holder(entry, saved)) {
             if (overlaps)
                 LOG4("   dropping " << entry << " as " << name << " is being assigned to");
@@ -419,7 +509,7 @@ void DoLocalCopyPropagation::dropValuesUsing(cstring name) {
                 LOG4("   dropping " << entry << " as it uses " << name);
             var->value = nullptr;
         }
-        it = valued.erase(it);
+        valued.erase(entry);
     }
 }
 
@@ -482,7 +572,7 @@ void DoLocalCopyPropagation::visit_local_decl(const IR::Declaration_Variable *de
     VarInfo &var = tracked[name];
     var.isLocal = true;
     if (decl->initializer == nullptr) return;
-    if (hasSideEffects(typeMap, decl->initializer, getChildContext())) {
+    if (hasSideEffects(typeMap, decl->initializer, getChildContext(), callFree.get())) {
         var.isUsed = true;
         return;
     }
@@ -568,11 +658,13 @@ const IR::Node *DoLocalCopyPropagation::postorder(IR::AssignmentStatement *state
         LOG3("dest of assignment is " << statement->left << " so skipping");
         return statement;
     }
-    if (hasSideEffects(typeMap, statement->right, getChildContext())) {
+    if (hasSideEffects(typeMap, statement->right, getChildContext(), callFree.get())) {
         LOG3("Can't copyprop " << statement->right << " due to side effects");
         return statement;
     }
-    if (statement->right->is<IR::ListExpression>() || exprUses(statement->right, name))
+    if (statement->right->is<IR::ListExpression>()) return statement;
+    // The value is about to be saved: its names are wanted anyway.
+    if (mayUse(namesRead(statement->right, *namesMemo), name) && exprUses(statement->right, name))
         return statement;
     LOG3("  saving value for " << name << ": " << statement->right);
     saveValue(name, tracked[name], statement->right);
@@ -588,7 +680,8 @@ const IR::Node *DoLocalCopyPropagation::postorder(IR::IfStatement *statement) {
                                             statement->condition->type, statement->condition);
         return statement;
     }
-    if (!hasSideEffects(typeMap, statement->condition, getChildContext())) return nullptr;
+    if (!hasSideEffects(typeMap, statement->condition, getChildContext(), callFree.get()))
+        return nullptr;
     statement->ifTrue = new IR::EmptyStatement();
     return statement;
 }
@@ -929,7 +1022,8 @@ class DoLocalCopyPropagation::ElimDead : public Transform {
             return statement;
         }
         LOG3("  removing dead assignment to " << root);
-        if (!hasSideEffects(owner.typeMap, statement->right, getChildContext())) return nullptr;
+        if (!hasSideEffects(owner.typeMap, statement->right, getChildContext(),
+                            owner.callFree.get())) return nullptr;
         if (const auto *kept = makeSideEffectStatement(statement->right)) return kept;
         // A side effect that no call carries (an assignment inside the
         // value): the assignment stays as it is.
@@ -944,7 +1038,8 @@ class DoLocalCopyPropagation::ElimDead : public Transform {
                                                 statement->condition->type, statement->condition);
             return statement;
         }
-        if (!hasSideEffects(owner.typeMap, statement->condition, getChildContext()))
+        if (!hasSideEffects(owner.typeMap, statement->condition, getChildContext(),
+                            owner.callFree.get()))
             return nullptr;
         statement->ifTrue = new IR::EmptyStatement(statement->srcInfo);
         return statement;
@@ -1186,7 +1281,8 @@ const IR::Node *DoLocalCopyPropagation::postorder(IR::ParserState *state) {
 void DoLocalCopyPropagation::end_apply(const IR::Node *root) {
     uid = uid_ctr = 0;
     forgetAll();
-    namesMemo.clear();
+    namesMemo->clear();
+    callFree->clear();
     tableSummaries->clear();
     actionSummaries->clear();
     methodSummaries->clear();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "frontends/common/resolveReferences/resolveReferences.h"
@@ -77,13 +78,39 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
         const IR::Expression *value;
         const std::vector<cstring> *reads;
     };
-    std::map<cstring, SavedValue> valued;
-    /// The names each expression met by saveValue reads; looked up by node only.
-    std::unordered_map<const IR::Expression *, const std::vector<cstring> *> namesMemo;
+    /// The saved values by variable, and by the names they read: a write
+    /// looks only at the values it may change, not at all of them (a long
+    /// straight-line body keeps thousands).
+    class SavedValues {
+        std::map<cstring, SavedValue> byName;
+        std::map<cstring, std::set<cstring>> byRead;
+        /// Variables whose values read names not known.
+        std::set<cstring> readsUnknown;
+
+        void unindex(cstring name, const SavedValue &saved);
+
+     public:
+        void assign(cstring name, SavedValue saved);
+        void erase(cstring name);
+        void clear();
+        const SavedValue *find(cstring name) const;
+        /// In name order, the variables whose name overlaps `name`, or
+        /// whose value may read it: those a write of `name` may change.
+        std::set<cstring> affectedBy(cstring name) const;
+    };
+    SavedValues valued;
     std::shared_ptr<std::map<cstring, TableInfo>> tableSummaries;
     std::shared_ptr<std::map<cstring, FuncInfo>> actionSummaries;
     std::shared_ptr<std::map<cstring, FuncInfo>> methodSummaries;
     std::shared_ptr<std::map<cstring, FuncInfo>> stateSummaries;
+    /// The names each expression met by saveValue reads; looked up by node
+    /// only. What it knows of a node holds wherever the node stands, so the
+    /// flow copies share it.
+    using NamesMemo = std::unordered_map<const IR::Expression *, const std::vector<cstring> *>;
+    std::shared_ptr<NamesMemo> namesMemo;
+    /// The expressions found to hold no call: none has a side effect.
+    /// Looked up by node only; shared like `namesMemo`.
+    std::shared_ptr<std::unordered_set<const IR::Expression *>> callFree;
     TableInfo *currentTable = nullptr;
     FuncInfo *currentSummary = nullptr;
     bool rewriteKeys = false;

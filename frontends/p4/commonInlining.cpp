@@ -46,8 +46,107 @@ bool hasInnerReturn(const IR::BlockStatement* body) {
     return finder.found;
 }
 
+/// Finds which statements of a tree are closed, noting each statement it
+/// walks.
+class FindOpenStatements : public Inspector {
+    ClosedStatements& statements;
+    /// Whether an open node stands in the statement being walked.
+    bool found = false;
+    /// The same for each enclosing statement.
+    std::vector<bool> enclosing;
+
+ public:
+    explicit FindOpenStatements(ClosedStatements& statements) : statements(statements) {
+        setName("FindOpenStatements");
+        // A node shared by two statements counts in both.
+        visitSharedOnce = false;
+    }
+    bool preorder(const IR::Statement* statement) override {
+        if (statements.closed.count(statement)) return false;
+        if (statements.open.count(statement)) {
+            found = true;
+            return false;
+        }
+        enclosing.push_back(found);
+        found = false;
+        return true;
+    }
+    void postorder(const IR::Statement* statement) override {
+        if (statement->is<IR::ReturnStatement>() || statement->is<IR::ExitStatement>())
+            found = true;
+        (found ? statements.open : statements.closed).insert(statement);
+        found = found || enclosing.back();
+        enclosing.pop_back();
+    }
+    void postorder(const IR::PathExpression* expression) override {
+        if (statements.parameterNames.count(expression->path->name.name)) found = true;
+    }
+    void postorder(const IR::This*) override { found = true; }
+};
+
+void ClosedStatements::start(const IR::Node* program) {
+    clear();
+    struct Parameters : public Inspector {
+        std::set<cstring>& names;
+        explicit Parameters(std::set<cstring>& names) : names(names) {
+            setName("FunctionParameterNames");
+        }
+        bool preorder(const IR::Expression*) override { return false; }
+        bool preorder(const IR::Function* function) override {
+            for (const IR::Parameter* param : function->type->parameters->parameters)
+                names.insert(param->name.name);
+            return true;
+        }
+    } parameters(parameterNames);
+    program->apply(parameters);
+}
+
+void ClosedStatements::clear() {
+    parameterNames.clear();
+    closed.clear();
+    open.clear();
+}
+
+bool ClosedStatements::isClosed(const IR::Statement* statement) {
+    if (closed.count(statement)) return true;
+    if (open.count(statement)) return false;
+    FindOpenStatements finder(*this);
+    statement->apply(finder);
+    return closed.count(statement) != 0;
+}
+
+namespace {
+
+/// Return removal in a copy known to hold a `return`, leaving closed blocks
+/// (which hold none) as they are.
+class RemoveReturnsFromCopy : public DoRemoveReturns {
+    const IR::Node* copy;
+    const ClosedStatements* closedStatements;
+
+ public:
+    RemoveReturnsFromCopy(const IR::Node* copy, const ClosedStatements* closedStatements)
+        : DoRemoveReturns(cstring("hasReturned"), cstring("retval")),
+          copy(copy),
+          closedStatements(closedStatements) {}
+    using DoRemoveReturns::preorder;
+    const IR::Node* preorder(IR::BlockStatement* block) override {
+        if (closedStatements == nullptr || !closedStatements->knownClosed(getOriginal()))
+            return DoRemoveReturns::preorder(block);
+        prune();
+        return block;
+    }
+
+ protected:
+    bool holdsReturn(const IR::Node* node) const override {
+        return getOriginal() == copy || DoRemoveReturns::holdsReturn(node);
+    }
+};
+
+}  // namespace
+
 const IR::Node* removeInnerReturns(const IR::Node* copy, MinimalNameGenerator* names,
-                                   std::optional<bool> innerReturn) {
+                                   std::optional<bool> innerReturn,
+                                   const ClosedStatements* closedStatements) {
     const IR::BlockStatement* body = nullptr;
     if (const auto* action = copy->to<IR::P4Action>())
         body = action->body;
@@ -60,7 +159,7 @@ const IR::Node* removeInnerReturns(const IR::Node* copy, MinimalNameGenerator* n
         body->components.back()->is<IR::ReturnStatement>())
         rewrite = true;
     if (!rewrite) return copy;
-    DoRemoveReturns remover(cstring("hasReturned"), cstring("retval"));
+    RemoveReturnsFromCopy remover(copy, closedStatements);
     remover.shareNames(names);
     return copy->apply(remover);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -37,19 +38,56 @@ const Visitor_Context* declarationContext(const Visitor_Context* ctxt,
                                           const IR::IDeclaration* callee);
 /// Whether a `return` stands anywhere in `body` but as its last statement.
 bool hasInnerReturn(const IR::BlockStatement* body);
+/// Statements that taking over a callee's body leaves as they are: no path
+/// in them has the name of a parameter of any function, and they hold no
+/// `return`, `exit` or `this`. Such a statement is typically code that an
+/// earlier inlining brought in, with the parameters it used already
+/// replaced by fresh variables; skipping it keeps each takeover from walking
+/// all that the callee ever received. The answers hold for one run of the
+/// inliner, in which no parameter is renamed; `start` and `clear` bound it.
+class ClosedStatements {
+    std::set<cstring> parameterNames;
+    // Keyed by node identity, only looked up. Closed statements stay in the
+    // program (a takeover keeps them); open ones are old versions of the
+    // callee being taken over, forgotten after each takeover.
+    std::unordered_set<const IR::Node*> closed;
+    std::unordered_set<const IR::Node*> open;
+    friend class FindOpenStatements;
+
+ public:
+    /// Learns the parameter names of every function in `program`.
+    void start(const IR::Node* program);
+    void clear();
+    /// Forgets the open statements, which an inlining leaves behind.
+    void forgetOpen() { open.clear(); }
+    /// Whether `statement` is closed, found by a walk of what is not known.
+    bool isClosed(const IR::Statement* statement);
+    /// Whether `node` was found closed before.
+    bool knownClosed(const IR::Node* node) const { return closed.count(node) != 0; }
+};
 /// The copy with every `return` of its body turned into a flag and a result
 /// variable, when a `return` stands anywhere but as the last statement of
 /// the body (`innerReturn`, when the caller knows); fresh names come from
-/// `names`.
+/// `names`. Blocks known to `closedStatements` hold no `return` and stay as
+/// they are.
 const IR::Node* removeInnerReturns(const IR::Node* copy, MinimalNameGenerator* names,
-                                   std::optional<bool> innerReturn = std::nullopt);
+                                   std::optional<bool> innerReturn = std::nullopt,
+                                   const ClosedStatements* closedStatements = nullptr);
 /// Substitution in a callee that no one needs after this copy: a path that
 /// names no parameter stays the node it was, so the subtrees without a
-/// substituted use are taken over instead of copied.
+/// substituted use are taken over instead of copied, and closed statements
+/// are not even walked.
 class SubstituteInLastUse : public SubstituteParameters {
+    ClosedStatements* closedStatements;
+
  public:
-    SubstituteInLastUse(const ParameterSubstitution* subst, const TypeVariableSubstitution* types)
-        : SubstituteParameters(nullptr, subst, types) {}
+    SubstituteInLastUse(const ParameterSubstitution* subst, const TypeVariableSubstitution* types,
+                        ClosedStatements* closedStatements)
+        : SubstituteParameters(nullptr, subst, types), closedStatements(closedStatements) {}
+    const IR::Node* preorder(IR::Statement* statement) override {
+        if (closedStatements->isClosed(getOriginal<IR::Statement>())) prune();
+        return statement;
+    }
     const IR::Node* postorder(IR::PathExpression* expression) override {
         if (subst->lookupByName(expression->path->name.name) == nullptr) return getOriginal();
         return SubstituteParameters::postorder(expression);
@@ -197,6 +235,7 @@ class AbstractInliner : public Transform, public ResolutionContext {
     /// Fresh names for the whole life of the inliner: it knows every name of
     /// the program it first saw and every name it handed out since.
     std::unique_ptr<MinimalNameGenerator> nameGen;
+    Detail::ClosedStatements closedStatements;
 
     void knowNames(const IR::Node* root) {
         if (nameGen) return;
@@ -213,17 +252,22 @@ class AbstractInliner : public Transform, public ResolutionContext {
                                     std::optional<bool> innerReturn = std::nullopt) {
         TypeVariableSubstitution noTypes;
         SubstituteParameters copier(nullptr, &subst, &noTypes);
-        Detail::SubstituteInLastUse mover(&subst, &noTypes);
+        Detail::SubstituteInLastUse mover(&subst, &noTypes, &closedStatements);
         SubstituteParameters& substitute = lastUse ? mover : copier;
         substitute.setCalledBy(this);
         const IR::Node* clone =
             callee->apply(substitute, Detail::declarationContext(getContext(), callee));
+        closedStatements.forgetOpen();
         if (errorCount() > 0) return nullptr;
         INTERNAL_CHECK(clone != nullptr, "Null clone");
-        return Detail::removeInnerReturns(clone, nameGen.get(), innerReturn);
+        return Detail::removeInnerReturns(clone, nameGen.get(), innerReturn, &closedStatements);
     }
 
  public:
+    /// One run of the driver over `program` begins.
+    void startRun(const IR::Node* program) { closedStatements.start(program); }
+    /// The run is over: what was learnt about its nodes goes.
+    void endRun() { closedStatements.clear(); }
     void prepare(List* list, WorkList* workList) {
         INTERNAL_CHECK(list != nullptr, "Null list");
         this->list = list;
@@ -257,12 +301,14 @@ class InlineDriver : public Visitor {
         INTERNAL_CHECK(list != nullptr, "Null list");
         LOG3("InlineList size " << list->size());
         list->analyze();
+        inliner->startRun(program);
         while (auto* todo = list->next()) {
             LOG2("Processing " << todo);
             inliner->prepare(list, todo);
             program = program->apply(*inliner);
             if (errorCount() > 0) break;
         }
+        inliner->endRun();
         // The last batch names callees that may be gone from the program.
         inliner->prepare(list, nullptr);
         return program;

@@ -123,7 +123,26 @@ const IR::Node* FunctionsInliner::preorder(IR::Function* function) {
     return visitCaller(function);
 }
 
-const IR::Node* FunctionsInliner::postorder(IR::P4Program* program) {
+const IR::Node* FunctionsInliner::preorder(IR::P4Program* program) {
+    // Only callers of this batch change, and the functions that go: a walk
+    // of every other function for every batch costs the square of their
+    // number when each batch inlines one call.
+    IR::Vector<IR::Node> objects;
+    bool changed = false;
+    for (const IR::Node* object : program->objects) {
+        const IR::Node* result = object;
+        // Controls and parsers are types too.
+        bool untouched =
+            (object->is<IR::Type>() && !object->is<IR::P4Control>() &&
+             !object->is<IR::P4Parser>()) ||
+            (object->is<IR::Function>() && workList->callsByCaller.count(object) == 0 &&
+             unused.count(object) == 0);
+        if (!untouched) visit(result, "objects");
+        if (result != object) changed = true;
+        if (result != nullptr) objects.push_back(result);
+    }
+    if (changed) program->objects = std::move(objects);
+    prune();
     // Functions that lost their last call after the walk had passed them.
     if (unused.empty()) return program;
     IR::Vector<IR::Node> kept;

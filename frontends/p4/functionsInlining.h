@@ -107,7 +107,7 @@ class FunctionsInliner : public AbstractInliner<FunctionsInlineList, FunctionsIn
                                     IR::IndexedVector<IR::StatOrDecl>& target);
 
     const IR::Node* preorder(IR::Function* function) override;
-    const IR::Node* postorder(IR::P4Program* program) override;
+    const IR::Node* preorder(IR::P4Program* program) override;
     const IR::Node* preorder(IR::P4Action* action) override { return visitCaller(action); }
     const IR::Node* preorder(IR::P4Parser* parser) override { return visitCaller(parser); }
     const IR::Node* preorder(IR::P4Control* control) override;

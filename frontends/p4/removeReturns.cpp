@@ -121,6 +121,8 @@ DoRemoveReturns::DoRemoveReturns(cstring variableName, cstring retValName)
     setName("DoRemoveReturns");
 }
 
+bool DoRemoveReturns::holdsReturn(const IR::Node* node) const { return hasReturns(node); }
+
 Visitor::profile_t DoRemoveReturns::init_apply(const IR::Node* root) {
     auto result = Transform::init_apply(root);
     if (!sharedNames) {
@@ -172,7 +174,7 @@ const IR::Node* DoRemoveReturns::preorder(IR::P4Parser* parser) {
 
 const IR::Node* DoRemoveReturns::preorder(IR::P4Action* action) {
     prune();
-    if (!hasReturns(action)) return action;
+    if (!holdsReturn(action)) return action;
     LOG3("Processing " << getOriginal());
     action->body = rewriteBody(action->body, newFlag(), nullptr);
     return action;
@@ -180,7 +182,7 @@ const IR::Node* DoRemoveReturns::preorder(IR::P4Action* action) {
 
 const IR::Node* DoRemoveReturns::preorder(IR::Function* function) {
     prune();
-    if (findContext<IR::Declaration_Instance>() != nullptr || !hasReturns(function))
+    if (findContext<IR::Declaration_Instance>() != nullptr || !holdsReturn(function))
         return function;
     const IR::Type* returnType = function->type->returnType;
     bool returnsValue = returnType != nullptr && !returnType->is<IR::Type_Void>();
@@ -202,7 +204,7 @@ const IR::Node* DoRemoveReturns::preorder(IR::P4Control* control) {
         if (local != nullptr) locals.push_back(local);
     }
     control->controlLocals = locals;
-    if (!hasReturns(control->body)) return control;
+    if (!holdsReturn(control->body)) return control;
     control->body = rewriteBody(control->body, newFlag(), nullptr);
     return control;
 }

@@ -57,6 +57,11 @@ class DoRemoveReturns : public Transform {
                                           const IR::Declaration_Variable* flag,
                                           const IR::Declaration_Variable* result);
 
+ protected:
+    /// Whether `node`, a copy of the node being visited, holds a `return`;
+    /// a walk, unless a subclass knows.
+    virtual bool holdsReturn(const IR::Node* node) const;
+
  public:
     DoRemoveReturns(cstring variableName, cstring retValName);
     /// Takes fresh names from `names` instead of from the walked tree alone:

@@ -247,6 +247,44 @@ control Nested(inout Hdrs hdr, inout bit<8> a, inout bit<8> b, inout bit<1> i) {
     }
 }
 
+// CHECK-LABEL: control Parts(
+control Parts(inout Hdrs hdr, inout bit<8> a, inout bit<8> b, inout bit<1> i) {
+    apply {
+        // A write of a whole header forgets what its fields were given.
+        // CHECK:          hdr.h.f = 8w5;
+        // CHECK-NEXT:     hdr.h = hdr.s[0];
+        // CHECK-NEXT:     a = hdr.h.f;
+        hdr.h.f = 5;
+        hdr.h = hdr.s[0];
+        a = hdr.h.f;
+        // A write of a field forgets the value of the header that holds it.
+        // CHECK-NEXT:     [[W:w.*]] = hdr.s[0];
+        // CHECK-NEXT:     [[W]].f = 8w1;
+        // CHECK-NEXT:     hdr.s[1] = [[W]];
+        H w = hdr.h;
+        w.f = 1;
+        hdr.s[1] = w;
+        // `a` is not a part of `ab`: a write of `a` keeps the values of `ab`
+        // and `abc`; a write of `b`, which both read, forgets them.
+        // CHECK-NEXT:     [[AB:ab.*]] = b;
+        // CHECK-NEXT:     [[ABC:abc.*]] = b + 8w1;
+        // CHECK-NEXT:     a = 8w3;
+        // CHECK-NEXT:     hdr.h.g = b;
+        // CHECK-NEXT:     hdr.h.f = b + 8w1;
+        // CHECK-NEXT:     b = 8w4;
+        // CHECK-NEXT:     hdr.s[0].f = [[AB]];
+        // CHECK-NEXT:     hdr.s[0].g = [[ABC]];
+        bit<8> ab = b;
+        bit<8> abc = ab + 1;
+        a = 3;
+        hdr.h.g = ab;
+        hdr.h.f = abc;
+        b = 4;
+        hdr.s[0].f = ab;
+        hdr.s[0].g = abc;
+    }
+}
+
 control Pipe(inout Hdrs hdr, inout bit<8> a, inout bit<8> b, inout bit<1> i) {
     Copies() copies;
     Overlaps() overlaps;
@@ -254,6 +292,7 @@ control Pipe(inout Hdrs hdr, inout bit<8> a, inout bit<8> b, inout bit<1> i) {
     Keys() keys;
     Policy() policy;
     Nested() nested;
+    Parts() parts;
     apply {
         copies.apply(hdr, a, b, i);
         overlaps.apply(hdr, a, b, i);
@@ -261,6 +300,7 @@ control Pipe(inout Hdrs hdr, inout bit<8> a, inout bit<8> b, inout bit<1> i) {
         keys.apply(hdr, a, b, i);
         policy.apply(hdr, a, b, i);
         nested.apply(hdr, a, b, i);
+        parts.apply(hdr, a, b, i);
     }
 }
 Top(Pipe()) main;
