@@ -10,6 +10,7 @@
 #include <variant>
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/container/inlined_vector.h>
 #if QZM_GC
 #include <gc/gc.h>
 #endif
@@ -207,6 +208,52 @@ class PushContext {
 
 namespace {
 
+/// Memory for the visited-node tables that the collector neither clears nor
+/// scans: every key and value of such a table is also held by a record of
+/// its tracker, so the table need not keep anything alive. Clearing and
+/// scanning the tables was a tenth of a compile; they are given back as
+/// soon as a table lets them go.
+template <class T>
+struct UnscannedAllocator {
+    using value_type = T;
+    UnscannedAllocator() = default;
+    template <class U>
+    explicit UnscannedAllocator(const UnscannedAllocator<U>&) {}
+    T* allocate(std::size_t n) {
+#if QZM_GC
+        void* p = GC_malloc_atomic(n * sizeof(T));
+        if (p == nullptr) throw std::bad_alloc();
+        return static_cast<T*>(p);
+#else
+        return std::allocator<T>().allocate(n);
+#endif
+    }
+    void deallocate(T* p, std::size_t n) {
+#if QZM_GC
+        (void)n;
+        GC_free(p);
+#else
+        std::allocator<T>().deallocate(p, n);
+#endif
+    }
+    template <class U>
+    bool operator==(const UnscannedAllocator<U>&) const {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const UnscannedAllocator<U>&) const {
+        return false;
+    }
+};
+
+/// Node to record, in memory the collector does not scan.
+template <class Record>
+using NodeTable =
+    absl::flat_hash_map<const IR::Node*, Record*,
+                        absl::container_internal::hash_default_hash<const IR::Node*>,
+                        absl::container_internal::hash_default_eq<const IR::Node*>,
+                        UnscannedAllocator<std::pair<const IR::Node* const, Record*>>>;
+
 /// Records that stay in place while more are added, so that a walk can keep
 /// a pointer to its node's record across the visit of the children instead
 /// of looking the node up again. Blocks grow from small, since most walks
@@ -233,7 +280,11 @@ class StableRecords {
     template <class Map>
     std::pair<T*, bool> recordOf(Map& entries, const IR::Node* n, const T& initial) {
         auto [it, inserted] = entries.try_emplace(n, nullptr);
-        if (inserted) it->second = add(initial);
+        if (inserted) {
+            it->second = add(initial);
+            // What keeps the key alive: the table is not scanned.
+            it->second->node = n;
+        }
         return {it->second, inserted};
     }
 };
@@ -245,8 +296,9 @@ class Visitor::Tracker {
     struct info_t {
         bool done;
         bool once;
+        const IR::Node* node = nullptr;
     };
-    absl::flat_hash_map<const IR::Node*, info_t*> entries;
+    NodeTable<info_t> entries;
     StableRecords<info_t> records;
 
     info_t* find(const IR::Node* n) {
@@ -266,6 +318,7 @@ class Visitor::ChangeTracker {
         bool busy;
         bool once;
         const IR::Node* result;
+        const IR::Node* node = nullptr;
     };
     enum try_start_result_t { STARTED, RESTARTED, IN_PROGRESS, FINISHED };
 
@@ -274,7 +327,7 @@ class Visitor::ChangeTracker {
     /// refresh of a working copy's children from the records changes nothing
     /// and is skipped.
     bool replacedAny = false;
-    absl::flat_hash_map<const IR::Node*, visit_info_t*> entries;
+    NodeTable<visit_info_t> entries;
     StableRecords<visit_info_t> records;
     absl::flat_hash_map<RTTI::TypeId, bool> plainClasses;
 
@@ -406,6 +459,14 @@ class ProbeChildren : public Visitor {
     }
 };
 
+/// Nodes with more children are copied as usual: each changed child of an
+/// uncopied node makes a fresh copy of it.
+constexpr int maxUncopiedChildren = 4;
+
+/// The results of an uncopied node's children, held in the frame: a
+/// growing vector was three allocations per node.
+using ChildResults = absl::InlinedVector<const IR::Node*, maxUncopiedChildren>;
+
 /// A node that a rewriting walk visits without a working copy, because the
 /// visitor has no handler of its own for the node's class: the results of
 /// its children in the order they were visited. Only when one differs from
@@ -420,7 +481,7 @@ struct UncopiedNode {
     const IR::Node** current;
     /// True while the node's children are visited and no child is being.
     bool awaiting = true;
-    std::vector<const IR::Node*> results;
+    ChildResults results;
 
     void add(const IR::Node* child, const IR::Node* result);
 };
@@ -447,20 +508,16 @@ class UncopiedScope {
 /// Hands out the recorded results one by one, in the order of the visit;
 /// the children past them stay as they are.
 class ReplayResults : public Visitor {
-    const std::vector<const IR::Node*>& results;
+    const ChildResults& results;
     std::size_t next = 0;
 
  public:
-    explicit ReplayResults(const std::vector<const IR::Node*>& results) : results(results) {}
+    explicit ReplayResults(const ChildResults& results) : results(results) {}
     const IR::Node* apply_visitor(const IR::Node* n, const char* = nullptr) override {
         return next < results.size() ? results[next++] : n;
     }
     bool complete() const { return next == results.size(); }
 };
-
-/// Nodes with more children are copied as usual: each changed child of an
-/// uncopied node makes a fresh copy of it.
-constexpr int maxUncopiedChildren = 4;
 
 void UncopiedNode::add(const IR::Node* child, const IR::Node* result) {
     results.push_back(result);

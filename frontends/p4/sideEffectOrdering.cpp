@@ -101,7 +101,14 @@ const IR::Node* DoSimplifyExpressions::wrap(const IR::Statement* statement) {
 }
 
 bool DoSimplifyExpressions::underArgument() const {
-    return findContext<IR::Argument>() != nullptr;
+    // Arguments hold expressions only: the search ends at the enclosing
+    // statement instead of climbing every statement around it.
+    for (const Visitor_Context* c = getContext(); c != nullptr; c = c->parent) {
+        if (c->node == nullptr) continue;
+        if (c->node->is<IR::Argument>()) return true;
+        if (c->node->is<IR::Statement>()) return false;
+    }
+    return false;
 }
 
 const IR::Node* DoSimplifyExpressions::postorder(IR::Expression* e) {

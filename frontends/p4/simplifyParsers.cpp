@@ -128,19 +128,13 @@ void SimplifyParsers::collapseChains(IR::P4Parser* parser) const {
         pred[to] = from;
     }
     if (chain.empty()) return;
-    std::map<cstring, bool> chainStart;
-    for (const auto& [linked, before] : pred) {
-        cstring current = linked;
-        for (auto it = pred.find(current); it != pred.end() && it->second != linked;
-             it = pred.find(current))
-            current = it->second;
-        chainStart[current] = true;
-    }
     IR::IndexedVector<IR::ParserState> states;
     for (const auto* state : parser->states) {
         cstring name = state->name.name;
         if (pred.count(name) != 0) continue;
-        if (chainStart.count(name) == 0) {
+        // A chain starts at a state that leads on to another and that none
+        // leads to.
+        if (chain.count(name) == 0) {
             states.push_back(state);
             continue;
         }

@@ -24,6 +24,16 @@ parser R(out bit<8> v) {
     state e2 { transition d2; }
     state d2 { transition d2; }
 }
+// Chains found whatever the order the states are declared in; each merges
+// into its first state, in that state's place.
+parser S(out bit<8> v) {
+    state z { v = 9; transition accept; }
+    state y { v = 8; transition z; }
+    state x { v = 7; transition y; }
+    state start { transition select (v) { 1: x; default: w; } }
+    state w { v = 6; transition w2; }
+    state w2 { transition accept; }
+}
 // CHECK-LABEL: parser P(out bit<8> v) {
 // CHECK-NEXT:    state start {
 // CHECK-NEXT:      v = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}1;
@@ -56,6 +66,19 @@ parser R(out bit<8> v) {
 // CHECK-NEXT:      transition d2;
 // CHECK-NEXT:    }
 // CHECK-NEXT:    state d2 {
+// CHECK-LABEL: parser S(out bit<8> v) {
+// CHECK-NEXT:    state x {
+// CHECK-NEXT:      v = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}7;
+// CHECK-NEXT:      v = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}8;
+// CHECK-NEXT:      v = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}9;
+// CHECK-NEXT:      transition accept;
+// CHECK-NEXT:    }
+// CHECK-NEXT:    state start {
+// CHECK:         state w {
+// CHECK-NEXT:      v = {{(\(bit<[0-9]+>\))?([0-9]+w)?}}6;
+// CHECK-NEXT:      transition accept;
+// CHECK-NEXT:    }
+// CHECK-NEXT:  }
 
 package Main();
 Main() main;

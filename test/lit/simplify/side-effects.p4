@@ -121,6 +121,30 @@ control C(inout H h, inout bit<8> x, inout bit<8> y, inout bool c, inout bit<16>
         if (t.apply().hit) { x = 1; }
     }
 }
+
+// An index read in an argument is fixed before the call also deep inside
+// nested statements; one outside any argument stays in place.
+control D(inout H h, inout bit<8> x, inout bool c) {
+    bit<8>[4] a;
+    // CHECK-LABEL: control D(
+    // CHECK:             [[T:tmp_[0-9]+]] = x;
+    // CHECK-NEXT:        two(a{{\[}}[[T]]], h.y);
+    // CHECK-NEXT:      } else {
+    // CHECK-NEXT:        a[x] = 8w2;
+    apply {
+        if (c) {
+            h.x = 1;
+        } else if (h.y == 2) {
+            h.x = 2;
+        } else {
+            if (h.x == 3) {
+                two(a[x], h.y);
+            } else {
+                a[x] = 2;
+            }
+        }
+    }
+}
 // WARN: warning: x: 'out' argument has fields in common with x
 
 package Main();
