@@ -1,5 +1,7 @@
 #include "midend/eliminateSerEnums.h"
 
+#include <algorithm>
+
 #include "frontends/p4/enumInstance.h"
 #include "lib/log.h"
 
@@ -10,6 +12,16 @@ DoEliminateSerEnums::DoEliminateSerEnums(const TypeMap *typeMap) : typeMap(typeM
     // One enum node may stand at the top level and elsewhere: each place
     // gets its own answer.
     visitSharedOnce = false;
+}
+
+const IR::Node *DoEliminateSerEnums::preorder(IR::P4Program *program) {
+    // Serializable enums are declared at the top level only: without one,
+    // no type or member refers to one, and nothing below needs a walk.
+    const auto &objects = program->objects;
+    if (std::none_of(objects.begin(), objects.end(),
+                     [](const IR::Node *node) { return node->is<IR::Type_SerEnum>(); }))
+        prune();
+    return program;
 }
 
 const IR::Node *DoEliminateSerEnums::preorder(IR::Type_SerEnum *type) {

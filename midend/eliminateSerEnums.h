@@ -14,6 +14,7 @@ class DoEliminateSerEnums : public Transform {
 
  public:
     explicit DoEliminateSerEnums(const TypeMap *typeMap);
+    const IR::Node *preorder(IR::P4Program *program) override;
     const IR::Node *preorder(IR::Type_SerEnum *type) override;
     const IR::Node *postorder(IR::Type_Name *type) override;
     const IR::Node *postorder(IR::Member *expression) override;

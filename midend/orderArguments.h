@@ -2,6 +2,7 @@
 #define MIDEND_ORDERARGUMENTS_H_
 
 #include "frontends/common/resolveReferences/resolveReferences.h"
+#include "frontends/p4/cloner.h"
 #include "frontends/p4/parameterSubstitution.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "ir/ir.h"
@@ -16,8 +17,8 @@ IR::Vector<IR::Argument> *reorder(const ParameterSubstitution &substitution,
                                   const IR::Node *call);
 
 /// Puts the arguments of every call, constructor call and instantiation
-/// in parameter order.
-class DoOrderArguments : public Transform, public ResolutionContext {
+/// in parameter order. Types hold none.
+class DoOrderArguments : public CodeTransform, public ResolutionContext {
     TypeMap *typeMap;
 
  public:

@@ -546,22 +546,24 @@ void ExpressionConverter::postorder(const IR::Member *e) {
     const auto *parentType = typeMap->getType(e->expr, true);
     const auto *type = typeMap->getType(e, true);
     cstring fieldName = e->member.name;
-    int fieldIndex = 0;
     const auto *st = parentType->to<IR::Type_StructLike>();
+    const IR::StructField *structField = nullptr;
     if (st != nullptr) {
-        if (const auto *f = st->fields.getDeclaration<IR::StructField>(e->member.name)) {
-            fieldName = f->controlPlaneName();
-            fieldIndex = -1;
-            int position = 0;
-            for (const auto *candidate : st->fields) {
-                if (candidate->name.name == fieldName) {
-                    fieldIndex = position;
-                    break;
-                }
-                position++;
-            }
-        }
+        structField = st->fields.getDeclaration<IR::StructField>(e->member.name);
+        if (structField != nullptr) fieldName = structField->controlPlaneName();
     }
+    // The position of the field, -1 when none has its control-plane name;
+    // only a run-time index needs it, so the fields are not scanned
+    // otherwise (a struct may have thousands).
+    auto fieldIndex = [&]() {
+        if (structField == nullptr) return 0;
+        int position = 0;
+        for (const auto *candidate : st->fields) {
+            if (candidate->name.name == fieldName) return position;
+            position++;
+        }
+        return -1;
+    };
 
     // error.X
     if (type->is<IR::Type_Error>() && e->expr->is<IR::TypeNameExpression>()) {
@@ -678,13 +680,14 @@ void ExpressionConverter::postorder(const IR::Member *e) {
             fields->append(text);
             fields->append(fieldName);
         } else if (v && v->is<JsonObject>() && runtime) {
-            if (fieldIndex == -1)
+            int index = fieldIndex();
+            if (index == -1)
                 error(ErrorType::ERR_INVALID,
                       "VESKA: Struct has no field for runtime index computation %1%", e);
             auto *access = new JsonObject();
             access->emplace("op", "access_field");
             access->emplace("left", l);
-            access->emplace("right", new JsonValue(fieldIndex));
+            access->emplace("right", new JsonValue(index));
             result->emplace("type", "expression");
             result->emplace("value", access);
         } else {

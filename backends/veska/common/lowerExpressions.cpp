@@ -28,7 +28,12 @@ const IR::Constant *LowerExpressions::constant(const IR::Type *type, big_int val
 }
 
 const IR::Node *LowerExpressions::postorder(IR::Expression *expression) {
-    typeMap->cloneExpressionProperties(expression, getOriginal<IR::Expression>());
+    // A working copy equal to its original gives way to it: only a copy
+    // that stays in the program needs the original's properties (and the
+    // map would otherwise keep every discarded copy alive).
+    const auto *original = getOriginal<IR::Expression>();
+    if (*expression == *original) return expression;
+    typeMap->cloneExpressionProperties(expression, original);
     return expression;
 }
 

@@ -1,6 +1,7 @@
 #ifndef BACKENDS_VESKA_COMMON_LOWEREXPRESSIONS_H_
 #define BACKENDS_VESKA_COMMON_LOWEREXPRESSIONS_H_
 
+#include "frontends/p4/cloner.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "ir/ir.h"
 #include "ir/visitor.h"
@@ -12,7 +13,7 @@ namespace P4::VESKA {
 /// arithmetic, masks, comparisons and selections; splits constant shifts
 /// past the target's limit and checks the width of run-time shift amounts.
 /// Every node made is typed in the type map.
-class LowerExpressions : public Transform {
+class LowerExpressions : public CodeTransform {
     TypeMap *typeMap;
     /// The widest shift amount the target takes, in bits.
     int shiftWidthLimit = 8;
