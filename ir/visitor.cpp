@@ -208,52 +208,6 @@ class PushContext {
 
 namespace {
 
-/// Memory for the visited-node tables that the collector neither clears nor
-/// scans: every key and value of such a table is also held by a record of
-/// its tracker, so the table need not keep anything alive. Clearing and
-/// scanning the tables was a tenth of a compile; they are given back as
-/// soon as a table lets them go.
-template <class T>
-struct UnscannedAllocator {
-    using value_type = T;
-    UnscannedAllocator() = default;
-    template <class U>
-    explicit UnscannedAllocator(const UnscannedAllocator<U>&) {}
-    T* allocate(std::size_t n) {
-#if QZM_GC
-        void* p = GC_malloc_atomic(n * sizeof(T));
-        if (p == nullptr) throw std::bad_alloc();
-        return static_cast<T*>(p);
-#else
-        return std::allocator<T>().allocate(n);
-#endif
-    }
-    void deallocate(T* p, std::size_t n) {
-#if QZM_GC
-        (void)n;
-        GC_free(p);
-#else
-        std::allocator<T>().deallocate(p, n);
-#endif
-    }
-    template <class U>
-    bool operator==(const UnscannedAllocator<U>&) const {
-        return true;
-    }
-    template <class U>
-    bool operator!=(const UnscannedAllocator<U>&) const {
-        return false;
-    }
-};
-
-/// Node to record, in memory the collector does not scan.
-template <class Record>
-using NodeTable =
-    absl::flat_hash_map<const IR::Node*, Record*,
-                        absl::container_internal::hash_default_hash<const IR::Node*>,
-                        absl::container_internal::hash_default_eq<const IR::Node*>,
-                        UnscannedAllocator<std::pair<const IR::Node* const, Record*>>>;
-
 /// Records that stay in place while more are added, so that a walk can keep
 /// a pointer to its node's record across the visit of the children instead
 /// of looking the node up again. Blocks grow from small, since most walks
@@ -280,11 +234,7 @@ class StableRecords {
     template <class Map>
     std::pair<T*, bool> recordOf(Map& entries, const IR::Node* n, const T& initial) {
         auto [it, inserted] = entries.try_emplace(n, nullptr);
-        if (inserted) {
-            it->second = add(initial);
-            // What keeps the key alive: the table is not scanned.
-            it->second->node = n;
-        }
+        if (inserted) it->second = add(initial);
         return {it->second, inserted};
     }
 };
@@ -296,9 +246,8 @@ class Visitor::Tracker {
     struct info_t {
         bool done;
         bool once;
-        const IR::Node* node = nullptr;
     };
-    NodeTable<info_t> entries;
+    absl::flat_hash_map<const IR::Node*, info_t*> entries;
     StableRecords<info_t> records;
 
     info_t* find(const IR::Node* n) {
@@ -318,7 +267,6 @@ class Visitor::ChangeTracker {
         bool busy;
         bool once;
         const IR::Node* result;
-        const IR::Node* node = nullptr;
     };
     enum try_start_result_t { STARTED, RESTARTED, IN_PROGRESS, FINISHED };
 
@@ -327,7 +275,7 @@ class Visitor::ChangeTracker {
     /// refresh of a working copy's children from the records changes nothing
     /// and is skipped.
     bool replacedAny = false;
-    NodeTable<visit_info_t> entries;
+    absl::flat_hash_map<const IR::Node*, visit_info_t*> entries;
     StableRecords<visit_info_t> records;
     absl::flat_hash_map<RTTI::TypeId, bool> plainClasses;
 
