@@ -487,27 +487,33 @@ const DoLocalCopyPropagation::SavedValue *DoLocalCopyPropagation::SavedValues::f
     return it == byName.end() ? nullptr : &it->second;
 }
 
-std::set<cstring> DoLocalCopyPropagation::SavedValues::affectedBy(cstring name) const {
-    std::set<cstring> result = readsUnknown;
+std::vector<cstring> DoLocalCopyPropagation::SavedValues::affectedBy(cstring name) const {
+    std::vector<cstring> result(readsUnknown.begin(), readsUnknown.end());
     // `name` and the containers of it: variables that overlap it, and the
-    // names through which a value may read it.
+    // names through which a value may read it. A text never interned names
+    // nothing here.
     std::string_view text = name.string_view();
     auto prefix = [&](cstring part) {
-        if (byName.count(part)) result.insert(part);
+        if (!part) return;
+        if (byName.count(part)) result.push_back(part);
         if (auto it = byRead.find(part); it != byRead.end())
-            result.insert(it->second.begin(), it->second.end());
+            result.insert(result.end(), it->second.begin(), it->second.end());
     };
     for (size_t i = 1; i < text.size(); ++i)
-        if (isSeparator(text[i])) prefix(cstring(text.substr(0, i)));
+        if (isSeparator(text[i])) prefix(cstring::get_cached(text.substr(0, i)));
     prefix(name);
-    // The parts of `name`.
-    for (const char *separator : {".", "["}) {
-        std::string start = std::string(text) + separator;
-        for (auto it = byName.lower_bound(cstring(start)); it != byName.end(); ++it) {
-            if (it->first.string_view().substr(0, start.size()) != start) break;
-            result.insert(it->first);
-        }
+    // The parts of `name`: names that go on with a separator after it. They
+    // sort after `name` among the names it begins, before any whose next
+    // character is above both separators.
+    for (auto it = byName.upper_bound(name); it != byName.end(); ++it) {
+        std::string_view part = it->first.string_view();
+        if (part.size() <= text.size() || part.substr(0, text.size()) != text) break;
+        char next = part[text.size()];
+        if (isSeparator(next)) result.push_back(it->first);
+        if (next > '.' && next > '[') break;
     }
+    std::sort(result.begin(), result.end());
+    result.erase(std::unique(result.begin(), result.end()), result.end());
     return result;
 }
 

@@ -96,7 +96,7 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
         const SavedValue *find(cstring name) const;
         /// In name order, the variables whose name overlaps `name`, or
         /// whose value may read it: those a write of `name` may change.
-        std::set<cstring> affectedBy(cstring name) const;
+        std::vector<cstring> affectedBy(cstring name) const;
     };
     SavedValues valued;
     std::shared_ptr<std::map<cstring, TableInfo>> tableSummaries;
