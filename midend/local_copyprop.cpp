@@ -113,11 +113,24 @@ bool hasSideEffects(TypeMap *typeMap, const IR::Expression *e, const Visitor_Con
 }
 
 /// Whether an expression reads a name, a part of it or a container of it.
+/// With `memo`, the answers for the subexpressions that no member or index
+/// above them can change (all but paths, members and indexes) are noted
+/// there for this name and not found again: saved values nest each other.
 class ExprUses : public Inspector {
     const char *rest = nullptr;
     cstring target;
+    std::unordered_map<const IR::Expression *, bool> *memo;
 
     bool preorder(const IR::Node *) override { return !found; }
+    bool preorder(const IR::Expression *e) override {
+        if (found) return false;
+        if (memo == nullptr || e->is<IR::Member>() || e->is<IR::ArrayIndex>()) return true;
+        auto it = memo->find(e);
+        if (it == memo->end()) return true;
+        found = it->second;
+        rest = nullptr;
+        return false;
+    }
     bool preorder(const IR::Primitive *p) override {
         if (p->name == target) found = true;
         return !found;
@@ -133,7 +146,10 @@ class ExprUses : public Inspector {
         }
         return false;
     }
-    void postorder(const IR::Expression *) override { rest = nullptr; }
+    void postorder(const IR::Expression *e) override {
+        rest = nullptr;
+        if (memo != nullptr) memo->emplace(e, found);
+    }
     void postorder(const IR::PathExpression *) override {}
     void postorder(const IR::Member *m) override {
         if (!found || rest == nullptr || *rest == 0) return;
@@ -167,10 +183,17 @@ class ExprUses : public Inspector {
 
  public:
     bool found = false;
-    ExprUses(const IR::Expression *e, cstring name) : target(name) { e->apply(*this); }
+    ExprUses(const IR::Expression *e, cstring name,
+             std::unordered_map<const IR::Expression *, bool> *memo)
+        : target(name), memo(memo) {
+        e->apply(*this);
+    }
 };
 
-bool exprUses(const IR::Expression *e, cstring name) { return ExprUses(e, name).found; }
+bool exprUses(const IR::Expression *e, cstring name,
+              std::unordered_map<const IR::Expression *, bool> *memo = nullptr) {
+    return ExprUses(e, name, memo).found;
+}
 
 /// The names of the paths and primitives ExprUses would compare with its
 /// target, each once. `memo` keeps the names of every subexpression met:
@@ -327,6 +350,7 @@ DoLocalCopyPropagation::DoLocalCopyPropagation(TypeMap *typeMap, CopyPropPolicy 
       stateSummaries(std::make_shared<std::map<cstring, FuncInfo>>()),
       namesMemo(std::make_shared<NamesMemo>()),
       callFree(std::make_shared<std::unordered_set<const IR::Expression *>>()),
+      usesMemo(std::make_shared<UsesMemo>()),
       policy(std::move(policy)),
       removeUnusedTables(removeUnusedTables) {
     setName("DoLocalCopyPropagation");
@@ -463,27 +487,33 @@ const DoLocalCopyPropagation::SavedValue *DoLocalCopyPropagation::SavedValues::f
     return it == byName.end() ? nullptr : &it->second;
 }
 
-std::set<cstring> DoLocalCopyPropagation::SavedValues::affectedBy(cstring name) const {
-    std::set<cstring> result = readsUnknown;
+std::vector<cstring> DoLocalCopyPropagation::SavedValues::affectedBy(cstring name) const {
+    std::vector<cstring> result(readsUnknown.begin(), readsUnknown.end());
     // `name` and the containers of it: variables that overlap it, and the
-    // names through which a value may read it.
+    // names through which a value may read it. A text never interned names
+    // nothing here.
     std::string_view text = name.string_view();
     auto prefix = [&](cstring part) {
-        if (byName.count(part)) result.insert(part);
+        if (!part) return;
+        if (byName.count(part)) result.push_back(part);
         if (auto it = byRead.find(part); it != byRead.end())
-            result.insert(it->second.begin(), it->second.end());
+            result.insert(result.end(), it->second.begin(), it->second.end());
     };
     for (size_t i = 1; i < text.size(); ++i)
-        if (isSeparator(text[i])) prefix(cstring(text.substr(0, i)));
+        if (isSeparator(text[i])) prefix(cstring::get_cached(text.substr(0, i)));
     prefix(name);
-    // The parts of `name`.
-    for (const char *separator : {".", "["}) {
-        std::string start = std::string(text) + separator;
-        for (auto it = byName.lower_bound(cstring(start)); it != byName.end(); ++it) {
-            if (it->first.string_view().substr(0, start.size()) != start) break;
-            result.insert(it->first);
-        }
+    // The parts of `name`: names that go on with a separator after it. They
+    // sort after `name` among the names it begins, before any whose next
+    // character is above both separators.
+    for (auto it = byName.upper_bound(name); it != byName.end(); ++it) {
+        std::string_view part = it->first.string_view();
+        if (part.size() <= text.size() || part.substr(0, text.size()) != text) break;
+        char next = part[text.size()];
+        if (isSeparator(next)) result.push_back(it->first);
+        if (next > '.' && next > '[') break;
     }
+    std::sort(result.begin(), result.end());
+    result.erase(std::unique(result.begin(), result.end()), result.end());
     return result;
 }
 
@@ -501,7 +531,7 @@ void DoLocalCopyPropagation::dropValuesUsing(cstring name) {
         if (LOGGING(7) && holder(entry, saved) != nullptr)
             LOG7("  checking " << entry << " = " << saved.value);
         bool overlaps = name_overlap(entry, name);
-        if (!overlaps && !(mayUse(saved.reads, name) && exprUses(saved.value, name))) continue;
+        if (!overlaps && !(mayUse(saved.reads, name) && exprUses(saved.value, name, &(*usesMemo)[name]))) continue;
         if (VarInfo *var = holder(entry, saved)) {
             if (overlaps)
                 LOG4("   dropping " << entry << " as " << name << " is being assigned to");
@@ -664,7 +694,8 @@ const IR::Node *DoLocalCopyPropagation::postorder(IR::AssignmentStatement *state
     }
     if (statement->right->is<IR::ListExpression>()) return statement;
     // The value is about to be saved: its names are wanted anyway.
-    if (mayUse(namesRead(statement->right, *namesMemo), name) && exprUses(statement->right, name))
+    if (mayUse(namesRead(statement->right, *namesMemo), name) &&
+        exprUses(statement->right, name, &(*usesMemo)[name]))
         return statement;
     LOG3("  saving value for " << name << ": " << statement->right);
     saveValue(name, tracked[name], statement->right);
@@ -1283,6 +1314,7 @@ void DoLocalCopyPropagation::end_apply(const IR::Node *root) {
     forgetAll();
     namesMemo->clear();
     callFree->clear();
+    usesMemo->clear();
     tableSummaries->clear();
     actionSummaries->clear();
     methodSummaries->clear();

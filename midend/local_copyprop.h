@@ -96,7 +96,7 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
         const SavedValue *find(cstring name) const;
         /// In name order, the variables whose name overlaps `name`, or
         /// whose value may read it: those a write of `name` may change.
-        std::set<cstring> affectedBy(cstring name) const;
+        std::vector<cstring> affectedBy(cstring name) const;
     };
     SavedValues valued;
     std::shared_ptr<std::map<cstring, TableInfo>> tableSummaries;
@@ -111,6 +111,10 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
     /// The expressions found to hold no call: none has a side effect.
     /// Looked up by node only; shared like `namesMemo`.
     std::shared_ptr<std::unordered_set<const IR::Expression *>> callFree;
+    /// By name, whether expressions read it, as far as no member or index
+    /// around them can change the answer; shared like `namesMemo`.
+    using UsesMemo = std::map<cstring, std::unordered_map<const IR::Expression *, bool>>;
+    std::shared_ptr<UsesMemo> usesMemo;
     TableInfo *currentTable = nullptr;
     FuncInfo *currentSummary = nullptr;
     bool rewriteKeys = false;

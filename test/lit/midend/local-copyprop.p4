@@ -282,6 +282,19 @@ control Parts(inout Hdrs hdr, inout bit<8> a, inout bit<8> b, inout bit<1> i) {
         b = 4;
         hdr.s[0].f = ab;
         hdr.s[0].g = abc;
+        // Nested values: a write of h.g forgets the one that reads h.g, not
+        // the one inside it that reads h.f only, at every later write too.
+        // CHECK-NEXT:     [[Q2:q2.*]] = hdr.h.f + 8w1 + hdr.h.g;
+        // CHECK-NEXT:     hdr.h.g = 8w3;
+        // CHECK-NEXT:     hdr.h.g = 8w4;
+        // CHECK-NEXT:     b = hdr.h.f + 8w1;
+        // CHECK-NEXT:     a = [[Q2]];
+        bit<8> q1 = hdr.h.f + 1;
+        bit<8> q2 = q1 + hdr.h.g;
+        hdr.h.g = 3;
+        hdr.h.g = 4;
+        b = q1;
+        a = q2;
     }
 }
 
