@@ -20,6 +20,23 @@ namespace {
 bool isSeparator(char c) { return c == '.' || c == '['; }
 bool endsPart(char c) { return c == 0 || isSeparator(c); }
 
+/// Calls `fn` on each entry of `names` that is a part of `name`: one that
+/// goes on with a separator after it. They sort after `name` among the names
+/// it begins, before any whose next character is above both separators; a
+/// name that merely starts like it (`h0` for `h`) may sort between `h.f` and
+/// `h[1]`, so it is passed over, not taken for the end.
+template <class Map, class Fn>
+void forEachPart(Map &names, cstring name, Fn fn) {
+    std::string_view text = name.string_view();
+    for (auto it = names.upper_bound(name); it != names.end(); ++it) {
+        std::string_view part = it->first.string_view();
+        if (part.size() <= text.size() || part.substr(0, text.size()) != text) break;
+        char next = part[text.size()];
+        if (isSeparator(next)) fn(*it);
+        if (next > '.' && next > '[') break;
+    }
+}
+
 // The index of a constant as an int; out of range it is reported and
 // saturated.
 int constantIndex(const IR::Constant *c) {
@@ -420,13 +437,7 @@ void DoLocalCopyPropagation::forOverlapAvail(cstring name,
         if (it != tracked.end()) fn(it->first, &it->second);
     }
     if (auto it = tracked.find(name); it != tracked.end()) fn(it->first, &it->second);
-    for (auto it = tracked.upper_bound(name); it != tracked.end(); ++it) {
-        std::string_view part = it->first.string_view();
-        if (part.size() <= text.size() || part.substr(0, text.size()) != text ||
-            !isSeparator(part[text.size()]))
-            break;
-        fn(it->first, &it->second);
-    }
+    forEachPart(tracked, name, [&fn](auto &entry) { fn(entry.first, &entry.second); });
 }
 
 void DoLocalCopyPropagation::markUsed(cstring name) {
@@ -502,16 +513,7 @@ std::vector<cstring> DoLocalCopyPropagation::SavedValues::affectedBy(cstring nam
     for (size_t i = 1; i < text.size(); ++i)
         if (isSeparator(text[i])) prefix(cstring::get_cached(text.substr(0, i)));
     prefix(name);
-    // The parts of `name`: names that go on with a separator after it. They
-    // sort after `name` among the names it begins, before any whose next
-    // character is above both separators.
-    for (auto it = byName.upper_bound(name); it != byName.end(); ++it) {
-        std::string_view part = it->first.string_view();
-        if (part.size() <= text.size() || part.substr(0, text.size()) != text) break;
-        char next = part[text.size()];
-        if (isSeparator(next)) result.push_back(it->first);
-        if (next > '.' && next > '[') break;
-    }
+    forEachPart(byName, name, [&result](const auto &entry) { result.push_back(entry.first); });
     std::sort(result.begin(), result.end());
     result.erase(std::unique(result.begin(), result.end()), result.end());
     return result;
