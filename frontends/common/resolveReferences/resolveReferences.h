@@ -71,6 +71,11 @@ class ResolutionContext : virtual public Visitor, public DeclarationLookup {
     const IR::Vector<IR::Argument>* methodArguments(cstring name) const;
     const DeclVector& memoizeDeclarations(const IR::INamespace* ns) const;
     const DeclsByName& memoizeDeclsByName(const IR::INamespace* ns) const;
+    /// The memos hold the namespaces of the tree walked, and through them
+    /// that whole tree: a pass object outlives its walk, so they go with it.
+    void end_apply() override {
+        if (ctxt == nullptr) forgetDeclarations();
+    }
     /// Drops the memos of earlier walks: they would keep the trees of
     /// every earlier version of the program alive.
     void forgetDeclarations() {

@@ -70,6 +70,9 @@ bool TypeInferenceBase::done() const {
 }
 
 void TypeInferenceBase::finish(const IR::Node* node) {
+    // This pass object outlives the walk: it lets go of the tree.
+    startNode = nullptr;
+    currentActionList = nullptr;
     if (!node->is<IR::P4Program>()) return;
     typeMap->updateMap(node);
     LOG3("Typemap: " << std::endl << typeMap);
@@ -1217,6 +1220,12 @@ Visitor::profile_t ApplyTypesToExpressions::init_apply(const IR::Node* node) {
     finder.setCalledBy(this);
     node->apply(finder);
     return result;
+}
+
+void ApplyTypesToExpressions::end_apply(const IR::Node* node) {
+    // The stale nodes are the walked program's: keeping them would keep it.
+    std::unordered_set<const IR::Node*>().swap(stale);
+    Transform::end_apply(node);
 }
 
 const IR::Node* ApplyTypesToExpressions::preorder(IR::Node* node) {

@@ -395,6 +395,7 @@ class ApplyTypesToExpressions : public Transform {
  public:
     explicit ApplyTypesToExpressions(TypeMap* typeMap) : typeMap(typeMap) {}
     profile_t init_apply(const IR::Node* node) override;
+    void end_apply(const IR::Node* node) override;
     const IR::Node* preorder(IR::Node* node) override;
     const IR::Node* postorder(IR::Node* node) override;
     const IR::Node* postorder(IR::Expression* expression) override;

@@ -1,5 +1,6 @@
 #include "frontends/p4/typeChecking/typeSubstitutionVisitor.h"
 
+#include <cstdint>
 #include <typeinfo>
 #include <utility>
 #include <unordered_map>
@@ -11,18 +12,38 @@ namespace P4 {
 
 namespace {
 
-/// Per node, whether its tree holds a type variable. The map's storage is
-/// on the collected heap, so the nodes it names stay alive and an address
-/// is never reused for another node while remembered.
-std::unordered_map<const IR::Node*, bool>& typeVariableCensus() {
-    static auto* census = new std::unordered_map<const IR::Node*, bool>();
+/// Names a node without keeping it alive: the census is asked about whole
+/// controls, and holding their nodes would hold every version of the program
+/// walked since the last clearing. The address is kept hidden from the
+/// collector; a node built later at a freed address has another number.
+struct CensusKey {
+    int id;
+    uintptr_t hiddenAddress;
+    explicit CensusKey(const IR::Node* node)
+        : id(node->id), hiddenAddress(~reinterpret_cast<uintptr_t>(node)) {}
+    bool operator==(const CensusKey& other) const {
+        return id == other.id && hiddenAddress == other.hiddenAddress;
+    }
+};
+
+struct CensusKeyHash {
+    size_t operator()(const CensusKey& key) const {
+        return std::hash<uintptr_t>()(key.hiddenAddress) ^ (std::hash<int>()(key.id) << 1);
+    }
+};
+
+using Census = std::unordered_map<CensusKey, bool, CensusKeyHash>;
+
+/// Per node, whether its tree holds a type variable.
+Census& typeVariableCensus() {
+    static auto* census = new Census();
     return *census;
 }
 
 /// Fills the census for a tree, children first; a shared subtree is
 /// walked once and its answer taken from the census afterwards.
 class TakeTypeVariableCensus : public Inspector {
-    std::unordered_map<const IR::Node*, bool>& census;
+    Census& census;
     /// One entry per node under way: whether a variable was found below it.
     std::vector<bool> found{false};
 
@@ -35,7 +56,7 @@ class TakeTypeVariableCensus : public Inspector {
     bool result() const { return found.front(); }
 
     bool preorder(const IR::Node* node) override {
-        auto it = census.find(node);
+        auto it = census.find(CensusKey(node));
         if (it != census.end()) {
             record(it->second);
             return false;
@@ -46,11 +67,11 @@ class TakeTypeVariableCensus : public Inspector {
     void postorder(const IR::Node* node) override {
         bool holds = found.back();
         found.pop_back();
-        census.emplace(node, holds);
+        census.emplace(CensusKey(node), holds);
         record(holds);
     }
     void revisit(const IR::Node* node) override {
-        auto it = census.find(node);
+        auto it = census.find(CensusKey(node));
         if (it != census.end()) record(it->second);
     }
 };
@@ -60,7 +81,7 @@ class TakeTypeVariableCensus : public Inspector {
 bool containsTypeVariables(const IR::Node* node) {
     if (node == nullptr) return false;
     auto& census = typeVariableCensus();
-    auto it = census.find(node);
+    auto it = census.find(CensusKey(node));
     if (it != census.end()) return it->second;
     TakeTypeVariableCensus take;
     node->apply(take);

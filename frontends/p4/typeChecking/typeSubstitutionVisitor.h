@@ -26,8 +26,8 @@ class TypeOccursVisitor : public Inspector {
 /// about at every unification that mentions them, and a tree without
 /// variables is one that substitution and the occurs check can skip.
 bool containsTypeVariables(const IR::Node* node);
-/// Forgets what `containsTypeVariables` remembered (it keeps the nodes it
-/// was asked about alive); called when a type map is emptied.
+/// Forgets what `containsTypeVariables` remembered (an entry per node it
+/// walked); called when a type map is emptied.
 void forgetTypeVariableCensus();
 
 /// Replaces every bound type variable of the walked tree by its binding.

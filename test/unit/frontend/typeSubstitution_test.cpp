@@ -9,6 +9,10 @@
 #include "test/unit/frontend/program_builder.h"
 #include "test/unit/ir/diagnostics_capture.h"
 
+#if QZM_GC
+#include <gc/gc.h>
+#endif
+
 namespace P4::Test {
 namespace {
 
@@ -246,6 +250,39 @@ TEST(TypeVariableCensus, SubtreeAnswersAreRememberedAlone) {
     EXPECT_FALSE(containsTypeVariables(plain));
     forgetTypeVariableCensus();
     EXPECT_TRUE(containsTypeVariables(inner));
+}
+
+#if QZM_GC
+int censusReclaimed = 0;
+void noteCensusReclaimed(void*, void*) { ++censusReclaimed; }
+
+/// Asks about fresh trees and forgets them; only the census knows them then.
+__attribute__((noinline)) void askAboutFreshTrees(int count) {
+    for (int i = 0; i < count; ++i) {
+        const auto* type = tuple({bits(8), tuple({IR::Type_Boolean::get()})});
+        EXPECT_FALSE(containsTypeVariables(type));
+        GC_register_finalizer(GC_base(const_cast<IR::Type_Tuple*>(type)), noteCensusReclaimed,
+                              nullptr, nullptr, nullptr);
+    }
+}
+#endif
+
+TEST(TypeVariableCensus, RememberedAnswersKeepNoTreeAlive) {
+#if !QZM_GC
+    GTEST_SKIP() << "nothing is collected without the collector";
+#else
+    forgetTypeVariableCensus();
+    censusReclaimed = 0;
+    askAboutFreshTrees(100);
+    for (int i = 0; i < 3; ++i) {
+        GC_gcollect();
+        GC_invoke_finalizers();
+    }
+    // A stray word on the stack may keep one or two alive; the census would
+    // keep them all.
+    EXPECT_GE(censusReclaimed, 90);
+    forgetTypeVariableCensus();
+#endif
 }
 
 TEST(TypeSubstitutionVisitor, SubstituteSkipsOnlyTreesWithoutVariables) {
