@@ -33,7 +33,7 @@ void GetWrittenExpressions::postorder(const IR::MethodCallExpression* expression
 
 DoSimplifyExpressions::DoSimplifyExpressions(TypeMap* typeMap,
                                              ordered_set<const IR::Expression*>* added)
-    : typeMap(typeMap), added(added) {
+    : typeMap(typeMap), added(added), sideEffects(typeMap), writtenBy(typeMap) {
     INTERNAL_CHECK(typeMap != nullptr, "Null typeMap");
     setName("DoSimplifyExpressions");
 }
@@ -47,11 +47,13 @@ Visitor::profile_t DoSimplifyExpressions::init_apply(const IR::Node* root) {
 void DoSimplifyExpressions::end_apply(const IR::Node* root) {
     INTERNAL_CHECK(toInsert.empty(), "DoSimplifyExpressions::end_apply orphaned declarations");
     INTERNAL_CHECK(statements.empty(), "DoSimplifyExpressions::end_apply orphaned statements");
+    sideEffects.forget();
+    writtenBy.forget();
     Transform::end_apply(root);
 }
 
 bool DoSimplifyExpressions::hasSideEffects(const IR::Expression* e) const {
-    return SideEffects::check(e, this, typeMap, getChildContext());
+    return sideEffects.has(e, this, getChildContext());
 }
 
 cstring DoSimplifyExpressions::createTemporary(const IR::Type* type) {
@@ -332,9 +334,8 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallExpression* e) {
     prune();
 
     const MethodInstance* mi = MethodInstance::resolve(original, this, typeMap);
-    GetWrittenExpressions gwe(typeMap);
-    gwe.setCalledBy(this);
-    original->apply(gwe, getChildContext());
+    writtenBy.setCalledBy(this);
+    original->apply(writtenBy, getChildContext());
     const auto& parameters = mi->substitution.getParametersInArgumentOrder();
 
     ordered_set<const IR::Parameter*> useTemporary;
@@ -342,13 +343,13 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallExpression* e) {
     for (const auto* p : parameters) {
         if (p->direction == IR::Direction::None) continue;
         const IR::Argument* argument = mi->substitution.lookup(p);
-        if (gwe.written.count(GetWrittenExpressions::everything) != 0) {
+        if (writtenBy.written.count(GetWrittenExpressions::everything) != 0) {
             LOG3("Detected table application, using temporaries for all parameters "
                  << argument);
             for (const auto* q : parameters) useTemporary.insert(q);
             break;
         }
-        for (const auto* w : gwe.written) written.insert(w);
+        for (const auto* w : writtenBy.written) written.insert(w);
         const IR::Expression* ae = argument->expression;
         if (hasSideEffects(ae)) {
             LOG3("Using temporary for " << e << " param " << p << " arg side effect");
