@@ -41,6 +41,9 @@ DoSimplifyExpressions::DoSimplifyExpressions(TypeMap* typeMap,
 Visitor::profile_t DoSimplifyExpressions::init_apply(const IR::Node* root) {
     auto result = Transform::init_apply(root);
     root->apply(nameGen);
+    // A walk ended by an error left its tables behind.
+    sideEffects.forget();
+    writtenBy.forget();
     return result;
 }
 
@@ -614,6 +617,12 @@ Visitor::profile_t KeySideEffect::init_apply(const IR::Node* root) {
     return result;
 }
 
+void KeySideEffect::end_apply(const IR::Node* root) {
+    sideEffects.forget();
+    tableApplied.forget();
+    Transform::end_apply(root);
+}
+
 const IR::Node* KeySideEffect::preorder(IR::P4Control* control) {
     control->controlLocals.visit_children(*this, "controlLocals");
     // A statement changes only where it applies a table whose key was
@@ -634,7 +643,7 @@ const IR::Node* KeySideEffect::preorder(IR::P4Table* table) {
 const IR::Node* KeySideEffect::preorder(IR::Key* key) {
     LOG3("Visiting " << key);
     for (const auto* element : key->keyElements) {
-        if (SideEffects::check(element->expression, this, typeMap, getChildContext())) {
+        if (sideEffects.has(element->expression, this, getChildContext())) {
             LOG3("Will pull out " << key);
             return key;
         }
@@ -674,11 +683,10 @@ const IR::Node* KeySideEffect::doStatement(const IR::Statement* statement,
                                            const IR::Expression* expression,
                                            const Visitor_Context* ctxt) {
     LOG3("Visiting " << getOriginal());
-    HasTableApply hta(typeMap);
-    hta.setCalledBy(this);
-    expression->apply(hta, ctxt);
-    if (hta.appliedTable == nullptr) return statement;
-    auto it = insertions.find(hta.appliedTable);
+    tableApplied.setCalledBy(this);
+    expression->apply(tableApplied, ctxt);
+    if (tableApplied.appliedTable == nullptr) return statement;
+    auto it = insertions.find(tableApplied.appliedTable);
     if (it == insertions.end()) return statement;
     IR::IndexedVector<IR::StatOrDecl> components;
     for (const auto* s : it->second->statements) components.push_back(s->clone());

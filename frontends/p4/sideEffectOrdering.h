@@ -133,13 +133,20 @@ class KeySideEffect : public Transform, public ResolutionContext {
     TypeMap* typeMap;
     std::map<const IR::P4Table*, TableInsertions*> insertions;
     std::set<const IR::P4Table*>* invokedInKey;
+    /// Kept for the whole walk, as in DoSimplifyExpressions.
+    SideEffects sideEffects;
+    HasTableApply tableApplied;
 
  public:
     KeySideEffect(TypeMap* typeMap, std::set<const IR::P4Table*>* invokedInKey)
-        : typeMap(typeMap), invokedInKey(invokedInKey) {
+        : typeMap(typeMap),
+          invokedInKey(invokedInKey),
+          sideEffects(typeMap),
+          tableApplied(typeMap) {
         setName("KeySideEffect");
     }
     profile_t init_apply(const IR::Node* root) override;
+    void end_apply(const IR::Node* root) override;
     virtual const IR::Node* doStatement(const IR::Statement* statement,
                                         const IR::Expression* expression,
                                         const Visitor_Context* ctxt);

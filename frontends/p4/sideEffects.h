@@ -55,6 +55,13 @@ class HasTableApply : public Inspector, public ResolutionContext {
     const IR::MethodCallExpression* applyCall = nullptr;
 
     explicit HasTableApply(TypeMap* typeMap);
+    using Inspector::init_apply;
+    profile_t init_apply(const IR::Node* root) override {
+        appliedTable = nullptr;
+        applyCall = nullptr;
+        return Inspector::init_apply(root);
+    }
+    void forget() { forgetDeclarations(); }
     void postorder(const IR::MethodCallExpression* call) override;
 };
 
