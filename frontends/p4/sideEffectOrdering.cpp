@@ -33,7 +33,7 @@ void GetWrittenExpressions::postorder(const IR::MethodCallExpression* expression
 
 DoSimplifyExpressions::DoSimplifyExpressions(TypeMap* typeMap,
                                              ordered_set<const IR::Expression*>* added)
-    : typeMap(typeMap), added(added) {
+    : typeMap(typeMap), added(added), sideEffects(typeMap), writtenBy(typeMap) {
     INTERNAL_CHECK(typeMap != nullptr, "Null typeMap");
     setName("DoSimplifyExpressions");
 }
@@ -41,17 +41,22 @@ DoSimplifyExpressions::DoSimplifyExpressions(TypeMap* typeMap,
 Visitor::profile_t DoSimplifyExpressions::init_apply(const IR::Node* root) {
     auto result = Transform::init_apply(root);
     root->apply(nameGen);
+    // A walk ended by an error left its tables behind.
+    sideEffects.forget();
+    writtenBy.forget();
     return result;
 }
 
 void DoSimplifyExpressions::end_apply(const IR::Node* root) {
     INTERNAL_CHECK(toInsert.empty(), "DoSimplifyExpressions::end_apply orphaned declarations");
     INTERNAL_CHECK(statements.empty(), "DoSimplifyExpressions::end_apply orphaned statements");
+    sideEffects.forget();
+    writtenBy.forget();
     Transform::end_apply(root);
 }
 
 bool DoSimplifyExpressions::hasSideEffects(const IR::Expression* e) const {
-    return SideEffects::check(e, this, typeMap, getChildContext());
+    return sideEffects.has(e, this, getChildContext());
 }
 
 cstring DoSimplifyExpressions::createTemporary(const IR::Type* type) {
@@ -332,9 +337,8 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallExpression* e) {
     prune();
 
     const MethodInstance* mi = MethodInstance::resolve(original, this, typeMap);
-    GetWrittenExpressions gwe(typeMap);
-    gwe.setCalledBy(this);
-    original->apply(gwe, getChildContext());
+    writtenBy.setCalledBy(this);
+    original->apply(writtenBy, getChildContext());
     const auto& parameters = mi->substitution.getParametersInArgumentOrder();
 
     ordered_set<const IR::Parameter*> useTemporary;
@@ -342,13 +346,13 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallExpression* e) {
     for (const auto* p : parameters) {
         if (p->direction == IR::Direction::None) continue;
         const IR::Argument* argument = mi->substitution.lookup(p);
-        if (gwe.written.count(GetWrittenExpressions::everything) != 0) {
+        if (writtenBy.written.count(GetWrittenExpressions::everything) != 0) {
             LOG3("Detected table application, using temporaries for all parameters "
                  << argument);
             for (const auto* q : parameters) useTemporary.insert(q);
             break;
         }
-        for (const auto* w : gwe.written) written.insert(w);
+        for (const auto* w : writtenBy.written) written.insert(w);
         const IR::Expression* ae = argument->expression;
         if (hasSideEffects(ae)) {
             LOG3("Using temporary for " << e << " param " << p << " arg side effect");
@@ -613,6 +617,12 @@ Visitor::profile_t KeySideEffect::init_apply(const IR::Node* root) {
     return result;
 }
 
+void KeySideEffect::end_apply(const IR::Node* root) {
+    sideEffects.forget();
+    tableApplied.forget();
+    Transform::end_apply(root);
+}
+
 const IR::Node* KeySideEffect::preorder(IR::P4Control* control) {
     control->controlLocals.visit_children(*this, "controlLocals");
     // A statement changes only where it applies a table whose key was
@@ -633,7 +643,7 @@ const IR::Node* KeySideEffect::preorder(IR::P4Table* table) {
 const IR::Node* KeySideEffect::preorder(IR::Key* key) {
     LOG3("Visiting " << key);
     for (const auto* element : key->keyElements) {
-        if (SideEffects::check(element->expression, this, typeMap, getChildContext())) {
+        if (sideEffects.has(element->expression, this, getChildContext())) {
             LOG3("Will pull out " << key);
             return key;
         }
@@ -673,11 +683,10 @@ const IR::Node* KeySideEffect::doStatement(const IR::Statement* statement,
                                            const IR::Expression* expression,
                                            const Visitor_Context* ctxt) {
     LOG3("Visiting " << getOriginal());
-    HasTableApply hta(typeMap);
-    hta.setCalledBy(this);
-    expression->apply(hta, ctxt);
-    if (hta.appliedTable == nullptr) return statement;
-    auto it = insertions.find(hta.appliedTable);
+    tableApplied.setCalledBy(this);
+    expression->apply(tableApplied, ctxt);
+    if (tableApplied.appliedTable == nullptr) return statement;
+    auto it = insertions.find(tableApplied.appliedTable);
     if (it == insertions.end()) return statement;
     IR::IndexedVector<IR::StatOrDecl> components;
     for (const auto* s : it->second->statements) components.push_back(s->clone());

@@ -7,6 +7,7 @@
 
 #include "frontends/common/resolveReferences/referenceMap.h"
 #include "frontends/common/resolveReferences/resolveReferences.h"
+#include "frontends/p4/sideEffects.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "ir/ir.h"
@@ -27,6 +28,12 @@ class GetWrittenExpressions : public Inspector, public ResolutionContext {
     ordered_set<const IR::Expression*> written;
 
     explicit GetWrittenExpressions(TypeMap* typeMap);
+    using Inspector::init_apply;
+    profile_t init_apply(const IR::Node* root) override {
+        written.clear();
+        return Inspector::init_apply(root);
+    }
+    void forget() { forgetDeclarations(); }
     void postorder(const IR::MethodCallExpression* expression) override;
 };
 
@@ -43,6 +50,9 @@ class DoSimplifyExpressions : public Transform, P4WriteContext, public Resolutio
     ordered_set<const IR::Expression*> temporaries;
     /// Set when the call of a method-call statement was moved into `statements`.
     bool callMovedOut = false;
+    /// Kept for the whole walk: each keeps its name tables between questions.
+    mutable SideEffects sideEffects;
+    GetWrittenExpressions writtenBy;
 
     bool hasSideEffects(const IR::Expression* e) const;
     const IR::Type* typeOf(const IR::Expression* e) const { return typeMap->getType(e, true); }
@@ -123,13 +133,20 @@ class KeySideEffect : public Transform, public ResolutionContext {
     TypeMap* typeMap;
     std::map<const IR::P4Table*, TableInsertions*> insertions;
     std::set<const IR::P4Table*>* invokedInKey;
+    /// Kept for the whole walk, as in DoSimplifyExpressions.
+    SideEffects sideEffects;
+    HasTableApply tableApplied;
 
  public:
     KeySideEffect(TypeMap* typeMap, std::set<const IR::P4Table*>* invokedInKey)
-        : typeMap(typeMap), invokedInKey(invokedInKey) {
+        : typeMap(typeMap),
+          invokedInKey(invokedInKey),
+          sideEffects(typeMap),
+          tableApplied(typeMap) {
         setName("KeySideEffect");
     }
     profile_t init_apply(const IR::Node* root) override;
+    void end_apply(const IR::Node* root) override;
     virtual const IR::Node* doStatement(const IR::Statement* statement,
                                         const IR::Expression* expression,
                                         const Visitor_Context* ctxt);

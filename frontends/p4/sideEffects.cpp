@@ -58,9 +58,17 @@ bool SideEffects::check(const IR::Expression* expression, const Visitor* visitor
                         TypeMap* typeMap, const Visitor_Context* ctxt) {
     if (isPlainRead(expression)) return false;
     SideEffects inspector(typeMap);
-    inspector.setCalledBy(visitor);
-    expression->apply(inspector, ctxt);
-    return inspector.nodeWithSideEffect != nullptr;
+    return inspector.has(expression, visitor, ctxt);
+}
+
+bool SideEffects::has(const IR::Expression* expression, const Visitor* visitor,
+                      const Visitor_Context* ctxt) {
+    nodeWithSideEffect = nullptr;
+    sideEffectCount = 0;
+    if (isPlainRead(expression)) return false;
+    setCalledBy(visitor);
+    expression->apply(*this, ctxt);
+    return nodeWithSideEffect != nullptr;
 }
 
 HasTableApply::HasTableApply(TypeMap* typeMap) : typeMap(typeMap) {

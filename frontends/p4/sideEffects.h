@@ -35,6 +35,14 @@ class SideEffects : public Inspector, public ResolutionContext {
     /// stored on the expressions are used.
     static bool check(const IR::Expression* expression, const Visitor* visitor,
                       TypeMap* typeMap = nullptr, const Visitor_Context* ctxt = nullptr);
+
+    /// As `check`, but reusing this inspector and so its name tables: a pass
+    /// asking for every node keeps one rather than rebuilding the tables of
+    /// the whole program per question. Call `forget` when its walk ends, so
+    /// that the tables keep no version of the program alive.
+    bool has(const IR::Expression* expression, const Visitor* visitor,
+             const Visitor_Context* ctxt);
+    void forget() { forgetDeclarations(); }
 };
 
 /// Finds the one table application inside an expression; two of them are an
@@ -47,6 +55,13 @@ class HasTableApply : public Inspector, public ResolutionContext {
     const IR::MethodCallExpression* applyCall = nullptr;
 
     explicit HasTableApply(TypeMap* typeMap);
+    using Inspector::init_apply;
+    profile_t init_apply(const IR::Node* root) override {
+        appliedTable = nullptr;
+        applyCall = nullptr;
+        return Inspector::init_apply(root);
+    }
+    void forget() { forgetDeclarations(); }
     void postorder(const IR::MethodCallExpression* call) override;
 };
 

@@ -2,7 +2,8 @@
 // A key with side effects is computed before every statement that applies
 // its table: a call, an if, a switch and an assignment, also inside nested
 // blocks. Tables with plain keys, in the same control or another one before
-// or after it, and their applications stay as they are.
+// or after it, and their applications stay as they are, also after one with
+// side effects; so do the statements applying no table.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,UniqueNames --top4 SideEffectOrdering --dump %t %s
 // RUN: cat %t/key-side-effects-*FrontEnd_*_SideEffectOrdering.p4 | FileCheck %s
@@ -33,6 +34,7 @@ control C(inout bit<8> x, inout bool b) {
         if (x == 0) {
             b = t.apply().hit;
         }
+        plain.apply();
     }
 }
 // CHECK-LABEL: control C(
@@ -41,9 +43,19 @@ control C(inout bit<8> x, inout bool b) {
 // CHECK-NEXT:    {
 // CHECK-NEXT:      key_0 = f(x);
 // CHECK-NEXT:      switch (t.apply().action_run) {
-// CHECK:         if (x == 8w0) {
+// CHECK-NEXT:        nop: {
+// CHECK-NEXT:          x = 8w2;
+// CHECK-NEXT:        }
+// CHECK-NEXT:        default: {
+// CHECK-NEXT:        }
+// CHECK-NEXT:      }
+// CHECK-NEXT:    }
+// CHECK-NEXT:    if (x == 8w0) {
 // CHECK-NEXT:      key_0 = f(x);
 // CHECK-NEXT:      b = t.apply().hit;
+// CHECK-NEXT:    }
+// CHECK-NEXT:    plain.apply();
+// CHECK-NEXT:  }
 
 control After(inout bit<8> x) {
     action nop() { }

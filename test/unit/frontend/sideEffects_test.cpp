@@ -63,6 +63,31 @@ TEST(SideEffects, ConstructorCallsCount) {
                                     nullptr));
 }
 
+// One inspector asked in turn, as a pass keeps it: each answer is about that
+// expression alone, whatever was asked before or forgotten between.
+TEST(SideEffects, ReusedInspectorAnswersEachQuestionAfresh) {
+    Diagnostics diag;
+    const auto* ctor = new IR::ConstructorCallExpression(new IR::Type_Name(IR::ID("E")),
+                                                         new IR::Vector<IR::Argument>());
+    const IR::Expression* pure = new IR::Add(new IR::Constant(1), new IR::Constant(2));
+    const IR::Expression* inside = new IR::Add(pure, ctor);
+    struct Case {
+        const IR::Expression* expression;
+        bool forgetFirst;
+        bool expected;
+    } cases[] = {
+        {ctor, false, true},   {pure, false, false}, {inside, false, true},
+        {inside, false, true}, {pure, true, false},  {ctor, true, true},
+        {new IR::Constant(3), false, false},
+    };
+    SideEffects reused(nullptr);
+    for (const auto& c : cases) {
+        if (c.forgetFirst) reused.forget();
+        EXPECT_EQ(reused.has(c.expression, nullptr, nullptr), c.expected) << c.expression;
+        EXPECT_EQ(reused.nodeWithSideEffect != nullptr, c.expected) << c.expression;
+    }
+}
+
 /// The table each `if` condition applies ("" for none, "!" for a failure).
 class FindApplied : public Inspector {
     TypeMap* typeMap;
