@@ -11,6 +11,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "backends/veska/pna_nic/midend.h"
 #include "backends/veska/pna_nic/options.h"
@@ -35,6 +36,41 @@ using namespace P4;
 using namespace P4::VESKA;
 
 namespace {
+
+/// Hands what is written on to `target` in large pieces. The JSON writer
+/// ends every line with a flush, which would be a write per line; holding
+/// the whole document in memory instead costs as much again as the document
+/// (hundreds of MB for deeply nested expressions, whose every line is
+/// indented by its depth) and the collector scans it.
+class LargeWrites : public std::streambuf {
+    std::streambuf *target;
+    std::vector<char> buffer = std::vector<char>(size_t(1) << 16);
+    bool failed = false;
+
+ public:
+    explicit LargeWrites(std::streambuf *target) : target(target) {
+        setp(buffer.data(), buffer.data() + buffer.size());
+    }
+    /// Passes on what is held; false once any piece could not be written.
+    bool drain() {
+        std::streamsize held = pptr() - pbase();
+        if (held > 0 && target->sputn(pbase(), held) != held) failed = true;
+        setp(buffer.data(), buffer.data() + buffer.size());
+        return !failed;
+    }
+
+ protected:
+    int_type overflow(int_type c) override {
+        if (!drain()) return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    // Flushes are ignored: what is held is passed on when full and at the end.
+    int sync() override { return 0; }
+};
 
 using DriverContext = QZMContextWithOptions<PnaNicOptions>;
 using BackendContext = QZMContextWithOptions<VESKAOptions>;
@@ -179,11 +215,10 @@ int compile(int argc, char *const argv[]) {
     if (outputFile.empty()) return 0;
 
     if (std::ostream *out = openFile(outputFile, false)) {
-        // The writer ends every line with a flush: built in memory, the
-        // document goes to the file in one piece rather than a write per line.
-        std::ostringstream text;
+        LargeWrites pieces(out->rdbuf());
+        std::ostream text(&pieces);
         pipeline->serialize(text);
-        *out << text.str();
+        if (!pieces.drain()) out->setstate(std::ios::badbit);
         closeOutputFile(out, outputFile);
     }
     return errorCount() > 0 ? 1 : 0;
