@@ -334,7 +334,8 @@ def slope(points):
 def run_shape(args, shape, tmp):
     generate, default_sizes, options = SHAPES[shape]
     sizes = [int(s) for s in (args.sizes or default_sizes).split(",")]
-    extra = [*options, *args.extra]
+    # The pipeline description is written, as a user's compile does.
+    extra = [*options, "-o", os.path.join(tmp, "out.json"), *args.extra]
     points = []
     print(f"shape {shape}: {generate.__doc__.split(chr(10))[0]}", flush=True)
     for n in sizes:
