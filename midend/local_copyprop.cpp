@@ -453,6 +453,11 @@ void DoLocalCopyPropagation::saveValue(cstring name, VarInfo &var, const IR::Exp
     valued.assign(name, SavedValue{value, var.reads});
 }
 
+bool DoLocalCopyPropagation::valueReads(const IR::Expression *value,
+                                        const std::vector<cstring> *reads, cstring name) {
+    return mayUse(reads, name) && exprUses(value, name, &(*usesMemo)[name]);
+}
+
 void DoLocalCopyPropagation::SavedValues::unindex(cstring name, const SavedValue &saved) {
     if (saved.reads == nullptr) {
         readsUnknown.erase(name);
@@ -533,7 +538,7 @@ void DoLocalCopyPropagation::dropValuesUsing(cstring name) {
         if (LOGGING(7) && holder(entry, saved) != nullptr)
             LOG7("  checking " << entry << " = " << saved.value);
         bool overlaps = name_overlap(entry, name);
-        if (!overlaps && !(mayUse(saved.reads, name) && exprUses(saved.value, name, &(*usesMemo)[name]))) continue;
+        if (!overlaps && !valueReads(saved.value, saved.reads, name)) continue;
         if (VarInfo *var = holder(entry, saved)) {
             if (overlaps)
                 LOG4("   dropping " << entry << " as " << name << " is being assigned to");
@@ -696,8 +701,7 @@ const IR::Node *DoLocalCopyPropagation::postorder(IR::AssignmentStatement *state
     }
     if (statement->right->is<IR::ListExpression>()) return statement;
     // The value is about to be saved: its names are wanted anyway.
-    if (mayUse(namesRead(statement->right, *namesMemo), name) &&
-        exprUses(statement->right, name, &(*usesMemo)[name]))
+    if (valueReads(statement->right, namesRead(statement->right, *namesMemo), name))
         return statement;
     LOG3("  saving value for " << name << ": " << statement->right);
     saveValue(name, tracked[name], statement->right);

@@ -141,6 +141,9 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
     void forOverlapAvail(cstring name, const std::function<void(cstring, VarInfo *)> &fn);
     void markUsed(cstring name);
     void saveValue(cstring name, VarInfo &var, const IR::Expression *value);
+    /// Whether `value`, whose names are `reads`, reads `name` or a part or
+    /// container of it.
+    bool valueReads(const IR::Expression *value, const std::vector<cstring> *reads, cstring name);
     void dropValuesUsing(cstring name);
     void dropNonLocal(bool record);
     const IR::Expression *copyprop_name(cstring name, const Util::SourceInfo &position);

@@ -42,16 +42,16 @@ Visitor::profile_t DoSimplifyExpressions::init_apply(const IR::Node* root) {
     auto result = Transform::init_apply(root);
     root->apply(nameGen);
     // A walk ended by an error left its tables behind.
-    sideEffects.forget();
-    writtenBy.forget();
+    sideEffects.forgetDeclarations();
+    writtenBy.forgetDeclarations();
     return result;
 }
 
 void DoSimplifyExpressions::end_apply(const IR::Node* root) {
     INTERNAL_CHECK(toInsert.empty(), "DoSimplifyExpressions::end_apply orphaned declarations");
     INTERNAL_CHECK(statements.empty(), "DoSimplifyExpressions::end_apply orphaned statements");
-    sideEffects.forget();
-    writtenBy.forget();
+    sideEffects.forgetDeclarations();
+    writtenBy.forgetDeclarations();
     Transform::end_apply(root);
 }
 
@@ -618,8 +618,8 @@ Visitor::profile_t KeySideEffect::init_apply(const IR::Node* root) {
 }
 
 void KeySideEffect::end_apply(const IR::Node* root) {
-    sideEffects.forget();
-    tableApplied.forget();
+    sideEffects.forgetDeclarations();
+    tableApplied.forgetDeclarations();
     Transform::end_apply(root);
 }
 

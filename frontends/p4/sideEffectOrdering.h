@@ -33,7 +33,6 @@ class GetWrittenExpressions : public Inspector, public ResolutionContext {
         written.clear();
         return Inspector::init_apply(root);
     }
-    void forget() { forgetDeclarations(); }
     void postorder(const IR::MethodCallExpression* expression) override;
 };
 

@@ -38,11 +38,10 @@ class SideEffects : public Inspector, public ResolutionContext {
 
     /// As `check`, but reusing this inspector and so its name tables: a pass
     /// asking for every node keeps one rather than rebuilding the tables of
-    /// the whole program per question. Call `forget` when its walk ends, so
-    /// that the tables keep no version of the program alive.
+    /// the whole program per question. Call `forgetDeclarations` when its walk
+    /// ends, so that the tables keep no version of the program alive.
     bool has(const IR::Expression* expression, const Visitor* visitor,
              const Visitor_Context* ctxt);
-    void forget() { forgetDeclarations(); }
 };
 
 /// Finds the one table application inside an expression; two of them are an
@@ -61,7 +60,6 @@ class HasTableApply : public Inspector, public ResolutionContext {
         applyCall = nullptr;
         return Inspector::init_apply(root);
     }
-    void forget() { forgetDeclarations(); }
     void postorder(const IR::MethodCallExpression* call) override;
 };
 

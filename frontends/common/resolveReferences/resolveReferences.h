@@ -76,17 +76,19 @@ class ResolutionContext : virtual public Visitor, public DeclarationLookup {
     void end_apply() override {
         if (ctxt == nullptr) forgetDeclarations();
     }
+
+ public:
+    ~ResolutionContext() override = default;
+
     /// Drops the memos of earlier walks: they would keep the trees of
-    /// every earlier version of the program alive.
+    /// every earlier version of the program alive. An inspector kept by a
+    /// pass for its whole walk, and applied within it, is told by the pass.
     void forgetDeclarations() {
         namespaceDecls.clear();
         namespaceDeclNames.clear();
         matchKindsOfHidden = 0;
         matchKinds.clear();
     }
-
- public:
-    ~ResolutionContext() override = default;
 
     /// The declarations of `name` that `ns` itself holds, filtered by kind.
     DeclVector lookup(const IR::INamespace* ns, const IR::ID& name, ResolutionType type) const;

@@ -82,7 +82,7 @@ TEST(SideEffects, ReusedInspectorAnswersEachQuestionAfresh) {
     };
     SideEffects reused(nullptr);
     for (const auto& c : cases) {
-        if (c.forgetFirst) reused.forget();
+        if (c.forgetFirst) reused.forgetDeclarations();
         EXPECT_EQ(reused.has(c.expression, nullptr, nullptr), c.expected) << c.expression;
         EXPECT_EQ(reused.nodeWithSideEffect != nullptr, c.expected) << c.expression;
     }
