@@ -6,6 +6,7 @@
 #include "lib/gc.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -56,6 +57,13 @@ int gc_logging_level = 0;
 bool tracing = false;
 bool started_init = false;
 bool done_init = false;
+
+// How much the heap may grow between collections, as the collector's
+// divisor of its live size: 1 while the heap is small, its default beyond.
+constexpr unsigned small_heap_divisor = 1;
+constexpr unsigned large_heap_divisor = 3;
+bool rate_from_environment = false;
+bool large_heap_rate = false;
 
 // The bounds of the mapping that holds `addr`, read from /proc/self/maps
 // without allocating. False when it cannot be found.
@@ -109,6 +117,15 @@ ABSL_ATTRIBUTE_NOINLINE void init() {
     bool have_tls = mapping_holding(reinterpret_cast<uintptr_t>(pthread_self()), &tls_lo, &tls_hi);
     // The compiler is single-threaded; no parallel marker threads.
     GC_set_markers_count(1);
+    // A pass makes a new version of much of the program while the old one
+    // is still reachable, so most of each collection's marking finds live
+    // data again. Letting the heap grow by its whole live size between
+    // collections, instead of a third, halves their number; a heap past
+    // `large_heap` goes back to the collector's own setting (see
+    // `adapt_collection_rate`). GC_FREE_SPACE_DIVISOR in the environment
+    // overrides both.
+    rate_from_environment = std::getenv("GC_FREE_SPACE_DIVISOR") != nullptr;
+    if (!rate_from_environment) GC_set_free_space_divisor(small_heap_divisor);
     GC_init();
     done_init = true;
     if (have_tls) GC_add_roots(reinterpret_cast<void *>(tls_lo), reinterpret_cast<void *>(tls_hi));
@@ -214,7 +231,19 @@ void *heap_realloc(void *block, size_t size) {
 #if QZM_GC
 void silent(char *, GC_word) {}
 
+// Past this size a heap that may double between collections costs more
+// memory than the marking it saves is worth.
+constexpr size_t large_heap = size_t(1) << 30;
+
+void adapt_collection_rate() {
+    if (rate_from_environment || large_heap_rate) return;
+    if (GC_get_heap_size() < large_heap) return;
+    large_heap_rate = true;
+    GC_set_free_space_divisor(large_heap_divisor);
+}
+
 void gc_callback() {
+    adapt_collection_rate();
     if (gc_logging_level <= 0) return;
     // The collector holds its lock here: format without allocating.
     size_t count = 0;
