@@ -56,51 +56,51 @@ void free_slots(void *p) {
 HASHVEC_MOD_FUNCTIONS(HASHVEC_DEFINE_MOD)
 #undef HASHVEC_DEFINE_MOD
 
-#define HASHVEC_MOD_ENTRY(name, m) name,
-size_t (*const mod_hashsize[33])(size_t) = {nullptr, nullptr, nullptr, nullptr,
-                                            HASHVEC_MOD_FUNCTIONS(HASHVEC_MOD_ENTRY)};
-#undef HASHVEC_MOD_ENTRY
-
 constexpr size_t MAX_LOG_HASHSIZE = 32;
 
 }  // namespace
 
-size_t hash_vector_base::gethash_s1(const hash_vector_base *hv, size_t slot) {
-    return static_cast<const uint8_t *>(hv->hash)[slot];
+#define HASHVEC_MOD_ENTRY(name, m) name,
+size_t (*const hash_vector_base::mod_hashsize[33])(size_t) = {
+    nullptr, nullptr, nullptr, nullptr, HASHVEC_MOD_FUNCTIONS(HASHVEC_MOD_ENTRY)};
+#undef HASHVEC_MOD_ENTRY
+
+size_t hash_vector_base::slotval(size_t slot) const {
+    if (!hash) return 0;
+    switch (format->width) {
+        case 1:
+            return static_cast<const slot_t<uint8_t> *>(hash)[slot].entry;
+        case 2:
+            return static_cast<const slot_t<uint16_t> *>(hash)[slot].entry;
+        default:
+            return static_cast<const slot_t<uint32_t> *>(hash)[slot].entry;
+    }
 }
-size_t hash_vector_base::gethash_s2(const hash_vector_base *hv, size_t slot) {
-    return static_cast<const uint16_t *>(hv->hash)[slot];
-}
-size_t hash_vector_base::gethash_s3(const hash_vector_base *hv, size_t slot) {
-    return static_cast<const uint32_t *>(hv->hash)[slot];
-}
-void hash_vector_base::sethash_s1(hash_vector_base *hv, size_t slot, unsigned value) {
-    static_cast<uint8_t *>(hv->hash)[slot] = uint8_t(value);
-}
-void hash_vector_base::sethash_s2(hash_vector_base *hv, size_t slot, unsigned value) {
-    static_cast<uint16_t *>(hv->hash)[slot] = uint16_t(value);
-}
-void hash_vector_base::sethash_s3(hash_vector_base *hv, size_t slot, unsigned value) {
-    static_cast<uint32_t *>(hv->hash)[slot] = uint32_t(value);
+
+void hash_vector_base::sethash(size_t slot, size_t value, size_t h) {
+    size_t tag = tagof(h, format->width);
+    switch (format->width) {
+        case 1:
+            static_cast<slot_t<uint8_t> *>(hash)[slot] = {uint8_t(value), uint8_t(tag)};
+            break;
+        case 2:
+            static_cast<slot_t<uint16_t> *>(hash)[slot] = {uint16_t(value), uint16_t(tag)};
+            break;
+        default:
+            static_cast<slot_t<uint32_t> *>(hash)[slot] = {uint32_t(value), uint32_t(tag)};
+            break;
+    }
 }
 
 // Four groups (plain, map, duplicates, map with duplicates) of three widths.
 // The map flag alternates between groups, so a differing flag in the next
 // record means there is no wider width in this group.
 const hash_vector_base::hash_vector_format hash_vector_base::formats[13] = {
-    {gethash_s1, sethash_s1, 0xff, 0, 0, 1},
-    {gethash_s2, sethash_s2, 0xffff, 0, 0, 2},
-    {gethash_s3, sethash_s3, 0xffffffff, 0, 0, 4},
-    {gethash_s1, sethash_s1, 0xff, 1, 0, 1},
-    {gethash_s2, sethash_s2, 0xffff, 1, 0, 2},
-    {gethash_s3, sethash_s3, 0xffffffff, 1, 0, 4},
-    {gethash_s1, sethash_s1, 0xff, 0, 1, 1},
-    {gethash_s2, sethash_s2, 0xffff, 0, 1, 2},
-    {gethash_s3, sethash_s3, 0xffffffff, 0, 1, 4},
-    {gethash_s1, sethash_s1, 0xff, 1, 1, 1},
-    {gethash_s2, sethash_s2, 0xffff, 1, 1, 2},
-    {gethash_s3, sethash_s3, 0xffffffff, 1, 1, 4},
-    {nullptr, nullptr, 0, 0, 0, 0},
+    {0xff, 0, 0, 1}, {0xffff, 0, 0, 2}, {0xffffffff, 0, 0, 4},
+    {0xff, 1, 0, 1}, {0xffff, 1, 0, 2}, {0xffffffff, 1, 0, 4},
+    {0xff, 0, 1, 1}, {0xffff, 0, 1, 2}, {0xffffffff, 0, 1, 4},
+    {0xff, 1, 1, 1}, {0xffff, 1, 1, 2}, {0xffffffff, 1, 1, 4},
+    {0, 0, 0, 0},
 };
 
 hash_vector_base::hash_vector_base(bool map, bool duplicates, size_t expected)
@@ -181,7 +181,7 @@ hash_vector_base::~hash_vector_base() { freehash(); }
 void hash_vector_base::copy_index_from(const hash_vector_base &a) {
     if (!a.hash) return;
     allochash();
-    memcpy(hash, a.hash, hashsize * format->width);
+    memcpy(hash, a.hash, slot_bytes());
 }
 
 const hash_vector_base::hash_vector_format *hash_vector_base::first_format() const {
@@ -206,34 +206,15 @@ void hash_vector_base::clear() {
     allochash();
 }
 
-void hash_vector_base::allochash() { hash = alloc_slots(hashsize * format->width); }
+void hash_vector_base::allochash() { hash = alloc_slots(slot_bytes()); }
 
 void hash_vector_base::freehash() {
     if (hash) free_slots(hash);
     hash = nullptr;
 }
 
-size_t hash_vector_base::probe(const void *key, lookup_cache *cache) const {
-    size_t slot = cache->slot, probes = cache->probes, v;
-    while ((v = format->gethash(this, slot)) != 0) {
-        size_t e = v - 1;
-        if (!erased.getbit(e) && cmpfn(key, e)) break;
-        if (++probes >= hashsize) {
-            v = 0;
-            break;
-        }
-        if (++slot == hashsize) slot = 0;
-    }
-    cache->slot = slot;
-    cache->probes = probes;
-    return v;
-}
-
 size_t hash_vector_base::find(const void *key, lookup_cache *cache) const {
-    cache->slot = mod_hashsize[log_hashsize](hashfn(key));
-    cache->probes = 0;
-    if (!hash) return 0;
-    return probe(key, cache);
+    return find_hashed(hashfn(key), [this, key](size_t e) { return cmpfn(key, e); }, cache);
 }
 
 size_t hash_vector_base::find_next(const void *key, lookup_cache *cache) const {
@@ -247,7 +228,7 @@ size_t hash_vector_base::find_next(const void *key, lookup_cache *cache) const {
         return 0;
     }
     if (++next.slot == hashsize) next.slot = 0;
-    size_t v = probe(key, &next);
+    size_t v = probe_by_width([this, key](size_t e) { return cmpfn(key, e); }, &next);
     *cache = next;
     return v;
 }
@@ -324,7 +305,7 @@ size_t hash_vector_base::hv_insert(const void *key, lookup_cache *cache) {
         search_for_insert(key, cache);
         collisions += cache->probes;
     }
-    format->sethash(this, cache->slot, limit() + 1);
+    sethash(cache->slot, limit() + 1, cache->hash);
     ++inuse;
     return NONE;
 }
@@ -346,7 +327,7 @@ size_t hash_vector_base::remove(const void *key, lookup_cache *cache) {
         // The last entry's slot was filled last, so no other probe sequence
         // passes through it and it can be emptied.
         resizedata(e);
-        format->sethash(this, cache->slot, 0);
+        sethash(cache->slot, 0, 0);
         collisions -= cache->probes;
         return e;
     }
@@ -356,7 +337,7 @@ size_t hash_vector_base::remove(const void *key, lookup_cache *cache) {
 
 void hash_vector_base::redo_hash() {
     if (!hash) allochash();
-    memset(hash, 0, hashsize * format->width);
+    memset(hash, 0, slot_bytes());
     collisions = 0;
     size_t n = limit();
     bitvec old(std::move(erased));
@@ -371,7 +352,7 @@ void hash_vector_base::redo_hash() {
             }
         }
         if (s != d) moveentry(d, s);
-        format->sethash(this, c.slot, unsigned(d + 1));
+        sethash(c.slot, d + 1, c.hash);
         collisions += c.probes;
         ++d;
     }

@@ -123,28 +123,28 @@ class hvec_map : protected hash_vector_base {
 
     iterator find(const KEY &k) {
         lookup_cache cache;
-        size_t v = hash_vector_base::find(&k, &cache);
+        size_t v = search(k, &cache);
         return v ? iterator(*this, v - 1) : end();
     }
     const_iterator find(const KEY &k) const {
         lookup_cache cache;
-        size_t v = hash_vector_base::find(&k, &cache);
+        size_t v = search(k, &cache);
         return v ? const_iterator(*this, v - 1) : end();
     }
     size_t count(const KEY &k) const {
         lookup_cache cache;
-        return hash_vector_base::find(&k, &cache) ? 1 : 0;
+        return search(k, &cache) ? 1 : 0;
     }
 
     VAL &at(const KEY &k) {
         lookup_cache cache;
-        size_t v = hash_vector_base::find(&k, &cache);
+        size_t v = search(k, &cache);
         if (!v) throw std::out_of_range("hvec_map::at");
         return data[v - 1].second;
     }
     const VAL &at(const KEY &k) const {
         lookup_cache cache;
-        size_t v = hash_vector_base::find(&k, &cache);
+        size_t v = search(k, &cache);
         if (!v) throw std::out_of_range("hvec_map::at");
         return data[v - 1].second;
     }
@@ -152,7 +152,7 @@ class hvec_map : protected hash_vector_base {
     /// The value of `k`, inserted value-initialised at the end when absent.
     VAL &operator[](const KEY &k) {
         lookup_cache cache;
-        size_t v = hash_vector_base::find(&k, &cache);
+        size_t v = search(k, &cache);
         if (v) return data[v - 1].second;
         return place(k, &cache).first->second;
     }
@@ -161,11 +161,29 @@ class hvec_map : protected hash_vector_base {
     /// value of the present key; the flag says whether an entry was added.
     template <class... VV>
     std::pair<iterator, bool> emplace(const KEY &k, VV &&...vv) {
-        return place(k, nullptr, std::forward<VV>(vv)...);
+        lookup_cache cache;
+        if (size_t v = search(k, &cache)) {
+            data[v - 1].second = VAL(std::forward<VV>(vv)...);
+            return {iterator(*this, v - 1), false};
+        }
+        return place(k, &cache, std::forward<VV>(vv)...);
+    }
+    /// Inserts `k` with the value built from `vv` at the end when absent; a
+    /// present key keeps its value. The flag says whether an entry was added.
+    template <class... VV>
+    std::pair<iterator, bool> try_emplace(const KEY &k, VV &&...vv) {
+        lookup_cache cache;
+        size_t v = search(k, &cache);
+        if (v) return {iterator(*this, v - 1), false};
+        return place(k, &cache, std::forward<VV>(vv)...);
     }
     std::pair<iterator, bool> insert(const value_type &v) { return emplace(v.first, v.second); }
 
-    size_t erase(const KEY &k) { return remove(&k) == ~size_t(0) ? 0 : 1; }
+    size_t erase(const KEY &k) {
+        lookup_cache cache;
+        search(k, &cache);
+        return remove(&k, &cache) == ~size_t(0) ? 0 : 1;
+    }
     iterator erase(const_iterator it) {
         size_t i = it.idx;
         remove(&data[i].first);
@@ -182,6 +200,12 @@ class hvec_map : protected hash_vector_base {
         return j < n ? j : n;
     }
 
+    size_t search(const KEY &k, lookup_cache *cache) const {
+        return find_hashed(
+            hf(k), [this, &k](size_t e) { return eql(k, data[e].first); }, cache);
+    }
+
+    /// `cache` holds the search for `k`.
     template <class... VV>
     std::pair<iterator, bool> place(const KEY &k, lookup_cache *cache, VV &&...vv) {
         size_t idx = hv_insert(&k, cache);

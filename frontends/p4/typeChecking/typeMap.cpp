@@ -24,13 +24,12 @@ void TypeMap::checkPrecondition(const IR::Node* element, const IR::Type* type) c
 
 void TypeMap::setType(const IR::Node* element, const IR::Type* type) {
     checkPrecondition(element, type);
-    auto it = nodeTypes.find(element);
-    if (it != nodeTypes.end()) {
+    auto [it, added] = nodeTypes.try_emplace(element, type);
+    if (!added) {
         const IR::Type* old = it->second;
         if (equivalent(type, old, false) || implicitlyConvertibleTo(type, old)) return;
         INTERNAL_BUG("Changing type of %1% in type map from %2% to %3%", element, old, type);
     }
-    nodeTypes.emplace(element, type);
     LOG3("setType " << IR::dbp(element) << " => " << IR::dbp(type));
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,7 @@ class IntIndex : public hash_vector_base {
  public:
     std::vector<std::pair<int, int>> data;
     size_t (*h)(int) = [](int k) { return size_t(k); };
+    mutable int compares = 0;  // of a key with an entry's
 
     explicit IntIndex(size_t expected = 0, bool dups = false)
         : hash_vector_base(true, dups, expected) {}
@@ -67,6 +69,7 @@ class IntIndex : public hash_vector_base {
         return *static_cast<const int *>(a) == *static_cast<const int *>(b);
     }
     bool cmpfn(const void *k, size_t e) const override {
+        ++compares;
         return *static_cast<const int *>(k) == data[e].first;
     }
     const void *getkey(unsigned e) const override { return &data[e].first; }
@@ -191,6 +194,27 @@ TEST(HashVector, ProbeCountTracksPlacedEntriesOnly) {
     // Heavy collisions force rebuilds, which keep every key findable.
     for (int k = 2; k < 40; ++k) idx.insert(k, k);
     for (int k = 1; k < 40; ++k) EXPECT_EQ(idx.entry(k), k - 1);
+}
+
+TEST(HashVector, ProbesPassOverOtherHashesWithoutComparing) {
+    IntIndex idx;
+    for (int k : {0, 15, 30, 45}) idx.insert(k, k);  // one run from slot 0
+    ASSERT_EQ(idx.collisions, 6u);
+    idx.compares = 0;
+    IntIndex::lookup_cache c;
+    EXPECT_EQ(idx.find(45, &c), 4u);
+    EXPECT_EQ(c.probes, 3u);
+    EXPECT_EQ(idx.find(60, &c), 0u);  // absent, same home slot
+    EXPECT_EQ(c.probes, 4u);
+    EXPECT_EQ(idx.compares, 1);
+
+    // Equal hashes of different keys are still told apart by comparing.
+    idx.h = constantHash;
+    idx.redo_hash();
+    idx.compares = 0;
+    EXPECT_EQ(idx.entry(45), 3);
+    EXPECT_EQ(idx.entry(60), -1);
+    EXPECT_EQ(idx.compares, 8);
 }
 
 TEST(HashVector, RebuildRefusesDuplicateKeys) {
@@ -333,6 +357,71 @@ TEST(HvecMap, MatchesAnOrderedModelUnderChurn) {
     }
     EXPECT_EQ(contents(m), model);
     EXPECT_EQ(m.size(), model.size());
+}
+
+TEST(HvecMap, TryEmplaceKeepsPresentValues) {
+    Map m;
+    m[1] = 10;
+    m[2] = 20;
+    auto [it, added] = m.try_emplace(1, 99);
+    EXPECT_FALSE(added);
+    EXPECT_EQ(it->second, 10);
+    EXPECT_TRUE(m.try_emplace(3, 30).second);
+    m.erase(1);
+    std::tie(it, added) = m.try_emplace(1, 11);
+    EXPECT_TRUE(added);
+    EXPECT_EQ(it->second, 11);
+    EXPECT_EQ(contents(m), (Pairs{{2, 20}, {3, 30}, {1, 11}}));
+}
+
+// Every key of a run shares the home slot; the hashes differ.
+struct SameSlotHash {
+    size_t operator()(int k) const { return size_t(k) * 15; }
+};
+struct CountingEq {
+    int *count;
+    bool operator()(int a, int b) const {
+        ++*count;
+        return a == b;
+    }
+};
+
+TEST(HvecMap, LookupsCompareOnlyKeysOfEqualHash) {
+    int compares = 0;
+    hvec_map<int, int, SameSlotHash, CountingEq> m(0, SameSlotHash(), CountingEq{&compares});
+    for (int k = 0; k < 4; ++k) m[k] = k;
+    compares = 0;
+    EXPECT_EQ(m.at(3), 3);
+    EXPECT_EQ(m.count(4), 0u);
+    EXPECT_EQ(m.erase(5), 0u);
+    EXPECT_EQ(compares, 1);
+    EXPECT_FALSE(m.emplace(2, 7).second);
+    EXPECT_TRUE(m.try_emplace(6, 6).second);
+    EXPECT_EQ(compares, 2);
+    EXPECT_EQ(m.erase(2), 1u);
+    EXPECT_EQ(contents(m), (Pairs{{0, 0}, {1, 1}, {3, 3}, {6, 6}}));
+}
+
+TEST(HvecMap, CopiesKeepTheirOwnIndexThroughEveryWidth) {
+    // Past 255 and 65535 entries the index widens and is rebuilt.
+    hvec_map<int, int> m;
+    for (int k = 0; k < 200; ++k) m[k * 7] = k;
+    auto copy = m;
+    for (int k = 0; k < 70000; ++k) copy.emplace(-k - 1, k);
+    for (int k = 0; k < 200; k += 2) copy.erase(k * 7);
+    EXPECT_EQ(copy.size(), 70100u);
+    EXPECT_EQ(m.size(), 200u);
+    for (int k = 0; k < 200; ++k) {
+        EXPECT_EQ(m.at(k * 7), k);
+        EXPECT_EQ(copy.count(k * 7), size_t(k % 2));
+    }
+    for (int k = 0; k < 70000; k += 997) EXPECT_EQ(copy.at(-k - 1), k);
+    EXPECT_EQ(copy.begin()->first, 7);
+    EXPECT_EQ(m.count(-1), 0u);
+    auto again = copy;
+    again.clear();
+    EXPECT_TRUE(again.empty());
+    EXPECT_EQ(copy.at(-70000), 69999);
 }
 
 TEST(HvecMap, PointerKeysCopiesAndMoves) {
