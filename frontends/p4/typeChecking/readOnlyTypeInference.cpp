@@ -30,11 +30,13 @@ bool ReadOnlyTypeInference::preorder(const IR::Expression*) { return !done(); }
 
 bool ReadOnlyTypeInference::preorder(const IR::Type*) { return !done(); }
 
-#define QZM_TYPEINF_INSPECTOR_PRE(T)                           \
-    bool ReadOnlyTypeInference::preorder(const IR::T* node) {  \
-        auto result = TypeInferenceBase::preorder(node);       \
-        checkConstant(node, result.node);                      \
-        return !result.skipChildren;                           \
+#define QZM_TYPEINF_INSPECTOR_PRE(T)                                          \
+    bool ReadOnlyTypeInference::preorder(const IR::T* node) {                 \
+        if constexpr (Detail::enclosingWithRule<IR::T>) enterEnclosing();     \
+        auto result = TypeInferenceBase::preorder(node);                      \
+        checkConstant(node, result.node);                                     \
+        if (result.skipChildren) leaveEnclosing();                            \
+        return !result.skipChildren;                                          \
     }
 QZM_TYPEINF_PREORDER_RULES(QZM_TYPEINF_INSPECTOR_PRE)
 #undef QZM_TYPEINF_INSPECTOR_PRE
@@ -42,8 +44,23 @@ QZM_TYPEINF_PREORDER_RULES(QZM_TYPEINF_INSPECTOR_PRE)
 #define QZM_TYPEINF_INSPECTOR_POST(T, rule)                     \
     void ReadOnlyTypeInference::postorder(const IR::T* node) {  \
         checkConstant(node, TypeInferenceBase::rule(node));     \
+        leaveEnclosing();                                       \
     }
 QZM_TYPEINF_POSTORDER_RULES(QZM_TYPEINF_INSPECTOR_POST)
 #undef QZM_TYPEINF_INSPECTOR_POST
+
+#define QZM_TYPEINF_INSPECTOR_ENTER(T)                                   \
+    bool ReadOnlyTypeInference::preorder(const IR::T*) {                 \
+        if (std::is_base_of_v<IR::Type, IR::T> && done()) return false;  \
+        enterEnclosing();                                                \
+        return true;                                                     \
+    }
+QZM_TYPEINF_ENCLOSING_PLAIN(QZM_TYPEINF_INSPECTOR_ENTER)
+#undef QZM_TYPEINF_INSPECTOR_ENTER
+
+#define QZM_TYPEINF_INSPECTOR_LEAVE(T) \
+    void ReadOnlyTypeInference::postorder(const IR::T*) { leaveEnclosing(); }
+QZM_TYPEINF_ENCLOSING_RULED(QZM_TYPEINF_INSPECTOR_LEAVE)
+#undef QZM_TYPEINF_INSPECTOR_LEAVE
 
 }  // namespace P4

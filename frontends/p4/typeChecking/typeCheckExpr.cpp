@@ -89,7 +89,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Parameter* param) {
                   param, type);
             return param;
         }
-        if (findContext<IR::P4Action>() != nullptr) {
+        if (enclosing<IR::P4Action>() != nullptr) {
             error(ErrorType::ERR_TYPE_ERROR, "%1%: actions cannot have parameters with type %2%",
                   param, type);
             return param;
@@ -148,8 +148,8 @@ const IR::Node* TypeInferenceBase::postorder(const IR::PathExpression* expressio
     }
     const auto* original = getOriginal<IR::Expression>();
     if (const auto* table = decl->to<IR::P4Table>()) {
-        if (const auto* enclosing = findContext<IR::P4Table>()) {
-            if (enclosing->name.name == table->name.name) {
+        if (const auto* containing = enclosing<IR::P4Table>()) {
+            if (containing->name.name == table->name.name) {
                 error(ErrorType::ERR_TYPE_ERROR, "%1%: Cannot refer to the containing table %2%",
                       expression, table);
                 return expression;
@@ -350,8 +350,8 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Cast* expression) {
 
 const IR::Node* TypeInferenceBase::postorder(const IR::This* expression) {
     if (done()) return expression;
-    const auto* decl = findContext<IR::Declaration_Instance>();
-    if (findContext<IR::Function>() == nullptr || decl == nullptr)
+    const auto* decl = enclosing<IR::Declaration_Instance>();
+    if (enclosing<IR::Function>() == nullptr || decl == nullptr)
         error(ErrorType::ERR_TYPE_ERROR,
               "%1%: can only be used in the definition of an abstract method", expression);
     if (decl == nullptr) return expression;
@@ -1488,7 +1488,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Member* expression) {
                   expression, name);
             return expression;
         }
-        bool inParser = findContext<IR::P4Parser>() != nullptr;
+        bool inParser = enclosing<IR::P4Parser>() != nullptr;
         if (name == IR::Type_Array::next || name == IR::Type_Array::last) {
             if (!inParser) {
                 error(ErrorType::ERR_TYPE_ERROR,
@@ -1792,11 +1792,11 @@ const IR::Node* TypeInferenceBase::postorder(const IR::MethodCallExpression* exp
         return expression;
     }
     if (methodType->is<IR::Type_Action>()) {
-        if (findContext<IR::Function>() != nullptr) {
+        if (enclosing<IR::Function>() != nullptr) {
             error(ErrorType::ERR_TYPE_ERROR, "%1%: Functions cannot call actions", expression);
             return expression;
         }
-        const auto* property = findContext<IR::Property>();
+        const auto* property = enclosing<IR::Property>();
         bool inActionList =
             property != nullptr && property->name.name == IR::TableProperties::actionsPropertyName;
         return actionCall(inActionList, expression);
@@ -1990,8 +1990,8 @@ const IR::Node* TypeInferenceBase::postorder(const IR::MethodCallExpression* exp
 
     // What the call calls matters only for these checks; a method of an
     // object is never an extern function.
-    bool inAction = findContext<IR::P4Action>() != nullptr;
-    bool inSelectCase = findContext<IR::SelectCase>() != nullptr;
+    bool inAction = enclosing<IR::P4Action>() != nullptr;
+    bool inSelectCase = enclosing<IR::SelectCase>() != nullptr;
     MethodInstance* mi = nullptr;
     if (inAction || inSelectCase || !result->method->is<IR::Member>())
         mi = MethodInstance::resolve(result, this, typeMap, false, getChildContext(), true);
@@ -2029,7 +2029,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::MethodCallStatement* stat
 const IR::Node* TypeInferenceBase::actionCall(bool inActionList,
                                               const IR::MethodCallExpression* actionCall) {
     LOG2("Processing action " << dbp(actionCall));
-    if (findContext<IR::P4Parser>() != nullptr) {
+    if (enclosing<IR::P4Parser>() != nullptr) {
         error(ErrorType::ERR_TYPE_ERROR, "%1%: Action calls are not allowed within parsers",
               actionCall);
         return actionCall;
@@ -2055,7 +2055,7 @@ const IR::Node* TypeInferenceBase::actionCall(bool inActionList,
               actionCall->typeArguments);
         return actionCall;
     }
-    bool inTable = findContext<IR::P4Table>() != nullptr;
+    bool inTable = enclosing<IR::P4Table>() != nullptr;
     TypeConstraints constraints(typeMap->getBindings(), typeMap);
     const auto& params = type->parameters->parameters;
     // Unbound parameters in declaration order, so that reports are reproducible.

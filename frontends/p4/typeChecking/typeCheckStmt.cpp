@@ -148,13 +148,9 @@ const IR::Node* TypeInferenceBase::postorder(const IR::SwitchStatement* statemen
 
 const IR::Node* TypeInferenceBase::postorder(const IR::ReturnStatement* statement) {
     LOG3("TI Visiting " << dbp(getOriginal()));
-    const IR::Function* function = nullptr;
-    for (const auto* ctx = getContext(); ctx != nullptr; ctx = ctx->parent) {
-        if (const auto* f = ctx->original->to<IR::Function>()) {
-            function = f;
-            break;
-        }
-    }
+    const Visitor_Context* functionRecord = enclosingRecord<IR::Function>();
+    const IR::Function* function =
+        functionRecord != nullptr ? functionRecord->original->to<IR::Function>() : nullptr;
     if (function == nullptr) {
         if (statement->expression != nullptr)
             error(ErrorType::ERR_TYPE_ERROR,
@@ -330,12 +326,10 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Property* property) {
 const IR::ActionListElement* TypeInferenceBase::validateActionInitializer(
     const IR::Expression* actionCall) {
     if (currentActionList == nullptr) {
-        for (const auto* ctx = getContext(); ctx != nullptr; ctx = ctx->parent) {
-            if (const auto* table = ctx->node->to<IR::P4Table>()) {
-                error(ErrorType::ERR_TYPE_ERROR,
-                      "%1% has no action list, so it cannot invoke '%2%'", table, actionCall);
-                return nullptr;
-            }
+        if (const auto* table = enclosing<IR::P4Table>()) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1% has no action list, so it cannot invoke '%2%'",
+                  table, actionCall);
+            return nullptr;
         }
         INTERNAL_BUG("%1%: not within a table", actionCall);
     }
@@ -409,7 +403,7 @@ const IR::ActionListElement* TypeInferenceBase::validateActionInitializer(
 
 TypeInferenceBase::PreorderResult TypeInferenceBase::preorder(const IR::EntriesList* list) {
     if (done()) return {list, true};
-    const auto* table = findContext<IR::P4Table>();
+    const auto* table = enclosing<IR::P4Table>();
     if (table == nullptr) INTERNAL_BUG("%1% entries not within a table", list);
     const auto* keyProperty = table->properties->properties.getDeclaration<IR::Property>(IR::TableProperties::keyPropertyName);
     if (keyProperty == nullptr) {
@@ -436,7 +430,7 @@ TypeInferenceBase::PreorderResult TypeInferenceBase::preorder(const IR::EntriesL
 
 const IR::Node* TypeInferenceBase::postorder(const IR::Entry* entry) {
     if (done()) return entry;
-    const auto* table = findContext<IR::P4Table>();
+    const auto* table = enclosing<IR::P4Table>();
     if (table == nullptr) return entry;
     const auto* keyProperty = table->properties->properties.getDeclaration<IR::Property>(IR::TableProperties::keyPropertyName);
     const auto* key = keyProperty != nullptr ? keyProperty->value->to<IR::Key>() : nullptr;

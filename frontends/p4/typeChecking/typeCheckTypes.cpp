@@ -244,14 +244,14 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Type_Name* typeName) {
             error(ErrorType::ERR_TYPE_ERROR, "%1%: Cannot resolve type", typeName);
             return typeName;
         }
-        if (const auto* control = findContext<IR::P4Control>()) {
+        if (const auto* control = enclosing<IR::P4Control>()) {
             if (control->name.name == decl->getName().name) {
                 error(ErrorType::ERR_TYPE_ERROR, "%1%: Cannot refer to control inside itself",
                       typeName);
                 return typeName;
             }
         }
-        if (const auto* parser = findContext<IR::P4Parser>()) {
+        if (const auto* parser = enclosing<IR::P4Parser>()) {
             if (parser->name.name == decl->getName().name) {
                 error(ErrorType::ERR_TYPE_ERROR, "%1%: Cannot refer parser inside itself",
                       typeName);
@@ -328,8 +328,8 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Type_Typedef* tdecl) {
 }
 
 const IR::Node* TypeInferenceBase::postorder(const IR::Type_Method* type) {
-    const auto* ext = findContext<IR::Type_Extern>();
-    const auto* method = findContext<IR::Method>();
+    const auto* ext = enclosing<IR::Type_Extern>();
+    const auto* method = enclosing<IR::Method>();
     if (ext == nullptr || method == nullptr) {
         setTypeType(type);
         return type;

@@ -3,6 +3,7 @@
 
 #include "frontends/p4/typeChecking/typeChecker.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -59,6 +60,8 @@ TypeInferenceBase::TypeInferenceBase(TypeMap* typeMap,
 void TypeInferenceBase::start(const IR::Node* node) {
     if (node->is<IR::P4Program>()) LOG2("TypeInference for " << IR::dbp(node));
     startNode = node;
+    if (!enclosingKnown) enclosingRecords.clear();
+    enclosingKnown = false;
     if (!variableNames) variableNames = std::make_shared<Detail::UsedNames>();
 }
 
@@ -73,6 +76,7 @@ void TypeInferenceBase::finish(const IR::Node* node) {
     // This pass object outlives the walk: it lets go of the tree.
     startNode = nullptr;
     currentActionList = nullptr;
+    enclosingRecords.clear();
     if (!node->is<IR::P4Program>()) return;
     typeMap->updateMap(node);
     LOG3("Typemap: " << std::endl << typeMap);
@@ -93,6 +97,24 @@ void TypeInferenceBase::addSubstitutions(const TypeVariableSubstitution* tvs) {
     typeMap->addSubstitutions(tvs);
 }
 
+void TypeInferenceBase::enclosedBy(const TypeInferenceBase* caller,
+                                   const Visitor_Context* context) {
+    enclosingKnown = true;
+    if (caller != nullptr && context == caller->ctxt) {
+        enclosingRecords = caller->enclosingRecords;
+        return;
+    }
+    enclosingRecords.clear();
+    for (const Visitor_Context* c = context; c != nullptr; c = c->parent) {
+#define QZM_TYPEINF_IS(T) c->node->is<IR::T>() ||
+        if (c->node != nullptr && (QZM_TYPEINF_ENCLOSING_PLAIN(QZM_TYPEINF_IS)
+                                       QZM_TYPEINF_ENCLOSING_RULED(QZM_TYPEINF_IS) false))
+            enclosingRecords.push_back(c);
+#undef QZM_TYPEINF_IS
+    }
+    std::reverse(enclosingRecords.begin(), enclosingRecords.end());
+}
+
 ReadOnlyTypeInference* TypeInferenceBase::readOnlyClone() const {
     return new ReadOnlyTypeInference(typeMap, variableNames);
 }
@@ -105,6 +127,7 @@ bool TypeInferenceBase::learn(const IR::Node* node, Visitor* caller,
         typeMap->contains(node))
         return false;
     auto* clone = readOnlyClone();
+    clone->enclosedBy(this, context);
     clone->setCalledBy(caller);
     clone->setName("TypeInference learner");
     unsigned before = errorCount();
@@ -507,6 +530,7 @@ const IR::Type_MethodBase* TypeInferenceBase::specializeCall(TypeMap* typeMap,
     // Records the types of the specialized type's parts; changes nothing.
     unsigned before = errorCount();
     ReadOnlyTypeInference typing(typeMap);
+    typing.enclosedBy(nullptr, context);
     result->apply(typing, context);
     if (errorCount() == before) typeMap->setSpecialization(type, arguments, result);
     return result;

@@ -5,8 +5,10 @@
 #include <initializer_list>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "frontends/common/resolveReferences/referenceMap.h"
 #include "frontends/common/resolveReferences/resolveReferences.h"
@@ -154,6 +156,35 @@ namespace P4 {
     X(Entry, postorder)                                                                     \
     X(Annotation, postorder)
 
+/// The classes of the enclosing nodes that rules ask about. The walk keeps
+/// their records as it enters and leaves them, so that a question costs the
+/// number of such nodes around, not the depth of the statements in between.
+/// Those without a preorder rule, entered by a preorder of their own (types
+/// only when they are typed anew: the walk skips them otherwise).
+#define QZM_TYPEINF_ENCLOSING_PLAIN(X) \
+    X(P4Parser)                        \
+    X(P4Control)                       \
+    X(P4Action)                        \
+    X(P4Table)                         \
+    X(Property)                        \
+    X(SelectCase)                      \
+    X(Method)                          \
+    X(Type_Extern)
+/// Those with a preorder rule, entered before it runs.
+#define QZM_TYPEINF_ENCLOSING_RULED(X) \
+    X(Function)                        \
+    X(Declaration_Instance)
+
+namespace Detail {
+template <class T>
+inline constexpr bool enclosingWithRule = false;
+#define QZM_TYPEINF_ENCLOSING_WITH_RULE(T) \
+    template <>                            \
+    inline constexpr bool enclosingWithRule<IR::T> = true;
+QZM_TYPEINF_ENCLOSING_RULED(QZM_TYPEINF_ENCLOSING_WITH_RULE)
+#undef QZM_TYPEINF_ENCLOSING_WITH_RULE
+}  // namespace Detail
+
 class ReadOnlyTypeInference;
 
 /// The type-inference engine: every typing rule, shared by the rewriting
@@ -180,6 +211,22 @@ class TypeInferenceBase : public virtual Visitor, public ResolutionContext {
     bool checkArrayIndices;
     bool reportUnresolved;
     const IR::ActionList* currentActionList = nullptr;
+    /// The walk's records of the enclosing nodes of the classes above,
+    /// outermost first; those above the walk's root come first.
+    std::vector<const Visitor_Context*> enclosingRecords;
+    /// Whether the records above the root were filled in before the walk.
+    bool enclosingKnown = false;
+
+    void enterEnclosing() { enclosingRecords.push_back(ctxt); }
+    /// Leaves the node being visited if it was entered.
+    void leaveEnclosing() {
+        if (!enclosingRecords.empty() && enclosingRecords.back() == ctxt)
+            enclosingRecords.pop_back();
+    }
+    /// Fills in what encloses a walk about to start under `context`: this
+    /// walk's records when it is this walk's own context (a learner's), else
+    /// what climbing `context` once finds.
+    void enclosedBy(const TypeInferenceBase* caller, const Visitor_Context* context);
 
     TypeInferenceBase(TypeMap* typeMap, bool readOnly, bool checkArrayIndices,
                       bool reportUnresolved);
@@ -200,6 +247,19 @@ class TypeInferenceBase : public virtual Visitor, public ResolutionContext {
     /// Types a node outside the walked tree; true when that reported errors.
     bool learn(const IR::Node* node, Visitor* caller, const Visitor_Context* context);
     TypeMap* getTypeMap() const { return typeMap; }
+    /// The nearest enclosing node of class T (one of those kept above), as
+    /// `findContext` finds it; its record, for the node as the walk reached it.
+    template <class T>
+    const Visitor_Context* enclosingRecord() const {
+        for (auto it = enclosingRecords.rbegin(); it != enclosingRecords.rend(); ++it)
+            if (*it != ctxt && (*it)->node->is<T>()) return *it;
+        return nullptr;
+    }
+    template <class T>
+    const T* enclosing() const {
+        const Visitor_Context* record = enclosingRecord<T>();
+        return record != nullptr ? record->node->to<T>() : nullptr;
+    }
 
     // Canonical types and parameter lists.
     virtual const IR::Type* canonicalize(const IR::Type* type);
@@ -345,6 +405,12 @@ class TypeInference : public virtual Transform, public TypeInferenceBase {
 #define QZM_TYPEINF_TRANSFORM_POST(T, rule) const IR::Node* postorder(IR::T* node) override;
     QZM_TYPEINF_POSTORDER_RULES(QZM_TYPEINF_TRANSFORM_POST)
 #undef QZM_TYPEINF_TRANSFORM_POST
+#define QZM_TYPEINF_TRANSFORM_ENTER(T) const IR::Node* preorder(IR::T* node) override;
+    QZM_TYPEINF_ENCLOSING_PLAIN(QZM_TYPEINF_TRANSFORM_ENTER)
+#undef QZM_TYPEINF_TRANSFORM_ENTER
+#define QZM_TYPEINF_TRANSFORM_LEAVE(T) const IR::Node* postorder(IR::T* node) override;
+    QZM_TYPEINF_ENCLOSING_RULED(QZM_TYPEINF_TRANSFORM_LEAVE)
+#undef QZM_TYPEINF_TRANSFORM_LEAVE
 };
 
 /// The read-only pass: a rule that would change the program is a bug.
@@ -368,6 +434,12 @@ class ReadOnlyTypeInference : public virtual Inspector, public TypeInferenceBase
 #define QZM_TYPEINF_INSPECTOR_POST(T, rule) void postorder(const IR::T* node) override;
     QZM_TYPEINF_POSTORDER_RULES(QZM_TYPEINF_INSPECTOR_POST)
 #undef QZM_TYPEINF_INSPECTOR_POST
+#define QZM_TYPEINF_INSPECTOR_ENTER(T) bool preorder(const IR::T* node) override;
+    QZM_TYPEINF_ENCLOSING_PLAIN(QZM_TYPEINF_INSPECTOR_ENTER)
+#undef QZM_TYPEINF_INSPECTOR_ENTER
+#define QZM_TYPEINF_INSPECTOR_LEAVE(T) void postorder(const IR::T* node) override;
+    QZM_TYPEINF_ENCLOSING_RULED(QZM_TYPEINF_INSPECTOR_LEAVE)
+#undef QZM_TYPEINF_INSPECTOR_LEAVE
 };
 
 /// Gives integer constants the types that unification found for them.

@@ -44,20 +44,46 @@ const IR::Node* TypeInference::preorder(IR::Type* type) {
     return type;
 }
 
-#define QZM_TYPEINF_TRANSFORM_PRE(T)                              \
-    const IR::Node* TypeInference::preorder(IR::T* node) {        \
-        auto result = TypeInferenceBase::preorder(node);          \
-        if (result.skipChildren) prune();                         \
-        return result.node;                                       \
+#define QZM_TYPEINF_TRANSFORM_PRE(T)                                      \
+    const IR::Node* TypeInference::preorder(IR::T* node) {                \
+        if constexpr (Detail::enclosingWithRule<IR::T>) enterEnclosing(); \
+        auto result = TypeInferenceBase::preorder(node);                  \
+        if (result.skipChildren) {                                        \
+            leaveEnclosing();                                             \
+            prune();                                                      \
+        }                                                                 \
+        return result.node;                                               \
     }
 QZM_TYPEINF_PREORDER_RULES(QZM_TYPEINF_TRANSFORM_PRE)
 #undef QZM_TYPEINF_TRANSFORM_PRE
 
-#define QZM_TYPEINF_TRANSFORM_POST(T, rule)                                 \
-    const IR::Node* TypeInference::postorder(IR::T* node) {                 \
-        return TypeInferenceBase::rule(static_cast<const IR::T*>(node));    \
+#define QZM_TYPEINF_TRANSFORM_POST(T, rule)                                          \
+    const IR::Node* TypeInference::postorder(IR::T* node) {                          \
+        const IR::Node* result = TypeInferenceBase::rule(static_cast<const IR::T*>(node)); \
+        leaveEnclosing();                                                            \
+        return result;                                                               \
     }
 QZM_TYPEINF_POSTORDER_RULES(QZM_TYPEINF_TRANSFORM_POST)
 #undef QZM_TYPEINF_TRANSFORM_POST
+
+#define QZM_TYPEINF_TRANSFORM_ENTER(T)                        \
+    const IR::Node* TypeInference::preorder(IR::T* node) {    \
+        if (std::is_base_of_v<IR::Type, IR::T> && done()) {   \
+            prune();                                          \
+            return node;                                      \
+        }                                                     \
+        enterEnclosing();                                     \
+        return node;                                          \
+    }
+QZM_TYPEINF_ENCLOSING_PLAIN(QZM_TYPEINF_TRANSFORM_ENTER)
+#undef QZM_TYPEINF_TRANSFORM_ENTER
+
+#define QZM_TYPEINF_TRANSFORM_LEAVE(T)                     \
+    const IR::Node* TypeInference::postorder(IR::T* node) { \
+        leaveEnclosing();                                  \
+        return node;                                       \
+    }
+QZM_TYPEINF_ENCLOSING_RULED(QZM_TYPEINF_TRANSFORM_LEAVE)
+#undef QZM_TYPEINF_TRANSFORM_LEAVE
 
 }  // namespace P4
