@@ -1,5 +1,7 @@
 #include "lib/json.h"
 
+#include <absl/container/flat_hash_map.h>
+
 #include <iostream>
 #include <limits>
 #include <sstream>
@@ -61,6 +63,39 @@ cstring IJson::toString() const {
 
 void IJson::dump() const { std::cout << toString(); }
 
+void JsonValue::setNumber(const big_int &value) {
+    if (value >= std::numeric_limits<int64_t>::min() &&
+        value <= std::numeric_limits<int64_t>::max()) {
+        small = value.convert_to<int64_t>();
+    } else {
+        isWide = true;
+        wide = new big_int(value);
+    }
+}
+
+JsonValue::JsonValue(const JsonValue &other)
+    : IJson(other), kind(other.kind), isWide(other.isWide), small(other.small),
+      strValue(other.strValue) {
+    if (isWide) wide = new big_int(*other.wide);
+}
+
+JsonValue &JsonValue::operator=(const JsonValue &other) {
+    if (this != &other) {
+        const big_int *old = isWide ? wide : nullptr;
+        kind = other.kind;
+        isWide = other.isWide;
+        small = other.small;
+        strValue = other.strValue;
+        if (isWide) wide = new big_int(*other.wide);
+        delete old;
+    }
+    return *this;
+}
+
+JsonValue::~JsonValue() {
+    if (isWide) delete wide;
+}
+
 bool JsonValue::getBool() const {
     if (kind == True) return true;
     if (kind == False) return false;
@@ -74,14 +109,15 @@ cstring JsonValue::getString() const {
 
 big_int JsonValue::getIntValue() const {
     if (kind != Number) throw std::logic_error("Not an integer");
-    return intValue;
+    return isWide ? *wide : big_int(small);
 }
 
 int JsonValue::getInt() const {
     if (kind != Number) throw std::logic_error("Not an integer");
-    if (intValue < std::numeric_limits<int>::min() || intValue > std::numeric_limits<int>::max())
+    if (isWide || small < std::numeric_limits<int>::min() ||
+        small > std::numeric_limits<int>::max())
         throw std::logic_error("Value too large for int");
-    return intValue.convert_to<int>();
+    return static_cast<int>(small);
 }
 
 double JsonValue::getFloatValue() const {
@@ -95,7 +131,9 @@ bool JsonValue::operator==(const JsonValue &other) const {
         case String:
             return strValue == other.strValue;
         case Number:
-            return intValue == other.intValue;
+            // Values that fit inline are never held wide.
+            if (isWide != other.isWide) return false;
+            return isWide ? *wide == *other.wide : small == other.small;
         case Float:
             return floatValue == other.floatValue;
         default:
@@ -104,12 +142,13 @@ bool JsonValue::operator==(const JsonValue &other) const {
 }
 
 bool JsonValue::operator==(const big_int &value) const {
-    return kind == Number && intValue == value;
+    if (kind != Number) return false;
+    return isWide ? *wide == value : value == small;
 }
 
 bool JsonValue::operator==(double value) const {
     if (kind == Float) return floatValue == value;
-    if (kind == Number) return intValue.convert_to<double>() == value;
+    if (kind == Number) return getIntValue().convert_to<double>() == value;
     return false;
 }
 
@@ -131,7 +170,10 @@ void JsonValue::serialize(std::ostream &out) const {
             printQuoted(out, strValue);
             break;
         case Number:
-            out << intValue;
+            if (isWide)
+                out << *wide;
+            else
+                out << small;
             break;
         case Float:
             out << floatValue;
@@ -179,17 +221,60 @@ void JsonArray::serialize(std::ostream &out) const {
     out << IndentCtl::unindent << IndentCtl::endl << "]";
 }
 
+// Labels are interned, so equal labels are the same pointer; the index
+// only answers lookups, its order never shows.
+struct JsonObject::Index : absl::flat_hash_map<const char *, size_t> {};
+
+namespace {
+
+// Up to this many members a scan of the labels beats an index.
+constexpr size_t scannedMembers = 8;
+
+}  // namespace
+
+size_t JsonObject::position(cstring label) const {
+    if (index == nullptr) {
+        if (members.size() <= scannedMembers) {
+            size_t at = 0;
+            while (at < members.size() && members[at].first != label) ++at;
+            return at;
+        }
+        index = new Index();
+        for (size_t at = 0; at < members.size(); ++at) index->emplace(members[at].first.c_str(), at);
+    }
+    auto found = index->find(label.c_str());
+    return found == index->end() ? members.size() : found->second;
+}
+
+JsonObject &JsonObject::operator=(const JsonObject &other) {
+    if (this != &other) {
+        members = other.members;
+        delete index;
+        index = nullptr;
+    }
+    return *this;
+}
+
+JsonObject::~JsonObject() { delete index; }
+
+void JsonObject::clear() {
+    members.clear();
+    delete index;
+    index = nullptr;
+}
+
 JsonObject *JsonObject::emplace(cstring label, IJson *value) {
     if (label.isNullOrEmpty()) throw std::logic_error("Empty label");
-    auto it = find(label);
-    if (it != end()) {
-        if (it->second != nullptr)
+    size_t at = position(label);
+    if (at != members.size()) {
+        if (members[at].second != nullptr)
             throw std::logic_error(
                 "Attempt to add to json object a value for a label which already exists " +
                 label.string() + " " + (value ? value->toString().string() : "null"));
         return this;
     }
-    string_map<IJson *>::emplace(label, value);
+    members.emplace_back(label, value);
+    if (index != nullptr) index->emplace(label.c_str(), at);
     return this;
 }
 

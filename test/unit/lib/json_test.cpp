@@ -69,6 +69,12 @@ TEST(Json, Layout) {
         {"wide number", new JsonValue(big_int(1) << 100), "1267650600228229401496703205376"},
         {"negative number", new JsonValue(-5), "-5"},
         {"unsigned long long", new JsonValue(18446744073709551615ULL), "18446744073709551615"},
+        {"largest inline", new JsonValue(std::numeric_limits<int64_t>::max()),
+         "9223372036854775807"},
+        {"smallest inline", new JsonValue(std::numeric_limits<int64_t>::min()),
+         "-9223372036854775808"},
+        {"just past inline", new JsonValue(9223372036854775808ULL), "9223372036854775808"},
+        {"wide negative", new JsonValue(-(big_int(1) << 63) - 1), "-9223372036854775809"},
         {"float", new JsonValue(1.5), "1.5"},
         {"float precision", new JsonValue(2.0 / 3.0), "0.666667"},
         {"true", new JsonValue(true), "true"},
@@ -208,6 +214,11 @@ TEST(Json, Comparisons) {
     EXPECT_FALSE(five == fiveF);
     EXPECT_TRUE(five == JsonValue(5ULL));
     EXPECT_TRUE(JsonValue(big_int(1) << 80) == JsonValue(big_int(1) << 80));
+    EXPECT_TRUE(JsonValue(big_int(1) << 63) == JsonValue(9223372036854775808ULL));
+    EXPECT_TRUE(JsonValue(big_int(1) << 63) == (big_int(1) << 63));
+    EXPECT_FALSE(JsonValue(big_int(1) << 63) == JsonValue(std::numeric_limits<int64_t>::max()));
+    EXPECT_EQ(JsonValue(big_int(-7)).getInt(), -7);
+    EXPECT_EQ(JsonValue(9223372036854775808ULL).getIntValue(), big_int(1) << 63);
     EXPECT_FALSE(JsonValue(nan) == JsonValue(nan));
     EXPECT_FALSE(JsonValue(nan) == nan);
     EXPECT_TRUE(JsonValue() == *JsonValue::null);
@@ -250,6 +261,57 @@ TEST(Json, CastsAndContainers) {
     EXPECT_EQ(list->size(), 2u);
 
     EXPECT_EQ(JsonValue::null->getKind(), JsonValue::Null);
+}
+
+// Past a few members an object finds labels through an index; small and
+// large objects must answer alike.
+TEST(Json, ObjectsOfAnySizeFindEveryLabel) {
+    for (int size : {3, 8, 9, 40}) {
+        auto *obj = new JsonObject();
+        std::string expected = "{";
+        for (int i = 0; i < size; ++i) {
+            std::string label = "m" + std::to_string(i);
+            if (i == 1)
+                obj->emplace(label, nullptr);
+            else
+                obj->emplace(label.c_str(), i);
+            expected += std::string(i ? "," : "") + "\n  \"" + label + "\" : " +
+                        (i == 1 ? "null" : std::to_string(i));
+        }
+        expected += "\n}";
+        // A label holding null keeps its place; a taken one refuses.
+        obj->emplace("m1", 100);
+        expectLogicError([&] { obj->emplace("m0", 7); },
+                         "Attempt to add to json object a value for a label which already exists "
+                         "m0 7");
+        EXPECT_EQ(print(obj), expected) << size;
+        ASSERT_EQ(obj->size(), size_t(size));
+        for (int i = 0; i < size; ++i) {
+            std::string label = "m" + std::to_string(i);
+            auto found = obj->find(label);
+            ASSERT_NE(found, obj->end()) << size << " " << label;
+            EXPECT_EQ(found - obj->begin(), i);
+            if (i != 1) {
+                EXPECT_EQ(*obj->getAs<JsonValue>(cstring(label)), i);
+            }
+        }
+        EXPECT_EQ(obj->find("absent-label-never-interned"), obj->end());
+        EXPECT_EQ(obj->count("m" + std::to_string(size)), 0u);
+
+        // A copy is a separate object: what is added to it is not found in
+        // the original, and clearing the original leaves the copy whole.
+        auto *copy = new JsonObject(*obj);
+        copy->emplace("extra", 1);
+        EXPECT_FALSE(obj->contains("extra"));
+        EXPECT_TRUE(copy->contains("extra"));
+        obj->clear();
+        EXPECT_TRUE(obj->empty());
+        EXPECT_FALSE(obj->contains("m0"));
+        obj->emplace("m0", 5);
+        EXPECT_EQ(*obj->getAs<JsonValue>("m0"), 5);
+        EXPECT_EQ(copy->size(), size_t(size) + 1);
+        EXPECT_EQ(*copy->getAs<JsonValue>("m0"), 0);
+    }
 }
 
 }  // namespace
