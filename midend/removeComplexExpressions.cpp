@@ -139,7 +139,8 @@ const IR::Node* RemoveComplexExpressions::simpleStatement(IR::Statement* stateme
 }
 
 const IR::Node* RemoveComplexExpressions::postorder(IR::Expression* expression) {
-    keepType(expression);
+    // A copy equal to its original gives way to it, which has its type.
+    if (!(*expression == *getOriginal())) keepType(expression);
     return expression;
 }
 
@@ -156,8 +157,8 @@ const IR::Node* RemoveComplexExpressions::postorder(IR::SelectExpression* expres
 }
 
 const IR::Node* RemoveComplexExpressions::postorder(IR::MethodCallExpression* call) {
+    if (call->arguments->empty()) return postorder(static_cast<IR::Expression*>(call));
     keepType(call);
-    if (call->arguments->empty()) return call;
     const auto* instance = MethodInstance::resolve(call, this, typeMap);
     if (instance == nullptr || instance->isApply() || instance->is<BuiltInMethod>()) return call;
     const auto* arguments = simplifyExpressions(call->arguments);

@@ -2,8 +2,10 @@
 
 #include <climits>
 #include <cstring>
+#include <typeinfo>
 
 #include "frontends/common/constantAsInt.h"
+#include "frontends/common/plainReference.h"
 #include "frontends/p4/enumInstance.h"
 #include "ir/configuration.h"
 #include "lib/error.h"
@@ -105,6 +107,7 @@ DoConstantFolding::DoConstantFolding(const DeclarationLookup* refMap, TypeMap* t
       typeMap(typeMap),
       typesKnown(typeMap != nullptr),
       warnings(warnings) {
+    defaultPolicy = typeid(*this->policy) == typeid(ConstantFoldingPolicy);
     setName("DoConstantFolding");
     visitSharedOnce = true;
     assignmentTarget = false;
@@ -993,7 +996,41 @@ const IR::Node* DoConstantFolding::postorder(IR::IfStatement* statement) {
     return statement->ifFalse->apply(filter);
 }
 
+bool DoConstantFolding::foldsNothing(const IR::Expression* e) const {
+    // Each case mirrors the handler of its class.
+    if (const auto* path = e->to<IR::PathExpression>())
+        return defaultPolicy &&
+               (refMap == nullptr || constantNames.count(path->path->name.name) == 0);
+    if (const auto* member = e->to<IR::Member>())
+        return member->member.name != IR::Type_Array::arraySize &&
+               (!typesKnown || !mayBeConstant(member->expr) || getConstant(member->expr) == nullptr);
+    if (const auto* element = e->to<IR::ArrayIndex>())
+        return !typesKnown || !typeMap->getType(element->left, true)->is<IR::Type_BaseList>();
+    if (const auto* constant = e->to<IR::Constant>()) {
+        const auto* bits = constant->type->to<IR::Type_Bits>();
+        return bits == nullptr || bits->expression == nullptr;
+    }
+    return e->is<IR::MethodCallExpression>() || e->is<IR::BoolLiteral>();
+}
+
+const IR::Node* DoConstantFolding::preorder(IR::MethodCallStatement* statement) {
+    // The walk below a call that can fold nothing is skipped: a reset of
+    // every element of a large stack is one such call per element.
+    auto accept = [this](const IR::Expression* e) { return foldsNothing(e); };
+    if (isArgumentlessCallOnPlainReference(statement, accept)) prune();
+    return statement;
+}
+
 const IR::Node* DoConstantFolding::preorder(IR::BaseAssignmentStatement* statement) {
+    auto accept = [this](const IR::Expression* e) { return foldsNothing(e); };
+    if (isPlainReference(statement->left, accept) &&
+        (statement->right->is<IR::Literal>() ? foldsNothing(statement->right)
+                                             : isPlainReference(statement->right, accept))) {
+        // A copy between names, members and constant elements, or of a
+        // literal into one, folds nothing.
+        prune();
+        return statement;
+    }
     assignmentTarget = true;
     visit(statement->left, "left");
     assignmentTarget = false;

@@ -57,6 +57,8 @@ class DoConstantFolding : public Transform, public ResolutionContext {
     TypeMap* typeMap;
     bool typesKnown;
     bool warnings;
+    /// The policy is the one that replaces no name.
+    bool defaultPolicy;
     /// The folded value of every constant declaration met, keyed by the
     /// declaration as it was before the walk; the first value stays.
     ordered_map<const IR::Declaration_Constant*, const IR::Expression*> constants;
@@ -74,6 +76,9 @@ class DoConstantFolding : public Transform, public ResolutionContext {
     const IR::Node* compare(const IR::Operation_Binary* e);
     const IR::Node* shift(const IR::Operation_Binary* e);
     Result setContains(const IR::Expression* keySet, const IR::Expression* constant) const;
+    /// Whether folding leaves the node `e` as it is, whatever its children
+    /// become; false when unsure.
+    bool foldsNothing(const IR::Expression* e) const;
 
  public:
     DoConstantFolding(const DeclarationLookup* refMap, TypeMap* typeMap, bool warnings = true,
@@ -95,6 +100,7 @@ class DoConstantFolding : public Transform, public ResolutionContext {
     const IR::Node* postorder(IR::LNot* e) override;
     const IR::Node* postorder(IR::Mul* e) override;
     const IR::Node* preorder(IR::BaseAssignmentStatement* statement) override;
+    const IR::Node* preorder(IR::MethodCallStatement* statement) override;
     const IR::Node* postorder(IR::Div* e) override;
     const IR::Node* postorder(IR::Mod* e) override;
     const IR::Node* postorder(IR::Add* e) override;

@@ -1,5 +1,6 @@
 #include "frontends/p4/sideEffectOrdering.h"
 
+#include "frontends/common/plainReference.h"
 #include "frontends/p4/alias.h"
 #include "frontends/p4/cloner.h"
 #include "frontends/p4/methodInstance.h"
@@ -493,6 +494,9 @@ const IR::Node* DoSimplifyExpressions::postorder(IR::Declaration_Variable* d) {
 
 const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallStatement* s) {
     callMovedOut = false;
+    // A call on a name, member or constant element without arguments has
+    // nothing to evaluate first nor to copy back: it stays as it is.
+    if (isArgumentlessCallOnPlainReference(s, [](const IR::Expression*) { return true; })) prune();
     return s;
 }
 

@@ -114,7 +114,10 @@ RemoveUnused::RemoveUnused(const HasUses *hasUses, ReferenceMap *refMap, TypeMap
     setName("RemoveUnused");
 }
 
-const IR::Node *RemoveUnused::postorder(IR::BaseAssignmentStatement *statement) {
+// Expressions hold no statement: the walk stops at each statement it may
+// remove.
+const IR::Node *RemoveUnused::preorder(IR::BaseAssignmentStatement *statement) {
+    prune();
     if (hasUses->isUsed(getOriginal())) return statement;
     LOG3("Removing statement " << getOriginal() << " " << statement);
     FindSideEffect effects(refMap, typeMap);
@@ -132,7 +135,8 @@ const IR::Node *RemoveUnused::postorder(IR::BaseAssignmentStatement *statement) 
     return new IR::EmptyStatement(statement->srcInfo);
 }
 
-const IR::Node *RemoveUnused::postorder(IR::MethodCallStatement *statement) {
+const IR::Node *RemoveUnused::preorder(IR::MethodCallStatement *statement) {
+    prune();
     if (hasUses->isUsed(getOriginal())) return statement;
     if (mayHaveSideEffect(statement->methodCall, refMap, typeMap)) return statement;
     LOG3("Removing statement " << getOriginal());

@@ -149,8 +149,8 @@ class RemoveUnused : public Transform {
 
  public:
     RemoveUnused(const HasUses *hasUses, ReferenceMap *refMap, TypeMap *typeMap);
-    const IR::Node *postorder(IR::BaseAssignmentStatement *statement) override;
-    const IR::Node *postorder(IR::MethodCallStatement *statement) override;
+    const IR::Node *preorder(IR::BaseAssignmentStatement *statement) override;
+    const IR::Node *preorder(IR::MethodCallStatement *statement) override;
 };
 
 /// Reads the definitions that ComputeWriteSet recorded for one control or

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "frontends/common/constantAsInt.h"
+#include "frontends/common/plainReference.h"
 #include "frontends/p4/sideEffects.h"
 #include "lib/log.h"
 
@@ -523,6 +524,12 @@ const IR::Node* DoStrengthReduction::postorder(IR::ArrayIndex* e) {
 const IR::Node* DoStrengthReduction::preorder(IR::BlockStatement* b) {
     if (optimizationDisabled(b)) prune();
     return b;
+}
+
+const IR::Node* DoStrengthReduction::preorder(IR::MethodCallStatement* s) {
+    // Names, members and constant indices hold nothing to reduce.
+    if (isArgumentlessCallOnPlainReference(s, [](const IR::Expression*) { return true; })) prune();
+    return s;
 }
 
 StrengthReduction::StrengthReduction(TypeMap* typeMap, TypeChecking* typeChecking,

@@ -60,6 +60,7 @@ class DoStrengthReduction : public Transform {
     const IR::Node* postorder(IR::Mask* e) override;
     const IR::Node* postorder(IR::Mux* e) override;
     const IR::Node* preorder(IR::BlockStatement* b) override;
+    const IR::Node* preorder(IR::MethodCallStatement* s) override;
 };
 
 /// Retypes the program (when given a type map), then reduces strength.

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "frontends/common/parser_options.h"
+#include "frontends/common/plainReference.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
@@ -68,6 +69,15 @@ Visitor::profile_t CollectUsedDeclarations::init_apply(const IR::Node* node) {
 // The path, the only child of both, needs no visit of its own.
 bool CollectUsedDeclarations::preorder(const IR::PathExpression* path) {
     if (const IR::IDeclaration* decl = resolvePath(path->path, false)) used.setUsed(decl);
+    return false;
+}
+
+bool CollectUsedDeclarations::preorder(const IR::MethodCallStatement* statement) {
+    // A call such as `s[3].setInvalid()` uses one name, which resolves the
+    // same from here: the walk through the call's nodes is spared.
+    const auto* name = nameOfArgumentlessCall(statement);
+    if (name == nullptr) return true;
+    if (const IR::IDeclaration* decl = resolvePath(name->path, false)) used.setUsed(decl);
     return false;
 }
 

@@ -34,6 +34,7 @@ class CollectUsedDeclarations : public Inspector, public ResolutionContext {
     bool preorder(const IR::Type_Name* type) override;
     bool preorder(const IR::PathExpression* path) override;
     bool preorder(const IR::KeyElement* element) override;
+    bool preorder(const IR::MethodCallStatement* statement) override;
 };
 
 /// Makes the pass that warns about and removes unused declarations.

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "frontends/common/plainReference.h"
 #include "frontends/common/qzm_context.h"
 #include "lib/enumerator.h"
 #include "lib/error.h"
@@ -394,6 +395,15 @@ void ResolveReferences::postorder(const IR::P4Program*) {
 // The path, the only child of both, needs no visit of its own.
 bool ResolveReferences::preorder(const IR::PathExpression* path) {
     resolvePath(path->path, false);
+    return false;
+}
+
+bool ResolveReferences::preorder(const IR::MethodCallStatement* statement) {
+    // A call such as `s[3].setInvalid()` holds one name, which resolves the
+    // same from here: the walk through the call's nodes is spared.
+    const auto* name = nameOfArgumentlessCall(statement);
+    if (name == nullptr) return true;
+    resolvePath(name->path, false);
     return false;
 }
 

@@ -155,6 +155,7 @@ class ResolveReferences : public Inspector, public ResolutionContext {
     bool preorder(const IR::Type_Method* type) override;
     bool preorder(const IR::TableProperties* properties) override;
     bool preorder(const IR::BlockStatement* block) override;
+    bool preorder(const IR::MethodCallStatement* statement) override;
 };
 
 }  // namespace P4

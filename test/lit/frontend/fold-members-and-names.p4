@@ -1,7 +1,9 @@
 // REQUIRES: p4include
 // Members of constant structs and tuples, a stack's size, an enum member and
-// names of constants fold; members of what holds no compile-time value, and
-// a parameter that shadows a constant's name, stay as written.
+// names of constants fold, also where they are copied as they are and where
+// a constant's name indexes a stack in a call; members of what holds no
+// compile-time value, and a parameter that shadows a constant's name, stay
+// as written.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --top4 FrontEnd_.*_ConstantFolding --dump %t %s 2>&1 | FileCheck --check-prefix=WARN %s
 // RUN: cat %t/fold-members-and-names-0002-FrontEnd_*_ConstantFolding.p4 | FileCheck %s
@@ -15,6 +17,10 @@
 // CHECK-NEXT: o.f = y + 8w11;
 // CHECK-NEXT: st[0].f = st[1].f;
 // CHECK-NEXT: st[2].setInvalid();
+// CHECK-NEXT: o.g = 8w11;
+// CHECK-NEXT: o.h = 8w10;
+// CHECK-NEXT: o.i = 8w1;
+// CHECK-NEXT: st[32w3].setValid();
 // CHECK-LABEL: control D(
 // CHECK:      k = k + 8w1;
 #include <core.p4>
@@ -26,7 +32,9 @@ const pair_t P = { 1, 2 };
 const nest_t N = { { 5, 6 }, 7 };
 const tuple<pair_t, bit<8>> T = { { 8, 9 }, 10 };
 const bit<8> k = 11;
-struct out_t { bit<8> a; bit<8> b; bit<8> c; bit<8> d; bit<8> e; bit<8> f; }
+const bit<32> I = 3;
+struct out_t { bit<8> a; bit<8> b; bit<8> c; bit<8> d; bit<8> e; bit<8> f;
+               bit<8> g; bit<8> h; bit<8> i; }
 control C(inout h_t[4] st, inout out_t o, in bit<8> y) {
     apply {
         o.a = P.hi;
@@ -37,6 +45,10 @@ control C(inout h_t[4] st, inout out_t o, in bit<8> y) {
         o.f = k + y;
         st[0].f = st[1].f;
         st[2].setInvalid();
+        o.g = k;
+        o.h = T[1];
+        o.i = P.lo;
+        st[I].setValid();
     }
 }
 control D(inout bit<8> k) {
