@@ -1,6 +1,7 @@
 #ifndef IR_NODE_H_
 #define IR_NODE_H_
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -75,12 +76,23 @@ class Node : public virtual INode {
     int clone_id;
     /// The next number to hand out; one counter for the whole run.
     static int currentId;
+    /// Kept by the walk that last recorded this node, so that a walk finds
+    /// its record without a table: the walk's number and the record's.
+    /// Not part of the node's value: never copied, compared or printed.
+    mutable uint32_t walkStamp = 0;
+    mutable uint32_t walkSlot = 0;
 
     Node();
     explicit Node(Util::SourceInfo srcInfo);
     /// A copy: same position, a new number, the source's `clone_id`.
     Node(const Node& other);
-    Node& operator=(const Node&) = default;
+    /// Keeps this node's own walk records.
+    Node& operator=(const Node& other) {
+        srcInfo = other.srcInfo;
+        id = other.id;
+        clone_id = other.clone_id;
+        return *this;
+    }
     ~Node() override = default;
     /// The node part of a node read back from IR JSON: keeps the stored id.
     explicit Node(JSONLoader& json);

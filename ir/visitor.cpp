@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <typeindex>
 #include <typeinfo>
 #include <variant>
 
@@ -210,62 +213,260 @@ namespace {
 
 /// Records that stay in place while more are added, so that a walk can keep
 /// a pointer to its node's record across the visit of the children instead
-/// of looking the node up again. Blocks grow from small, since most walks
-/// are short.
+/// of looking the node up again, and that are found again by their number.
+/// Blocks grow from small, since most walks are short: block b holds
+/// 16 << b records up to 4096, then 4096 each.
 template <class T>
 class StableRecords {
+    static constexpr uint32_t firstBits = 4;
+    static constexpr uint32_t lastGrowing = 8;
+    static constexpr uint32_t growingTotal = ((1u << (lastGrowing + 1)) - 1) << firstBits;
+    static constexpr uint32_t bigBlock = 1u << (firstBits + lastGrowing);
+
     std::vector<std::unique_ptr<T[]>> blocks;
-    std::size_t used = 0;
-    std::size_t capacity = 0;
+    uint32_t count = 0;
 
  public:
-    T* add(const T& value) {
-        if (used == capacity) {
-            capacity = capacity == 0 ? 16 : std::min<std::size_t>(capacity * 2, 4096);
-            blocks.emplace_back(new T[capacity]);
-            used = 0;
+    T& at(uint32_t index) {
+        if (index < growingTotal) {
+            uint32_t scaled = (index >> firstBits) + 1;
+            uint32_t b = 31 - __builtin_clz(scaled);
+            return blocks[b][index - (((1u << b) - 1) << firstBits)];
         }
-        T* result = &blocks.back()[used++];
-        *result = value;
-        return result;
+        index -= growingTotal;
+        return blocks[lastGrowing + 1 + index / bigBlock][index % bigBlock];
     }
-    /// The record of `n` in `entries`, made from `initial` when there was
-    /// none, and whether it was made now.
-    template <class Map>
-    std::pair<T*, bool> recordOf(Map& entries, const IR::Node* n, const T& initial) {
-        auto [it, inserted] = entries.try_emplace(n, nullptr);
-        if (inserted) it->second = add(initial);
-        return {it->second, inserted};
+    uint32_t size() const { return count; }
+    /// A new record holding `value`, and its number.
+    std::pair<T*, uint32_t> add(const T& value) {
+        uint32_t index = count;
+        uint32_t b = static_cast<uint32_t>(blocks.size());
+        uint32_t capacity = b <= lastGrowing ? (((1u << b) - 1) << firstBits)
+                                             : growingTotal + (b - lastGrowing - 1) * bigBlock;
+        if (index == capacity) {
+            std::size_t length = b <= lastGrowing ? (std::size_t{1} << (firstBits + b)) : bigBlock;
+            blocks.emplace_back(new T[length]);
+        }
+        ++count;
+        T* result = &at(index);
+        *result = value;
+        return {result, index};
     }
 };
 
+/// A table that a walk records nodes in. The walk writes its number and
+/// the record's into the node itself, so that finding a node's record reads
+/// the node instead of a hash table that grows with the walk. A node that
+/// carries the number of a walk under way keeps it: the later walk records
+/// that node in a hash table of its own, which it reads for the nodes that
+/// carry another number. Only plain numbers are kept, never a pointer to a
+/// table, so that no table is kept alive for the collector.
+class StampedTable {
+    static uint32_t nextStamp;
+    /// One bit per number handed out: whether its walk is under way.
+    /// Memory the collector does not scan, so that no bits pass for pointers.
+    static uint64_t* activeWords;
+    static std::size_t activeWordCount;
+
+    static uint32_t freshStamp() {
+        // Zero is no walk's number.
+        if (nextStamp == 0) nextStamp = 1;
+        return nextStamp++;
+    }
+    static void setActive(uint32_t stamp, bool active) {
+        std::size_t word = stamp / 64;
+        if (word >= activeWordCount) {
+            std::size_t count = word + 1 + word / 2;
+#if QZM_GC
+            auto* grown = static_cast<uint64_t*>(GC_malloc_atomic(count * sizeof(uint64_t)));
+            if (grown == nullptr) throw std::bad_alloc();
+            if (activeWordCount != 0) std::copy(activeWords, activeWords + activeWordCount, grown);
+#else
+            auto* grown =
+                static_cast<uint64_t*>(std::realloc(activeWords, count * sizeof(uint64_t)));
+            if (grown == nullptr) throw std::bad_alloc();
+#endif
+            std::fill(grown + activeWordCount, grown + count, 0);
+            activeWords = grown;
+            activeWordCount = count;
+        }
+        uint64_t bit = uint64_t{1} << (stamp % 64);
+        if (active)
+            activeWords[word] |= bit;
+        else
+            activeWords[word] &= ~bit;
+    }
+    static bool isActive(uint32_t stamp) {
+        std::size_t word = stamp / 64;
+        return word < activeWordCount &&
+               (activeWords[word] & (uint64_t{1} << (stamp % 64))) != 0;
+    }
+
+    /// Visits of the table's walk under way.
+    int depth = 0;
+
+ protected:
+    const uint32_t stamp;
+
+    /// Writes this table's number into `n` unless another walk under way
+    /// has its number there; true when written.
+    bool claim(const IR::Node* n) const {
+        if (n->walkStamp != 0 && isActive(n->walkStamp)) return false;
+        n->walkStamp = stamp;
+        return true;
+    }
+
+    // The node's two numbers share one word, which the collector reads as
+    // a possible pointer: the slot's top bit, always set, keeps it from
+    // ever looking like an address, so a recorded node holds nothing alive.
+    static constexpr uint32_t slotMark = 0x80000000u;
+    static uint32_t slotOf(const IR::Node* n) { return n->walkSlot & ~slotMark; }
+    static void setSlot(const IR::Node* n, uint32_t slot) { n->walkSlot = slot | slotMark; }
+
+ public:
+    StampedTable() : stamp(freshStamp()) {}
+    StampedTable(const StampedTable&) = delete;
+    StampedTable& operator=(const StampedTable&) = delete;
+    /// This table's number, which no other table ever has: unlike its
+    /// address, which a later table may get.
+    uint32_t number() const { return stamp; }
+    /// Around the visit of each node: between two walks over the same
+    /// table (a walk that continues an outer one keeps its table), other
+    /// walks may take over its nodes.
+    void enter() {
+        if (depth++ == 0) setActive(stamp, true);
+    }
+    void leave() {
+        if (--depth == 0) setActive(stamp, false);
+    }
+    virtual ~StampedTable() {
+        if (depth != 0) setActive(stamp, false);
+    }
+};
+
+/// Keeps a table's walk under way for the lifetime of one node's visit.
+/// A handler may start a new walk of the visitor, which ends the table: it
+/// is then found again by its number, if at all.
+template <class Table>
+class WalkStep {
+    const std::shared_ptr<Table>& visited;
+    const uint32_t walk;
+
+ public:
+    explicit WalkStep(const std::shared_ptr<Table>& visited)
+        : visited(visited), walk(visited->number()) {
+        visited->enter();
+    }
+    WalkStep(const WalkStep&) = delete;
+    WalkStep& operator=(const WalkStep&) = delete;
+    ~WalkStep() {
+        if (visited && visited->number() == walk) visited->leave();
+    }
+};
+
+uint32_t StampedTable::nextStamp = 1;
+uint64_t* StampedTable::activeWords = nullptr;
+std::size_t StampedTable::activeWordCount = 0;
+
 }  // namespace
 
-class Visitor::Tracker {
+class Visitor::Tracker : public StampedTable {
  public:
     struct info_t {
         bool done;
         bool once;
     };
-    absl::flat_hash_map<const IR::Node*, info_t*> entries;
-    StableRecords<info_t> records;
+    enum start_result_t { STARTED, IN_PROGRESS, FINISHED, RESTARTED };
 
-    info_t* find(const IR::Node* n) {
-        auto it = entries.find(n);
-        return it == entries.end() ? nullptr : it->second;
+ private:
+    // A node carrying this table's number holds its record in its slot:
+    // the forgetting generation above two flags.
+    static constexpr uint32_t doneBit = 2;
+    static constexpr uint32_t onceBit = 1;
+    uint32_t generation = 0;
+    absl::flat_hash_map<const IR::Node*, info_t> entries;
+
+    static constexpr uint32_t generationMask = (slotMark - 1) >> 2;
+    uint32_t encode(info_t info) const {
+        return ((generation & generationMask) << 2) | (info.done ? doneBit : 0) |
+               (info.once ? onceBit : 0);
     }
-    /// The record of `n`, made with `initial` when there was none, and
-    /// whether it was made now.
-    std::pair<info_t*, bool> start(const IR::Node* n, info_t initial) {
-        return records.recordOf(entries, n, initial);
+    /// A finished node of an earlier generation counts as unrecorded.
+    bool forgotten(uint32_t slot) const {
+        return (slot & doneBit) != 0 && (slot >> 2) != (generation & generationMask);
+    }
+
+ public:
+    /// The record of `n`, if any.
+    std::optional<info_t> find(const IR::Node* n) const {
+        if (n->walkStamp == stamp) {
+            uint32_t slot = slotOf(n);
+            if (forgotten(slot)) return std::nullopt;
+            return info_t{(slot & doneBit) != 0, (slot & onceBit) != 0};
+        }
+        if (!entries.empty()) {
+            auto it = entries.find(n);
+            if (it != entries.end()) return it->second;
+        }
+        return std::nullopt;
+    }
+    /// Sets the record of `n`; false when it has none.
+    bool update(const IR::Node* n, info_t info) {
+        if (n->walkStamp == stamp) {
+            if (forgotten(slotOf(n))) return false;
+            setSlot(n, encode(info));
+            return true;
+        }
+        if (!entries.empty()) {
+            auto it = entries.find(n);
+            if (it != entries.end()) {
+                it->second = info;
+                return true;
+            }
+        }
+        return false;
+    }
+    /// Begins the visit of `n`: records it as under way when it was not
+    /// recorded, or when it was finished and may be visited again.
+    start_result_t start(const IR::Node* n, bool once) {
+        std::optional<info_t> info = find(n);
+        if (!info) {
+            if (n->walkStamp == stamp || claim(n))
+                setSlot(n, encode(info_t{false, once}));
+            else
+                entries.emplace(n, info_t{false, once});
+            return STARTED;
+        }
+        if (!info->done) return IN_PROGRESS;
+        if (info->once) return FINISHED;
+        update(n, info_t{false, info->once});
+        return RESTARTED;
+    }
+    /// Marks the visit of `n` finished; false when `n` has no record.
+    bool setDone(const IR::Node* n) {
+        if (n->walkStamp == stamp && !forgotten(slotOf(n))) {
+            setSlot(n, encode(info_t{true, (slotOf(n) & onceBit) != 0}));
+            return true;
+        }
+        std::optional<info_t> info = find(n);
+        if (!info) return false;
+        info->done = true;
+        return update(n, *info);
+    }
+    /// Forgets every finished node.
+    void forgetFinished() {
+        ++generation;
+        absl::erase_if(entries, [](const auto& e) { return e.second.done; });
     }
 };
 
-class Visitor::ChangeTracker {
+class Visitor::ChangeTracker : public StampedTable {
  public:
     struct visit_info_t {
         bool busy;
         bool once;
+        /// Dropped by `forget_finished`: the node counts as unrecorded.
+        bool forgotten;
         const IR::Node* result;
     };
     enum try_start_result_t { STARTED, RESTARTED, IN_PROGRESS, FINISHED };
@@ -275,20 +476,52 @@ class Visitor::ChangeTracker {
     /// refresh of a working copy's children from the records changes nothing
     /// and is skipped.
     bool replacedAny = false;
+
+ private:
+    /// The nodes that carry another walk's number.
     absl::flat_hash_map<const IR::Node*, visit_info_t*> entries;
     StableRecords<visit_info_t> records;
-    absl::flat_hash_map<RTTI::TypeId, bool> plainClasses;
+    /// Of the rewriting visitor's class: whether it keeps the framework's
+    /// handlers, per node class.
+    int8_t* plainClasses = nullptr;
 
+ public:
     explicit ChangeTracker(bool alwaysClone) : alwaysClone(alwaysClone) {}
 
     visit_info_t* find(const IR::Node* n) {
+        if (n->walkStamp == stamp) {
+            visit_info_t* info = &records.at(slotOf(n));
+            return info->forgotten ? nullptr : info;
+        }
+        if (entries.empty()) return nullptr;
         auto it = entries.find(n);
         return it == entries.end() ? nullptr : it->second;
     }
 
+    /// The record of `n`, made from `initial` when there was none, and
+    /// whether it was made now.
+    std::pair<visit_info_t*, bool> recordOf(const IR::Node* n, const visit_info_t& initial) {
+        if (n->walkStamp == stamp) {
+            visit_info_t* info = &records.at(slotOf(n));
+            if (!info->forgotten) return {info, false};
+            *info = initial;
+            return {info, true};
+        }
+        if (!entries.empty()) {
+            auto it = entries.find(n);
+            if (it != entries.end()) return {it->second, false};
+        }
+        auto [info, index] = records.add(initial);
+        if (claim(n))
+            setSlot(n, index);
+        else
+            entries.emplace(n, info);
+        return {info, true};
+    }
+
     /// Also sets `record`, when given, to the node's record.
     try_start_result_t try_start(const IR::Node* n, bool once, visit_info_t** record = nullptr) {
-        auto [info, inserted] = records.recordOf(entries, n, visit_info_t{true, once, n});
+        auto [info, inserted] = recordOf(n, visit_info_t{true, once, false, n});
         if (record != nullptr) *record = info;
         if (inserted) return STARTED;
         if (info->busy) return IN_PROGRESS;
@@ -311,7 +544,7 @@ class Visitor::ChangeTracker {
         }
         if (!alwaysClone && (final == orig || *final == *orig)) {
             // `orig` itself has a record: this one.
-            if (final == orig || entries.contains(final)) {
+            if (final == orig || find(final) != nullptr) {
                 setResult(info, orig, final);
                 return true;
             }
@@ -321,7 +554,7 @@ class Visitor::ChangeTracker {
         bool once = info->once;
         // A later arrival at the new node is answered like one at a
         // finished node.
-        records.recordOf(entries, final, visit_info_t{false, once, final});
+        recordOf(final, visit_info_t{false, once, false, final});
         return true;
     }
 
@@ -331,7 +564,7 @@ class Visitor::ChangeTracker {
     }
 
     /// Whether the rewriting visitor `v` keeps the framework's own handlers
-    /// for the class of `n` (asked once per class and walk).
+    /// for the class of `n` (asked once per class and visitor class).
     template <class V>
     bool keepsDefaultHandlers(V& v, const IR::Node* n);
 
@@ -362,7 +595,11 @@ class Visitor::ChangeTracker {
     bool walksUncopied(const IR::Node* n, const char* name, bool refreshed);
 
     void forget_finished() {
-        absl::erase_if(entries, [](const auto& e) { return !e.second->busy; });
+        for (uint32_t i = 0; i < records.size(); ++i) {
+            visit_info_t& info = records.at(i);
+            if (!info.busy) info.forgotten = true;
+        }
+        absl::erase_if(entries, [](const auto& e) { return e.second->forgotten; });
     }
 };
 
@@ -493,12 +730,41 @@ bool keepsDefaultHandlers(Transform& v, Transform& plain, RTTI::TypeId id);
 bool keepsDefaultHandlers(Modifier& v, Modifier& plain, RTTI::TypeId id);
 }  // namespace Detail
 
+namespace {
+
+/// Node classes and vectors of them have numbers below this when read as
+/// the vector kind (top byte) times 256 plus the element's class.
+constexpr std::size_t denseClassCount = 3 * 256;
+
+/// The dense number of a node class, or -1.
+int denseClassIndex(RTTI::TypeId id) {
+    uint64_t top = id >> 56;
+    uint64_t rest = id & 0x00ffffffffffffffULL;
+    if (top > 2 || rest >= 256) return -1;
+    return static_cast<int>(top * 256 + rest);
+}
+
+/// The answers of `keepsDefaultHandlers` for one visitor class, by dense
+/// class number: 0 not yet asked, 1 yes, -1 no. They depend on the class
+/// alone, so every walk of that class shares them.
+int8_t* plainClassesOf(const std::type_info& visitorClass) {
+    static auto* known = new absl::flat_hash_map<std::type_index, int8_t*>;
+    auto [it, inserted] = known->try_emplace(std::type_index(visitorClass), nullptr);
+    if (inserted) it->second = new int8_t[denseClassCount]();
+    return it->second;
+}
+
+}  // namespace
+
 template <class V>
 bool Visitor::ChangeTracker::keepsDefaultHandlers(V& v, const IR::Node* n) {
     RTTI::TypeId id = n->typeId();
-    auto [it, inserted] = plainClasses.try_emplace(id, false);
-    if (inserted) it->second = Detail::keepsDefaultHandlers(v, plainVisitor<V>(), id);
-    return it->second;
+    int index = denseClassIndex(id);
+    if (index < 0) return Detail::keepsDefaultHandlers(v, plainVisitor<V>(), id);
+    if (plainClasses == nullptr) plainClasses = plainClassesOf(typeid(v));
+    int8_t& known = plainClasses[index];
+    if (known == 0) known = Detail::keepsDefaultHandlers(v, plainVisitor<V>(), id) ? 1 : -1;
+    return known > 0;
 }
 
 const IR::Node* Visitor::ChangeTracker::walkUncopied(Visitor& v,
@@ -506,15 +772,16 @@ const IR::Node* Visitor::ChangeTracker::walkUncopied(Visitor& v,
                                                      visit_info_t* record, const IR::Node* n,
                                                      const char* name,
                                                      const IR::Node** contextNode) {
-    // The tracker stays alive while a handler below starts a new walk.
-    std::shared_ptr<ChangeTracker> pin = visited;
+    // A handler below may start a new walk of `v`, which ends this table.
+    uint32_t walk = stamp;
     UncopiedNode frame{&v, uncopiedTop, n, name, contextNode, true, {}};
     {
         UncopiedScope scope(frame);
         n->visit_children(v, name);
     }
     const IR::Node* final = *contextNode;
-    if (visited.get() != this) record = nullptr;
+    if (!visited) INTERNAL_BUG("visitor state tracker corrupted");
+    if (visited->number() != walk) record = nullptr;
     if (!visited->finish(n, final, record)) return n;
     if (final != n) final->validate();
     return final;
@@ -605,29 +872,25 @@ const IR::Node* Inspector::apply_visitor(const IR::Node* n, const char* name) {
     if (n != nullptr && !join_flows(n)) {
         PushContext local(ctxt, n);
         if (!visited) visited = std::make_shared<Tracker>();
+        WalkStep step(visited);
         Tracker* tracker = visited.get();
-        auto [info, inserted] = tracker->start(n, Tracker::info_t{false, visitSharedOnce});
-        bool visit = true;
-        if (!inserted) {
-            if (!info->done) {
+        switch (tracker->start(n, visitSharedOnce)) {
+            case Tracker::IN_PROGRESS:
                 n->apply_visitor_loop_revisit(*this);
-                visit = false;
-            } else if (info->once) {
+                break;
+            case Tracker::FINISHED:
                 n->apply_visitor_revisit(*this);
-                visit = false;
-            } else {
-                info->done = false;
-            }
-        }
-        if (visit) {
-            if (n->apply_visitor_preorder(*this)) {
-                n->visit_children(*this, name);
-                n->apply_visitor_postorder(*this);
-            }
-            // A handler may have started a new walk of this visitor.
-            if (visited.get() != tracker) info = visited ? visited->find(n) : nullptr;
-            if (info == nullptr) INTERNAL_BUG("visitor state tracker corrupted");
-            info->done = true;
+                break;
+            case Tracker::STARTED:
+            case Tracker::RESTARTED:
+                if (n->apply_visitor_preorder(*this)) {
+                    n->visit_children(*this, name);
+                    n->apply_visitor_postorder(*this);
+                }
+                // A handler may have started a new walk of this visitor.
+                if (!visited || !visited->setDone(n))
+                    INTERNAL_BUG("visitor state tracker corrupted");
+                break;
         }
         post_join_flows(n, n);
     }
@@ -649,15 +912,23 @@ bool Inspector::check_clone(const Visitor* other) {
 namespace {
 
 /// Sets whether a later arrival at `original` gets `revisit` or a new visit.
-template <class TrackerPtr>
-void markOnce(const TrackerPtr& visited, const IR::Node* original, bool once) {
+void markOnce(const std::shared_ptr<Visitor::ChangeTracker>& visited, const IR::Node* original,
+              bool once) {
     auto* info = visited ? visited->find(original) : nullptr;
     if (info == nullptr) INTERNAL_BUG("visitor state tracker corrupted");
     info->once = once;
 }
 
-template <class TrackerPtr>
-bool changeTrackerBusy(const TrackerPtr& visited, const IR::Node* n) {
+void markOnce(const std::shared_ptr<Visitor::Tracker>& visited, const IR::Node* original,
+              bool once) {
+    auto info = visited ? visited->find(original) : std::nullopt;
+    if (!info) INTERNAL_BUG("visitor state tracker corrupted");
+    info->once = once;
+    visited->update(original, *info);
+}
+
+bool changeTrackerBusy(const std::shared_ptr<Visitor::ChangeTracker>& visited,
+                       const IR::Node* n) {
     auto* info = visited ? visited->find(n) : nullptr;
     return info != nullptr && info->busy;
 }
@@ -669,13 +940,13 @@ void Inspector::visitOnce() const { markOnce(visited, ctxt->original, true); }
 void Inspector::visitAgain() const { markOnce(visited, ctxt->original, false); }
 
 void Inspector::revisit_visited() {
-    if (visited) absl::erase_if(visited->entries, [](const auto& e) { return e.second->done; });
+    if (visited) visited->forgetFinished();
 }
 
 bool Inspector::visit_in_progress(const IR::Node* n) const {
     if (!visited) return false;
-    const auto* info = visited->find(n);
-    return info != nullptr && !info->done;
+    auto info = visited->find(n);
+    return info && !info->done;
 }
 
 void Inspector::loop_revisit(const IR::Node*) { INTERNAL_BUG("IR loop detected"); }
@@ -696,7 +967,9 @@ const IR::Node* Modifier::apply_visitor(const IR::Node* n, const char* name) {
     if (n != nullptr) {
         PushContext local(ctxt, n);
         if (!visited) visited = std::make_shared<ChangeTracker>(alwaysClone);
+        WalkStep step(visited);
         ChangeTracker* tracker = visited.get();
+        uint32_t walk = tracker->number();
         ChangeTracker::visit_info_t* record = nullptr;
         switch (tracker->try_start(n, visitSharedOnce, &record)) {
             case ChangeTracker::IN_PROGRESS:
@@ -725,7 +998,8 @@ const IR::Node* Modifier::apply_visitor(const IR::Node* n, const char* name) {
                     copy->apply_visitor_postorder(*this);
                 }
                 // A handler may have started a new walk of this visitor.
-                if (visited.get() != tracker) record = nullptr;
+                if (!visited) INTERNAL_BUG("visitor state tracker corrupted");
+                if (visited->number() != walk) record = nullptr;
                 if (visited->finish(n, copy, record)) {
                     copy->validate();
                     result = copy;
@@ -788,7 +1062,9 @@ const IR::Node* Transform::apply_visitor(const IR::Node* n, const char* name) {
     if (n != nullptr) {
         PushContext local(ctxt, n);
         if (!visited) visited = std::make_shared<ChangeTracker>(alwaysClone);
+        WalkStep step(visited);
         ChangeTracker* tracker = visited.get();
+        uint32_t walk = tracker->number();
         ChangeTracker::visit_info_t* record = nullptr;
         switch (tracker->try_start(n, visitSharedOnce, &record)) {
             case ChangeTracker::IN_PROGRESS:
@@ -849,7 +1125,8 @@ const IR::Node* Transform::apply_visitor(const IR::Node* n, const char* name) {
                 // node preorder returned.
                 if (!decided && final == work && final != p && *final == *p) final = p;
                 // A handler may have started a new walk of this visitor.
-                if (visited.get() != tracker) record = nullptr;
+                if (!visited) INTERNAL_BUG("visitor state tracker corrupted");
+                if (visited->number() != walk) record = nullptr;
                 if (visited->finish(n, final, record)) {
                     if (final != nullptr) final->validate();
                     result = final;

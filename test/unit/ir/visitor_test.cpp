@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "ir/ir.h"
@@ -625,6 +626,102 @@ TEST(Visitor, LaterChildrenSeeTheResultsOfEarlierOnesInTheirParent) {
             ASSERT_NE(first, nullptr) << what;
             EXPECT_TRUE(first->is<Constant>()) << what;
         }
+    }
+}
+
+// -- walks inside walks --------------------------------------------------------
+
+/// Counts its arrivals at constants; the first visit of a constant may run
+/// another walk, from the preorder or from the postorder.
+class ConstantCounter : public Inspector {
+ public:
+    int pre = 0, revisits = 0;
+    std::function<void()> onPre, onPost;
+    bool preorder(const Constant*) override {
+        ++pre;
+        if (auto hook = std::exchange(onPre, nullptr)) hook();
+        return true;
+    }
+    void postorder(const Constant*) override {
+        if (auto hook = std::exchange(onPost, nullptr)) hook();
+    }
+    void revisit(const Constant*) override { ++revisits; }
+};
+
+/// Multiplies every constant by ten, counting its arrivals as the counter.
+class TimesTenEach : public Transform {
+ public:
+    int pre = 0, revisits = 0;
+    std::function<void()> onPre, onPost;
+    const Node* preorder(Constant* c) override {
+        ++pre;
+        if (auto hook = std::exchange(onPre, nullptr)) hook();
+        return c;
+    }
+    const Node* postorder(Constant* c) override {
+        if (auto hook = std::exchange(onPost, nullptr)) hook();
+        return new Constant(c->value * 10, 10);
+    }
+    void revisit(const Constant*, const Node*) override { ++revisits; }
+};
+
+TEST(Visitor, WalksInsideWalksKeepTheirOwnRecordsOfSharedNodes) {
+    // The shared constant is met twice by every walk; an inner walk over the
+    // same nodes starts while the outer one is inside the constant's visit
+    // or just after it, and either walk may be read-only or rewriting.
+    struct Case {
+        bool outerRewrites, innerRewrites, fromPostorder, innerOverAll;
+    };
+    std::vector<Case> cases;
+    for (bool outerRewrites : {false, true})
+        for (bool innerRewrites : {false, true})
+            for (bool fromPostorder : {false, true})
+                for (bool innerOverAll : {false, true})
+                    cases.push_back({outerRewrites, innerRewrites, fromPostorder, innerOverAll});
+    for (const Case& c : cases) {
+        std::string label = std::to_string(c.outerRewrites) + std::to_string(c.innerRewrites) +
+                            std::to_string(c.fromPostorder) + std::to_string(c.innerOverAll);
+        const Expression* shared = num(2);
+        const auto* root = new Add(new Add(shared, num(1)), shared);
+        const Node* innerRoot = c.innerOverAll ? static_cast<const Node*>(root) : shared;
+        ConstantCounter innerCount;
+        TimesTenEach innerTen;
+        const Node* innerResult = nullptr;
+        std::function<void()> inner = [&]() {
+            if (c.innerRewrites)
+                innerResult = innerRoot->apply(innerTen);
+            else
+                innerResult = innerRoot->apply(innerCount);
+        };
+        ConstantCounter outerCount;
+        TimesTenEach outerTen;
+        const Node* result = nullptr;
+        if (c.outerRewrites) {
+            (c.fromPostorder ? outerTen.onPost : outerTen.onPre) = inner;
+            result = root->apply(outerTen);
+        } else {
+            (c.fromPostorder ? outerCount.onPost : outerCount.onPre) = inner;
+            result = root->apply(outerCount);
+        }
+        // Outer: three constants, the shared one visited once and met again.
+        int outerPre = c.outerRewrites ? outerTen.pre : outerCount.pre;
+        int outerRevisits = c.outerRewrites ? outerTen.revisits : outerCount.revisits;
+        EXPECT_EQ(outerPre, 2) << label;
+        EXPECT_EQ(outerRevisits, 1) << label;
+        int innerPre = c.innerRewrites ? innerTen.pre : innerCount.pre;
+        int innerRevisits = c.innerRewrites ? innerTen.revisits : innerCount.revisits;
+        EXPECT_EQ(innerPre, c.innerOverAll ? 2 : 1) << label;
+        EXPECT_EQ(innerRevisits, c.innerOverAll ? 1 : 0) << label;
+        // The trees walked are left as they were; each rewrite keeps the
+        // shared constant shared.
+        EXPECT_EQ(root->left->to<Add>()->left, shared) << label;
+        for (const Node* r : {result, innerResult}) {
+            const auto* sum = r->to<Add>();
+            if (sum == nullptr || sum == root) continue;
+            EXPECT_EQ(sum->left->to<Add>()->left, sum->right) << label;
+            EXPECT_EQ(sum->right->to<Constant>()->value, 20) << label;
+        }
+        if (!c.outerRewrites) EXPECT_EQ(result, root) << label;
     }
 }
 
