@@ -140,6 +140,11 @@ const IR::Expression* DoConstantFolding::getConstant(const IR::Expression* expr)
     if (typesKnown) {
         if (EnumInstance::resolve(expr, typeMap) != nullptr) return expr;
         if (const auto* path = expr->to<IR::PathExpression>()) {
+            // Only an error or match_kind member is a value by its name:
+            // the name of a value of any other type needs no lookup.
+            const IR::Type* own = typeMap->getType(path, false);
+            if (own != nullptr && !own->is<IR::Type_Error>() && !own->is<IR::Type_MatchKind>())
+                return nullptr;
             const IR::IDeclaration* decl = refMap->getDeclaration(path->path, true);
             if (decl->is<IR::Declaration_ID>()) {
                 const IR::Type* type = typeMap->getType(decl->getNode(), false);
@@ -1017,7 +1022,7 @@ const IR::Node* DoConstantFolding::preorder(IR::MethodCallStatement* statement) 
     // The walk below a call that can fold nothing is skipped: a reset of
     // every element of a large stack is one such call per element.
     auto accept = [this](const IR::Expression* e) { return foldsNothing(e); };
-    if (isArgumentlessCallOnPlainReference(statement, accept)) prune();
+    if (isCallOnPlainReferences(statement, accept)) prune();
     return statement;
 }
 

@@ -37,6 +37,20 @@ bool isArgumentlessCallOnPlainReference(const IR::MethodCallStatement* statement
     return isPlainReference(call->method, accept);
 }
 
+/// Whether `statement` calls a plain reference without type arguments and
+/// with plain references or literals for arguments: `pkt.extract(hdr.h)`.
+template <class Accept>
+bool isCallOnPlainReferences(const IR::MethodCallStatement* statement, Accept accept) {
+    const auto* call = statement->methodCall;
+    if (!call->typeArguments->empty() || !accept(call)) return false;
+    for (const auto* argument : *call->arguments) {
+        const auto* value = argument->expression;
+        if (value->is<IR::Literal>() ? !accept(value) : !isPlainReference(value, accept))
+            return false;
+    }
+    return isPlainReference(call->method, accept);
+}
+
 /// The name a plain argumentless call statement is made on, or null when
 /// `statement` is no such call.
 inline const IR::PathExpression* nameOfArgumentlessCall(const IR::MethodCallStatement* statement) {

@@ -527,8 +527,8 @@ const IR::Node* DoStrengthReduction::preorder(IR::BlockStatement* b) {
 }
 
 const IR::Node* DoStrengthReduction::preorder(IR::MethodCallStatement* s) {
-    // Names, members and constant indices hold nothing to reduce.
-    if (isArgumentlessCallOnPlainReference(s, [](const IR::Expression*) { return true; })) prune();
+    // Names, members, constant indices and literals hold nothing to reduce.
+    if (isCallOnPlainReferences(s, [](const IR::Expression*) { return true; })) prune();
     return s;
 }
 

@@ -1,7 +1,7 @@
 // REQUIRES: p4include
 // Members of constant structs and tuples, a stack's size, an enum member and
-// names of constants fold, also where they are copied as they are and where
-// a constant's name indexes a stack in a call; members of what holds no
+// names of constants fold, also where they are copied as they are, index a
+// stack in a call or are a call's arguments; members of what holds no
 // compile-time value, and a parameter that shadows a constant's name, stay
 // as written.
 // RUN: rm -rf %t && mkdir -p %t
@@ -21,6 +21,8 @@
 // CHECK-NEXT: o.h = 8w10;
 // CHECK-NEXT: o.i = 8w1;
 // CHECK-NEXT: st[32w3].setValid();
+// CHECK-NEXT: use(8w11, st[1].f);
+// CHECK-NEXT: use(8w2, 8w10);
 // CHECK-LABEL: control D(
 // CHECK:      k = k + 8w1;
 #include <core.p4>
@@ -33,6 +35,7 @@ const nest_t N = { { 5, 6 }, 7 };
 const tuple<pair_t, bit<8>> T = { { 8, 9 }, 10 };
 const bit<8> k = 11;
 const bit<32> I = 3;
+extern void use(in bit<8> a, in bit<8> b);
 struct out_t { bit<8> a; bit<8> b; bit<8> c; bit<8> d; bit<8> e; bit<8> f;
                bit<8> g; bit<8> h; bit<8> i; }
 control C(inout h_t[4] st, inout out_t o, in bit<8> y) {
@@ -49,6 +52,8 @@ control C(inout h_t[4] st, inout out_t o, in bit<8> y) {
         o.h = T[1];
         o.i = P.lo;
         st[I].setValid();
+        use(k, st[1].f);
+        use(P.hi, T[1]);
     }
 }
 control D(inout bit<8> k) {
