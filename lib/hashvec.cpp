@@ -199,11 +199,17 @@ void hash_vector_base::reset_empty() {
     erased.clear();
 }
 
+// An emptied table is mostly filled again to about its old size (the type
+// and name maps, once per pass that finds the program changed): the index
+// keeps its size rather than growing and being rebuilt all over again.
 void hash_vector_base::clear() {
-    freehash();
-    reset_empty();
+    if (hash)
+        memset(hash, 0, slot_bytes());
+    else
+        allochash();
+    collisions = 0;
+    inuse = 0;
     erased = bitvec();
-    allochash();
 }
 
 void hash_vector_base::allochash() { hash = alloc_slots(slot_bytes()); }
@@ -257,8 +263,8 @@ void hash_vector_base::grow_index() {
     hashsize = hashsize * 2 + 1;
     ++log_hashsize;
     INTERNAL_CHECK(hashsize + 1 == size_t(1) << log_hashsize, "hash corruption");
+    // The rebuild that follows allocates the new index.
     freehash();
-    allochash();
 }
 
 size_t hash_vector_base::hv_insert(const void *key, lookup_cache *cache) {
@@ -299,7 +305,6 @@ size_t hash_vector_base::hv_insert(const void *key, lookup_cache *cache) {
                 INTERNAL_BUG("hash_vector overflow %d entries", size_t(limit()) + 1);
             freehash();
             ++format;
-            allochash();
         }
         redo_hash();
         search_for_insert(key, cache);
@@ -336,8 +341,10 @@ size_t hash_vector_base::remove(const void *key, lookup_cache *cache) {
 }
 
 void hash_vector_base::redo_hash() {
-    if (!hash) allochash();
-    memset(hash, 0, slot_bytes());
+    if (hash)
+        memset(hash, 0, slot_bytes());
+    else
+        allochash();
     collisions = 0;
     size_t n = limit();
     bitvec old(std::move(erased));

@@ -1,6 +1,7 @@
 #ifndef LIB_HVEC_MAP_H_
 #define LIB_HVEC_MAP_H_
 
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -15,11 +16,22 @@
 
 namespace P4 {
 
+/// `std::hash`, except that a pointer hashes to its address in 16-byte units:
+/// nodes made one after the other, and so usually looked up one after the
+/// other, then sit in neighbouring slots of the index instead of a cache line
+/// apart each.
+template <class KEY>
+struct hvec_hash : std::hash<KEY> {};
+template <class T>
+struct hvec_hash<T *> {
+    size_t operator()(T *p) const { return reinterpret_cast<uintptr_t>(p) >> 4; }
+};
+
 /// Hash map whose entries live in a vector in insertion order, indexed by a
 /// separate open-addressed table. Erasing leaves a hole that iteration skips;
 /// holes are compacted away (renumbering later entries) when the index is
 /// rebuilt. Iteration order is insertion order, never hash order.
-template <class KEY, class VAL, class HASH = std::hash<KEY>, class PRED = std::equal_to<KEY>,
+template <class KEY, class VAL, class HASH = hvec_hash<KEY>, class PRED = std::equal_to<KEY>,
           class ALLOC = std::allocator<std::pair<const KEY, VAL>>>
 class hvec_map : protected hash_vector_base {
  public:

@@ -27,6 +27,7 @@ class IntIndex : public hash_vector_base {
     explicit IntIndex(size_t expected = 0, bool dups = false)
         : hash_vector_base(true, dups, expected) {}
 
+    using hash_vector_base::clear;
     using hash_vector_base::collisions;
     using hash_vector_base::erased;
     using hash_vector_base::format;
@@ -215,6 +216,24 @@ TEST(HashVector, ProbesPassOverOtherHashesWithoutComparing) {
     EXPECT_EQ(idx.entry(45), 3);
     EXPECT_EQ(idx.entry(60), -1);
     EXPECT_EQ(idx.compares, 8);
+}
+
+TEST(HashVector, ClearedTableKeepsItsIndexSizeAndForgetsEntries) {
+    IntIndex idx;
+    for (int k = 0; k < 300; ++k) idx.insert(k, k);
+    size_t size = idx.hashsize;
+    ASSERT_EQ(idx.width(), 2u);
+    idx.remove(5);
+    idx.data.clear();
+    idx.clear();
+    EXPECT_EQ(idx.hashsize, size);
+    EXPECT_EQ(idx.inuse, 0u);
+    EXPECT_EQ(idx.collisions, 0u);
+    EXPECT_TRUE(idx.erased.empty());
+    for (int k = 0; k < 300; ++k) EXPECT_EQ(idx.entry(k), -1) << k;
+    EXPECT_TRUE(idx.insert(7, 1));
+    EXPECT_EQ(idx.entry(7), 0);
+    EXPECT_EQ(idx.remove(7), 0u);
 }
 
 TEST(HashVector, RebuildRefusesDuplicateKeys) {
