@@ -1,7 +1,10 @@
 #include "backends/veska/common/expression.h"
 
+#include <algorithm>
 #include <climits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "backends/veska/common/helpers.h"
 #include "frontends/p4/methodInstance.h"
@@ -168,7 +171,11 @@ ExpressionConverter::ExpressionConverter(ReferenceMap *refMap, TypeMap *typeMap,
 
 void ExpressionConverter::dumpRecorded() const {
     if (!LOGGING(3)) return;
-    for (const auto &entry : resultMap)
+    std::vector<std::pair<const IR::Expression *, IJson *>> recorded(resultMap.begin(),
+                                                                     resultMap.end());
+    std::sort(recorded.begin(), recorded.end(),
+              [](const auto &a, const auto &b) { return a.first->id < b.first->id; });
+    for (const auto &entry : recorded)
         LOG3(" " << entry.first << " " << static_cast<const void *>(entry.second));
 }
 

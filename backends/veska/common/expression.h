@@ -1,6 +1,8 @@
 #ifndef BACKENDS_VESKA_COMMON_EXPRESSION_H_
 #define BACKENDS_VESKA_COMMON_EXPRESSION_H_
 
+#include <absl/container/flat_hash_map.h>
+
 #include "backends/common/portableProgramStructure.h"
 #include "frontends/common/resolveReferences/referenceMap.h"
 #include "frontends/p4/coreLibrary.h"
@@ -39,7 +41,9 @@ class ExpressionConverter : public Inspector {
     PortableProgramStructure *structure;
     P4CoreLibrary &corelib;
     cstring scalarsName;
-    ordered_map<const IR::Expression *, Util::IJson *> resultMap;
+    // One entry per converted node for the whole run: kept compact, and
+    // only looked up (the log lists it by node id).
+    absl::flat_hash_map<const IR::Expression *, Util::IJson *> resultMap;
 
  public:
     bool leftValue = false;

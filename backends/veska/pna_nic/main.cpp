@@ -72,6 +72,9 @@ class LargeWrites : public std::streambuf {
     int sync() override { return 0; }
 };
 
+/// A full collection (a plain query without the collected heap).
+void collectBetweenStages() { gc_mem_inuse(); }
+
 using DriverContext = QZMContextWithOptions<PnaNicOptions>;
 using BackendContext = QZMContextWithOptions<VESKAOptions>;
 
@@ -177,6 +180,11 @@ int compile(int argc, char *const argv[]) {
         return 1;
     if (errorCount() > 0) return 1;
 
+    // The collector paces itself by what was alive at its last collection,
+    // and the front end's last passes hold far more than they hand on (the
+    // def-use tables); without a collection here the mid end grows the heap
+    // by hundreds of MB before the next one. The same at the back end's start.
+    collectBetweenStages();
     PnaNicMidEnd midEnd(options);
     // After each entry of the list only, not inside the entries' own lists.
     midEnd.addDebugHook(hook, false);
@@ -204,6 +212,7 @@ int compile(int argc, char *const argv[]) {
     // The back end runs on every compilation, so that its diagnostics are
     // seen whether or not a pipeline description is asked for.
     const Util::JsonObject *pipeline = nullptr;
+    collectBetweenStages();
     ok = guarded(options, [&] {
         auto *backend = new PnaNicBackend(options, &midEnd.refMap, &midEnd.typeMap, &midEnd.enumMap);
         backend->convert(toplevel);
