@@ -101,8 +101,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Declaration_Variable* dec
             LOG2("Created new declaration " << result);
         }
     }
-    setType(original, type);
-    setType(result, type);
+    setTypes(original, result, type);
     return result;
 }
 
@@ -124,8 +123,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Declaration_Constant* dec
     if (init != decl->initializer)
         result = new IR::Declaration_Constant(decl->srcInfo, decl->name, decl->annotations,
                                               decl->type, init);
-    setType(original, type);
-    setType(result, type);
+    setTypes(original, result, type);
     return result;
 }
 
@@ -149,8 +147,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::P4Action* action) {
             error(ErrorType::ERR_TYPE_ERROR,
                   "%1%: direction-less action parameters have to be at the end", p);
     }
-    setType(getOriginal(), type);
-    setType(action, type);
+    setTypes(getOriginal(), action, type);
     return action;
 }
 
@@ -158,8 +155,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::P4Table* table) {
     currentActionList = nullptr;
     if (done()) return table;
     auto* type = new IR::Type_Table(table->srcInfo, table);
-    setType(getOriginal(), type);
-    setType(table, type);
+    setTypes(getOriginal(), table, type);
     return table;
 }
 
@@ -177,8 +173,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::P4ValueSet* decl) {
         error(ErrorType::ERR_TYPE_ERROR, "%1%: Illegal type for value_set element type",
               decl->elementType);
     auto* type = new IR::Type_Set(decl->srcInfo, elementType);
-    setType(getOriginal(), type);
-    setType(decl, type);
+    setTypes(getOriginal(), decl, type);
     return decl;
 }
 
@@ -198,8 +193,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Method* method) {
             }
         }
     }
-    setType(getOriginal(), type);
-    setType(method, type);
+    setTypes(getOriginal(), method, type);
     return method;
 }
 
@@ -209,8 +203,7 @@ TypeInferenceBase::PreorderResult TypeInferenceBase::preorderFunctionImpl(Node* 
     visit(function->type, "type");
     const IR::Type* type = getTypeType(function->type);
     if (type == nullptr) return {function, false};
-    setType(getOriginal(), type);
-    setType(function, type);
+    setTypes(getOriginal(), function, type);
     visit(function->body, "body");
     return {function, true};
 }

@@ -21,14 +21,10 @@ namespace {
 /// Records `type` for the node and its original, optionally marking both
 /// compile-time constant.
 template <class Engine>
-void recordExpression(Engine* engine, TypeMap* typeMap, const IR::Expression* original,
-                      const IR::Expression* node, const IR::Type* type, bool constant) {
-    engine->setType(original, type);
-    engine->setType(node, type);
-    if (constant) {
-        typeMap->setCompileTimeConstant(original);
-        typeMap->setCompileTimeConstant(node);
-    }
+void recordExpression(Engine* engine, const IR::Expression* original, const IR::Expression* node,
+                      const IR::Type* type, bool constant) {
+    engine->setTypes(original, node, type);
+    if (constant) engine->setConstants(original, node);
 }
 
 /// What this walk has inferred so far for the type variables of the extern
@@ -104,8 +100,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Parameter* param) {
     if (param->defaultValue != nullptr && !typeMap->isCompileTimeConstant(param->defaultValue))
         error(ErrorType::ERR_TYPE_ERROR, "%1%: expression must be a compile-time constant",
               param->defaultValue);
-    setType(getOriginal(), type);
-    setType(param, type);
+    setTypes(getOriginal(), param, type);
     return param;
 }
 
@@ -113,20 +108,20 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Constant* expression) {
     if (done()) return expression;
     const IR::Type* type = getTypeType(expression->type);
     if (type == nullptr) return expression;
-    recordExpression(this, typeMap, getOriginal<IR::Expression>(), expression, type, true);
+    recordExpression(this, getOriginal<IR::Expression>(), expression, type, true);
     return expression;
 }
 
 const IR::Node* TypeInferenceBase::postorder(const IR::BoolLiteral* expression) {
     if (done()) return expression;
-    recordExpression(this, typeMap, getOriginal<IR::Expression>(), expression,
+    recordExpression(this, getOriginal<IR::Expression>(), expression,
                      IR::Type_Boolean::get(), true);
     return expression;
 }
 
 const IR::Node* TypeInferenceBase::postorder(const IR::StringLiteral* expression) {
     if (done()) return expression;
-    recordExpression(this, typeMap, getOriginal<IR::Expression>(), expression,
+    recordExpression(this, getOriginal<IR::Expression>(), expression,
                      IR::Type_String::get(), true);
     return expression;
 }
@@ -135,7 +130,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::TypeNameExpression* expre
     if (done()) return expression;
     const IR::Type* type = getType(expression->typeName);
     if (type == nullptr) return expression;
-    recordExpression(this, typeMap, getOriginal<IR::Expression>(), expression, type, true);
+    recordExpression(this, getOriginal<IR::Expression>(), expression, type, true);
     return expression;
 }
 
@@ -187,10 +182,9 @@ const IR::Node* TypeInferenceBase::postorder(const IR::PathExpression* expressio
     if (type == nullptr) type = getType(decl->getNode());
     if (type == nullptr) return expression;
     if (leftValue) {
-        typeMap->setLeftValue(expression);
-        typeMap->setLeftValue(original);
+        setLeftValues(expression, original);
     }
-    recordExpression(this, typeMap, original, expression, type, constant);
+    recordExpression(this, original, expression, type, constant);
     return expression;
 }
 
@@ -208,7 +202,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::ConstructorCallExpression
         if (args != expression->arguments)
             result = new IR::ConstructorCallExpression(expression->srcInfo,
                                                        expression->constructedType, args);
-        recordExpression(this, typeMap, original, result, resultType, true);
+        recordExpression(this, original, result, resultType, true);
         return result;
     }
     if (const auto* container = simpleType->to<IR::IContainer>()) {
@@ -221,13 +215,12 @@ const IR::Node* TypeInferenceBase::postorder(const IR::ConstructorCallExpression
         if (args != expression->arguments)
             result = new IR::ConstructorCallExpression(expression->srcInfo,
                                                        expression->constructedType, args);
-        recordExpression(this, typeMap, original, result, resultType, true);
+        recordExpression(this, original, result, resultType, true);
         return result;
     }
     error(ErrorType::ERR_TYPE_ERROR, "%1%: Cannot invoke a constructor on type %2%", expression,
           type->toString());
-    typeMap->setCompileTimeConstant(expression);
-    typeMap->setCompileTimeConstant(original);
+    setConstants(expression, original);
     return expression;
 }
 
@@ -339,11 +332,9 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Cast* expression) {
     }
     bool constant = typeMap->isCompileTimeConstant(result->expr);
     const auto* original = getOriginal<IR::Expression>();
-    setType(original, dest);
-    setType(result, dest);
+    setTypes(original, result, dest);
     if (constant) {
-        typeMap->setCompileTimeConstant(original);
-        typeMap->setCompileTimeConstant(result);
+        setConstants(original, result);
     }
     return result;
 }
@@ -357,8 +348,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::This* expression) {
     if (decl == nullptr) return expression;
     const IR::Type* type = getType(decl);
     if (type == nullptr) return expression;
-    setType(getOriginal(), type);
-    setType(expression, type);
+    setTypes(getOriginal(), expression, type);
     return expression;
 }
 
@@ -368,28 +358,26 @@ const IR::Node* TypeInferenceBase::postorder(const IR::This* expression) {
 
 const IR::Node* TypeInferenceBase::postorder(const IR::Invalid* expression) {
     if (done()) return expression;
-    recordExpression(this, typeMap, getOriginal<IR::Expression>(), expression,
+    recordExpression(this, getOriginal<IR::Expression>(), expression,
                      IR::Type_Unknown::get(), true);
     return expression;
 }
 
 const IR::Node* TypeInferenceBase::postorder(const IR::Dots* expression) {
     if (done()) return expression;
+    // Each node gets a type of its own.
     setType(getOriginal(), IR::Type_Any::get());
     setType(expression, IR::Type_Any::get());
-    typeMap->setCompileTimeConstant(getOriginal<IR::Expression>());
-    typeMap->setCompileTimeConstant(expression);
+    setConstants(getOriginal<IR::Expression>(), expression);
     return expression;
 }
 
 const IR::Node* TypeInferenceBase::postorder(const IR::DefaultExpression* expression) {
     const auto* original = getOriginal<IR::Expression>();
     if (!done()) {
-        setType(original, IR::Type_Dontcare::get());
-        setType(expression, IR::Type_Dontcare::get());
+        setTypes(original, expression, IR::Type_Dontcare::get());
     }
-    typeMap->setCompileTimeConstant(original);
-    typeMap->setCompileTimeConstant(expression);
+    setConstants(original, expression);
     return expression;
 }
 
@@ -404,7 +392,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::InvalidHeader* expression
               "%1%: invalid header expression has a non-header type `%2%`", expression, type);
         return expression;
     }
-    recordExpression(this, typeMap, getOriginal<IR::Expression>(), expression, type, true);
+    recordExpression(this, getOriginal<IR::Expression>(), expression, type, true);
     return expression;
 }
 
@@ -419,13 +407,12 @@ const IR::Node* TypeInferenceBase::postorder(const IR::InvalidHeaderUnion* expre
               expression, type);
         return expression;
     }
-    recordExpression(this, typeMap, getOriginal<IR::Expression>(), expression, type, true);
+    recordExpression(this, getOriginal<IR::Expression>(), expression, type, true);
     return expression;
 }
 
 const IR::Node* TypeInferenceBase::postorder(const IR::AttribLocal* local) {
-    setType(getOriginal(), local->type);
-    setType(local, local->type);
+    setTypes(getOriginal(), local, local->type);
     return local;
 }
 
@@ -476,8 +463,7 @@ const IR::Expression* TypeInferenceBase::implicitCast(const IR::Expression* oper
 const IR::Node* TypeInferenceBase::foldUnary(const IR::Operation_Unary* expression) {
     if (!typeMap->isCompileTimeConstant(expression->expr)) return expression;
     const IR::Expression* result = constantFold(expression);
-    typeMap->setCompileTimeConstant(result);
-    typeMap->setCompileTimeConstant(getOriginal<IR::Expression>());
+    setConstants(result, getOriginal<IR::Expression>());
     return result;
 }
 
@@ -489,8 +475,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::LNot* expression) {
         error(ErrorType::ERR_TYPE_ERROR, "Cannot apply %1% to value %2% of type %3%",
               expression->getStringOp(), expression->expr, type->toString());
     } else {
-        setType(getOriginal(), IR::Type_Boolean::get());
-        setType(expression, IR::Type_Boolean::get());
+        setTypes(getOriginal(), expression, IR::Type_Boolean::get());
     }
     return foldUnary(expression);
 }
@@ -504,8 +489,7 @@ const IR::Node* TypeInferenceBase::unaryArith(const IR::Operation_Unary* express
         error(ErrorType::ERR_TYPE_ERROR, "Cannot apply %1% to value %2% of type %3%",
               expression->getStringOp(), expression->expr, type->toString());
     } else {
-        setType(getOriginal(), type);
-        setType(expression, type);
+        setTypes(getOriginal(), expression, type);
     }
     return foldUnary(expression);
 }
@@ -532,8 +516,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Cmpl* expression) {
               "Cannot apply operation '%1%' to expression '%2%' with type '%3%'",
               expression->getStringOp(), expression->expr, type->toString());
     } else {
-        setType(getOriginal(), type);
-        setType(expression, type);
+        setTypes(getOriginal(), expression, type);
     }
     return foldUnary(expression);
 }
@@ -550,7 +533,7 @@ const IR::Node* TypeInferenceBase::binaryBool(const IR::Operation_Binary* expres
     }
     bool constant = typeMap->isCompileTimeConstant(expression->left) &&
                     typeMap->isCompileTimeConstant(expression->right);
-    recordExpression(this, typeMap, getOriginal<IR::Expression>(), expression,
+    recordExpression(this, getOriginal<IR::Expression>(), expression,
                      IR::Type_Boolean::get(), constant);
     return expression;
 }
@@ -585,8 +568,7 @@ const IR::Node* TypeInferenceBase::binaryArith(const IR::Operation_Binary* expre
         const IR::Expression* result = constantFold(expression);
         setType(original, IR::Type_InfInt::get());
         if (typeMap->getType(result, false) == nullptr) setType(result, lt);
-        typeMap->setCompileTimeConstant(result);
-        typeMap->setCompileTimeConstant(original);
+        setConstants(result, original);
         return result;
     }
     const IR::Type* resultType = lt;
@@ -628,7 +610,7 @@ const IR::Node* TypeInferenceBase::binaryArith(const IR::Operation_Binary* expre
     }
     bool constant = typeMap->isCompileTimeConstant(result->left) &&
                     typeMap->isCompileTimeConstant(result->right);
-    recordExpression(this, typeMap, original, result, resultType, constant);
+    recordExpression(this, original, result, resultType, constant);
     return result;
 }
 
@@ -656,8 +638,7 @@ const IR::Node* TypeInferenceBase::unsBinaryArith(const IR::Operation_Binary* ex
     }
     if (typeMap->isCompileTimeConstant(expression->left) &&
         typeMap->isCompileTimeConstant(expression->right)) {
-        typeMap->setCompileTimeConstant(expression);
-        typeMap->setCompileTimeConstant(getOriginal<IR::Expression>());
+        setConstants(expression, getOriginal<IR::Expression>());
     }
     return binaryArith(expression);
 }
@@ -728,13 +709,11 @@ const IR::Node* TypeInferenceBase::shift(const IR::Operation_Binary* expression)
         return expression;
     }
     const auto* original = getOriginal<IR::Expression>();
-    setType(original, lt);
-    setType(result, lt);
+    setTypes(original, result, lt);
     if (typeMap->isCompileTimeConstant(result->left) &&
         typeMap->isCompileTimeConstant(result->right)) {
         const IR::Expression* folded = constantFold(result);
-        typeMap->setCompileTimeConstant(folded);
-        typeMap->setCompileTimeConstant(original);
+        setConstants(folded, original);
         return folded;
     }
     return result;
@@ -783,7 +762,7 @@ const IR::Node* TypeInferenceBase::typeSet(const IR::Operation_Binary* expressio
     const auto* setType_ = new IR::Type_Set(elementType->srcInfo, elementType);
     bool constant = typeMap->isCompileTimeConstant(result->left) &&
                     typeMap->isCompileTimeConstant(result->right);
-    recordExpression(this, typeMap, getOriginal<IR::Expression>(), result, setType_, constant);
+    recordExpression(this, getOriginal<IR::Expression>(), result, setType_, constant);
     return result;
 }
 
@@ -820,13 +799,11 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Mux* expression) {
         type = typeMap->getType(result->e1, true);
     }
     const auto* original = getOriginal<IR::Expression>();
-    setType(original, type);
-    setType(result, type);
+    setTypes(original, result, type);
     if (typeMap->isCompileTimeConstant(result->e0) && typeMap->isCompileTimeConstant(result->e1) &&
         typeMap->isCompileTimeConstant(result->e2)) {
         const IR::Expression* folded = constantFold(result);
-        typeMap->setCompileTimeConstant(folded);
-        typeMap->setCompileTimeConstant(original);
+        setConstants(folded, original);
         return folded;
     }
     return result;
@@ -871,16 +848,13 @@ const IR::Node* TypeInferenceBase::typeSlice(const IR::AbstractSlice* slice,
     const IR::Type* resultType = canonicalize(IR::Type_Bits::get(sliced->srcInfo, width, false));
     if (resultType == nullptr) return slice;
     const auto* original = getOriginal<IR::Expression>();
-    setType(original, resultType);
-    setType(slice, resultType);
+    setTypes(original, slice, resultType);
     if (isLeftValue(slice->e0)) {
-        typeMap->setLeftValue(slice);
-        typeMap->setLeftValue(original);
+        setLeftValues(slice, original);
     }
     if (!foldable) return slice;
     const IR::Expression* folded = constantFold(slice);
-    typeMap->setCompileTimeConstant(folded);
-    typeMap->setCompileTimeConstant(original);
+    setConstants(folded, original);
     return folded;
 }
 
@@ -1005,7 +979,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Concat* expression) {
     if (lt->is<IR::Type_String>() && rt->is<IR::Type_String>()) {
         const IR::Type* type = canonicalize(lt);
         if (type == nullptr) return expression;
-        recordExpression(this, typeMap, original, expression, type, constant);
+        recordExpression(this, original, expression, type, constant);
         return expression;
     }
     bool leftEnum = lt->is<IR::Type_SerEnum>(), rightEnum = rt->is<IR::Type_SerEnum>();
@@ -1042,7 +1016,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Concat* expression) {
     if (type == nullptr) return result;
     constant = typeMap->isCompileTimeConstant(result->left) &&
                typeMap->isCompileTimeConstant(result->right);
-    recordExpression(this, typeMap, original, result, type, constant);
+    recordExpression(this, original, result, type, constant);
     return result;
 }
 
@@ -1186,8 +1160,7 @@ const IR::Node* TypeInferenceBase::comparison(const IR::Operation_Relation* expr
         const IR::Expression* folded = constantFold(expression);
         setType(original, IR::Type_Boolean::get());
         if (typeMap->getType(folded, false) == nullptr) setType(folded, IR::Type_Boolean::get());
-        typeMap->setCompileTimeConstant(folded);
-        typeMap->setCompileTimeConstant(original);
+        setConstants(folded, original);
         return folded;
     }
     const IR::Operation_Relation* result = expression;
@@ -1222,7 +1195,7 @@ const IR::Node* TypeInferenceBase::comparison(const IR::Operation_Relation* expr
     }
     bool constant = typeMap->isCompileTimeConstant(result->left) &&
                     typeMap->isCompileTimeConstant(result->right);
-    recordExpression(this, typeMap, original, result, IR::Type_Boolean::get(), constant);
+    recordExpression(this, original, result, IR::Type_Boolean::get(), constant);
     return result;
 }
 
@@ -1241,7 +1214,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::ListExpression* expressio
     }
     const IR::Type* type = canonicalize(new IR::Type_List(expression->srcInfo, *components));
     if (type == nullptr) return expression;
-    recordExpression(this, typeMap, getOriginal<IR::Expression>(), expression, type, constant);
+    recordExpression(this, getOriginal<IR::Expression>(), expression, type, constant);
     return expression;
 }
 
@@ -1302,7 +1275,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::StructExpression* express
         }
         type = declared;
     }
-    recordExpression(this, typeMap, getOriginal<IR::Expression>(), result, type, constant);
+    recordExpression(this, getOriginal<IR::Expression>(), result, type, constant);
     return result;
 }
 
@@ -1333,7 +1306,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::P4ListExpression* express
         result = new IR::P4ListExpression(expression->srcInfo, components,
                                           elementType->getP4Type());
     const auto* type = new IR::Type_P4List(result->srcInfo, elementType);
-    recordExpression(this, typeMap, getOriginal<IR::Expression>(), result, type, constant);
+    recordExpression(this, getOriginal<IR::Expression>(), result, type, constant);
     return result;
 }
 
@@ -1377,7 +1350,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::HeaderStackExpression* ex
         copy->components = components;
         result = copy;
     }
-    recordExpression(this, typeMap, getOriginal<IR::Expression>(), result, stack, constant);
+    recordExpression(this, getOriginal<IR::Expression>(), result, stack, constant);
     return result;
 }
 
@@ -1400,8 +1373,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Member* expression) {
                 : new IR::Type_Method(ret, new IR::ParameterList(std::move(params)), name);
         const IR::Type* mt = canonicalize(signature);
         if (mt == nullptr) return false;
-        setType(original, mt);
-        setType(expression, mt);
+        setTypes(original, expression, mt);
         return true;
     };
 
@@ -1421,7 +1393,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Member* expression) {
         if (mt == nullptr) return expression;
         if (const auto* generic = mt->to<IR::IMayBeGenericType>())
             mt = cloneWithFreshTypeVariables(generic);
-        recordExpression(this, typeMap, original, expression, mt, true);
+        recordExpression(this, original, expression, mt, true);
         return expression;
     }
     if (calledMethod && (name == IR::Type::minSizeInBits || name == IR::Type::minSizeInBytes ||
@@ -1460,12 +1432,11 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Member* expression) {
             return expression;
         }
         if (isLeftValue(expression->expr)) {
-            typeMap->setLeftValue(expression);
-            typeMap->setLeftValue(original);
+            setLeftValues(expression, original);
         } else {
             LOG2("No left value " << expression->expr);
         }
-        recordExpression(this, typeMap, original, expression, fieldType,
+        recordExpression(this, original, expression, fieldType,
                          typeMap->isCompileTimeConstant(expression->expr));
         return expression;
     }
@@ -1475,8 +1446,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Member* expression) {
             const IR::Type* mt = canonicalize(typeMap->applyMethodType(applier));
             if (mt == nullptr || !mt->is<IR::Type_Method>()) return expression;
             learn(mt, this, getChildContext());
-            setType(original, mt);
-            setType(expression, mt);
+            setTypes(original, expression, mt);
             return expression;
         }
     }
@@ -1497,16 +1467,13 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Member* expression) {
                 return expression;
             }
             if (name == IR::Type_Array::next && isLeftValue(expression->expr)) {
-                typeMap->setLeftValue(expression);
-                typeMap->setLeftValue(original);
+                setLeftValues(expression, original);
             }
-            setType(original, stack->elementType);
-            setType(expression, stack->elementType);
+            setTypes(original, expression, stack->elementType);
             return expression;
         }
         if (name == IR::Type_Array::arraySize) {
-            setType(original, IR::Type_Bits::get(32));
-            setType(expression, IR::Type_Bits::get(32));
+            setTypes(original, expression, IR::Type_Bits::get(32));
             return expression;
         }
         if (name == IR::Type_Array::lastIndex) {
@@ -1515,8 +1482,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Member* expression) {
                       "%1%: 'lastIndex' for stacks can only be used in a parser", expression);
                 return expression;
             }
-            setType(original, IR::Type_Bits::get(32));
-            setType(expression, IR::Type_Bits::get(32));
+            setTypes(original, expression, IR::Type_Bits::get(32));
             return expression;
         }
         if (name == IR::Type_Array::push_front || name == IR::Type_Array::pop_front) {
@@ -1542,21 +1508,18 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Member* expression) {
         if (base->is<IR::Type_Error>() || base->is<IR::Type_Enum>() ||
             base->is<IR::Type_SerEnum>()) {
             if (typeMap->isCompileTimeConstant(expression->expr)) {
-                typeMap->setCompileTimeConstant(expression);
-                typeMap->setCompileTimeConstant(original);
+                setConstants(expression, original);
             }
             const IR::IDeclaration* decl = nullptr;
             if (const auto* ns = base->to<IR::ISimpleNamespace>()) decl = ns->getDeclByName(name);
             if (decl == nullptr) {
                 error(ErrorType::ERR_TYPE_ERROR, "%1%: Invalid enum tag", expression);
-                setType(original, type);
-                setType(expression, type);
+                setTypes(original, expression, type);
                 return expression;
             }
             const IR::Type* memberType = typeMap->getType(decl->getNode(), false);
             if (memberType == nullptr) memberType = base;
-            setType(original, memberType);
-            setType(expression, memberType);
+            setTypes(original, expression, memberType);
             return expression;
         }
     }
@@ -1621,10 +1584,9 @@ const IR::Node* TypeInferenceBase::postorder(const IR::ArrayIndex* expression) {
     }
     const auto* original = getOriginal<IR::Expression>();
     if (isLeftValue(expression->left)) {
-        typeMap->setLeftValue(expression);
-        typeMap->setLeftValue(original);
+        setLeftValues(expression, original);
     }
-    recordExpression(this, typeMap, original, expression, resultType, constant);
+    recordExpression(this, original, expression, resultType, constant);
     return expression;
 }
 
@@ -1749,8 +1711,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::SelectExpression* express
     }
     const IR::SelectExpression* result = expression;
     if (changed) result = new IR::SelectExpression(expression->srcInfo, expression->select, cases);
-    setType(getOriginal(), IR::Type_State::get());
-    setType(result, IR::Type_State::get());
+    setTypes(getOriginal(), result, IR::Type_State::get());
     return result;
 }
 
@@ -1928,8 +1889,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::MethodCallExpression* exp
         error(ErrorType::ERR_TYPE_ERROR, "%1%: illegal return type %2%", expression, returnType);
         return expression;
     }
-    setType(original, returnType);
-    setType(expression, returnType);
+    setTypes(original, expression, returnType);
 
     bool changed = false;
     auto* newArgs = expression->arguments->empty() ? nullptr : new IR::Vector<IR::Argument>();
@@ -2005,8 +1965,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::MethodCallExpression* exp
         if ((rt->is<IR::Type_Extern>() || ef->method->name.name == "static_assert" ||
              hasAnnotation(ef->method->annotations, IR::Annotation::pureAnnotation)) &&
             allConstant) {
-            typeMap->setCompileTimeConstant(expression);
-            typeMap->setCompileTimeConstant(original);
+            setConstants(expression, original);
         }
     }
     if (inSelectCase) {
@@ -2134,8 +2093,7 @@ const IR::Node* TypeInferenceBase::actionCall(bool inActionList,
     if (missing) return result;
     auto* resultType = new IR::Type_Action(type->srcInfo, type->typeParameters, nullptr,
                                            new IR::ParameterList());
-    setType(getOriginal(), resultType);
-    setType(result, resultType);
+    setTypes(getOriginal(), result, resultType);
     auto* solution = constraints.solve();
     if (solution == nullptr || errorCount() > 0) return result;
     addSubstitutions(solution);

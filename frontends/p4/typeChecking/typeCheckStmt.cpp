@@ -247,8 +247,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::ActionListElement* elemen
     if (done()) return element;
     const IR::Type* type = getType(element->expression);
     if (type != nullptr) {
-        setType(element, type);
-        setType(getOriginal(), type);
+        setTypes(element, getOriginal(), type);
     }
     return element;
 }
@@ -292,8 +291,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Key* key) {
     }
     const IR::Type* type = canonicalize(new IR::Type_Tuple(key->srcInfo, components));
     if (type == nullptr) return key;
-    setType(getOriginal(), type);
-    setType(key, type);
+    setTypes(getOriginal(), key, type);
     return key;
 }
 

@@ -205,8 +205,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::StructField* field) {
     if (done()) return field;
     const IR::Type* canon = getTypeType(field->type);
     if (canon == nullptr) return field;
-    setType(getOriginal(), canon);
-    setType(field, canon);
+    setTypes(getOriginal(), field, canon);
     return field;
 }
 
@@ -263,8 +262,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Type_Name* typeName) {
         if (!type->is<IR::Type_Type>()) INTERNAL_BUG("%1%: should be a Type_Type", type);
     }
     setType(typeName->path, type->to<IR::Type_Type>()->type);
-    setType(getOriginal(), type);
-    setType(typeName, type);
+    setTypes(getOriginal(), typeName, type);
     return typeName;
 }
 
@@ -322,8 +320,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Type_Typedef* tdecl) {
             return tdecl;
         }
     }
-    setType(getOriginal(), type);
-    setType(tdecl, type);
+    setTypes(getOriginal(), tdecl, type);
     return tdecl;
 }
 
@@ -352,8 +349,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Type_Method* type) {
         if (canon == nullptr) return type;
         if (canon != signature && learn(canon, this, getChildContext())) return type;
         auto* tt = new IR::Type_Type(canon);
-        setType(getOriginal(), tt);
-        setType(type, tt);
+        setTypes(getOriginal(), type, tt);
         setType(signature, tt);
         return type;
     }
@@ -385,8 +381,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Type_Var* typeVariable) {
         type = new IR::Type_Type(IR::Type_Dontcare::get());
     else
         type = new IR::Type_Type(getOriginal()->checkedTo<IR::Type>());
-    setType(getOriginal(), type);
-    setType(typeVariable, type);
+    setTypes(getOriginal(), typeVariable, type);
     return typeVariable;
 }
 

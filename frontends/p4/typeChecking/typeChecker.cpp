@@ -192,8 +192,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Argument* argument) {
     if (done()) return argument;
     const IR::Type* t = getType(argument->expression);
     if (t == nullptr) return argument;
-    setType(getOriginal(), t);
-    setType(argument, t);
+    setTypes(getOriginal(), argument, t);
     return argument;
 }
 
@@ -461,8 +460,7 @@ const IR::Type* TypeInferenceBase::setTypeType(const IR::Type* type, bool learnI
         if (learn(canon, this, getChildContext())) return nullptr;
     }
     auto* tt = new IR::Type_Type(canon);
-    setType(getOriginal(), tt);
-    setType(type, tt);
+    setTypes(getOriginal(), type, tt);
     return canon;
 }
 
@@ -1132,8 +1130,7 @@ TypeInferenceBase::PreorderResult TypeInferenceBase::preorderDeclarationInstance
         if (args == nullptr) return {decl, true};
         const IR::Type* instanceType = element->is<IR::Type_Extern>() ? resultType : element;
         if (isArray) instanceType = relayerArrayType(instanceType, type->to<IR::Type_Array>());
-        setType(original, instanceType);
-        setType(decl, instanceType);
+        setTypes(original, decl, instanceType);
         if (decl->initializer != nullptr) visit(decl->initializer, "initializer");
         if (checkAbstractMethods(decl, et) && args != decl->arguments) {
             auto* copy = decl->clone();
@@ -1177,8 +1174,7 @@ TypeInferenceBase::PreorderResult TypeInferenceBase::preorderDeclarationInstance
             copy->arguments = args;
             result = copy;
         }
-        setType(result, resultType);
-        setType(original, resultType);
+        setTypes(result, original, resultType);
         return {result, true};
     }
     error(ErrorType::ERR_TYPE_ERROR, "%1%: cannot allocate objects of type %2%", decl, element);

@@ -242,6 +242,21 @@ class TypeInferenceBase : public virtual Visitor, public ResolutionContext {
 
     const IR::Type* getType(const IR::Node* element) const;
     void setType(const IR::Node* element, const IR::Type* type);
+    // A rule records what it finds for the node it returns and for the node
+    // as the walk reached it; these are one node unless the rule or the walk
+    // made a copy (always one in the read-only face), and then one entry does.
+    void setTypes(const IR::Node* original, const IR::Node* node, const IR::Type* type) {
+        setType(original, type);
+        if (node != original) setType(node, type);
+    }
+    void setLeftValues(const IR::Expression* first, const IR::Expression* second) {
+        typeMap->setLeftValue(first);
+        if (second != first) typeMap->setLeftValue(second);
+    }
+    void setConstants(const IR::Expression* first, const IR::Expression* second) {
+        typeMap->setCompileTimeConstant(first);
+        if (second != first) typeMap->setCompileTimeConstant(second);
+    }
     void addSubstitutions(const TypeVariableSubstitution* tvs);
     ReadOnlyTypeInference* readOnlyClone() const;
     /// Types a node outside the walked tree; true when that reported errors.
