@@ -1417,15 +1417,22 @@ const IR::Node *DoSimplifyDefUse::preorder(IR::Function *function) {
 
 const IR::Node *DoSimplifyDefUse::process(const IR::Node *node) {
     LOG5("ProcessDefUse of:" << std::endl << node);
-    AllDefinitions definitions(refMap, typeMap);
     HasUses hasUses;
     const Visitor_Context *context = getContext();
-    ComputeWriteSet writes(&definitions, refMap, typeMap);
-    node->apply(writes, context);
-    unsigned errors = ::P4::errorCount();
-    FindUninitialized find(&definitions, refMap, typeMap, &hasUses,
-                           new HeaderDefinitions(refMap, typeMap, &definitions));
-    node->apply(find, context);
+    unsigned errors = 0;
+    {
+        // Each walk's tables go as soon as the next step no longer needs
+        // them, and the definitions before the removal copies the code.
+        AllDefinitions definitions(refMap, typeMap);
+        {
+            ComputeWriteSet writes(&definitions, refMap, typeMap);
+            node->apply(writes, context);
+        }
+        errors = ::P4::errorCount();
+        FindUninitialized find(&definitions, refMap, typeMap, &hasUses,
+                               new HeaderDefinitions(refMap, typeMap, &definitions));
+        node->apply(find, context);
+    }
     // A function that may not return stops the run before anything is removed.
     if (::P4::errorCount() > errors) return node;
     RemoveUnused remove(&hasUses, refMap, typeMap);
@@ -1435,6 +1442,18 @@ const IR::Node *DoSimplifyDefUse::process(const IR::Node *node) {
 }  // namespace P4
 
 namespace P4 {
+
+Visitor::profile_t SimplifyDefUse::Cloner::init_apply(const IR::Node *root) {
+    met.clear();
+    return CloneExpressions::init_apply(root);
+}
+
+const IR::Node *SimplifyDefUse::Cloner::postorder(IR::PathExpression *path) {
+    const auto *original = getOriginal<IR::PathExpression>();
+    bool again = metAgain(original);
+    if (metAgain(original->path) || again) return CloneExpressions::postorder(path);
+    return path;
+}
 
 const IR::Node *SimplifyDefUse::Cloner::postorder(IR::EmptyStatement *statement) {
     return new IR::BlockStatement(statement->srcInfo);
