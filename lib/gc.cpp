@@ -233,7 +233,7 @@ void silent(char *, GC_word) {}
 
 // Past this size a heap that may double between collections costs more
 // memory than the marking it saves is worth.
-constexpr size_t large_heap = size_t(512) << 20;
+constexpr size_t large_heap = size_t(320) << 20;
 
 void adapt_collection_rate() {
     if (rate_from_environment || large_heap_rate) return;
