@@ -3,7 +3,7 @@
 of time against size, so that a pass whose work grows faster than the
 program shows up. The slope is of the CPU time in user mode, which a loaded
 machine changes less than the wall-clock time. Run by hand: bench/scaling.py [--qzm build/qzm-pna]
-[--sizes 250,500,1000,2000] [--runs 3] [--passes N] [--shape NAME|all]
+[--base OTHER-QZM] [--sizes 250,500,1000,2000] [--runs 3] [--passes N] [--shape NAME|all]
 [--keep DIR] [-- extra qzm-pna options].
 Each shape has its own default sizes, N to 8N; --shape all runs every shape
 in turn. Each run is limited to 8 GB of address space and --timeout seconds,
@@ -336,41 +336,70 @@ def run_shape(args, shape, tmp):
     sizes = [int(s) for s in (args.sizes or default_sizes).split(",")]
     # The pipeline description is written, as a user's compile does.
     extra = [*options, "-o", os.path.join(tmp, "out.json"), *args.extra]
-    points = []
+    binaries = [args.qzm] + ([args.base] if args.base else [])
     print(f"shape {shape}: {generate.__doc__.split(chr(10))[0]}", flush=True)
+    paths = {}
     for n in sizes:
-        path = os.path.join(tmp, f"{shape}{n}.p4")
-        with open(path, "w") as f:
+        paths[n] = os.path.join(tmp, f"{shape}{n}.p4")
+        with open(paths[n], "w") as f:
             f.write(generate(n))
         if args.keep:
             os.makedirs(args.keep, exist_ok=True)
             with open(os.path.join(args.keep, f"{shape}{n}.p4"), "w") as f:
                 f.write(generate(n))
-        best, cpu, peak = math.inf, math.inf, 0
-        for _ in range(args.runs):
-            secs, user, rss, failure = run_once([args.qzm, *extra, path], args.timeout)
-            if failure:
-                print(f"size {n:6d}: {failure}", flush=True)
-                if "killed" not in failure and "status -" not in failure and \
-                        "bad_alloc" not in failure:
-                    sys.exit(f"qzm-pna failed on {shape} size {n}")
+    # Runs go round the sizes (and the binaries) rather than repeating one
+    # size: a machine whose speed drifts during the measurement then slows
+    # every size alike instead of bending the slope, and two binaries never
+    # run at once, so neither takes the other's share of the caches.
+    best = {(b, n): [math.inf, math.inf, 0] for b in range(len(binaries)) for n in sizes}
+    failed = {}
+    for _ in range(args.runs):
+        for n in sizes:
+            for b, qzm in enumerate(binaries):
+                if b in failed:
+                    continue
+                secs, user, rss, failure = run_once([qzm, *extra, paths[n]], args.timeout)
+                if failure:
+                    if "killed" not in failure and "status -" not in failure and \
+                            "bad_alloc" not in failure:
+                        sys.exit(f"{qzm} failed on {shape} size {n}: {failure}")
+                    failed[b] = n
+                    best[(b, n)] = failure
+                    continue
+                record = best[(b, n)]
+                record[:] = [min(record[0], secs), min(record[1], user), max(record[2], rss)]
+    for b, qzm in enumerate(binaries):
+        if args.base:
+            print(f"{'base' if b else 'new'}: {qzm}", flush=True)
+        points = []
+        for n in sizes:
+            if b in failed and n > failed[b]:
+                break
+            record = best[(b, n)]
+            if isinstance(record, str):
+                print(f"size {n:6d}: {record}", flush=True)
                 print(f"log-log slope: n/a ({shape} killed at size {n})\n", flush=True)
-                return
-            best, cpu, peak = min(best, secs), min(cpu, user), max(peak, rss)
-        points.append((n, cpu))
-        print(f"size {n:6d}: {cpu:8.3f} s CPU {best:8.3f} s wall {peak:6d} MB", flush=True)
-        if args.passes:
-            totals = pass_times(args.qzm, extra, path)
-            for name, secs in totals.most_common(args.passes):
-                print(f"    {secs:8.3f} s  {name}")
-    if len(points) > 1:
-        print(f"log-log slope of CPU time: {slope(points):.2f} (1.0 is linear)\n", flush=True)
+                break
+            wall, cpu, peak = record
+            points.append((n, cpu))
+            print(f"size {n:6d}: {cpu:8.3f} s CPU {wall:8.3f} s wall {peak:6d} MB", flush=True)
+            if args.passes:
+                totals = pass_times(qzm, extra, paths[n])
+                for name, secs in totals.most_common(args.passes):
+                    print(f"    {secs:8.3f} s  {name}")
+        else:
+            if len(points) > 1:
+                print(f"log-log slope of CPU time: {slope(points):.2f} (1.0 is linear)\n",
+                      flush=True)
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--qzm", default=os.path.join(os.path.dirname(__file__), "..", "build", "qzm-pna"))
     ap.add_argument("--sizes", help="comma-separated sizes (default: the shape's own)")
+    ap.add_argument("--base", metavar="QZM",
+                    help="also time this binary, run by run in turn with --qzm, and print "
+                         "its figures after those of --qzm")
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--passes", type=int, default=0,
                     help="print the N slowest passes per size")
