@@ -110,10 +110,15 @@ void BaseLocation::dbprint(std::ostream &out) const {
         << (name.isNull() ? "<null>" : name.c_str());
 }
 
-void WithFieldsLocation::createField(cstring name, StorageLocation *field) {
-    auto pos = findFieldSlot(fieldLocations, name);
-    if (pos == fieldLocations.end() || pos->first != name) fieldLocations.insert(pos, {name, field});
-    INTERNAL_CHECK_NULL(field);
+void WithFieldsLocation::setFields(FieldMap fields) {
+    // Sorted once: inserting each field at its place moved half the fields
+    // per field, which a header of many fields made quadratic.
+    for (const auto &field : fields) INTERNAL_CHECK_NULL(field.second);
+    auto less = [](const FieldEntry &a, const FieldEntry &b) { return nameLess(a.first, b.first); };
+    std::stable_sort(fields.begin(), fields.end(), less);
+    auto same = [](const FieldEntry &a, const FieldEntry &b) { return a.first == b.first; };
+    fields.erase(std::unique(fields.begin(), fields.end(), same), fields.end());
+    fieldLocations = std::move(fields);
 }
 
 void WithFieldsLocation::replaceField(cstring name, const StorageLocation *field) {
@@ -226,6 +231,8 @@ StorageLocation *StorageFactory::create(const IR::Type *type, cstring name) cons
         if (type->is<IR::Type_Struct>() && structLike->fields.empty())
             return construct<BaseLocation>(type, name);
         auto *result = construct<StructLocation>(type, name);
+        WithFieldsLocation::FieldMap fields;
+        fields.reserve(structLike->fields.size() + 1);
         StorageLocation *unionValid = nullptr;
         if (type->is<IR::Type_HeaderUnion>())
             unionValid = create(IR::Type_Boolean::get(), fieldName(name, validFieldName));
@@ -239,11 +246,12 @@ StorageLocation *StorageFactory::create(const IR::Type *type, cstring name) cons
                 // cannot clash with its own "$valid".
                 member->replaceField(fieldName(fname, validFieldName), unionValid);
             }
-            result->createField(field->name.name, child);
+            fields.emplace_back(field->name.name, child);
         }
         if (type->is<IR::Type_Header>())
-            result->createField(validFieldName,
+            fields.emplace_back(validFieldName,
                                 create(IR::Type_Boolean::get(), fieldName(name, validFieldName)));
+        result->setFields(std::move(fields));
         return result;
     }
 

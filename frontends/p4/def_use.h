@@ -76,8 +76,9 @@ class WithFieldsLocation : public StorageLocation {
     WithFieldsLocation(const IR::Type *type, cstring name) : StorageLocation(type, name) {}
 
  public:
-    /// Inserts the field unless one of that name exists.
-    void createField(cstring name, StorageLocation *field);
+    /// Sets the fields, given in any order; of two of one name the first
+    /// is kept.
+    void setFields(FieldMap fields);
     /// Inserts or replaces the field of that name.
     void replaceField(cstring name, const StorageLocation *field);
     void addField(cstring name, LocationSet *result) const;

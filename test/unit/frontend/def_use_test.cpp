@@ -213,11 +213,23 @@ TEST(StorageLocations, InternalErrors) {
     LocationSet out;
     EXPECT_BUG(t->addElement(2, &out), "2: out of bounds index");
     auto* h = factory.construct<StructLocation>(hAB, "h"_cs);
+    // Fields come in any order and are kept sorted by name; of two of one
+    // name the first stays.
     auto* first = factory.construct<BaseLocation>(bits(8), "first"_cs);
-    h->createField("a"_cs, first);
-    h->createField("a"_cs, factory.construct<BaseLocation>(bits(8), "second"_cs));
+    auto* b = factory.construct<BaseLocation>(bits(8), "b"_cs);
+    auto* c = factory.construct<BaseLocation>(bits(8), "c"_cs);
+    h->setFields({{"c"_cs, c},
+                  {"a"_cs, first},
+                  {"b"_cs, b},
+                  {"a"_cs, factory.construct<BaseLocation>(bits(8), "second"_cs)}});
     EXPECT_EQ(h->getField("a"_cs), first);
+    EXPECT_EQ(h->getField("b"_cs), b);
+    ASSERT_EQ(h->fields().size(), 3u);
+    EXPECT_EQ(h->fields()[0].first, "a"_cs);
+    EXPECT_EQ(h->fields()[1].first, "b"_cs);
+    EXPECT_EQ(h->fields()[2].first, "c"_cs);
     EXPECT_BUG(h->addField("zz"_cs, &out), "Null f");
+    EXPECT_BUG(h->setFields({{"a"_cs, nullptr}}), "Null field");
 }
 
 TEST(StorageMap, AddsDeclarationsOfModelledTypes) {
