@@ -36,7 +36,7 @@ void PassManager::removePasses(const std::vector<cstring>& names) {
     for (cstring wanted : names) {
         bool found = false;
         for (auto it = passes.begin(); it != passes.end();) {
-            if (cstring((*it)->name()) == wanted) {
+            if (*it != nullptr && cstring((*it)->name()) == wanted) {
                 delete *it;
                 it = passes.erase(it);
                 found = true;
@@ -52,6 +52,7 @@ void PassManager::removePasses(const std::vector<cstring>& names) {
 void PassManager::listPasses(std::ostream& out, cstring separator) const {
     bool first = true;
     for (const Visitor* p : passes) {
+        if (p == nullptr) continue;
         if (!first) out << separator;
         out << p->name();
         first = false;
@@ -117,6 +118,7 @@ const IR::Node* PassManager::apply_visitor(const IR::Node* tree, const char*) {
     std::vector<std::pair<std::size_t, const IR::Node*>> rewind;
     for (std::size_t i = 0; i < passes.size();) {
         Visitor* pass = passes[i];
+        if (pass == nullptr) INTERNAL_BUG("%1%: run again after its passes were let go", name());
         if (auto* b = dynamic_cast<Backtrack*>(pass); b && !b->never_backtracks())
             rewind.emplace_back(i, tree);
         try {
@@ -158,6 +160,7 @@ const IR::Node* PassManager::apply_visitor(const IR::Node* tree, const char*) {
         if (tree == nullptr) endEarly = true;
         runDebugHooks(pass->name(), tree);
         if (endEarly) break;
+        if (releaseAfterRun && rewind.empty()) passes[i] = nullptr;
         ++passCounter;
         ++i;
     }

@@ -34,6 +34,8 @@ class PassManager : public virtual Visitor, public virtual Backtrack {
     bool startedByApply = false;
     /// Passes completed, over all runs.
     unsigned passCounter = 0;
+    /// Whether a pass is let go once it has run (see `releasePassesAfterRun`).
+    bool releaseAfterRun = false;
 
  public:
     /// One element of a pass list as written: a pass, a function of the
@@ -74,6 +76,11 @@ class PassManager : public virtual Visitor, public virtual Backtrack {
     ~PassManager() override = default;
 
     void addPasses(std::initializer_list<VisitorRef> init);
+    /// For a list run once: each pass is let go as soon as it has run (and
+    /// no earlier pass may still be rewound to), so that what it kept of the
+    /// program it saw, in its own maps and tables, does not stay alive while
+    /// the rest of the list runs. The list cannot be run or listed again.
+    void releasePassesAfterRun() { releaseAfterRun = true; }
     /// Removes (and destroys) every pass of this list with one of the names;
     /// a name that matches nothing is an error.
     void removePasses(const std::vector<cstring>& names);

@@ -277,6 +277,7 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
     passes.setName("FrontEnd");
     passes.setStopOnError(true);
     passes.addDebugHooks(hooks, true);
+    passes.releasePassesAfterRun();
     return program->apply(passes);
 }
 

@@ -234,6 +234,30 @@ TEST_F(PassManagerTest, NestedHooksAndApplyRequired) {
     }
 }
 
+TEST_F(PassManagerTest, ReleasedListRunsOnceAndListsWhatRemains) {
+    int runs = 0;
+    PassManager pm({new Quiet("first"), new CountDown(&runs)});
+    pm.setName("once");
+    pm.releasePassesAfterRun();
+    pm.addDebugHook(hook());
+    const Node* result = new Add(num(2), num(1));
+    result = result->apply(pm);
+    EXPECT_EQ(result->to<Add>()->left->to<Constant>()->value, 1);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].pass, "first");
+    std::ostringstream listed;
+    pm.listPasses(listed, ","_cs);
+    EXPECT_EQ(listed.str(), "");
+    try {
+        result->apply(pm);
+        FAIL() << "no failure";
+    } catch (const Util::CompilerBug& e) {
+        EXPECT_NE(std::string(e.what()).find("once: run again after its passes were let go"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(runs, 1);
+}
+
 TEST_F(PassManagerTest, UnhandledRewindRequestReachesTheCaller) {
     PassManager pm({[](const Node*) -> const Node* { throw Backtrack::trigger::OTHER; }});
     EXPECT_TRUE(pm.never_backtracks());
