@@ -3,7 +3,7 @@
 of time against size, so that a pass whose work grows faster than the
 program shows up. The slope is of the CPU time in user mode, which a loaded
 machine changes less than the wall-clock time. Run by hand: bench/scaling.py [--qzm build/qzm-pna]
-[--base OTHER-QZM] [--sizes 250,500,1000,2000] [--runs 3] [--passes N] [--shape NAME|all]
+[--base OTHER-QZM] [--sizes 250,500,1000,2000] [--runs 3] [--instructions] [--passes N] [--shape NAME|all]
 [--keep DIR] [-- extra qzm-pna options].
 Each shape has its own default sizes, N to 8N; --shape all runs every shape
 in turn. Each run is limited to 8 GB of address space and --timeout seconds,
@@ -15,6 +15,7 @@ import argparse
 import collections
 import math
 import os
+import re
 import resource
 import subprocess
 import sys
@@ -290,6 +291,28 @@ def run_once(cmd, timeout):
     return secs, usage.ru_utime, rss, failure
 
 
+def count_instructions(cmd, timeout):
+    """The instructions one run executes, counted by callgrind, and the
+    failure (or None). Some fifty times slower than a plain run, but the
+    count is the same on a loaded machine as on a quiet one, and it leaves
+    out what the caches and the memory add to the time."""
+    def limits():
+        # A smaller stack makes the compiler start itself again, and the
+        # count would miss that second process.
+        resource.setrlimit(resource.RLIMIT_STACK, (1 << 30, 1 << 30))
+    try:
+        proc = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
+                               *cmd], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                              text=True, timeout=timeout, preexec_fn=limits)
+    except subprocess.TimeoutExpired:
+        return 0, f"killed after {timeout} s"
+    expected = "--std" in cmd and proc.returncode == 1 and "Compiler Bug" not in proc.stderr
+    found = re.search(r"Collected : (\d+)", proc.stderr)
+    if (proc.returncode != 0 and not expected) or not found:
+        return 0, f"status {proc.returncode}: {proc.stderr[-2000:]}"
+    return int(found.group(1)), None
+
+
 def cpu_seconds(pid):
     """The user-mode CPU time a running process has used so far."""
     with open(f"/proc/{pid}/stat") as f:
@@ -353,12 +376,16 @@ def run_shape(args, shape, tmp):
     # run at once, so neither takes the other's share of the caches.
     best = {(b, n): [math.inf, math.inf, 0] for b in range(len(binaries)) for n in sizes}
     failed = {}
-    for _ in range(args.runs):
+    for _ in range(1 if args.instructions else args.runs):
         for n in sizes:
             for b, qzm in enumerate(binaries):
                 if b in failed:
                     continue
-                secs, user, rss, failure = run_once([qzm, *extra, paths[n]], args.timeout)
+                if args.instructions:
+                    count, failure = count_instructions([qzm, *extra, paths[n]], args.timeout)
+                    secs, user, rss = 0, count / 1e9, 0
+                else:
+                    secs, user, rss, failure = run_once([qzm, *extra, paths[n]], args.timeout)
                 if failure:
                     if "killed" not in failure and "status -" not in failure and \
                             "bad_alloc" not in failure:
@@ -382,14 +409,19 @@ def run_shape(args, shape, tmp):
                 break
             wall, cpu, peak = record
             points.append((n, cpu))
-            print(f"size {n:6d}: {cpu:8.3f} s CPU {wall:8.3f} s wall {peak:6d} MB", flush=True)
+            if args.instructions:
+                print(f"size {n:6d}: {cpu:8.3f} G instructions", flush=True)
+            else:
+                print(f"size {n:6d}: {cpu:8.3f} s CPU {wall:8.3f} s wall {peak:6d} MB",
+                      flush=True)
             if args.passes:
                 totals = pass_times(qzm, extra, paths[n])
                 for name, secs in totals.most_common(args.passes):
                     print(f"    {secs:8.3f} s  {name}")
         else:
             if len(points) > 1:
-                print(f"log-log slope of CPU time: {slope(points):.2f} (1.0 is linear)\n",
+                measure = "instructions" if args.instructions else "CPU time"
+                print(f"log-log slope of {measure}: {slope(points):.2f} (1.0 is linear)\n",
                       flush=True)
 
 
@@ -401,6 +433,9 @@ def main():
                     help="also time this binary, run by run in turn with --qzm, and print "
                          "its figures after those of --qzm")
     ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--instructions", action="store_true",
+                    help="count the instructions of one run per size under callgrind "
+                         "instead of timing runs: slow, but the same on a loaded machine")
     ap.add_argument("--passes", type=int, default=0,
                     help="print the N slowest passes per size")
     ap.add_argument("--shape", choices=sorted(SHAPES) + ["all"], default="tables",
