@@ -400,8 +400,6 @@ def run_shape(args, shape, tmp):
             print(f"{'base' if b else 'new'}: {qzm}", flush=True)
         points = []
         for n in sizes:
-            if b in failed and n > failed[b]:
-                break
             record = best[(b, n)]
             if isinstance(record, str):
                 print(f"size {n:6d}: {record}", flush=True)

@@ -79,7 +79,8 @@ class PassManager : public virtual Visitor, public virtual Backtrack {
     /// For a list run once: each pass is let go as soon as it has run (and
     /// no earlier pass may still be rewound to), so that what it kept of the
     /// program it saw, in its own maps and tables, does not stay alive while
-    /// the rest of the list runs. The list cannot be run or listed again.
+    /// the rest of the list runs. Running the list again is an internal
+    /// error; listing or removing passes afterwards sees only those kept.
     void releasePassesAfterRun() { releaseAfterRun = true; }
     /// Removes (and destroys) every pass of this list with one of the names;
     /// a name that matches nothing is an error.
