@@ -1199,7 +1199,7 @@ namespace {
 /// the type the map records for it.
 class FindStaleTypes : public Inspector {
     const TypeMap* typeMap;
-    std::unordered_set<const IR::Node*>& stale;
+    absl::flat_hash_set<const IR::Node*>& stale;
     /// One entry per node under way: whether something below it is stale.
     std::vector<bool> below{false};
 
@@ -1209,7 +1209,7 @@ class FindStaleTypes : public Inspector {
     }
 
  public:
-    FindStaleTypes(const TypeMap* typeMap, std::unordered_set<const IR::Node*>& stale)
+    FindStaleTypes(const TypeMap* typeMap, absl::flat_hash_set<const IR::Node*>& stale)
         : typeMap(typeMap), stale(stale) {
         setName("FindStaleTypes");
     }
@@ -1244,7 +1244,7 @@ Visitor::profile_t ApplyTypesToExpressions::init_apply(const IR::Node* node) {
 
 void ApplyTypesToExpressions::end_apply(const IR::Node* node) {
     // The stale nodes are the walked program's: keeping them would keep it.
-    std::unordered_set<const IR::Node*>().swap(stale);
+    absl::flat_hash_set<const IR::Node*>().swap(stale);
     Transform::end_apply(node);
 }
 

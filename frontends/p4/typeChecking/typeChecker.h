@@ -6,10 +6,10 @@
 #include <memory>
 #include <string_view>
 #include <type_traits>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "absl/container/flat_hash_set.h"
 #include "frontends/common/resolveReferences/referenceMap.h"
 #include "frontends/common/resolveReferences/resolveReferences.h"
 #include "frontends/p4/typeChecking/typeConstraints.h"
@@ -477,7 +477,7 @@ class ApplyTypesToExpressions : public Transform {
     /// The nodes under which (or at which) an expression's type field is not
     /// the recorded type: the walk stops at every other node, which it would
     /// give back as it is. Found before the walk; only looked up.
-    std::unordered_set<const IR::Node*> stale;
+    absl::flat_hash_set<const IR::Node*> stale;
 
  public:
     explicit ApplyTypesToExpressions(TypeMap* typeMap) : typeMap(typeMap) {}

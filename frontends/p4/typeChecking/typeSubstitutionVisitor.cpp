@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <typeinfo>
 #include <utility>
-#include <unordered_map>
 #include <vector>
 
+#include "absl/container/flat_hash_map.h"
+#include "absl/hash/hash.h"
 #include "lib/log.h"
 
 namespace P4 {
@@ -28,11 +29,13 @@ struct CensusKey {
 
 struct CensusKeyHash {
     size_t operator()(const CensusKey& key) const {
-        return std::hash<uintptr_t>()(key.hiddenAddress) ^ (std::hash<int>()(key.id) << 1);
+        return absl::HashOf(key.hiddenAddress, key.id);
     }
 };
 
-using Census = std::unordered_map<CensusKey, bool, CensusKeyHash>;
+// Open addressing: the census is asked about every call's type, and a
+// chained table costs a cache miss per bucket and per node.
+using Census = absl::flat_hash_map<CensusKey, bool, CensusKeyHash>;
 
 /// Per node, whether its tree holds a type variable.
 Census& typeVariableCensus() {
