@@ -2,10 +2,10 @@
 #define FRONTENDS_P4_TYPECHECKING_TYPEMAP_H_
 
 #include <map>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "absl/container/flat_hash_map.h"
 #include "frontends/common/resolveReferences/programMap.h"
 #include "frontends/p4/typeChecking/typeSubstitution.h"
 #include "ir/ir.h"
@@ -24,14 +24,14 @@ class TypeMap final : public ProgramMap {
     /// equivalent instance is found without comparing against all of them.
     struct CanonicalInstances {
         std::vector<const IR::Type*> all;
-        std::unordered_map<size_t, std::vector<const IR::Type*>> byHash;
+        absl::flat_hash_map<size_t, std::vector<const IR::Type*>> byHash;
     };
     CanonicalInstances tupleInstances;
     CanonicalInstances arrayInstances;
     CanonicalInstances p4ListInstances;
     CanonicalInstances listInstances;
     /// Hashes of the composite types seen; types never change once built.
-    std::unordered_map<const IR::Type*, size_t> hashes;
+    absl::flat_hash_map<const IR::Type*, size_t> hashes;
     // Insertion-ordered, so that the debug print never depends on addresses.
     hvec_map<const IR::Node*, const IR::Type*> nodeTypes;
     hvec_map<const IR::Expression*, bool> leftValueMarks;
@@ -41,7 +41,7 @@ class TypeMap final : public ProgramMap {
     // anew at each ask otherwise: per applicable object the signature of its
     // `apply`, per generic method type and type arguments its typed
     // specialization. Emptied with the map.
-    std::unordered_map<const IR::IApply*, const IR::Type_Method*> applyMethodTypes;
+    absl::flat_hash_map<const IR::IApply*, const IR::Type_Method*> applyMethodTypes;
     std::map<std::pair<const IR::Node*, const IR::Node*>, const IR::Type*> specializations;
 
     void checkPrecondition(const IR::Node* element, const IR::Type* type) const;
