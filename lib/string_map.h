@@ -13,7 +13,6 @@
 #include <utility>
 
 #include "lib/cstring.h"
-#include "lib/hash.h"
 
 namespace P4 {
 
@@ -42,12 +41,9 @@ class string_map {
     using difference_type = typename list_type::difference_type;
 
  private:
-    // Hashed by text so that the index layout does not depend on addresses;
-    // equal keys are the same pointer anyway.
-    struct TextHash {
-        std::size_t operator()(cstring key) const { return Util::hash(key.string_view()); }
-    };
-    using index_type = absl::flat_hash_map<cstring, iterator, TextHash>;
+    // Keys are interned, so the index hashes the pointer and never reads the
+    // text. The index is only searched, never walked: entry order is the list's.
+    using index_type = absl::flat_hash_map<cstring, iterator>;
 
     list_type data;
     index_type index;
