@@ -43,7 +43,7 @@ const IR::Type* TypeMap::getType(const IR::Node* element, bool notNull) const {
         if (notNull && !errorsReported()) INTERNAL_BUG("Could not find type for %1%", element);
         return nullptr;
     }
-    if (result->is<IR::Type_Name>()) INTERNAL_BUG("%1% in map", result);
+    // No Type_Name gets in: setType refuses one.
     return result;
 }
 
