@@ -103,6 +103,22 @@ class Node : public virtual INode {
     bool isA(RTTI::TypeId id) const noexcept override;
     const void* toImpl(RTTI::TypeId id) const noexcept override;
 
+    // The casts, through this class's own table rather than the one of the
+    // interface part, which lies at the end of the object: a walk that asks a
+    // node's class then reads no cache line of it that it would not read anyway.
+    template <typename T>
+    bool is() const noexcept {
+        return isA(T::static_typeId());
+    }
+    template <typename T>
+    const T* to() const noexcept {
+        return static_cast<const T*>(toImpl(T::static_typeId()));
+    }
+    template <typename T>
+    T* to() noexcept {
+        return const_cast<T*>(static_cast<const Node*>(this)->to<T>());
+    }
+
     // The double dispatch to the visitor's handler for the node's own class
     // (bodies in ir/visitor.cpp and generated for each class).
     virtual bool apply_visitor_preorder(Modifier& v);
