@@ -136,7 +136,7 @@ void Vector<T>::visit_children(Visitor& v, const char* name) {
     prefetchFirst();
     for (auto i = vec.begin(); i != vec.end();) {
         if (static_cast<std::size_t>(vec.end() - i) > prefetchDistance)
-            prefetchNode(*(i + prefetchDistance));
+            __builtin_prefetch(*(i + prefetchDistance));
         const Node* n = v.apply_visitor(*i, name);
         if (n == nullptr && *i != nullptr) {
             i = vec.erase(i);
@@ -176,7 +176,7 @@ void Vector<T>::visit_children(Visitor& v, const char* name) const {
     prefetchFirst();
     const std::size_t count = vec.size();
     for (std::size_t k = 0; k < count; ++k) {
-        if (k + prefetchDistance < count) prefetchNode(vec[k + prefetchDistance]);
+        if (k + prefetchDistance < count) __builtin_prefetch(vec[k + prefetchDistance]);
         v.visit(vec[k], name);
     }
 }
@@ -184,7 +184,7 @@ void Vector<T>::visit_children(Visitor& v, const char* name) const {
 template <class T>
 void Vector<T>::prefetchFirst() const {
     const std::size_t count = std::min<std::size_t>(vec.size(), prefetchDistance);
-    for (std::size_t k = 0; k < count; ++k) prefetchNode(vec[k]);
+    for (std::size_t k = 0; k < count; ++k) __builtin_prefetch(vec[k]);
 }
 
 template <class T>

@@ -193,15 +193,6 @@ cstring dbp(const INode* node);
 /// the Abseil release we build against cannot be taught our types.
 std::string toText(const INode& node);
 
-/// Asks for the memory of the node at `p` ahead of its visit. A node
-/// seldom starts on a cache line, and then its walk record and first fields
-/// lie on the line after its start: both lines are asked for.
-inline void prefetchNode(const void* p) {
-    auto address = reinterpret_cast<std::uintptr_t>(p);
-    __builtin_prefetch(p);
-    __builtin_prefetch(reinterpret_cast<const void*>(address + 63));
-}
-
 }  // namespace P4::IR
 
 #endif  // IR_NODE_H_

@@ -23,7 +23,7 @@ class Visit(Emitter):
             return
         # The children are fetched from memory together, not one by one
         # as each visit reaches them.
-        body = "".join("    prefetchNode(%s);\n" % f.name for f in e.fields
+        body = "".join("    __builtin_prefetch(%s);\n" % f.name for f in e.fields
                        if f.visited and f.kind == Field.NODEPTR)
         body += "    %s::visit_children(irgen_v, irgen_n);\n" % e.base_entry.name
         for f in e.fields:
