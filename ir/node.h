@@ -68,6 +68,13 @@ class INode : public Util::IHasSourceInfo, public IHasDbPrint, public ICastable 
 /// between trees; a pass changes a node by changing a copy.
 class Node : public virtual INode {
  public:
+    /// Kept by the walk that last recorded this node, so that a walk finds
+    /// its record without a table: the walk's number and the record's.
+    /// Not part of the node's value: never copied, compared or printed.
+    /// First of the fields, next to the table pointer, so that a walk's
+    /// look at a node it does not descend into reads one cache line.
+    mutable uint32_t walkStamp = 0;
+    mutable uint32_t walkSlot = 0;
     Util::SourceInfo srcInfo;
     /// This object's number.
     int id;
@@ -76,11 +83,6 @@ class Node : public virtual INode {
     int clone_id;
     /// The next number to hand out; one counter for the whole run.
     static int currentId;
-    /// Kept by the walk that last recorded this node, so that a walk finds
-    /// its record without a table: the walk's number and the record's.
-    /// Not part of the node's value: never copied, compared or printed.
-    mutable uint32_t walkStamp = 0;
-    mutable uint32_t walkSlot = 0;
 
     Node();
     explicit Node(Util::SourceInfo srcInfo);
