@@ -12,15 +12,13 @@ namespace {
 
 /// `name()` with no arguments, standing where `path` stood.
 const IR::MethodCallExpression* callOf(const IR::PathExpression* path) {
-    return new IR::MethodCallExpression(path->srcInfo, path, new IR::Vector<IR::Type>(),
-                                        new IR::Vector<IR::Argument>());
+    return new IR::MethodCallExpression(path->srcInfo, path);
 }
 
 const IR::MethodCallExpression* noActionCall(Util::SourceInfo where) {
     cstring name = P4CoreLibrary::instance().noAction.name;
     auto* path = new IR::PathExpression(IR::ID(where, name, name));
-    return new IR::MethodCallExpression(Util::SourceInfo(), path, new IR::Vector<IR::Type>(),
-                                        new IR::Vector<IR::Argument>());
+    return new IR::MethodCallExpression(Util::SourceInfo(), path);
 }
 
 IR::ParserState* finalState(cstring name) {

@@ -21,8 +21,7 @@ void DoResetHeaders::generateResets(const TypeMap* typeMap, const IR::Type* type
         }
     } else if (type->is<IR::Type_Header>()) {
         const auto* method = new IR::Member(expr->srcInfo, expr, IR::ID(IR::Type_Header::setInvalid));
-        const auto* call = new IR::MethodCallExpression(
-            expr->srcInfo, method, new IR::Vector<IR::Type>(), new IR::Vector<IR::Argument>());
+        const auto* call = new IR::MethodCallExpression(expr->srcInfo, method);
         LOG3("Reset header " << expr);
         resets->push_back(new IR::MethodCallStatement(call->srcInfo, call));
     } else if (const auto* stack = type->to<IR::Type_Array>()) {
