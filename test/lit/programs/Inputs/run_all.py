@@ -17,6 +17,7 @@ the back end without a diagnostic but the mid end's warning on each v1model
 table property; the PNA back end then refuses its package with its warning
 and its main_parser error, and the run ends with status 1 and no internal
 error."""
+import concurrent.futures
 import json
 import os
 import re
@@ -39,8 +40,6 @@ if checker and not os.path.isfile(checker):
     print(f"note: no NIC checker at {checker}: pipeline descriptions not checked against the NIC")
     checker = None
 os.makedirs(outdir, exist_ok=True)
-failures = []
-count = 0
 
 
 def run(args):
@@ -77,7 +76,7 @@ P4_14_OBJECT = re.compile(
 P4_14_DIGEST = re.compile(r"generate_digest\s*\([^,]*,\s*(\w+)\s*\)")
 
 
-def check_p4_14_names(tag, src, p4info_text):
+def check_p4_14_names(failures, tag, src, p4info_text):
     """Every control-plane object of the P4_14 source is named in the P4Info
     text by its P4_14 name."""
     with open(src) as f:
@@ -89,106 +88,113 @@ def check_p4_14_names(tag, src, p4info_text):
             failures.append(f"{tag}: P4Info text does not name {n}")
 
 
+def check_program(arch, name):
+    """What is wrong with one program, as lines of the report."""
+    failures = []
+    src = os.path.join(root, arch, name)
+    tag = f"{arch}/{name}"
+    std = ["--std", "p4-14"] if arch == "p4-14" else []
+    first = os.path.join(outdir, f"{arch}-{name}.pp1.p4")
+    r = run([*std, "--pp", first, src])
+    why = fault(arch, r)
+    if why:
+        failures.append(f"{tag}: {why}")
+        return failures
+    if not os.path.exists(first):
+        failures.append(f"{tag}: no --pp output")
+        return failures
+    second = os.path.join(outdir, f"{arch}-{name}.pp2.p4")
+    r = run(["--pp", second, first])
+    why = fault(arch, r)
+    if why:
+        failures.append(f"{tag}: its print does not compile again: {why}")
+        return failures
+    with open(first) as a, open(second) as b:
+        if a.read() != b.read():
+            failures.append(f"{tag}: printing the print gives another text")
+    # P4Info and the static entries in every format, the same bytes on two
+    # runs.
+    outputs = []
+    for run_no in (1, 2):
+        stem = os.path.join(outdir, f"{arch}-{name}.{run_no}")
+        files = [f"{stem}.{s}" for s in ("json", "txtpb", "bin")]
+        entries = [f"{stem}.entries.{s}" for s in ("json", "txtpb", "bin")]
+        r = run([*std, "--arch", "v1model" if arch == "p4-14" else arch,
+                 "--p4runtime-files", ",".join(files),
+                 "--p4runtime-entries-files", ",".join(entries), src])
+        files += entries
+        why = fault(arch, r)
+        if why:
+            failures.append(f"{tag}: P4Runtime: {why}")
+            break
+        contents = []
+        for f in files:
+            with open(f, "rb") as out:
+                contents.append(out.read())
+        outputs.append(contents)
+    if len(outputs) == 2:
+        try:
+            json.loads(outputs[0][0])
+        except ValueError as e:
+            failures.append(f"{tag}: P4Info JSON does not parse: {e}")
+        if outputs[0] != outputs[1]:
+            failures.append(f"{tag}: two runs write different P4Runtime files")
+    if arch == "p4-14" and len(outputs) == 2:
+        check_p4_14_names(failures, tag, src, outputs[0][1].decode())
+        # The IR after the mid end as JSON.
+        ir = os.path.join(outdir, f"{arch}-{name}.ir.json")
+        r = run([*std, "--toJSON", ir, src])
+        why = fault(arch, r)
+        if why:
+            failures.append(f"{tag}: --toJSON: {why}")
+        else:
+            try:
+                with open(ir) as f:
+                    json.load(f)
+            except (OSError, ValueError) as e:
+                failures.append(f"{tag}: --toJSON file: {e}")
+    # The pipeline description: of a PNA program, never of another.
+    pipelines = []
+    for run_no in (1, 2):
+        out = os.path.join(outdir, f"{arch}-{name}.pipeline{run_no}.json")
+        if os.path.exists(out):
+            os.remove(out)
+        r = run([*std, "-o", out, src])
+        why = fault(arch, r)
+        if why:
+            failures.append(f"{tag}: pipeline: {why}")
+            break
+        if arch != "pna":
+            if os.path.exists(out):
+                failures.append(f"{tag}: a pipeline description written after an error")
+            break
+        with open(out, "rb") as f:
+            pipelines.append(f.read())
+    if len(pipelines) == 2:
+        if pipelines[0] != pipelines[1]:
+            failures.append(f"{tag}: two runs write different pipeline descriptions")
+        for problem in pipeline_check.check(pipelines[0]):
+            failures.append(f"{tag}: {problem}")
+        if checker:
+            first = os.path.join(outdir, f"{arch}-{name}.pipeline1.json")
+            r = subprocess.run([sys.executable, checker, first], stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, text=True)
+            errors = [line for line in r.stdout.splitlines() if ": error: " in line]
+            if errors or (r.returncode != 0 and not r.stdout):
+                failures.append(f"{tag}: the NIC checker reports\n" +
+                                "\n".join(errors or [f"status {r.returncode}"]))
+    return failures
+
+
+programs = []
 for arch in ("pna", "v1model", "p4-14"):
     folder = os.path.join(root, arch)
-    if not os.path.isdir(folder):
-        continue
-    for name in sorted(os.listdir(folder)):
-        if not name.endswith(".p4"):
-            continue
-        count += 1
-        src = os.path.join(folder, name)
-        tag = f"{arch}/{name}"
-        std = ["--std", "p4-14"] if arch == "p4-14" else []
-        first = os.path.join(outdir, f"{arch}-{name}.pp1.p4")
-        r = run([*std, "--pp", first, src])
-        why = fault(arch, r)
-        if why:
-            failures.append(f"{tag}: {why}")
-            continue
-        if not os.path.exists(first):
-            failures.append(f"{tag}: no --pp output")
-            continue
-        second = os.path.join(outdir, f"{arch}-{name}.pp2.p4")
-        r = run(["--pp", second, first])
-        why = fault(arch, r)
-        if why:
-            failures.append(f"{tag}: its print does not compile again: {why}")
-            continue
-        with open(first) as a, open(second) as b:
-            if a.read() != b.read():
-                failures.append(f"{tag}: printing the print gives another text")
-        # P4Info and the static entries in every format, the same bytes on two
-        # runs.
-        outputs = []
-        for run_no in (1, 2):
-            stem = os.path.join(outdir, f"{arch}-{name}.{run_no}")
-            files = [f"{stem}.{s}" for s in ("json", "txtpb", "bin")]
-            entries = [f"{stem}.entries.{s}" for s in ("json", "txtpb", "bin")]
-            r = run([*std, "--arch", "v1model" if arch == "p4-14" else arch,
-                     "--p4runtime-files", ",".join(files),
-                     "--p4runtime-entries-files", ",".join(entries), src])
-            files += entries
-            why = fault(arch, r)
-            if why:
-                failures.append(f"{tag}: P4Runtime: {why}")
-                break
-            contents = []
-            for f in files:
-                with open(f, "rb") as out:
-                    contents.append(out.read())
-            outputs.append(contents)
-        if len(outputs) == 2:
-            try:
-                json.loads(outputs[0][0])
-            except ValueError as e:
-                failures.append(f"{tag}: P4Info JSON does not parse: {e}")
-            if outputs[0] != outputs[1]:
-                failures.append(f"{tag}: two runs write different P4Runtime files")
-        if arch == "p4-14" and len(outputs) == 2:
-            check_p4_14_names(tag, src, outputs[0][1].decode())
-            # The IR after the mid end as JSON.
-            ir = os.path.join(outdir, f"{arch}-{name}.ir.json")
-            r = run([*std, "--toJSON", ir, src])
-            why = fault(arch, r)
-            if why:
-                failures.append(f"{tag}: --toJSON: {why}")
-            else:
-                try:
-                    with open(ir) as f:
-                        json.load(f)
-                except (OSError, ValueError) as e:
-                    failures.append(f"{tag}: --toJSON file: {e}")
-        # The pipeline description: of a PNA program, never of another.
-        pipelines = []
-        for run_no in (1, 2):
-            out = os.path.join(outdir, f"{arch}-{name}.pipeline{run_no}.json")
-            if os.path.exists(out):
-                os.remove(out)
-            r = run([*std, "-o", out, src])
-            why = fault(arch, r)
-            if why:
-                failures.append(f"{tag}: pipeline: {why}")
-                break
-            if arch != "pna":
-                if os.path.exists(out):
-                    failures.append(f"{tag}: a pipeline description written after an error")
-                break
-            with open(out, "rb") as f:
-                pipelines.append(f.read())
-        if len(pipelines) == 2:
-            if pipelines[0] != pipelines[1]:
-                failures.append(f"{tag}: two runs write different pipeline descriptions")
-            for problem in pipeline_check.check(pipelines[0]):
-                failures.append(f"{tag}: {problem}")
-            if checker:
-                first = os.path.join(outdir, f"{arch}-{name}.pipeline1.json")
-                r = subprocess.run([sys.executable, checker, first], stdout=subprocess.PIPE,
-                                   stderr=subprocess.STDOUT, text=True)
-                errors = [line for line in r.stdout.splitlines() if ": error: " in line]
-                if errors or (r.returncode != 0 and not r.stdout):
-                    failures.append(f"{tag}: the NIC checker reports\n" +
-                                    "\n".join(errors or [f"status {r.returncode}"]))
+    if os.path.isdir(folder):
+        programs += [(arch, name) for name in sorted(os.listdir(folder)) if name.endswith(".p4")]
+count = len(programs)
+# Each program's runs are independent; the report keeps the programs' order.
+with concurrent.futures.ThreadPoolExecutor(max_workers=min(6, os.cpu_count() or 1)) as pool:
+    failures = [f for found in pool.map(lambda p: check_program(*p), programs) for f in found]
 
 for f in failures:
     print("FAIL", f)
