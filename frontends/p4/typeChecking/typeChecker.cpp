@@ -224,21 +224,26 @@ const IR::Type* TypeInferenceBase::canonicalizeFields(const IR::Type_StructLike*
         types.push_back(ftype);
     }
     if (!changed) return type;
+    if (const auto* known = typeMap->fieldsCopy(type, types)) return known;
     IR::IndexedVector<IR::StructField> fields;
     auto ftype = types.begin();
     for (const auto* field : type->fields)
         fields.push_back(
             new IR::StructField(field->srcInfo, field->name, field->annotations, *ftype++));
+    const IR::Type_StructLike* copy;
     if (type->is<IR::Type_Struct>())
-        return new IR::Type_Struct(type->srcInfo, type->name, type->annotations,
+        copy = new IR::Type_Struct(type->srcInfo, type->name, type->annotations,
                                    type->typeParameters, fields);
-    if (type->is<IR::Type_Header>())
-        return new IR::Type_Header(type->srcInfo, type->name, type->annotations,
+    else if (type->is<IR::Type_Header>())
+        copy = new IR::Type_Header(type->srcInfo, type->name, type->annotations,
                                    type->typeParameters, fields);
-    if (type->is<IR::Type_HeaderUnion>())
-        return new IR::Type_HeaderUnion(type->srcInfo, type->name, type->annotations,
+    else if (type->is<IR::Type_HeaderUnion>())
+        copy = new IR::Type_HeaderUnion(type->srcInfo, type->name, type->annotations,
                                         type->typeParameters, fields);
-    return new IR::Type_UnknownStruct(type->srcInfo, type->name, type->annotations, fields);
+    else
+        copy = new IR::Type_UnknownStruct(type->srcInfo, type->name, type->annotations, fields);
+    typeMap->setFieldsCopy(type, copy);
+    return copy;
 }
 
 const IR::Type* TypeInferenceBase::canonicalize(const IR::Type* type) {

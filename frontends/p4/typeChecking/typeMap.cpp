@@ -118,6 +118,23 @@ void TypeMap::clear() {
     specializations.clear();
     program = emptyProgram;
     forgetTypeVariableCensus();
+    absl::erase_if(fieldsCopies, [this](const auto& e) { return e.second.generation != generation; });
+    ++generation;
+}
+
+const IR::Type_StructLike* TypeMap::fieldsCopy(const IR::Type_StructLike* declared,
+                                               const std::vector<const IR::Type*>& fieldTypes) {
+    auto it = fieldsCopies.find(declared);
+    if (it == fieldsCopies.end()) return nullptr;
+    const auto& fields = it->second.copy->fields;
+    for (size_t i = 0; i < fieldTypes.size(); ++i)
+        if (fields[i]->type != fieldTypes[i]) return nullptr;
+    it->second.generation = generation;
+    return it->second.copy;
+}
+
+void TypeMap::setFieldsCopy(const IR::Type_StructLike* declared, const IR::Type_StructLike* copy) {
+    fieldsCopies[declared] = FieldsCopy{copy, generation};
 }
 
 namespace {

@@ -43,6 +43,18 @@ class TypeMap final : public ProgramMap {
     // specialization. Emptied with the map.
     absl::flat_hash_map<const IR::IApply*, const IR::Type_Method*> applyMethodTypes;
     std::map<std::pair<const IR::Node*, const IR::Node*>, const IR::Type*> specializations;
+    /// The copies with canonical field types of declared struct-like types,
+    /// kept across `clear`: every full type inference would otherwise copy
+    /// every field of every such type again. A copy answers for its
+    /// declared type (nodes never change) only while the field types still
+    /// canonicalize to the copy's; one not asked for between two clears is
+    /// dropped at the second.
+    struct FieldsCopy {
+        const IR::Type_StructLike* copy;
+        uint32_t generation;
+    };
+    absl::flat_hash_map<const IR::Type_StructLike*, FieldsCopy> fieldsCopies;
+    uint32_t generation = 0;
 
     void checkPrecondition(const IR::Node* element, const IR::Type* type) const;
     /// Equal for any two types that `equivalent` (strictly or not) accepts.
@@ -85,6 +97,11 @@ class TypeMap final : public ProgramMap {
     bool typeIsEmpty(const IR::Type* type) const;
     /// The first equivalent instance of a tuple, list, P4 list or array type.
     const IR::Type* getCanonical(const IR::Type* type);
+    /// The copy of `declared` whose fields have the canonical types
+    /// `fieldTypes`, one per field, if one was recorded; or null.
+    const IR::Type_StructLike* fieldsCopy(const IR::Type_StructLike* declared,
+                                          const std::vector<const IR::Type*>& fieldTypes);
+    void setFieldsCopy(const IR::Type_StructLike* declared, const IR::Type_StructLike* copy);
 };
 
 /// Empties a type map when the program it was computed for has changed

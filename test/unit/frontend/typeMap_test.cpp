@@ -219,5 +219,23 @@ TEST(ClearTypeMap, LeavesAnUpToDateMapUnlessForced) {
     EXPECT_THROW(ClearTypeMap(nullptr), Util::CompilerBug);
 }
 
+// A struct-like type's copy with canonical field types outlives a clear of
+// the map, but answers only for the same declared node and the same field
+// types, and goes once a run between two clears did not ask for it.
+TEST(TypeMap, FieldsCopyAnswersOnlyWhileItsFieldTypesHold) {
+    TypeMap map;
+    const auto* declared = header("h", {new IR::Type_Bits(8, false)});
+    const auto* copy = header("h", {bits(8)});
+    const auto* lookalike = header("h", {new IR::Type_Bits(8, false)});
+    map.setFieldsCopy(declared, copy);
+    map.clear();
+    EXPECT_EQ(map.fieldsCopy(declared, {bits(8)}), copy);
+    EXPECT_EQ(map.fieldsCopy(declared, {bits(16)}), nullptr);
+    EXPECT_EQ(map.fieldsCopy(lookalike, {bits(8)}), nullptr);
+    map.clear();
+    map.clear();
+    EXPECT_EQ(map.fieldsCopy(declared, {bits(8)}), nullptr);
+}
+
 }  // namespace
 }  // namespace P4::Test
