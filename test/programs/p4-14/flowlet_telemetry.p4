@@ -296,9 +296,6 @@ action hop_limit_reached() {
     bit_orcb(fl.noise, fl.noise, 0x0f);
 }
 
-action no_report() {
-}
-
 action send_report(session) {
     modify_field(fl.report, 1);
     clone_e2e(session, report_fields);
@@ -386,7 +383,7 @@ table report {
     }
     actions {
         send_report;
-        no_report;
+        no_telemetry;
     }
     size : 32;
 }

@@ -4,7 +4,7 @@
 // both directions. Flows without a translation go to the CPU port as a
 // digest and are sent through a hash-chosen uplink of an ECMP selector.
 // Each subscriber is policed by a meter and its bytes are counted (the
-// policing decisions by a direct counter); a
+// policing decisions and the outbound translations by direct counters); a
 // register keeps a per-port sequence number that the translation bumps,
 // and a sampled copy of translated packets is cloned from egress.
 
@@ -239,6 +239,11 @@ counter subscriber_bytes {
 counter police_hits {
     type : packets;
     direct : police;
+}
+
+counter outbound_hits {
+    type : packets_and_bytes;
+    direct : nat_outbound;
 }
 
 register port_sequence {

@@ -306,9 +306,6 @@ action bad_vni() {
 action pass_through() {
 }
 
-action keep_tunnel() {
-}
-
 action go_round() {
     modify_field(tunnel.pass, 1);
     recirculate(recirculate_fields);
@@ -340,9 +337,9 @@ table tunnel_term {
         term_mpls;
         pop_one_label;
         bad_vni;
-        keep_tunnel;
+        pass_through;
     }
-    default_action : keep_tunnel;
+    default_action : pass_through;
     size : 2048;
 }
 
