@@ -235,7 +235,10 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
     passes.addPasses({new EvaluatorPass(nullptr, typeMap)});
     if (policy->optimize(options))
         passes.addPasses({new Inline(typeMap, *policy, options.optimizeSubparserInlining)});
-    if (options.controlPlaneAPIGenEnabled())
+    // A converted P4_14 program declares a copy of an action in every control
+    // whose tables use it, and in every table with a direct counter or meter;
+    // the copies keep the P4_14 name, the one action the control plane knows.
+    if (options.controlPlaneAPIGenEnabled() && !options.isv1())
         passes.addPasses({new DuplicateActionControlPlaneNameCheck()});
     if (policy->optimize(options)) {
         passes.addPasses({new InlineActions(typeMap, *policy)});

@@ -452,11 +452,12 @@ const IR::Node* DoStrengthReduction::postorder(IR::Slice* e) {
         }
     }
 
-    // The whole value.
+    // The whole value. A signed one is read through a cast, which cannot be
+    // written: a slice that is written keeps its form.
     if (const auto* bits = bitsOf(e->e0);
         bits != nullptr && static_cast<unsigned>(bits->size) == e->getH() - e->getL() + 1) {
-        if (bits->isSigned) return new IR::Cast(e->srcInfo, e->type, e->e0);
-        return e->e0;
+        if (!bits->isSigned) return e->e0;
+        if (!isWrite()) return new IR::Cast(e->srcInfo, e->type, e->e0);
     }
     return e;
 }

@@ -11,7 +11,7 @@ namespace P4 {
 /// Replaces expressions by cheaper equivalents through algebraic identities,
 /// bottom-up. Reads types only from the expressions themselves; constants
 /// among themselves are left to constant folding.
-class DoStrengthReduction : public Transform {
+class DoStrengthReduction : public Transform, P4WriteContext {
     bool enableSubConstToAddTransform;
 
     bool hasSideEffects(const IR::Expression* e) const;

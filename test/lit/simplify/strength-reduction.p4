@@ -113,6 +113,9 @@ control C(inout bit<8> x, inout bit<8> y, inout int<8> s, inout bool c, inout bo
         w[1:0] = x[7:4][1:0];
         // CHECK-NEXT: r = (bit<8>)s;
         r = s[7:0];
+        // Written, the same slice stays: a cast cannot be assigned to.
+        // CHECK-NEXT: s[7:0] = x;
+        s[7:0] = x;
         // CHECK-NEXT: n = x[4:2] ++ 1w0;
         n = x[2 +: 3] ++ 1w0;
         // CHECK-NEXT: r = x;

@@ -29,6 +29,7 @@ action one_run() { modify_field(h.b, m.y, 0xff00); }
 action two_runs() { modify_field(h.b, m.y, 0x0f0f); }
 action no_bits() { modify_field(h.b, m.y, 0); }
 action shifted() { modify_field_with_shift(h.b, m.y, 4, 0x0ff0); }
+action shifted_signed() { modify_field_with_shift(h.i, m.y, 4, 0xff); }
 action conditional() { modify_field_conditionally(m.x, m.flag, h.a); }
 action minus_one() { add_to_field(h.a, -1); }
 action signed_minus_one() { add_to_field(h.i, -1); }
@@ -49,7 +50,7 @@ action cut_constant() { truncate(64); }
 
 table field_ops {
     actions {
-        widen; one_run; two_runs; no_bits; shifted; conditional;
+        widen; one_run; two_runs; no_bits; shifted; shifted_signed; conditional;
         minus_one; signed_minus_one; saturated_destination; saturated_value;
         saturated_subtraction; plain_subtraction;
     }
