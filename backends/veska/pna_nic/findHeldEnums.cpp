@@ -54,8 +54,16 @@ bool FindHeldEnums::preorder(const IR::P4Program *program) {
 bool FindHeldEnums::preorder(const IR::TypeNameExpression *expression) {
     const auto *type = expression->typeName->to<IR::Type_Name>();
     if (lowered || type == nullptr) return false;
-    if (findContext<IR::Declaration_Instance>() == nullptr && findContext<IR::Property>() == nullptr)
-        return false;
+    if (findContext<IR::Declaration_Instance>() == nullptr) {
+        if (findContext<IR::Property>() == nullptr) return false;
+        // Of a table property, the back end reads by name only a member that
+        // is the whole value; a key of an entry or an action's argument is
+        // the table's data, a number like any other value.
+        const auto *member = getContext();
+        if (member == nullptr || member->parent == nullptr ||
+            !member->parent->node->is<IR::ExpressionValue>())
+            return false;
+    }
     auto found = architectureEnums.find(type->path->name.name.string());
     if (found != architectureEnums.end()) readByName.insert(found->second);
     return false;
