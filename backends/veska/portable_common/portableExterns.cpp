@@ -70,6 +70,17 @@ JsonObject *hexAttribute(cstring name, IJson *value) {
     return attribute;
 }
 
+/// The target's meters, direct or not, take no colour in: refuses a
+/// colour-aware execute, shown as the user wrote it, without the destination
+/// put in front.
+void colourAwareExecute(const char *kind, const IR::MethodCallExpression *mc,
+                        const IR::StatOrDecl *s) {
+    const auto *statement = s ? s->to<IR::MethodCallStatement>() : nullptr;
+    std::string format = std::string("%1%: the target's ") + kind +
+                         " are colour-blind; a colour-aware execute is not supported";
+    error(ErrorType::ERR_UNSUPPORTED, format.c_str(), statement ? statement->methodCall : mc);
+}
+
 JsonObject *sizeAttribute(const IR::ExternBlock *eb, const IR::Constant *size) {
     cstring name = eb->getConstructorParameters()->parameters.at(0)->name.name;
     return hexAttribute(name, new Util::JsonValue(sizedHex(size)));
@@ -227,6 +238,10 @@ IJson *ExternConverter_Meter::convertExternObject(ConversionContext *ctx, const 
     // one arrives with the destination in front. Either way the target
     // meters colour-blind: a colour argument would be taken for the index.
     size_t written = arguments->size() - (rewrittenCall(mc, s) ? 1 : 0);
+    if (written == 2) {
+        colourAwareExecute("meters", mc, s);
+        return nullptr;
+    }
     if (arguments->empty() || written != 1) {
         modelError("Expected 2 arguments for %1%", mc);
         return nullptr;
@@ -284,12 +299,7 @@ IJson *ExternConverter_DirectMeter::convertExternObject(ConversionContext *ctx,
     bool assigned = rewrittenCall(mc, s);
     size_t written = mc->arguments->size() - (assigned ? 1 : 0);
     if (written != 0) {
-        // Shown as the user wrote it, without the destination put in front.
-        const auto *statement = s ? s->to<IR::MethodCallStatement>() : nullptr;
-        error(ErrorType::ERR_UNSUPPORTED,
-              "%1%: the target's direct meters are colour-blind; a colour-aware execute is not "
-              "supported",
-              statement ? statement->methodCall : mc);
+        colourAwareExecute("direct meters", mc, s);
         return nullptr;
     }
     if (assigned)
