@@ -70,15 +70,21 @@ JsonObject *hexAttribute(cstring name, IJson *value) {
     return attribute;
 }
 
+/// The call as the program wrote it, without the destination that an
+/// assigned call arrives with in front.
+const IR::MethodCallExpression *writtenCall(const IR::MethodCallExpression *mc,
+                                            const IR::StatOrDecl *s) {
+    const auto *statement = s ? s->to<IR::MethodCallStatement>() : nullptr;
+    return statement ? statement->methodCall : mc;
+}
+
 /// The target's meters, direct or not, take no colour in: refuses a
-/// colour-aware execute, shown as the user wrote it, without the destination
-/// put in front.
+/// colour-aware execute.
 void colourAwareExecute(const char *kind, const IR::MethodCallExpression *mc,
                         const IR::StatOrDecl *s) {
-    const auto *statement = s ? s->to<IR::MethodCallStatement>() : nullptr;
     std::string format = std::string("%1%: the target's ") + kind +
                          " are colour-blind; a colour-aware execute is not supported";
-    error(ErrorType::ERR_UNSUPPORTED, format.c_str(), statement ? statement->methodCall : mc);
+    error(ErrorType::ERR_UNSUPPORTED, format.c_str(), writtenCall(mc, s));
 }
 
 JsonObject *sizeAttribute(const IR::ExternBlock *eb, const IR::Constant *size) {
@@ -144,9 +150,13 @@ JsonObject *startActionProfile(ConversionContext *ctx, const IR::Declaration *de
 }  // namespace
 
 IJson *ExternConverter_Checksum::convertExternObject(ConversionContext *, const ExternMethod *,
-                                                     const IR::MethodCallExpression *,
-                                                     const IR::StatOrDecl *, const bool &) {
-    return mkPrimitive("Checksum"_cs);
+                                                     const IR::MethodCallExpression *mc,
+                                                     const IR::StatOrDecl *s, const bool &) {
+    // The target computes no checksum of this kind (only InternetChecksum):
+    // a primitive for it would make a file that the target refuses to load.
+    error(ErrorType::ERR_UNSUPPORTED, "%1%: Checksum is not supported on this target",
+          writtenCall(mc, s));
+    return nullptr;
 }
 
 void ExternConverter_Checksum::convertExternInstance(ConversionContext *, const IR::Declaration *,
