@@ -56,12 +56,12 @@ bool FindHeldEnums::preorder(const IR::TypeNameExpression *expression) {
     if (lowered || type == nullptr) return false;
     if (findContext<IR::Declaration_Instance>() == nullptr) {
         if (findContext<IR::Property>() == nullptr) return false;
-        // Of a table property, the back end reads by name only a member that
-        // is the whole value; a key of an entry or an action's argument is
-        // the table's data, a number like any other value.
-        const auto *member = getContext();
-        if (member == nullptr || member->parent == nullptr ||
-            !member->parent->node->is<IR::ExpressionValue>())
+        // In a table property, a key of an entry, a key expression or an
+        // action's argument is the table's data, a number like any other
+        // value; the back end reads by name only the others (the value of
+        // pna_idle_timeout, the arguments of an instance made in place).
+        if (findContext<IR::Entry>() != nullptr || findContext<IR::KeyElement>() != nullptr ||
+            findContext<IR::MethodCallExpression>() != nullptr)
             return false;
     }
     auto found = architectureEnums.find(type->path->name.name.string());

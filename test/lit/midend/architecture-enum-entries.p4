@@ -2,11 +2,13 @@
 // Members of pna.p4 enums the program holds as data may be keys of a
 // table's entries and arguments of its actions there: they are written as
 // the numbers of the lowered enum. A member given as the whole value of a
-// property is still read by name, and refused when the enum is held.
+// property, or to an instance made in a property, is still read by name,
+// and refused when the enum is held.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
 // RUN: FileCheck %s < %t/out.json
 // RUN: %not %qzm-pna -DHOLD_TIMEOUT %s 2>&1 | FileCheck --check-prefix=HELD %s
+// RUN: %not %qzm-pna -DHOLD_ALGORITHM %s 2>&1 | FileCheck --check-prefix=ALGORITHM %s
 // QUIET-NOT: {{.}}
 #include <core.p4>
 #include <pna.p4>
@@ -19,6 +21,10 @@ struct meta_t {
 #if defined(HOLD_TIMEOUT)
     PNA_IdleTimeout_t timeout;
 // HELD: architecture-enum-entries.p4([[#@LINE-1]]): [--Werror=unsupported] error: PNA_IdleTimeout_t: VESKA cannot hold values of this enum
+#endif
+#if defined(HOLD_ALGORITHM)
+    PNA_HashAlgorithm_t algorithm;
+// ALGORITHM: architecture-enum-entries.p4([[#@LINE-1]]): [--Werror=unsupported] error: PNA_HashAlgorithm_t: VESKA cannot hold values of this enum
 #endif
 }
 
@@ -74,9 +80,16 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
         default_action = set_source(PNA_Source_t.FROM_NET);
         pna_idle_timeout = PNA_IdleTimeout_t.NOTIFY_CONTROL;
     }
+    action to(PortId_t port) { send_to_port(port); }
+    table spread {
+        key = { hdr.h.f : selector; }
+        actions = { to; }
+        pna_implementation = ActionSelector(PNA_HashAlgorithm_t.CRC32, 64, 10);
+    }
     apply {
         meta.colour = m.execute(hdr.h.f[7:0]);
         by_colour.apply();
+        spread.apply();
     }
 }
 
