@@ -1,11 +1,13 @@
-// A zone-based stateful firewall on the PNA NIC. Every port belongs to a
-// zone; a rule table of ternary, optional and range keys decides, per zone
-// pair, whether a new connection may start. Connections opened from a
-// trusted zone are learnt by the connection table itself on a miss
-// (add_entry), and their entries age out: a closing TCP segment moves the
-// entry to a short expiry profile. Denied packets are
-// mirrored to a logging session and counted per zone and verdict; a
-// register keeps how many connections each zone opened.
+// A zone-based stateful firewall on the PNA NIC. Every port (and VLAN)
+// belongs to a zone, trusted or not; a rule table of ternary, optional and
+// range keys, with priorities from the table's properties, decides per zone
+// pair whether a new connection may start. The connection table learns
+// each connection on its first packet (add_entry on a miss) and caches the
+// verdict: only a trusted zone, where the rules permit it, opens one, and a
+// refused one is cached with a short expiry. A closing TCP segment moves
+// its entry to a short expiry profile. Denied packets are mirrored to a
+// logging session and dropped; packets are counted per zone and verdict,
+// and a register keeps how many connections each zone opened.
 #include <core.p4>
 #include <pna.p4>
 
@@ -260,9 +262,9 @@ control FwControl(inout headers_t hdr, inout metadata_t meta,
                               EXPIRE_CLOSING : EXPIRE_OPEN);
     }
     action conn_learn() {
-        // Only the side the rules permit opens a connection: with a TCP SYN
-        // without ACK, or with the first datagram of a UDP flow.
-        bool opening = meta.mayOpen &&
+        // Only a trusted side the rules permit opens a connection: with a TCP
+        // SYN without ACK, or with the first datagram of a UDP flow.
+        bool opening = meta.trusted && meta.mayOpen &&
                        (hdr.udp.isValid() ||
                         (meta.tcpFlags & (TCP_SYN | TCP_ACK)) == TCP_SYN);
         conn_params_t params = { zone = meta.srcZone, allowed = opening ? 1w1 : 1w0 };
