@@ -1304,12 +1304,16 @@ bool ComputeWriteSet::preorder(const IR::SwitchStatement *statement) {
     Definitions *result = new Definitions();
     bool hasDefault = false;
     for (const auto *switchCase : statement->cases) {
+        if (switchCase->label->is<IR::DefaultExpression>()) hasDefault = true;
+        // A label without a statement runs the next case's, so it brings no
+        // definitions of its own; the last one runs nothing.
+        if (switchCase->statement == nullptr && switchCase != statement->cases.back()) continue;
         reachingDefs = start;
         if (switchCase->statement != nullptr) visit(switchCase->statement);
         result = result->joinDefinitions(reachingDefs);
-        if (switchCase->label->is<IR::DefaultExpression>()) hasDefault = true;
     }
-    bool joinStart = true;
+    // Past a switch with a default label, some case has always run.
+    bool joinStart = !hasDefault;
     if (const auto *table = TableApplySolver::isActionRun(statement->expression, refMap, typeMap)) {
         // A table without a usable action list counts as having no actions.
         const auto *decl =

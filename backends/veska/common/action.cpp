@@ -148,7 +148,8 @@ const IR::MethodCallExpression *ActionConverter::rewriteExternResult(
     cstring method = em->method->name.name;
     auto *arguments = new IR::Vector<IR::Argument>();
     arguments->push_back(new IR::Argument(s->left));
-    if (type == "Random" && method == "read") {
+    if ((type == "Random" && method == "read") || (type == "Checksum" && method == "get") ||
+        (type == "InternetChecksum" && (method == "get" || method == "get_state"))) {
         // Its only argument is the destination.
     } else if (type == "Register" || method == "read" ||
                ((type == "Meter" || type == "DirectMeter") && method == "execute")) {

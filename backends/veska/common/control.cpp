@@ -677,9 +677,14 @@ JsonObject *ControlConverter<arch>::convertTable(const CFG::TableNode *node,
     if (const auto *property =
             tableProperty(table, IR::TableProperties::defaultActionPropertyName, cstring())) {
         if (!simple) {
-            warning(ErrorType::WARN_UNSUPPORTED,
-                    "Target does not support default_action for %1% (due to action profiles)",
-                    table);
+            // The front end gives a table without a default action a NoAction
+            // one at no position: leaving that out loses nothing the program
+            // wrote, unless the table also has entries, which go with it.
+            if (property->srcInfo.isValid() ||
+                tableProperty(table, IR::TableProperties::entriesPropertyName, cstring()))
+                warning(ErrorType::WARN_UNSUPPORTED,
+                        "Target does not support default_action for %1% (due to action profiles)",
+                        table);
             return result;
         }
         const auto *expression = propertyExpression(property);

@@ -54,8 +54,16 @@ bool FindHeldEnums::preorder(const IR::P4Program *program) {
 bool FindHeldEnums::preorder(const IR::TypeNameExpression *expression) {
     const auto *type = expression->typeName->to<IR::Type_Name>();
     if (lowered || type == nullptr) return false;
-    if (findContext<IR::Declaration_Instance>() == nullptr && findContext<IR::Property>() == nullptr)
-        return false;
+    if (findContext<IR::Declaration_Instance>() == nullptr) {
+        if (findContext<IR::Property>() == nullptr) return false;
+        // In a table property, a key of an entry, a key expression or an
+        // action's argument is the table's data, a number like any other
+        // value; the back end reads by name only the others (the value of
+        // pna_idle_timeout, the arguments of an instance made in place).
+        if (findContext<IR::Entry>() != nullptr || findContext<IR::KeyElement>() != nullptr ||
+            findContext<IR::MethodCallExpression>() != nullptr)
+            return false;
+    }
     auto found = architectureEnums.find(type->path->name.name.string());
     if (found != architectureEnums.end()) readByName.insert(found->second);
     return false;

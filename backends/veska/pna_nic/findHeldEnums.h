@@ -18,8 +18,9 @@ namespace P4::VESKA {
 /// reference E.m alone does not count. For a program read back from IR
 /// JSON (`lowered`), the uses are bit types already, each carrying the
 /// position of the enum it stands for. An enum held as data whose members
-/// the program also gives to an extern instance or a table property is
-/// refused: lowered, those members would reach the back end as numbers.
+/// the program also gives to an extern instance or as the value of a table
+/// property is refused: lowered, those members would reach the back end as
+/// numbers. Keys of entries and action arguments are numbers anyway.
 class FindHeldEnums : public Inspector {
     PnaEnumOn32Bits *policy;
     bool lowered;
@@ -27,8 +28,8 @@ class FindHeldEnums : public Inspector {
     std::map<std::string, cstring> architectureEnums;
     /// Of a program not lowered yet: the first use as data of each
     /// architecture enum, and the enums whose members are given to an
-    /// extern instance or a table property, which the back end reads by
-    /// member name.
+    /// extern instance or as a table property's value, which the back end
+    /// reads by member name.
     ordered_map<cstring, const IR::Type_Name *> heldAt;
     std::set<cstring> readByName;
 

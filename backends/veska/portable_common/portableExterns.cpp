@@ -70,6 +70,23 @@ JsonObject *hexAttribute(cstring name, IJson *value) {
     return attribute;
 }
 
+/// The call as the program wrote it, without the destination that an
+/// assigned call arrives with in front.
+const IR::MethodCallExpression *writtenCall(const IR::MethodCallExpression *mc,
+                                            const IR::StatOrDecl *s) {
+    const auto *statement = s ? s->to<IR::MethodCallStatement>() : nullptr;
+    return statement ? statement->methodCall : mc;
+}
+
+/// The target's meters, direct or not, take no colour in: refuses a
+/// colour-aware execute.
+void colourAwareExecute(const char *kind, const IR::MethodCallExpression *mc,
+                        const IR::StatOrDecl *s) {
+    std::string format = std::string("%1%: the target's ") + kind +
+                         " are colour-blind; a colour-aware execute is not supported";
+    error(ErrorType::ERR_UNSUPPORTED, format.c_str(), writtenCall(mc, s));
+}
+
 JsonObject *sizeAttribute(const IR::ExternBlock *eb, const IR::Constant *size) {
     cstring name = eb->getConstructorParameters()->parameters.at(0)->name.name;
     return hexAttribute(name, new Util::JsonValue(sizedHex(size)));
@@ -133,9 +150,13 @@ JsonObject *startActionProfile(ConversionContext *ctx, const IR::Declaration *de
 }  // namespace
 
 IJson *ExternConverter_Checksum::convertExternObject(ConversionContext *, const ExternMethod *,
-                                                     const IR::MethodCallExpression *,
-                                                     const IR::StatOrDecl *, const bool &) {
-    return mkPrimitive("Checksum"_cs);
+                                                     const IR::MethodCallExpression *mc,
+                                                     const IR::StatOrDecl *s, const bool &) {
+    // The target computes no checksum of this kind (only InternetChecksum):
+    // a primitive for it would make a file that the target refuses to load.
+    error(ErrorType::ERR_UNSUPPORTED, "%1%: Checksum is not supported on this target",
+          writtenCall(mc, s));
+    return nullptr;
 }
 
 void ExternConverter_Checksum::convertExternInstance(ConversionContext *, const IR::Declaration *,
@@ -227,6 +248,10 @@ IJson *ExternConverter_Meter::convertExternObject(ConversionContext *ctx, const 
     // one arrives with the destination in front. Either way the target
     // meters colour-blind: a colour argument would be taken for the index.
     size_t written = arguments->size() - (rewrittenCall(mc, s) ? 1 : 0);
+    if (written == 2) {
+        colourAwareExecute("meters", mc, s);
+        return nullptr;
+    }
     if (arguments->empty() || written != 1) {
         modelError("Expected 2 arguments for %1%", mc);
         return nullptr;
@@ -284,12 +309,7 @@ IJson *ExternConverter_DirectMeter::convertExternObject(ConversionContext *ctx,
     bool assigned = rewrittenCall(mc, s);
     size_t written = mc->arguments->size() - (assigned ? 1 : 0);
     if (written != 0) {
-        // Shown as the user wrote it, without the destination put in front.
-        const auto *statement = s ? s->to<IR::MethodCallStatement>() : nullptr;
-        error(ErrorType::ERR_UNSUPPORTED,
-              "%1%: the target's direct meters are colour-blind; a colour-aware execute is not "
-              "supported",
-              statement ? statement->methodCall : mc);
+        colourAwareExecute("direct meters", mc, s);
         return nullptr;
     }
     if (assigned)

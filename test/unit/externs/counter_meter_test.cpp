@@ -138,10 +138,13 @@ TEST(CounterMeterCalls, ArgumentCounts) {
     } cases[] = {
         {"DirectCounter<bit<32>>(PNA_CounterType_t.BYTES) x;", "x.count();", nullptr, false},
         {"Meter<bit<32>>(16, PNA_MeterType_t.BYTES) x;",
-         "meta.color = x.execute(meta.idx, meta.other);", "Expected 2 arguments for", true},
+         "meta.color = x.execute(meta.idx, meta.other);",
+         "x.execute(meta.idx, meta.other): the target's meters are colour-blind; a "
+         "colour-aware execute is not supported",
+         false},
         // Colour-aware as a statement: the colour is not an index.
         {"Meter<bit<32>>(16, PNA_MeterType_t.BYTES) x;", "x.execute(meta.idx, meta.other);",
-         "Expected 2 arguments for", true},
+         "x.execute(meta.idx, meta.other): the target's meters are colour-blind", false},
         {"Meter<bit<32>>(16, PNA_MeterType_t.BYTES) x;", "x.execute(meta.idx);", nullptr, false},
         {"DirectMeter(PNA_MeterType_t.BYTES) x;", "meta.color = x.execute(meta.other);",
          "x.execute(meta.other): the target's direct meters are colour-blind; a colour-aware "

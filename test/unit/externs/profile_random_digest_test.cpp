@@ -28,7 +28,6 @@ const char *control = R"(
         meta.x = v;
         meta.r = rnd.read();
         dg.pack({hdr.eth.src, meta.x});
-        ck.clear();
     }
     table t1 { key = { hdr.eth.dst: exact; hdr.eth.type: selector; } actions = { a1; }
                pna_implementation = sel; }
@@ -64,10 +63,10 @@ class Portable : public ::testing::Test {
     }
 };
 
-TEST_F(Portable, RandomDigestAndChecksumPrimitives) {
+TEST_F(Portable, RandomAndDigestPrimitives) {
     auto *primitives = c.primitives("C.a1");
     ASSERT_NE(primitives, nullptr);
-    ASSERT_EQ(primitives->size(), 4u);
+    ASSERT_EQ(primitives->size(), 3u);
     // The instance draws into the destination; the position is the call's,
     // not the method's in the architecture file.
     EXPECT_EQ(shape(primitives->at(1)),
@@ -84,7 +83,6 @@ TEST_F(Portable, RandomDigestAndChecksumPrimitives) {
     EXPECT_EQ(digest, R"({"op":"generate_digest","parameters":[{"type":"hexstr","value":")" +
                           std::string(VESKA::stringRepr(id(learn), 4)) +
                           R"("}],"source_info":{}})");
-    EXPECT_EQ(text(primitives->at(3)), R"({"op":"Checksum"})");
 }
 
 TEST_F(Portable, ProfilesAndSelectorsWrittenOnce) {

@@ -148,11 +148,11 @@ const Case cases[] = {
      "control c(in bit<2> k, out bit<8> r) { bit<8> x; apply { "
      "switch (k) { 0: { x = 1; } 1: { x = 2; } } r = x; } }",
      "x may be uninitialized", 1, 0},
-    // The definitions before a switch on a value always reach past it.
-    {"SwitchWithDefaultStillJoinsEntry",
+    // With a default label, some case has run past the switch.
+    {"SwitchWithDefaultRunsACase",
      "control c(in bit<2> k, out bit<8> r) { bit<8> x; apply { "
      "switch (k) { 0: { x = 1; } default: { x = 2; } } r = x; } }",
-     "x may be uninitialized", 1, 0},
+     "", 0, 0},
     {"ActionRunSwitchCoveringEveryAction",
      "control c(out bit<8> r) { bit<8> x; action a() { } action b() { } "
      "table t { actions = { a(); b(); } } apply { "
