@@ -3,10 +3,10 @@
 // records of the hops before us. The NIC is a source, a transit hop or the
 // sink, as a table on the flow says: a source adds the headers, a transit
 // hop inserts its own record in front of the others (the record's fields
-// follow the bitmap), and the sink takes the telemetry off again and notes
-// the path's total latency. Helper functions with in, out and inout
-// parameters compute the record; the hop role and the record kinds are
-// enums; lengths and counters saturate.
+// follow the bitmap, the path latency adds up), and the sink takes the
+// telemetry off again. Helper functions with in, out and inout parameters
+// compute the record; the hop role, the payload kind and the DSCP classes
+// are enums; lengths and counters saturate.
 #include <core.p4>
 #include <pna.p4>
 
@@ -27,6 +27,13 @@ const bit<16> INSTR_QUEUE   = 16w1 << 12;
 const bit<16> INSTR_KNOWN = INSTR_NODE_ID | INSTR_PORTS | INSTR_LATENCY | INSTR_QUEUE;
 
 enum hop_role_t { SOURCE, TRANSIT, SINK }
+
+// What the shim says follows the telemetry: only UDP payloads are ours.
+enum bit<8> shim_kind_t {
+    TCP = 1,
+    UDP = 2,
+    GRE = 3
+}
 
 enum bit<4> dscp_class_t {
     BEST_EFFORT = 0,
@@ -70,7 +77,7 @@ header udp_t {
 }
 
 header shim_t {
-    bit<8> kind;
+    shim_kind_t kind;
     bit<8> reserved;
     bit<8> words;
     bit<8> dscp;
@@ -142,6 +149,12 @@ parser IntParser(packet_in pkt, out headers_t hdr, inout metadata_t meta,
     }
     state parse_shim {
         pkt.extract(hdr.shim);
+        transition select(hdr.shim.kind) {
+            shim_kind_t.UDP: parse_telemetry;
+            default: accept;
+        }
+    }
+    state parse_telemetry {
         pkt.extract(hdr.telemetry);
         verify(hdr.telemetry.version == 2, error.TelemetryVersion);
         transition select(hdr.shim.words) {
@@ -212,7 +225,7 @@ control IntControl(inout headers_t hdr, inout metadata_t meta,
         meta.role = hop_role_t.SOURCE;
         meta.nodeId = node;
         hdr.shim.setValid();
-        hdr.shim = { kind = 1, reserved = 0, words = SHIM_WORDS + FIXED_WORDS,
+        hdr.shim = { kind = shim_kind_t.UDP, reserved = 0, words = SHIM_WORDS + FIXED_WORDS,
                      dscp = (bit<8>)hdr.ipv4.dscp };
         hdr.telemetry.setValid();
         hdr.telemetry.version = 2;
