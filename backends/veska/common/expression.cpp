@@ -506,6 +506,12 @@ void ExpressionConverter::postorder(const IR::MethodCallExpression *e) {
                 mapExpression(e, unaryOp("valid_union", l));
                 return;
             }
+            // An element of a stack at a run-time index is an expression,
+            // which has no fields to name: its validity is asked with "valid".
+            if (valueOf(l)->is<JsonObject>()) {
+                mapExpression(e, unaryOp("valid", l));
+                return;
+            }
             IJson *result = operand("field", pair(valueOf(l), V1ModelProperties::validField));
             if (!simpleExpressionsOnly && !leftValue) result = d2b(result);
             mapExpression(e, result);
@@ -531,9 +537,12 @@ void ExpressionConverter::postorder(const IR::ArrayIndex *e) {
         INTERNAL_BUG("%1%: unexpected header stack expression", e->left);
     }
     if (const auto *index = e->right->to<IR::Constant>()) {
-        mapExpression(e, operand("header", new JsonValue(cstring(name.string() + "[" +
-                                                                 std::to_string(asInt(index)) +
-                                                                 "]"))));
+        // An element of a stack of unions is a union: "header" would name
+        // an instance that does not exist.
+        bool unions = typeMap->getType(e, true)->is<IR::Type_HeaderUnion>();
+        mapExpression(e, operand(unions ? "header_union" : "header",
+                                 new JsonValue(cstring(name.string() + "[" +
+                                                       std::to_string(asInt(index)) + "]"))));
         return;
     }
     auto found = resultMap.find(e->right);
