@@ -207,7 +207,12 @@ IJson *ExpressionConverter::fixLocal(IJson *json) {
 bool ExpressionConverter::isArrayIndexRuntime(const IR::Expression *e) {
     const auto *member = e->to<IR::Member>();
     if (member == nullptr) return false;
-    const auto *index = member->expr->to<IR::ArrayIndex>();
+    const auto *base = member->expr;
+    // A field of a member header of a union element: the element is indexed.
+    if (const auto *unionMember = base->to<IR::Member>();
+        unionMember && unionMember->expr->is<IR::ArrayIndex>())
+        base = unionMember->expr;
+    const auto *index = base->to<IR::ArrayIndex>();
     return index != nullptr && !index->right->is<IR::Constant>();
 }
 
@@ -551,9 +556,11 @@ void ExpressionConverter::postorder(const IR::ArrayIndex *e) {
         dumpRecorded();
         INTERNAL_BUG("%1%: Runtime array index json generation failed", e->right);
     }
+    bool unions = typeMap->getType(e, true)->is<IR::Type_HeaderUnion>();
     auto *value = new JsonObject();
-    value->emplace("op", "dereference_header_stack");
-    value->emplace("left", operand("header_stack", new JsonValue(name)));
+    value->emplace("op", unions ? "dereference_union_stack" : "dereference_header_stack");
+    value->emplace("left",
+                   operand(unions ? "header_union_stack" : "header_stack", new JsonValue(name)));
     value->emplace("right", found->second);
     mapExpression(e, operand("expression", value));
 }
@@ -655,6 +662,15 @@ void ExpressionConverter::postorder(const IR::Member *e) {
             mapExpression(e, operand("header", new JsonValue(cstring(
                                                    text->getString().string() + "." +
                                                    fieldName.string()))));
+            return;
+        }
+        if (v->is<JsonObject>()) {
+            // A union element picked at run time: its member by position.
+            auto *access = new JsonObject();
+            access->emplace("op", "access_union_header");
+            access->emplace("left", l);
+            access->emplace("right", new JsonValue(fieldIndex()));
+            mapExpression(e, operand("expression", access));
             return;
         }
         auto *array = v->to<JsonArray>();
