@@ -31,6 +31,31 @@ bool isComplex(const IR::Expression* expression) {
     return finder.complexFound;
 }
 
+/// Finds, in a select key that is simple, what the parser still reads as a
+/// computation rather than as a field: the last index of a stack, or an
+/// element of a stack picked at run time. A transition key reads fields only.
+class ComputedKey : public Inspector {
+    const TypeMap* typeMap;
+
+ public:
+    bool computed = false;
+    explicit ComputedKey(const TypeMap* typeMap) : typeMap(typeMap) { setName("ComputedKey"); }
+    void postorder(const IR::Member* member) override {
+        if (member->member.name != IR::Type_Array::lastIndex) return;
+        const auto* base = typeMap->getType(member->expr);
+        if (base != nullptr && base->is<IR::Type_Array>()) computed = true;
+    }
+    void postorder(const IR::ArrayIndex* element) override {
+        if (!element->right->is<IR::Constant>()) computed = true;
+    }
+};
+
+bool isComputedKey(const IR::Expression* key, const TypeMap* typeMap) {
+    ComputedKey finder(typeMap);
+    key->apply(finder);
+    return finder.computed;
+}
+
 /// Whether the walk is inside a control or a parser.
 bool inContainer(const Visitor& visitor) {
     return visitor.findContext<IR::P4Control>() != nullptr ||
@@ -150,9 +175,15 @@ const IR::Node* RemoveComplexExpressions::postorder(IR::Statement* statement) {
 
 const IR::Node* RemoveComplexExpressions::postorder(IR::SelectExpression* expression) {
     keepType(expression);
-    const auto* keys = simplifyExpressions(&expression->select->components, false);
-    if (keys != &expression->select->components)
-        expression->select = new IR::ListExpression(expression->select->srcInfo, *keys);
+    const auto& components = expression->select->components;
+    auto* keys = new IR::Vector<IR::Expression>();
+    bool changed = false;
+    for (const auto* key : components) {
+        const auto* simplified = simplifyExpression(key, isComputedKey(key, typeMap));
+        changed = changed || simplified != key;
+        keys->push_back(simplified);
+    }
+    if (changed) expression->select = new IR::ListExpression(expression->select->srcInfo, *keys);
     return expression;
 }
 

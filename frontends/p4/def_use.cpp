@@ -356,21 +356,25 @@ bool LocationSet::operator==(const LocationSet &other) const {
 
 const LocationSet *LocationSet::getField(cstring field) const {
     LocationSet result;
+    // A union has no validity of its own: its members' stand for it, also
+    // when the union is an element of a stack indexed at run time.
+    auto addField = [&](const StructLocation *strct) {
+        if (field == StorageFactory::validFieldName && strct->type->is<IR::Type_HeaderUnion>()) {
+            for (const auto &member : strct->fields())
+                member.second->checkedTo<StructLocation>()->addField(field, &result);
+        } else {
+            strct->addField(field, &result);
+        }
+    };
     for (const auto *location : locations) {
         if (const auto *strct = location->to<StructLocation>()) {
-            if (field == StorageFactory::validFieldName &&
-                strct->type->is<IR::Type_HeaderUnion>()) {
-                for (const auto &member : strct->fields())
-                    member.second->checkedTo<StructLocation>()->addField(field, &result);
-            } else {
-                strct->addField(field, &result);
-            }
+            addField(strct);
         } else if (const auto *array = location->to<ArrayLocation>()) {
             if (field == IR::Type_Array::next || field == IR::Type_Array::last) {
                 for (const auto *element : array->getElements()) result.add(element);
             } else {
                 for (const auto *element : array->getElements())
-                    element->checkedTo<StructLocation>()->addField(field, &result);
+                    addField(element->checkedTo<StructLocation>());
             }
         }
     }

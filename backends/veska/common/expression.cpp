@@ -207,7 +207,12 @@ IJson *ExpressionConverter::fixLocal(IJson *json) {
 bool ExpressionConverter::isArrayIndexRuntime(const IR::Expression *e) {
     const auto *member = e->to<IR::Member>();
     if (member == nullptr) return false;
-    const auto *index = member->expr->to<IR::ArrayIndex>();
+    const auto *base = member->expr;
+    // A field of a member header of a union element: the element is indexed.
+    if (const auto *unionMember = base->to<IR::Member>();
+        unionMember && unionMember->expr->is<IR::ArrayIndex>())
+        base = unionMember->expr;
+    const auto *index = base->to<IR::ArrayIndex>();
     return index != nullptr && !index->right->is<IR::Constant>();
 }
 
@@ -506,6 +511,12 @@ void ExpressionConverter::postorder(const IR::MethodCallExpression *e) {
                 mapExpression(e, unaryOp("valid_union", l));
                 return;
             }
+            // An element of a stack at a run-time index is an expression,
+            // which has no fields to name: its validity is asked with "valid".
+            if (valueOf(l)->is<JsonObject>()) {
+                mapExpression(e, unaryOp("valid", l));
+                return;
+            }
             IJson *result = operand("field", pair(valueOf(l), V1ModelProperties::validField));
             if (!simpleExpressionsOnly && !leftValue) result = d2b(result);
             mapExpression(e, result);
@@ -531,9 +542,12 @@ void ExpressionConverter::postorder(const IR::ArrayIndex *e) {
         INTERNAL_BUG("%1%: unexpected header stack expression", e->left);
     }
     if (const auto *index = e->right->to<IR::Constant>()) {
-        mapExpression(e, operand("header", new JsonValue(cstring(name.string() + "[" +
-                                                                 std::to_string(asInt(index)) +
-                                                                 "]"))));
+        // An element of a stack of unions is a union: "header" would name
+        // an instance that does not exist.
+        bool unions = typeMap->getType(e, true)->is<IR::Type_HeaderUnion>();
+        mapExpression(e, operand(unions ? "header_union" : "header",
+                                 new JsonValue(cstring(name.string() + "[" +
+                                                       std::to_string(asInt(index)) + "]"))));
         return;
     }
     auto found = resultMap.find(e->right);
@@ -542,9 +556,11 @@ void ExpressionConverter::postorder(const IR::ArrayIndex *e) {
         dumpRecorded();
         INTERNAL_BUG("%1%: Runtime array index json generation failed", e->right);
     }
+    bool unions = typeMap->getType(e, true)->is<IR::Type_HeaderUnion>();
     auto *value = new JsonObject();
-    value->emplace("op", "dereference_header_stack");
-    value->emplace("left", operand("header_stack", new JsonValue(name)));
+    value->emplace("op", unions ? "dereference_union_stack" : "dereference_header_stack");
+    value->emplace("left",
+                   operand(unions ? "header_union_stack" : "header_stack", new JsonValue(name)));
     value->emplace("right", found->second);
     mapExpression(e, operand("expression", value));
 }
@@ -646,6 +662,15 @@ void ExpressionConverter::postorder(const IR::Member *e) {
             mapExpression(e, operand("header", new JsonValue(cstring(
                                                    text->getString().string() + "." +
                                                    fieldName.string()))));
+            return;
+        }
+        if (v->is<JsonObject>()) {
+            // A union element picked at run time: its member by position.
+            auto *access = new JsonObject();
+            access->emplace("op", "access_union_header");
+            access->emplace("left", l);
+            access->emplace("right", new JsonValue(fieldIndex()));
+            mapExpression(e, operand("expression", access));
             return;
         }
         auto *array = v->to<JsonArray>();

@@ -1,8 +1,11 @@
 #include "backends/veska/pna_nic/midend.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "backends/veska/pna_nic/checkUnsupported.h"
 #include "backends/veska/pna_nic/findHeldEnums.h"
@@ -104,8 +107,58 @@ Visitor::profile_t PnaFillEnumMap::init_apply(const IR::Node *root) {
     return FillEnumMap::init_apply(root);
 }
 
+namespace {
+
+// The number of expression nodes of `value` written out as a tree, as the
+// pipeline description writes it: an operand shared by several places counts
+// at each of them. Each distinct node is walked once, so that a value built
+// by many rounds of propagation is measured in time linear in its nodes.
+class ExpandedSize : public Inspector {
+    std::unordered_map<const IR::Node *, uint64_t> sizes;
+    std::vector<uint64_t> open;
+    uint64_t total = 0;
+
+    void add(uint64_t size) {
+        uint64_t &into = open.empty() ? total : open.back();
+        into = std::min(into + size, UINT64_MAX / 2);
+    }
+
+ public:
+    bool preorder(const IR::Node *node) override {
+        if (!node->is<IR::Expression>()) return false;
+        open.push_back(1);
+        return true;
+    }
+    void postorder(const IR::Node *node) override {
+        if (!node->is<IR::Expression>()) return;
+        uint64_t size = open.back();
+        open.pop_back();
+        sizes.emplace(node, size);
+        add(size);
+    }
+    void revisit(const IR::Node *node) override {
+        auto it = sizes.find(node);
+        if (it != sizes.end()) add(it->second);
+    }
+
+    static uint64_t of(const IR::Expression *value) {
+        ExpandedSize measure;
+        value->apply(measure);
+        return measure.total;
+    }
+};
+
+// Propagating a value into a variable read twice doubles the value written
+// out; chained through a few statements (a one's complement sum, say) that
+// grows the pipeline description exponentially. Past this size a value stays
+// in its variable.
+constexpr uint64_t kMaxPropagatedNodes = 512;
+
+}  // namespace
+
 bool PnaNicMidEnd::mayPropagate(TypeMap *typeMap, const IR::Expression *value,
                                 const DeclarationLookup *lookup) {
+    if (ExpandedSize::of(value) > kMaxPropagatedNodes) return false;
     const auto *call = value->to<IR::MethodCallExpression>();
     if (call == nullptr) return true;
     const auto *instance = MethodInstance::resolve(call, lookup, typeMap);

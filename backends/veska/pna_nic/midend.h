@@ -99,7 +99,8 @@ class PnaNicMidEnd : public PortableMidEnd {
 
     /// Whether copy propagation may move `value` to the uses of the variable
     /// that holds it: never the result of a register method, of a method
-    /// named read, or of a meter execution, which must run where written.
+    /// named read, or of a meter execution, which must run where written,
+    /// nor a value too large to be written out at every use.
     static bool mayPropagate(TypeMap *typeMap, const IR::Expression *value,
                              const DeclarationLookup *lookup);
     /// `mayPropagate` over this mid end's type map.

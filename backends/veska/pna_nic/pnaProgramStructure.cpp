@@ -140,21 +140,7 @@ void InspectPnaProgram::addTypesAndInstances(const IR::Type_StructLike *type, bo
             structure->metadataTypes.emplace(st->name.name, st);
             addHeaderInstance(st, name);
         } else if (const auto *stack = ft->to<IR::Type_Array>()) {
-            // Elements are headers or header unions, each an instance of its
-            // own; a union element's members follow with the unions.
-            const auto *elementType = typeMap->getTypeType(stack->elementType, true);
-            if (!elementType->is<IR::Type_Header>() && !elementType->is<IR::Type_HeaderUnion>()) {
-                error(ErrorType::ERR_UNSUPPORTED,
-                      "%1%: VESKA supports stacks of headers only, not of %2%", field,
-                      elementType->toString());
-                continue;
-            }
-            const auto *element = elementType->to<IR::Type_StructLike>();
-            addHeaderType(element);
-            auto size = static_cast<unsigned>(stack->getSize());
-            for (unsigned i = 0; i < size; i++)
-                addHeaderInstance(element, cstring(name.string() + "[" + std::to_string(i) + "]"));
-            structure->headerStacks.emplace(name, PortableProgramStructure::Stack{element, size});
+            addStackInstances(stack, name, field);
         } else {
             cstring scalar = refMap->newName(type->name.name.string() + "." +
                                              field->name.name.string());
@@ -171,6 +157,24 @@ void InspectPnaProgram::addTypesAndInstances(const IR::Type_StructLike *type, bo
                 INTERNAL_BUG("%1%: Unhandled type for %2%", ft, field);
         }
     }
+}
+
+void InspectPnaProgram::addStackInstances(const IR::Type_Array *stack, cstring name,
+                                          const IR::Node *where) {
+    // Elements are headers or header unions, each an instance of its own; a
+    // union element's members follow with the unions.
+    const auto *elementType = typeMap->getTypeType(stack->elementType, true);
+    if (!elementType->is<IR::Type_Header>() && !elementType->is<IR::Type_HeaderUnion>()) {
+        error(ErrorType::ERR_UNSUPPORTED, "%1%: VESKA supports stacks of headers only, not of %2%",
+              where, elementType->toString());
+        return;
+    }
+    const auto *element = elementType->to<IR::Type_StructLike>();
+    addHeaderType(element);
+    auto size = static_cast<unsigned>(stack->getSize());
+    for (unsigned i = 0; i < size; i++)
+        addHeaderInstance(element, cstring(name.string() + "[" + std::to_string(i) + "]"));
+    structure->headerStacks.emplace(name, PortableProgramStructure::Stack{element, size});
 }
 
 bool InspectPnaProgram::preorder(const IR::Parameter *parameter) {
@@ -201,14 +205,20 @@ bool InspectPnaProgram::preorder(const IR::Declaration_Variable *variable) {
     cstring name = refMap->newName("scalars");
     if (type->is<IR::Type_Bits>() || type->is<IR::Type_Boolean>()) {
         structure->scalars.emplace(name, variable);
-    } else if (type->is<IR::Type_Header>() || type->is<IR::Type_Struct>()) {
-        // The converters name a header or struct local by its own name (a
-        // struct one that stays, such as the parameters given whole to
-        // add_entry): it needs an instance of that name, or its references
-        // would dangle.
+    } else if (type->is<IR::Type_Header>() || type->is<IR::Type_Struct>() ||
+               type->is<IR::Type_HeaderUnion>()) {
+        // The converters name a header, header union or struct local by its
+        // own name (a struct one that stays, such as the parameters given
+        // whole to add_entry; a union one, such as the copy of a union passed
+        // to a function): it needs an instance of that name, or its
+        // references would dangle.
         const auto *structLike = type->to<IR::Type_StructLike>();
         addHeaderType(structLike);
         addHeaderInstance(structLike, variable->name.name);
+    } else if (const auto *stack = type->to<IR::Type_Array>()) {
+        // A stack local (the copy of a stack passed to a function) is named
+        // by its elements and as a stack, like a stack in the headers.
+        addStackInstances(stack, variable->name.name, variable);
     } else if (type->is<IR::Type_Varbits>()) {
         // A varbit value lives only in a header on this target: a local one
         // would be named by the JSON without any instance holding it.

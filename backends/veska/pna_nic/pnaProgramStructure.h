@@ -51,6 +51,9 @@ class InspectPnaProgram : public InspectPortableProgram {
     void addHeaderType(const IR::Type_StructLike *type);
     void addHeaderInstance(const IR::Type_StructLike *type, cstring name);
     void addTypesAndInstances(const IR::Type_StructLike *type, bool isHeader);
+    /// The element instances of the stack `name` and its entry; `where` is
+    /// named when the elements are neither headers nor header unions.
+    void addStackInstances(const IR::Type_Array *stack, cstring name, const IR::Node *where);
 
  public:
     InspectPnaProgram(ReferenceMap *refMap, TypeMap *typeMap, PnaProgramStructure *structure)
