@@ -190,9 +190,9 @@ bool ControlConverter<arch>::preorder(const IR::P4Control *control) {
     }
 
     convertLocalInstances(ctx, control->controlLocals, emitExterns, true);
-    for (const auto &[table, meter] : meteredTables)
+    for (const auto &[source, table, meter] : meteredTables)
         recodeDirectMeterColour(ctx, ctx->structure->directMeterMap.getInfo(meter)->destinationField,
-                                table, tables);
+                                source, table, result);
     meteredTables.clear();
     ctx->json->pipelines->append(result);
     return false;
@@ -498,7 +498,7 @@ bool ControlConverter<arch>::convertMeters(const IR::P4Table *table, JsonObject 
     auto *size = result->getAs<JsonValue>("max_size");
     meters.setSize(decl, size ? static_cast<unsigned>(size->getIntValue()) : 0);
     result->emplace("direct_meters", instance->controlPlaneName());
-    meteredTables.emplace_back(result, decl);
+    meteredTables.push_back({table, result, decl});
     return true;
 }
 

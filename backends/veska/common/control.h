@@ -23,9 +23,13 @@ class ControlConverter : public Inspector {
     cstring name;
     P4CoreLibrary &corelib;
     const bool emitExterns;
-    /// The tables of the control being converted that run a direct meter,
-    /// with the meter.
-    std::vector<std::pair<Util::JsonObject *, const IR::IDeclaration *>> meteredTables;
+    /// A table of the control being converted that runs a direct meter.
+    struct MeteredTable {
+        const IR::P4Table *source;
+        Util::JsonObject *json;
+        const IR::IDeclaration *meter;
+    };
+    std::vector<MeteredTable> meteredTables;
 
  public:
     ControlConverter(ConversionContext *ctx, cstring name, bool emitExterns);

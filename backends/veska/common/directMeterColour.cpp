@@ -1,5 +1,6 @@
 #include "backends/veska/common/directMeterColour.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "backends/veska/common/JsonObjects.h"
 #include "backends/veska/common/expression.h"
 #include "frontends/p4/typeChecking/typeMap.h"
+#include "lib/error.h"
 #include "lib/exceptions.h"
 
 namespace P4::VESKA {
@@ -21,6 +23,8 @@ namespace {
 /// The `PNA_MeterColor_t` code of each of the target's codes GREEN 0,
 /// YELLOW 1, RED 2.
 constexpr unsigned colourOfCode[] = {1, 2, 0};
+/// The target's codes, in the same order.
+constexpr unsigned targetCodes[] = {0, 1, 2};
 
 const IR::Constant *code(ConversionContext *ctx, const IR::Type_Bits *type, unsigned value) {
     auto *constant = new IR::Constant(type, value);
@@ -35,14 +39,16 @@ const IR::Expression *holds(ConversionContext *ctx, const IR::Expression *field,
     return test;
 }
 
-/// assign(F, F == 0 ? 1 : (F == 1 ? 2 : 0)) on F's width.
+/// assign(F, F == from[0] ? to[0] : (F == from[1] ? to[1] : to[2])) on F's
+/// width.
 JsonObject *recoding(ConversionContext *ctx, const IR::Expression *field,
-                     const IR::Type_Bits *type) {
-    auto *inner = new IR::Mux(type, holds(ctx, field, type, 1), code(ctx, type, colourOfCode[1]),
-                              code(ctx, type, colourOfCode[2]));
+                     const IR::Type_Bits *type, const unsigned (&from)[3],
+                     const unsigned (&to)[3]) {
+    auto *inner = new IR::Mux(type, holds(ctx, field, type, from[1]), code(ctx, type, to[1]),
+                              code(ctx, type, to[2]));
     ctx->typeMap->setType(inner, type);
-    auto *outer = new IR::Mux(type, holds(ctx, field, type, 0), code(ctx, type, colourOfCode[0]),
-                              inner);
+    auto *outer =
+        new IR::Mux(type, holds(ctx, field, type, from[0]), code(ctx, type, to[0]), inner);
     ctx->typeMap->setType(outer, type);
     auto *primitive = mkPrimitive("assign"_cs);
     auto *parameters = mkParameters(primitive);
@@ -92,13 +98,116 @@ std::vector<IJson **> actionIdsOf(JsonObject *table) {
     return places;
 }
 
+/// Points `place` at `to` when it names the node `from`.
+void retarget(IJson *&place, cstring from, cstring to) {
+    const auto *value = place ? place->to<JsonValue>() : nullptr;
+    if (value != nullptr && value->getKind() == JsonValue::String && value->getString() == from)
+        place = new JsonValue(to);
+}
+
+void retargetMember(JsonObject *object, const char *key, cstring from, cstring to) {
+    auto found = object->find(key);
+    if (found != object->end()) retarget(found->second, from, to);
+}
+
+/// Makes every edge of `pipeline` that leads to the node `from` lead to
+/// `to`.
+void redirectEdges(JsonObject *pipeline, cstring from, cstring to) {
+    retargetMember(pipeline, "init_table", from, to);
+    for (auto *element : *pipeline->getAs<JsonArray>("tables")) {
+        auto *table = element->to<JsonObject>();
+        if (table == nullptr) continue;
+        retargetMember(table, "base_default_next", from, to);
+        if (auto *next = member<JsonObject>(table, "next_tables"))
+            for (auto &edge : *next) retarget(edge.second, from, to);
+    }
+    for (auto *element : *pipeline->getAs<JsonArray>("conditionals")) {
+        auto *conditional = element->to<JsonObject>();
+        if (conditional == nullptr) continue;
+        retargetMember(conditional, "true_next", from, to);
+        retargetMember(conditional, "false_next", from, to);
+    }
+}
+
+/// Puts in front of `table` a keyless table whose constant default action
+/// turns `destination` from the program's code into the target's: a hit
+/// overwrites it with the meter's colour anyway, and on a miss the recoding
+/// that starts every action of `table` turns it back into the program's
+/// value.
+void codeBefore(ConversionContext *ctx, const IR::Expression *destination,
+                const IR::Type_Bits *type, const IR::P4Table *source, JsonObject *table,
+                JsonObject *pipeline) {
+    cstring metered = table->getAs<JsonValue>("name")->getString();
+    cstring actionName = ctx->refMap->newName(source->name.name.string() + "_target_colour");
+    auto *body = new JsonArray();
+    body->append(recoding(ctx, destination, type, colourOfCode, targetCodes));
+    unsigned action = ctx->json->add_action(actionName, new JsonArray(), body);
+    cstring name = ctx->refMap->newName("tbl_" + actionName.string());
+    redirectEdges(pipeline, metered, name);
+
+    auto *result = new JsonObject();
+    result->emplace("name", name);
+    result->emplace("id", nextId("tables"_cs));
+    result->emplace_non_null("source_info"_cs, source->sourceInfoJsonObj());
+    mkArrayField(result, "key"_cs);
+    result->emplace("match_type", "exact");
+    result->emplace("type", "simple");
+    result->emplace("max_size", TableAttributes::defaultTableSize);
+    result->emplace("with_counters", false);
+    result->emplace("support_timeout", false);
+    result->emplace("direct_meters", static_cast<IJson *>(nullptr));
+    mkArrayField(result, "action_ids"_cs)->append(new JsonValue(action));
+    mkArrayField(result, "actions"_cs)->append(actionName);
+    result->emplace("base_default_next", metered);
+    auto *next = new JsonObject();
+    next->emplace(actionName, new JsonValue(metered));
+    result->emplace("next_tables", next);
+    auto *entry = new JsonObject();
+    entry->emplace("action_id", action);
+    entry->emplace("action_const", true);
+    mkArrayField(entry, "action_data"_cs);
+    entry->emplace("action_entry_const", true);
+    result->emplace("default_entry", entry);
+
+    auto *tables = pipeline->getAs<JsonArray>("tables");
+    auto at = std::find(tables->begin(), tables->end(), table);
+    INTERNAL_CHECK(at != tables->end(), "%1%: not a table of its pipeline", metered);
+    tables->insert(at, result);
+}
+
+/// Whether a key element of `source` reads `destination`: the new table in
+/// front would change what the lookup sees.
+bool keyReads(ConversionContext *ctx, const IR::P4Table *source,
+              const IR::Expression *destination) {
+    const auto *key = source->getKey();
+    if (key == nullptr) return false;
+    cstring field = ctx->conv->convertLeftValue(destination)->toString();
+    for (const auto *element : key->keyElements) {
+        const IR::Expression *read = element->expression;
+        if (const auto *band = read->to<IR::BAnd>())
+            read = band->right->is<IR::Constant>() ? band->left : band->right;
+        else if (const auto *slice = read->to<IR::Slice>())
+            read = slice->e0;
+        auto *converted = ctx->conv->convert(read, true, true, false);
+        if (converted != nullptr && converted->toString() == field) {
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%: table %2% cannot match on the field where its own direct meter "
+                  "writes its colour on this target",
+                  element->expression, source->controlPlaneName());
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void recodeDirectMeterColour(ConversionContext *ctx, const IR::Expression *destination,
-                             JsonObject *table, const JsonArray *tables) {
+                             const IR::P4Table *source, JsonObject *table, JsonObject *pipeline) {
     const auto *known = ctx->typeMap->getType(destination, false);
     const auto *type = known ? known->to<IR::Type_Bits>() : nullptr;
-    if (type == nullptr) return;
+    if (type == nullptr || keyReads(ctx, source, destination)) return;
+    const auto *tables = pipeline->getAs<JsonArray>("tables");
     std::set<unsigned> elsewhere;
     for (auto *element : *tables) {
         auto *other = element->to<JsonObject>();
@@ -117,7 +226,7 @@ void recodeDirectMeterColour(ConversionContext *ctx, const IR::Expression *desti
         }
         auto *action = actionWithId(ctx, id);
         auto *primitives = action->getAs<JsonArray>("primitives");
-        auto *first = recoding(ctx, destination, type);
+        auto *first = recoding(ctx, destination, type, targetCodes, colourOfCode);
         if (elsewhere.count(id) == 0) {
             primitives->insert(primitives->begin(), first);
             recoded.emplace(id, id);
@@ -132,6 +241,7 @@ void recodeDirectMeterColour(ConversionContext *ctx, const IR::Expression *desti
         recoded.emplace(id, copy);
         *place = new JsonValue(copy);
     }
+    codeBefore(ctx, destination, type, source, table, pipeline);
 }
 
 }  // namespace P4::VESKA

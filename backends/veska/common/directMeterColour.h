@@ -11,15 +11,20 @@ namespace P4::VESKA {
 /// action and writes its own colour code (GREEN 0, YELLOW 1, RED 2) into
 /// the meter's destination, while the program reads that field as
 /// `PNA_MeterColor_t`, whose members pna.p4 declares RED, GREEN, YELLOW.
-/// Makes every action of `table` (an entry of `tables`) start by recoding
-/// `destination`; an action that another table of `tables` runs too is
-/// copied for this table instead, so that the other table keeps it as it
-/// was. Nothing happens when `destination` is not a bit string. On a miss
-/// the target writes no colour, yet the default action recodes all the
-/// same: it is one of the table's actions, and an action cannot tell a hit
-/// from a miss.
+/// Makes every action of `table` (the JSON of `source`, a table of
+/// `pipeline`) start by recoding `destination`; an action that another
+/// table of `pipeline` runs too is copied for this table instead, so that
+/// the other table keeps it as it was. On a miss the target writes no
+/// colour, yet the action that runs recodes all the same, as an action
+/// cannot tell a hit from a miss: so every edge of `pipeline` into `table`
+/// first goes through a new table that turns the program's colour into the
+/// target's code, which the recoding turns back on a miss and the meter
+/// overwrites on a hit. A key of `table` on `destination` would be looked
+/// up after that change: an error. Nothing happens when `destination` is not
+/// a bit string.
 void recodeDirectMeterColour(ConversionContext *ctx, const IR::Expression *destination,
-                             Util::JsonObject *table, const Util::JsonArray *tables);
+                             const IR::P4Table *source, Util::JsonObject *table,
+                             Util::JsonObject *pipeline);
 
 }  // namespace P4::VESKA
 

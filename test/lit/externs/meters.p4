@@ -2,9 +2,9 @@
 // Meters: an indexed meter's attributes in their order and its primitive,
 // the index first and the destination last; an execute whose colour nobody
 // takes writes nothing. A direct meter takes its table's size and its
-// reads' destination, and every action of its table starts by recoding
-// that field. A direct meter no table attaches is warned about and
-// written nowhere.
+// reads' destination; a new table in front codes that field for the target
+// and every action of its table starts by recoding it back. A direct
+// meter no table attaches is warned about and written nowhere.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2> %t/err.txt
 // RUN: sed -e 's/"filename" : "[^"]*"/"filename" : ""/' -e 's/"program" : "[^"]*"/"program" : ""/' %t/out.json > %t/norm.json
