@@ -94,7 +94,8 @@ parser parse_ethernet {
 parser parse_ipv4 {
     extract(ipv4);
     return select(latest.fragOffset, latest.ihl, latest.protocol) {
-        0x0000506 mask 0x1fff0fe : parse_l4;
+        0x0000506 mask 0x1ffffff : parse_l4;
+        0x0000511 mask 0x1ffffff : parse_l4;
         default : ingress;
     }
 }
