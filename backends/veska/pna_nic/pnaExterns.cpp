@@ -15,11 +15,63 @@ using Util::JsonObject;
 
 namespace {
 
-/// {"type": "field_list", "value": `e` converted without wrapping}.
+/// The name of the header instance that `json` refers to as a whole, or null.
+const Util::JsonValue *headerName(const IJson *json) {
+    const auto *object = json->to<JsonObject>();
+    if (object == nullptr || !object->contains("type") || !object->contains("value"))
+        return nullptr;
+    const auto *type = object->getAs<Util::JsonValue>("type");
+    const auto *name = object->getAs<Util::JsonValue>("value");
+    bool isHeader = type != nullptr && *type == "header";
+    return isHeader && name != nullptr && name->getKind() == Util::JsonValue::String ? name
+                                                                                      : nullptr;
+}
+
+/// The NIC reads a field list as a flat array of fields and nothing else:
+/// it would take a lone field for an empty list and refuses a header or a
+/// nested list in it. So the fields of `e` (`converted` is its conversion)
+/// are appended one by one: nested lists and structures are flattened, and
+/// a header stands for its fields.
+void appendFields(ConversionContext *ctx, const IR::Expression *e, IJson *converted,
+                  JsonArray *fields) {
+    std::vector<const IR::Expression *> components;
+    if (const auto *list = e->to<IR::ListExpression>()) {
+        components.assign(list->components.begin(), list->components.end());
+    } else if (const auto *structure = e->to<IR::StructExpression>()) {
+        for (const auto *component : structure->components)
+            components.push_back(component->expression);
+    }
+    const auto *elements = converted->to<JsonArray>();
+    if (elements != nullptr && !components.empty() && elements->size() == components.size()) {
+        for (size_t i = 0; i < components.size(); ++i)
+            appendFields(ctx, components[i], elements->at(i), fields);
+        return;
+    }
+    const auto *name = headerName(converted);
+    const auto *header =
+        name ? ctx->typeMap->getType(e, true)->to<IR::Type_Header>() : nullptr;
+    if (header == nullptr) {
+        fields->append(converted);
+        return;
+    }
+    for (const auto *field : header->fields) {
+        auto *reference = new JsonArray();
+        reference->append(name->getString());
+        reference->append(field->name.name);
+        auto *json = new JsonObject();
+        json->emplace("type", "field");
+        json->emplace("value", reference);
+        fields->append(json);
+    }
+}
+
+/// {"type": "field_list", "value": the fields of `e`, converted without wrapping}.
 JsonObject *fieldList(ConversionContext *ctx, const IR::Expression *e) {
     auto *list = new JsonObject();
     list->emplace("type", "field_list");
-    list->emplace("value", ctx->conv->convert(e, true, false, false));
+    auto *fields = new JsonArray();
+    appendFields(ctx, e, ctx->conv->convert(e, true, false, false), fields);
+    list->emplace("value", fields);
     return list;
 }
 
