@@ -765,7 +765,20 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
     result->emplace("match_type", matchType == MatchImplementation::optionalMatchTypeName
                                       ? corelib.ternaryMatch.name
                                       : matchType);
-    auto hex = [&](const big_int &value) { return new JsonValue(stringRepr(value, bytes)); };
+    // The target looks a sliced key up in the whole field under the slice's
+    // mask: entry values go to the slice's place in that field, and a prefix
+    // counts the field's bits above the slice too.
+    unsigned shift = 0;
+    int above = 0;
+    if (const auto *slice = element->expression->to<IR::Slice>()) {
+        const auto *fieldType = ctx->typeMap->getType(slice->e0, true);
+        shift = slice->getL();
+        above = fieldType->width_bits() - 1 - static_cast<int>(slice->getH());
+        bytes = bytesOf(fieldType);
+    }
+    auto hex = [&](const big_int &value) {
+        return new JsonValue(stringRepr(value << shift, bytes));
+    };
     const auto *constant = k->to<IR::Constant>();
     const auto *literal = k->to<IR::BoolLiteral>();
     const auto *mask = k->to<IR::Mask>();
@@ -805,10 +818,10 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
             if (length < 0)
                 error(ErrorType::ERR_INVALID, "%1%: invalid mask for LPM key", k);
             else
-                result->emplace("prefix_length", length);
+                result->emplace("prefix_length", length == 0 ? 0 : length + above);
         } else if (constant) {
             result->emplace("key", hex(constant->value));
-            result->emplace("prefix_length", width);
+            result->emplace("prefix_length", width + above);
         } else if (isDefault) {
             result->emplace("key", hex(0));
             result->emplace("prefix_length", 0);
