@@ -776,8 +776,11 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
         above = fieldType->width_bits() - 1 - static_cast<int>(slice->getH());
         bytes = bytesOf(fieldType);
     }
+    // A negative value of a signed key is written as its bits at the key's
+    // width, the form in which the target holds the field.
     auto hex = [&](const big_int &value) {
-        return new JsonValue(stringRepr(value << shift, bytes));
+        big_int bits = value < 0 ? value + all + 1 : value;
+        return new JsonValue(stringRepr(bits << shift, bytes));
     };
     const auto *constant = k->to<IR::Constant>();
     const auto *literal = k->to<IR::BoolLiteral>();
@@ -832,7 +835,12 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
         const auto *range = k->to<IR::Range>();
         const auto *low = range ? range->left->to<IR::Constant>() : nullptr;
         const auto *high = range ? range->right->to<IR::Constant>() : nullptr;
-        if (low && high) {
+        if (low && high && low->value < 0 && high->value >= 0) {
+            // The target compares the bits unsigned: such a range is two.
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%: a range of signed values across zero is not supported on this target",
+                  k);
+        } else if (low && high) {
             result->emplace("start", hex(low->value));
             result->emplace("end", hex(high->value));
         } else if (constant) {
