@@ -362,6 +362,24 @@ control ExtControl(inout headers_t hdr, inout metadata_t meta,
         size = 256;
     }
 
+    // Sources that never appear on the wire (documentation, unspecified and
+    // unique-local prefixes, on the address's top 32 bits), and network
+    // control traffic (the DSCP's top code points) from outside.
+    table bogons {
+        key = {
+            hdr.ipv6.srcAddr[127:96]     : lpm   @name("src_top");
+            hdr.ipv6.trafficClass[7:2]   : range @name("dscp");
+        }
+        actions = { drop; NoAction; }
+        const entries = {
+            (0x20010db8, _) : drop();
+            (0x00000000 &&& 0xff000000, _) : drop();
+            (0xfc000000 &&& 0xfe000000, _) : drop();
+            (_, 48 .. 63) : drop();
+        }
+        const default_action = NoAction();
+    }
+
     apply {
         if (!hdr.ipv6.isValid()) {
             return;
@@ -397,6 +415,9 @@ control ExtControl(inout headers_t hdr, inout metadata_t meta,
             hdr.hopopt.setInvalid();
             hdr.alert.setInvalid();
             hdr.jumbo.setInvalid();
+        }
+        if (bogons.apply().hit) {
+            return;
         }
         if (local_addresses.apply().hit) {
             return;
