@@ -80,6 +80,24 @@ std::vector<const IR::Mask*>* ReplaceSelectRange::rangeToMasks(const IR::Range* 
     return masks;
 }
 
+namespace {
+
+// A label of a key that is now matched as bits: a signed constant becomes its
+// pattern at the key's width, in a mask on either side.
+const IR::Expression* labelAsBits(const IR::Expression* label, const IR::Type_Bits* type) {
+    if (const auto* mask = label->to<IR::Mask>())
+        return new IR::Mask(mask->srcInfo, labelAsBits(mask->left, type),
+                            labelAsBits(mask->right, type));
+    const auto* constant = label->to<IR::Constant>();
+    const auto* constantType = constant ? constant->type->to<IR::Type_Bits>() : nullptr;
+    if (constantType == nullptr || !constantType->isSigned) return label;
+    big_int value = constant->value;
+    if (value < 0) value += Util::mask(type->size) + 1;
+    return new IR::Constant(constant->srcInfo, type, value, constant->base, true);
+}
+
+}  // namespace
+
 std::vector<ReplaceSelectRange::Row> ReplaceSelectRange::cartesianAppend(
     const std::vector<Row>& rows, const std::vector<const IR::Mask*>& masks) {
     std::vector<Row> result;
@@ -150,6 +168,7 @@ const IR::Node* ReplaceSelectRange::postorder(IR::SelectExpression* expression) 
         INTERNAL_BUG("A select nested in select: %1%", expression);
     if (signedKeyPositions.empty()) return expression;
     IR::Vector<IR::Expression> keys;
+    std::map<size_t, const IR::Type_Bits*> bitsTypes;
     size_t position = 0;
     for (const auto* component : expression->select->components) {
         if (signedKeyPositions.count(position) != 0) {
@@ -161,18 +180,36 @@ const IR::Node* ReplaceSelectRange::postorder(IR::SelectExpression* expression) 
                 INTERNAL_BUG(
                     "Cannot handle select on types other then fixed-width integeral types: %1%",
                     keyType);
-            component = new IR::Cast(component->srcInfo,
-                                     IR::Type_Bits::get(type->srcInfo, type->size, false),
-                                     component);
+            const auto* bits = IR::Type_Bits::get(type->srcInfo, type->size, false);
+            bitsTypes[position] = bits;
+            component = new IR::Cast(component->srcInfo, bits, component);
         }
         keys.push_back(component);
         ++position;
     }
     signedKeyPositions.clear();
     signedKeyTypes.clear();
+    // The other labels at those positions must match the key's new type.
+    IR::Vector<IR::SelectCase> cases;
+    for (const auto* selectCase : expression->selectCases) {
+        const IR::Expression* keyset = selectCase->keyset;
+        if (const auto* list = keyset->to<IR::ListExpression>()) {
+            IR::Vector<IR::Expression> labels;
+            for (size_t i = 0; i < list->components.size(); ++i) {
+                auto found = bitsTypes.find(i);
+                const auto* label = list->components.at(i);
+                labels.push_back(found == bitsTypes.end() ? label
+                                                          : labelAsBits(label, found->second));
+            }
+            keyset = new IR::ListExpression(list->srcInfo, labels);
+        } else if (bitsTypes.count(0) != 0) {
+            keyset = labelAsBits(keyset, bitsTypes.at(0));
+        }
+        cases.push_back(new IR::SelectCase(selectCase->srcInfo, keyset, selectCase->state));
+    }
     return new IR::SelectExpression(expression->srcInfo, expression->type,
                                     new IR::ListExpression(expression->select->srcInfo, keys),
-                                    expression->selectCases);
+                                    cases);
 }
 
 }  // namespace P4

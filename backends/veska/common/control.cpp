@@ -765,7 +765,23 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
     result->emplace("match_type", matchType == MatchImplementation::optionalMatchTypeName
                                       ? corelib.ternaryMatch.name
                                       : matchType);
-    auto hex = [&](const big_int &value) { return new JsonValue(stringRepr(value, bytes)); };
+    // The target looks a sliced key up in the whole field under the slice's
+    // mask: entry values go to the slice's place in that field, and a prefix
+    // counts the field's bits above the slice too.
+    unsigned shift = 0;
+    int above = 0;
+    if (const auto *slice = element->expression->to<IR::Slice>()) {
+        const auto *fieldType = ctx->typeMap->getType(slice->e0, true);
+        shift = slice->getL();
+        above = fieldType->width_bits() - 1 - static_cast<int>(slice->getH());
+        bytes = bytesOf(fieldType);
+    }
+    // A negative value of a signed key is written as its bits at the key's
+    // width, the form in which the target holds the field.
+    auto hex = [&](const big_int &value) {
+        big_int bits = value < 0 ? value + all + 1 : value;
+        return new JsonValue(stringRepr(bits << shift, bytes));
+    };
     const auto *constant = k->to<IR::Constant>();
     const auto *literal = k->to<IR::BoolLiteral>();
     const auto *mask = k->to<IR::Mask>();
@@ -805,10 +821,10 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
             if (length < 0)
                 error(ErrorType::ERR_INVALID, "%1%: invalid mask for LPM key", k);
             else
-                result->emplace("prefix_length", length);
+                result->emplace("prefix_length", length == 0 ? 0 : length + above);
         } else if (constant) {
             result->emplace("key", hex(constant->value));
-            result->emplace("prefix_length", width);
+            result->emplace("prefix_length", width + above);
         } else if (isDefault) {
             result->emplace("key", hex(0));
             result->emplace("prefix_length", 0);
@@ -819,7 +835,12 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
         const auto *range = k->to<IR::Range>();
         const auto *low = range ? range->left->to<IR::Constant>() : nullptr;
         const auto *high = range ? range->right->to<IR::Constant>() : nullptr;
-        if (low && high) {
+        if (low && high && low->value < 0 && high->value >= 0) {
+            // The target compares the bits unsigned: such a range is two.
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%: a range of signed values across zero is not supported on this target",
+                  k);
+        } else if (low && high) {
             result->emplace("start", hex(low->value));
             result->emplace("end", hex(high->value));
         } else if (constant) {

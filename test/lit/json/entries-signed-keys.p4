@@ -1,0 +1,76 @@
+// REQUIRES: p4include, pna-backend
+// Constant entries on signed keys: a negative value is written as its bits at
+// the key's width. The target compares those bits unsigned, so a range that
+// runs from a negative to a non-negative value is refused.
+// RUN: rm -rf %t && mkdir -p %t
+// RUN: %qzm-pna -o %t/out.json %s
+// RUN: FileCheck %s < %t/out.json
+// RUN: %not %qzm-pna -DACROSS -o %t/across.json %s 2>&1 | FileCheck --check-prefix=ACROSS --implicit-check-not=error: %s
+#include <core.p4>
+#include <pna.p4>
+
+header h_t { int<8> a; int<16> b; int<8> c; }
+struct headers_t { h_t h; }
+struct meta_t { }
+
+parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
+         in pna_main_parser_input_metadata_t istd) {
+    state start { pkt.extract(hdr.h); transition accept; }
+}
+
+control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t istd,
+          inout pna_main_output_metadata_t ostd) {
+    action hit() { hdr.h.a = 1; }
+    table signed_keys {
+        key = { hdr.h.a : exact; hdr.h.b : ternary; hdr.h.c : range; }
+        actions = { hit; }
+        const entries = {
+            (-1, -256 &&& -256, -128 .. -4) : hit();
+            (5, 7, 1 .. 100) : hit();
+#ifdef ACROSS
+// ACROSS: [[@LINE+1]]): [--Werror=unsupported] error: -3 .. 3: a range of signed values across zero is not supported on this target
+            (0, 0, -3 .. 3) : hit();
+#endif
+        }
+    }
+    apply { signed_keys.apply(); }
+}
+
+control D(packet_out pkt, inout headers_t hdr, in meta_t meta,
+          in pna_main_output_metadata_t ostd) {
+    apply { pkt.emit(hdr.h); }
+}
+
+PNA_NIC(P(), C(), D()) main;
+// CHECK: "match_key" : [
+// CHECK-NEXT: {
+// CHECK-NEXT: "match_type" : "exact",
+// CHECK-NEXT: "key" : "0xff"
+// CHECK-NEXT: },
+// CHECK-NEXT: {
+// CHECK-NEXT: "match_type" : "ternary",
+// CHECK-NEXT: "key" : "0xff00",
+// CHECK-NEXT: "mask" : "0xff00"
+// CHECK-NEXT: },
+// CHECK-NEXT: {
+// CHECK-NEXT: "match_type" : "range",
+// CHECK-NEXT: "start" : "0x80",
+// CHECK-NEXT: "end" : "0xfc"
+// CHECK-NEXT: }
+// CHECK-NEXT: ],
+// CHECK: "match_key" : [
+// CHECK-NEXT: {
+// CHECK-NEXT: "match_type" : "exact",
+// CHECK-NEXT: "key" : "0x05"
+// CHECK-NEXT: },
+// CHECK-NEXT: {
+// CHECK-NEXT: "match_type" : "ternary",
+// CHECK-NEXT: "key" : "0x0007",
+// CHECK-NEXT: "mask" : "0xffff"
+// CHECK-NEXT: },
+// CHECK-NEXT: {
+// CHECK-NEXT: "match_type" : "range",
+// CHECK-NEXT: "start" : "0x01",
+// CHECK-NEXT: "end" : "0x64"
+// CHECK-NEXT: }
+// CHECK-NEXT: ],
