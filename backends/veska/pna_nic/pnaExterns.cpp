@@ -51,6 +51,15 @@ void appendFields(ConversionContext *ctx, const IR::Expression *e, IJson *conver
     const auto *header =
         name ? ctx->typeMap->getType(e, true)->to<IR::Type_Header>() : nullptr;
     if (header == nullptr) {
+        // A constant or a computed value has no place in the NIC's list.
+        const auto *object = converted->to<JsonObject>();
+        const auto *type = object && object->contains("type")
+                               ? object->getAs<Util::JsonValue>("type")
+                               : nullptr;
+        if (type == nullptr || !(*type == "field"))
+            error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                  "%1%: only header and metadata fields can be hashed or summed on this target",
+                  e);
         fields->append(converted);
         return;
     }
