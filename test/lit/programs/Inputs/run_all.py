@@ -193,7 +193,7 @@ for arch in ("pna", "v1model", "p4-14"):
         programs += [(arch, name) for name in sorted(os.listdir(folder)) if name.endswith(".p4")]
 count = len(programs)
 # Each program's runs are independent; the report keeps the programs' order.
-with concurrent.futures.ThreadPoolExecutor(max_workers=min(6, os.cpu_count() or 1)) as pool:
+with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 1) as pool:
     failures = [f for found in pool.map(lambda p: check_program(*p), programs) for f in found]
 
 for f in failures:

@@ -5,6 +5,7 @@ Usage: fixpoint.py QZM_PNA WORKDIR [--doNotEmitIncludes] [--skip=NAME]... PATH..
 A PATH that is a directory stands for every .p4 file below it (none when it
 does not exist yet).
 """
+import concurrent.futures
 import os
 import subprocess
 import sys
@@ -49,7 +50,9 @@ def main():
         sys.exit(f"skipped programs not found: {sorted(missing)}")
     files = [f for f in files
              if os.path.relpath(f, os.path.dirname(os.path.dirname(f))) not in skip]
-    for index, source in enumerate(files):
+
+    def check(index, source):
+        """The line to print for one program, and its failure or None."""
         base = os.path.join(workdir, f"{index}-{os.path.basename(source)}")
         try:
             first = pretty_print(compiler, source, base + ".1.p4", extra)
@@ -57,9 +60,17 @@ def main():
             if first != second:
                 raise Failure(f"{source}: the second print differs from the first "
                               f"(see {base}.1.p4 and {base}.2.p4)")
-            print(f"fixed point: {os.path.basename(source)}")
+            return f"fixed point: {os.path.basename(source)}", None
         except Failure as failure:
-            failures.append(str(failure))
+            return None, str(failure)
+
+    # The programs are independent; the report keeps their order.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 1) as pool:
+        for line, failure in pool.map(lambda job: check(*job), enumerate(files)):
+            if line:
+                print(line)
+            if failure:
+                failures.append(failure)
     if failures:
         sys.exit("\n".join(failures))
 
