@@ -354,6 +354,73 @@ void generateResets(const ReferenceMap* refMap, const TypeMap* typeMap, const IR
     }
 }
 
+// The renaming keeps unchanged subtrees, so a statement with no name in it
+// (exit, return, break, continue, an empty statement) would be the same
+// node in every inlined copy, and the analyses that key their facts on
+// nodes would see one statement in several places. Such statements, and
+// the statements around them, get nodes of their own in each copy.
+const IR::StatOrDecl* freshStatements(const IR::StatOrDecl* node) {
+    if (node == nullptr) return nullptr;
+    if (node->is<IR::ExitStatement>() || node->is<IR::BreakStatement>() ||
+        node->is<IR::ContinueStatement>() || node->is<IR::EmptyStatement>())
+        return node->clone()->to<IR::StatOrDecl>();
+    if (const auto* ret = node->to<IR::ReturnStatement>())
+        return ret->expression == nullptr ? ret->clone() : ret;
+    auto fresh = [](const IR::Statement* statement) {
+        return statement == nullptr ? nullptr : freshStatements(statement)->to<IR::Statement>();
+    };
+    if (const auto* block = node->to<IR::BlockStatement>()) {
+        IR::IndexedVector<IR::StatOrDecl> components;
+        bool changed = false;
+        for (const auto* component : block->components) {
+            components.push_back(freshStatements(component));
+            changed |= components.back() != component;
+        }
+        if (!changed) return block;
+        auto* result = block->clone();
+        result->components = components;
+        return result;
+    }
+    if (const auto* ifs = node->to<IR::IfStatement>()) {
+        const auto* ifTrue = fresh(ifs->ifTrue);
+        const auto* ifFalse = fresh(ifs->ifFalse);
+        if (ifTrue == ifs->ifTrue && ifFalse == ifs->ifFalse) return ifs;
+        auto* result = ifs->clone();
+        result->ifTrue = ifTrue;
+        result->ifFalse = ifFalse;
+        return result;
+    }
+    if (const auto* sw = node->to<IR::SwitchStatement>()) {
+        IR::Vector<IR::SwitchCase> cases;
+        bool changed = false;
+        for (const auto* c : sw->cases) {
+            const auto* statement = fresh(c->statement);
+            if (statement == c->statement) {
+                cases.push_back(c);
+                continue;
+            }
+            auto* copy = c->clone();
+            copy->statement = statement;
+            cases.push_back(copy);
+            changed = true;
+        }
+        if (!changed) return sw;
+        auto* result = sw->clone();
+        result->cases = cases;
+        return result;
+    }
+    auto freshBody = [&fresh](const auto* loop) -> const IR::StatOrDecl* {
+        const auto* body = fresh(loop->body);
+        if (body == loop->body) return loop;
+        auto* result = loop->clone();
+        result->body = body;
+        return result;
+    };
+    if (const auto* loop = node->to<IR::ForStatement>()) return freshBody(loop);
+    if (const auto* loop = node->to<IR::ForInStatement>()) return freshBody(loop);
+    return node;
+}
+
 }  // namespace
 
 template <class T>
@@ -745,7 +812,8 @@ const IR::Node* GeneralInliner::preorder(IR::MethodCallStatement* statement) {
     }
 
     const auto* renamed = substs->rename<IR::P4Control>(refMap, callee);
-    for (const auto* component : renamed->body->components) body.push_back(component);
+    for (const auto* component : renamed->body->components)
+        body.push_back(freshStatements(component));
 
     for (const IR::Parameter* param : mi->substitution.getParametersInArgumentOrder()) {
         if (param->direction != IR::Direction::Out && param->direction != IR::Direction::InOut)
