@@ -15,16 +15,24 @@ using Util::JsonObject;
 
 namespace {
 
+/// The member `key` of the operand `json` as a value, or null.
+const Util::JsonValue *operandMember(const IJson *json, const char *key) {
+    const auto *object = json->to<JsonObject>();
+    if (object == nullptr || !object->contains(key)) return nullptr;
+    return object->getAs<Util::JsonValue>(key);
+}
+
+/// Whether `json` is an operand of the kind `type`.
+bool isOperand(const IJson *json, const char *type) {
+    const auto *kind = operandMember(json, "type");
+    return kind != nullptr && *kind == type;
+}
+
 /// The name of the header instance that `json` refers to as a whole, or null.
 const Util::JsonValue *headerName(const IJson *json) {
-    const auto *object = json->to<JsonObject>();
-    if (object == nullptr || !object->contains("type") || !object->contains("value"))
-        return nullptr;
-    const auto *type = object->getAs<Util::JsonValue>("type");
-    const auto *name = object->getAs<Util::JsonValue>("value");
-    bool isHeader = type != nullptr && *type == "header";
-    return isHeader && name != nullptr && name->getKind() == Util::JsonValue::String ? name
-                                                                                      : nullptr;
+    if (!isOperand(json, "header")) return nullptr;
+    const auto *name = operandMember(json, "value");
+    return name != nullptr && name->getKind() == Util::JsonValue::String ? name : nullptr;
 }
 
 /// The NIC reads a field list as a flat array of fields and nothing else:
@@ -52,11 +60,7 @@ void appendFields(ConversionContext *ctx, const IR::Expression *e, IJson *conver
         name ? ctx->typeMap->getType(e, true)->to<IR::Type_Header>() : nullptr;
     if (header == nullptr) {
         // A constant or a computed value has no place in the NIC's list.
-        const auto *object = converted->to<JsonObject>();
-        const auto *type = object && object->contains("type")
-                               ? object->getAs<Util::JsonValue>("type")
-                               : nullptr;
-        if (type == nullptr || !(*type == "field"))
+        if (!isOperand(converted, "field"))
             error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
                   "%1%: only header and metadata fields can be hashed or summed on this target",
                   e);
