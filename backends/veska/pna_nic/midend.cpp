@@ -17,6 +17,7 @@
 #include "frontends/p4/evaluator/evaluator.h"
 #include "frontends/p4/methodInstance.h"
 #include "frontends/p4/moveDeclarations.h"
+#include "frontends/p4/parserControlFlow.h"
 #include "frontends/p4/simplify.h"
 #include "frontends/p4/simplifyParsers.h"
 #include "frontends/p4/strengthReduction.h"
@@ -203,6 +204,11 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         options.ndebugMode ? new RemoveAssertAssume(&typeMap) : nullptr,
         // TypeChecking
         new TypeChecking(&refMap, &typeMap),
+        // A function with an `if` called from a parser state reaches the
+        // mid end with the `if` in the state: the front end inlines it into
+        // a block that keeps its declarations until after its own parser
+        // control-flow removal. Runs only when some parser holds an `if`.
+        new RemoveParserIfs(&typeMap),
         // SimplifyExternMethodCalls
         new SimplifyExternMethodCalls(&typeMap),
         // TypeChecking
