@@ -78,6 +78,33 @@ void appendFields(ConversionContext *ctx, const IR::Expression *e, IJson *conver
     }
 }
 
+/// The number of bits that `e` gives a checksum, or -1 when that is not
+/// known before the packet is seen (a varbit field) or not a plain value.
+int checksumDataWidth(ConversionContext *ctx, const IR::Expression *e) {
+    std::vector<const IR::Expression *> components;
+    if (const auto *list = e->to<IR::ListExpression>()) {
+        components.assign(list->components.begin(), list->components.end());
+    } else if (const auto *structure = e->to<IR::StructExpression>()) {
+        for (const auto *component : structure->components)
+            components.push_back(component->expression);
+    } else {
+        const auto *type = ctx->typeMap->getType(e, true);
+        if (const auto *serEnum = type->to<IR::Type_SerEnum>()) type = serEnum->type;
+        if (const auto *bits = type->to<IR::Type_Bits>()) return bits->width_bits();
+        if (type->is<IR::Type_Boolean>()) return 1;
+        if (!type->is<IR::Type_Header>()) return -1;
+        int least = ctx->typeMap->widthBits(type, e, false);
+        return least == ctx->typeMap->widthBits(type, e, true) ? least : -1;
+    }
+    int total = 0;
+    for (const auto *component : components) {
+        int width = checksumDataWidth(ctx, component);
+        if (width < 0) return -1;
+        total += width;
+    }
+    return total;
+}
+
 /// {"type": "field_list", "value": the fields of `e`, converted without wrapping}.
 JsonObject *fieldList(ConversionContext *ctx, const IR::Expression *e) {
     auto *list = new JsonObject();
@@ -196,6 +223,14 @@ IJson *ExternConverter_InternetChecksum::convertExternObject(ConversionContext *
     if (count == 0) return primitive;
     const auto *first = mc->arguments->at(0)->expression;
     if (method == "add" || method == "subtract") {
+        // The target sums 16-bit words and aborts on data that does not
+        // fill them.
+        int width = checksumDataWidth(ctx, first);
+        if (width >= 0 && width % 16 != 0)
+            error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                  "%1%: the data of an InternetChecksum must be a multiple of 16 bits on this "
+                  "target, not %2% bits",
+                  writtenCall(mc, s), width);
         parameters->append(fieldList(ctx, first));
     } else if (count == 2) {
         parameters->append(ctx->conv->convertLeftValue(first));

@@ -42,6 +42,17 @@ void PortableCodeGenerator::createErrors(ConversionContext *ctxt,
     for (const auto &error : errors) ctxt->json->add_error(error.second, error.first);
 }
 
+namespace {
+
+/// The target lays out fields of at least one bit and refuses a file with
+/// an empty one.
+void zeroWidthField(const IR::Node *field) {
+    error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+          "%1%: fields and variables of width 0 are not supported on this target", field);
+}
+
+}  // namespace
+
 void PortableCodeGenerator::createStructLike(ConversionContext *ctxt,
                                              const IR::Type_StructLike *st,
                                              PortableProgramStructure *structure) {
@@ -63,6 +74,7 @@ void PortableCodeGenerator::createStructLike(ConversionContext *ctxt,
             fields->append(fieldEntry(fieldName, 1, false));
             total += 1;
         } else if (const auto *bits = type->to<IR::Type_Bits>()) {
+            if (bits->size == 0) zeroWidthField(field);
             fields->append(fieldEntry(fieldName, bits->size, bits->isSigned));
             total += bits->size;
         } else if (const auto *varbits = type->to<IR::Type_Varbits>()) {
@@ -187,6 +199,7 @@ void PortableCodeGenerator::createScalars(ConversionContext *ctxt,
         } else {
             INTERNAL_BUG("%1% is not of Type_Bits or Type_Boolean", what);
         }
+        if (width == 0) zeroWidthField(what);
         ctxt->json->add_header_field(typeName, fieldEntry(name, width, isSigned));
         total += width;
     };

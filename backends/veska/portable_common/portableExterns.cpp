@@ -50,6 +50,12 @@ cstring methodOp(const ExternMethod *em, const std::string &suffix) {
     return cstring("_" + em->originalExternType->name.name.string() + "_" + suffix);
 }
 
+const IR::MethodCallExpression *writtenCall(const IR::MethodCallExpression *mc,
+                                            const IR::StatOrDecl *s) {
+    const auto *statement = s ? s->to<IR::MethodCallStatement>() : nullptr;
+    return statement ? statement->methodCall : mc;
+}
+
 namespace {
 
 /// Appends {"name", "id", "type"} to "extern_instances".
@@ -70,14 +76,6 @@ JsonObject *hexAttribute(cstring name, IJson *value) {
     return attribute;
 }
 
-/// The call as the program wrote it, without the destination that an
-/// assigned call arrives with in front.
-const IR::MethodCallExpression *writtenCall(const IR::MethodCallExpression *mc,
-                                            const IR::StatOrDecl *s) {
-    const auto *statement = s ? s->to<IR::MethodCallStatement>() : nullptr;
-    return statement ? statement->methodCall : mc;
-}
-
 /// The target's meters, direct or not, take no colour in: refuses a
 /// colour-aware execute.
 void colourAwareExecute(const char *kind, const IR::MethodCallExpression *mc,
@@ -85,6 +83,29 @@ void colourAwareExecute(const char *kind, const IR::MethodCallExpression *mc,
     std::string format = std::string("%1%: the target's ") + kind +
                          " are colour-blind; a colour-aware execute is not supported";
     error(ErrorType::ERR_UNSUPPORTED, format.c_str(), writtenCall(mc, s));
+}
+
+/// Whether an instance's number of cells is positive; reports it when not:
+/// the target would make an array without cells, and every call would
+/// write past it.
+bool hasCells(const IR::Constant *size) {
+    if (size->value > 0) return true;
+    error(ErrorType::ERR_INVALID, "%1%: the number of cells must be positive", size);
+    return false;
+}
+
+/// Reports a constant index past the cells of the instance that `em`
+/// calls, at `call`: the target does not check indexes and would write
+/// outside the array.
+void checkConstantIndex(const IR::Node *call, const ExternMethod *em,
+                        const IR::Expression *index) {
+    const auto *constant = index->to<IR::Constant>();
+    const auto *instance = em->object ? em->object->to<IR::Declaration_Instance>() : nullptr;
+    if (constant == nullptr || instance == nullptr || instance->arguments->empty()) return;
+    const auto *size = instance->arguments->at(0)->expression->to<IR::Constant>();
+    if (size == nullptr || constant->value < size->value) return;
+    error(ErrorType::ERR_INVALID, "%1%: index %2% is out of range: %3% has %4% cells", call,
+          constant->value, instance->controlPlaneName(), size->value);
 }
 
 JsonObject *sizeAttribute(const IR::ExternBlock *eb, const IR::Constant *size) {
@@ -170,6 +191,7 @@ IJson *ExternConverter_Counter::convertExternObject(ConversionContext *ctx, cons
         return nullptr;
     }
     JsonArray *parameters = nullptr;
+    checkConstantIndex(writtenCall(mc, s), em, mc->arguments->at(0)->expression);
     auto *primitive = startPrimitive(methodOp(em, em->method->name.name.string()), s, &parameters);
     parameters->append(externReference(em));
     parameters->append(valueMode(ctx, mc->arguments->at(0)->expression));
@@ -189,6 +211,7 @@ void ExternConverter_Counter::convertExternInstance(ConversionContext *ctx,
         modelError("%1%: expected a constant", sz->getNode());
         return;
     }
+    if (!hasCells(size)) return;
     auto *counter = new JsonObject();
     counter->emplace("name", name);
     counter->emplace("id", nextId("counter_arrays"_cs));
@@ -264,6 +287,7 @@ IJson *ExternConverter_Meter::convertExternObject(ConversionContext *ctx, const 
     auto *primitive = startPrimitive(methodOp(em, em->method->name.name.string()), s, &parameters);
     parameters->append(externReference(em));
     // The index, then the destination.
+    checkConstantIndex(writtenCall(mc, s), em, arguments->at(1)->expression);
     parameters->append(valueMode(ctx, arguments->at(1)->expression));
     parameters->append(valueMode(ctx, arguments->at(0)->expression));
     return primitive;
@@ -287,6 +311,7 @@ void ExternConverter_Meter::convertExternInstance(ConversionContext *ctx,
         modelError("%1%: expected a constant", sz->getNode());
         return;
     }
+    if (!hasCells(size)) return;
     attributes->append(sizeAttribute(eb, size));
     attributes->append(hexAttribute("rate_count"_cs, new Util::JsonValue(stringRepr(2, 0))));
     const auto *member = meterTypeMember(eb);

@@ -23,6 +23,10 @@ Util::JsonObject *startPrimitive(cstring op, const IR::Node *position,
 /// Whether `mc` is the internal form of an assigned call (the destination
 /// put in front of the arguments) rather than the call `s` as written.
 bool rewrittenCall(const IR::MethodCallExpression *mc, const IR::StatOrDecl *s);
+/// The call as the program wrote it, without the destination that an
+/// assigned call arrives with in front.
+const IR::MethodCallExpression *writtenCall(const IR::MethodCallExpression *mc,
+                                            const IR::StatOrDecl *s);
 /// "_" + the extern type's name + "_" + `suffix`.
 cstring methodOp(const ExternMethod *em, const std::string &suffix);
 /// `value` in hexadecimal, on the bytes of its type's width.

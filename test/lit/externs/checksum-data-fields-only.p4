@@ -37,9 +37,9 @@ control D(packet_out pkt, inout H hdr, in M m, in pna_main_output_metadata_t ost
     apply {
         ck.clear();
 #ifdef FIELDS
-        ck.add({ hdr.h.a, hdr.h.c });
+        ck.add({ hdr.h.a, hdr.h.c, hdr.h.c });
 #else
-        ck.add({ 8w0, hdr.h.a + 1, hdr.h.b[7:0], hdr.h.c });
+        ck.add({ 8w0, hdr.h.a + 1, hdr.h.b[7:0], hdr.h.c, hdr.h.c });
 #endif
         hdr.h.b = ck.get();
         pkt.emit(hdr.h);

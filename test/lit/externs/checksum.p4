@@ -22,7 +22,7 @@ parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
         ck.clear();
         ck.add({hdr.ip.ttl, hdr.ip.proto, hdr.ip.src, hdr.ip.dst});
         meta.ok = (ck.get() == hdr.ip.csum);
-        ck.subtract({hdr.ip.ttl});
+        ck.subtract({hdr.ip.ttl, hdr.ip.proto});
         meta.sum = ck.get();
         meta.state = ck.get_state();
         transition accept;

@@ -1,0 +1,36 @@
+// REQUIRES: p4include, pna-backend
+// The target lays out fields of at least one bit and refuses a file with an
+// empty one: a bit<0> field of a header or of the metadata is refused at
+// the field, and no pipeline description is written.
+// RUN: rm -rf %t && mkdir -p %t
+// RUN: %not %qzm-pna -o %t/out.json %s 2> %t/err.txt
+// RUN: test ! -e %t/out.json
+// RUN: FileCheck --implicit-check-not=error: %s < %t/err.txt
+// CHECK: (16): [--Werror=target-error] error: reserved: fields and variables of width 0 are not supported on this target
+// CHECK: (18): [--Werror=target-error] error: spare: fields and variables of width 0 are not supported on this target
+#include <core.p4>
+#include <pna.p4>
+
+header eth_t { bit<48> dst; bit<48> src; bit<16> type; }
+header tag_t {
+    bit<0> reserved;
+    bit<16> value; }
+struct meta_t { bit<0> spare; bit<8> seen; }
+struct headers_t { eth_t eth; tag_t tag; }
+
+parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
+         in pna_main_parser_input_metadata_t istd) {
+    state start { pkt.extract(hdr.eth); pkt.extract(hdr.tag); transition accept; }
+}
+
+control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t istd,
+          inout pna_main_output_metadata_t ostd) {
+    apply { meta.seen = 1; hdr.tag.value = 16w1 + (bit<16>)meta.seen; send_to_port((PortId_t)0); }
+}
+
+control D(packet_out pkt, inout headers_t hdr, in meta_t meta,
+          in pna_main_output_metadata_t ostd) {
+    apply { pkt.emit(hdr.eth); pkt.emit(hdr.tag); }
+}
+
+PNA_NIC(P(), C(), D()) main;

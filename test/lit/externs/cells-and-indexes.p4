@@ -1,0 +1,67 @@
+// REQUIRES: p4include, pna-backend
+// The target makes a Counter or Meter with the cells it is given and checks
+// no index: an instance without cells, and a constant index past the last
+// cell, would make every such call write outside the array. Both are
+// refused, and no pipeline description is written. The last cell and a
+// run-time index are taken.
+// RUN: rm -rf %t && mkdir -p %t
+// RUN: %not %qzm-pna -DPAST -o %t/past.json %s 2> %t/past.txt
+// RUN: test ! -e %t/past.json
+// RUN: FileCheck --check-prefix=PAST --implicit-check-not=error: %s < %t/past.txt
+// PAST: error: hits.count(4w8): index 8 is out of range: C.hits has 8 cells
+// RUN: %not %qzm-pna -DPAST_METER -o %t/past.json %s 2> %t/meter.txt
+// RUN: test ! -e %t/past.json
+// RUN: FileCheck --check-prefix=METER --implicit-check-not=error: %s < %t/meter.txt
+// METER: error: rate.execute(8w200): index 200 is out of range: C.rate has 200 cells
+// RUN: %not %qzm-pna -DEMPTY -o %t/empty.json %s 2> %t/empty.txt
+// RUN: test ! -e %t/empty.json
+// RUN: FileCheck --check-prefix=EMPTY --implicit-check-not=error: %s < %t/empty.txt
+// EMPTY: (38): [--Werror=invalid] error: 32w0: the number of cells must be positive
+// EMPTY: (39): [--Werror=invalid] error: 32w0: the number of cells must be positive
+// RUN: %qzm-pna -o %t/ok.json %s 2> %t/ok.txt
+// RUN: test ! -s %t/ok.txt
+#include <core.p4>
+#include <pna.p4>
+
+header eth_t { bit<48> dst; bit<48> src; bit<16> type; }
+struct headers_t { eth_t eth; }
+struct meta_t { PNA_MeterColor_t colour; bit<8> idx; }
+
+parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
+         in pna_main_parser_input_metadata_t istd) {
+    state start { pkt.extract(hdr.eth); transition accept; }
+}
+
+control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t istd,
+          inout pna_main_output_metadata_t ostd) {
+#ifdef EMPTY
+    Counter<bit<32>, bit<4>>(0, PNA_CounterType_t.PACKETS) hits;
+    Meter<bit<8>>(0, PNA_MeterType_t.BYTES) rate;
+#else
+    Counter<bit<32>, bit<4>>(8, PNA_CounterType_t.PACKETS) hits;
+    Meter<bit<8>>(200, PNA_MeterType_t.BYTES) rate;
+#endif
+    apply {
+        hits.count((bit<4>)meta.idx);
+        meta.colour = rate.execute(meta.idx);
+#ifndef EMPTY
+        hits.count(7);
+        meta.colour = rate.execute(199);
+#endif
+#ifdef PAST
+        hits.count(8);
+#endif
+#ifdef PAST_METER
+        meta.colour = rate.execute(200);
+#endif
+        if (meta.colour == PNA_MeterColor_t.RED) hdr.eth.type = 0;
+        send_to_port((PortId_t)0);
+    }
+}
+
+control D(packet_out pkt, inout headers_t hdr, in meta_t meta,
+          in pna_main_output_metadata_t ostd) {
+    apply { pkt.emit(hdr.eth); }
+}
+
+PNA_NIC(P(), C(), D()) main;
