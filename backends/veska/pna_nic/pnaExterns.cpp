@@ -35,13 +35,9 @@ const Util::JsonValue *headerName(const IJson *json) {
     return name != nullptr && name->getKind() == Util::JsonValue::String ? name : nullptr;
 }
 
-/// The NIC reads a field list as a flat array of fields and nothing else:
-/// it would take a lone field for an empty list and refuses a header or a
-/// nested list in it. So the fields of `e` (`converted` is its conversion)
-/// are appended one by one: nested lists and structures are flattened, and
-/// a header stands for its fields.
-void appendFields(ConversionContext *ctx, const IR::Expression *e, IJson *converted,
-                  JsonArray *fields) {
+/// The components of a list or structure expression, in order; none for
+/// any other expression.
+std::vector<const IR::Expression *> listComponents(const IR::Expression *e) {
     std::vector<const IR::Expression *> components;
     if (const auto *list = e->to<IR::ListExpression>()) {
         components.assign(list->components.begin(), list->components.end());
@@ -49,6 +45,17 @@ void appendFields(ConversionContext *ctx, const IR::Expression *e, IJson *conver
         for (const auto *component : structure->components)
             components.push_back(component->expression);
     }
+    return components;
+}
+
+/// The NIC reads a field list as a flat array of fields and nothing else:
+/// it would take a lone field for an empty list and refuses a header or a
+/// nested list in it. So the fields of `e` (`converted` is its conversion)
+/// are appended one by one: nested lists and structures are flattened, and
+/// a header stands for its fields.
+void appendFields(ConversionContext *ctx, const IR::Expression *e, IJson *converted,
+                  JsonArray *fields) {
+    std::vector<const IR::Expression *> components = listComponents(e);
     const auto *elements = converted->to<JsonArray>();
     if (elements != nullptr && !components.empty() && elements->size() == components.size()) {
         for (size_t i = 0; i < components.size(); ++i)
@@ -81,13 +88,8 @@ void appendFields(ConversionContext *ctx, const IR::Expression *e, IJson *conver
 /// The number of bits that `e` gives a checksum, or -1 when that is not
 /// known before the packet is seen (a varbit field) or not a plain value.
 int checksumDataWidth(ConversionContext *ctx, const IR::Expression *e) {
-    std::vector<const IR::Expression *> components;
-    if (const auto *list = e->to<IR::ListExpression>()) {
-        components.assign(list->components.begin(), list->components.end());
-    } else if (const auto *structure = e->to<IR::StructExpression>()) {
-        for (const auto *component : structure->components)
-            components.push_back(component->expression);
-    } else {
+    std::vector<const IR::Expression *> components = listComponents(e);
+    if (components.empty()) {
         const auto *type = ctx->typeMap->getType(e, true);
         if (const auto *serEnum = type->to<IR::Type_SerEnum>()) type = serEnum->type;
         if (const auto *bits = type->to<IR::Type_Bits>()) return bits->width_bits();
