@@ -776,11 +776,16 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
         above = fieldType->width_bits() - 1 - static_cast<int>(slice->getH());
         bytes = bytesOf(fieldType);
     }
-    // A negative value of a signed key is written as its bits at the key's
-    // width, the form in which the target holds the field.
+    // A value is written as its bits at the key's width, the form in which
+    // the target holds the field: a negative value of a signed key in two's
+    // complement, and a value too wide for the key (warned about already)
+    // cut to its width, as the program's own assignment would.
+    auto bitsOf = [&](const big_int &value) {
+        big_int bits = value % (all + 1);
+        return bits < 0 ? bits + all + 1 : bits;
+    };
     auto hex = [&](const big_int &value) {
-        big_int bits = value < 0 ? value + all + 1 : value;
-        return new JsonValue(stringRepr(bits << shift, bytes));
+        return new JsonValue(stringRepr(bitsOf(value) << shift, bytes));
     };
     const auto *constant = k->to<IR::Constant>();
     const auto *literal = k->to<IR::BoolLiteral>();
@@ -839,6 +844,10 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
             // The target compares the bits unsigned: such a range is two.
             error(ErrorType::ERR_UNSUPPORTED,
                   "%1%: a range of signed values across zero is not supported on this target",
+                  k);
+        } else if (low && high && bitsOf(low->value) > bitsOf(high->value)) {
+            // The target refuses a range that matches nothing.
+            error(ErrorType::ERR_INVALID, "%1%: the range is empty: its start is above its end",
                   k);
         } else if (low && high) {
             result->emplace("start", hex(low->value));

@@ -39,14 +39,14 @@ const char *states = R"(
         pkt.extract(hdr.eth);
         pkt.extract(hdr.ip);
         ck.clear();
-        ck.add({hdr.ip.ttl, hdr.ip.src});
+        ck.add({hdr.ip.ttl, hdr.ip.proto, hdr.ip.src});
         meta.ok = (ck.get() == hdr.ip.csum);
         meta.sum = ck.get_state();
         transition accept;
     })";
 
 const char *deparser = R"(
-        dck.subtract({hdr.ip.ttl});
+        dck.subtract({hdr.ip.ttl, hdr.ip.proto});
         dck.set_state(meta.sum);
         hdr.ip.csum = dck.get();
         pkt.emit(hdr.eth);)";
@@ -125,7 +125,7 @@ TEST_F(Pna, InternetChecksumInParserAndDeparser) {
              R"({"op":"_InternetChecksum_clear","parameters":[{"type":"extern","value":"P.ck"}])",
              R"({"op":"_InternetChecksum_add","parameters":[{"type":"extern","value":"P.ck"},)"
              R"({"type":"field_list","value":[{"type":"field","value":["ip","ttl"]},)"
-             R"({"type":"field","value":["ip","src"]}]}])",
+             R"({"type":"field","value":["ip","proto"]},{"type":"field","value":["ip","src"]}]}])",
              R"({"op":"_InternetChecksum_get_verify","parameters":[)"
              R"({"type":"extern","value":"P.ck"},{"type":"field","value":["scalars","meta_t.ok"]},)"
              R"({"type":"field","value":["ip","csum"]}])",
@@ -137,7 +137,8 @@ TEST_F(Pna, InternetChecksumInParserAndDeparser) {
     for (const char *expected : {
              R"({"op":"_InternetChecksum_subtract","parameters":[)"
              R"({"type":"extern","value":"D.dck"},)"
-             R"({"type":"field_list","value":[{"type":"field","value":["ip","ttl"]}]}])",
+             R"({"type":"field_list","value":[{"type":"field","value":["ip","ttl"]},)"
+             R"({"type":"field","value":["ip","proto"]}]}])",
              R"({"op":"_InternetChecksum_set_state","parameters":[)"
              R"({"type":"extern","value":"D.dck"},)"
              R"({"type":"field","value":["scalars","meta_t.sum"]}])",
