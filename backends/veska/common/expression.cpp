@@ -601,6 +601,10 @@ void ExpressionConverter::postorder(const IR::Member *e) {
 
     if (const auto *param = enclosingParamReference(e->expr)) {
         if (auto *special = convertParam(param, fieldName)) {
+            // A flag of the standard metadata, such as "recirculated", is a
+            // one-bit field: a condition needs it as a boolean.
+            if (type->is<IR::Type_Boolean>() && !leftValue && !simpleExpressionsOnly)
+                special = d2b(special);
             mapExpression(e, special);
             return;
         }

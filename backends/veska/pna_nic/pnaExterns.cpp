@@ -352,9 +352,22 @@ void ExternConverter_Register::convertExternInstance(ConversionContext *ctx,
     ctx->json->register_arrays->append(entry);
 }
 
+IJson *ExternConverter_Conditional::convertExternFunction(ConversionContext *,
+                                                          const ExternFunction *ef,
+                                                          const IR::MethodCallExpression *mc,
+                                                          const IR::StatOrDecl *, bool) {
+    // The generic primitive of the same name would give a file the NIC
+    // refuses to load.
+    error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+          "%1%: %2% is not supported on this target",
+          mc, ef->method->name.name);
+    return nullptr;
+}
+
 ExternConverter_Hash ExternConverter_Hash::singleton;
 ExternConverter_InternetChecksum ExternConverter_InternetChecksum::singleton;
 ExternConverter_Register ExternConverter_Register::singleton;
+ExternConverter_Conditional ExternConverter_Conditional::singleton;
 
 namespace {
 struct RegisterPnaExterns {
@@ -364,6 +377,9 @@ struct RegisterPnaExterns {
                                                  &ExternConverter_InternetChecksum::singleton);
         ExternConverter::registerExternConverter("Register"_cs,
                                                  &ExternConverter_Register::singleton);
+        for (const char *name : {"add_entry_if", "set_entry_expire_time_if", "update_expire_info"})
+            ExternConverter::registerExternConverter(cstring(name),
+                                                     &ExternConverter_Conditional::singleton);
     }
 } registerPnaExterns;
 }  // namespace

@@ -35,6 +35,16 @@ class ExternConverter_Register : public ExternConverter {
     static ExternConverter_Register singleton;
 };
 
+/// The conditional forms of the add-on-miss and expiry functions: the
+/// target knows no primitive for them, and a call of one is refused.
+class ExternConverter_Conditional : public ExternConverter {
+ public:
+    Util::IJson *convertExternFunction(ConversionContext *ctx, const ExternFunction *ef,
+                                       const IR::MethodCallExpression *mc, const IR::StatOrDecl *s,
+                                       bool emitExterns) override;
+    static ExternConverter_Conditional singleton;
+};
+
 }  // namespace P4::VESKA
 
 #endif  // BACKENDS_VESKA_PNA_NIC_PNAEXTERNS_H_

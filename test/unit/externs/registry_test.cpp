@@ -12,7 +12,7 @@ namespace {
 
 using VESKA::ExternConverter;
 
-TEST(ExternRegistry, HoldsTheFourteenConverters) {
+TEST(ExternRegistry, HoldsTheSeventeenConverters) {
     ASSERT_NE(ExternConverter::cvtForType, nullptr);
     std::vector<std::pair<const char *, ExternConverter *>> expected = {
         {"assert", &VESKA::ExternConverter_assert::singleton},
@@ -29,6 +29,9 @@ TEST(ExternRegistry, HoldsTheFourteenConverters) {
         {"Hash", &VESKA::ExternConverter_Hash::singleton},
         {"InternetChecksum", &VESKA::ExternConverter_InternetChecksum::singleton},
         {"Register", &VESKA::ExternConverter_Register::singleton},
+        {"add_entry_if", &VESKA::ExternConverter_Conditional::singleton},
+        {"set_entry_expire_time_if", &VESKA::ExternConverter_Conditional::singleton},
+        {"update_expire_info", &VESKA::ExternConverter_Conditional::singleton},
     };
     EXPECT_EQ(ExternConverter::cvtForType->size(), expected.size());
     for (const auto &[name, converter] : expected)
@@ -37,7 +40,9 @@ TEST(ExternRegistry, HoldsTheFourteenConverters) {
     std::vector<std::string> portable;
     for (const auto &entry : *ExternConverter::cvtForType)
         if (entry.first != "assert" && entry.first != "assume" && entry.first != "Hash" &&
-            entry.first != "InternetChecksum" && entry.first != "Register")
+            entry.first != "InternetChecksum" && entry.first != "Register" &&
+            entry.first != "add_entry_if" && entry.first != "set_entry_expire_time_if" &&
+            entry.first != "update_expire_info")
             portable.push_back(entry.first.string());
     EXPECT_EQ(portable, (std::vector<std::string>{"Checksum", "Counter", "DirectCounter", "Meter",
                                                   "DirectMeter", "Random", "ActionProfile",
