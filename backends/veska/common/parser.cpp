@@ -383,7 +383,17 @@ IJson *ParserConverter::convertParserStatement(const IR::StatOrDecl *s) {
         }
         const auto *type = ctx->typeMap->getType(assign->left, true);
         cstring op = jsonAssignment(type);
-        params->append(ctx->conv->convertLeftValue(assign->left));
+        // "set" writes a named field only. A field of a stack element
+        // picked at run time is an expression, which the "assign" primitive
+        // writes, in the wrapped form of an operand (as in actions).
+        const auto *element = assign->left->to<IR::ArrayIndex>();
+        bool runtime = ExpressionConverter::isArrayIndexRuntime(assign->left) ||
+                       (element != nullptr && !element->right->is<IR::Constant>());
+        if (runtime && op == "set") op = "assign"_cs;
+        auto *destination =
+            runtime ? ctx->conv->convert(assign->left, true, true, type->is<IR::Type_Boolean>())
+                    : ctx->conv->convertLeftValue(assign->left);
+        params->append(destination);
         params->append(
             ctx->conv->convert(assign->right, true, true, type->is<IR::Type_Boolean>()));
         result->emplace("op", op);
