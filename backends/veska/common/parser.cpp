@@ -196,6 +196,19 @@ std::vector<IJson *> ParserConverter::convertSelectExpression(const IR::SelectEx
     return result;
 }
 
+bool ParserConverter::pickedAtRunTime(const IR::Expression *header) {
+    while (true) {
+        if (const auto *member = header->to<IR::Member>()) {
+            header = member->expr;
+        } else if (const auto *element = header->to<IR::ArrayIndex>()) {
+            if (!element->right->is<IR::Constant>()) return true;
+            header = element->left;
+        } else {
+            return false;
+        }
+    }
+}
+
 JsonObject *ParserConverter::extractParameter(const IR::Expression *header) {
     const char *type = "regular";
     IJson *converted = nullptr;
@@ -280,6 +293,16 @@ JsonObject *ParserConverter::convertMethodCall(const IR::MethodCallStatement *s,
                 error(ErrorType::ERR_INVALID,
                       "%1%: extract only accepts arguments with header types, not %2%", header,
                       type);
+                return result;
+            }
+            if (pickedAtRunTime(header)) {
+                // The target extracts into a named instance or the next
+                // element of a stack, never into one chosen by a value.
+                error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                      "%1%: extracting into a header stack element with an index computed at "
+                      "run time is not supported on this target; extract into the stack's "
+                      "\"next\" element",
+                      header);
                 return result;
             }
             params->append(extractParameter(header));

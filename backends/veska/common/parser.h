@@ -38,6 +38,9 @@ class ParserConverter : public Inspector {
 
  private:
     Util::JsonObject *extractParameter(const IR::Expression *header);
+    /// Whether `header` names a stack element through an index that is not
+    /// a constant.
+    static bool pickedAtRunTime(const IR::Expression *header);
     Util::JsonObject *convertMethodCall(const IR::MethodCallStatement *s,
                                         const IR::MethodCallExpression *call,
                                         Util::JsonObject *result, Util::JsonArray *params);
