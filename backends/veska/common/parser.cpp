@@ -59,6 +59,24 @@ JsonObject *transition(const char *type, IJson *value, IJson *mask, IJson *next)
     return result;
 }
 
+/// Whether `json` holds, at any depth, an operand of the kind `kind`.
+bool holdsOperand(const IJson *json, const char *kind) {
+    if (const auto *array = json ? json->to<JsonArray>() : nullptr) {
+        for (const auto *element : *array)
+            if (holdsOperand(element, kind)) return true;
+        return false;
+    }
+    const auto *object = json ? json->to<JsonObject>() : nullptr;
+    if (object == nullptr) return false;
+    if (object->contains("type"_cs)) {
+        const auto *type = object->at("type"_cs)->to<JsonValue>();
+        if (type != nullptr && *type == kind) return true;
+    }
+    for (const auto &member : *object)
+        if (holdsOperand(member.second, kind)) return true;
+    return false;
+}
+
 }  // namespace
 
 ParserConverter::ParserConverter(ConversionContext *ctx, cstring name)
@@ -390,6 +408,18 @@ JsonObject *ParserConverter::convertMethodCall(const IR::MethodCallStatement *s,
 }
 
 IJson *ParserConverter::convertParserStatement(const IR::StatOrDecl *s) {
+    auto *converted = convertStatement(s);
+    // The target names a field of the last element of a union stack in a
+    // select key only; an operation has no way to read it.
+    if (holdsOperand(converted, "union_stack_field"))
+        error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+              "%1%: a field of the last element of a header union stack can only be a select "
+              "key on this target",
+              s);
+    return converted;
+}
+
+IJson *ParserConverter::convertStatement(const IR::StatOrDecl *s) {
     auto *result = new JsonObject();
     auto *params = mkArrayField(result, "parameters"_cs);
     if (const auto *assign = s->to<IR::AssignmentStatement>()) {

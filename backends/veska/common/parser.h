@@ -38,6 +38,7 @@ class ParserConverter : public Inspector {
 
  private:
     Util::JsonObject *extractParameter(const IR::Expression *header);
+    Util::IJson *convertStatement(const IR::StatOrDecl *s);
     /// Whether `header` names a stack element through an index that is not
     /// a constant.
     static bool pickedAtRunTime(const IR::Expression *header);
