@@ -1,5 +1,7 @@
 #include "midend/removeComplexExpressions.h"
 
+#include <set>
+
 #include "frontends/p4/coreLibrary.h"
 #include "frontends/p4/methodInstance.h"
 #include "ir/ir_utils.h"
@@ -192,9 +194,53 @@ const IR::Node* RemoveComplexExpressions::postorder(IR::MethodCallExpression* ca
     keepType(call);
     const auto* instance = MethodInstance::resolve(call, this, typeMap);
     if (instance == nullptr || instance->isApply() || instance->is<BuiltInMethod>()) return call;
-    const auto* arguments = simplifyExpressions(call->arguments);
-    if (arguments != call->arguments) call->arguments = arguments;
+    // An argument the call writes must stay the location it names: a
+    // temporary would take the written value and lose it. Only what picks
+    // the location (a computed stack index) moves out.
+    std::set<const IR::Argument*> written;
+    for (const auto* parameter : instance->getActualParameters()->parameters) {
+        if (parameter->direction != IR::Direction::Out &&
+            parameter->direction != IR::Direction::InOut)
+            continue;
+        if (const auto* argument = instance->substitution.lookup(parameter))
+            written.insert(argument);
+    }
+    auto* result = new IR::Vector<IR::Argument>();
+    bool changed = false;
+    for (const auto* argument : *call->arguments) {
+        const auto* expression = written.count(argument) != 0
+                                     ? simplifyLeftValue(argument->expression)
+                                     : simplifyExpression(argument->expression, false);
+        if (expression != argument->expression) {
+            changed = true;
+            argument = new IR::Argument(argument->srcInfo, argument->name, expression);
+        }
+        result->push_back(argument);
+    }
+    if (changed) call->arguments = result;
     return call;
+}
+
+const IR::Expression* RemoveComplexExpressions::simplifyLeftValue(
+    const IR::Expression* expression) {
+    const IR::Expression* result = expression;
+    if (const auto* member = expression->to<IR::Member>()) {
+        const auto* base = simplifyLeftValue(member->expr);
+        if (base != member->expr) result = new IR::Member(member->srcInfo, base, member->member);
+    } else if (const auto* element = expression->to<IR::ArrayIndex>()) {
+        const auto* base = simplifyLeftValue(element->left);
+        const auto* index = simplifyExpression(element->right, false);
+        if (base != element->left || index != element->right)
+            result = new IR::ArrayIndex(element->srcInfo, base, index);
+    } else if (const auto* slice = expression->to<IR::Slice>()) {
+        const auto* base = simplifyLeftValue(slice->e0);
+        if (base != slice->e0) result = new IR::Slice(slice->srcInfo, base, slice->e1, slice->e2);
+    }
+    if (result != expression) {
+        if (const IR::Type* type = typeMap->getType(expression)) typeMap->setType(result, type);
+        if (typeMap->isLeftValue(expression)) typeMap->setLeftValue(result);
+    }
+    return result;
 }
 
 const IR::Node* RemoveComplexExpressions::postorder(IR::MethodCallStatement* statement) {

@@ -39,6 +39,9 @@ class RemoveComplexExpressions : public CodeTransform, public ResolutionContext 
 
     const IR::PathExpression* createTemporary(const IR::Expression* expression);
     const IR::Expression* simplifyExpression(const IR::Expression* expression, bool force);
+    /// `expression`, a location a call writes, with its computed stack
+    /// indexes moved into temporaries.
+    const IR::Expression* simplifyLeftValue(const IR::Expression* expression);
     const IR::Vector<IR::Argument>* simplifyExpressions(const IR::Vector<IR::Argument>* arguments);
     const IR::Vector<IR::Expression>* simplifyExpressions(
         const IR::Vector<IR::Expression>* expressions, bool force);

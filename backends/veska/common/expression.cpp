@@ -648,7 +648,14 @@ void ExpressionConverter::postorder(const IR::Member *e) {
             } else if (stackMember->member.name == IR::Type_Array::last) {
                 auto *l = get(stackMember->expr);
                 if (l == nullptr) return;
-                mapExpression(e, operand("stack_field", pair(valueOf(l), fieldName)));
+                // Of a union stack, this names a member header: its fields
+                // are union stack fields.
+                const auto *stack =
+                    typeMap->getType(stackMember->expr, true)->to<IR::Type_Array>();
+                const char *kind = stack->elementType->is<IR::Type_HeaderUnion>()
+                                       ? "union_stack_field"
+                                       : "stack_field";
+                mapExpression(e, operand(kind, pair(valueOf(l), fieldName)));
                 return;
             }
         }
@@ -708,6 +715,16 @@ void ExpressionConverter::postorder(const IR::Member *e) {
             auto *second = array->at(1) ? array->at(1)->to<JsonValue>() : nullptr;
             INTERNAL_CHECK(second && second->getKind() == JsonValue::String, "expected a value");
             INTERNAL_CHECK(fields != nullptr, "%1%: missing field array", e);
+            const auto *kind =
+                object->contains("type"_cs) ? object->getAs<JsonValue>("type"_cs) : nullptr;
+            if (kind != nullptr && *kind == "union_stack_field") {
+                // A field of a member of the last element of a union stack:
+                // the stack, the member and the field, with no instance name.
+                auto *copy = array->clone();
+                copy->append(fieldName);
+                mapExpression(e, operand("union_stack_field", copy));
+                return;
+            }
             fields->append(array->at(0));
             fields->append(cstring(second->getString().string() + "." + fieldName.string()));
         } else if (auto *text = v ? v->to<JsonValue>() : nullptr;

@@ -59,6 +59,24 @@ JsonObject *transition(const char *type, IJson *value, IJson *mask, IJson *next)
     return result;
 }
 
+/// Whether `json` holds, at any depth, an operand of the kind `kind`.
+bool holdsOperand(const IJson *json, const char *kind) {
+    if (const auto *array = json ? json->to<JsonArray>() : nullptr) {
+        for (const auto *element : *array)
+            if (holdsOperand(element, kind)) return true;
+        return false;
+    }
+    const auto *object = json ? json->to<JsonObject>() : nullptr;
+    if (object == nullptr) return false;
+    if (object->contains("type"_cs)) {
+        const auto *type = object->at("type"_cs)->to<JsonValue>();
+        if (type != nullptr && *type == kind) return true;
+    }
+    for (const auto &member : *object)
+        if (holdsOperand(member.second, kind)) return true;
+    return false;
+}
+
 }  // namespace
 
 ParserConverter::ParserConverter(ConversionContext *ctx, cstring name)
@@ -196,6 +214,19 @@ std::vector<IJson *> ParserConverter::convertSelectExpression(const IR::SelectEx
     return result;
 }
 
+bool ParserConverter::pickedAtRunTime(const IR::Expression *header) {
+    while (true) {
+        if (const auto *member = header->to<IR::Member>()) {
+            header = member->expr;
+        } else if (const auto *element = header->to<IR::ArrayIndex>()) {
+            if (!element->right->is<IR::Constant>()) return true;
+            header = element->left;
+        } else {
+            return false;
+        }
+    }
+}
+
 JsonObject *ParserConverter::extractParameter(const IR::Expression *header) {
     const char *type = "regular";
     IJson *converted = nullptr;
@@ -280,6 +311,16 @@ JsonObject *ParserConverter::convertMethodCall(const IR::MethodCallStatement *s,
                 error(ErrorType::ERR_INVALID,
                       "%1%: extract only accepts arguments with header types, not %2%", header,
                       type);
+                return result;
+            }
+            if (pickedAtRunTime(header)) {
+                // The target extracts into a named instance or the next
+                // element of a stack, never into one chosen by a value.
+                error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                      "%1%: extracting into a header stack element with an index computed at "
+                      "run time is not supported on this target; extract into the stack's "
+                      "\"next\" element",
+                      header);
                 return result;
             }
             params->append(extractParameter(header));
@@ -367,6 +408,18 @@ JsonObject *ParserConverter::convertMethodCall(const IR::MethodCallStatement *s,
 }
 
 IJson *ParserConverter::convertParserStatement(const IR::StatOrDecl *s) {
+    auto *converted = convertStatement(s);
+    // The target names a field of the last element of a union stack in a
+    // select key only; an operation has no way to read it.
+    if (holdsOperand(converted, "union_stack_field"))
+        error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+              "%1%: a field of the last element of a header union stack can only be a select "
+              "key on this target",
+              s);
+    return converted;
+}
+
+IJson *ParserConverter::convertStatement(const IR::StatOrDecl *s) {
     auto *result = new JsonObject();
     auto *params = mkArrayField(result, "parameters"_cs);
     if (const auto *assign = s->to<IR::AssignmentStatement>()) {
@@ -383,7 +436,17 @@ IJson *ParserConverter::convertParserStatement(const IR::StatOrDecl *s) {
         }
         const auto *type = ctx->typeMap->getType(assign->left, true);
         cstring op = jsonAssignment(type);
-        params->append(ctx->conv->convertLeftValue(assign->left));
+        // "set" writes a named field only. A field of a stack element
+        // picked at run time is an expression, which the "assign" primitive
+        // writes, in the wrapped form of an operand (as in actions).
+        const auto *element = assign->left->to<IR::ArrayIndex>();
+        bool runtime = ExpressionConverter::isArrayIndexRuntime(assign->left) ||
+                       (element != nullptr && !element->right->is<IR::Constant>());
+        if (runtime && op == "set") op = "assign"_cs;
+        auto *destination =
+            runtime ? ctx->conv->convert(assign->left, true, true, type->is<IR::Type_Boolean>())
+                    : ctx->conv->convertLeftValue(assign->left);
+        params->append(destination);
         params->append(
             ctx->conv->convert(assign->right, true, true, type->is<IR::Type_Boolean>()));
         result->emplace("op", op);

@@ -38,6 +38,10 @@ class ParserConverter : public Inspector {
 
  private:
     Util::JsonObject *extractParameter(const IR::Expression *header);
+    Util::IJson *convertStatement(const IR::StatOrDecl *s);
+    /// Whether `header` names a stack element through an index that is not
+    /// a constant.
+    static bool pickedAtRunTime(const IR::Expression *header);
     Util::JsonObject *convertMethodCall(const IR::MethodCallStatement *s,
                                         const IR::MethodCallExpression *call,
                                         Util::JsonObject *result, Util::JsonArray *params);
