@@ -145,6 +145,25 @@ void ParserConverter::convertSimpleKey(const IR::Expression *keySet, big_int &va
     }
 }
 
+namespace {
+
+/// `value` as the bits of a key `width` wide, the form in which the target
+/// compares it: a negative value of a signed key in two's complement, a
+/// value too wide for the key (warned about already) cut to its width.
+big_int keyBits(const big_int &value, int width) {
+    big_int all = Util::mask(static_cast<unsigned>(width)) + 1;
+    big_int bits = value % all;
+    return bits < 0 ? bits + all : bits;
+}
+
+/// `value` and `mask` as convertSimpleKey gives them, turned into bits.
+void toKeyBits(big_int &value, big_int &mask, int width) {
+    value = keyBits(value, width);
+    if (mask != -1) mask = keyBits(mask, width);
+}
+
+}  // namespace
+
 unsigned ParserConverter::combine(const IR::Expression *keySet, const IR::ListExpression *select,
                                   big_int &value, big_int &mask, bool &isValueSet,
                                   cstring &valueSetName) {
@@ -166,6 +185,7 @@ unsigned ParserConverter::combine(const IR::Expression *keySet, const IR::ListEx
         INTERNAL_CHECK(select->components.size() == 1, "%1%: mismatched select/label", select);
         convertSimpleKey(keySet, value, mask);
         const auto *type = ctx->typeMap->getType(select->components.at(0), true);
+        if (type->width_bits() >= 1) toKeyBits(value, mask, type->width_bits());
         return static_cast<unsigned>(type->width_bits() + 7) / 8;
     }
     INTERNAL_CHECK(list->components.size() == select->components.size(),
@@ -178,6 +198,7 @@ unsigned ParserConverter::combine(const IR::Expression *keySet, const IR::ListEx
         INTERNAL_CHECK(width >= 1, "%1%: unknown width", element);
         big_int v, m;
         convertSimpleKey(list->components.at(i), v, m);
+        toKeyBits(v, m, width);
         bytes += static_cast<unsigned>(width + 7) / 8;
         unsigned shift = static_cast<unsigned>((width + 7) / 8 * 8);
         value = (value << shift) + v;
