@@ -776,14 +776,9 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
         above = fieldType->width_bits() - 1 - static_cast<int>(slice->getH());
         bytes = bytesOf(fieldType);
     }
-    // A value is written as its bits at the key's width, the form in which
-    // the target holds the field: a negative value of a signed key in two's
-    // complement, and a value too wide for the key (warned about already)
-    // cut to its width, as the program's own assignment would.
-    auto bitsOf = [&](const big_int &value) {
-        big_int bits = value % (all + 1);
-        return bits < 0 ? bits + all + 1 : bits;
-    };
+    // A negative value of a signed key is written as its bits at the key's
+    // width, the form in which the target holds the field.
+    auto bitsOf = [&](const big_int &value) { return value < 0 ? value + all + 1 : value; };
     auto hex = [&](const big_int &value) {
         return new JsonValue(stringRepr(bitsOf(value) << shift, bytes));
     };

@@ -148,12 +148,9 @@ void ParserConverter::convertSimpleKey(const IR::Expression *keySet, big_int &va
 namespace {
 
 /// `value` as the bits of a key `width` wide, the form in which the target
-/// compares it: a negative value of a signed key in two's complement, a
-/// value too wide for the key (warned about already) cut to its width.
+/// compares it: a negative value of a signed key in two's complement.
 big_int keyBits(const big_int &value, int width) {
-    big_int all = Util::mask(static_cast<unsigned>(width)) + 1;
-    big_int bits = value % all;
-    return bits < 0 ? bits + all : bits;
+    return value < 0 ? value + Util::mask(static_cast<unsigned>(width)) + 1 : value;
 }
 
 /// `value` and `mask` as convertSimpleKey gives them, turned into bits.
