@@ -273,9 +273,16 @@ bool ControlConverter<arch>::handleTableImplementation(const IR::Property *imple
             profile->emplace("selector", selector);
             profile->emplace("max_size", sizeArgument(1));
             const auto *algorithm = cc->arguments->at(0)->expression;
-            if (auto *member = EnumInstance::resolve(algorithm, ctx->typeMap))
-                selector->emplace("algo", member->name.name);
-            else
+            // Written as a declared selector's is: the target knows its own
+            // names of the algorithms, not the architecture's members.
+            if (auto *member = EnumInstance::resolve(algorithm, ctx->typeMap)) {
+                cstring algo = ExternConverter::architectureHashAlgorithm(member->name.name);
+                if (algo.isNullOrEmpty())
+                    error(ErrorType::ERR_UNSUPPORTED,
+                          "%1%: unsupported hash algorithm for action selector", algorithm);
+                else
+                    selector->emplace("algo", ExternConverter::convertHashAlgorithm(algo));
+            } else
                 error(ErrorType::ERR_EXPECTED, "%1%: hash must be a constant on this target",
                       algorithm);
             auto *input = mkArrayField(selector, "input"_cs);

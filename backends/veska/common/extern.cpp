@@ -118,6 +118,16 @@ cstring ExternConverter::convertHashAlgorithm(cstring algorithm) {
     return cstring::empty;
 }
 
+cstring ExternConverter::architectureHashAlgorithm(cstring member) {
+    if (member == "CRC16") return "crc16"_cs;
+    if (member == "CRC16_CUSTOM") return "crc16_custom"_cs;
+    if (member == "CRC32") return "crc32"_cs;
+    if (member == "CRC32_CUSTOM") return "crc32_custom"_cs;
+    if (member == "IDENTITY") return "identity"_cs;
+    if (member == "TARGET_DEFAULT") return "crc16"_cs;
+    return cstring();
+}
+
 void ExternConverter::modelError(const char *format, const IR::Node *node) {
     if (node == nullptr) return;
     std::string text = std::string(format) + ". Are you using an up-to-date v1model.p4?";

@@ -40,6 +40,9 @@ class ExternConverter {
                                           const IR::StatOrDecl *s, bool emitExterns);
     /// The target's name of a hash algorithm; "" (and an error) when unknown.
     static cstring convertHashAlgorithm(cstring algorithm);
+    /// The target's name of a member of the architecture's hash algorithm
+    /// enum, or null when the target has no such hash.
+    static cstring architectureHashAlgorithm(cstring member);
 
     /// Reports a mismatch between the program and the architecture model.
     static void modelError(const char *format, const IR::Node *node);

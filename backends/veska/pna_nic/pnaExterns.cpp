@@ -48,6 +48,17 @@ std::vector<const IR::Expression *> listComponents(const IR::Expression *e) {
     return components;
 }
 
+/// Whether `type` is a struct of plain fields only, so that its instance's
+/// fields are exactly its own.
+bool flatStruct(ConversionContext *ctx, const IR::Type_StructLike *type) {
+    if (!type->is<IR::Type_Struct>()) return false;
+    for (const auto *field : type->fields) {
+        const auto *ft = ctx->typeMap->getType(field, true);
+        if (!ft->is<IR::Type_Bits>() && !ft->is<IR::Type_Boolean>()) return false;
+    }
+    return true;
+}
+
 /// The NIC reads a field list as a flat array of fields and nothing else:
 /// it would take a lone field for an empty list and refuses a header or a
 /// nested list in it. So the fields of `e` (`converted` is its conversion)
@@ -63,8 +74,12 @@ void appendFields(ConversionContext *ctx, const IR::Expression *e, IJson *conver
         return;
     }
     const auto *name = headerName(converted);
+    // A header, or a struct local that stays whole (it has an instance of
+    // its own, laid out field by field like a header).
     const auto *header =
-        name ? ctx->typeMap->getType(e, true)->to<IR::Type_Header>() : nullptr;
+        name ? ctx->typeMap->getType(e, true)->to<IR::Type_StructLike>() : nullptr;
+    if (header != nullptr && !header->is<IR::Type_Header>() && !flatStruct(ctx, header))
+        header = nullptr;
     if (header == nullptr) {
         // A constant or a computed value has no place in the NIC's list.
         if (!isOperand(converted, "field"))

@@ -102,11 +102,21 @@ void InspectPnaProgram::addHeaderType(const IR::Type_StructLike *type) {
     }
 }
 
-void InspectPnaProgram::addHeaderInstance(const IR::Type_StructLike *type, cstring name) {
+void InspectPnaProgram::addHeaderInstance(const IR::Type_StructLike *type, cstring name,
+                                          bool unionMember) {
     const auto *variable = new IR::Declaration_Variable(IR::ID(name), type);
-    if (type->is<IR::Type_Header>())
-        structure->headers.emplace(name, variable);
-    else if (type->is<IR::Type_Struct>())
+    if (unionMember) {
+        // The union's own instances are "union.member"; this copy only
+        // must not take a name another instance has.
+        if (structure->metadata.count(name) != 0 || structure->headerUnions.count(name) != 0)
+            return;
+    } else if (memberCopies.erase(name) != 0) {
+        structure->headers.erase(name);
+    }
+    if (type->is<IR::Type_Header>()) {
+        if (structure->headers.emplace(name, variable).second && unionMember)
+            memberCopies.insert(name);
+    } else if (type->is<IR::Type_Struct>())
         structure->metadata.emplace(name, variable);
     else if (type->is<IR::Type_HeaderUnion>())
         structure->headerUnions.emplace(name, variable);
@@ -132,7 +142,7 @@ void InspectPnaProgram::addTypesAndInstances(const IR::Type_StructLike *type, bo
         } else if (const auto *hu = ft->to<IR::Type_HeaderUnion>()) {
             for (const auto *member : hu->fields) {
                 const auto *memberType = typeMap->getType(member, true)->to<IR::Type_Header>();
-                addHeaderInstance(memberType, member->controlPlaneName());
+                addHeaderInstance(memberType, member->controlPlaneName(), true);
             }
             structure->headerUnionTypes.emplace(hu->name.name, hu);
             addHeaderInstance(hu, name);

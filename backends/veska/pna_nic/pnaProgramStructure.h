@@ -2,6 +2,7 @@
 #define BACKENDS_VESKA_PNA_NIC_PNAPROGRAMSTRUCTURE_H_
 
 #include <cstdint>
+#include <set>
 
 #include "backends/common/inspectPortableProgram.h"
 #include "backends/common/parsePortableArchitecture.h"
@@ -48,8 +49,13 @@ class ParsePnaArchitecture : public ParsePortableArchitecture {
 class InspectPnaProgram : public InspectPortableProgram {
     PnaProgramStructure *pna() const { return static_cast<PnaProgramStructure *>(structure); }
 
+    /// Names held by the instance of a union member under its bare name,
+    /// which nothing refers to: a real instance of that name replaces it.
+    std::set<cstring> memberCopies;
+
     void addHeaderType(const IR::Type_StructLike *type);
-    void addHeaderInstance(const IR::Type_StructLike *type, cstring name);
+    void addHeaderInstance(const IR::Type_StructLike *type, cstring name,
+                           bool unionMember = false);
     void addTypesAndInstances(const IR::Type_StructLike *type, bool isHeader);
     /// The element instances of the stack `name` and its entry; `where` is
     /// named when the elements are neither headers nor header unions.

@@ -283,13 +283,7 @@ void PortableCodeGenerator::createGlobals(ConversionContext *ctxt) {
 }
 
 cstring PortableCodeGenerator::convertHashAlgorithm(cstring name) {
-    if (name == "CRC16") return "crc16"_cs;
-    if (name == "CRC16_CUSTOM") return "crc16_custom"_cs;
-    if (name == "CRC32") return "crc32"_cs;
-    if (name == "CRC32_CUSTOM") return "crc32_custom"_cs;
-    if (name == "IDENTITY") return "identity"_cs;
-    if (name == "TARGET_DEFAULT") return "crc16"_cs;
-    return cstring();
+    return ExternConverter::architectureHashAlgorithm(name);
 }
 
 }  // namespace P4::VESKA
