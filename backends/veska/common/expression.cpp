@@ -601,6 +601,9 @@ void ExpressionConverter::postorder(const IR::Member *e) {
 
     if (const auto *param = enclosingParamReference(e->expr)) {
         if (auto *special = convertParam(param, fieldName)) {
+            // A flag of the standard metadata is a 1-bit field like any other.
+            if (type->is<IR::Type_Boolean>() && !leftValue && !simpleExpressionsOnly)
+                special = d2b(special);
             mapExpression(e, special);
             return;
         }
