@@ -6,6 +6,7 @@
 #include "backends/veska/common/helpers.h"
 #include "backends/veska/common/lowerExpressions.h"
 #include "backends/veska/common/parser.h"
+#include "backends/veska/pna_nic/lowerSelectByDirection.h"
 #include "frontends/common/constantFolding.h"
 #include "frontends/p4/cloner.h"
 #include "frontends/p4/evaluator/evaluator.h"
@@ -195,7 +196,12 @@ void PnaNicBackend::convert(const IR::ToplevelBlock *tlb) {
     auto *evaluator = new EvaluatorPass(refMap, typeMap);
     simplify.addPasses({evaluator, [this, evaluator]() { toplevel = evaluator->getToplevelBlock(); }});
     simplify.addDebugHook(options.getDebugHook(), false);
-    tlb->getProgram()->apply(simplify);
+    // Apart from the list, so that the list's passes keep their numbers in
+    // the dumps.
+    LowerSelectByDirection lowerSelectByDirection(refMap, typeMap);
+    const auto *lowered = tlb->getProgram()->apply(lowerSelectByDirection);
+    if (lowered == nullptr) return;
+    lowered->apply(simplify);
     if (toplevel == nullptr) return;
 
     BuildResourceMap buildResourceMap(&structure.resourceMap);

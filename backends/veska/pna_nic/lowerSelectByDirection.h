@@ -1,0 +1,28 @@
+#ifndef BACKENDS_VESKA_PNA_NIC_LOWERSELECTBYDIRECTION_H_
+#define BACKENDS_VESKA_PNA_NIC_LOWERSELECTBYDIRECTION_H_
+
+#include "frontends/common/resolveReferences/referenceMap.h"
+#include "frontends/p4/typeChecking/typeMap.h"
+#include "ir/ir.h"
+#include "ir/visitor.h"
+
+namespace P4::VESKA {
+
+/// `SelectByDirection(net, fromNet, fromHost)` has no primitive of its own,
+/// but it is a pure choice between two values: the target's conditional
+/// operator `net ? fromNet : fromHost` computes it.
+class LowerSelectByDirection : public Transform {
+    const DeclarationLookup *refMap;
+    TypeMap *typeMap;
+
+ public:
+    LowerSelectByDirection(const DeclarationLookup *refMap, TypeMap *typeMap)
+        : refMap(refMap), typeMap(typeMap) {
+        setName("LowerSelectByDirection");
+    }
+    const IR::Node *postorder(IR::MethodCallExpression *call) override;
+};
+
+}  // namespace P4::VESKA
+
+#endif  // BACKENDS_VESKA_PNA_NIC_LOWERSELECTBYDIRECTION_H_
