@@ -64,6 +64,10 @@ big_int ripBits(big_int &value, int count) {
     return result;
 }
 
+big_int twosComplement(const big_int &value, unsigned width) {
+    return value < 0 ? value + mask(width) + 1 : value;
+}
+
 OnesRun findOnes(const big_int &value) {
     if (value == 0) return {-1, -1, 0};
     // A negative value has an endless run of ones in two's complement.

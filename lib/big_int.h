@@ -23,6 +23,9 @@ big_int shift_right(const big_int &value, unsigned count);
 
 /// 2^count - 1.
 big_int mask(unsigned count);
+/// A negative `value` as its two's complement on `width` bits; any other
+/// value unchanged.
+big_int twosComplement(const big_int &value, unsigned width);
 /// Bits low..high (both included) set; throws std::logic_error if high < low.
 big_int maskFromSlice(unsigned high, unsigned low);
 

@@ -91,8 +91,7 @@ const IR::Expression* labelAsBits(const IR::Expression* label, const IR::Type_Bi
     const auto* constant = label->to<IR::Constant>();
     const auto* constantType = constant ? constant->type->to<IR::Type_Bits>() : nullptr;
     if (constantType == nullptr || !constantType->isSigned) return label;
-    big_int value = constant->value;
-    if (value < 0) value += Util::mask(type->size) + 1;
+    big_int value = Util::twosComplement(constant->value, static_cast<unsigned>(type->size));
     return new IR::Constant(constant->srcInfo, type, value, constant->base, true);
 }
 

@@ -785,7 +785,9 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
     }
     // A negative value of a signed key is written as its bits at the key's
     // width, the form in which the target holds the field.
-    auto bitsOf = [&](const big_int &value) { return value < 0 ? value + all + 1 : value; };
+    auto bitsOf = [&](const big_int &value) {
+        return Util::twosComplement(value, static_cast<unsigned>(width < 0 ? 0 : width));
+    };
     auto hex = [&](const big_int &value) {
         return new JsonValue(stringRepr(bitsOf(value) << shift, bytes));
     };

@@ -147,16 +147,12 @@ void ParserConverter::convertSimpleKey(const IR::Expression *keySet, big_int &va
 
 namespace {
 
-/// `value` as the bits of a key `width` wide, the form in which the target
-/// compares it: a negative value of a signed key in two's complement.
-big_int keyBits(const big_int &value, int width) {
-    return value < 0 ? value + Util::mask(static_cast<unsigned>(width)) + 1 : value;
-}
-
-/// `value` and `mask` as convertSimpleKey gives them, turned into bits.
+/// `value` and `mask` as convertSimpleKey gives them, turned into the bits
+/// of a key `width` wide, the form in which the target compares them: a
+/// negative label or mask of a signed key in two's complement.
 void toKeyBits(big_int &value, big_int &mask, int width) {
-    value = keyBits(value, width);
-    if (mask != -1) mask = keyBits(mask, width);
+    value = Util::twosComplement(value, static_cast<unsigned>(width));
+    if (mask != -1) mask = Util::twosComplement(mask, static_cast<unsigned>(width));
 }
 
 }  // namespace
