@@ -308,6 +308,11 @@ const IR::Node *TypeConverter::postorder(IR::StructField *field) {
             field->annotations.push_back(new IR::Annotation(
                 field->srcInfo, IR::ID(IR::Annotation::lengthAnnotation),
                 IR::Vector<IR::Expression>({fieldLength}), false));
+        } else {
+            // Without its length the header cannot be extracted.
+            error(ErrorType::ERR_EXPECTED,
+                  "%1%: a header type with a variable-length field needs a length attribute",
+                  enclosing);
         }
     }
     if (const auto *indexes = structure->listIndexes(enclosing->name.name, field->name.name))
