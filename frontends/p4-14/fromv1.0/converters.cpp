@@ -199,7 +199,31 @@ void FindRecirculated::add(const IR::Primitive *primitive, unsigned operand) {
         return;
     }
     LOG3("Recirculated " << path->path->name.name);
+    if (structure->preservedFieldLists.count(list) == 0 && !carriable(list)) return;
     structure->preservedFieldLists.insert(list);
+}
+
+// What a packet can carry along: fields, whole headers, stack elements,
+// nested lists of them; a constant carries nothing and is let be.
+bool FindRecirculated::carriable(const IR::FieldList *list) {
+    if (!checking.insert(list).second) return true;
+    bool good = true;
+    for (const auto *element : list->fields) {
+        if (element->is<IR::Member>() || element->is<IR::ConcreteHeaderRef>() ||
+            element->is<IR::HeaderStackItemRef>() || element->is<IR::Constant>())
+            continue;
+        if (const auto *path = element->to<IR::PathExpression>()) {
+            if (const auto *nested = structure->fieldLists.get(path->path->name.name)) {
+                good = carriable(nested) && good;
+                continue;
+            }
+        }
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: a field list kept with a packet may only hold fields, headers and field lists",
+              element);
+        good = false;
+    }
+    return good;
 }
 
 void FindRecirculated::postorder(const IR::Primitive *primitive) {

@@ -2,6 +2,7 @@
 #define FRONTENDS_P4_14_FROMV1_0_CONVERTERS_H_
 
 #include <map>
+#include <set>
 
 #include "frontends/p4-14/fromv1.0/programStructure.h"
 #include "ir/ir.h"
@@ -85,7 +86,10 @@ class DiscoverStructure : public Inspector {
 /// The field lists kept across recirculation, resubmission and cloning.
 class FindRecirculated : public Inspector {
     ProgramStructure *structure;
+    /// The lists checked so far, so that each is checked once.
+    std::set<const IR::FieldList *> checking;
     void add(const IR::Primitive *primitive, unsigned operand);
+    bool carriable(const IR::FieldList *list);
 
  public:
     explicit FindRecirculated(ProgramStructure *structure);

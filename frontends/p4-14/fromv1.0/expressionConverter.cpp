@@ -110,8 +110,16 @@ const IR::Node *ExpressionConverter::postorder(IR::PathExpression *expression) {
 }
 
 const IR::Node *ExpressionConverter::postorder(IR::Member *expression) {
-    if (const auto *type = expression->expr->type->to<IR::Type_StructLike>())
+    if (const auto *type = expression->expr->type->to<IR::Type_StructLike>()) {
+        // The type checker cannot see through `latest`, which only the
+        // parser's conversion resolves.
+        if (type->fields.getDeclaration(expression->member.name) == nullptr) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: No field named %2% in %3%", expression,
+                  expression->member.name, type->name.name);
+            return expression;
+        }
         expression->type = getFieldType(type, expression->member.name);
+    }
     return expression;
 }
 

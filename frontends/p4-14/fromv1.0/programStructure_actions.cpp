@@ -202,6 +202,8 @@ bool fieldInList(const ProgramStructure &structure, cstring typeName, cstring fi
                 INTERNAL_BUG("%1%: unexpected expression in field list", element);
             // A nested list without the field leaves the later elements to look at.
             found = fieldInList(structure, typeName, fieldName, nested, open);
+        } else if (element->is<IR::Constant>()) {
+            continue;
         } else {
             INTERNAL_BUG("%1%: unexpected expression in field list", element);
         }

@@ -1,0 +1,11 @@
+header_type h_t { fields { a : 8; b : 8; } }
+header h_t h;
+header_type m_t { fields { x : 8; } }
+metadata m_t m;
+field_list kept { m.x; 5; }
+field_list odd { m.x; m.x < 3; }
+parser start { extract(h); return ingress; }
+action a1() { clone_ingress_pkt_to_egress(1, kept); }
+action a2() { resubmit(odd); }
+table t { actions { a1; a2; } }
+control ingress { apply(t); }
