@@ -120,7 +120,7 @@ void DeparserConverter::convertDeparserBody(const IR::IndexedVector<IR::StatOrDe
                 params->append(conv->convertLeftValue(assign->left));
                 bool isBool = ctx->typeMap->getType(assign->left, true)->is<IR::Type_Boolean>();
                 params->append(conv->convert(assign->right, true, true, isBool));
-                primitive->emplace("op", "set");
+                primitive->emplace("op", "assign");
                 primitives->append(primitive);
                 conv->simpleExpressionsOnly = true;
                 continue;

@@ -1,7 +1,7 @@
 // REQUIRES: p4include, pna-backend
 // The deparser's "order": emitted headers in program order, also from a
-// nested block; a constant assigned to a field is a "set" primitive with
-// "parameters" before "op".
+// nested block; a constant assigned to a field is an "assign" primitive
+// (the NIC's deparser knows no "set") with "parameters" before "op".
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s
 // RUN: sed -E 's#"filename" : "[^"]*/#"filename" : "#' %t/out.json | FileCheck %s
@@ -61,7 +61,7 @@ PNA_NIC(P(), C(), D()) main;
 // CHECK-NEXT: "value" : "0x0002"
 // CHECK-NEXT: }
 // CHECK-NEXT: ],
-// CHECK-NEXT: "op" : "set"
+// CHECK-NEXT: "op" : "assign"
 // CHECK-NEXT: }
 // CHECK-NEXT: ]
 // CHECK-NEXT: }
