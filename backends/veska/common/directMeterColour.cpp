@@ -5,8 +5,10 @@
 #include <set>
 #include <vector>
 
+#include "backends/common/metermap.h"
 #include "backends/veska/common/JsonObjects.h"
 #include "backends/veska/common/expression.h"
+#include "frontends/common/resolveReferences/referenceMap.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
@@ -129,18 +131,60 @@ void redirectEdges(JsonObject *pipeline, cstring from, cstring to) {
     }
 }
 
+/// Whether every action `source` can run takes the meter's colour into
+/// `destination` unconditionally. Then the program's value before the table
+/// is dead, and the front end may have removed the store that set it.
+bool everyActionMeters(ConversionContext *ctx, const IR::P4Table *source,
+                       const IR::Expression *destination) {
+    const auto *list = source->getActionList();
+    if (list == nullptr || list->actionList.empty()) return false;
+    for (const auto *element : list->actionList) {
+        const auto *call = element->expression->to<IR::MethodCallExpression>();
+        const auto *path = (call ? call->method : element->expression)->to<IR::PathExpression>();
+        const auto *declaration =
+            path ? ctx->refMap->getDeclaration(path->path, false) : nullptr;
+        const auto *action = declaration ? declaration->to<IR::P4Action>() : nullptr;
+        if (action == nullptr) return false;
+        bool meters = false;
+        for (const auto *statement : action->body->components) {
+            const auto *assign = statement->to<IR::AssignmentStatement>();
+            const auto *execute =
+                assign ? assign->right->to<IR::MethodCallExpression>() : nullptr;
+            const auto *method = execute ? execute->method->to<IR::Member>() : nullptr;
+            if (method != nullptr && method->member.name == "execute" &&
+                checkSame(assign->left, destination)) {
+                meters = true;
+                break;
+            }
+        }
+        if (!meters) return false;
+    }
+    return true;
+}
+
 /// Puts in front of `table` a keyless table whose constant default action
 /// turns `destination` from the program's code into the target's: a hit
 /// overwrites it with the meter's colour anyway, and on a miss the recoding
 /// that starts every action of `table` turns it back into the program's
-/// value.
+/// value. When every action takes the meter's colour, that value may be
+/// gone (its store was dead): the field gets the target's GREEN instead,
+/// the colour of a meter nobody configured, which a miss then recodes.
 void codeBefore(ConversionContext *ctx, const IR::Expression *destination,
                 const IR::Type_Bits *type, const IR::P4Table *source, JsonObject *table,
                 JsonObject *pipeline) {
     cstring metered = table->getAs<JsonValue>("name")->getString();
     cstring actionName = ctx->refMap->newName(source->name.name.string() + "_target_colour");
     auto *body = new JsonArray();
-    body->append(recoding(ctx, destination, type, colourOfCode, targetCodes));
+    if (everyActionMeters(ctx, source, destination)) {
+        auto *primitive = mkPrimitive("assign"_cs);
+        auto *parameters = mkParameters(primitive);
+        primitive->emplace_non_null("source_info"_cs, destination->sourceInfoJsonObj());
+        parameters->append(ctx->conv->convertLeftValue(destination));
+        parameters->append(ctx->conv->convert(code(ctx, type, targetCodes[0]), true, true, false));
+        body->append(primitive);
+    } else {
+        body->append(recoding(ctx, destination, type, colourOfCode, targetCodes));
+    }
     unsigned action = ctx->json->add_action(actionName, new JsonArray(), body);
     cstring name = ctx->refMap->newName("tbl_" + actionName.string());
     redirectEdges(pipeline, metered, name);

@@ -19,9 +19,12 @@ namespace P4::VESKA {
 /// cannot tell a hit from a miss: so every edge of `pipeline` into `table`
 /// first goes through a new table that turns the program's colour into the
 /// target's code, which the recoding turns back on a miss and the meter
-/// overwrites on a hit. A key of `table` on `destination` would be looked
-/// up after that change: an error. Nothing happens when `destination` is not
-/// a bit string.
+/// overwrites on a hit. When every action of `table` takes the meter's
+/// colour into `destination`, the program's value before it is dead and may
+/// be gone: that table sets the target's GREEN instead, which a miss turns
+/// into `PNA_MeterColor_t.GREEN`. A key of `table` on `destination` would be
+/// looked up after that change: an error. Nothing happens when
+/// `destination` is not a bit string.
 void recodeDirectMeterColour(ConversionContext *ctx, const IR::Expression *destination,
                              const IR::P4Table *source, Util::JsonObject *table,
                              Util::JsonObject *pipeline);
