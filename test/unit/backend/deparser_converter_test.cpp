@@ -21,7 +21,7 @@ struct meta_t { bit<8> x; })",
                       "apply {}", deparserBody);
 }
 
-TEST(DeparserConverter, OrderAndSetPrimitives) {
+TEST(DeparserConverter, OrderAndAssignPrimitives) {
     Conversion c;
     ASSERT_TRUE(c.load(programWith(R"(
         pkt.emit(hdr.eth);
@@ -40,7 +40,7 @@ TEST(DeparserConverter, OrderAndSetPrimitives) {
     EXPECT_EQ(text(deparser->find("order")->second), R"(["eth","ip"])");
     EXPECT_EQ(text(deparser->find("primitives")->second),
               R"([{"parameters":[{"type":"field","value":["ip","csum"]},)"
-              R"({"type":"hexstr","value":"0x0000"}],"op":"set"}])");
+              R"({"type":"hexstr","value":"0x0000"}],"op":"assign"}])");
     // The converter's setting is what it was before.
     EXPECT_FALSE(c.conv->simpleExpressionsOnly);
     c.conv->simpleExpressionsOnly = true;
