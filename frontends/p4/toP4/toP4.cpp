@@ -878,6 +878,18 @@ bool ToP4::preorder(const IR::Operation_Unary* u) {
     Bracketed scope(*this, prec < contextPrecedence);
     builder.append(u->getStringOp().string());
     contextPrecedence = prec;
+    // `-8s128` is the negation of the literal 8s128, which already wraps to
+    // the smallest value: printed as that literal again, not as "-8s128"
+    // after the minus, which would read back as one more negation.
+    if (const auto* c = u->expr->to<IR::Constant>(); c && u->is<IR::Neg>() && c->value < 0) {
+        const auto* tb = c->type->to<IR::Type_Bits>();
+        if (tb && tb->isSigned && tb->size > 0 && c->value == -(big_int(1) << (tb->size - 1))) {
+            builder.append(
+                Util::toString(-c->value, static_cast<unsigned>(tb->size), true, c->base)
+                    .string());
+            return false;
+        }
+    }
     visit(u->expr);
     return false;
 }
