@@ -68,11 +68,10 @@ parser start {
 
 parser parse_ipv4 {
     extract(ipv4);
-    // Unfragmented (or first-fragment) TCP, UDP and SCTP carry ports.
+    // Unfragmented (or first-fragment) TCP and UDP carry ports.
     return select(latest.fragOffset, latest.protocol) {
         0x000006 : parse_l4;
         0x000011 : parse_l4;
-        0x000084 : parse_l4;
         default : ingress;
     }
 }
@@ -210,11 +209,6 @@ counter lag_member_stats {
     saturating;
 }
 
-counter urpf_drops {
-    type : packets;
-    instance_count : 4096;
-}
-
 action route_drop() {
     drop();
 }
@@ -234,17 +228,11 @@ action set_urpf(rif) {
 }
 
 action urpf_fail() {
-    count(urpf_drops, rm.in_rif);
     drop();
 }
 
 action set_group(group) {
     modify_field(rm.group, group);
-}
-
-action set_single(nexthop, lag) {
-    modify_field(rm.nexthop, nexthop);
-    modify_field(rm.lag, lag);
 }
 
 action set_nexthop(nexthop, lag) {
@@ -320,7 +308,7 @@ table ipv4_fib {
     }
     actions {
         set_group;
-        set_single;
+        set_nexthop;
         route_drop;
     }
     size : 65536;

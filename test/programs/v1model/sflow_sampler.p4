@@ -17,7 +17,6 @@ const bit<16> ETH_VLAN = 0x8100;
 const bit<16> ETH_QINQ = 0x88a8;
 const bit<8>  PROTO_TCP = 6;
 const bit<8>  PROTO_UDP = 17;
-const bit<8>  PROTO_ICMP = 1;
 const bit<32> FLOW_RECEIVER = 1;
 const bit<32> COUNTER_RECEIVER = 2;
 const int<32> BUDGET_CAP = 64;
@@ -85,19 +84,12 @@ header ports_h {
     bit<16> dport;
 }
 
-header icmp_h {
-    bit<8>  type;
-    bit<8>  code;
-    bit<16> checksum;
-}
-
 struct headers {
     ethernet_h ethernet;
     vlan_h[2]  vlan;
     ipv4_h     ipv4;
     ipv6_h     ipv6;
     ports_h    ports;
-    icmp_h     icmp;
 }
 
 struct flow_key_t {
@@ -170,7 +162,6 @@ parser SamplerParser(packet_in pkt, out headers hdr, inout metadata meta,
         transition select(hdr.ipv4.frag, hdr.ipv4.protocol) {
             (0, PROTO_TCP): parse_ports;
             (0, PROTO_UDP): parse_ports;
-            (0, PROTO_ICMP): parse_icmp;
             default: accept;
         }
     }
@@ -192,11 +183,6 @@ parser SamplerParser(packet_in pkt, out headers hdr, inout metadata meta,
         pkt.extract(hdr.ports);
         meta.key.sport = hdr.ports.sport;
         meta.key.dport = hdr.ports.dport;
-        transition accept;
-    }
-    state parse_icmp {
-        pkt.extract(hdr.icmp);
-        meta.key.sport = hdr.icmp.type ++ hdr.icmp.code;
         transition accept;
     }
 }
@@ -392,11 +378,7 @@ control SamplerEgress(inout headers hdr, inout metadata meta,
 
 control SamplerCompute(inout headers hdr, inout metadata meta) {
     apply {
-        update_checksum(hdr.ipv4.isValid(),
-            { hdr.ipv4.version, hdr.ipv4.ihl, hdr.ipv4.tos, hdr.ipv4.total_len,
-              hdr.ipv4.id, hdr.ipv4.flags, hdr.ipv4.frag, hdr.ipv4.ttl,
-              hdr.ipv4.protocol, hdr.ipv4.src, hdr.ipv4.dst },
-            hdr.ipv4.checksum, HashAlgorithm.csum16);
+        // Bridged frames leave with their IPv4 header as it came.
     }
 }
 
@@ -407,7 +389,6 @@ control SamplerDeparser(packet_out pkt, in headers hdr) {
         pkt.emit(hdr.ipv4);
         pkt.emit(hdr.ipv6);
         pkt.emit(hdr.ports);
-        pkt.emit(hdr.icmp);
     }
 }
 
