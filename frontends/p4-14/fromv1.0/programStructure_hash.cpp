@@ -157,6 +157,22 @@ struct ChecksumControl {
     const Model::Elem &functionWithPayload;
 };
 
+// A list takes in the payload when it says so, or when a list it names
+// does: naming a list puts all of it in place. A list that names itself
+// is reported elsewhere; here it only must not loop.
+bool takesPayload(const ProgramStructure *structure, const IR::FieldList *list,
+                  std::set<const IR::FieldList *> &open) {
+    if (list->payload) return true;
+    if (!open.insert(list).second) return false;
+    for (const auto *field : list->fields) {
+        const auto *path = field->to<IR::PathExpression>();
+        if (path == nullptr) continue;
+        const auto *inner = structure->fieldLists.get(path->path->name.name);
+        if (inner != nullptr && takesPayload(structure, inner, open)) return true;
+    }
+    return false;
+}
+
 // Both checksum controls are made alike; `update` chooses the specs, the
 // functions and the annotations of the body.
 const IR::P4Control *createChecksumControl(ProgramStructure *structure,
@@ -192,7 +208,9 @@ const IR::P4Control *createChecksumControl(ProgramStructure *structure,
             if (lists.empty()) continue;
             const auto *list = lists.front();
             const auto *data = converter.convert(list);
-            const auto &function = list->payload ? kind.functionWithPayload : kind.function;
+            std::set<const IR::FieldList *> open;
+            const auto &function =
+                takesPayload(structure, list, open) ? kind.functionWithPayload : kind.function;
             const IR::Expression *condition = spec.cond != nullptr
                                                   ? converter.convert(spec.cond)
                                                   : new IR::BoolLiteral(true);
