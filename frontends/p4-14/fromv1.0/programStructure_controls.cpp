@@ -405,8 +405,14 @@ const IR::P4Table *ProgramStructure::convertTable(const IR::V1Table *table, cstr
                             new IR::Path(IR::ID(v1model.selectorMatchType.name)));
                         key->keyElements.push_back(new IR::KeyElement(expression, matchKind));
                     };
-                for (const auto *list : getFieldLists(calculation))
+                for (const auto *list : getFieldLists(calculation)) {
+                    if (takesPayload(list))
+                        warning(ErrorType::WARN_UNSUPPORTED,
+                                "%1%: the packet payload is left out of the selector's hash: "
+                                "v1model hashes fields only",
+                                selector->name);
                     for (const auto *field : list->fields) addField(converter.convert(field));
+                }
             }
         }
         properties.push_back(

@@ -1,6 +1,7 @@
 // Hash algorithms, field lists, field-list calculations and the two checksum
 // controls built from the program's calculated fields.
 
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -93,6 +94,24 @@ std::vector<const IR::FieldList *> ProgramStructure::getFieldLists(
     return {merged};
 }
 
+// Naming a list puts all of it in place, its payload too. A list that
+// names itself is reported elsewhere; here it only must not loop.
+bool ProgramStructure::takesPayload(const IR::FieldList *list) const {
+    std::set<const IR::FieldList *> open;
+    std::function<bool(const IR::FieldList *)> takes = [&](const IR::FieldList *current) {
+        if (current->payload) return true;
+        if (!open.insert(current).second) return false;
+        for (const auto *field : current->fields) {
+            const auto *path = field->to<IR::PathExpression>();
+            if (path == nullptr) continue;
+            const auto *inner = fieldLists.get(path->path->name.name);
+            if (inner != nullptr && takes(inner)) return true;
+        }
+        return false;
+    };
+    return takes(list);
+}
+
 const IR::Type_Struct *ProgramStructure::createFieldListType(const IR::Expression *expression) {
     const auto *path = expression->to<IR::PathExpression>();
     if (path == nullptr) {
@@ -157,22 +176,6 @@ struct ChecksumControl {
     const Model::Elem &functionWithPayload;
 };
 
-// A list takes in the payload when it says so, or when a list it names
-// does: naming a list puts all of it in place. A list that names itself
-// is reported elsewhere; here it only must not loop.
-bool takesPayload(const ProgramStructure *structure, const IR::FieldList *list,
-                  std::set<const IR::FieldList *> &open) {
-    if (list->payload) return true;
-    if (!open.insert(list).second) return false;
-    for (const auto *field : list->fields) {
-        const auto *path = field->to<IR::PathExpression>();
-        if (path == nullptr) continue;
-        const auto *inner = structure->fieldLists.get(path->path->name.name);
-        if (inner != nullptr && takesPayload(structure, inner, open)) return true;
-    }
-    return false;
-}
-
 // Both checksum controls are made alike; `update` chooses the specs, the
 // functions and the annotations of the body.
 const IR::P4Control *createChecksumControl(ProgramStructure *structure,
@@ -208,9 +211,8 @@ const IR::P4Control *createChecksumControl(ProgramStructure *structure,
             if (lists.empty()) continue;
             const auto *list = lists.front();
             const auto *data = converter.convert(list);
-            std::set<const IR::FieldList *> open;
             const auto &function =
-                takesPayload(structure, list, open) ? kind.functionWithPayload : kind.function;
+                structure->takesPayload(list) ? kind.functionWithPayload : kind.function;
             const IR::Expression *condition = spec.cond != nullptr
                                                   ? converter.convert(spec.cond)
                                                   : new IR::BoolLiteral(true);
