@@ -1,5 +1,6 @@
 // Hashes over lists that take in the payload, directly or through a named
-// list: v1model hashes fields only, so each use warns.
+// list, and a digest of one: v1model hashes and sends fields only, so each
+// use warns.
 header_type h_t { fields { a : 16; b : 16; } }
 header h_t h;
 header_type m_t { fields { x : 16; nh : 16; } }
@@ -15,4 +16,6 @@ action_profile ecmp { actions { set_nh; } size : 128; dynamic_action_selection :
 action spread() { modify_field_with_hash_based_offset(md.x, 0, direct, 65536); }
 table route { reads { h.a : exact; } action_profile : ecmp; }
 table t { actions { spread; } }
-control ingress { apply(route); apply(t); }
+control ingress { apply(route); apply(t); apply(learning); }
+action learn() { generate_digest(1, body); }
+table learning { actions { learn; } }
