@@ -6,6 +6,7 @@
 #include "frontends/p4-14/fromv1.0/expressionConverter.h"
 #include "frontends/p4-14/fromv1.0/primitiveConverter.h"
 #include "frontends/p4-14/fromv1.0/programStructure.h"
+#include "lib/error.h"
 #include "lib/exceptions.h"
 
 namespace P4::P4V1 {
@@ -111,6 +112,13 @@ CLONE_PRIMITIVE(generate_digest) {
     arguments->push_back(new IR::Argument(
         new IR::Cast(receiver->srcInfo, model.receiverType, converter.convert(receiver))));
     const auto *list = primitive->operands.at(1);
+    if (const auto *path = list->to<IR::PathExpression>()) {
+        const auto *declared = structure->fieldLists.get(path->path->name.name);
+        if (declared != nullptr && structure->takesPayload(declared))
+            warning(ErrorType::WARN_UNSUPPORTED,
+                    "%1%: the packet payload is left out of the digest: a digest sends fields only",
+                    primitive);
+    }
     const auto *data = structure->convertFieldList(list);
     const auto *type = structure->createFieldListType(list);
     // Without a struct there is no digest to send; both calls above have

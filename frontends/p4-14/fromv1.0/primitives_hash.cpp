@@ -46,6 +46,10 @@ const IR::Statement *PrimitiveConverter_modify_field_with_hash_based_offset_::co
     }
     auto lists = structure->getFieldLists(flc);
     if (lists.empty()) return nullptr;
+    if (structure->takesPayload(lists.front()))
+        warning(ErrorType::WARN_UNSUPPORTED,
+                "%1%: the packet payload is left out of the hash: v1model hashes fields only",
+                primitive);
     const auto *data = converter.convert(lists.front());
     const auto *algorithm = structure->convertHashAlgorithms(flc->algorithm);
     if (algorithm == nullptr) {

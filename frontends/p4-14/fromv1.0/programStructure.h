@@ -242,6 +242,9 @@ class ProgramStructure {
     virtual std::vector<const IR::FieldList *> getFieldLists(
         const IR::FieldListCalculation *flc);
     virtual const IR::PathExpression *paramReference(const IR::Parameter *param);
+    /// True when the list takes in the packet payload, itself or through a
+    /// list it names.
+    bool takesPayload(const IR::FieldList *list) const;
     /// The members of the field-list enum naming the preserved field lists
     /// that hold field `field` of type `header`; null when none does.
     virtual const IR::Vector<IR::Expression> *listIndexes(cstring header, cstring field) const;

@@ -2,6 +2,7 @@
 // instances through which a control applies the controls it calls.
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -384,13 +385,33 @@ const IR::P4Table *ProgramStructure::convertTable(const IR::V1Table *table, cstr
             if (calculation == nullptr) {
                 error(ErrorType::ERR_NOT_FOUND, "Cannot locate field list %1%", selector->key);
             } else {
-                for (const auto *list : getFieldLists(calculation)) {
-                    for (const auto *field : list->fields) {
+                // A key element is one scalar: a field list named inside the
+                // list, or a whole header, is hashed as the fields it holds.
+                std::function<void(const IR::Expression *)> addField =
+                    [&](const IR::Expression *expression) {
+                        if (const auto *list = expression->to<IR::ListExpression>()) {
+                            for (const auto *component : list->components) addField(component);
+                            return;
+                        }
+                        const auto *type = expression->type;
+                        if (type != nullptr &&
+                            (type->is<IR::Type_Header>() || type->is<IR::Type_Struct>())) {
+                            for (const auto *member : type->to<IR::Type_StructLike>()->fields)
+                                addField(new IR::Member(expression->srcInfo, member->type,
+                                                        expression, member->name));
+                            return;
+                        }
                         auto *matchKind = new IR::PathExpression(
                             new IR::Path(IR::ID(v1model.selectorMatchType.name)));
-                        key->keyElements.push_back(
-                            new IR::KeyElement(converter.convert(field), matchKind));
-                    }
+                        key->keyElements.push_back(new IR::KeyElement(expression, matchKind));
+                    };
+                for (const auto *list : getFieldLists(calculation)) {
+                    if (takesPayload(list))
+                        warning(ErrorType::WARN_UNSUPPORTED,
+                                "%1%: the packet payload is left out of the selector's hash: "
+                                "v1model hashes fields only",
+                                selector->name);
+                    for (const auto *field : list->fields) addField(converter.convert(field));
                 }
             }
         }

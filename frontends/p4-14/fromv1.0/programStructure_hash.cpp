@@ -1,6 +1,7 @@
 // Hash algorithms, field lists, field-list calculations and the two checksum
 // controls built from the program's calculated fields.
 
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -91,6 +92,24 @@ std::vector<const IR::FieldList *> ProgramStructure::getFieldLists(
         for (const auto *annotation : list->annotations) merged->annotations.push_back(annotation);
     }
     return {merged};
+}
+
+// Naming a list puts all of it in place, its payload too. A list that
+// names itself is reported elsewhere; here it only must not loop.
+bool ProgramStructure::takesPayload(const IR::FieldList *list) const {
+    std::set<const IR::FieldList *> open;
+    std::function<bool(const IR::FieldList *)> takes = [&](const IR::FieldList *current) {
+        if (current->payload) return true;
+        if (!open.insert(current).second) return false;
+        for (const auto *field : current->fields) {
+            const auto *path = field->to<IR::PathExpression>();
+            if (path == nullptr) continue;
+            const auto *inner = fieldLists.get(path->path->name.name);
+            if (inner != nullptr && takes(inner)) return true;
+        }
+        return false;
+    };
+    return takes(list);
 }
 
 const IR::Type_Struct *ProgramStructure::createFieldListType(const IR::Expression *expression) {
@@ -192,7 +211,8 @@ const IR::P4Control *createChecksumControl(ProgramStructure *structure,
             if (lists.empty()) continue;
             const auto *list = lists.front();
             const auto *data = converter.convert(list);
-            const auto &function = list->payload ? kind.functionWithPayload : kind.function;
+            const auto &function =
+                structure->takesPayload(list) ? kind.functionWithPayload : kind.function;
             const IR::Expression *condition = spec.cond != nullptr
                                                   ? converter.convert(spec.cond)
                                                   : new IR::BoolLiteral(true);
