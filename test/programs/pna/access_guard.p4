@@ -20,7 +20,6 @@ const bit<16> DHCP_SERVER  = 67;
 const bit<16> DHCP_CLIENT  = 68;
 const bit<16> DHCP6_CLIENT = 546;
 const bit<16> DHCP6_SERVER = 547;
-
 const PortId_t AGENT_VPORT = (PortId_t) 32w0xfff1;
 const bit<32> PORT_SLOTS = 256;
 
@@ -38,7 +37,8 @@ enum bit<8> Verdict_t {
     RA_GUARD     = 3,
     SPOOFED      = 4,
     RATE_LIMITED = 5,
-    NO_PORT      = 6
+    NO_PORT      = 6,
+    MALFORMED    = 7
 }
 enum bit<2> V6Source_t {
     GLOBAL      = 0,
@@ -175,7 +175,6 @@ parser L4Parser(packet_in pkt, out udp_t udp, out icmp6_t icmp6, out dhcp_t dhcp
 parser GuardParser(packet_in pkt, out headers_t hdr, inout meta_t meta,
                    in pna_main_parser_input_metadata_t istd) {
     L4Parser() l4;
-
     state start {
         pkt.extract(hdr.ethernet);
         transition select(hdr.ethernet.etherType) {
@@ -338,6 +337,8 @@ control GuardControl(inout headers_t hdr, inout meta_t meta,
         bit<8> slot = (bit<8>) ((bit<32>) istd.input_port)[7:0];
         ports.apply();
         control_traffic.apply();
+        // A frame the parser gave up on (a third tag, say) was not checked.
+        if (istd.parser_error != error.NoError) { meta.verdict = Verdict_t.MALFORMED; }
         if (meta.verdict == Verdict_t.PUNT_DHCP) {
             if (!claims_own_mac(hdr)) {
                 meta.verdict = Verdict_t.SPOOFED;
@@ -385,15 +386,9 @@ control GuardControl(inout headers_t hdr, inout meta_t meta,
 
 control GuardDeparser(packet_out pkt, inout headers_t hdr, in meta_t meta,
                       in pna_main_output_metadata_t ostd) {
+    // The headers in the order of the struct, which is the packet's.
     apply {
-        pkt.emit(hdr.ethernet);
-        pkt.emit(hdr.tags);
-        pkt.emit(hdr.arp);
-        pkt.emit(hdr.ipv4);
-        pkt.emit(hdr.ipv6);
-        pkt.emit(hdr.udp);
-        pkt.emit(hdr.icmp6);
-        pkt.emit(hdr.dhcp);
+        pkt.emit(hdr);
     }
 }
 
