@@ -548,9 +548,33 @@ void FindUninitialized::registerUses(const IR::Expression *expression, bool repo
     }
     const ProgramPoints *points = defs->getPoints(*read);
     if (reportUninit && !asLeftValue && points->containsBeforeStart() &&
-        warning_enabled(ErrorType::WARN_UNINITIALIZED_USE))
+        warning_enabled(ErrorType::WARN_UNINITIALIZED_USE) && mayBeUnset(read, defs))
         reportUninitialized(expression, typeMap->getType(expression), read, defs);
     hasUses->add(points);
+}
+
+bool FindUninitialized::mayBeUnset(const LocationSet *read, const Definitions *defs) const {
+    for (const auto *location : *read)
+        if (mayBeUnset(location, defs)) return true;
+    return false;
+}
+
+bool FindUninitialized::mayBeUnset(const StorageLocation *location,
+                                   const Definitions *defs) const {
+    if (const auto *withFields = location->to<WithFieldsLocation>()) {
+        if (location->type->is<IR::Type_Header>() &&
+            headerDefs->find(location) != TernaryBool::Yes)
+            return mayBeUnset(withFields->getField(StorageFactory::validFieldName), defs);
+        for (const auto &field : withFields->fields())
+            if (mayBeUnset(field.second, defs)) return true;
+        return false;
+    }
+    if (const auto *indexed = location->to<IndexedLocation>()) {
+        for (const auto *element : indexed->getElements())
+            if (mayBeUnset(element, defs)) return true;
+        return false;
+    }
+    return defs->getPoints(LocationSet(location))->containsBeforeStart();
 }
 
 void FindUninitialized::reportUninitialized(const IR::Expression *expression,
@@ -560,7 +584,7 @@ void FindUninitialized::reportUninitialized(const IR::Expression *expression,
     // of an inlined function, say): the user wrote no such name.
     if (!expression->srcInfo.isValid()) return;
     auto fieldUnset = [&](const LocationSet *set, cstring field) {
-        return defs->getPoints(*set->getField(field))->containsBeforeStart();
+        return mayBeUnset(set->getField(field), defs);
     };
     if (const auto *hu = type ? type->to<IR::Type_HeaderUnion>() : nullptr) {
         // One member written may make the union initialised.

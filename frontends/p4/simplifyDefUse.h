@@ -190,6 +190,11 @@ class FindUninitialized : public Inspector {
     void registerUses(const IR::Expression *expression, bool reportUninitialized = true);
     void reportUninitialized(const IR::Expression *expression, const IR::Type *type,
                              const LocationSet *read, const Definitions *defs);
+    /// Whether a read of these locations may see a value nobody wrote. The
+    /// fields of a header that may be invalid do not count when the header
+    /// is read whole: copying an invalid header is well defined.
+    bool mayBeUnset(const LocationSet *read, const Definitions *defs) const;
+    bool mayBeUnset(const StorageLocation *location, const Definitions *defs) const;
     Definitions *getCurrentDefinitions();
     void checkOutParameters(const IR::IDeclaration *block, const IR::ParameterList *parameters,
                             Definitions *defs);
