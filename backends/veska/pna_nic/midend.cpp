@@ -282,10 +282,12 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         }),
         // MoveDeclarations
         new MoveDeclarations(false),
-        // ValidateTableProperties
+        // ValidateTableProperties; the language's priority properties were
+        // read by the front end and are no unknown ones.
         new ValidateTableProperties({cstring("pna_implementation"), cstring("pna_direct_counter"),
                                      cstring("pna_direct_meter"), cstring("pna_idle_timeout"),
-                                     cstring("size")}),
+                                     cstring("size"), cstring("largest_priority_wins"),
+                                     cstring("priority_delta")}),
         // SimplifyControlFlow
         new SimplifyControlFlow(&typeMap, true),
         // CompileTimeOperations
