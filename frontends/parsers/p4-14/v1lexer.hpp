@@ -51,6 +51,12 @@ class V1Lexer : public v1FlexLexer {
     ReadAheadInput input;
     /// Where the open block comment began, for the error when it never ends.
     Util::SourceInfo commentStart;
+    /// The end of the text is END as often as recovery from an unclosed
+    /// body may take it in (once for each "{" and once for the program),
+    /// then the end of input: recovery that drops END instead would ask
+    /// for it forever.
+    unsigned openBraces = 0;
+    unsigned endsReturned = 0;
 };
 
 }  // namespace P4::V1

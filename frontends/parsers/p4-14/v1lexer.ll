@@ -237,7 +237,7 @@ P4::cstring pragmaName(const char *text) {
 <INITIAL,Normal>")"      { PUNCT(RPAREN); }
 <INITIAL,Normal>"["      { PUNCT(LBRACKET); }
 <INITIAL,Normal>"]"      { PUNCT(RBRACKET); }
-<INITIAL,Normal>"{"      { PUNCT(LBRACE); }
+<INITIAL,Normal>"{"      { ++openBraces; PUNCT(LBRACE); }
 <INITIAL,Normal>"}"      { PUNCT(RBRACE); }
 <INITIAL,Normal>"<"      { PUNCT(LT); }
 <INITIAL,Normal>">"      { PUNCT(GT); }
@@ -249,7 +249,11 @@ P4::cstring pragmaName(const char *text) {
 <INITIAL,Normal>";"      { PUNCT(SEMICOLON); }
 <INITIAL,Normal>.             { return Parser::make_UNEXPECTED_TOKEN(POSITION()); }
 
-<<EOF>>                         { BEGIN(INITIAL); return Parser::make_END(POSITION()); }
+<<EOF>>                         { BEGIN(INITIAL);
+                                  if (endsReturned > openBraces)
+                                      return Parser::make_YYEOF(POSITION());
+                                  ++endsReturned;
+                                  return Parser::make_END(POSITION()); }
 
 %%
 

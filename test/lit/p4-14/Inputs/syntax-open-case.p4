@@ -1,0 +1,3 @@
+control ingress {
+    apply(t) {
+        miss {
