@@ -131,6 +131,20 @@ void redirectEdges(JsonObject *pipeline, cstring from, cstring to) {
     }
 }
 
+/// Whether `action` takes the meter's colour into `destination`
+/// unconditionally.
+bool takesColour(const IR::P4Action *action, const IR::Expression *destination) {
+    for (const auto *statement : action->body->components) {
+        const auto *assign = statement->to<IR::AssignmentStatement>();
+        const auto *execute = assign ? assign->right->to<IR::MethodCallExpression>() : nullptr;
+        const auto *method = execute ? execute->method->to<IR::Member>() : nullptr;
+        if (method != nullptr && method->member.name == "execute" &&
+            checkSame(assign->left, destination))
+            return true;
+    }
+    return false;
+}
+
 /// Whether every action `source` can run takes the meter's colour into
 /// `destination` unconditionally. Then the program's value before the table
 /// is dead, and the front end may have removed the store that set it.
@@ -144,22 +158,52 @@ bool everyActionMeters(ConversionContext *ctx, const IR::P4Table *source,
         const auto *declaration =
             path ? ctx->refMap->getDeclaration(path->path, false) : nullptr;
         const auto *action = declaration ? declaration->to<IR::P4Action>() : nullptr;
-        if (action == nullptr) return false;
-        bool meters = false;
-        for (const auto *statement : action->body->components) {
-            const auto *assign = statement->to<IR::AssignmentStatement>();
-            const auto *execute =
-                assign ? assign->right->to<IR::MethodCallExpression>() : nullptr;
-            const auto *method = execute ? execute->method->to<IR::Member>() : nullptr;
-            if (method != nullptr && method->member.name == "execute" &&
-                checkSame(assign->left, destination)) {
-                meters = true;
-                break;
-            }
-        }
-        if (!meters) return false;
+        if (action == nullptr || !takesColour(action, destination)) return false;
     }
     return true;
+}
+
+JsonObject *fieldOperand(cstring header, cstring name) {
+    auto *value = new JsonArray();
+    value->append(header);
+    value->append(name);
+    auto *operand = new JsonObject();
+    operand->emplace("type", "field");
+    operand->emplace("value", value);
+    return operand;
+}
+
+JsonObject *copy(IJson *to, IJson *from, const IR::Expression *destination) {
+    auto *primitive = mkPrimitive("assign"_cs);
+    auto *parameters = mkParameters(primitive);
+    primitive->emplace_non_null("source_info"_cs, destination->sourceInfoJsonObj());
+    parameters->append(to);
+    parameters->append(from);
+    return primitive;
+}
+
+JsonArray *fieldEntry(cstring name, unsigned width) {
+    auto *entry = new JsonArray();
+    entry->append(name);
+    entry->append(new JsonValue(width));
+    entry->append(new JsonValue(false));
+    return entry;
+}
+
+/// A new field of the scalars, of `type`'s width, where the program's
+/// value of the colour field is kept over the table; null when the
+/// program has no scalars. Padded to whole bytes, as the scalars are.
+JsonObject *keptValueField(ConversionContext *ctx, const IR::Type_Bits *type,
+                           const IR::P4Table *source) {
+    if (ctx->structure->scalars.empty() && ctx->structure->scalarMetadataFields.empty())
+        return nullptr;
+    const cstring typeName = "scalars_t"_cs;
+    cstring name = ctx->refMap->newName(source->name.name.string() + "_colour_before");
+    ctx->json->add_header_field(typeName, fieldEntry(name, type->size));
+    if (unsigned rest = type->size % 8)
+        ctx->json->add_header_field(typeName,
+                                    fieldEntry(ctx->refMap->newName("_padding"), 8 - rest));
+    return fieldOperand(ctx->conv->scalarsInstance(), name);
 }
 
 /// Puts in front of `table` a keyless table whose constant default action
@@ -171,10 +215,12 @@ bool everyActionMeters(ConversionContext *ctx, const IR::P4Table *source,
 /// the colour of a meter nobody configured, which a miss then recodes.
 void codeBefore(ConversionContext *ctx, const IR::Expression *destination,
                 const IR::Type_Bits *type, const IR::P4Table *source, JsonObject *table,
-                JsonObject *pipeline) {
+                JsonObject *pipeline, JsonObject *kept) {
     cstring metered = table->getAs<JsonValue>("name")->getString();
     cstring actionName = ctx->refMap->newName(source->name.name.string() + "_target_colour");
     auto *body = new JsonArray();
+    if (kept != nullptr)
+        body->append(copy(kept, ctx->conv->convertLeftValue(destination), destination));
     if (everyActionMeters(ctx, source, destination)) {
         auto *primitive = mkPrimitive("assign"_cs);
         auto *parameters = mkParameters(primitive);
@@ -258,6 +304,20 @@ void recodeDirectMeterColour(ConversionContext *ctx, const IR::Expression *desti
         if (other == nullptr || other == table) continue;
         for (auto **place : actionIdsOf(other)) elsewhere.insert(idOf(*place));
     }
+    // The NIC writes the colour on every hit: an action that does not take
+    // it gets the program's value back, kept in a field of its own.
+    std::map<unsigned, const IR::P4Action *> actionOfId;
+    for (const auto &[action, id] : ctx->structure->actionIds) actionOfId.emplace(id, action);
+    auto leavesColour = [&](unsigned id) {
+        auto found = actionOfId.find(id);
+        return found != actionOfId.end() && !takesColour(found->second, destination);
+    };
+    JsonObject *kept = nullptr;
+    for (auto **place : actionIdsOf(table))
+        if (leavesColour(idOf(*place))) {
+            kept = keptValueField(ctx, type, source);
+            break;
+        }
     // One recoded action per original, whatever the number of places
     // naming it.
     std::map<unsigned, unsigned> recoded;
@@ -270,14 +330,20 @@ void recodeDirectMeterColour(ConversionContext *ctx, const IR::Expression *desti
         }
         auto *action = actionWithId(ctx, id);
         auto *primitives = action->getAs<JsonArray>("primitives");
-        auto *first = recoding(ctx, destination, type, targetCodes, colourOfCode);
+        // Every action starts with the recoding, which is what the NIC's
+        // tools look for; one that leaves the colour alone then puts the
+        // program's value back.
+        std::vector<IJson *> prefix = {
+            recoding(ctx, destination, type, targetCodes, colourOfCode)};
+        if (kept != nullptr && leavesColour(id))
+            prefix.push_back(copy(ctx->conv->convertLeftValue(destination), kept, destination));
         if (elsewhere.count(id) == 0) {
-            primitives->insert(primitives->begin(), first);
+            primitives->insert(primitives->begin(), prefix.begin(), prefix.end());
             recoded.emplace(id, id);
             continue;
         }
         auto *body = new JsonArray();
-        body->append(first);
+        body->insert(body->end(), prefix.begin(), prefix.end());
         body->insert(body->end(), primitives->begin(), primitives->end());
         auto *name = action->getAs<JsonValue>("name");
         unsigned copy = ctx->json->add_action(
@@ -285,7 +351,7 @@ void recodeDirectMeterColour(ConversionContext *ctx, const IR::Expression *desti
         recoded.emplace(id, copy);
         *place = new JsonValue(copy);
     }
-    codeBefore(ctx, destination, type, source, table, pipeline);
+    codeBefore(ctx, destination, type, source, table, pipeline, kept);
 }
 
 }  // namespace P4::VESKA

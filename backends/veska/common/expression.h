@@ -55,6 +55,9 @@ class ExpressionConverter : public Inspector {
                         PortableProgramStructure *structure, cstring scalarsName);
     ~ExpressionConverter() override = default;
 
+    /// The instance that holds the locals and the flattened metadata.
+    cstring scalarsInstance() const { return scalarsName; }
+
     /// The target's encoding of a reference to a parser or control parameter
     /// (or to its field `fieldName`); null for the general rules.
     virtual Util::IJson *convertParam(const IR::Parameter *param, cstring fieldName) = 0;

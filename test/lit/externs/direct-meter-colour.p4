@@ -133,6 +133,23 @@ PNA_NIC(P(), C(), D()) main;
 // CHECK-NEXT:           "column" : 22,
 // CHECK-NEXT:           "source_fragment" : "meta.colour"
 // CHECK-NEXT:         }
+// CHECK-NEXT:       },
+// An action that does not take the colour then puts back the program's
+// value, kept before the table: the target writes its colour on every hit.
+// CHECK-NEXT:       {
+// CHECK-NEXT:         "op" : "assign",
+// CHECK-NEXT:         "parameters" : [
+// CHECK-NEXT:           {
+// CHECK-NEXT:             "type" : "field",
+// CHECK-NEXT:             "value" : ["scalars", "meta_t.colour"]
+// CHECK-NEXT:           },
+// CHECK-NEXT:           {
+// CHECK-NEXT:             "type" : "field",
+// CHECK-NEXT:             "value" : ["scalars", "metered_0_colour_before"]
+// CHECK-NEXT:           }
+// CHECK-NEXT:         ],
+// CHECK:            "source_fragment" : "meta.colour"
+// CHECK-NEXT:         }
 // CHECK-NEXT:       }
 // CHECK-NEXT:     ]
 // CHECK-NEXT:   },

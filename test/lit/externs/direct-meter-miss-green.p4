@@ -10,7 +10,7 @@
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2> %t/err.txt
 // RUN: test ! -s %t/err.txt
-// RUN: python3 -c "import json, sys; j = json.load(open(sys.argv[1])); acts = {a['id']: a for a in j['actions']}; [print('pre', t['name'], json.dumps(acts[t['action_ids'][0]]['primitives'][0]['parameters'][1])) for t in j['pipelines'][0]['tables'] if t['name'].endswith('_target_colour')]; [print('first', acts[i]['name'], acts[i]['primitives'][0]['parameters'][0]['value'][1], acts[i]['primitives'][0]['parameters'][1]['value']['value']['op']) for t in j['pipelines'][0]['tables'] if t['name'] in ('C.all_police', 'C.some_police') for i in t['action_ids']]" %t/out.json | FileCheck %s
+// RUN: python3 -c "import json, sys; j = json.load(open(sys.argv[1])); acts = {a['id']: a for a in j['actions']}; [print('pre', t['name'], len(acts[t['action_ids'][0]]['primitives']), json.dumps(acts[t['action_ids'][0]]['primitives'][-1]['parameters'][1])) for t in j['pipelines'][0]['tables'] if t['name'].endswith('_target_colour')]; [print('first', acts[i]['name'], acts[i]['primitives'][0]['parameters'][0]['value'][1], acts[i]['primitives'][0]['parameters'][1]['value']['value']['op']) for t in j['pipelines'][0]['tables'] if t['name'] in ('C.all_police', 'C.some_police') for i in t['action_ids']]" %t/out.json | FileCheck %s
 #include <core.p4>
 #include <pna.p4>
 
@@ -64,9 +64,10 @@ control D(packet_out pkt, inout headers_t hdr, in meta_t meta,
 PNA_NIC(P(), C(), D()) main;
 
 // The table whose every action meters: a constant, the target's GREEN.
-// CHECK:      pre tbl_all_police_0_target_colour {"type": "hexstr", "value": "0x00000000"}
-// The other: program code to target code, from the field's value.
-// CHECK-NEXT: pre tbl_some_police_0_target_colour {"type": "expression", "value": {"type": "expression", "value": {"op": "?",
+// CHECK:      pre tbl_all_police_0_target_colour 1 {"type": "hexstr", "value": "0x00000000"}
+// The other: the program's value kept for its action that leaves the
+// field alone, then program code to target code, from the field's value.
+// CHECK-NEXT: pre tbl_some_police_0_target_colour 2 {"type": "expression", "value": {"type": "expression", "value": {"op": "?",
 // CHECK-NEXT: first C.police meta_t.c ?
 // CHECK-NEXT: first C.police_mark meta_t.c ?
 // CHECK-NEXT: first C.grade meta_t.d ?

@@ -93,12 +93,27 @@ PNA_NIC(P(), C(), D()) main;
 // EDGES-NOT:  C.first
 // EDGES-NOT:  C.second
 
-// The new actions, whole: program code to target code, on the field's
-// width: colour == 1 ? 0 : (colour == 2 ? 1 : 2).
+// The new actions, whole: the program's value kept for the actions that do
+// not take the colour (mark and NoAction put it back after a hit), then
+// program code to target code, on the field's width:
+// colour == 1 ? 0 : (colour == 2 ? 1 : 2).
 // CHECK:      "name" : "first_0_target_colour",
 // CHECK-NEXT: "id" : [[FIRSTCODE:[0-9]+]],
 // CHECK-NEXT: "runtime_data" : [],
 // CHECK-NEXT: "primitives" : [
+// CHECK-NEXT:   {
+// CHECK-NEXT:     "op" : "assign",
+// CHECK-NEXT:     "parameters" : [
+// CHECK-NEXT:       {
+// CHECK-NEXT:         "type" : "field",
+// CHECK-NEXT:         "value" : ["scalars", "first_0_colour_before"]
+// CHECK-NEXT:       },
+// CHECK-NEXT:       {
+// CHECK-NEXT:         "type" : "field",
+// CHECK-NEXT:         "value" : ["scalars", "meta_t.colour"]
+// CHECK-NEXT:       }
+// CHECK-NEXT:     ],
+// CHECK:        },
 // CHECK-NEXT:   {
 // CHECK-NEXT:     "op" : "assign",
 // CHECK-NEXT:     "parameters" : [
