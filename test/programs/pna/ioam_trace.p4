@@ -26,7 +26,7 @@ const bit<16> RECORD_BYTES = 16;
 const bit<8>  OPT_FIXED = 10;
 // The trace type bits we fill: node id, interfaces, seconds, subseconds.
 const bit<24> TRACE_KNOWN = 24w0xf00000;
-const bit<8>  MAX_RECORDS = 6;
+#define MAX_RECORDS 6
 const bit<16> PROBE_PORT = 0x3039;
 const MirrorSlotId_t EXPORT_SLOT = (MirrorSlotId_t) 8w2;
 
