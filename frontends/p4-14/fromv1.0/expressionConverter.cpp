@@ -231,6 +231,13 @@ const IR::Node *ExpressionConverter::postorder(IR::Primitive *primitive) {
 }
 
 const IR::Node *ExpressionConverter::postorder(IR::FieldList *list) {
+    // A name left as it is names no field, header or list: an action, a
+    // table, a counter...
+    for (const auto *element : list->fields)
+        if (const auto *path = element->to<IR::PathExpression>();
+            path && structure->fieldLists.get(path->path->name.name) == nullptr)
+            error(ErrorType::ERR_INVALID, "%1%: a field list may hold only fields, headers, "
+                  "field lists and constants", element);
     std::string className = typeid(*list).name();
     if (!className.empty() && className[0] == '*') className.erase(0, 1);
     if (auto converter = get(cstring(className))) return converter(list);
