@@ -194,14 +194,22 @@ void ExpressionConverter::mapExpression(const IR::Expression *e, IJson *json) {
     resultMap.emplace(e, json);
 }
 
-IJson *ExpressionConverter::fixLocal(IJson *json) {
+IJson *ExpressionConverter::fixLocal(IJson *json) const {
     if (json == nullptr) return new JsonValue();
     auto *object = json->to<JsonObject>();
     if (object == nullptr) return json;
     auto *kind = object->getAs<JsonValue>("type");
     if (kind == nullptr || !(*kind == "runtime_data")) return json;
     auto found = object->find("value");
-    return operand("local", found == object->end() ? nullptr : found->second);
+    IJson *local = operand("local", found == object->end() ? nullptr : found->second);
+    auto isSigned = signedParams.find(json);
+    if (isSigned == signedParams.end()) return local;
+    // A negative value arrives as its two's-complement bits.
+    auto *value = new JsonObject();
+    value->emplace("op", "two_comp_mod");
+    value->emplace("left", local);
+    value->emplace("right", hexstr(isSigned->second, 0));
+    return operand("expression", value);
 }
 
 bool ExpressionConverter::isArrayIndexRuntime(const IR::Expression *e) {
@@ -300,7 +308,16 @@ void ExpressionConverter::postorder(const IR::StringLiteral *e) {
 
 void ExpressionConverter::postorder(const IR::Cast *e) {
     // The fix-up has made width changes explicit.
-    mapExpression(e, get(e->expr));
+    IJson *inner = get(e->expr);
+    const auto *type = typeMap->getType(e, false);
+    const auto *bits = type ? type->to<IR::Type_Bits>() : nullptr;
+    if (signedParams.count(inner) && (bits == nullptr || !bits->isSigned)) {
+        // The same bits, read as unsigned from here on.
+        auto *object = inner->to<JsonObject>();
+        auto found = object->find("value");
+        inner = operand("runtime_data", found == object->end() ? nullptr : found->second);
+    }
+    mapExpression(e, inner);
 }
 
 void ExpressionConverter::postorder(const IR::PathExpression *e) {
@@ -322,7 +339,11 @@ void ExpressionConverter::postorder(const IR::PathExpression *e) {
             auto found = structure->parameterIndex.find(param);
             if (found != structure->parameterIndex.end()) index = found->second;
         }
-        mapExpression(e, operand("runtime_data", new JsonValue(index)));
+        auto *data = operand("runtime_data", new JsonValue(index));
+        const auto *type = typeMap->getType(param, true);
+        if (const auto *bits = type->to<IR::Type_Bits>(); bits && bits->isSigned)
+            signedParams.emplace(data, static_cast<unsigned>(bits->width_bits()));
+        mapExpression(e, data);
         return;
     }
     const auto *var = decl->to<IR::Declaration_Variable>();

@@ -44,6 +44,10 @@ class ExpressionConverter : public Inspector {
     // One entry per converted node for the whole run: kept compact, and
     // only looked up (the log lists it by node id).
     absl::flat_hash_map<const IR::Expression *, Util::IJson *> resultMap;
+    // The operands of action parameters of a signed type, with their widths.
+    // Action data carries no sign (a parameter has only a width), so such an
+    // operand is reinterpreted before an operation uses it. Only looked up.
+    absl::flat_hash_map<const Util::IJson *, unsigned> signedParams;
 
  public:
     bool leftValue = false;
@@ -67,7 +71,7 @@ class ExpressionConverter : public Inspector {
     Util::IJson *convertWithConstantWidths(const IR::Expression *e);
     Util::IJson *get(const IR::Expression *e) const;
     void mapExpression(const IR::Expression *e, Util::IJson *json);
-    static Util::IJson *fixLocal(Util::IJson *json);
+    Util::IJson *fixLocal(Util::IJson *json) const;
     static bool isArrayIndexRuntime(const IR::Expression *e);
     const IR::Parameter *enclosingParamReference(const IR::Expression *e);
 
