@@ -138,14 +138,16 @@ TEST(ExpressionConverterConstants, WidthsAndPadding) {
 }
 
 TEST(ExpressionConverterFixLocal, ParametersOnlyBecomeLocal) {
+    Conversion c;
+    ASSERT_TRUE(c.load(program)) << c.diagnostics.text();
     auto *runtime = new Util::JsonObject();
     runtime->emplace("type", "runtime_data");
     runtime->emplace("value", 2);
-    EXPECT_EQ(text(VESKA::ExpressionConverter::fixLocal(runtime)), R"({"type":"local","value":2})");
+    EXPECT_EQ(text(c.conv->fixLocal(runtime)), R"({"type":"local","value":2})");
     auto *field = new Util::JsonObject();
     field->emplace("type", "field");
-    EXPECT_EQ(VESKA::ExpressionConverter::fixLocal(field), field);
-    EXPECT_EQ(text(VESKA::ExpressionConverter::fixLocal(nullptr)), "null");
+    EXPECT_EQ(c.conv->fixLocal(field), field);
+    EXPECT_EQ(text(c.conv->fixLocal(nullptr)), "null");
 }
 
 }  // namespace
