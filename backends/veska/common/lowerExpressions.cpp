@@ -58,11 +58,19 @@ const IR::Node *LowerExpressions::postorder(IR::Cast *expression) {
     } else if (dest->width_bits() < source->width_bits()) {
         // The converter writes a cast as its operand, so the narrowing must
         // be a mask already.
-        const auto *one = constant(source, 1);
-        const auto *width = new IR::Constant(IR::Type_InfInt::get(), dest->width_bits());
-        typeMap->setType(width, IR::Type_InfInt::get());
-        const auto *shl = typed(new IR::Shl(one->srcInfo, one, width), source);
-        const auto *mask = typed(new IR::Sub(shl->srcInfo, shl, one), source);
+        const IR::Expression *mask;
+        const auto *sourceBits = source->to<IR::Type_Bits>();
+        if (sourceBits != nullptr && sourceBits->isSigned) {
+            // 1 << w need not fit a signed source (int<8> to 7 bits), and
+            // folding it would warn about a constant the program never had.
+            mask = constant(source, Util::mask(dest->width_bits()), 16);
+        } else {
+            const auto *one = constant(source, 1);
+            const auto *width = new IR::Constant(IR::Type_InfInt::get(), dest->width_bits());
+            typeMap->setType(width, IR::Type_InfInt::get());
+            const auto *shl = typed(new IR::Shl(one->srcInfo, one, width), source);
+            mask = typed(new IR::Sub(shl->srcInfo, shl, one), source);
+        }
         const auto *masked =
             typed(new IR::BAnd(expression->srcInfo, expression->expr, mask), source);
         result = typed(new IR::Cast(expression->srcInfo, dest, masked), dest);
