@@ -574,6 +574,12 @@ bool FindUninitialized::mayBeUnset(const StorageLocation *location,
             if (mayBeUnset(element, defs)) return true;
         return false;
     }
+    // A leaf is answered without building a set for it: a header read whole
+    // asks this of each of its fields.
+    if (const auto *leaf = location->to<BaseLocation>()) {
+        const ProgramPoints *points = defs->getDefinition(leaf);
+        if (points != nullptr) return points->containsBeforeStart();
+    }
     return defs->getPoints(LocationSet(location))->containsBeforeStart();
 }
 
