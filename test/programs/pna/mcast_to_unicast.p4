@@ -225,10 +225,8 @@ parser McastParser(packet_in pkt, out headers_t hdr, inout metadata_t meta,
 }
 
 // Rewrites a group's traffic to its one receiver. A is the address type of
-// the family; the table looks the group up by its address widened to 128
-// bits (IPv4 groups with zeros in front).
-control GroupRewrite<A>(inout bit<48> dstMac, inout A dstAddr, in bit<128> group,
-                        out bool hit) {
+// the family.
+control GroupRewrite<A>(inout bit<48> dstMac, inout A dstAddr, out bool hit) {
     DirectCounter<bit<64>>(PNA_CounterType_t.PACKETS_AND_BYTES) per_group;
 
     action to_receiver(bit<48> mac, A addr, PortId_t port) {
@@ -241,7 +239,7 @@ control GroupRewrite<A>(inout bit<48> dstMac, inout A dstAddr, in bit<128> group
     }
 
     table groups {
-        key = { group : exact @name("group"); }
+        key = { dstAddr : exact @name("group"); }
         actions = { to_receiver; no_receiver; }
         const default_action = no_receiver();
         pna_direct_counter = per_group;
@@ -288,8 +286,7 @@ control McastControl(inout headers_t hdr, inout metadata_t meta,
         if (kind.family == family_t.V4 && hdr.ipv4.isValid()
             && hdr.ipv4.dstAddr[22:0] == kind.low) {
             bit<32> before = hdr.ipv4.dstAddr;
-            v4_groups.apply(hdr.ethernet.dstAddr, hdr.ipv4.dstAddr,
-                            (bit<128>) hdr.ipv4.dstAddr, meta.rewritten);
+            v4_groups.apply(hdr.ethernet.dstAddr, hdr.ipv4.dstAddr, meta.rewritten);
             if (meta.rewritten) {
                 fix_ipv4_checksum(before);
                 hdr.ipv4.ttl = hdr.ipv4.ttl |-| 1;
@@ -302,8 +299,7 @@ control McastControl(inout headers_t hdr, inout metadata_t meta,
         } else if (kind.family == family_t.V6 && hdr.ipv6.isValid()
                    && hdr.ipv6.dstAddr[31:0] == hdr.ethernet.dstAddr[31:0]) {
             bit<128> before6 = hdr.ipv6.dstAddr;
-            v6_groups.apply(hdr.ethernet.dstAddr, hdr.ipv6.dstAddr, before6,
-                            meta.rewritten);
+            v6_groups.apply(hdr.ethernet.dstAddr, hdr.ipv6.dstAddr, meta.rewritten);
             if (meta.rewritten) {
                 hdr.ipv6.hopLimit = hdr.ipv6.hopLimit |-| 1;
                 if (hdr.udp.isValid()) {
