@@ -124,6 +124,15 @@ struct metadata_t {
     bool          refuse;
 }
 
+// Mixes the first four bytes of a label into the running fold; bytes past
+// the label's end are masked off so that the fold depends on the name only.
+bit<32> fold_label(in bit<32> acc, in bit<32> word, in bit<6> len) {
+    bit<32> keep = len >= 4 ? 32w0xffffffff
+                            : ~(32w0xffffffff >> ((bit<8>) len << 3));
+    bit<32> rotated = (acc << 5) | (acc >> 27);
+    return rotated ^ (word & keep) ^ (bit<32>) len;
+}
+
 parser DnsParser(packet_in pkt, out headers_t hdr, inout metadata_t meta,
                  in pna_main_parser_input_metadata_t istd) {
     state start {
@@ -168,15 +177,9 @@ parser DnsParser(packet_in pkt, out headers_t hdr, inout metadata_t meta,
         }
     }
     state take_label {
-        // The first four bytes of the label go into the fold, rotated in;
-        // bytes past the label's end are masked off so that the fold
-        // depends on the name only.
         bit<40> peek = pkt.lookahead<bit<40>>();
         bit<6> len = peek[37:32];
-        bit<32> keep = len >= 4 ? 32w0xffffffff
-                                : ~(32w0xffffffff >> ((bit<8>) len << 3));
-        meta.nameFold = ((meta.nameFold << 5) | (meta.nameFold >> 27))
-                        ^ (peek[31:0] & keep) ^ (bit<32>) len;
+        meta.nameFold = fold_label(meta.nameFold, peek[31:0], len);
         meta.labelCount = meta.labelCount + 1;
         pkt.extract(hdr.labels.next, (bit<32>) len * 8);
         transition select(hdr.labels.lastIndex) {
