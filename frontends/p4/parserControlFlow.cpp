@@ -3,6 +3,7 @@
 #include "frontends/p4/moveDeclarations.h"
 #include "frontends/p4/simplify.h"
 #include "frontends/p4/simplifyDefUse.h"
+#include "frontends/p4/typeChecking/typeChecker.h"
 #include "frontends/p4/uniqueNames.h"
 #include "lib/log.h"
 
@@ -77,6 +78,10 @@ RemoveParserIfs::RemoveParserIfs(TypeMap* typeMap) {
                                     new UniqueNames(),
                                     new MoveDeclarations(true),
                                     new RemoveParserControlFlow(typeMap),
+                                    // The renamed and moved declarations are new
+                                    // nodes everywhere, not only in the parsers:
+                                    // the passes after this one look them up.
+                                    new TypeChecking(nullptr, typeMap),
                                 }));
 }
 

@@ -266,7 +266,10 @@ const IR::Node* TypeInferenceBase::postorder(const IR::KeyElement* element) {
         keyType = getTypeType(nt->type);
         if (keyType == nullptr) return element;
     }
-    if (!keyType->is<IR::Type_Bits>() && !keyType->is<IR::Type_SerEnum>() &&
+    // A key of a generic control's type parameter is checked again in each
+    // specialised copy, once the parameter stands for a real type.
+    if (!keyType->is<IR::Type_Var>() && !keyType->is<IR::Type_Bits>() &&
+        !keyType->is<IR::Type_SerEnum>() &&
         !keyType->is<IR::Type_Boolean>() && !keyType->is<IR::Type_Enum>() &&
         !keyType->is<IR::Type_Error>())
         error(ErrorType::ERR_TYPE_ERROR, "Key %1% field type must be a scalar type; it cannot be %2%",
