@@ -5,9 +5,9 @@
 #include <set>
 #include <vector>
 
-#include "backends/common/metermap.h"
 #include "backends/veska/common/JsonObjects.h"
 #include "backends/veska/common/expression.h"
+#include "backends/veska/common/helpers.h"
 #include "frontends/common/resolveReferences/referenceMap.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "lib/error.h"
@@ -41,6 +41,16 @@ const IR::Expression *holds(ConversionContext *ctx, const IR::Expression *field,
     return test;
 }
 
+/// assign(to, from), at the source position of `destination`.
+JsonObject *copy(IJson *to, IJson *from, const IR::Expression *destination) {
+    auto *primitive = mkPrimitive("assign"_cs);
+    auto *parameters = mkParameters(primitive);
+    primitive->emplace_non_null("source_info"_cs, destination->sourceInfoJsonObj());
+    parameters->append(to);
+    parameters->append(from);
+    return primitive;
+}
+
 /// assign(F, F == from[0] ? to[0] : (F == from[1] ? to[1] : to[2])) on F's
 /// width.
 JsonObject *recoding(ConversionContext *ctx, const IR::Expression *field,
@@ -52,12 +62,8 @@ JsonObject *recoding(ConversionContext *ctx, const IR::Expression *field,
     auto *outer =
         new IR::Mux(type, holds(ctx, field, type, from[0]), code(ctx, type, to[0]), inner);
     ctx->typeMap->setType(outer, type);
-    auto *primitive = mkPrimitive("assign"_cs);
-    auto *parameters = mkParameters(primitive);
-    primitive->emplace_non_null("source_info"_cs, field->sourceInfoJsonObj());
-    parameters->append(ctx->conv->convertLeftValue(field));
-    parameters->append(ctx->conv->convert(outer, true, true, false));
-    return primitive;
+    return copy(ctx->conv->convertLeftValue(field), ctx->conv->convert(outer, true, true, false),
+                field);
 }
 
 unsigned idOf(const IJson *value) {
@@ -163,33 +169,6 @@ bool everyActionMeters(ConversionContext *ctx, const IR::P4Table *source,
     return true;
 }
 
-JsonObject *fieldOperand(cstring header, cstring name) {
-    auto *value = new JsonArray();
-    value->append(header);
-    value->append(name);
-    auto *operand = new JsonObject();
-    operand->emplace("type", "field");
-    operand->emplace("value", value);
-    return operand;
-}
-
-JsonObject *copy(IJson *to, IJson *from, const IR::Expression *destination) {
-    auto *primitive = mkPrimitive("assign"_cs);
-    auto *parameters = mkParameters(primitive);
-    primitive->emplace_non_null("source_info"_cs, destination->sourceInfoJsonObj());
-    parameters->append(to);
-    parameters->append(from);
-    return primitive;
-}
-
-JsonArray *fieldEntry(cstring name, unsigned width) {
-    auto *entry = new JsonArray();
-    entry->append(name);
-    entry->append(new JsonValue(width));
-    entry->append(new JsonValue(false));
-    return entry;
-}
-
 /// A new field of the scalars, of `type`'s width, where the program's
 /// value of the colour field is kept over the table; null when the
 /// program has no scalars. Padded to whole bytes, as the scalars are.
@@ -199,10 +178,10 @@ JsonObject *keptValueField(ConversionContext *ctx, const IR::Type_Bits *type,
         return nullptr;
     const cstring typeName = "scalars_t"_cs;
     cstring name = ctx->refMap->newName(source->name.name.string() + "_colour_before");
-    ctx->json->add_header_field(typeName, fieldEntry(name, type->size));
+    ctx->json->add_header_field(typeName, fieldEntry(name, type->size, false));
     if (unsigned rest = type->size % 8)
-        ctx->json->add_header_field(typeName,
-                                    fieldEntry(ctx->refMap->newName("_padding"), 8 - rest));
+        ctx->json->add_header_field(
+            typeName, fieldEntry(ctx->refMap->newName("_padding"), 8 - rest, false));
     return fieldOperand(ctx->conv->scalarsInstance(), name);
 }
 
@@ -222,12 +201,9 @@ void codeBefore(ConversionContext *ctx, const IR::Expression *destination,
     if (kept != nullptr)
         body->append(copy(kept, ctx->conv->convertLeftValue(destination), destination));
     if (everyActionMeters(ctx, source, destination)) {
-        auto *primitive = mkPrimitive("assign"_cs);
-        auto *parameters = mkParameters(primitive);
-        primitive->emplace_non_null("source_info"_cs, destination->sourceInfoJsonObj());
-        parameters->append(ctx->conv->convertLeftValue(destination));
-        parameters->append(ctx->conv->convert(code(ctx, type, targetCodes[0]), true, true, false));
-        body->append(primitive);
+        body->append(copy(ctx->conv->convertLeftValue(destination),
+                          ctx->conv->convert(code(ctx, type, targetCodes[0]), true, true, false),
+                          destination));
     } else {
         body->append(recoding(ctx, destination, type, colourOfCode, targetCodes));
     }
@@ -312,16 +288,16 @@ void recodeDirectMeterColour(ConversionContext *ctx, const IR::Expression *desti
         auto found = actionOfId.find(id);
         return found != actionOfId.end() && !takesColour(found->second, destination);
     };
-    JsonObject *kept = nullptr;
-    for (auto **place : actionIdsOf(table))
-        if (leavesColour(idOf(*place))) {
-            kept = keptValueField(ctx, type, source);
-            break;
-        }
+    auto places = actionIdsOf(table);
+    JsonObject *kept =
+        std::any_of(places.begin(), places.end(),
+                    [&](IJson **place) { return leavesColour(idOf(*place)); })
+            ? keptValueField(ctx, type, source)
+            : nullptr;
     // One recoded action per original, whatever the number of places
     // naming it.
     std::map<unsigned, unsigned> recoded;
-    for (auto **place : actionIdsOf(table)) {
+    for (auto **place : places) {
         unsigned id = idOf(*place);
         auto done = recoded.find(id);
         if (done != recoded.end()) {

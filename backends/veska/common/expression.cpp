@@ -111,9 +111,7 @@ JsonArray *pair(IJson *first, cstring second) {
     return array;
 }
 
-JsonObject *field(cstring header, cstring name) {
-    return operand("field", pair(new JsonValue(header), name));
-}
+JsonObject *field(cstring header, cstring name) { return fieldOperand(header, name); }
 
 // {"op": op, "left": null, "right": right} as an expression.
 JsonObject *unaryOp(const char *op, IJson *right) {

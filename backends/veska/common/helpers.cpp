@@ -69,6 +69,24 @@ JsonObject *mkPrimitive(cstring name) {
 
 JsonArray *mkParameters(JsonObject *object) { return mkArrayField(object, "parameters"_cs); }
 
+JsonArray *fieldEntry(cstring name, unsigned width, bool isSigned) {
+    auto *entry = new JsonArray();
+    entry->append(name);
+    entry->append(new JsonValue(width));
+    entry->append(new JsonValue(isSigned));
+    return entry;
+}
+
+JsonObject *fieldOperand(cstring header, cstring name) {
+    auto *value = new JsonArray();
+    value->append(header);
+    value->append(name);
+    auto *operand = new JsonObject();
+    operand->emplace("type", "field");
+    operand->emplace("value", value);
+    return operand;
+}
+
 JsonArray *mkArrayField(JsonObject *object, cstring key) {
     auto *array = new JsonArray();
     object->emplace(key, array);

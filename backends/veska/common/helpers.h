@@ -58,6 +58,10 @@ Util::JsonObject *mkPrimitive(cstring name);
 Util::JsonArray *mkParameters(Util::JsonObject *object);
 /// A new empty array of `object` under `key`.
 Util::JsonArray *mkArrayField(Util::JsonObject *object, cstring key);
+/// A header type's field: [name, width, signed].
+Util::JsonArray *fieldEntry(cstring name, unsigned width, bool isSigned);
+/// The operand {"type": "field", "value": [header, name]}.
+Util::JsonObject *fieldOperand(cstring header, cstring name);
 
 /// The assignment primitive of a header, struct, union or stack value, or
 /// null for a scalar.

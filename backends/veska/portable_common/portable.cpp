@@ -8,6 +8,7 @@
 #include "backends/veska/common/JsonObjects.h"
 #include "backends/veska/common/action.h"
 #include "backends/veska/common/extern.h"
+#include "backends/veska/common/helpers.h"
 #include "frontends/common/resolveReferences/referenceMap.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "lib/error.h"
@@ -18,14 +19,6 @@
 namespace P4::VESKA {
 
 namespace {
-
-Util::JsonArray *fieldEntry(cstring name, unsigned width, bool isSigned) {
-    auto *entry = new Util::JsonArray();
-    entry->append(name);
-    entry->append(new Util::JsonValue(width));
-    entry->append(new Util::JsonValue(isSigned));
-    return entry;
-}
 
 unsigned paddingWidth(unsigned total) { return total % 8 == 0 ? 0 : 8 - total % 8; }
 
