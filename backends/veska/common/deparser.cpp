@@ -128,6 +128,15 @@ void DeparserConverter::convertDeparserBody(const IR::IndexedVector<IR::StatOrDe
         } else if (const auto *call = s->to<IR::MethodCallStatement>()) {
             if (convertCall(call, call->methodCall, order, primitives)) continue;
         }
+        const auto *ifs = s->to<IR::IfStatement>();
+        if (ifs != nullptr && !ifs->srcInfo.isValid() && ifs->condition->srcInfo.isValid()) {
+            // The front end made this `if` of a `?:`: point at its condition.
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%a conditional expression is not supported within a deparser on this "
+                  "target",
+                  ifs->condition->srcInfo);
+            continue;
+        }
         error(ErrorType::ERR_UNSUPPORTED, "%1%: not supported within a deparser on this target",
               s);
     }
