@@ -31,9 +31,23 @@ Metrics exampleRecord() {
 
 const IR::P4Program *emptyProgram() { return new IR::P4Program(); }
 
+/// This process's directory under the temporary directory, removed when
+/// the process ends so that test runs leave nothing behind.
+const fs::path &scratchRoot() {
+    struct Root {
+        fs::path path = fs::temp_directory_path() / ("qzm-metrics-" + std::to_string(getpid()));
+        ~Root() {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    };
+    static Root root;
+    return root.path;
+}
+
 /// A fresh directory under the test's temporary directory.
 fs::path scratch(const char *name) {
-    fs::path dir = fs::temp_directory_path() / ("qzm-metrics-" + std::to_string(getpid())) / name;
+    fs::path dir = scratchRoot() / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
