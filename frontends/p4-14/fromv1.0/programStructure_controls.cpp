@@ -340,6 +340,12 @@ const IR::P4Table *ProgramStructure::convertTable(const IR::V1Table *table, cstr
                 actionName;
         } else {
             actionName = actions.get(action);
+            // An action whose name was taken (a P4_16 reserved word such as
+            // "set", or another object's name) is named otherwise in the
+            // output; the labels of the table's apply cases follow it.
+            if (actionName != reference.name)
+                renameMap[cstring(table->name.name.string() + "." + reference.name.string())] =
+                    actionName;
         }
         actionList->actionList.push_back(new IR::ActionListElement(
             reference.srcInfo, new IR::PathExpression(new IR::Path(IR::ID(actionName)))));

@@ -106,8 +106,10 @@ const IR::Statement *StatementConverter::convertApply(const IR::Apply *apply,
                 auto it = renameMap->find(key);
                 if (it != renameMap->end()) actionName = it->second;
             }
-            caseLabel = new IR::PathExpression(path->srcInfo,
-                                               new IR::Path(path->srcInfo, IR::ID(actionName)));
+            // The label's position goes with its name: a label that names
+            // no action of the table is reported there.
+            caseLabel = new IR::PathExpression(
+                path->srcInfo, new IR::Path(path->srcInfo, IR::ID(path->srcInfo, actionName)));
         }
         auto known = places.find(list);
         if (known != places.end()) {

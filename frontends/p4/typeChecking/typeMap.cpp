@@ -393,6 +393,33 @@ size_t TypeMap::structuralHash(const IR::Type* type) {
     return result;
 }
 
+namespace {
+
+/// Whether the named types inside `candidate` are the very nodes of those in
+/// `type`. Equivalence ignores annotations, so an instance canonicalised
+/// before a pass rewrote only the annotations of a header (a serializable
+/// enum member turned into its value, say) is still equivalent to the type
+/// built afterwards; it must not stand for it, or a later type inference
+/// learns the old declaration, whose annotations may name declarations no
+/// longer in the program.
+bool sameNamedTypes(const IR::Type* type, const IR::Type* candidate) {
+    if (type == candidate) return true;
+    if (type->is<IR::Type_Declaration>() || candidate->is<IR::Type_Declaration>()) return false;
+    if (const auto* array = type->to<IR::Type_Array>())
+        return sameNamedTypes(array->elementType, candidate->to<IR::Type_Array>()->elementType);
+    if (const auto* list = type->to<IR::Type_P4List>())
+        return sameNamedTypes(list->elementType, candidate->to<IR::Type_P4List>()->elementType);
+    if (const auto* baseList = type->to<IR::Type_BaseList>()) {
+        const auto& components = baseList->components;
+        const auto& others = candidate->to<IR::Type_BaseList>()->components;
+        for (size_t i = 0; i < components.size(); ++i)
+            if (!sameNamedTypes(components[i], others[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 const IR::Type* TypeMap::getCanonical(const IR::Type* type) {
     CanonicalInstances* instances = nullptr;
     if (type->is<IR::Type_Array>())
@@ -410,12 +437,12 @@ const IR::Type* TypeMap::getCanonical(const IR::Type* type) {
     const auto* array = type->to<IR::Type_Array>();
     if (array != nullptr && !array->sizeKnown()) {
         for (const IR::Type* c : instances->all)
-            if (equivalent(type, c, true)) return c;
+            if (equivalent(type, c, true) && sameNamedTypes(type, c)) return c;
     } else {
         auto group = instances->byHash.find(structuralHash(type));
         if (group != instances->byHash.end())
             for (const IR::Type* c : group->second)
-                if (equivalent(type, c, true)) return c;
+                if (equivalent(type, c, true) && sameNamedTypes(type, c)) return c;
     }
     instances->all.push_back(type);
     instances->byHash[structuralHash(type)].push_back(type);
