@@ -42,6 +42,7 @@ class SourceCodeBuilder {
     void skipNextSemicolon() { skipSemicolon = true; }
 
     bool lastIsSpace() const { return lastIsSpace_; }
+    bool empty() const { return text.empty(); }
     std::string toString() const { return std::string(text); }
 };
 

@@ -173,7 +173,7 @@ bool ToP4::preorder(const IR::P4Program* program) {
             cstring file = *sysFile;
             if (includesEmitted.count(file) == 0) {
                 // Most declarations leave their last line open.
-                if (!first && !builder.lastIsSpace()) builder.newline();
+                if (!builder.empty() && !builder.lastIsSpace()) builder.newline();
                 std::string relative = file.string().substr(std::strlen(p4includePath));
                 if (!relative.empty() && relative.front() == '/') relative.erase(0, 1);
                 if (relative == P4V1::V1Model::instance.file.string()) {
