@@ -228,14 +228,14 @@ control CfmControl(inout headers_t hdr, inout metadata_t meta,
         }
         actions = { defect; NoAction; }
         const entries = {
-            (_, _, 1) : defect() @priority(1);
-            (1, 1, 0) : NoAction() @priority(10);
-            (2, 2, 0) : NoAction() @priority(10);
-            (3, 3, 0) : NoAction() @priority(10);
-            (4, 4, 0) : NoAction() @priority(10);
-            (5, 5, 0) : NoAction() @priority(10);
-            (6, 6, 0) : NoAction() @priority(10);
-            (7, 7, 0) : NoAction() @priority(10);
+            (_, _, 1) : defect();
+            (1, 1, 0) : NoAction();
+            (2, 2, 0) : NoAction();
+            (3, 3, 0) : NoAction();
+            (4, 4, 0) : NoAction();
+            (5, 5, 0) : NoAction();
+            (6, 6, 0) : NoAction();
+            (7, 7, 0) : NoAction();
         }
         const default_action = defect();
         pna_direct_counter = ccm_defects;
