@@ -490,6 +490,10 @@ class ComputeWriteSet : public Inspector, public IHasDbPrint {
     /// Walks in progress, nested ones included: memory is traced around the
     /// outermost only.
     static int nest_count;
+    /// The definitions after each action of the table the last call applied,
+    /// in the table's order: a case of a switch on its action_run starts
+    /// from those of its own actions.
+    std::vector<std::pair<const IR::IDeclaration *, Definitions *>> actionDefs;
 
     /// A nested walk for the callees of one call, or for one parser state.
     ComputeWriteSet(const ComputeWriteSet *source, ProgramPoint context, Definitions *definitions);

@@ -1,11 +1,13 @@
 #include "frontends/p4/simplifyDefUse.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include <vector>
 
 #include "frontends/p4/methodInstance.h"
 #include "frontends/p4/parserCallGraph.h"
+#include "frontends/p4/tableApply.h"
 #include "frontends/common/qzm_context.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
@@ -1022,12 +1024,15 @@ bool FindUninitialized::preorder(const IR::MethodCallExpression *expression) {
 
     if (mi->is<ExternMethod>()) LOG4("##call to extern " << expression);
     std::vector<const IR::Node *> callees = calleesOf(mi);
+    actionHeaderDefs.clear();
     if (!callees.empty()) {
         // The callees read the definitions recorded under this call.
         ProgramPoint context(callContext, expression);
         FindUninitialized nested(this, context);
         for (const auto *callee : callees) callee->apply(nested);
         headerDefs = nested.headerDefs;
+        if (mi->isApply() && mi->to<ApplyMethod>()->isTableApply())
+            actionHeaderDefs = nested.actionHeaderDefs;
     }
 
     for (const auto *parameter : mi->substitution.getParametersInArgumentOrder()) {
@@ -1071,6 +1076,7 @@ bool FindUninitialized::preorder(const IR::P4Table *table) {
     const HeaderDefinitions *afterKey = headerDefs->clone();
     // A table without a usable action list runs no action.
     HeaderDefinitions *merged = nullptr;
+    decltype(actionHeaderDefs) perAction;
     if (const auto *actions = table->getActionList()) {
         for (const auto *element : actions->actionList) {
             const auto *call = element->expression->to<IR::MethodCallExpression>();
@@ -1078,10 +1084,13 @@ bool FindUninitialized::preorder(const IR::P4Table *table) {
             headerDefs = afterKey->clone();
             visitLeft(call, false);
             currentPoint = point;
+            if (const auto *path = call->method->to<IR::PathExpression>())
+                perAction.emplace_back(refMap->getDeclaration(path->path), headerDefs->clone());
             merged = merged == nullptr ? headerDefs : merged->intersect(headerDefs);
         }
     }
     joinHeaders(merged != nullptr ? merged : afterKey->clone(), before);
+    actionHeaderDefs = std::move(perAction);
     LOG3("FU Returning from " << table->name.name);
     return false;
 }
@@ -1201,19 +1210,60 @@ bool FindUninitialized::preorder(const IR::SwitchStatement *statement) {
         const HeaderDefinitions *before = headerDefs->clone();
         visitLeft(statement->expression, false);
         const HeaderDefinitions *afterExpression = headerDefs->clone();
+        auto perAction = TableApplySolver::isActionRun(statement->expression, refMap, typeMap)
+                             ? actionHeaderDefs
+                             : decltype(actionHeaderDefs)();
+        // The case of some actions of the table starts after one of those
+        // actions only, the default case after one of the actions no label
+        // names; a label of no action of the list starts after any.
+        auto actionOf = [&](const IR::Expression *label) -> const IR::IDeclaration * {
+            const auto *path = label->to<IR::PathExpression>();
+            return path ? refMap->getDeclaration(path->path) : nullptr;
+        };
+        auto labelled = [&](const IR::IDeclaration *action) {
+            for (const auto *switchCase : statement->cases)
+                if (actionOf(switchCase->label) == action) return true;
+            return false;
+        };
+        auto startOf = [&](const std::vector<const IR::Expression *> &labels) {
+            HeaderDefinitions *defs = nullptr;
+            auto add = [&](const HeaderDefinitions *after) {
+                defs = defs ? defs->intersect(after) : after->clone();
+            };
+            for (const auto *label : labels) {
+                if (label->is<IR::DefaultExpression>()) {
+                    for (const auto &entry : perAction)
+                        if (!labelled(entry.first)) add(entry.second);
+                    continue;
+                }
+                const IR::IDeclaration *action = actionOf(label);
+                auto found = std::find_if(perAction.begin(), perAction.end(),
+                                          [&](const auto &entry) { return entry.first == action; });
+                if (action == nullptr || found == perAction.end()) return afterExpression->clone();
+                add(found->second);
+            }
+            if (defs == nullptr) return afterExpression->clone();
+            defs->setChecked(afterExpression);
+            return defs;
+        };
         currentPoint = ProgramPoint(callContext, statement->expression);
         ProgramPoint saveCurrent = currentPoint;
         bool saveUnreachable = unreachable;
         bool hasDefault = false;
         bool allUnreachable = true;
         HeaderDefinitions *merged = nullptr;
+        std::vector<const IR::Expression *> labels;
         for (const auto *switchCase : statement->cases) {
+            labels.push_back(switchCase->label);
             if (switchCase->statement == nullptr) continue;
             LOG3("Visiting " << switchCase);
             if (switchCase->label->is<IR::DefaultExpression>()) hasDefault = true;
-            currentPoint = saveCurrent;
+            // The definitions a case starts from are recorded at the case.
+            ProgramPoint casePoint(callContext, switchCase);
+            currentPoint = definitions->hasDefinitionsAt(casePoint) ? casePoint : saveCurrent;
             unreachable = saveUnreachable;
-            headerDefs = afterExpression->clone();
+            headerDefs = startOf(labels);
+            labels.clear();
             if (!switchCase->label->is<IR::DefaultExpression>())
                 visitLeft(switchCase->label, false);
             visit(switchCase->statement, "statement");
