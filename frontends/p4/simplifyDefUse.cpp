@@ -1363,6 +1363,54 @@ bool FindUninitialized::preorder(const IR::P4Control *control) {
     return false;
 }
 
+HeaderDefinitions *FindUninitialized::validityOnTransition(const IR::ParserState *state,
+                                                           const IR::ParserState *next,
+                                                           HeaderDefinitions *defs) const {
+    // A select on isValid() (as the compiler makes of an if statement or a
+    // conditional expression in a state) tells the header's validity in
+    // each case: a header is valid in the state a true value leads to, and
+    // a header that is no member of a union is invalid where false leads.
+    const auto *select = state->selectExpression ? state->selectExpression->to<IR::SelectExpression>()
+                                                 : nullptr;
+    if (select == nullptr) return defs;
+    const auto &components = select->select->components;
+    std::vector<const IR::Expression *> tested(components.size(), nullptr);
+    bool any = false;
+    for (size_t i = 0; i < components.size(); i++) {
+        const auto *call = components.at(i)->to<IR::MethodCallExpression>();
+        const auto *method = call ? builtInMethodOf(call, typeMap) : nullptr;
+        if (method == nullptr || method->member.name != IR::Type_Header::isValid) continue;
+        tested[i] = method->expr;
+        any = true;
+    }
+    if (!any) return defs;
+    HeaderDefinitions *result = nullptr;
+    for (const auto *selectCase : select->selectCases) {
+        const auto *target = refMap->getDeclaration(selectCase->state->path);
+        if (target == nullptr || target->getNode() != next) continue;
+        auto *refined = defs->clone();
+        const IR::Expression *keyset = selectCase->keyset;
+        for (size_t i = 0; i < components.size(); i++) {
+            if (tested[i] == nullptr) continue;
+            const IR::Expression *value = keyset;
+            if (const auto *list = keyset->to<IR::ListExpression>())
+                value = i < list->components.size() ? list->components.at(i) : nullptr;
+            else if (components.size() != 1)
+                value = nullptr;
+            const auto *literal = value ? value->to<IR::BoolLiteral>() : nullptr;
+            if (literal == nullptr) continue;
+            const auto *member = tested[i]->to<IR::Member>();
+            const IR::Type *base = member ? typeMap->getType(member->expr, true) : nullptr;
+            if (literal->value)
+                refined->update(tested[i], TernaryBool::Yes);
+            else if (base == nullptr || !base->is<IR::Type_HeaderUnion>())
+                refined->update(tested[i], TernaryBool::No);
+        }
+        result = result == nullptr ? refined : result->intersect(refined);
+    }
+    return result != nullptr ? result : defs;
+}
+
 bool FindUninitialized::preorder(const IR::P4Parser *parser) {
     LOG3("FU Visiting parser " << parser->name.name << "[" << parser->id << "]");
     currentPoint = ProgramPoint(parser);
@@ -1402,13 +1450,14 @@ bool FindUninitialized::preorder(const IR::P4Parser *parser) {
         const auto *successors = transitions.calleesOf(state);
         if (successors == nullptr) continue;
         for (const auto *next : *successors) {
+            HeaderDefinitions *leaving = validityOnTransition(state, next, headerDefs);
             auto it = entry.find(next);
             if (it != entry.end()) {
-                HeaderDefinitions *joined = it->second->intersect(headerDefs);
+                HeaderDefinitions *joined = it->second->intersect(leaving);
                 if (*joined == *it->second) continue;
                 it->second = joined;
             } else {
-                entry[next] = headerDefs->clone();
+                entry[next] = leaving->clone();
             }
             worklist.insert(next);
         }

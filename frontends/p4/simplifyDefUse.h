@@ -204,6 +204,10 @@ class FindUninitialized : public Inspector {
     void setParameters(const IR::ParameterList *parameters);
     void afterStatement();
     void visitLeft(const IR::Node *node, bool left);
+    /// The header validity with which a state's transition leaves for next.
+    HeaderDefinitions *validityOnTransition(const IR::ParserState *state,
+                                            const IR::ParserState *next,
+                                            HeaderDefinitions *defs) const;
     /// A nested walk over the callees of one call, in its context.
     FindUninitialized(const FindUninitialized *parent, ProgramPoint context);
 
