@@ -847,6 +847,21 @@ Definitions *Definitions::joinDefinitions(const Definitions *other) const {
     return result;
 }
 
+Definitions *Definitions::writtenWhere(const Definitions *known) const {
+    auto *result = new Definitions(*this);
+    forEach([&](const BaseLocation *leaf, const ProgramPoints *points) {
+        if (!points->containsBeforeStart()) return;
+        const ProgramPoints *writers = known->getDefinition(leaf);
+        if (writers == nullptr || writers->containsBeforeStart()) return;
+        auto *kept = new ProgramPoints();
+        points->forEach([&](const ProgramPoint &point) {
+            if (point != ProgramPoint::beforeStart) kept->add(new ProgramPoints(point));
+        });
+        result->set(leaf, kept);
+    });
+    return result;
+}
+
 bool Definitions::operator==(const Definitions &other) const {
     if (this == &other) return true;
     if (total != other.total) return false;
@@ -1310,9 +1325,9 @@ bool ComputeWriteSet::preorder(const IR::SwitchStatement *statement) {
     ProgramPoint point = getProgramPoint(statement->expression);
     Definitions *start = reachingDefs->writes(point, *writes);
     setDefinitions(start, statement->expression);
-    // The case of some actions of the table starts after one of those
+    // The case of some actions of the table runs after one of those
     // actions only, the default case after one of the actions no label
-    // names; a label of no action of the list starts after any.
+    // names; a label of no action of the list, after any.
     auto actionOf = [&](const IR::Expression *label) -> const IR::IDeclaration * {
         const auto *path = label->to<IR::PathExpression>();
         return path ? refMap->getDeclaration(path->path) : nullptr;
@@ -1339,7 +1354,10 @@ bool ComputeWriteSet::preorder(const IR::SwitchStatement *statement) {
             if (action == nullptr || found == perAction.end()) return start;
             add(found->second);
         }
-        return defs ? defs->writes(point, *writes) : start;
+        // What those actions all write is set there: only its writer
+        // before-start goes. The writes of the table's other actions are
+        // left reaching, and so is what they keep alive.
+        return defs ? start->writtenWhere(defs->writes(point, *writes)) : start;
     };
     Definitions *result = new Definitions();
     bool hasDefault = false;

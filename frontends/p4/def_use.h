@@ -439,6 +439,9 @@ class Definitions : public IHasDbPrint {
     Definitions *writes(ProgramPoint point, const LocationSet &locations) const;
     void removeLocation(const StorageLocation *location);
     Definitions *joinDefinitions(const Definitions *other) const;
+    /// A snapshot over this one in which a leaf that `known` says is
+    /// written loses the writer before-start; its other writers stay.
+    Definitions *writtenWhere(const Definitions *known) const;
     bool operator==(const Definitions &other) const;
     bool operator!=(const Definitions &other) const { return !(*this == other); }
 
