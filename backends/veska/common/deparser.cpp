@@ -128,8 +128,13 @@ void DeparserConverter::convertDeparserBody(const IR::IndexedVector<IR::StatOrDe
         } else if (const auto *call = s->to<IR::MethodCallStatement>()) {
             if (convertCall(call, call->methodCall, order, primitives)) continue;
         }
+        // An if the front end made of a conditional expression has no
+        // position of its own; its condition has the source's.
+        const IR::Node *where = s;
+        if (const auto *ifs = s->to<IR::IfStatement>())
+            if (!ifs->srcInfo.isValid()) where = ifs->condition;
         error(ErrorType::ERR_UNSUPPORTED, "%1%: not supported within a deparser on this target",
-              s);
+              where);
     }
     conv->simpleExpressionsOnly = found;
 }
