@@ -847,6 +847,21 @@ Definitions *Definitions::joinDefinitions(const Definitions *other) const {
     return result;
 }
 
+Definitions *Definitions::writtenWhere(const Definitions *known) const {
+    auto *result = new Definitions(*this);
+    forEach([&](const BaseLocation *leaf, const ProgramPoints *points) {
+        if (!points->containsBeforeStart()) return;
+        const ProgramPoints *writers = known->getDefinition(leaf);
+        if (writers == nullptr || writers->containsBeforeStart()) return;
+        auto *kept = new ProgramPoints();
+        points->forEach([&](const ProgramPoint &point) {
+            if (point != ProgramPoint::beforeStart) kept->add(new ProgramPoints(point));
+        });
+        result->set(leaf, kept);
+    });
+    return result;
+}
+
 bool Definitions::operator==(const Definitions &other) const {
     if (this == &other) return true;
     if (total != other.total) return false;
@@ -1166,12 +1181,15 @@ bool ComputeWriteSet::preorder(const IR::MethodCallExpression *expression) {
     if (mi->is<BuiltInMethod>()) INTERNAL_BUG("%1%: unexpected method", expression);
 
     std::vector<const IR::Node *> callees = calleesOf(mi);
+    actionDefs.clear();
     if (!callees.empty()) {
         LOG3("Analyzing callees of " << IR::dbp(expression) << " [" << callees.size() << "]");
         ComputeWriteSet nested(this, ProgramPoint(callPrefix, expression), reachingDefs);
         for (const auto *callee : callees) callee->apply(nested);
         reachingDefs = nested.reachingDefs;
         exitDefs = exitDefs->joinDefinitions(nested.exitDefs);
+        if (mi->isApply() && mi->to<ApplyMethod>()->isTableApply())
+            actionDefs = nested.actionDefs;
         LOG3(reachingDefs->size() << " definitions after call of " << IR::dbp(expression));
     }
 
@@ -1301,24 +1319,64 @@ bool ComputeWriteSet::preorder(const IR::SwitchStatement *statement) {
     if (unreachableStatement()) return false;
     LOG3("CWS Visiting " << IR::dbp(statement));
     visit(statement->expression);
+    const auto *table = TableApplySolver::isActionRun(statement->expression, refMap, typeMap);
+    auto perAction = table != nullptr ? actionDefs : decltype(actionDefs)();
     const LocationSet *writes = getWrites(statement->expression);
-    Definitions *start =
-        reachingDefs->writes(getProgramPoint(statement->expression), *writes);
+    ProgramPoint point = getProgramPoint(statement->expression);
+    Definitions *start = reachingDefs->writes(point, *writes);
     setDefinitions(start, statement->expression);
+    // The case of some actions of the table runs after one of those
+    // actions only, the default case after one of the actions no label
+    // names; a label of no action of the list, after any.
+    auto actionOf = [&](const IR::Expression *label) -> const IR::IDeclaration * {
+        const auto *path = label->to<IR::PathExpression>();
+        return path ? refMap->getDeclaration(path->path) : nullptr;
+    };
+    auto labelled = [&](const IR::IDeclaration *action) {
+        for (const auto *switchCase : statement->cases)
+            if (actionOf(switchCase->label) == action) return true;
+        return false;
+    };
+    auto startOf = [&](const std::vector<const IR::Expression *> &labels) {
+        Definitions *defs = nullptr;
+        auto add = [&](Definitions *after) {
+            defs = (defs ? defs : new Definitions())->joinDefinitions(after);
+        };
+        for (const auto *label : labels) {
+            if (label->is<IR::DefaultExpression>()) {
+                for (const auto &entry : perAction)
+                    if (!labelled(entry.first)) add(entry.second);
+                continue;
+            }
+            const IR::IDeclaration *action = actionOf(label);
+            auto found = std::find_if(perAction.begin(), perAction.end(),
+                                      [&](const auto &entry) { return entry.first == action; });
+            if (action == nullptr || found == perAction.end()) return start;
+            add(found->second);
+        }
+        // What those actions all write is set there: only its writer
+        // before-start goes. The writes of the table's other actions are
+        // left reaching, and so is what they keep alive.
+        return defs ? start->writtenWhere(defs->writes(point, *writes)) : start;
+    };
     Definitions *result = new Definitions();
     bool hasDefault = false;
+    std::vector<const IR::Expression *> labels;
     for (const auto *switchCase : statement->cases) {
         if (switchCase->label->is<IR::DefaultExpression>()) hasDefault = true;
+        labels.push_back(switchCase->label);
         // A label without a statement runs the next case's, so it brings no
         // definitions of its own; the last one runs nothing.
         if (switchCase->statement == nullptr && switchCase != statement->cases.back()) continue;
-        reachingDefs = start;
+        // Recorded at the case, where the reads of its first statement look.
+        setDefinitions(startOf(labels), switchCase);
+        labels.clear();
         if (switchCase->statement != nullptr) visit(switchCase->statement);
         result = result->joinDefinitions(reachingDefs);
     }
     // Past a switch with a default label, some case has always run.
     bool joinStart = !hasDefault;
-    if (const auto *table = TableApplySolver::isActionRun(statement->expression, refMap, typeMap)) {
+    if (table != nullptr) {
         // A table without a usable action list counts as having no actions.
         const auto *decl =
             table->properties->properties.getDeclaration(IR::TableProperties::actionsPropertyName);
@@ -1526,6 +1584,7 @@ bool ComputeWriteSet::preorder(const IR::P4Table *table) {
     enterScope(nullptr, nullptr, point, false);
     Definitions *entry = reachingDefs;
     Definitions *after = nullptr;
+    decltype(actionDefs) perAction;
     const IR::ActionList *actions = table->getActionList();
     if (actions != nullptr) {
         for (const auto *element : actions->actionList) {
@@ -1533,6 +1592,9 @@ bool ComputeWriteSet::preorder(const IR::P4Table *table) {
             if (call == nullptr) INTERNAL_BUG("%1%: unexpected entry in action list", element);
             reachingDefs = entry;
             visit(call);
+            if (const auto *path = call->method->to<IR::PathExpression>())
+                perAction.emplace_back(refMap->getDeclaration(path->path),
+                                       new Definitions(*reachingDefs));
             after = after ? after->joinDefinitions(reachingDefs)
                           : (new Definitions())->joinDefinitions(reachingDefs);
         }
@@ -1542,6 +1604,7 @@ bool ComputeWriteSet::preorder(const IR::P4Table *table) {
     Definitions *result = reachingDefs;
     exitScope(nullptr, nullptr, point);
     reachingDefs = result;
+    actionDefs = std::move(perAction);
     return false;
 }
 

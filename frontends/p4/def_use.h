@@ -439,6 +439,9 @@ class Definitions : public IHasDbPrint {
     Definitions *writes(ProgramPoint point, const LocationSet &locations) const;
     void removeLocation(const StorageLocation *location);
     Definitions *joinDefinitions(const Definitions *other) const;
+    /// A snapshot over this one in which a leaf that `known` says is
+    /// written loses the writer before-start; its other writers stay.
+    Definitions *writtenWhere(const Definitions *known) const;
     bool operator==(const Definitions &other) const;
     bool operator!=(const Definitions &other) const { return !(*this == other); }
 
@@ -490,6 +493,10 @@ class ComputeWriteSet : public Inspector, public IHasDbPrint {
     /// Walks in progress, nested ones included: memory is traced around the
     /// outermost only.
     static int nest_count;
+    /// The definitions after each action of the table the last call applied,
+    /// in the table's order: a case of a switch on its action_run starts
+    /// from those of its own actions.
+    std::vector<std::pair<const IR::IDeclaration *, Definitions *>> actionDefs;
 
     /// A nested walk for the callees of one call, or for one parser state.
     ComputeWriteSet(const ComputeWriteSet *source, ProgramPoint context, Definitions *definitions);

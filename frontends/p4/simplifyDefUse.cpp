@@ -1,11 +1,13 @@
 #include "frontends/p4/simplifyDefUse.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include <vector>
 
 #include "frontends/p4/methodInstance.h"
 #include "frontends/p4/parserCallGraph.h"
+#include "frontends/p4/tableApply.h"
 #include "frontends/common/qzm_context.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
@@ -1022,12 +1024,15 @@ bool FindUninitialized::preorder(const IR::MethodCallExpression *expression) {
 
     if (mi->is<ExternMethod>()) LOG4("##call to extern " << expression);
     std::vector<const IR::Node *> callees = calleesOf(mi);
+    actionHeaderDefs.clear();
     if (!callees.empty()) {
         // The callees read the definitions recorded under this call.
         ProgramPoint context(callContext, expression);
         FindUninitialized nested(this, context);
         for (const auto *callee : callees) callee->apply(nested);
         headerDefs = nested.headerDefs;
+        if (mi->isApply() && mi->to<ApplyMethod>()->isTableApply())
+            actionHeaderDefs = nested.actionHeaderDefs;
     }
 
     for (const auto *parameter : mi->substitution.getParametersInArgumentOrder()) {
@@ -1071,6 +1076,7 @@ bool FindUninitialized::preorder(const IR::P4Table *table) {
     const HeaderDefinitions *afterKey = headerDefs->clone();
     // A table without a usable action list runs no action.
     HeaderDefinitions *merged = nullptr;
+    decltype(actionHeaderDefs) perAction;
     if (const auto *actions = table->getActionList()) {
         for (const auto *element : actions->actionList) {
             const auto *call = element->expression->to<IR::MethodCallExpression>();
@@ -1078,10 +1084,13 @@ bool FindUninitialized::preorder(const IR::P4Table *table) {
             headerDefs = afterKey->clone();
             visitLeft(call, false);
             currentPoint = point;
+            if (const auto *path = call->method->to<IR::PathExpression>())
+                perAction.emplace_back(refMap->getDeclaration(path->path), headerDefs->clone());
             merged = merged == nullptr ? headerDefs : merged->intersect(headerDefs);
         }
     }
     joinHeaders(merged != nullptr ? merged : afterKey->clone(), before);
+    actionHeaderDefs = std::move(perAction);
     LOG3("FU Returning from " << table->name.name);
     return false;
 }
@@ -1201,19 +1210,60 @@ bool FindUninitialized::preorder(const IR::SwitchStatement *statement) {
         const HeaderDefinitions *before = headerDefs->clone();
         visitLeft(statement->expression, false);
         const HeaderDefinitions *afterExpression = headerDefs->clone();
+        auto perAction = TableApplySolver::isActionRun(statement->expression, refMap, typeMap)
+                             ? actionHeaderDefs
+                             : decltype(actionHeaderDefs)();
+        // The case of some actions of the table starts after one of those
+        // actions only, the default case after one of the actions no label
+        // names; a label of no action of the list starts after any.
+        auto actionOf = [&](const IR::Expression *label) -> const IR::IDeclaration * {
+            const auto *path = label->to<IR::PathExpression>();
+            return path ? refMap->getDeclaration(path->path) : nullptr;
+        };
+        auto labelled = [&](const IR::IDeclaration *action) {
+            for (const auto *switchCase : statement->cases)
+                if (actionOf(switchCase->label) == action) return true;
+            return false;
+        };
+        auto startOf = [&](const std::vector<const IR::Expression *> &labels) {
+            HeaderDefinitions *defs = nullptr;
+            auto add = [&](const HeaderDefinitions *after) {
+                defs = defs ? defs->intersect(after) : after->clone();
+            };
+            for (const auto *label : labels) {
+                if (label->is<IR::DefaultExpression>()) {
+                    for (const auto &entry : perAction)
+                        if (!labelled(entry.first)) add(entry.second);
+                    continue;
+                }
+                const IR::IDeclaration *action = actionOf(label);
+                auto found = std::find_if(perAction.begin(), perAction.end(),
+                                          [&](const auto &entry) { return entry.first == action; });
+                if (action == nullptr || found == perAction.end()) return afterExpression->clone();
+                add(found->second);
+            }
+            if (defs == nullptr) return afterExpression->clone();
+            defs->setChecked(afterExpression);
+            return defs;
+        };
         currentPoint = ProgramPoint(callContext, statement->expression);
         ProgramPoint saveCurrent = currentPoint;
         bool saveUnreachable = unreachable;
         bool hasDefault = false;
         bool allUnreachable = true;
         HeaderDefinitions *merged = nullptr;
+        std::vector<const IR::Expression *> labels;
         for (const auto *switchCase : statement->cases) {
+            labels.push_back(switchCase->label);
             if (switchCase->statement == nullptr) continue;
             LOG3("Visiting " << switchCase);
             if (switchCase->label->is<IR::DefaultExpression>()) hasDefault = true;
-            currentPoint = saveCurrent;
+            // The definitions a case starts from are recorded at the case.
+            ProgramPoint casePoint(callContext, switchCase);
+            currentPoint = definitions->hasDefinitionsAt(casePoint) ? casePoint : saveCurrent;
             unreachable = saveUnreachable;
-            headerDefs = afterExpression->clone();
+            headerDefs = startOf(labels);
+            labels.clear();
             if (!switchCase->label->is<IR::DefaultExpression>())
                 visitLeft(switchCase->label, false);
             visit(switchCase->statement, "statement");
@@ -1313,6 +1363,54 @@ bool FindUninitialized::preorder(const IR::P4Control *control) {
     return false;
 }
 
+HeaderDefinitions *FindUninitialized::validityOnTransition(const IR::ParserState *state,
+                                                           const IR::ParserState *next,
+                                                           HeaderDefinitions *defs) const {
+    // A select on isValid() (as the compiler makes of an if statement or a
+    // conditional expression in a state) tells the header's validity in
+    // each case: a header is valid in the state a true value leads to, and
+    // a header that is no member of a union is invalid where false leads.
+    const auto *select = state->selectExpression ? state->selectExpression->to<IR::SelectExpression>()
+                                                 : nullptr;
+    if (select == nullptr) return defs;
+    const auto &components = select->select->components;
+    std::vector<const IR::Expression *> tested(components.size(), nullptr);
+    bool any = false;
+    for (size_t i = 0; i < components.size(); i++) {
+        const auto *call = components.at(i)->to<IR::MethodCallExpression>();
+        const auto *method = call ? builtInMethodOf(call, typeMap) : nullptr;
+        if (method == nullptr || method->member.name != IR::Type_Header::isValid) continue;
+        tested[i] = method->expr;
+        any = true;
+    }
+    if (!any) return defs;
+    HeaderDefinitions *result = nullptr;
+    for (const auto *selectCase : select->selectCases) {
+        const auto *target = refMap->getDeclaration(selectCase->state->path);
+        if (target == nullptr || target->getNode() != next) continue;
+        auto *refined = defs->clone();
+        const IR::Expression *keyset = selectCase->keyset;
+        for (size_t i = 0; i < components.size(); i++) {
+            if (tested[i] == nullptr) continue;
+            const IR::Expression *value = keyset;
+            if (const auto *list = keyset->to<IR::ListExpression>())
+                value = i < list->components.size() ? list->components.at(i) : nullptr;
+            else if (components.size() != 1)
+                value = nullptr;
+            const auto *literal = value ? value->to<IR::BoolLiteral>() : nullptr;
+            if (literal == nullptr) continue;
+            const auto *member = tested[i]->to<IR::Member>();
+            const IR::Type *base = member ? typeMap->getType(member->expr, true) : nullptr;
+            if (literal->value)
+                refined->update(tested[i], TernaryBool::Yes);
+            else if (base == nullptr || !base->is<IR::Type_HeaderUnion>())
+                refined->update(tested[i], TernaryBool::No);
+        }
+        result = result == nullptr ? refined : result->intersect(refined);
+    }
+    return result != nullptr ? result : defs;
+}
+
 bool FindUninitialized::preorder(const IR::P4Parser *parser) {
     LOG3("FU Visiting parser " << parser->name.name << "[" << parser->id << "]");
     currentPoint = ProgramPoint(parser);
@@ -1352,13 +1450,14 @@ bool FindUninitialized::preorder(const IR::P4Parser *parser) {
         const auto *successors = transitions.calleesOf(state);
         if (successors == nullptr) continue;
         for (const auto *next : *successors) {
+            HeaderDefinitions *leaving = validityOnTransition(state, next, headerDefs);
             auto it = entry.find(next);
             if (it != entry.end()) {
-                HeaderDefinitions *joined = it->second->intersect(headerDefs);
+                HeaderDefinitions *joined = it->second->intersect(leaving);
                 if (*joined == *it->second) continue;
                 it->second = joined;
             } else {
-                entry[next] = headerDefs->clone();
+                entry[next] = leaving->clone();
             }
             worklist.insert(next);
         }

@@ -173,6 +173,9 @@ class FindUninitialized : public Inspector {
     HeaderDefinitions *headerDefs;
     bool reportInvalidHeaders = true;
     hvec_map<const IR::Declaration *, const IR::PathExpression *> declarationPaths;
+    /// The header validity after each action of the table the last call
+    /// applied, in the table's order, for a switch on its action_run.
+    std::vector<std::pair<const IR::IDeclaration *, HeaderDefinitions *>> actionHeaderDefs;
 
     const IR::PathExpression *getExpression(const IR::Declaration *declaration);
     void processHeadersInAssignment(const IR::Expression *dst, const IR::Expression *src,
@@ -201,6 +204,10 @@ class FindUninitialized : public Inspector {
     void setParameters(const IR::ParameterList *parameters);
     void afterStatement();
     void visitLeft(const IR::Node *node, bool left);
+    /// The header validity with which a state's transition leaves for next.
+    HeaderDefinitions *validityOnTransition(const IR::ParserState *state,
+                                            const IR::ParserState *next,
+                                            HeaderDefinitions *defs) const;
     /// A nested walk over the callees of one call, in its context.
     FindUninitialized(const FindUninitialized *parent, ProgramPoint context);
 

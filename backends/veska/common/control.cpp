@@ -869,6 +869,9 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
         if (constant) {
             result->emplace("key", hex(constant->value));
             result->emplace("mask", hex(all));
+        } else if (literal) {
+            result->emplace("key", hex(literal->value ? 1 : 0));
+            result->emplace("mask", hex(all));
         } else if (isDefault) {
             result->emplace("key", hex(0));
             result->emplace("mask", hex(0));
