@@ -178,6 +178,11 @@ const IR::Node* TypeInferenceBase::postorder(const IR::PathExpression* expressio
         error(ErrorType::ERR_TYPE_ERROR, "%1%: Type cannot be used here, expecting an expression.",
               expression);
         return expression;
+    } else if (decl->is<IR::Property>()) {
+        // Inside a table its properties are names too, but they have no value.
+        error(ErrorType::ERR_TYPE_ERROR,
+              "%1%: Table property cannot be used here, expecting an expression.", expression);
+        return expression;
     }
     if (type == nullptr) type = getType(decl->getNode());
     if (type == nullptr) return expression;
