@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iomanip>
@@ -294,9 +295,16 @@ ParserOptions::ParserOptions(std::string_view banner) : Util::Options(banner) {
     registerOption(
         "--maxErrorCount", "errorCount",
         [](const char *arg) {
+            // Only a plain count that fits: a sign, a suffix or an overflow
+            // would otherwise quietly become another limit.
             uint64_t value = 0;
-            for (const char *p = arg; *p >= '0' && *p <= '9'; ++p)
+            const char *p = arg;
+            for (; *p >= '0' && *p <= '9' && value <= UINT32_MAX; ++p)
                 value = value * 10 + static_cast<uint64_t>(*p - '0');
+            if (p == arg || *p != '\0' || value > UINT32_MAX) {
+                error(ErrorType::ERR_INVALID, "Illegal error count %1%", cstring(arg));
+                return false;
+            }
             reporter().setMaxErrorCount(static_cast<uint32_t>(value));
             return true;
         },
