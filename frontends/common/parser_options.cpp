@@ -67,15 +67,19 @@ bool mayDemote(const char *name) {
 }
 
 /// Cuts an option text at blanks; a stretch in double quotes stays one word
-/// and loses its quotes. Nothing else is special: the words go to the child
-/// as they are, never through a shell.
+/// and loses its quotes, and within it a backslash takes the next character
+/// as it is. Nothing else is special: the words go to the child as they are,
+/// never through a shell.
 void appendWords(std::vector<std::string> &words, std::string_view text) {
     std::string word;
     bool inWord = false, quoted = false;
-    for (char c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
         if (c == '"') {
             quoted = !quoted;
             inWord = true;
+        } else if (c == '\\' && quoted && i + 1 < text.size()) {
+            word += text[++i];
         } else if (c == ' ' && !quoted) {
             if (inWord) words.push_back(word);
             word.clear();
@@ -86,6 +90,25 @@ void appendWords(std::vector<std::string> &words, std::string_view text) {
         }
     }
     if (inWord) words.push_back(word);
+}
+
+/// `text` as one word for `appendWords`: quoted, with its quotes and
+/// backslashes escaped, when it holds a blank, a quote or a backslash (a
+/// directory or a macro value may), else as it is.
+std::string oneWord(std::string_view text) {
+    if (text.find_first_of(" \"\\") == std::string_view::npos) return std::string(text);
+    std::string word = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') word += '\\';
+        word += c;
+    }
+    return word + "\"";
+}
+
+/// `text` as one word in quotes, whatever it holds.
+std::string quotedWord(std::string_view text) {
+    std::string word = oneWord(text);
+    return !word.empty() && word.front() == '"' ? word : "\"" + word + "\"";
 }
 
 /// The child behind each preprocessor stream; looked up, never iterated.
@@ -120,21 +143,21 @@ ParserOptions::ParserOptions(std::string_view banner) : Util::Options(banner) {
     registerFileOption(
         "-I", "path",
         [this](const char *arg) {
-            preprocessorOptions += std::string(" -I") + arg;
+            preprocessorOptions += " -I" + oneWord(arg);
             return true;
         },
         "Specify include path (passed to preprocessor)");
     registerOption(
         "-D", "arg=value",
         [this](const char *arg) {
-            preprocessorOptions += std::string(" -D") + arg;
+            preprocessorOptions += " -D" + oneWord(arg);
             return true;
         },
         "Define macro (passed to preprocessor)");
     registerOption(
         "-U", "arg",
         [this](const char *arg) {
-            preprocessorOptions += std::string(" -U") + arg;
+            preprocessorOptions += " -U" + oneWord(arg);
             return true;
         },
         "Undefine macro (passed to preprocessor)");
@@ -163,7 +186,7 @@ ParserOptions::ParserOptions(std::string_view banner) : Util::Options(banner) {
     registerFileOption(
         "-MF", "file",
         [this](const char *arg) {
-            preprocessorOptions += std::string(" -MF \"") + arg + "\"";
+            preprocessorOptions += " -MF " + quotedWord(arg);
             return true;
         },
         "With -M, specify output file for dependencies (passed to preprocessor)");
@@ -184,14 +207,14 @@ ParserOptions::ParserOptions(std::string_view banner) : Util::Options(banner) {
     registerOption(
         "-MT", "target",
         [this](const char *arg) {
-            preprocessorOptions += std::string(" -MT \"") + arg + "\"";
+            preprocessorOptions += " -MT " + quotedWord(arg);
             return true;
         },
         "With -M, override target of the output rule (passed to preprocessor)");
     registerOption(
         "-MQ", "target",
         [this](const char *arg) {
-            preprocessorOptions += std::string(" -MQ \"") + arg + "\"";
+            preprocessorOptions += " -MQ " + quotedWord(arg);
             return true;
         },
         "Like -Mt, override target but quote special characters (passed to preprocessor)");
@@ -481,12 +504,12 @@ cstring ParserOptions::getIncludePath() const {
     const char *variable = isv1() ? "QZM_14_INCLUDE_PATH" : "QZM_16_INCLUDE_PATH";
     // An empty value names no directory; a bare "-I" would swallow the next entry.
     const char *value = std::getenv(variable);
-    if (value != nullptr && *value != '\0') path += std::string(" -I") + value;
+    if (value != nullptr && *value != '\0') path += " -I" + oneWord(value);
     if (isv1()) {
-        path += std::string(" -I") + p4_14includePath;
+        path += " -I" + oneWord(p4_14includePath);
     } else {
-        path += std::string(" -I") + p4includePath;
-        path += std::string(" -I") + p4includePath + "/veska";
+        path += " -I" + oneWord(p4includePath);
+        path += " -I" + oneWord(std::string(p4includePath) + "/veska");
     }
     return cstring(path);
 }
