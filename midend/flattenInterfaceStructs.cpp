@@ -27,7 +27,8 @@ template <class T>
 void StructTypeReplacement<T>::flatten(const TypeMap* typeMap, cstring path, const IR::Type* type,
                                        const IR::Vector<IR::Annotation>& annotations,
                                        IR::IndexedVector<IR::StructField>& fields,
-                                       AnnotationSelectionPolicy* policy) {
+                                       AnnotationSelectionPolicy* policy,
+                                       const Util::SourceInfo& position) {
     auto handed = IR::Annotations::withoutNameAnnotation(annotations);
     if (const auto* opened = type->to<T>()) {
         const auto* structLike = opened->template to<IR::Type_StructLike>();
@@ -42,7 +43,8 @@ void StructTypeReplacement<T>::flatten(const TypeMap* typeMap, cstring path, con
             for (const auto* annotation : field->annotations)
                 fieldAnnotations.push_back(annotation);
             flatten(typeMap, cstring(path.string() + "." + field->name.name.string()),
-                    typeMap->getType(field, true), fieldAnnotations, fields, policy);
+                    typeMap->getType(field, true), fieldAnnotations, fields, policy,
+                    field->srcInfo);
         }
         return;
     }
@@ -60,7 +62,8 @@ void StructTypeReplacement<T>::flatten(const TypeMap* typeMap, cstring path, con
     }
     cstring name(flat);
     fieldNameByPath.emplace(path, name);
-    fields.push_back(new IR::StructField(IR::ID(name, name), handed, type->getP4Type()));
+    fields.push_back(
+        new IR::StructField(position, IR::ID(position, name, name), handed, type->getP4Type()));
     LOG3("Flatten: " << type << " | " << path);
 }
 

@@ -34,9 +34,12 @@ class StructTypeReplacement : public IHasDbPrint {
 
     StructTypeReplacement(const TypeMap* typeMap, const IR::Type_StructLike* type,
                           AnnotationSelectionPolicy* policy);
+    /// `position` is that of the field the leaf comes from, kept for the
+    /// diagnostics about the flat field.
     void flatten(const TypeMap* typeMap, cstring path, const IR::Type* type,
                  const IR::Vector<IR::Annotation>& annotations,
-                 IR::IndexedVector<IR::StructField>& fields, AnnotationSelectionPolicy* policy);
+                 IR::IndexedVector<IR::StructField>& fields, AnnotationSelectionPolicy* policy,
+                 const Util::SourceInfo& position = Util::SourceInfo());
     /// A struct expression over the flat fields of `root` for the opened
     /// path `path`.
     const IR::StructExpression* explode(const IR::Expression* root, cstring path) const;

@@ -1,6 +1,8 @@
 #include "frontends/common/parseInput.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <iostream>
 
 #include "frontends/common/parser_driver.h"
@@ -43,6 +45,14 @@ const IR::P4Program *parseP4File(const ParserOptions &options) {
         INTERNAL_BUG("Parsing using options that don't match the current compiler context");
 
     const IR::P4Program *result = nullptr;
+    // A directory opens as a file but fails the scanner's first read, and
+    // the preprocessor calls it a missing file: it is refused here by name.
+    std::error_code ignored;
+    if (options.inputFile != "-" &&
+        std::filesystem::is_directory(options.inputFile.string(), ignored)) {
+        error(ErrorType::ERR_IO, "%1%: Is a directory, not a P4 program.", options.inputFile);
+        return nullptr;
+    }
     if (options.skipPreprocessor) {
         FILE *in = options.inputFile == "-" ? stdin : std::fopen(options.inputFile.c_str(), "r");
         if (in == nullptr) {

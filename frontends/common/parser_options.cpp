@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iomanip>
@@ -66,15 +67,19 @@ bool mayDemote(const char *name) {
 }
 
 /// Cuts an option text at blanks; a stretch in double quotes stays one word
-/// and loses its quotes. Nothing else is special: the words go to the child
-/// as they are, never through a shell.
+/// and loses its quotes, and within it a backslash takes the next character
+/// as it is. Nothing else is special: the words go to the child as they are,
+/// never through a shell.
 void appendWords(std::vector<std::string> &words, std::string_view text) {
     std::string word;
     bool inWord = false, quoted = false;
-    for (char c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
         if (c == '"') {
             quoted = !quoted;
             inWord = true;
+        } else if (c == '\\' && quoted && i + 1 < text.size()) {
+            word += text[++i];
         } else if (c == ' ' && !quoted) {
             if (inWord) words.push_back(word);
             word.clear();
@@ -85,6 +90,25 @@ void appendWords(std::vector<std::string> &words, std::string_view text) {
         }
     }
     if (inWord) words.push_back(word);
+}
+
+/// `text` as one word for `appendWords`: quoted, with its quotes and
+/// backslashes escaped, when it holds a blank, a quote or a backslash (a
+/// directory or a macro value may), else as it is.
+std::string oneWord(std::string_view text) {
+    if (text.find_first_of(" \"\\") == std::string_view::npos) return std::string(text);
+    std::string word = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') word += '\\';
+        word += c;
+    }
+    return word + "\"";
+}
+
+/// `text` as one word in quotes, whatever it holds.
+std::string quotedWord(std::string_view text) {
+    std::string word = oneWord(text);
+    return !word.empty() && word.front() == '"' ? word : "\"" + word + "\"";
 }
 
 /// The child behind each preprocessor stream; looked up, never iterated.
@@ -119,21 +143,21 @@ ParserOptions::ParserOptions(std::string_view banner) : Util::Options(banner) {
     registerFileOption(
         "-I", "path",
         [this](const char *arg) {
-            preprocessorOptions += std::string(" -I") + arg;
+            preprocessorOptions += " -I" + oneWord(arg);
             return true;
         },
         "Specify include path (passed to preprocessor)");
     registerOption(
         "-D", "arg=value",
         [this](const char *arg) {
-            preprocessorOptions += std::string(" -D") + arg;
+            preprocessorOptions += " -D" + oneWord(arg);
             return true;
         },
         "Define macro (passed to preprocessor)");
     registerOption(
         "-U", "arg",
         [this](const char *arg) {
-            preprocessorOptions += std::string(" -U") + arg;
+            preprocessorOptions += " -U" + oneWord(arg);
             return true;
         },
         "Undefine macro (passed to preprocessor)");
@@ -162,7 +186,7 @@ ParserOptions::ParserOptions(std::string_view banner) : Util::Options(banner) {
     registerFileOption(
         "-MF", "file",
         [this](const char *arg) {
-            preprocessorOptions += std::string(" -MF \"") + arg + "\"";
+            preprocessorOptions += " -MF " + quotedWord(arg);
             return true;
         },
         "With -M, specify output file for dependencies (passed to preprocessor)");
@@ -183,14 +207,14 @@ ParserOptions::ParserOptions(std::string_view banner) : Util::Options(banner) {
     registerOption(
         "-MT", "target",
         [this](const char *arg) {
-            preprocessorOptions += std::string(" -MT \"") + arg + "\"";
+            preprocessorOptions += " -MT " + quotedWord(arg);
             return true;
         },
         "With -M, override target of the output rule (passed to preprocessor)");
     registerOption(
         "-MQ", "target",
         [this](const char *arg) {
-            preprocessorOptions += std::string(" -MQ \"") + arg + "\"";
+            preprocessorOptions += " -MQ " + quotedWord(arg);
             return true;
         },
         "Like -Mt, override target but quote special characters (passed to preprocessor)");
@@ -294,9 +318,16 @@ ParserOptions::ParserOptions(std::string_view banner) : Util::Options(banner) {
     registerOption(
         "--maxErrorCount", "errorCount",
         [](const char *arg) {
+            // Only a plain count that fits: a sign, a suffix or an overflow
+            // would otherwise quietly become another limit.
             uint64_t value = 0;
-            for (const char *p = arg; *p >= '0' && *p <= '9'; ++p)
+            const char *p = arg;
+            for (; *p >= '0' && *p <= '9' && value <= UINT32_MAX; ++p)
                 value = value * 10 + static_cast<uint64_t>(*p - '0');
+            if (p == arg || *p != '\0' || value > UINT32_MAX) {
+                error(ErrorType::ERR_INVALID, "Illegal error count %1%", cstring(arg));
+                return false;
+            }
             reporter().setMaxErrorCount(static_cast<uint32_t>(value));
             return true;
         },
@@ -473,12 +504,12 @@ cstring ParserOptions::getIncludePath() const {
     const char *variable = isv1() ? "QZM_14_INCLUDE_PATH" : "QZM_16_INCLUDE_PATH";
     // An empty value names no directory; a bare "-I" would swallow the next entry.
     const char *value = std::getenv(variable);
-    if (value != nullptr && *value != '\0') path += std::string(" -I") + value;
+    if (value != nullptr && *value != '\0') path += " -I" + oneWord(value);
     if (isv1()) {
-        path += std::string(" -I") + p4_14includePath;
+        path += " -I" + oneWord(p4_14includePath);
     } else {
-        path += std::string(" -I") + p4includePath;
-        path += std::string(" -I") + p4includePath + "/veska";
+        path += " -I" + oneWord(p4includePath);
+        path += " -I" + oneWord(std::string(p4includePath) + "/veska");
     }
     return cstring(path);
 }

@@ -65,7 +65,11 @@ cstring DoSimplifyExpressions::createTemporary(const IR::Type* type) {
     INTERNAL_CHECK(type != nullptr && !type->is<IR::Type_Dontcare>(),
                    "Can't create don't-care temps");
     cstring name = nameGen.newName("tmp");
-    toInsert.push_back(new IR::Declaration_Variable(IR::ID(name), type));
+    // The temporary holds the value of the expression being visited: a
+    // diagnostic about it (a type no variable can have) shows that.
+    const IR::Node* holds = getOriginal();
+    Util::SourceInfo position = holds != nullptr ? holds->srcInfo : Util::SourceInfo();
+    toInsert.push_back(new IR::Declaration_Variable(position, IR::ID(name), type));
     return name;
 }
 

@@ -31,6 +31,21 @@ void ValidateStringAnnotations::postorder(const IR::Annotation* annotation) {
         error(ErrorType::ERR_TYPE_ERROR, "%1%: @%2% annotation's value must be a string", first,
               annotation->name.originalName.isNullOrEmpty() ? name
                                                             : annotation->name.originalName);
+    // A control-plane name of nothing (a lone dot is the empty absolute
+    // name) leaves the object without a name to be found by.
+    const auto* literal = first ? first->to<IR::StringLiteral>() : nullptr;
+    if (name == IR::Annotation::nameAnnotation && literal != nullptr &&
+        (literal->value.isNullOrEmpty() || literal->value == ".")) {
+        // A name made by the compiler has no position of its own (so in a
+        // program read from IR JSON): the nearest node that has one is shown.
+        Util::SourceInfo position;
+        for (const Visitor_Context* ctxt = getContext();
+             ctxt != nullptr && !first->srcInfo.isValid() && !position.isValid();
+             ctxt = ctxt->parent)
+            position = ctxt->node->srcInfo;
+        error(ErrorType::ERR_INVALID, "%1%: @name annotation's value must not be an empty name%2%",
+              first, position);
+    }
 }
 
 void ValidateMatchAnnotations::postorder(const IR::Annotation* annotation) {

@@ -135,6 +135,11 @@ int compile(int argc, char *const argv[]) {
 
     const auto *remaining = options.process(argc, argv);
     if (remaining != nullptr && !options.loadFromIrJson) options.setInputFile();
+    // The program comes from the IR JSON file: a source file given as well
+    // would be left unread while the run looked like its compile.
+    if (remaining != nullptr && options.loadFromIrJson && !remaining->empty())
+        error(ErrorType::ERR_INVALID, "An input file cannot be given with --fromJSON: %s",
+              cstring::join(remaining->begin(), remaining->end(), ","));
     if (errorCount() > 0) return 1;
     // A command line refused without a counted error (no executable path)
     // leaves nothing to compile.

@@ -22,6 +22,7 @@
 #include "frontends/p4/simplifyParsers.h"
 #include "frontends/p4/strengthReduction.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
+#include "frontends/p4/validateStringAnnotations.h"
 #include "midend/actionSynthesis.h"
 #include "midend/compileTimeOps.h"
 #include "midend/complexComparison.h"
@@ -186,6 +187,9 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
     if (contextOptions.loadFromIrJson) {
         auto *fillEnumMap = new PnaFillEnumMap(new PnaEnumOn32Bits("pna.p4"_cs), &typeMap);
         addPasses({
+            // The loaded names skipped the front end's checks; an empty one
+            // would reach the pipeline description as an empty key.
+            new ValidateStringAnnotations(),
             new ResolveReferences(&refMap),
             new TypeChecking(&refMap, &typeMap),
             new CheckUnsupported(),

@@ -1,6 +1,7 @@
 #include "backends/veska/portable_common/portable.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -219,6 +220,22 @@ bool isHidden(const IR::IAnnotated *node) {
     return false;
 }
 
+/// The two actions take the same parameters, as the control plane sees
+/// them: names and widths, in order.
+bool sameRuntimeParameters(const TypeMap *typeMap, const IR::P4Action *one,
+                           const IR::P4Action *other) {
+    const auto &left = one->parameters->parameters;
+    const auto &right = other->parameters->parameters;
+    if (left.size() != right.size()) return false;
+    for (size_t i = 0; i < left.size(); ++i) {
+        if (left[i]->externalName() != right[i]->externalName()) return false;
+        if (typeMap->getType(left[i], true)->width_bits() !=
+            typeMap->getType(right[i], true)->width_bits())
+            return false;
+    }
+    return true;
+}
+
 /// Gives every action an entry name of its own: the control plane's name
 /// for each action a visible table lists, which is how the control client
 /// addresses it, and for any other action that name while it is free, else
@@ -238,6 +255,19 @@ void nameActions(PortableProgramStructure *structure) {
                 if (const auto *action = decl->to<IR::P4Action>()) listed.insert(action);
             }
         }
+    }
+    // The control client finds a listed action by its name alone, with one
+    // parameter list for the name: actions of one name must agree on it.
+    std::map<cstring, const IR::P4Action *> byName;
+    for (const auto &entry : structure->actions) {
+        const auto *action = entry.first;
+        if (listed.count(action) == 0) continue;
+        auto [first, fresh] = byName.emplace(action->controlPlaneName(), action);
+        if (!fresh && !sameRuntimeParameters(structure->typeMap, first->second, action))
+            error(ErrorType::ERR_INVALID,
+                  "%1%: actions listed by tables share this control-plane name with different "
+                  "parameters%2%",
+                  action, first->second->srcInfo);
     }
     std::set<cstring> taken;
     for (const auto *action : listed) taken.insert(action->controlPlaneName());

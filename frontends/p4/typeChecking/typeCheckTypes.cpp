@@ -332,9 +332,13 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Type_Method* type) {
         return type;
     }
     if (type->returnType != nullptr &&
-        (type->returnType->is<IR::Type_InfInt>() || type->returnType->is<IR::Type_String>()))
-        error(ErrorType::ERR_TYPE_ERROR, "%1%: illegal return type for method",
-              method->type->returnType);
+        (type->returnType->is<IR::Type_InfInt>() || type->returnType->is<IR::Type_String>())) {
+        // A return type substituted into a specialised extern has no
+        // position of its own: the method's declaration is shown then.
+        const auto* returned = method->type->returnType;
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: illegal return type for method%2%", returned,
+              returned->srcInfo.isValid() ? Util::SourceInfo() : method->srcInfo);
+    }
     if (method->name.name == ext->name.name) {
         if (calledBy == nullptr && !method->type->typeParameters->parameters.empty()) {
             error(ErrorType::ERR_TYPE_ERROR, "%1%: Constructors cannot have type parameters",

@@ -6,8 +6,18 @@
 // RUN: %not %qzm-pna -o %t/out.json %s 2> %t/err.txt
 // RUN: test ! -e %t/out.json
 // RUN: FileCheck --implicit-check-not=error: %s < %t/err.txt
-// CHECK: (16): [--Werror=target-error] error: reserved: fields and variables of width 0 are not supported on this target
-// CHECK: (18): [--Werror=target-error] error: spare: fields and variables of width 0 are not supported on this target
+// CHECK: (26): [--Werror=target-error] error: reserved: fields and variables of width 0 are not supported on this target
+// CHECK: (32): [--Werror=target-error] error: spare: fields and variables of width 0 are not supported on this target
+// Metadata with a nested struct is flattened into fields of new names; each
+// is still refused at the field it comes from.
+// RUN: %not %qzm-pna -DNESTED -o %t/nested.json %s 2> %t/nested.txt
+// RUN: test ! -e %t/nested.json
+// RUN: FileCheck --check-prefix=NESTED --implicit-check-not=error: %s < %t/nested.txt
+// NESTED: (26): [--Werror=target-error] error: reserved: fields and variables of width 0 are not supported on this target
+// NESTED: (29): [--Werror=target-error] error: _inner_gap0: fields and variables of width 0 are not supported on this target
+// NESTED-NEXT: struct inner_t { bit<0> gap; bit<8> mark; }
+// NESTED: (30): [--Werror=target-error] error: _spare2: fields and variables of width 0 are not supported on this target
+// NESTED-NEXT: struct meta_t { inner_t inner; bit<0> spare; bit<8> seen; }
 #include <core.p4>
 #include <pna.p4>
 
@@ -15,7 +25,12 @@ header eth_t { bit<48> dst; bit<48> src; bit<16> type; }
 header tag_t {
     bit<0> reserved;
     bit<16> value; }
+#if defined(NESTED)
+struct inner_t { bit<0> gap; bit<8> mark; }
+struct meta_t { inner_t inner; bit<0> spare; bit<8> seen; }
+#else
 struct meta_t { bit<0> spare; bit<8> seen; }
+#endif
 struct headers_t { eth_t eth; tag_t tag; }
 
 parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,

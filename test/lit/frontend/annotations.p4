@@ -1,6 +1,7 @@
 // REQUIRES: p4include
 // The bodies of the known annotations are parsed before every other pass;
-// "name", "deprecated" and "noWarn" then carry exactly one string.
+// "name", "deprecated" and "noWarn" then carry exactly one string, a name
+// not an empty one.
 // RUN: %not %qzm-pna %s 2>&1 | FileCheck --implicit-check-not=error: %s
 // An annotation that takes no arguments, given one, stops the run at once.
 // RUN: %not %qzm-pna -DEMPTY %s 2>&1 | FileCheck --check-prefix=EMPTY --implicit-check-not=error: %s
@@ -34,6 +35,10 @@ extern void ok();
 @noWarn[3, "x"] extern void g3();
 // CHECK: annotations.p4([[@LINE+1]]): [--Werror=invalid] error: @deprecated: annotation must have exactly 1 argument
 @deprecated[] extern void g4();
+// CHECK: annotations.p4([[@LINE+1]]): [--Werror=invalid] error: "": @name annotation's value must not be an empty name
+@name("") extern void g5();
+// CHECK: annotations.p4([[@LINE+1]]): [--Werror=invalid] error: ".": @name annotation's value must not be an empty name
+@name(".") extern void g6();
 #endif
 
 package Main();

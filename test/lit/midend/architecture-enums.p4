@@ -7,7 +7,7 @@
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna --toJSON %t/ir.json -o %t/out.json %s
 // RUN: FileCheck --check-prefix=ENUMS %s < %t/out.json
-// RUN: %qzm-pna --fromJSON %t/ir.json -o %t/reloaded.json %s
+// RUN: %qzm-pna --fromJSON %t/ir.json -o %t/reloaded.json
 // RUN: FileCheck --check-prefix=ENUMS %s < %t/reloaded.json
 // RUN: FileCheck --check-prefix=KEPT %s < %t/reloaded.json
 // RUN: cp %s %t/pna.p4 && %qzm-pna -o %t/named.json %t/pna.p4

@@ -121,10 +121,16 @@ TEST(ParserOptions, CommandLineForms) {
     EXPECT_EQ(options.optimizationLevel, 3);
     ASSERT_EQ(rest->size(), 1u);
 
-    ASSERT_NE(parse(options, {"-O0", "--metrics", "all,bogus", "--maxErrorCount", "x"}), nullptr);
+    ASSERT_NE(parse(options, {"-O0", "--metrics", "all,bogus", "--maxErrorCount", "0"}), nullptr);
     EXPECT_EQ(options.optimizationLevel, 0);
     EXPECT_EQ(options.selectedMetrics.size(), 12u);
     EXPECT_EQ(QZMContext::get().errorReporter().getMaxErrorCount(), 0u);
+
+    // A count that is no plain number is refused and leaves the limit.
+    ASSERT_NE(parse(options, {"--maxErrorCount", "7"}), nullptr);
+    EXPECT_EQ(parse(options, {"--maxErrorCount", "x"}), nullptr);
+    EXPECT_EQ(parse(options, {"--maxErrorCount", "-1"}), nullptr);
+    EXPECT_EQ(QZMContext::get().errorReporter().getMaxErrorCount(), 7u);
 }
 
 // The diagnostic options change the innermost context's reporter.

@@ -1,0 +1,39 @@
+// REQUIRES: p4include
+// A value the front end moves into a temporary of its own keeps the position
+// of the expression it came from: a function result of type int, which no
+// variable can hold, is refused at the call.
+// RUN: %not %qzm-pna -o %t.json %s 2>&1 | FileCheck --implicit-check-not=error: %s
+// RUN: %not test -e %t.json
+#include <core.p4>
+#include <pna.p4>
+
+header h_t { bit<8> a; }
+struct headers_t { h_t h; }
+struct meta_t { }
+
+int pick(in bit<8> x) {
+    if (x > 4) { return 1; }
+    return 2;
+}
+
+parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
+         in pna_main_parser_input_metadata_t istd) {
+    state start { pkt.extract(hdr.h); transition accept; }
+}
+
+control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t istd,
+          inout pna_main_output_metadata_t ostd) {
+    apply {
+        hdr.h.a = (bit<8>)pick(hdr.h.a);
+// CHECK: temporary-positions.p4([[# @LINE-1]]): [--Werror=type-error] error: tmp: Cannot declare variables with type int
+// CHECK-NEXT: hdr.h.a = (bit<8>)pick(hdr.h.a);
+// CHECK-NEXT: ^^^^^^^^^^^^^
+    }
+}
+
+control D(packet_out pkt, inout headers_t hdr, in meta_t meta,
+          in pna_main_output_metadata_t ostd) {
+    apply { pkt.emit(hdr.h); }
+}
+
+PNA_NIC(P(), C(), D()) main;
