@@ -45,10 +45,11 @@ const IR::P4Program *parseP4File(const ParserOptions &options) {
         INTERNAL_BUG("Parsing using options that don't match the current compiler context");
 
     const IR::P4Program *result = nullptr;
-    // A directory opens as a file but fails the scanner's first read, and
-    // the preprocessor calls it a missing file: it is refused here by name.
+    // The preprocessor calls a directory a missing file: it is refused here
+    // by name. Without the preprocessor the scanner's own failure on its
+    // first read reports it.
     std::error_code ignored;
-    if (options.inputFile != "-" &&
+    if (!options.skipPreprocessor && options.inputFile != "-" &&
         std::filesystem::is_directory(options.inputFile.string(), ignored)) {
         error(ErrorType::ERR_IO, "%1%: Is a directory, not a P4 program.", options.inputFile);
         return nullptr;
