@@ -1328,32 +1328,12 @@ bool ComputeWriteSet::preorder(const IR::SwitchStatement *statement) {
     // The case of some actions of the table runs after one of those
     // actions only, the default case after one of the actions no label
     // names; a label of no action of the list, after any.
-    auto actionOf = [&](const IR::Expression *label) -> const IR::IDeclaration * {
-        const auto *path = label->to<IR::PathExpression>();
-        return path ? refMap->getDeclaration(path->path) : nullptr;
-    };
-    auto labelled = [&](const IR::IDeclaration *action) {
-        for (const auto *switchCase : statement->cases)
-            if (actionOf(switchCase->label) == action) return true;
-        return false;
-    };
     auto startOf = [&](const std::vector<const IR::Expression *> &labels) {
+        auto states = actionRunCaseStates(statement, labels, perAction, refMap);
+        if (!states) return start;
         Definitions *defs = nullptr;
-        auto add = [&](Definitions *after) {
+        for (Definitions *after : *states)
             defs = (defs ? defs : new Definitions())->joinDefinitions(after);
-        };
-        for (const auto *label : labels) {
-            if (label->is<IR::DefaultExpression>()) {
-                for (const auto &entry : perAction)
-                    if (!labelled(entry.first)) add(entry.second);
-                continue;
-            }
-            const IR::IDeclaration *action = actionOf(label);
-            auto found = std::find_if(perAction.begin(), perAction.end(),
-                                      [&](const auto &entry) { return entry.first == action; });
-            if (action == nullptr || found == perAction.end()) return start;
-            add(found->second);
-        }
         // What those actions all write is set there: only its writer
         // before-start goes. The writes of the table's other actions are
         // left reaching, and so is what they keep alive.

@@ -1,7 +1,9 @@
 #ifndef FRONTENDS_P4_DEF_USE_H_
 #define FRONTENDS_P4_DEF_USE_H_
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -471,6 +473,42 @@ class AllDefinitions : public IHasDbPrint {
 /// Computes the definitions that reach every program point of one parser,
 /// control or function; actions, tables and abstract-method
 /// implementations are analysed at each call that may invoke them.
+/// The states after the actions that a case of a switch on a table's
+/// action_run may follow, from `perAction` (the state after each action of
+/// the table, in its order): for each of the case's `labels`, its own
+/// action's; for the default label, those of the actions no label of
+/// `statement` names. Nothing when a label names no action of the list:
+/// then the case may follow any.
+template <class State>
+std::optional<std::vector<State *>> actionRunCaseStates(
+    const IR::SwitchStatement *statement, const std::vector<const IR::Expression *> &labels,
+    const std::vector<std::pair<const IR::IDeclaration *, State *>> &perAction,
+    ReferenceMap *refMap) {
+    auto actionOf = [&](const IR::Expression *label) -> const IR::IDeclaration * {
+        const auto *path = label->to<IR::PathExpression>();
+        return path ? refMap->getDeclaration(path->path) : nullptr;
+    };
+    auto labelled = [&](const IR::IDeclaration *action) {
+        for (const auto *switchCase : statement->cases)
+            if (actionOf(switchCase->label) == action) return true;
+        return false;
+    };
+    std::vector<State *> states;
+    for (const auto *label : labels) {
+        if (label->is<IR::DefaultExpression>()) {
+            for (const auto &entry : perAction)
+                if (!labelled(entry.first)) states.push_back(entry.second);
+            continue;
+        }
+        const IR::IDeclaration *action = actionOf(label);
+        auto found = std::find_if(perAction.begin(), perAction.end(),
+                                  [&](const auto &entry) { return entry.first == action; });
+        if (action == nullptr || found == perAction.end()) return std::nullopt;
+        states.push_back(found->second);
+    }
+    return states;
+}
+
 class ComputeWriteSet : public Inspector, public IHasDbPrint {
     AllDefinitions *allDefinitions;
     ReferenceMap *refMap;

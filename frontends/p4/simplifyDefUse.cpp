@@ -1216,32 +1216,12 @@ bool FindUninitialized::preorder(const IR::SwitchStatement *statement) {
         // The case of some actions of the table starts after one of those
         // actions only, the default case after one of the actions no label
         // names; a label of no action of the list starts after any.
-        auto actionOf = [&](const IR::Expression *label) -> const IR::IDeclaration * {
-            const auto *path = label->to<IR::PathExpression>();
-            return path ? refMap->getDeclaration(path->path) : nullptr;
-        };
-        auto labelled = [&](const IR::IDeclaration *action) {
-            for (const auto *switchCase : statement->cases)
-                if (actionOf(switchCase->label) == action) return true;
-            return false;
-        };
         auto startOf = [&](const std::vector<const IR::Expression *> &labels) {
+            auto states = actionRunCaseStates(statement, labels, perAction, refMap);
+            if (!states) return afterExpression->clone();
             HeaderDefinitions *defs = nullptr;
-            auto add = [&](const HeaderDefinitions *after) {
+            for (const HeaderDefinitions *after : *states)
                 defs = defs ? defs->intersect(after) : after->clone();
-            };
-            for (const auto *label : labels) {
-                if (label->is<IR::DefaultExpression>()) {
-                    for (const auto &entry : perAction)
-                        if (!labelled(entry.first)) add(entry.second);
-                    continue;
-                }
-                const IR::IDeclaration *action = actionOf(label);
-                auto found = std::find_if(perAction.begin(), perAction.end(),
-                                          [&](const auto &entry) { return entry.first == action; });
-                if (action == nullptr || found == perAction.end()) return afterExpression->clone();
-                add(found->second);
-            }
             if (defs == nullptr) return afterExpression->clone();
             defs->setChecked(afterExpression);
             return defs;
