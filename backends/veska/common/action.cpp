@@ -66,11 +66,21 @@ void ActionConverter::postorder(const IR::P4Action *action) {
     ctx->structure->actionIds.emplace(action, id);
 }
 
+void ActionConverter::noteParameterUses(const IR::P4Action *action) {
+    ReferencedDeclarations uses(ctx->refMap);
+    action->body->apply(uses);
+    for (const auto *p : action->parameters->parameters)
+        if (uses.referenced.count(p) && p->srcInfo.isValid())
+            usedParameters.insert(p->srcInfo.getStart());
+}
+
 void ActionConverter::convertActionParams(const IR::P4Action *action, JsonArray *params) {
     ReferencedDeclarations uses(ctx->refMap);
     action->body->apply(uses);
     for (const auto *p : action->parameters->parameters) {
-        if (!uses.referenced.count(p)) warn(ErrorType::WARN_UNUSED, "Unused action parameter %1%", p);
+        bool usedByCopy = p->srcInfo.isValid() && usedParameters.count(p->srcInfo.getStart());
+        if (!uses.referenced.count(p) && !usedByCopy)
+            warn(ErrorType::WARN_UNUSED, "Unused action parameter %1%", p);
         auto *entry = new JsonObject();
         entry->emplace("name", p->externalName());
         const auto *type = ctx->typeMap->getType(p, true);

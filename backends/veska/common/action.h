@@ -1,6 +1,8 @@
 #ifndef BACKENDS_VESKA_COMMON_ACTION_H_
 #define BACKENDS_VESKA_COMMON_ACTION_H_
 
+#include <set>
+
 #include <vector>
 
 #include "backends/veska/common/helpers.h"
@@ -27,11 +29,18 @@ struct JumpLabelInfo {
 class ActionConverter : public Inspector {
     ConversionContext *ctx;
     const bool emitExterns;
+    /// Where the parameters that some copy of their action uses are declared.
+    std::set<Util::SourcePosition> usedParameters;
 
  public:
     ActionConverter(ConversionContext *ctx, bool emitExterns);
 
     void postorder(const IR::P4Action *action) override;
+    /// Records which parameters `action` uses, before any action is
+    /// converted: a copy of an action (in a control specialised for each
+    /// constructor argument) may have lost the use that another copy keeps,
+    /// and the source's parameter is not unused then.
+    void noteParameterUses(const IR::P4Action *action);
     void convertActionParams(const IR::P4Action *action, Util::JsonArray *params);
     void convertActionBodyTop(const std::vector<const IR::StatOrDecl *> &body,
                               Util::JsonArray *result);

@@ -291,6 +291,7 @@ void PortableCodeGenerator::createActions(ConversionContext *ctxt,
     nameActions(structure);
     auto *converter = new ActionConverter(ctxt, true);
     converter->setName("ConvertActions");
+    for (const auto &entry : structure->actions) converter->noteParameterUses(entry.first);
     for (const auto &entry : structure->actions) entry.first->apply(*converter);
 }
 
