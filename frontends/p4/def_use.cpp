@@ -1573,8 +1573,8 @@ bool ComputeWriteSet::preorder(const IR::P4Table *table) {
             reachingDefs = entry;
             visit(call);
             if (const auto *path = call->method->to<IR::PathExpression>())
-                perAction.emplace_back(refMap->getDeclaration(path->path),
-                                       new Definitions(*reachingDefs));
+                // Snapshots are never changed in place: the pointer is enough.
+                perAction.emplace_back(refMap->getDeclaration(path->path), reachingDefs);
             after = after ? after->joinDefinitions(reachingDefs)
                           : (new Definitions())->joinDefinitions(reachingDefs);
         }

@@ -470,9 +470,6 @@ class AllDefinitions : public IHasDbPrint {
     void dbprint(std::ostream &out) const override;
 };
 
-/// Computes the definitions that reach every program point of one parser,
-/// control or function; actions, tables and abstract-method
-/// implementations are analysed at each call that may invoke them.
 /// The states after the actions that a case of a switch on a table's
 /// action_run may follow, from `perAction` (the state after each action of
 /// the table, in its order): for each of the case's `labels`, its own
@@ -509,6 +506,9 @@ std::optional<std::vector<State *>> actionRunCaseStates(
     return states;
 }
 
+/// Computes the definitions that reach every program point of one parser,
+/// control or function; actions, tables and abstract-method
+/// implementations are analysed at each call that may invoke them.
 class ComputeWriteSet : public Inspector, public IHasDbPrint {
     AllDefinitions *allDefinitions;
     ReferenceMap *refMap;
