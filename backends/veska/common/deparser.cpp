@@ -1,5 +1,8 @@
 #include "backends/veska/common/deparser.h"
 
+#include <set>
+#include <vector>
+
 #include "backends/veska/common/JsonObjects.h"
 #include "backends/veska/common/expression.h"
 #include "backends/veska/common/extern.h"
@@ -10,6 +13,33 @@
 #include "lib/exceptions.h"
 
 namespace P4::VESKA {
+
+namespace {
+
+/// The variables that `statement` (a branch the front end made of a
+/// conditional expression) assigns whole.
+std::vector<cstring> assignedNames(const IR::Statement *statement) {
+    std::vector<cstring> names;
+    if (statement == nullptr) return names;
+    std::vector<const IR::Statement *> pending{statement};
+    while (!pending.empty()) {
+        const auto *s = pending.back();
+        pending.pop_back();
+        if (const auto *block = s->to<IR::BlockStatement>()) {
+            for (const auto *component : block->components)
+                if (const auto *inner = component->to<IR::Statement>()) pending.push_back(inner);
+        } else if (const auto *assign = s->to<IR::AssignmentStatement>()) {
+            if (const auto *path = assign->left->to<IR::PathExpression>())
+                names.push_back(path->path->name.name);
+        } else if (const auto *ifs = s->to<IR::IfStatement>()) {
+            pending.push_back(ifs->ifTrue);
+            if (ifs->ifFalse != nullptr) pending.push_back(ifs->ifFalse);
+        }
+    }
+    return names;
+}
+
+}  // namespace
 
 using Util::IJson;
 using Util::JsonArray;
@@ -92,6 +122,9 @@ void DeparserConverter::convertDeparserBody(const IR::IndexedVector<IR::StatOrDe
     // Restored on the way out: a caller's own setting survives the deparser.
     bool found = conv->simpleExpressionsOnly;
     conv->simpleExpressionsOnly = true;
+    // The temporaries of conditional expressions already reported: the
+    // assignment that reads one follows from that error.
+    std::set<cstring> reportedTemporaries;
     for (const auto *s : body) {
         if (const auto *block = s->to<IR::BlockStatement>()) {
             convertDeparserBody(block->components, order, primitives);
@@ -113,6 +146,9 @@ void DeparserConverter::convertDeparserBody(const IR::IndexedVector<IR::StatOrDe
                                     order, primitives))
                         continue;
                 }
+            } else if (const auto *path = assign->right->to<IR::PathExpression>();
+                       path && reportedTemporaries.count(path->path->name.name)) {
+                continue;
             } else if (assign->right->is<IR::Constant>()) {
                 conv->simpleExpressionsOnly = false;
                 auto *primitive = new JsonObject();
@@ -135,6 +171,9 @@ void DeparserConverter::convertDeparserBody(const IR::IndexedVector<IR::StatOrDe
                   "%1%a conditional expression is not supported within a deparser on this "
                   "target",
                   ifs->condition->srcInfo);
+            for (const auto *branch : {ifs->ifTrue, ifs->ifFalse})
+                for (cstring temporary : assignedNames(branch))
+                    reportedTemporaries.insert(temporary);
             continue;
         }
         error(ErrorType::ERR_UNSUPPORTED, "%1%: not supported within a deparser on this target",
