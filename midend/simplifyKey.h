@@ -34,17 +34,23 @@ class IsValid : public KeyIsSimple, public Inspector, public ResolutionContext {
 };
 
 /// Names, field accesses and array indexes with variable indexes, nothing
-/// else, are simple.
+/// else, are simple. A target whose keys must name one field each can
+/// refuse the variable indexes too.
 class IsLikeLeftValue : public KeyIsSimple, public Inspector {
  protected:
     bool simpleSoFar = true;
+    bool variableIndexes;
 
  public:
-    IsLikeLeftValue() { setName("IsLikeLeftValue"); }
+    explicit IsLikeLeftValue(bool variableIndexes = true) : variableIndexes(variableIndexes) {
+        setName("IsLikeLeftValue");
+    }
     void postorder(const IR::Expression*) override { simpleSoFar = false; }
     void postorder(const IR::Member*) override {}
     void postorder(const IR::PathExpression*) override {}
-    void postorder(const IR::ArrayIndex*) override {}
+    void postorder(const IR::ArrayIndex*) override {
+        if (!variableIndexes) simpleSoFar = false;
+    }
     profile_t init_apply(const IR::Node* root) override {
         simpleSoFar = true;
         return Inspector::init_apply(root);
@@ -56,6 +62,7 @@ class IsLikeLeftValue : public KeyIsSimple, public Inspector {
 /// integer constant by `&` on either side.
 class IsMask : public IsLikeLeftValue {
  public:
+    explicit IsMask(bool variableIndexes = true) : IsLikeLeftValue(variableIndexes) {}
     bool isSimple(const IR::Expression* expression, const Visitor_Context* ctxt) override;
 };
 
