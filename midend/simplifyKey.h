@@ -24,12 +24,15 @@ class KeyIsSimple {
     virtual bool isSimple(const IR::Expression* expression, const Visitor_Context* ctxt) = 0;
 };
 
-/// A validity test of a header (not of a header union) is simple.
+/// A validity test of a header (not of a header union) is simple; a target
+/// whose keys must name one header can refuse a stack element at a
+/// variable index.
 class IsValid : public KeyIsSimple, public Inspector, public ResolutionContext {
     TypeMap* typeMap;
+    bool variableIndexes;
 
  public:
-    explicit IsValid(TypeMap* typeMap);
+    explicit IsValid(TypeMap* typeMap, bool variableIndexes = true);
     bool isSimple(const IR::Expression* expression, const Visitor_Context* ctxt) override;
 };
 
