@@ -625,6 +625,17 @@ bool DoLocalCopyPropagation::isHeaderUnionIsValid(const IR::Expression *e) {
     return member->expr->type != nullptr && member->expr->type->is<IR::Type_HeaderUnion>();
 }
 
+bool DoLocalCopyPropagation::hasRunTimeIndex(const IR::Expression *e) {
+    struct Find : public Inspector {
+        bool found = false;
+        void postorder(const IR::ArrayIndex *index) override {
+            if (!index->right->is<IR::Constant>()) found = true;
+        }
+    } find;
+    e->apply(find);
+    return find.found;
+}
+
 void DoLocalCopyPropagation::checkFresh() const {
     if (inBody || !tracked.empty()) INTERNAL_BUG("corrupt internal data struct");
 }
@@ -764,6 +775,14 @@ void DoLocalCopyPropagation::apply_table(TableInfo *t) {
             }
             if (isHeaderUnionIsValid(root)) {
                 LOG3("  cannot propagate isValid() for header union into table key "
+                     << name << ": " << var->value);
+                var->isUsed = true;
+                return;
+            }
+            // The key simplification made a temporary of such a read: a key
+            // names one field, and the element is chosen only at run time.
+            if (hasRunTimeIndex(var->value)) {
+                LOG3("  cannot propagate a run-time stack index into table key "
                      << name << ": " << var->value);
                 var->isUsed = true;
                 return;

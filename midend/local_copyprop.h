@@ -149,6 +149,8 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
     const IR::Expression *copyprop_name(cstring name, const Util::SourceInfo &position);
     void visit_local_decl(const IR::Declaration_Variable *decl);
     bool isHeaderUnionIsValid(const IR::Expression *e);
+    /// Whether `e` reads a stack element at an index known only at run time.
+    static bool hasRunTimeIndex(const IR::Expression *e);
     void apply_function(FuncInfo *f);
     void apply_table(TableInfo *t);
     void checkFresh() const;

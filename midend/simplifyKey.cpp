@@ -7,7 +7,10 @@
 
 namespace P4 {
 
-IsValid::IsValid(TypeMap* typeMap) : typeMap(typeMap) { INTERNAL_CHECK_NULL(typeMap); }
+IsValid::IsValid(TypeMap* typeMap, bool variableIndexes)
+    : typeMap(typeMap), variableIndexes(variableIndexes) {
+    INTERNAL_CHECK_NULL(typeMap);
+}
 
 bool IsValid::isSimple(const IR::Expression* expression, const Visitor_Context* ctxt) {
     const auto* call = expression->to<IR::MethodCallExpression>();
@@ -29,7 +32,19 @@ bool IsValid::isSimple(const IR::Expression* expression, const Visitor_Context* 
     if (builtin == nullptr || builtin->name.name != IR::Type_Header::isValid) return false;
     // A union's validity is a choice among headers, not one bit.
     const IR::Type* type = typeMap->getType(builtin->appliedTo, true);
-    return !type->is<IR::Type_HeaderUnion>();
+    if (type->is<IR::Type_HeaderUnion>()) return false;
+    if (variableIndexes) return true;
+    for (const auto* e = builtin->appliedTo; e != nullptr;) {
+        if (const auto* index = e->to<IR::ArrayIndex>()) {
+            if (!index->right->is<IR::Constant>()) return false;
+            e = index->left;
+        } else if (const auto* member = e->to<IR::Member>()) {
+            e = member->expr;
+        } else {
+            e = nullptr;
+        }
+    }
+    return true;
 }
 
 bool IsLikeLeftValue::isSimple(const IR::Expression* expression, const Visitor_Context*) {

@@ -24,27 +24,36 @@ class KeyIsSimple {
     virtual bool isSimple(const IR::Expression* expression, const Visitor_Context* ctxt) = 0;
 };
 
-/// A validity test of a header (not of a header union) is simple.
+/// A validity test of a header (not of a header union) is simple; a target
+/// whose keys must name one header can refuse a stack element at a
+/// variable index.
 class IsValid : public KeyIsSimple, public Inspector, public ResolutionContext {
     TypeMap* typeMap;
+    bool variableIndexes;
 
  public:
-    explicit IsValid(TypeMap* typeMap);
+    explicit IsValid(TypeMap* typeMap, bool variableIndexes = true);
     bool isSimple(const IR::Expression* expression, const Visitor_Context* ctxt) override;
 };
 
 /// Names, field accesses and array indexes with variable indexes, nothing
-/// else, are simple.
+/// else, are simple. A target whose keys must name one field each can
+/// refuse the variable indexes too.
 class IsLikeLeftValue : public KeyIsSimple, public Inspector {
  protected:
     bool simpleSoFar = true;
+    bool variableIndexes;
 
  public:
-    IsLikeLeftValue() { setName("IsLikeLeftValue"); }
+    explicit IsLikeLeftValue(bool variableIndexes = true) : variableIndexes(variableIndexes) {
+        setName("IsLikeLeftValue");
+    }
     void postorder(const IR::Expression*) override { simpleSoFar = false; }
     void postorder(const IR::Member*) override {}
     void postorder(const IR::PathExpression*) override {}
-    void postorder(const IR::ArrayIndex*) override {}
+    void postorder(const IR::ArrayIndex*) override {
+        if (!variableIndexes) simpleSoFar = false;
+    }
     profile_t init_apply(const IR::Node* root) override {
         simpleSoFar = true;
         return Inspector::init_apply(root);
@@ -56,6 +65,7 @@ class IsLikeLeftValue : public KeyIsSimple, public Inspector {
 /// integer constant by `&` on either side.
 class IsMask : public IsLikeLeftValue {
  public:
+    explicit IsMask(bool variableIndexes = true) : IsLikeLeftValue(variableIndexes) {}
     bool isSimple(const IR::Expression* expression, const Visitor_Context* ctxt) override;
 };
 

@@ -190,7 +190,19 @@ unsigned ParserConverter::combine(const IR::Expression *keySet, const IR::ListEx
         int width = ctx->typeMap->getType(element, true)->width_bits();
         INTERNAL_CHECK(width >= 1, "%1%: unknown width", element);
         big_int v, m;
-        convertSimpleKey(list->components.at(i), v, m);
+        const auto *component = list->components.at(i);
+        if (const auto *pe = component->to<IR::PathExpression>()) {
+            // A value set matches the whole key on the NIC, never one part of it.
+            const auto *decl = ctx->refMap->getDeclaration(pe->path, false);
+            if (decl != nullptr && decl->is<IR::P4ValueSet>()) {
+                error(ErrorType::ERR_UNSUPPORTED,
+                      "%1%: a value set must be the whole label of a select case on this "
+                      "target, not one element of a tuple",
+                      component);
+                return 0;
+            }
+        }
+        convertSimpleKey(component, v, m);
         toKeyBits(v, m, width);
         bytes += static_cast<unsigned>(width + 7) / 8;
         unsigned shift = static_cast<unsigned>((width + 7) / 8 * 8);

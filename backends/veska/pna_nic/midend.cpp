@@ -237,8 +237,9 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         new OrderArguments(&typeMap),
         // TypeChecking
         new TypeChecking(&refMap, &typeMap),
-        // SimplifyKey
-        new SimplifyKey(&typeMap, new OrPolicy(new IsValid(&typeMap), new IsMask())),
+        // SimplifyKey: a key names one field of one header on the NIC, so a
+        // stack element at a run-time index is read into a temporary.
+        new SimplifyKey(&typeMap, new OrPolicy(new IsValid(&typeMap, false), new IsMask(false))),
         // ConstantFolding
         new ConstantFolding(&typeMap, true),
         // StrengthReduction

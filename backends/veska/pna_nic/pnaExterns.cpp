@@ -325,8 +325,10 @@ IJson *ExternConverter_Register::convertExternObject(ConversionContext *ctx, con
 void ExternConverter_Register::convertExternInstance(ConversionContext *ctx,
                                                      const IR::Declaration *decl,
                                                      const IR::ExternBlock *eb, const bool &) {
+    // The NIC's register arrays have no initial contents to load.
     if (eb->getConstructorParameters()->parameters.size() == 2)
-        modelError("%1%: Expecting 1 parameter. Initial value not supported", eb->constructor);
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: a register with an initial value is not supported on this target", decl);
     const auto *instance = decl->to<IR::Declaration_Instance>();
     INTERNAL_CHECK_NULL(instance);
     auto *entry = new JsonObject();

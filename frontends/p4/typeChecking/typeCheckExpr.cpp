@@ -1169,16 +1169,16 @@ const IR::Node* TypeInferenceBase::comparison(const IR::Operation_Relation* expr
         return folded;
     }
     const IR::Operation_Relation* result = expression;
+    // The cast of a constant operand stays a constant, so that the comparison
+    // is one too (an argument of a directionless parameter, for instance).
     if (lt->is<IR::Type_InfInt>() && rt->is<IR::Type_Bits>()) {
         auto* copy = cloneOf(expression);
-        copy->left = new IR::Cast(expression->left->srcInfo, rt, expression->left, true);
-        setType(copy->left, rt);
+        copy->left = implicitCast(expression->left, rt, false, false);
         lt = rt;
         result = copy;
     } else if (rt->is<IR::Type_InfInt>() && lt->is<IR::Type_Bits>()) {
         auto* copy = cloneOf(expression);
-        copy->right = new IR::Cast(expression->right->srcInfo, lt, expression->right, true);
-        setType(copy->right, lt);
+        copy->right = implicitCast(expression->right, lt, false, false);
         rt = lt;
         result = copy;
     }

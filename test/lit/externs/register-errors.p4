@@ -6,7 +6,9 @@
 // RUN: %not %qzm-pna -o %t/out.json %s 2> %t/err.txt
 // RUN: test ! -e %t/out.json
 // RUN: FileCheck %s < %t/err.txt
-// CHECK: error: {{.*}}: Expecting 1 parameter. Initial value not supported. Are you using an up-to-date v1model.p4?
+// The initial value is reported at the program's own declaration.
+// CHECK: register-errors.p4([[@LINE+18]]): [--Werror=unsupported] error: C.initial: a register with an initial value is not supported on this target
+// CHECK-NEXT: {{^ *}}Register<bit<16>, bit<32>>(8, 7) initial;
 // CHECK: error: C.zero: direct registers are not supported
 // CHECK: error: {{.*}}: registers with types other than bit<> or int<> are not suppoted
 #include <core.p4>

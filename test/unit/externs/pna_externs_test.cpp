@@ -175,8 +175,7 @@ TEST(PnaInstances, Reports) {
         const char *registers;  // "register_arrays", ids shown as #
     } cases[] = {
         {"Register<bit<16>, bit<32>>(8, 7) x;", "meta.value = x.read(meta.idx);",
-         "Expecting 1 parameter. Initial value not supported. Are you using an up-to-date "
-         "v1model.p4?",
+         "C.x: a register with an initial value is not supported on this target",
          R"([{"name":"C.x","id":#,"source_info":{},"size":8,"bitwidth":16}])"},
         {"Register<bit<16>, bit<32>>(0) x;", "meta.value = x.read(meta.idx);",
          "C.x: direct registers are not supported",

@@ -51,6 +51,18 @@ TEST(KeyPolicies, LeftValuesAndMasks) {
     EXPECT_TRUE(likeLeftValue.isSimple(m_f, nullptr));
 }
 
+TEST(KeyPolicies, WithoutVariableIndexes) {
+    const auto* stack = new Member(path("h"), ID("s"));
+    const auto* element = new Member(new ArrayIndex(stack, path("i")), ID("f"));
+    const auto* m_f = field("m", "f");
+    IsLikeLeftValue likeLeftValue(false);
+    IsMask mask(false);
+    EXPECT_FALSE(likeLeftValue.isSimple(element, nullptr));
+    EXPECT_FALSE(mask.isSimple(new BAnd(element, new Constant(0x0F)), nullptr));
+    EXPECT_TRUE(likeLeftValue.isSimple(m_f, nullptr));
+    EXPECT_TRUE(mask.isSimple(new BAnd(m_f, new Constant(0x0F)), nullptr));
+}
+
 struct Answer : public KeyIsSimple {
     bool answer;
     int asked = 0;
