@@ -227,6 +227,9 @@ void P4RuntimeEntriesConverter::addTableEntries(const IR::TableBlock *tableBlock
                                                 P4RuntimeArchHandlerIface *archHandler) {
     INTERNAL_CHECK(tableBlock != nullptr, "Null tableBlock");
     const auto *table = tableBlock->container;
+    // P4Info leaves a hidden table out; entries for it would name a table id
+    // the control plane does not know.
+    if (isHidden(table)) return;
     const auto *entriesProperty =
         Helpers::getTableProperty(table, IR::TableProperties::entriesPropertyName);
     if (entriesProperty == nullptr) return;

@@ -38,6 +38,12 @@ big_int lowBits(const big_int& value, unsigned width) {
     return result;
 }
 
+/// A cast of a constant that is left as it is: to a type known by a name
+/// (a typedef) before types are inferred, or to a type no constant has. It
+/// folds once its type is known, or the type checker reports what is wrong;
+/// it is no fault of the operator (or slice) applied to it.
+bool unfoldedCast(const IR::Expression* folded) { return folded->is<IR::Cast>(); }
+
 /// The folded operand as a number; anything else is reported on `subject`.
 const IR::Constant* expectInteger(const IR::Expression* folded, const IR::Node* subject) {
     const auto* c = folded->to<IR::Constant>();
@@ -175,7 +181,7 @@ const IR::Constant* DoConstantFolding::cast(const IR::Constant* value, unsigned 
 
 const IR::Node* DoConstantFolding::postorder(IR::Neg* e) {
     const IR::Expression* v = getConstant(e->expr);
-    if (v == nullptr) return e;
+    if (v == nullptr || unfoldedCast(v)) return e;
     const auto* c = v->to<IR::Constant>();
     if (c == nullptr) {
         error(ErrorType::ERR_EXPECTED, "%1%: expected an integer value", v);
@@ -191,7 +197,7 @@ const IR::Node* DoConstantFolding::postorder(IR::Neg* e) {
 
 const IR::Node* DoConstantFolding::postorder(IR::UPlus* e) {
     const IR::Expression* v = getConstant(e->expr);
-    if (v == nullptr) return e;
+    if (v == nullptr || unfoldedCast(v)) return e;
     if (!v->is<IR::Constant>()) {
         error(ErrorType::ERR_EXPECTED, "%1%: expected an integer value", v);
         return e;
@@ -201,7 +207,7 @@ const IR::Node* DoConstantFolding::postorder(IR::UPlus* e) {
 
 const IR::Node* DoConstantFolding::postorder(IR::Cmpl* e) {
     const IR::Expression* v = getConstant(e->expr);
-    if (v == nullptr) return e;
+    if (v == nullptr || unfoldedCast(v)) return e;
     const auto* c = v->to<IR::Constant>();
     if (c == nullptr) {
         error(ErrorType::ERR_EXPECTED, "%1%: expected an integer value", v);
@@ -221,7 +227,7 @@ const IR::Node* DoConstantFolding::postorder(IR::Cmpl* e) {
 
 const IR::Node* DoConstantFolding::postorder(IR::LNot* e) {
     const IR::Expression* v = getConstant(e->expr);
-    if (v == nullptr) return e;
+    if (v == nullptr || unfoldedCast(v)) return e;
     const auto* b = v->to<IR::BoolLiteral>();
     if (b == nullptr) {
         error(ErrorType::ERR_EXPECTED, "%1%: Expected a boolean value", v);
@@ -377,7 +383,7 @@ const IR::Node* DoConstantFolding::shift(const IR::Operation_Binary* e) {
     if (amount->value == 0) return e->left;
 
     const IR::Expression* le = getConstant(e->left);
-    if (le == nullptr) return e;
+    if (le == nullptr || unfoldedCast(le)) return e;
     const auto* left = le->to<IR::Constant>();
     if (left == nullptr) {
         error(ErrorType::ERR_EXPECTED, "%1%: expected an integer value", le);
@@ -477,7 +483,7 @@ const IR::Node* DoConstantFolding::compare(const IR::Operation_Binary* e) {
 
 const IR::Node* DoConstantFolding::postorder(IR::LAnd* e) {
     const IR::Expression* v = getConstant(e->left);
-    if (v == nullptr) return e;
+    if (v == nullptr || unfoldedCast(v)) return e;
     const auto* b = v->to<IR::BoolLiteral>();
     if (b == nullptr) {
         error(ErrorType::ERR_EXPECTED, "%1%: Expected a boolean value", v);
@@ -489,7 +495,7 @@ const IR::Node* DoConstantFolding::postorder(IR::LAnd* e) {
 
 const IR::Node* DoConstantFolding::postorder(IR::LOr* e) {
     const IR::Expression* v = getConstant(e->left);
-    if (v == nullptr) return e;
+    if (v == nullptr || unfoldedCast(v)) return e;
     const auto* b = v->to<IR::BoolLiteral>();
     if (b == nullptr) {
         error(ErrorType::ERR_EXPECTED, "%1%: Expected a boolean value", v);
@@ -501,7 +507,7 @@ const IR::Node* DoConstantFolding::postorder(IR::LOr* e) {
 
 const IR::Node* DoConstantFolding::postorder(IR::Mux* e) {
     const IR::Expression* v = getConstant(e->e0);
-    if (v == nullptr) return e;
+    if (v == nullptr || unfoldedCast(v)) return e;
     const auto* b = v->to<IR::BoolLiteral>();
     if (b == nullptr) {
         error(ErrorType::ERR_EXPECTED, "%1%: expected a Boolean", v);
@@ -528,7 +534,7 @@ const IR::Node* DoConstantFolding::postorder(IR::Slice* e) {
         return e;
     }
     const IR::Expression* value = getConstant(e->e0);
-    if (value == nullptr) return e;
+    if (value == nullptr || unfoldedCast(value)) return e;
     const auto* hi = expectInteger(hiExpr, hiExpr);
     if (hi == nullptr) return e;
     const auto* lo = expectInteger(loExpr, loExpr);
@@ -563,7 +569,7 @@ const IR::Node* DoConstantFolding::postorder(IR::PlusSlice* e) {
         return e;
     }
     // A variable low index is legal; such a slice is simply not folded.
-    if (value == nullptr || loExpr == nullptr) return e;
+    if (value == nullptr || loExpr == nullptr || unfoldedCast(value)) return e;
     const auto* lo = expectInteger(loExpr, loExpr);
     if (lo == nullptr) return e;
     const auto* wd = expectInteger(widthExpr, widthExpr);

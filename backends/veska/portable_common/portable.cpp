@@ -111,10 +111,12 @@ void PortableCodeGenerator::createTypes(ConversionContext *ctxt,
             INTERNAL_CHECK_NULL(ht);
             auto *pair = new Util::JsonArray();
             pair->append(field->name.name);
-            pair->append(ht->name.name);
+            // Types are known by the names "header_types" and the instances
+            // give them, which a name annotation sets.
+            pair->append(ht->controlPlaneName());
             members->append(pair);
         }
-        ctxt->json->add_union_type(u->name.name, members);
+        ctxt->json->add_union_type(u->controlPlaneName(), members);
     }
 }
 

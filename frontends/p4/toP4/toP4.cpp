@@ -231,9 +231,28 @@ QZM_TOP4_FIXED_TEXT(IR::Dots, "...")
 QZM_TOP4_FIXED_TEXT(IR::Invalid, "{#}")
 QZM_TOP4_OWN_TEXT(IR::Type_String)
 QZM_TOP4_OWN_TEXT(IR::Type_InfInt)
-QZM_TOP4_OWN_TEXT(IR::StringLiteral)
 #undef QZM_TOP4_FIXED_TEXT
 #undef QZM_TOP4_OWN_TEXT
+
+bool ToP4::preorder(const IR::StringLiteral* s) {
+    // The value is the text as written between the quotes, escapes and all:
+    // printed as it is, it reads back as the same value (escaping it again
+    // would double every backslash). A value made by the compiler may hold a
+    // quote that no backslash escapes, or end in a lone backslash; those get
+    // the escape that the text needs to read back.
+    std::string text;
+    size_t backslashes = 0;
+    for (char c : s->value.string_view()) {
+        if (c == '"' && backslashes % 2 == 0) text += '\\';
+        text += c;
+        backslashes = c == '\\' ? backslashes + 1 : 0;
+    }
+    if (backslashes % 2 != 0) text += '\\';
+    builder.append("\"");
+    builder.append(text);
+    builder.append("\"");
+    return false;
+}
 
 bool ToP4::preorder(const IR::Type_Bits* t) {
     if (t->expression == nullptr) {

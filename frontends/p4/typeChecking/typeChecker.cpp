@@ -797,7 +797,9 @@ const IR::Type* resolved(const TypeVariableSubstitution* bindings, const IR::Typ
 
 const IR::Node* ConstantTypeSubstitution::postorder(IR::Constant* constant) {
     const IR::Type* type = typeMap->getType(getOriginal(), true);
-    if (!type->is<IR::ITypeVar>()) return constant;
+    // After an error in the same expression (a component of a list that did
+    // not type) the constant may have no type; it keeps the one it has.
+    if (type == nullptr || !type->is<IR::ITypeVar>()) return constant;
     const IR::Type* current = resolved(subst, type);
     // Literals unified with each other by an earlier solving are bound there
     // to one of their variables, and only that one may be bound here: follow
