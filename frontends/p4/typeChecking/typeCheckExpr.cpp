@@ -1518,8 +1518,9 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Member* expression) {
             const IR::IDeclaration* decl = nullptr;
             if (const auto* ns = base->to<IR::ISimpleNamespace>()) decl = ns->getDeclByName(name);
             if (decl == nullptr) {
+                // Left without a type, like an unknown field: the call or
+                // assignment around it then reports nothing more.
                 error(ErrorType::ERR_TYPE_ERROR, "%1%: Invalid enum tag", expression);
-                setTypes(original, expression, type);
                 return expression;
             }
             const IR::Type* memberType = typeMap->getType(decl->getNode(), false);
