@@ -1064,7 +1064,9 @@ TypeInferenceBase::containerInstantiation(const IR::Node* node,
     const auto* rettype = newReturnVariable("<any>", cstring());
     auto* callType =
         new IR::Type_MethodCall(node->srcInfo, new IR::Vector<IR::Type>(), rettype, args);
-    auto* tvs = unifyBase(false, container->getNode(), constructorType, callType,
+    // Reported at the instantiation the program wrote, not at the
+    // declaration (in an include file, for the architecture's package).
+    auto* tvs = unifyBase(false, node, constructorType, callType,
                           "Constructor invocation '%1%' does not match declaration '%2%'",
                           {callType, constructorType});
     if (tvs == nullptr) {
