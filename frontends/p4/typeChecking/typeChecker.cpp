@@ -902,6 +902,23 @@ TypeInferenceBase::checkExternConstructor(const IR::Node* errorPosition,
         INTERNAL_CHECK(errorCount() > 0, "Unification failed with no error");
         return none;
     }
+    // An instance declared without type arguments takes them from its
+    // constructor's arguments; one they do not fix would only show up as an
+    // unbound type in the first call of a method.
+    if (const auto* instance = errorPosition->to<IR::Declaration_Instance>()) {
+        const IR::Type* written = instance->type;
+        while (const auto* array = written->to<IR::Type_Array>()) written = array->elementType;
+        if (!written->is<IR::Type_Specialized>()) {
+            for (const auto* tv : methodType->typeParameters->parameters) {
+                if (tvs->lookup(tv) != nullptr) continue;
+                error(ErrorType::ERR_TYPE_ERROR,
+                      "%1%: the type argument %2% of %3% does not follow from the constructor's "
+                      "arguments; give the type arguments, as in %3%<...>",
+                      errorPosition, tv->getName().originalName, ext->name);
+                return none;
+            }
+        }
+    }
     LOG2("Constructor type before specialization " << methodType << " with " << tvs);
     TypeVariableSubstitutionVisitor substitution(tvs);
     substitution.setCalledBy(this);
