@@ -229,7 +229,7 @@ class TypeCheck::AssignInitialTypes : public Transform {
                 return path;
             }
         }
-        error(ErrorType::ERR_TYPE_ERROR, "%s: No defintion for %s", path->srcInfo, name);
+        error(ErrorType::ERR_TYPE_ERROR, "%s: No definition for %s", path->srcInfo, name);
         return path;
     }
 

@@ -92,9 +92,16 @@ cstring ParserConverter::jsonAssignment(const IR::Type *type) {
 IJson *ParserConverter::stateName(IR::ID state) {
     if (state.name == IR::ParserState::accept) return new JsonValue();
     if (state.name == IR::ParserState::reject) {
-        // The target has no reject state.
-        warning(ErrorType::WARN_UNSUPPORTED, "Explicit transition to %1% not supported on this target",
-                state);
+        // The target has no reject state. A transition the compiler made
+        // (a state written without one) has no place of its own: the state
+        // stands for it.
+        if (!state.srcInfo.isValid() && currentState != nullptr)
+            warning(ErrorType::WARN_UNSUPPORTED,
+                    "%1%: implicit transition to %2% not supported on this target",
+                    currentState->name, state.name);
+        else
+            warning(ErrorType::WARN_UNSUPPORTED,
+                    "Explicit transition to %1% not supported on this target", state);
         return new JsonValue();
     }
     return new JsonValue(state.name);
@@ -522,6 +529,7 @@ bool ParserConverter::preorder(const IR::P4Parser *parser) {
             state->name.name == IR::ParserState::reject)
             continue;
         unsigned stateId = ctx->json->add_parser_state(parserId, state->name.name);
+        currentState = state;
         for (const auto *component : state->components)
             if (auto *op = convertParserStatement(component))
                 ctx->json->add_parser_op(stateId, op);
@@ -543,6 +551,7 @@ bool ParserConverter::preorder(const IR::P4Parser *parser) {
             INTERNAL_BUG("%1%: unexpected selectExpression", select);
         }
     }
+    currentState = nullptr;
     for (const auto *local : parser->parserLocals) {
         const auto *instance = local->to<IR::Declaration_Instance>();
         if (instance == nullptr) continue;

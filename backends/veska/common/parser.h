@@ -19,6 +19,8 @@ class ParserConverter : public Inspector {
     ConversionContext *ctx;
     cstring name;
     P4CoreLibrary &corelib;
+    /// The state whose transitions are being converted.
+    const IR::ParserState *currentState = nullptr;
 
  public:
     ParserConverter(ConversionContext *ctx, cstring name);

@@ -198,8 +198,15 @@ int compile(int argc, char *const argv[]) {
         program = program->apply(midEnd);
         toplevel = midEnd.toplevel;
         // A single error is caught by the test after the IR dump.
-        if (errorCount() > 1 || toplevel == nullptr || toplevel->getMain() == nullptr)
+        if (errorCount() > 1 || toplevel == nullptr) return false;
+        if (toplevel->getMain() == nullptr) {
+            // The warning above says why; the run fails, so it says so too.
+            if (errorCount() == 0)
+                error(ErrorType::ERR_NOT_FOUND,
+                      "no `%1%' package instance: there is nothing to compile",
+                      IR::P4Program::main);
             return false;
+        }
         if (!options.irJsonDumpFile.empty()) {
             std::ostream *out = openFile(options.irJsonDumpFile, true);
             // The writer ends a top-level value with its end of line.

@@ -144,6 +144,7 @@ ResolutionContext::DeclVector ResolutionContext::lookup(const IR::INamespace* ns
                         const auto* enclosing = findOrigCtxt<IR::Declaration>();
                         if (enclosing != nullptr && enclosing->getNode() == d->getNode())
                             continue;
+                        if (isHiddenCallable(d)) continue;
                     }
                     if (!before) continue;
                 }
@@ -165,6 +166,7 @@ ResolutionContext::DeclVector ResolutionContext::lookup(const IR::INamespace* ns
                     const auto* enclosing = findOrigCtxt<IR::Declaration>();
                     if (enclosing != nullptr && enclosing->getNode() == decl->getNode())
                         accept = false;
+                    if (accept && isHiddenCallable(decl)) accept = false;
                 }
             }
             if (accept) {
@@ -187,6 +189,16 @@ ResolutionContext::DeclVector ResolutionContext::lookup(const IR::INamespace* ns
         }
     }
     return {};
+}
+
+bool ResolutionContext::isHiddenCallable(const IR::IDeclaration* decl) const {
+    // An action or function is not visible anywhere in its own body, a
+    // local's initializer included: a call there would be recursion.
+    if (!decl->is<IR::P4Action>() && !decl->is<IR::Function>()) return false;
+    const Visitor_Context* c = getChildContext();
+    for (c = c ? c->parent : nullptr; c != nullptr; c = outerScope(c))
+        if (c->original != nullptr && c->original == decl->getNode()) return true;
+    return false;
 }
 
 ResolutionContext::DeclVector ResolutionContext::resolve(const IR::ID& name,
@@ -225,6 +237,17 @@ ResolutionContext::DeclVector ResolutionContext::lookupMatchKind(const IR::ID& n
 const IR::IDeclaration* ResolutionContext::uniqueOrReport(const IR::ID& name,
                                                           const DeclVector& decls) const {
     if (decls.empty()) {
+        // An action or function does not see its own name in its body, so
+        // a recursive call would otherwise read as a missing declaration.
+        for (const Visitor_Context* c = getChildContext(); c != nullptr; c = c->parent) {
+            const IR::Node* node = c->original;
+            if (node == nullptr || !(node->is<IR::P4Action>() || node->is<IR::Function>()))
+                continue;
+            if (node->to<IR::Declaration>()->name.name != name.name) continue;
+            error(ErrorType::ERR_INVALID, "%1%: %2% cannot refer to itself; recursion is not allowed",
+                  name, node->is<IR::P4Action>() ? "an action" : "a function");
+            return nullptr;
+        }
         error(ErrorType::ERR_NOT_FOUND, "%1%: declaration not found", name);
         return nullptr;
     }

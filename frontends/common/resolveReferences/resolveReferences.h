@@ -65,6 +65,9 @@ class ResolutionContext : virtual public Visitor, public DeclarationLookup {
     /// a declaration nor be an enclosing declaration. Memoised in the
     /// records, so each is passed over once per walk.
     static const Visitor_Context* outerScope(const Visitor_Context* c);
+    /// Whether `decl` is an action or function around the node being
+    /// visited, whose name its body does not see.
+    bool isHiddenCallable(const IR::IDeclaration* decl) const;
 
     /// The arguments of the call or instantiation on whose behalf `name` is
     /// being resolved, or null.

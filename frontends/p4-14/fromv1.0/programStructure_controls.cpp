@@ -266,7 +266,23 @@ const IR::P4Control *ProgramStructure::convertControl(const IR::V1Control *contr
     for (cstring actionName : sortedActions) {
         const auto *action = actions.get(actionName);
         if (action == nullptr) {
-            error(ErrorType::ERR_NOT_FOUND, "Cannot locate action %1%", actionName);
+            // Point at the table's (or its profile's) reference to the
+            // missing action when there is one; the bare name has no place.
+            const IR::ID *where = nullptr;
+            for (const auto *table : controlTables) {
+                const auto *profile = table->action_profile.name.isNullOrEmpty()
+                                          ? nullptr
+                                          : actionProfiles.get(table->action_profile.name);
+                const auto &references = profile != nullptr ? profile->actions : table->actions;
+                for (const auto &reference : references)
+                    if (where == nullptr && reference.name == actionName) where = &reference;
+                if (where == nullptr && table->default_action.name == actionName)
+                    where = &table->default_action;
+            }
+            if (where != nullptr)
+                error(ErrorType::ERR_NOT_FOUND, "Cannot locate action %1%", *where);
+            else
+                error(ErrorType::ERR_NOT_FOUND, "Cannot locate action %1%", actionName);
             return nullptr;
         }
         if (referenced.count(actionName) == 0) continue;

@@ -1518,8 +1518,9 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Member* expression) {
             const IR::IDeclaration* decl = nullptr;
             if (const auto* ns = base->to<IR::ISimpleNamespace>()) decl = ns->getDeclByName(name);
             if (decl == nullptr) {
+                // Left without a type, like an unknown field: the call or
+                // assignment around it then reports nothing more.
                 error(ErrorType::ERR_TYPE_ERROR, "%1%: Invalid enum tag", expression);
-                setTypes(original, expression, type);
                 return expression;
             }
             const IR::Type* memberType = typeMap->getType(decl->getNode(), false);
@@ -1673,7 +1674,8 @@ const IR::SelectCase* TypeInferenceBase::matchCase(const IR::SelectExpression* s
     if (!labelType->is<IR::Type_BaseList>()) {
         if (selectType->components.size() != 1) {
             error(ErrorType::ERR_TYPE_ERROR, "Type mismatch %1% (%2%) vs %3% (%4%)",
-                  select->select, selectType->toString(), selectCase, labelType->toString());
+                  select->select, selectType->toString(), selectCase->keyset,
+                  labelType->toString());
             return nullptr;
         }
         expected = selectType->components.at(0);
@@ -1684,7 +1686,7 @@ const IR::SelectCase* TypeInferenceBase::matchCase(const IR::SelectExpression* s
     }
     expected = keyTypeForLabels(expected, labelType);
     if (expected == nullptr) return nullptr;
-    auto* tvs = unifyBase(true, select, expected, labelType,
+    auto* tvs = unifyBase(true, selectCase->keyset, expected, labelType,
                           "'match' case label '%1%' has type '%2%' which does not match the "
                           "expected type '%3%'",
                           {selectCase->keyset, labelType, expected});

@@ -259,6 +259,14 @@ const IR::Node* TypeInferenceBase::postorder(const IR::ActionList* list) {
     return list;
 }
 
+// A key of a generic control's type parameter is checked again in each
+// specialised copy, once the parameter stands for a real type.
+static bool isScalarKeyType(const IR::Type* type) {
+    return type->is<IR::Type_Var>() || type->is<IR::Type_Bits>() ||
+           type->is<IR::Type_SerEnum>() || type->is<IR::Type_Boolean>() ||
+           type->is<IR::Type_Enum>() || type->is<IR::Type_Error>();
+}
+
 const IR::Node* TypeInferenceBase::postorder(const IR::KeyElement* element) {
     const IR::Type* keyType = getType(element->expression);
     if (keyType == nullptr) return element;
@@ -266,12 +274,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::KeyElement* element) {
         keyType = getTypeType(nt->type);
         if (keyType == nullptr) return element;
     }
-    // A key of a generic control's type parameter is checked again in each
-    // specialised copy, once the parameter stands for a real type.
-    if (!keyType->is<IR::Type_Var>() && !keyType->is<IR::Type_Bits>() &&
-        !keyType->is<IR::Type_SerEnum>() &&
-        !keyType->is<IR::Type_Boolean>() && !keyType->is<IR::Type_Enum>() &&
-        !keyType->is<IR::Type_Error>())
+    if (!isScalarKeyType(keyType))
         error(ErrorType::ERR_TYPE_ERROR, "Key %1% field type must be a scalar type; it cannot be %2%",
               element->expression, keyType->toString());
     const IR::Type* kindType = getType(element->matchType);
@@ -287,11 +290,21 @@ const IR::Node* TypeInferenceBase::postorder(const IR::KeyElement* element) {
 const IR::Node* TypeInferenceBase::postorder(const IR::Key* key) {
     if (done()) return key;
     IR::Vector<IR::Type> components;
+    bool scalar = true;
     for (const auto* element : key->keyElements) {
         const IR::Type* type = getType(element->expression);
         if (type == nullptr) return key;
         components.push_back(type);
+        const IR::Type* underlying = type;
+        while (const auto* nt = underlying->to<IR::Type_Newtype>()) {
+            underlying = getTypeType(nt->type);
+            if (underlying == nullptr) return key;
+        }
+        scalar &= isScalarKeyType(underlying);
     }
+    // The element has said what is wrong; entries checked against a key of
+    // a struct or header would only add errors about that same key.
+    if (!scalar) return key;
     const IR::Type* type = canonicalize(new IR::Type_Tuple(key->srcInfo, components));
     if (type == nullptr) return key;
     setTypes(getOriginal(), key, type);
@@ -475,9 +488,9 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Entry* entry) {
     }
     keyType = keyTypeForLabels(keyType, entryType);
     if (keyType == nullptr) return entry;
-    auto* tvs = unifyBase(true, entry, keyType, entryType,
+    auto* tvs = unifyBase(true, entry->keys, keyType, entryType,
                           "Table entry has type '%1%' which is not the expected type '%2%'",
-                          {keyType, entryType});
+                          {entryType, keyType});
     if (tvs == nullptr) return entry;
     ConstantTypeSubstitution cts(tvs, typeMap, this);
     const IR::Expression* keys = cts.convert(entry->keys, getChildContext());

@@ -904,6 +904,23 @@ TypeInferenceBase::checkExternConstructor(const IR::Node* errorPosition,
         INTERNAL_CHECK(errorCount() > 0, "Unification failed with no error");
         return none;
     }
+    // An instance declared without type arguments takes them from its
+    // constructor's arguments; one they do not fix would only show up as an
+    // unbound type in the first call of a method.
+    if (const auto* instance = errorPosition->to<IR::Declaration_Instance>()) {
+        const IR::Type* written = instance->type;
+        while (const auto* array = written->to<IR::Type_Array>()) written = array->elementType;
+        if (!written->is<IR::Type_Specialized>()) {
+            for (const auto* tv : methodType->typeParameters->parameters) {
+                if (tvs->lookup(tv) != nullptr) continue;
+                error(ErrorType::ERR_TYPE_ERROR,
+                      "%1%: the type argument %2% of %3% does not follow from the constructor's "
+                      "arguments; give the type arguments, as in %3%<...>",
+                      errorPosition, tv->getName().originalName, ext->name);
+                return none;
+            }
+        }
+    }
     LOG2("Constructor type before specialization " << methodType << " with " << tvs);
     TypeVariableSubstitutionVisitor substitution(tvs);
     substitution.setCalledBy(this);
@@ -1066,7 +1083,9 @@ TypeInferenceBase::containerInstantiation(const IR::Node* node,
     const auto* rettype = newReturnVariable("<any>", cstring());
     auto* callType =
         new IR::Type_MethodCall(node->srcInfo, new IR::Vector<IR::Type>(), rettype, args);
-    auto* tvs = unifyBase(false, container->getNode(), constructorType, callType,
+    // Reported at the instantiation the program wrote, not at the
+    // declaration (in an include file, for the architecture's package).
+    auto* tvs = unifyBase(false, node, constructorType, callType,
                           "Constructor invocation '%1%' does not match declaration '%2%'",
                           {callType, constructorType});
     if (tvs == nullptr) {

@@ -61,9 +61,9 @@ void ProgramStructure::declare(NamedSymbol *symbol) {
                     symbol->name, symbol->sourceInfo, previous->sourceInfo);
         return;
     }
-    if (currentNamespace->allowDuplicates) return;
-    ::P4::error(ErrorType::ERR_DUPLICATE, "Duplicate declaration of %1%%2%; previous at %3%",
-                symbol->name, symbol->sourceInfo, previous->sourceInfo);
+    // A second declaration of the same kind reads the same way; the
+    // declaration list it goes into reports it, with both places, so a
+    // report here would only repeat that one.
 }
 
 void ProgramStructure::push(Namespace *ns) {

@@ -59,4 +59,4 @@ control C(inout H h, inout U u, inout S s, in H ih, inout H[2] st, inout bit<8> 
 // CHECK-DAG: members.p4([[# @LINE-1]]): {{.*}}error: Array index true must be an integer, but it has type bool
     }
 }
-// CHECK: 16 errors encountered
+// CHECK: 15 errors encountered

@@ -27,7 +27,7 @@ parser P(inout H h, in Kind k, in bit<8> i) {
     state two {
         transition select(h.f, h.g) {
             1 : accept;
-// CHECK-DAG: statements.p4([[# @LINE-2]]): {{.*}}error: Type mismatch { h.f, h.g } (tuple<bit<8>, bit<16>>) vs SelectCase (int)
+// CHECK-DAG: statements.p4([[# @LINE-2]]): {{.*}}error: Type mismatch { h.f, h.g } (tuple<bit<8>, bit<16>>) vs 1 (int)
             default : accept;
         }
     }

@@ -48,7 +48,8 @@ const LookupCase lookupCases[] = {
      [] {
          const auto* use = ref("a", 3);
          return Built{program({action("a", 2, params({}), block(2, {call(use, {})}))}),
-                      use->path, nullptr, "a: declaration not found"};
+                      use->path, nullptr,
+                      "a: an action cannot refer to itself; recursion is not allowed"};
      }},
     {"use on a line before the block's declaration finds the outer one",
      [] {

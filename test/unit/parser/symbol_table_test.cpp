@@ -95,8 +95,8 @@ TEST(SymbolTable, ConflictingDeclarations) {
         const char *message;
     } cases[] = {
         {"typedef bit<8> T;\nstruct T { }\n", "Re-declaration of T"},
-        {"control C() { apply { bit<8> x; bit<8> x; } }\n", "Duplicate declaration of x"},
-        {"package P(bit<8> a, bit<8> a);\n", "Duplicate declaration of a"},
+        {"control C() { apply { bit<8> x; bit<8> x; } }\n", "x: Duplicates declaration x"},
+        {"package P(bit<8> a, bit<8> a);\n", "a: Duplicates declaration a"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.program);
