@@ -1,12 +1,10 @@
 // REQUIRES: p4-parser, p4include
 // A list assigned to a struct whose one component does not type is
-// refused with its errors and status 1; the other components, a constant
-// cast to a new type among them, are left as they are instead of crashing
-// the inference of their literals.
-// RUN: %not %qzm-pna %s 2>&1 | FileCheck %s
+// refused with that component's error and status 1; the other components,
+// a constant cast to a new type among them, are left as they are instead of
+// crashing the inference of their literals.
+// RUN: %not %qzm-pna %s 2>&1 | FileCheck --implicit-check-not=error: %s
 // CHECK: error: K_t.B: Invalid enum tag
-// CHECK: error: '{ K_t.B, (Port_t)8w0, 8w0 }'
-// CHECK: Cannot cast implicitly type 'Type(K_t)' to type 'K_t'
 // CHECK-NOT: Compiler Bug
 #include <core.p4>
 
