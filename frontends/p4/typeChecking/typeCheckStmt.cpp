@@ -267,13 +267,21 @@ static bool isScalarKeyType(const IR::Type* type) {
            type->is<IR::Type_Enum>() || type->is<IR::Type_Error>();
 }
 
+// The type under any new types; null when one of them has no type yet.
+template <class TypeOfType>
+static const IR::Type* underNewtypes(const IR::Type* type, TypeOfType typeOfType) {
+    while (type != nullptr)
+        if (const auto* nt = type->to<IR::Type_Newtype>())
+            type = typeOfType(nt->type);
+        else
+            break;
+    return type;
+}
+
 const IR::Node* TypeInferenceBase::postorder(const IR::KeyElement* element) {
-    const IR::Type* keyType = getType(element->expression);
+    const IR::Type* keyType = underNewtypes(getType(element->expression),
+                                            [this](const IR::Type* t) { return getTypeType(t); });
     if (keyType == nullptr) return element;
-    while (const auto* nt = keyType->to<IR::Type_Newtype>()) {
-        keyType = getTypeType(nt->type);
-        if (keyType == nullptr) return element;
-    }
     if (!isScalarKeyType(keyType))
         error(ErrorType::ERR_TYPE_ERROR, "Key %1% field type must be a scalar type; it cannot be %2%",
               element->expression, keyType->toString());
@@ -295,11 +303,9 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Key* key) {
         const IR::Type* type = getType(element->expression);
         if (type == nullptr) return key;
         components.push_back(type);
-        const IR::Type* underlying = type;
-        while (const auto* nt = underlying->to<IR::Type_Newtype>()) {
-            underlying = getTypeType(nt->type);
-            if (underlying == nullptr) return key;
-        }
+        const IR::Type* underlying =
+            underNewtypes(type, [this](const IR::Type* t) { return getTypeType(t); });
+        if (underlying == nullptr) return key;
         scalar &= isScalarKeyType(underlying);
     }
     // The element has said what is wrong; entries checked against a key of
