@@ -74,6 +74,8 @@ def fault(arch, r):
 P4_14_OBJECT = re.compile(
     r"^(?:table|action|counter|meter|register|action_profile)\s+(\w+)", re.M)
 P4_14_DIGEST = re.compile(r"generate_digest\s*\([^,]*,\s*(\w+)\s*\)")
+P4_14_ACTION = re.compile(r"^action\s+(\w+)", re.M)
+P4_14_ACTION_LIST = re.compile(r"\bactions\s*\{([^}]*)\}")
 
 
 def check_p4_14_names(failures, tag, src, p4info_text):
@@ -82,6 +84,9 @@ def check_p4_14_names(failures, tag, src, p4info_text):
     with open(src) as f:
         text = f.read()
     names = set(P4_14_OBJECT.findall(text)) | set(P4_14_DIGEST.findall(text))
+    # An action that only other actions call is no control-plane object.
+    listed = {n for block in P4_14_ACTION_LIST.findall(text) for n in re.findall(r"\w+", block)}
+    names -= {a for a in P4_14_ACTION.findall(text) if a not in listed}
     for n in sorted(names):
         if not re.search(rf'name: "(\.)?{re.escape(n)}"', p4info_text) and \
                 not re.search(rf'alias: "{re.escape(n)}"', p4info_text):
