@@ -140,8 +140,22 @@ const IR::P4Control *ProgramStructure::convertControl(const IR::V1Control *contr
         for (const auto &action : profile->actions) actionNames.push_back(action.name);
     }
     std::vector<cstring> sortedActions;
-    // Recursive actions are the type check's business.
-    (void)calledActions.sort(actionNames, sortedActions);
+    if (calledActions.sort(actionNames, sortedActions)) {
+        // With a call cycle no order declares every callee before its callers,
+        // and the converted program would not type-check: name one action of it.
+        for (cstring actionName : sortedActions) {
+            const auto *callees = calledActions.getCallees(actionName);
+            if (callees == nullptr) continue;
+            std::set<cstring> reached;
+            for (cstring callee : *callees) calledActions.reachableFrom(callee, reached);
+            if (reached.count(actionName) == 0) continue;
+            error(ErrorType::ERR_INVALID,
+                  "%1%: an action cannot call itself, directly or through other actions; "
+                  "recursion is not allowed",
+                  actions.get(actionName)->name);
+            return nullptr;
+        }
+    }
 
     auto isControlTable = [&](const IR::V1Table *table) {
         return std::find(controlTables.begin(), controlTables.end(), table) != controlTables.end();
