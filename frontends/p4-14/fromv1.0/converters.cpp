@@ -277,12 +277,19 @@ void ComputeCallGraph::postorder(const IR::Primitive *primitive) {
         return nullptr;
     };
     auto stateful = [&](unsigned index, const auto &table, NameCallGraph &graph,
-                        const char *notFound, const char *notWithin) {
+                        const char *notFound, const char *notWithin,
+                        const char *direct = nullptr) {
         const auto *operand = operandAt(index);
         if (operand == nullptr) return;
         const auto *object = namedObject(operand, table);
         if (object == nullptr) {
             error(ErrorType::ERR_NOT_FOUND, notFound, operand);
+            return;
+        }
+        // Its table runs a direct object on every hit; an indexed call of it
+        // would declare it a second time, as an indexed object without size.
+        if (direct != nullptr && object->direct) {
+            error(ErrorType::ERR_INVALID, direct, operand);
             return;
         }
         if (action == nullptr) {
@@ -302,10 +309,14 @@ void ComputeCallGraph::postorder(const IR::Primitive *primitive) {
         structure->calledExterns.calls(action->name.name, instance->name.name);
     } else if (primitive->name == "count") {
         stateful(0, structure->counters, structure->calledCounters, "%1%: Cannot find counter",
-                 "%1%: Counter call not within action");
+                 "%1%: Counter call not within action",
+                 "%1%: a direct counter counts every hit of its table by itself; "
+                 "count cannot name it");
     } else if (primitive->name == "execute_meter") {
         stateful(0, structure->meters, structure->calledMeters, "%1%: Cannot find meter",
-                 "%1%: not within action");
+                 "%1%: not within action",
+                 "%1%: a direct meter runs on every hit of its table by itself; "
+                 "execute_meter cannot name it");
     } else if (primitive->name == "register_read") {
         stateful(1, structure->registers, structure->calledRegisters,
                  "%1%: Cannot find register", "%1%: not within action");
