@@ -276,7 +276,7 @@ void ComputeCallGraph::postorder(const IR::Primitive *primitive) {
               primitive->srcInfo, primitive->name);
         return nullptr;
     };
-    auto stateful = [&](unsigned index, const auto &table, NameCallGraph &graph,
+    auto stateful = [&](unsigned index, const auto &table, NameCallGraph &graph, const char *kind,
                         const char *notFound, const char *notWithin,
                         const char *direct = nullptr) {
         const auto *operand = operandAt(index);
@@ -290,6 +290,13 @@ void ComputeCallGraph::postorder(const IR::Primitive *primitive) {
         // would declare it a second time, as an indexed object without size.
         if (direct != nullptr && object->direct) {
             error(ErrorType::ERR_INVALID, direct, operand);
+            return;
+        }
+        // An indexed object takes its size from here; without it the size
+        // would be -1.
+        if (!object->direct && object->instance_count < 0) {
+            error(ErrorType::ERR_EXPECTED, "%1%: an indexed %2% needs an instance_count",
+                  object->name, kind);
             return;
         }
         if (action == nullptr) {
@@ -308,20 +315,21 @@ void ComputeCallGraph::postorder(const IR::Primitive *primitive) {
         }
         structure->calledExterns.calls(action->name.name, instance->name.name);
     } else if (primitive->name == "count") {
-        stateful(0, structure->counters, structure->calledCounters, "%1%: Cannot find counter",
+        stateful(0, structure->counters, structure->calledCounters, "counter",
+                 "%1%: Cannot find counter",
                  "%1%: Counter call not within action",
                  "%1%: a direct counter counts every hit of its table by itself; "
                  "count cannot name it");
     } else if (primitive->name == "execute_meter") {
-        stateful(0, structure->meters, structure->calledMeters, "%1%: Cannot find meter",
+        stateful(0, structure->meters, structure->calledMeters, "meter", "%1%: Cannot find meter",
                  "%1%: not within action",
                  "%1%: a direct meter runs on every hit of its table by itself; "
                  "execute_meter cannot name it");
     } else if (primitive->name == "register_read") {
-        stateful(1, structure->registers, structure->calledRegisters,
+        stateful(1, structure->registers, structure->calledRegisters, "register",
                  "%1%: Cannot find register", "%1%: not within action");
     } else if (primitive->name == "register_write") {
-        stateful(0, structure->registers, structure->calledRegisters,
+        stateful(0, structure->registers, structure->calledRegisters, "register",
                  "%1%: Cannot find register", "%1%: not within action");
     } else if (structure->actions.contains(primitive->name)) {
         if (action == nullptr) {
