@@ -941,10 +941,62 @@ DoConstantFolding::Result DoConstantFolding::setContains(const IR::Expression* k
     INTERNAL_BUG("%1%: expected a constant", constant);
 }
 
+namespace {
+
+/// Where a node's source starts, which all copies of it share; none for
+/// a node the compiler made.
+bool sourceStart(const IR::Node* node, std::pair<unsigned, unsigned>& start) {
+    if (!node->srcInfo.isValid()) return false;
+    const auto position = node->srcInfo.getStart();
+    start = {position.getLineNumber(), position.getColumnNumber()};
+    return true;
+}
+
+}  // namespace
+
+Visitor::profile_t DoConstantFolding::init_apply(const IR::Node* root) {
+    pendingSelectWarnings.clear();
+    reachedCases.clear();
+    reachedSelects.clear();
+    return Transform::init_apply(root);
+}
+
+void DoConstantFolding::selectWarning(const IR::Node* node, bool noCaseMatches) {
+    std::pair<unsigned, unsigned> start;
+    if (sourceStart(node, start))
+        pendingSelectWarnings.push_back({node, noCaseMatches});
+    else if (noCaseMatches)
+        warning(ErrorType::WARN_PARSER_TRANSITION, "%1%: no case matches", node);
+    else
+        warning(ErrorType::WARN_PARSER_TRANSITION, "%1%: unreachable case", node);
+}
+
+void DoConstantFolding::end_apply(const IR::Node* root) {
+    for (const auto& pending : pendingSelectWarnings) {
+        std::pair<unsigned, unsigned> start;
+        sourceStart(pending.node, start);
+        const auto& reached = pending.noCaseMatches ? reachedSelects : reachedCases;
+        if (reached.count(start)) continue;
+        if (pending.noCaseMatches)
+            warning(ErrorType::WARN_PARSER_TRANSITION, "%1%: no case matches", pending.node);
+        else
+            warning(ErrorType::WARN_PARSER_TRANSITION, "%1%: unreachable case", pending.node);
+    }
+    pendingSelectWarnings.clear();
+    Transform::end_apply(root);
+}
+
 const IR::Node* DoConstantFolding::postorder(IR::SelectExpression* e) {
     if (!typesKnown) return e;
     const IR::Expression* key = getConstant(e->select);
-    if (key == nullptr) return e;
+    std::pair<unsigned, unsigned> start;
+    if (key == nullptr) {
+        // Every case of a select decided at run time may be taken.
+        if (sourceStart(e, start)) reachedSelects.insert(start);
+        for (const auto* c : e->selectCases)
+            if (sourceStart(c, start)) reachedCases.insert(start);
+        return e;
+    }
 
     IR::Vector<IR::SelectCase> kept;
     const IR::Node* result = e;
@@ -952,7 +1004,7 @@ const IR::Node* DoConstantFolding::postorder(IR::SelectExpression* e) {
     bool warn = warnings && warning_enabled(ErrorType::WARN_PARSER_TRANSITION);
     for (const auto* c : e->selectCases) {
         if (finished) {
-            if (warn) warning(ErrorType::WARN_PARSER_TRANSITION, "%1%: unreachable case", c);
+            if (warn) selectWarning(c, false);
             continue;
         }
         switch (setContains(c->keyset, key)) {
@@ -960,10 +1012,12 @@ const IR::Node* DoConstantFolding::postorder(IR::SelectExpression* e) {
                 changes = true;
                 break;
             case Result::DontKnow:
+                if (sourceStart(c, start)) reachedCases.insert(start);
                 kept.push_back(c);
                 someUndecided = true;
                 break;
             case Result::Yes:
+                if (sourceStart(c, start)) reachedCases.insert(start);
                 if (someUndecided) {
                     // Reached only when no undecided case before it matches.
                     kept.push_back(new IR::SelectCase(
@@ -976,9 +1030,9 @@ const IR::Node* DoConstantFolding::postorder(IR::SelectExpression* e) {
                 break;
         }
     }
+    if ((!kept.empty() || result != e) && sourceStart(e, start)) reachedSelects.insert(start);
     if (changes) {
-        if (kept.empty() && result == e && warn)
-            warning(ErrorType::WARN_PARSER_TRANSITION, "%1%: no case matches", e);
+        if (kept.empty() && result == e && warn) selectWarning(e, true);
         e->selectCases = kept;
     }
     return result;

@@ -2,6 +2,9 @@
 #define FRONTENDS_COMMON_CONSTANTFOLDING_H_
 
 #include <functional>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include <absl/container/flat_hash_set.h>
 
@@ -66,6 +69,19 @@ class DoConstantFolding : public Transform, public ResolutionContext {
     absl::flat_hash_set<cstring> constantNames;
     bool assignmentTarget = false;
 
+    /// A select that folded may be one copy of several: a sub-parser
+    /// inlined at each of its applications. Its unreachable cases are
+    /// reported at the end of the walk, and only those that no other copy
+    /// of the same source reaches.
+    struct PendingSelectWarning {
+        const IR::Node* node;
+        bool noCaseMatches;
+    };
+    std::vector<PendingSelectWarning> pendingSelectWarnings;
+    /// Source starts of the cases and selects that some copy may reach.
+    std::set<std::pair<unsigned, unsigned>> reachedCases, reachedSelects;
+    void selectWarning(const IR::Node* node, bool noCaseMatches);
+
     enum class Result { Yes, No, DontKnow };
 
     const IR::Constant* cast(const IR::Constant* value, unsigned base, const IR::Type_Bits* type,
@@ -129,6 +145,8 @@ class DoConstantFolding : public Transform, public ResolutionContext {
     const IR::Node* postorder(IR::Mux* e) override;
     const IR::Node* postorder(IR::Cast* e) override;
     const IR::Node* postorder(IR::SelectExpression* e) override;
+    profile_t init_apply(const IR::Node* root) override;
+    void end_apply(const IR::Node* root) override;
     const IR::Node* postorder(IR::Declaration_Constant* d) override;
     const IR::Node* postorder(IR::IfStatement* statement) override;
     const IR::Node* preorder(IR::BlockStatement* block) override;

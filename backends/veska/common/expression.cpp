@@ -584,6 +584,19 @@ void ExpressionConverter::postorder(const IR::ArrayIndex *e) {
     mapExpression(e, operand("expression", value));
 }
 
+bool ExpressionConverter::namesElementField(const IR::Member *element) const {
+    const auto *context = getContext();
+    const auto *parent = context ? context->node->to<IR::Member>() : nullptr;
+    if (parent == nullptr || parent->expr != element) return false;
+    const auto *stack = typeMap->getType(element->expr, true)->to<IR::Type_Array>();
+    const auto *elementType = stack ? stack->elementType : nullptr;
+    if (elementType != nullptr && !elementType->is<IR::Type_StructLike>())
+        elementType = typeMap->getTypeType(elementType, true);
+    const auto *fields = elementType ? elementType->to<IR::Type_StructLike>() : nullptr;
+    return fields != nullptr &&
+           fields->fields.getDeclaration<IR::StructField>(parent->member.name) != nullptr;
+}
+
 void ExpressionConverter::postorder(const IR::Member *e) {
     const auto *parentType = typeMap->getType(e->expr, true);
     const auto *type = typeMap->getType(e, true);
@@ -715,6 +728,18 @@ void ExpressionConverter::postorder(const IR::Member *e) {
         mapExpression(e, unaryOp("last_stack_index", l));
         return;
     }
+
+    if (parentType->is<IR::Type_Array>() &&
+        (e->member.name == IR::Type_Array::next || e->member.name == IR::Type_Array::last) &&
+        !namesElementField(e))
+        // The target fills a stack's next element by extracting into it and
+        // reads fields of its last one, and has no name for either element
+        // as a whole (to copy, test or change it).
+        error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+              "%1%: the \"%2%\" element of a header stack as a whole is not supported on this "
+              "target; only an extract fills the next element, and only the fields of the last "
+              "one can be read",
+              e, e->member.name);
 
     const char *kind = parentType->is<IR::Type_Array>() ? "stack_field" : "field";
     bool runtime = isArrayIndexRuntime(e);

@@ -103,6 +103,9 @@ class ExpressionConverter : public Inspector {
     /// returns its "value"; null when only simple operands are accepted.
     Util::JsonObject *startOperation(const IR::Expression *e, cstring op);
     void dumpRecorded() const;
+    /// Whether the stack element `element` (being visited) is only the
+    /// object of one of its fields or union members.
+    bool namesElementField(const IR::Member *element) const;
     void listOf(const IR::Expression *e, const std::vector<const IR::Expression *> &elements);
 };
 
