@@ -61,8 +61,13 @@ auto findFieldSlot(Vector &fields, cstring name) {
 
 // ---------------------------------------------------------------- locations
 
-StorageLocation::StorageLocation(const IR::Type *type, cstring name) : type(type), name(name) {
+StorageLocation::StorageLocation(const IR::Type *type, cstring name) : part(name), type(type) {
     INTERNAL_CHECK_NULL(type);
+}
+
+cstring StorageLocation::name() const {
+    if (whole == nullptr) return part;
+    return part.isNull() ? indexedName(whole->name(), index) : fieldName(whole->name(), part);
 }
 
 LocationSet StorageLocation::removeHeaders() const {
@@ -106,8 +111,9 @@ void BaseLocation::removeHeaders(LocationSet *result) const { result->add(this);
 
 void BaseLocation::dbprint(std::ostream &out) const {
     cstring typeText = type ? IR::dbp(type) : cstring();
+    cstring text = name();
     out << (typeText.isNull() ? "<null>" : typeText.c_str()) << " "
-        << (name.isNull() ? "<null>" : name.c_str());
+        << (text.isNull() ? "<null>" : text.c_str());
 }
 
 void WithFieldsLocation::setFields(FieldMap fields) {
@@ -211,17 +217,22 @@ StorageFactory::~StorageFactory() {
 }
 
 StorageLocation *StorageFactory::create(const IR::Type *type, cstring name) const {
+    return createPart(type, nullptr, name, 0);
+}
+
+StorageLocation *StorageFactory::createPart(const IR::Type *type, const StorageLocation *whole,
+                                            cstring field, size_t index) const {
     if (type->is<IR::Type_Bits>() || type->is<IR::Type_Boolean>() ||
         type->is<IR::Type_Varbits>() || type->is<IR::Type_Enum>() ||
         type->is<IR::Type_SerEnum>() || type->is<IR::Type_Error>() || type->is<IR::Type_Var>() ||
         type->is<IR::Type_Newtype>())
-        return construct<BaseLocation>(type, name);
+        return constructPart<BaseLocation>(type, whole, field, index);
 
     if (const auto *list = type->to<IR::Type_BaseList>()) {
-        if (list->getSize() == 0) return construct<BaseLocation>(type, name);
-        auto *result = construct<TupleLocation>(type, name);
+        if (list->getSize() == 0) return constructPart<BaseLocation>(type, whole, field, index);
+        auto *result = constructPart<TupleLocation>(type, whole, field, index);
         for (size_t i = 0; i < list->components.size(); i++) {
-            auto *element = create(list->components.at(i), indexedName(name, i));
+            auto *element = createPart(list->components.at(i), result, cstring(), i);
             result->createElement(i, element);
         }
         return result;
@@ -229,40 +240,39 @@ StorageLocation *StorageFactory::create(const IR::Type *type, cstring name) cons
 
     if (const auto *structLike = type->to<IR::Type_StructLike>()) {
         if (type->is<IR::Type_Struct>() && structLike->fields.empty())
-            return construct<BaseLocation>(type, name);
-        auto *result = construct<StructLocation>(type, name);
+            return constructPart<BaseLocation>(type, whole, field, index);
+        auto *result = constructPart<StructLocation>(type, whole, field, index);
         WithFieldsLocation::FieldMap fields;
         fields.reserve(structLike->fields.size() + 1);
         StorageLocation *unionValid = nullptr;
         if (type->is<IR::Type_HeaderUnion>())
-            unionValid = create(IR::Type_Boolean::get(), fieldName(name, validFieldName));
-        for (const auto *field : structLike->fields) {
-            cstring fname = fieldName(name, field->name.name);
-            auto *child = create(field->type, fname);
+            unionValid = createPart(IR::Type_Boolean::get(), result, validFieldName, 0);
+        for (const auto *member : structLike->fields) {
+            auto *child = createPart(member->type, result, member->name.name, 0);
             if (unionValid != nullptr) {
-                auto *member = child ? child->checkedTo<StructLocation>() : nullptr;
-                INTERNAL_CHECK_NULL(member);
+                auto *header = child ? child->checkedTo<StructLocation>() : nullptr;
+                INTERNAL_CHECK_NULL(header);
                 // Each member also carries the union's bit, under a key that
                 // cannot clash with its own "$valid".
-                member->replaceField(fieldName(fname, validFieldName), unionValid);
+                header->replaceField(fieldName(header->name(), validFieldName), unionValid);
             }
-            fields.emplace_back(field->name.name, child);
+            fields.emplace_back(member->name.name, child);
         }
         if (type->is<IR::Type_Header>())
             fields.emplace_back(validFieldName,
-                                create(IR::Type_Boolean::get(), fieldName(name, validFieldName)));
+                                createPart(IR::Type_Boolean::get(), result, validFieldName, 0));
         result->setFields(std::move(fields));
         return result;
     }
 
     if (const auto *array = type->to<IR::Type_Array>()) {
-        auto *result = construct<ArrayLocation>(type, name);
+        auto *result = constructPart<ArrayLocation>(type, whole, field, index);
         for (size_t i = 0; i < array->getSize(); i++) {
-            auto *element = create(array->elementType, indexedName(name, i));
+            auto *element = createPart(array->elementType, result, cstring(), i);
             result->createElement(i, element);
         }
         result->lastIndexField =
-            create(IR::Type_Bits::get(32, false), fieldName(name, lastIndexFieldName));
+            createPart(IR::Type_Bits::get(32, false), result, lastIndexFieldName, 0);
         return result;
     }
     return nullptr;

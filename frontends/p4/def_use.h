@@ -31,15 +31,25 @@ class LocationSet;
 /// compared by address; the factory of a `StorageMap` owns them.
 class StorageLocation : public IHasDbPrint, public virtual ICastable {
     friend class LocationSet;
+    friend class StorageFactory;
     /// The set holding this location alone, once asked for.
     mutable const LocationSet *alone = nullptr;
+    /// The name is kept as the part this location is of its whole (a field
+    /// name, or an element's index when `part` is null) and spelled out only
+    /// when asked for: a big stack has many parts, and their names are
+    /// rarely read.
+    const StorageLocation *whole = nullptr;
+    cstring part;
+    size_t index = 0;
 
  public:
     const IR::Type *type;
-    cstring name;
 
     StorageLocation(const IR::Type *type, cstring name);
     ~StorageLocation() override = default;
+
+    /// The name of the value and the path to this part of it.
+    cstring name() const;
 
     /// The validity bits of the headers in this subtree.
     virtual void addValidBits(LocationSet *result) const = 0;
@@ -168,6 +178,24 @@ class StorageFactory {
         createdLocations.push_back(result);
         return result;
     }
+
+ private:
+    /// The tree for the part of `whole` named `field`, or (with a null
+    /// `field`) for its element `index`; with no `whole`, `field` is the
+    /// name of the value.
+    StorageLocation *createPart(const IR::Type *type, const StorageLocation *whole, cstring field,
+                                size_t index) const;
+    template <class T>
+    T *constructPart(const IR::Type *type, const StorageLocation *whole, cstring field,
+                     size_t index) const {
+        T *result = construct<T>(type, whole ? cstring() : field);
+        result->whole = whole;
+        result->part = field;
+        result->index = index;
+        return result;
+    }
+
+ public:
     const std::vector<StorageLocation *> &created() const { return createdLocations; }
 };
 

@@ -347,7 +347,8 @@ bool isHeaderLocation(const StorageLocation *location) {
 
 void HeaderDefinitions::update(const StorageLocation *location, TernaryBool value) {
     if (location == nullptr) INTERNAL_BUG("Null storage");
-    if (!isHeaderLocation(location)) INTERNAL_BUG("location %1% is not a header", location->name);
+    if (!isHeaderLocation(location))
+        INTERNAL_BUG("location %1% is not a header", location->name());
     set(location, value);
     checkedValid.erase(location);
 }
@@ -397,7 +398,7 @@ void HeaderDefinitions::addChecked(const IR::Expression *expression) {
     if (expression == nullptr) INTERNAL_BUG("Null expr");
     for (const auto *location : getStorageLocation(expression)) {
         if (!isHeaderLocation(location))
-            INTERNAL_BUG("location %1% is not a header", location->name);
+            INTERNAL_BUG("location %1% is not a header", location->name());
         checkedValid.insert(location);
         if (location->type->is<IR::Type_HeaderUnion>())
             for (const auto &field : location->checkedTo<StructLocation>()->fields())
