@@ -5,6 +5,8 @@
 #include <iostream>
 #include <string>
 
+#include <absl/container/flat_hash_map.h>
+
 #include "frontends/common/constantAsInt.h"
 #include "frontends/p4/methodInstance.h"
 #include "frontends/p4/parserCallGraph.h"
@@ -836,10 +838,21 @@ Definitions *Definitions::joinDefinitions(const Definitions *other) const {
     auto isEmpty = [](const Definitions *d) { return d->total == 0 && d->base == nullptr; };
     auto *result = new Definitions(isEmpty(this) ? *other : *this);
     if (other != this && !isEmpty(this) && !isEmpty(other)) {
+        // Leaves written together share their sets on both sides (all the
+        // fields of a stack one extract fills): such a pair is merged once,
+        // and its leaves share the result, which is never changed.
+        absl::flat_hash_map<std::pair<const ProgramPoints *, const ProgramPoints *>,
+                            const ProgramPoints *>
+            merged;
         auto joinLeaf = [&](const BaseLocation *leaf) {
             const ProgramPoints *mine = getDefinition(leaf);
             const ProgramPoints *theirs = other->getDefinition(leaf);
-            const ProgramPoints *joined = mine && theirs ? mine->merge(theirs) : mine ? mine : theirs;
+            const ProgramPoints *joined = mine ? mine : theirs;
+            if (mine && theirs) {
+                auto found = merged.try_emplace({mine, theirs}, nullptr);
+                if (found.second) found.first->second = mine->merge(theirs);
+                joined = found.first->second;
+            }
             if (joined != mine) result->set(leaf, joined);
         };
         // A state that gathers many predecessors (a parser state most
