@@ -282,7 +282,14 @@ StorageLocation *StorageFactory::createPart(const IR::Type *type, const StorageL
 
 // ---------------------------------------------------------------- storage map
 
-StorageMap::StorageMap(ReferenceMap *refMap, TypeMap *typeMap) : refMap(refMap), typeMap(typeMap) {
+StorageLocation *StorageCache::get(const IR::Type *type, cstring name, size_t nth) {
+    auto &built = trees[{type, name}];
+    while (built.size() <= nth) built.push_back(factory.create(type, name));
+    return built[nth];
+}
+
+StorageMap::StorageMap(ReferenceMap *refMap, TypeMap *typeMap, StorageCache *cache)
+    : cache(cache), refMap(refMap), typeMap(typeMap) {
     INTERNAL_CHECK_NULL(refMap);
     INTERNAL_CHECK_NULL(typeMap);
 }
@@ -292,7 +299,8 @@ StorageLocation *StorageMap::add(const IR::IDeclaration *decl) {
     const IR::Type *type = typeMap->getType(decl->getNode(), true);
     if (type == nullptr) return nullptr;  // errors were reported already
     cstring name = cstring(decl->getName().name + "/" + decl->externalName());
-    StorageLocation *result = factory.create(type, name);
+    StorageLocation *result = cache != nullptr ? cache->get(type, name, taken[{type, name}]++)
+                                               : factory.create(type, name);
     if (result != nullptr) storage[decl] = result;
     return result;
 }

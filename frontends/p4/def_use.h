@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
 #include <absl/container/inlined_vector.h>
 
@@ -199,16 +200,35 @@ class StorageFactory {
     const std::vector<StorageLocation *> &created() const { return createdLocations; }
 };
 
+/// Location trees kept for several runs, so that a type is walked once
+/// rather than once per parser and control: the n-th tree of one type and
+/// name that a run asks for is the n-th one built, so that the trees of one
+/// run are distinct while those of runs that never meet are shared.
+class StorageCache {
+    StorageFactory factory;
+    absl::flat_hash_map<std::pair<const IR::Type *, cstring>, std::vector<StorageLocation *>>
+        trees;
+
+ public:
+    /// The tree number `nth` for a value of `type` named `name`; null for
+    /// types the analysis does not model.
+    StorageLocation *get(const IR::Type *type, cstring name, size_t nth);
+};
+
 /// The location trees of the declarations of one analysis run.
 class StorageMap : public IHasDbPrint {
     hvec_map<const IR::IDeclaration *, const StorageLocation *> storage;
     StorageFactory factory;
+    /// Where the trees come from, when not from `factory`, and how many of
+    /// each type and name this run took.
+    StorageCache *cache;
+    absl::flat_hash_map<std::pair<const IR::Type *, cstring>, size_t> taken;
 
  public:
     ReferenceMap *refMap;
     TypeMap *typeMap;
 
-    StorageMap(ReferenceMap *refMap, TypeMap *typeMap);
+    StorageMap(ReferenceMap *refMap, TypeMap *typeMap, StorageCache *cache = nullptr);
     /// Builds a new tree for `decl`; null (and nothing recorded) when its
     /// type is not modelled.
     StorageLocation *add(const IR::IDeclaration *decl);
@@ -491,7 +511,8 @@ class AllDefinitions : public IHasDbPrint {
  public:
     StorageMap storageMap;
 
-    AllDefinitions(ReferenceMap *refMap, TypeMap *typeMap) : storageMap(refMap, typeMap) {}
+    AllDefinitions(ReferenceMap *refMap, TypeMap *typeMap, StorageCache *cache = nullptr)
+        : storageMap(refMap, typeMap, cache) {}
     Definitions *getDefinitions(ProgramPoint point, bool emptyIfNotFound = false);
     void setDefinitionsAt(ProgramPoint point, Definitions *defs, bool overwrite);
     bool hasDefinitionsAt(const ProgramPoint &point) const { return atPoint.count(point) != 0; }

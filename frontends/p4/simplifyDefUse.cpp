@@ -1508,6 +1508,13 @@ DoSimplifyDefUse::DoSimplifyDefUse(ReferenceMap *refMap, TypeMap *typeMap)
     setName("DoSimplifyDefUse");
 }
 
+Visitor::profile_t DoSimplifyDefUse::init_apply(const IR::Node *root) {
+    storage = std::make_unique<StorageCache>();
+    return Transform::init_apply(root);
+}
+
+void DoSimplifyDefUse::end_apply() { storage.reset(); }
+
 const IR::Node *DoSimplifyDefUse::preorder(IR::P4Control *control) {
     prune();
     return process(control);
@@ -1533,7 +1540,7 @@ const IR::Node *DoSimplifyDefUse::process(const IR::Node *node) {
     {
         // Each walk's tables go as soon as the next step no longer needs
         // them, and the definitions before the removal copies the code.
-        AllDefinitions definitions(refMap, typeMap);
+        AllDefinitions definitions(refMap, typeMap, storage.get());
         {
             ComputeWriteSet writes(&definitions, refMap, typeMap);
             node->apply(writes, context);

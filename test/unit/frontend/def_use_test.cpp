@@ -259,6 +259,34 @@ TEST(StorageMap, AddsDeclarationsOfModelledTypes) {
     EXPECT_NE(printed(map).find("h/h"), std::string::npos);
 }
 
+TEST(StorageMap, RunsOverOneCacheShareTreesButNeverWithinARun) {
+    ReferenceMap refMap;
+    TypeMap typeMap;
+    const auto* st = stack(hAB, 3);
+    const auto* first = var("s", 1, nullptr, st);
+    const auto* again = var("s", 2, nullptr, st);  // same name, another scope
+    const auto* other = var("t", 3, nullptr, st);
+    for (const auto* decl : {first, again, other}) typeMap.setType(decl, st);
+    StorageCache cache;
+    StorageMap one(&refMap, &typeMap, &cache);
+    const StorageLocation* s1 = one.add(first);
+    const StorageLocation* s2 = one.add(again);
+    const StorageLocation* t1 = one.add(other);
+    EXPECT_NE(s1, s2);
+    EXPECT_NE(s1, t1);
+    EXPECT_EQ(one.getStorage(again), s2);
+    // A later run takes the trees in the same order, whatever it declares.
+    StorageMap two(&refMap, &typeMap, &cache);
+    EXPECT_EQ(two.add(other), t1);
+    EXPECT_EQ(two.add(again), s1);
+    EXPECT_EQ(two.add(first), s2);
+    EXPECT_EQ(two.getStorage(first), s2);
+    // Shared trees are whole trees, named as the factory names them.
+    EXPECT_EQ(canonicalNames(*LocationSet(s2).getIndex(2)), "s/s[2].$valid s/s[2].a s/s[2].b");
+    EXPECT_EQ(s2->to<ArrayLocation>()->lastIndexField->name(), "s/s.$last_index"_cs);
+    EXPECT_EQ(cache.get(IR::Type_String::get(), "x"_cs, 0), nullptr);
+}
+
 // ---------------------------------------------------------------- location sets
 
 struct LocationSets : public ::testing::Test {
