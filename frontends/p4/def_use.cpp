@@ -233,9 +233,11 @@ StorageLocation *StorageFactory::createPart(const IR::Type *type, const StorageL
     if (const auto *list = type->to<IR::Type_BaseList>()) {
         if (list->getSize() == 0) return constructPart<BaseLocation>(type, whole, field, index);
         auto *result = constructPart<TupleLocation>(type, whole, field, index);
+        result->leafCount = 0;
         for (size_t i = 0; i < list->components.size(); i++) {
             auto *element = createPart(list->components.at(i), result, cstring(), i);
             result->createElement(i, element);
+            result->leafCount += element->leafCount;
         }
         return result;
     }
@@ -264,14 +266,18 @@ StorageLocation *StorageFactory::createPart(const IR::Type *type, const StorageL
             fields.emplace_back(validFieldName,
                                 createPart(IR::Type_Boolean::get(), result, validFieldName, 0));
         result->setFields(std::move(fields));
+        result->leafCount = 0;
+        for (const auto &entry : result->fields()) result->leafCount += entry.second->leafCount;
         return result;
     }
 
     if (const auto *array = type->to<IR::Type_Array>()) {
         auto *result = constructPart<ArrayLocation>(type, whole, field, index);
+        result->leafCount = 0;
         for (size_t i = 0; i < array->getSize(); i++) {
             auto *element = createPart(array->elementType, result, cstring(), i);
             result->createElement(i, element);
+            result->leafCount += element->leafCount;
         }
         result->lastIndexField =
             createPart(IR::Type_Bits::get(32, false), result, lastIndexFieldName, 0);
@@ -780,6 +786,13 @@ void forEachDiffering(const Layers &mine, const Layers &theirs, F f) {
 
 void Definitions::setDefinition(const LocationSet &locations, const ProgramPoints *points) {
     INTERNAL_CHECK_NULL(points);
+    if (definitions.empty()) {
+        // A write of a whole stack or header fills a new layer at once: a
+        // map made for it is not rebuilt again and again as it grows.
+        size_t expected = 0;
+        for (const auto *location : locations) expected += location->leaves();
+        if (expected > 16) definitions = Map(expected);
+    }
     for (const auto *leaf : locations.canonical()) set(leaf, points);
 }
 

@@ -42,6 +42,9 @@ class StorageLocation : public IHasDbPrint, public virtual ICastable {
     const StorageLocation *whole = nullptr;
     cstring part;
     size_t index = 0;
+    /// About how many leaves a canonical walk of this subtree meets: what a
+    /// map of their definitions is made for at once.
+    size_t leafCount = 1;
 
  public:
     const IR::Type *type;
@@ -51,6 +54,7 @@ class StorageLocation : public IHasDbPrint, public virtual ICastable {
 
     /// The name of the value and the path to this part of it.
     cstring name() const;
+    size_t leaves() const { return leafCount; }
 
     /// The validity bits of the headers in this subtree.
     virtual void addValidBits(LocationSet *result) const = 0;

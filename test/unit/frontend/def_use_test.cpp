@@ -284,6 +284,7 @@ TEST(StorageMap, RunsOverOneCacheShareTreesButNeverWithinARun) {
     // Shared trees are whole trees, named as the factory names them.
     EXPECT_EQ(canonicalNames(*LocationSet(s2).getIndex(2)), "s/s[2].$valid s/s[2].a s/s[2].b");
     EXPECT_EQ(s2->to<ArrayLocation>()->lastIndexField->name(), "s/s.$last_index"_cs);
+    EXPECT_EQ(s2->leaves(), 9u);
     EXPECT_EQ(cache.get(IR::Type_String::get(), "x"_cs, 0), nullptr);
 }
 
