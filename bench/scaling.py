@@ -181,6 +181,19 @@ def program_stack(n):
                control="apply { h_t[%d] s; s[1].setValid(); s[1].a = 1; meta.m = s[1].a; }" % n)
 
 
+def program_pstack(n):
+    """A header stack of n elements filled by a parser loop, used in the control and emitted."""
+    return pna(top="header vlan_t { bit<3> pcp; bit<1> dei; bit<12> vid; bit<16> tpid; }",
+               hdrs="vlan_t[%d] vlan;" % n,
+               states="state start { transition parse_vlan; }\n"
+                      "state parse_vlan { pkt.extract(hdr.vlan.next);\n"
+                      "  transition select(hdr.vlan.last.tpid) { 0x8100: parse_vlan;"
+                      " default: accept; } }",
+               control="apply { if (hdr.vlan[0].isValid()) {"
+                       " meta.m = (bit<8>)hdr.vlan[0].vid; hdr.vlan[0].pcp = 1; } }",
+               emit="pkt.emit(hdr.vlan);")
+
+
 def program_push(n):
     """P4_14: a stack of n headers and one push of n / 2."""
     return ("header_type h_t { fields { a : 8; } }\nheader h_t s[%d];\n"
@@ -245,6 +258,7 @@ SHAPES = {
     "keys": (program_keys, "250,500,1000,2000", []),
     "nested": (program_nested, "500,1000,2000,4000", []),
     "stack": (program_stack, "1250,2500,5000,10000", []),
+    "pstack": (program_pstack, "1024,2048,4096,8192", []),
     "push": (program_push, "500,1000,2000,4000", ["--std", "p4-14"]),
     "tuples": (program_tuples, "100,200,400,800", []),
     "chain": (program_chain, "50,100,200,400", []),

@@ -5,6 +5,8 @@
 #include <iostream>
 #include <string>
 
+#include <absl/container/flat_hash_map.h>
+
 #include "frontends/common/constantAsInt.h"
 #include "frontends/p4/methodInstance.h"
 #include "frontends/p4/parserCallGraph.h"
@@ -61,8 +63,13 @@ auto findFieldSlot(Vector &fields, cstring name) {
 
 // ---------------------------------------------------------------- locations
 
-StorageLocation::StorageLocation(const IR::Type *type, cstring name) : type(type), name(name) {
+StorageLocation::StorageLocation(const IR::Type *type, cstring name) : part(name), type(type) {
     INTERNAL_CHECK_NULL(type);
+}
+
+cstring StorageLocation::name() const {
+    if (whole == nullptr) return part;
+    return part.isNull() ? indexedName(whole->name(), index) : fieldName(whole->name(), part);
 }
 
 LocationSet StorageLocation::removeHeaders() const {
@@ -106,8 +113,9 @@ void BaseLocation::removeHeaders(LocationSet *result) const { result->add(this);
 
 void BaseLocation::dbprint(std::ostream &out) const {
     cstring typeText = type ? IR::dbp(type) : cstring();
+    cstring text = name();
     out << (typeText.isNull() ? "<null>" : typeText.c_str()) << " "
-        << (name.isNull() ? "<null>" : name.c_str());
+        << (text.isNull() ? "<null>" : text.c_str());
 }
 
 void WithFieldsLocation::setFields(FieldMap fields) {
@@ -211,58 +219,68 @@ StorageFactory::~StorageFactory() {
 }
 
 StorageLocation *StorageFactory::create(const IR::Type *type, cstring name) const {
+    return createPart(type, nullptr, name, 0);
+}
+
+StorageLocation *StorageFactory::createPart(const IR::Type *type, const StorageLocation *whole,
+                                            cstring field, size_t index) const {
     if (type->is<IR::Type_Bits>() || type->is<IR::Type_Boolean>() ||
         type->is<IR::Type_Varbits>() || type->is<IR::Type_Enum>() ||
         type->is<IR::Type_SerEnum>() || type->is<IR::Type_Error>() || type->is<IR::Type_Var>() ||
         type->is<IR::Type_Newtype>())
-        return construct<BaseLocation>(type, name);
+        return constructPart<BaseLocation>(type, whole, field, index);
 
     if (const auto *list = type->to<IR::Type_BaseList>()) {
-        if (list->getSize() == 0) return construct<BaseLocation>(type, name);
-        auto *result = construct<TupleLocation>(type, name);
+        if (list->getSize() == 0) return constructPart<BaseLocation>(type, whole, field, index);
+        auto *result = constructPart<TupleLocation>(type, whole, field, index);
+        result->leafCount = 0;
         for (size_t i = 0; i < list->components.size(); i++) {
-            auto *element = create(list->components.at(i), indexedName(name, i));
+            auto *element = createPart(list->components.at(i), result, cstring(), i);
             result->createElement(i, element);
+            result->leafCount += element->leafCount;
         }
         return result;
     }
 
     if (const auto *structLike = type->to<IR::Type_StructLike>()) {
         if (type->is<IR::Type_Struct>() && structLike->fields.empty())
-            return construct<BaseLocation>(type, name);
-        auto *result = construct<StructLocation>(type, name);
+            return constructPart<BaseLocation>(type, whole, field, index);
+        auto *result = constructPart<StructLocation>(type, whole, field, index);
         WithFieldsLocation::FieldMap fields;
         fields.reserve(structLike->fields.size() + 1);
         StorageLocation *unionValid = nullptr;
         if (type->is<IR::Type_HeaderUnion>())
-            unionValid = create(IR::Type_Boolean::get(), fieldName(name, validFieldName));
-        for (const auto *field : structLike->fields) {
-            cstring fname = fieldName(name, field->name.name);
-            auto *child = create(field->type, fname);
+            unionValid = createPart(IR::Type_Boolean::get(), result, validFieldName, 0);
+        for (const auto *member : structLike->fields) {
+            auto *child = createPart(member->type, result, member->name.name, 0);
             if (unionValid != nullptr) {
-                auto *member = child ? child->checkedTo<StructLocation>() : nullptr;
-                INTERNAL_CHECK_NULL(member);
+                auto *header = child ? child->checkedTo<StructLocation>() : nullptr;
+                INTERNAL_CHECK_NULL(header);
                 // Each member also carries the union's bit, under a key that
                 // cannot clash with its own "$valid".
-                member->replaceField(fieldName(fname, validFieldName), unionValid);
+                header->replaceField(fieldName(header->name(), validFieldName), unionValid);
             }
-            fields.emplace_back(field->name.name, child);
+            fields.emplace_back(member->name.name, child);
         }
         if (type->is<IR::Type_Header>())
             fields.emplace_back(validFieldName,
-                                create(IR::Type_Boolean::get(), fieldName(name, validFieldName)));
+                                createPart(IR::Type_Boolean::get(), result, validFieldName, 0));
         result->setFields(std::move(fields));
+        result->leafCount = 0;
+        for (const auto &entry : result->fields()) result->leafCount += entry.second->leafCount;
         return result;
     }
 
     if (const auto *array = type->to<IR::Type_Array>()) {
-        auto *result = construct<ArrayLocation>(type, name);
+        auto *result = constructPart<ArrayLocation>(type, whole, field, index);
+        result->leafCount = 0;
         for (size_t i = 0; i < array->getSize(); i++) {
-            auto *element = create(array->elementType, indexedName(name, i));
+            auto *element = createPart(array->elementType, result, cstring(), i);
             result->createElement(i, element);
+            result->leafCount += element->leafCount;
         }
         result->lastIndexField =
-            create(IR::Type_Bits::get(32, false), fieldName(name, lastIndexFieldName));
+            createPart(IR::Type_Bits::get(32, false), result, lastIndexFieldName, 0);
         return result;
     }
     return nullptr;
@@ -270,7 +288,14 @@ StorageLocation *StorageFactory::create(const IR::Type *type, cstring name) cons
 
 // ---------------------------------------------------------------- storage map
 
-StorageMap::StorageMap(ReferenceMap *refMap, TypeMap *typeMap) : refMap(refMap), typeMap(typeMap) {
+StorageLocation *StorageCache::get(const IR::Type *type, cstring name, size_t nth) {
+    auto &built = trees[{type, name}];
+    while (built.size() <= nth) built.push_back(factory.create(type, name));
+    return built[nth];
+}
+
+StorageMap::StorageMap(ReferenceMap *refMap, TypeMap *typeMap, StorageCache *cache)
+    : cache(cache), refMap(refMap), typeMap(typeMap) {
     INTERNAL_CHECK_NULL(refMap);
     INTERNAL_CHECK_NULL(typeMap);
 }
@@ -280,7 +305,8 @@ StorageLocation *StorageMap::add(const IR::IDeclaration *decl) {
     const IR::Type *type = typeMap->getType(decl->getNode(), true);
     if (type == nullptr) return nullptr;  // errors were reported already
     cstring name = cstring(decl->getName().name + "/" + decl->externalName());
-    StorageLocation *result = factory.create(type, name);
+    StorageLocation *result = cache != nullptr ? cache->get(type, name, taken[{type, name}]++)
+                                               : factory.create(type, name);
     if (result != nullptr) storage[decl] = result;
     return result;
 }
@@ -760,6 +786,13 @@ void forEachDiffering(const Layers &mine, const Layers &theirs, F f) {
 
 void Definitions::setDefinition(const LocationSet &locations, const ProgramPoints *points) {
     INTERNAL_CHECK_NULL(points);
+    if (definitions.empty()) {
+        // A write of a whole stack or header fills a new layer at once: a
+        // map made for it is not rebuilt again and again as it grows.
+        size_t expected = 0;
+        for (const auto *location : locations) expected += location->leaves();
+        if (expected > 16) definitions = Map(expected);
+    }
     for (const auto *leaf : locations.canonical()) set(leaf, points);
 }
 
@@ -826,10 +859,21 @@ Definitions *Definitions::joinDefinitions(const Definitions *other) const {
     auto isEmpty = [](const Definitions *d) { return d->total == 0 && d->base == nullptr; };
     auto *result = new Definitions(isEmpty(this) ? *other : *this);
     if (other != this && !isEmpty(this) && !isEmpty(other)) {
+        // Leaves written together share their sets on both sides (all the
+        // fields of a stack one extract fills): such a pair is merged once,
+        // and its leaves share the result, which is never changed.
+        absl::flat_hash_map<std::pair<const ProgramPoints *, const ProgramPoints *>,
+                            const ProgramPoints *>
+            merged;
         auto joinLeaf = [&](const BaseLocation *leaf) {
             const ProgramPoints *mine = getDefinition(leaf);
             const ProgramPoints *theirs = other->getDefinition(leaf);
-            const ProgramPoints *joined = mine && theirs ? mine->merge(theirs) : mine ? mine : theirs;
+            const ProgramPoints *joined = mine ? mine : theirs;
+            if (mine && theirs) {
+                auto found = merged.try_emplace({mine, theirs}, nullptr);
+                if (found.second) found.first->second = mine->merge(theirs);
+                joined = found.first->second;
+            }
             if (joined != mine) result->set(leaf, joined);
         };
         // A state that gathers many predecessors (a parser state most

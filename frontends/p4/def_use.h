@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
 #include <absl/container/inlined_vector.h>
 
@@ -31,15 +32,29 @@ class LocationSet;
 /// compared by address; the factory of a `StorageMap` owns them.
 class StorageLocation : public IHasDbPrint, public virtual ICastable {
     friend class LocationSet;
+    friend class StorageFactory;
     /// The set holding this location alone, once asked for.
     mutable const LocationSet *alone = nullptr;
+    /// The name is kept as the part this location is of its whole (a field
+    /// name, or an element's index when `part` is null) and spelled out only
+    /// when asked for: a big stack has many parts, and their names are
+    /// rarely read.
+    const StorageLocation *whole = nullptr;
+    cstring part;
+    size_t index = 0;
+    /// About how many leaves a canonical walk of this subtree meets: what a
+    /// map of their definitions is made for at once.
+    size_t leafCount = 1;
 
  public:
     const IR::Type *type;
-    cstring name;
 
     StorageLocation(const IR::Type *type, cstring name);
     ~StorageLocation() override = default;
+
+    /// The name of the value and the path to this part of it.
+    cstring name() const;
+    size_t leaves() const { return leafCount; }
 
     /// The validity bits of the headers in this subtree.
     virtual void addValidBits(LocationSet *result) const = 0;
@@ -168,19 +183,56 @@ class StorageFactory {
         createdLocations.push_back(result);
         return result;
     }
+
+ private:
+    /// The tree for the part of `whole` named `field`, or (with a null
+    /// `field`) for its element `index`; with no `whole`, `field` is the
+    /// name of the value.
+    StorageLocation *createPart(const IR::Type *type, const StorageLocation *whole, cstring field,
+                                size_t index) const;
+    template <class T>
+    T *constructPart(const IR::Type *type, const StorageLocation *whole, cstring field,
+                     size_t index) const {
+        T *result = construct<T>(type, whole ? cstring() : field);
+        result->whole = whole;
+        result->part = field;
+        result->index = index;
+        return result;
+    }
+
+ public:
     const std::vector<StorageLocation *> &created() const { return createdLocations; }
+};
+
+/// Location trees kept for several runs, so that a type is walked once
+/// rather than once per parser and control: the n-th tree of one type and
+/// name that a run asks for is the n-th one built, so that the trees of one
+/// run are distinct while those of runs that never meet are shared.
+class StorageCache {
+    StorageFactory factory;
+    absl::flat_hash_map<std::pair<const IR::Type *, cstring>, std::vector<StorageLocation *>>
+        trees;
+
+ public:
+    /// The tree number `nth` for a value of `type` named `name`; null for
+    /// types the analysis does not model.
+    StorageLocation *get(const IR::Type *type, cstring name, size_t nth);
 };
 
 /// The location trees of the declarations of one analysis run.
 class StorageMap : public IHasDbPrint {
     hvec_map<const IR::IDeclaration *, const StorageLocation *> storage;
     StorageFactory factory;
+    /// Where the trees come from, when not from `factory`, and how many of
+    /// each type and name this run took.
+    StorageCache *cache;
+    absl::flat_hash_map<std::pair<const IR::Type *, cstring>, size_t> taken;
 
  public:
     ReferenceMap *refMap;
     TypeMap *typeMap;
 
-    StorageMap(ReferenceMap *refMap, TypeMap *typeMap);
+    StorageMap(ReferenceMap *refMap, TypeMap *typeMap, StorageCache *cache = nullptr);
     /// Builds a new tree for `decl`; null (and nothing recorded) when its
     /// type is not modelled.
     StorageLocation *add(const IR::IDeclaration *decl);
@@ -463,7 +515,8 @@ class AllDefinitions : public IHasDbPrint {
  public:
     StorageMap storageMap;
 
-    AllDefinitions(ReferenceMap *refMap, TypeMap *typeMap) : storageMap(refMap, typeMap) {}
+    AllDefinitions(ReferenceMap *refMap, TypeMap *typeMap, StorageCache *cache = nullptr)
+        : storageMap(refMap, typeMap, cache) {}
     Definitions *getDefinitions(ProgramPoint point, bool emptyIfNotFound = false);
     void setDefinitionsAt(ProgramPoint point, Definitions *defs, bool overwrite);
     bool hasDefinitionsAt(const ProgramPoint &point) const { return atPoint.count(point) != 0; }

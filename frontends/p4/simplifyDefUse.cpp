@@ -347,7 +347,8 @@ bool isHeaderLocation(const StorageLocation *location) {
 
 void HeaderDefinitions::update(const StorageLocation *location, TernaryBool value) {
     if (location == nullptr) INTERNAL_BUG("Null storage");
-    if (!isHeaderLocation(location)) INTERNAL_BUG("location %1% is not a header", location->name);
+    if (!isHeaderLocation(location))
+        INTERNAL_BUG("location %1% is not a header", location->name());
     set(location, value);
     checkedValid.erase(location);
 }
@@ -397,7 +398,7 @@ void HeaderDefinitions::addChecked(const IR::Expression *expression) {
     if (expression == nullptr) INTERNAL_BUG("Null expr");
     for (const auto *location : getStorageLocation(expression)) {
         if (!isHeaderLocation(location))
-            INTERNAL_BUG("location %1% is not a header", location->name);
+            INTERNAL_BUG("location %1% is not a header", location->name());
         checkedValid.insert(location);
         if (location->type->is<IR::Type_HeaderUnion>())
             for (const auto &field : location->checkedTo<StructLocation>()->fields())
@@ -1507,6 +1508,13 @@ DoSimplifyDefUse::DoSimplifyDefUse(ReferenceMap *refMap, TypeMap *typeMap)
     setName("DoSimplifyDefUse");
 }
 
+Visitor::profile_t DoSimplifyDefUse::init_apply(const IR::Node *root) {
+    storage = std::make_unique<StorageCache>();
+    return Transform::init_apply(root);
+}
+
+void DoSimplifyDefUse::end_apply() { storage.reset(); }
+
 const IR::Node *DoSimplifyDefUse::preorder(IR::P4Control *control) {
     prune();
     return process(control);
@@ -1532,7 +1540,7 @@ const IR::Node *DoSimplifyDefUse::process(const IR::Node *node) {
     {
         // Each walk's tables go as soon as the next step no longer needs
         // them, and the definitions before the removal copies the code.
-        AllDefinitions definitions(refMap, typeMap);
+        AllDefinitions definitions(refMap, typeMap, storage.get());
         {
             ComputeWriteSet writes(&definitions, refMap, typeMap);
             node->apply(writes, context);

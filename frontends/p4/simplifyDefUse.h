@@ -1,6 +1,7 @@
 #ifndef FRONTENDS_P4_SIMPLIFYDEFUSE_H_
 #define FRONTENDS_P4_SIMPLIFYDEFUSE_H_
 
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -283,9 +284,15 @@ class SimplifyDefUse : public PassManager {
 class DoSimplifyDefUse : public Transform {
     ReferenceMap *refMap;
     TypeMap *typeMap;
+    /// The location trees of the units of one walk of the program: the
+    /// headers every parser and control takes are built once. Dropped when
+    /// the walk ends, the types being those of this walk.
+    std::unique_ptr<StorageCache> storage;
 
  public:
     DoSimplifyDefUse(ReferenceMap *refMap, TypeMap *typeMap);
+    profile_t init_apply(const IR::Node *root) override;
+    void end_apply() override;
     const IR::Node *process(const IR::Node *node);
     /// Each unit is analysed whole by walks of its own: the walk of the
     /// program stops at it, and passes over everything else, which would

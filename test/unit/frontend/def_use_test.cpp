@@ -43,13 +43,13 @@ const IR::Type_Tuple* tuple(std::initializer_list<const IR::Type*> types) {
 /// The names of the locations of a set, in its order, blank-separated.
 std::string names(const LocationSet& set) {
     std::string result;
-    for (const auto* l : set) result += (result.empty() ? "" : " ") + l->name.string();
+    for (const auto* l : set) result += (result.empty() ? "" : " ") + l->name().string();
     return result;
 }
 std::string names(const LocationSet* set) { return names(*set); }
 std::string canonicalNames(const LocationSet& set) {
     std::string result;
-    for (const auto* l : set.canonical()) result += (result.empty() ? "" : " ") + l->name.string();
+    for (const auto* l : set.canonical()) result += (result.empty() ? "" : " ") + l->name().string();
     return result;
 }
 std::string fieldKeys(const StorageLocation* location) {
@@ -110,7 +110,7 @@ TEST(StorageLocations, ShapesFollowTypes) {
         SCOPED_TRACE(s.what);
         const StorageLocation* l = factory.create(s.type, "v"_cs);
         ASSERT_NE(l, nullptr);
-        EXPECT_EQ(l->name, "v"_cs);
+        EXPECT_EQ(l->name(), "v"_cs);
         switch (s.kind[0]) {
             case 'B': EXPECT_TRUE(l->is<BaseLocation>()); break;
             case 'S':
@@ -146,7 +146,7 @@ TEST(StorageLocations, NamesAndFieldOrder) {
               "s/s.c s/s.h.$valid s/s.h.a s/s.h.b s/s.t[0] s/s.t[1]");
     const auto* array = l->to<StructLocation>()->getField("a"_cs)->to<ArrayLocation>();
     ASSERT_NE(array, nullptr);
-    EXPECT_EQ(array->lastIndexField->name, "s/s.a.$last_index"_cs);
+    EXPECT_EQ(array->lastIndexField->name(), "s/s.a.$last_index"_cs);
     EXPECT_EQ(array->lastIndexField->type, IR::Type_Bits::get(32, false));
     // Pre-order: each location is listed before its children.
     EXPECT_EQ(factory.created().front(), l);
@@ -168,8 +168,8 @@ TEST(StorageLocations, UnionMembersShareTheUnionBit) {
     const auto* bit2 = h2->to<StructLocation>()->getField("u/u.h2.$valid"_cs);
     ASSERT_NE(bit1, nullptr);
     EXPECT_EQ(bit1, bit2);
-    EXPECT_EQ(bit1->name, "u/u.$valid"_cs);
-    EXPECT_EQ(h1->to<StructLocation>()->getField("$valid"_cs)->name, "u/u.h1.$valid"_cs);
+    EXPECT_EQ(bit1->name(), "u/u.$valid"_cs);
+    EXPECT_EQ(h1->to<StructLocation>()->getField("$valid"_cs)->name(), "u/u.h1.$valid"_cs);
     // The union, its bit, then the members.
     ASSERT_GE(factory.created().size(), 3u);
     EXPECT_EQ(factory.created()[0], l);
@@ -242,7 +242,7 @@ TEST(StorageMap, AddsDeclarationsOfModelledTypes) {
     typeMap.setType(str, IR::Type_String::get());
     const StorageLocation* l = map.add(h);
     ASSERT_NE(l, nullptr);
-    EXPECT_EQ(l->name, "h/h"_cs);
+    EXPECT_EQ(l->name(), "h/h"_cs);
     EXPECT_EQ(map.getStorage(h), l);
     EXPECT_EQ(canonicalNames(LocationSet(l)), "h/h.$valid h/h.a h/h.b");
     EXPECT_EQ(map.add(str), nullptr);
@@ -255,8 +255,37 @@ TEST(StorageMap, AddsDeclarationsOfModelledTypes) {
         IR::ID("n"), IR::Annotations::setNameAnnotation(IR::Vector<IR::Annotation>(), ".ext"_cs),
         bits(8), nullptr);
     typeMap.setType(named, bits(8));
-    EXPECT_EQ(map.add(named)->name, "n/.ext"_cs);
+    EXPECT_EQ(map.add(named)->name(), "n/.ext"_cs);
     EXPECT_NE(printed(map).find("h/h"), std::string::npos);
+}
+
+TEST(StorageMap, RunsOverOneCacheShareTreesButNeverWithinARun) {
+    ReferenceMap refMap;
+    TypeMap typeMap;
+    const auto* st = stack(hAB, 3);
+    const auto* first = var("s", 1, nullptr, st);
+    const auto* again = var("s", 2, nullptr, st);  // same name, another scope
+    const auto* other = var("t", 3, nullptr, st);
+    for (const auto* decl : {first, again, other}) typeMap.setType(decl, st);
+    StorageCache cache;
+    StorageMap one(&refMap, &typeMap, &cache);
+    const StorageLocation* s1 = one.add(first);
+    const StorageLocation* s2 = one.add(again);
+    const StorageLocation* t1 = one.add(other);
+    EXPECT_NE(s1, s2);
+    EXPECT_NE(s1, t1);
+    EXPECT_EQ(one.getStorage(again), s2);
+    // A later run takes the trees in the same order, whatever it declares.
+    StorageMap two(&refMap, &typeMap, &cache);
+    EXPECT_EQ(two.add(other), t1);
+    EXPECT_EQ(two.add(again), s1);
+    EXPECT_EQ(two.add(first), s2);
+    EXPECT_EQ(two.getStorage(first), s2);
+    // Shared trees are whole trees, named as the factory names them.
+    EXPECT_EQ(canonicalNames(*LocationSet(s2).getIndex(2)), "s/s[2].$valid s/s[2].a s/s[2].b");
+    EXPECT_EQ(s2->to<ArrayLocation>()->lastIndexField->name(), "s/s.$last_index"_cs);
+    EXPECT_EQ(s2->leaves(), 9u);
+    EXPECT_EQ(cache.get(IR::Type_String::get(), "x"_cs, 0), nullptr);
 }
 
 // ---------------------------------------------------------------- location sets
@@ -312,7 +341,7 @@ TEST_F(LocationSets, OneElementSetsAreSharedAndBigSetsStayExact) {
         for (size_t i = 0; i < n; i++) {
             set.add(leaves[i]);
             set.add(leaves[i / 2]);
-            expected += (i ? " " : "") + leaves[i]->name.string();
+            expected += (i ? " " : "") + leaves[i]->name().string();
         }
         EXPECT_EQ(set.size(), n);
         EXPECT_EQ(names(set), expected);
