@@ -125,10 +125,7 @@ bool guarded(const PnaNicOptions &options, Stage &&stage) {
     }
 }
 
-int compile(int argc, char *const argv[]) {
-    setup_gc_logging();
-
-    AutoCompileContext driverContext(new DriverContext());
+int runStages(int argc, char *const argv[]) {
     auto &options = DriverContext::get().options();
     options.languageVersion = ParserOptions::FrontendVersion::P4_16;
     options.compilerVersion = cstring(QZM_PNA_VERSION);
@@ -208,7 +205,7 @@ int compile(int argc, char *const argv[]) {
             return false;
         }
         if (!options.irJsonDumpFile.empty()) {
-            std::ostream *out = openFile(options.irJsonDumpFile, true);
+            std::ostream *out = openResultFile(options.irJsonDumpFile, true);
             // The writer ends a top-level value with its end of line.
             JSONGenerator(*out, true).emit(program);
             closeOutputFile(out, options.irJsonDumpFile);
@@ -235,7 +232,7 @@ int compile(int argc, char *const argv[]) {
     if (!ok || errorCount() > 0) return 1;
     if (outputFile.empty()) return 0;
 
-    if (std::ostream *out = openFile(outputFile, false)) {
+    if (std::ostream *out = openResultFile(outputFile, false)) {
         LargeWrites pieces(out->rdbuf());
         std::ostream text(&pieces);
         pipeline->serialize(text);
@@ -243,6 +240,24 @@ int compile(int argc, char *const argv[]) {
         closeOutputFile(out, outputFile);
     }
     return errorCount() > 0 ? 1 : 0;
+}
+
+/// A result takes its place only once it is wholly written: a run that
+/// fails while writing one must not leave a partial file looking complete.
+int compile(int argc, char *const argv[]) {
+    setup_gc_logging();
+
+    AutoCompileContext driverContext(new DriverContext());
+    holdResultFiles();
+    int status = 1;
+    try {
+        status = runStages(argc, argv);
+    } catch (...) {
+        dropUnfinishedResultFiles();
+        throw;
+    }
+    dropUnfinishedResultFiles();
+    return status;
 }
 
 }  // namespace
