@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "backends/veska/pna_nic/midend.h"
@@ -100,6 +103,75 @@ const IR::P4Program *loadIrJson(const PnaNicOptions &options) {
     }
 }
 
+/// The absolute name a path writes to, through links (also one to a file
+/// not there yet).
+std::filesystem::path writtenName(std::filesystem::path name) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    name = fs::absolute(name, ec);
+    for (int links = 0; links < 40 && fs::is_symlink(fs::symlink_status(name, ec)); ++links) {
+        fs::path to = fs::read_symlink(name, ec);
+        if (ec) break;
+        name = to.is_absolute() ? to : name.parent_path() / to;
+    }
+    fs::path written = fs::weakly_canonical(name, ec);
+    return ec ? fs::path() : written;
+}
+
+/// Whether two names reach one regular file (or one to be made): devices
+/// and pipes take any number of writers.
+bool sameFile(const std::filesystem::path &a, const std::filesystem::path &b) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    auto status = fs::status(a, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status)) return false;
+    if (fs::exists(status) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
+    fs::path left = writtenName(a);
+    return !left.empty() && left == writtenName(b);
+}
+
+/// Two results named to one file would leave only the later one, and a
+/// result named to the input would write over the program: both are refused
+/// before anything runs.
+void checkOutputNames(const PnaNicOptions &options) {
+    std::vector<std::pair<std::string, std::filesystem::path>> outputs;
+    auto add = [&](const char *option, const std::filesystem::path &name) {
+        if (!name.empty()) outputs.emplace_back(option, name);
+    };
+    auto addList = [&](const char *option, cstring list) {
+        std::string_view rest = list.isNull() ? std::string_view() : list.string_view();
+        while (!rest.empty()) {
+            size_t comma = rest.find(',');
+            add(option, std::string(rest.substr(0, comma)));
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        }
+    };
+    add("-o", options.outputFile);
+    add("--toJSON", options.irJsonDumpFile);
+    add("--pp", options.prettyPrintFile);
+    if (!options.p4RuntimeFile.isNullOrEmpty())
+        add("--p4runtime-file", options.p4RuntimeFile.string());
+    addList("--p4runtime-files", options.p4RuntimeFiles);
+    if (!options.p4RuntimeEntriesFile.isNullOrEmpty())
+        add("--p4runtime-entries-file", options.p4RuntimeEntriesFile.string());
+    addList("--p4runtime-entries-files", options.p4RuntimeEntriesFiles);
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const auto &[option, name] = outputs[i];
+        if (options.inputFile != "-" && !options.inputFile.empty() &&
+            sameFile(name, options.inputFile)) {
+            error(ErrorType::ERR_INVALID, "%1% %2% would write over the input file %3%", option,
+                  name, options.inputFile);
+            continue;
+        }
+        for (size_t j = 0; j < i; ++j) {
+            if (!sameFile(name, outputs[j].second)) continue;
+            error(ErrorType::ERR_INVALID, "%1% %2% names the same file as %3% %4%", option, name,
+                  outputs[j].first, outputs[j].second);
+            break;
+        }
+    }
+}
+
 /// Runs a guarded stage: an exception ends the run with its text.
 template <typename Stage>
 bool guarded(const PnaNicOptions &options, Stage &&stage) {
@@ -137,6 +209,7 @@ int runStages(int argc, char *const argv[]) {
     if (remaining != nullptr && options.loadFromIrJson && !remaining->empty())
         error(ErrorType::ERR_INVALID, "An input file cannot be given with --fromJSON: %s",
               cstring::join(remaining->begin(), remaining->end(), ","));
+    if (remaining != nullptr) checkOutputNames(options);
     if (errorCount() > 0) return 1;
     // A command line refused without a counted error (no executable path)
     // leaves nothing to compile.
