@@ -3,8 +3,13 @@
 // The road: options, input (parse or IR JSON), option pragmas, front end,
 // P4Runtime, mid end, IR dump, back end, pipeline JSON. Stages that are not
 // part of the tree yet are marked "Hook:"; the run goes through the others.
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 
 #include <exception>
 #include <filesystem>
@@ -358,10 +363,62 @@ void runWithLargeStack(char *argv[]) {
     setrlimit(RLIMIT_STACK, &original);
 }
 
+/// The top and size of the main thread's stack, and what an overflow of it
+/// says, all set before the handler can run.
+uintptr_t stackTop = 0;
+uintptr_t stackSize = 0;
+char overflowText[256];
+size_t overflowLength = 0;
+
+void onSegv(int sig, siginfo_t *info, void *) {
+    auto address = reinterpret_cast<uintptr_t>(info->si_addr);
+    // The stack's end lies up to its size below the top, the guard gap
+    // (1 MB by default) below that.
+    if (address < stackTop && stackTop - address <= stackSize + (uintptr_t(4) << 20)) {
+        ssize_t ignored = write(STDERR_FILENO, overflowText, overflowLength);
+        (void)ignored;
+        _exit(1);
+    }
+    // Any other fault ends the run as it would without the handler.
+    signal(sig, SIG_DFL);
+}
+
+/// A stack that could not be raised (a hard limit) holds less nesting than
+/// the parser's limit allows for every pass: a program that overflows it is
+/// reported as such, with status 1, instead of dying on the signal.
+void reportStackOverflow(const void *top) {
+#if defined(QZM_ADDRESS_SANITIZER)
+    // The sanitizer reports an overflow itself, with its trace.
+    return;
+#endif
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
+    stackTop = reinterpret_cast<uintptr_t>(top);
+    stackSize = limit.rlim_cur;
+    int length = std::snprintf(overflowText, sizeof overflowText,
+                               "error: the program nests too deeply for the stack of %llu KB; "
+                               "allow a larger one (ulimit -s)\n",
+                               static_cast<unsigned long long>(limit.rlim_cur >> 10));
+    if (length <= 0) return;
+    overflowLength = std::min(size_t(length), sizeof overflowText - 1);
+    static std::vector<char> handlerStack(size_t(1) << 16);
+    stack_t alternate = {};
+    alternate.ss_sp = handlerStack.data();
+    alternate.ss_size = handlerStack.size();
+    if (sigaltstack(&alternate, nullptr) != 0) return;
+    struct sigaction action = {};
+    action.sa_sigaction = onSegv;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigaction(SIGSEGV, &action, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char *argv[]) {
     runWithLargeStack(argv);
+    int top = 0;
+    reportStackOverflow(&top);
     // Outside the guarded stages too, an exception ends the run with its
     // text and status 1, never with an abort.
     try {
