@@ -57,16 +57,32 @@ HeldFiles &held() {
     return files;
 }
 
+/// Whether `name` lies among the system's special files (/dev, /proc),
+/// such as /dev/stdout: what it reaches is an open descriptor of the run
+/// (a file opened for appending, say) and is written through as it is.
+bool isSystemName(const fs::path &name) {
+    auto first = name.begin();
+    if (first == name.end() || *first != "/") return false;
+    ++first;
+    return first != name.end() && (*first == "dev" || *first == "proc");
+}
+
 /// The file a rename must replace, or empty when there is none to rename
-/// over: a device, a pipe, a folder or a dangling link take the plain route,
-/// which writes to them (or reports why it cannot) as always.
+/// over: a device, a pipe, a folder, a dangling link or a special file
+/// take the plain route, which writes to them (or reports why it cannot)
+/// as always.
 fs::path renameTarget(const fs::path &name) {
     std::error_code ec;
-    fs::path target = name;
-    if (fs::is_symlink(fs::symlink_status(name, ec))) {
-        target = fs::canonical(name, ec);
+    fs::path target = fs::absolute(name, ec);
+    if (ec) return {};
+    for (int links = 0; fs::is_symlink(fs::symlink_status(target, ec)); ++links) {
+        if (links == 40 || isSystemName(target)) return {};
+        fs::path to = fs::read_symlink(target, ec);
         if (ec) return {};
+        target = to.is_absolute() ? to : target.parent_path() / to;
     }
+    target = fs::weakly_canonical(target, ec);
+    if (ec || isSystemName(target)) return {};
     auto status = fs::status(target, ec);
     // A file that may not be written is not replaced either.
     if (fs::exists(status))
