@@ -230,7 +230,7 @@ void P4RuntimeSerializer::serializeP4RuntimeIfRequired(const P4RuntimeAPI &api,
         }
         if (!parseFileNames(list, files, formats)) return false;
         for (size_t i = 0; i < files.size(); ++i) {
-            std::ostream *out = openFile(files[i].string(), false);
+            std::ostream *out = openResultFile(files[i].string(), false);
             if (out == nullptr) {
                 error(ErrorType::ERR_IO, openFailure, files[i]);
                 continue;

@@ -36,9 +36,24 @@ class onullstream : public std::basic_ostream<CharT, Traits> {
 /// an empty name (silently when `nullOnError` is set).
 std::ostream *openFile(const std::filesystem::path &name, bool nullOnError);
 
-/// Flushes, closes and frees a stream from `openFile` (null is ignored). A
-/// write that failed, such as on a full device, is reported as an error
-/// naming `name`; the result is false then.
+/// Opens a result of the run (not a debugging aid) like `openFile`. Once
+/// `holdResultFiles` was called, a result that is, or will be, a regular
+/// file is written to a hidden file beside it, which takes its place when
+/// `closeOutputFile` finds the writing sound: a write that fails, or a run
+/// cut off before the close, leaves a file that was there as it was and no
+/// partial one.
+std::ostream *openResultFile(const std::filesystem::path &name, bool nullOnError);
+
+/// From now on, `openResultFile` writes through hidden files.
+void holdResultFiles();
+
+/// Removes the hidden files of results never closed (the run was cut off
+/// while writing them) and ends the holding.
+void dropUnfinishedResultFiles();
+
+/// Flushes, closes and frees a stream from `openFile` or `openResultFile`
+/// (null is ignored). A write that failed, such as on a full device, is
+/// reported as an error naming `name`; the result is false then.
 bool closeOutputFile(std::ostream *stream, const std::filesystem::path &name);
 
 }  // namespace P4

@@ -3,14 +3,22 @@
 // The road: options, input (parse or IR JSON), option pragmas, front end,
 // P4Runtime, mid end, IR dump, back end, pipeline JSON. Stages that are not
 // part of the tree yet are marked "Hook:"; the run goes through the others.
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "backends/veska/pna_nic/midend.h"
@@ -100,6 +108,75 @@ const IR::P4Program *loadIrJson(const PnaNicOptions &options) {
     }
 }
 
+/// The absolute name a path writes to, through links (also one to a file
+/// not there yet).
+std::filesystem::path writtenName(std::filesystem::path name) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    name = fs::absolute(name, ec);
+    for (int links = 0; links < 40 && fs::is_symlink(fs::symlink_status(name, ec)); ++links) {
+        fs::path to = fs::read_symlink(name, ec);
+        if (ec) break;
+        name = to.is_absolute() ? to : name.parent_path() / to;
+    }
+    fs::path written = fs::weakly_canonical(name, ec);
+    return ec ? fs::path() : written;
+}
+
+/// Whether two names reach one regular file (or one to be made): devices
+/// and pipes take any number of writers.
+bool sameFile(const std::filesystem::path &a, const std::filesystem::path &b) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    auto status = fs::status(a, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status)) return false;
+    if (fs::exists(status) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
+    fs::path left = writtenName(a);
+    return !left.empty() && left == writtenName(b);
+}
+
+/// Two results named to one file would leave only the later one, and a
+/// result named to the input would write over the program: both are refused
+/// before anything runs.
+void checkOutputNames(const PnaNicOptions &options) {
+    std::vector<std::pair<std::string, std::filesystem::path>> outputs;
+    auto add = [&](const char *option, const std::filesystem::path &name) {
+        if (!name.empty()) outputs.emplace_back(option, name);
+    };
+    auto addList = [&](const char *option, cstring list) {
+        std::string_view rest = list.isNull() ? std::string_view() : list.string_view();
+        while (!rest.empty()) {
+            size_t comma = rest.find(',');
+            add(option, std::string(rest.substr(0, comma)));
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        }
+    };
+    add("-o", options.outputFile);
+    add("--toJSON", options.irJsonDumpFile);
+    add("--pp", options.prettyPrintFile);
+    if (!options.p4RuntimeFile.isNullOrEmpty())
+        add("--p4runtime-file", options.p4RuntimeFile.string());
+    addList("--p4runtime-files", options.p4RuntimeFiles);
+    if (!options.p4RuntimeEntriesFile.isNullOrEmpty())
+        add("--p4runtime-entries-file", options.p4RuntimeEntriesFile.string());
+    addList("--p4runtime-entries-files", options.p4RuntimeEntriesFiles);
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const auto &[option, name] = outputs[i];
+        if (options.inputFile != "-" && !options.inputFile.empty() &&
+            sameFile(name, options.inputFile)) {
+            error(ErrorType::ERR_INVALID, "%1% %2% would write over the input file %3%", option,
+                  name, options.inputFile);
+            continue;
+        }
+        for (size_t j = 0; j < i; ++j) {
+            if (!sameFile(name, outputs[j].second)) continue;
+            error(ErrorType::ERR_INVALID, "%1% %2% names the same file as %3% %4%", option, name,
+                  outputs[j].first, outputs[j].second);
+            break;
+        }
+    }
+}
+
 /// Runs a guarded stage: an exception ends the run with its text.
 template <typename Stage>
 bool guarded(const PnaNicOptions &options, Stage &&stage) {
@@ -125,10 +202,7 @@ bool guarded(const PnaNicOptions &options, Stage &&stage) {
     }
 }
 
-int compile(int argc, char *const argv[]) {
-    setup_gc_logging();
-
-    AutoCompileContext driverContext(new DriverContext());
+int runStages(int argc, char *const argv[]) {
     auto &options = DriverContext::get().options();
     options.languageVersion = ParserOptions::FrontendVersion::P4_16;
     options.compilerVersion = cstring(QZM_PNA_VERSION);
@@ -140,6 +214,7 @@ int compile(int argc, char *const argv[]) {
     if (remaining != nullptr && options.loadFromIrJson && !remaining->empty())
         error(ErrorType::ERR_INVALID, "An input file cannot be given with --fromJSON: %s",
               cstring::join(remaining->begin(), remaining->end(), ","));
+    if (remaining != nullptr) checkOutputNames(options);
     if (errorCount() > 0) return 1;
     // A command line refused without a counted error (no executable path)
     // leaves nothing to compile.
@@ -208,7 +283,7 @@ int compile(int argc, char *const argv[]) {
             return false;
         }
         if (!options.irJsonDumpFile.empty()) {
-            std::ostream *out = openFile(options.irJsonDumpFile, true);
+            std::ostream *out = openResultFile(options.irJsonDumpFile, true);
             // The writer ends a top-level value with its end of line.
             JSONGenerator(*out, true).emit(program);
             closeOutputFile(out, options.irJsonDumpFile);
@@ -235,7 +310,7 @@ int compile(int argc, char *const argv[]) {
     if (!ok || errorCount() > 0) return 1;
     if (outputFile.empty()) return 0;
 
-    if (std::ostream *out = openFile(outputFile, false)) {
+    if (std::ostream *out = openResultFile(outputFile, false)) {
         LargeWrites pieces(out->rdbuf());
         std::ostream text(&pieces);
         pipeline->serialize(text);
@@ -243,6 +318,24 @@ int compile(int argc, char *const argv[]) {
         closeOutputFile(out, outputFile);
     }
     return errorCount() > 0 ? 1 : 0;
+}
+
+/// A result takes its place only once it is wholly written: a run that
+/// fails while writing one must not leave a partial file looking complete.
+int compile(int argc, char *const argv[]) {
+    setup_gc_logging();
+
+    AutoCompileContext driverContext(new DriverContext());
+    holdResultFiles();
+    int status = 1;
+    try {
+        status = runStages(argc, argv);
+    } catch (...) {
+        dropUnfinishedResultFiles();
+        throw;
+    }
+    dropUnfinishedResultFiles();
+    return status;
 }
 
 }  // namespace
@@ -270,10 +363,62 @@ void runWithLargeStack(char *argv[]) {
     setrlimit(RLIMIT_STACK, &original);
 }
 
+/// The top and size of the main thread's stack, and what an overflow of it
+/// says, all set before the handler can run.
+uintptr_t stackTop = 0;
+uintptr_t stackSize = 0;
+char overflowText[256];
+size_t overflowLength = 0;
+
+void onSegv(int sig, siginfo_t *info, void *) {
+    auto address = reinterpret_cast<uintptr_t>(info->si_addr);
+    // The stack's end lies up to its size below the top, the guard gap
+    // (1 MB by default) below that.
+    if (address < stackTop && stackTop - address <= stackSize + (uintptr_t(4) << 20)) {
+        ssize_t ignored = write(STDERR_FILENO, overflowText, overflowLength);
+        (void)ignored;
+        _exit(1);
+    }
+    // Any other fault ends the run as it would without the handler.
+    signal(sig, SIG_DFL);
+}
+
+/// A stack that could not be raised (a hard limit) holds less nesting than
+/// the parser's limit allows for every pass: a program that overflows it is
+/// reported as such, with status 1, instead of dying on the signal.
+void reportStackOverflow(const void *top) {
+#if defined(QZM_ADDRESS_SANITIZER)
+    // The sanitizer reports an overflow itself, with its trace.
+    return;
+#endif
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
+    stackTop = reinterpret_cast<uintptr_t>(top);
+    stackSize = limit.rlim_cur;
+    int length = std::snprintf(overflowText, sizeof overflowText,
+                               "error: the program nests too deeply for the stack of %llu KB; "
+                               "allow a larger one (ulimit -s)\n",
+                               static_cast<unsigned long long>(limit.rlim_cur >> 10));
+    if (length <= 0) return;
+    overflowLength = std::min(size_t(length), sizeof overflowText - 1);
+    static std::vector<char> handlerStack(size_t(1) << 16);
+    stack_t alternate = {};
+    alternate.ss_sp = handlerStack.data();
+    alternate.ss_size = handlerStack.size();
+    if (sigaltstack(&alternate, nullptr) != 0) return;
+    struct sigaction action = {};
+    action.sa_sigaction = onSegv;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigaction(SIGSEGV, &action, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char *argv[]) {
     runWithLargeStack(argv);
+    int top = 0;
+    reportStackOverflow(&top);
     // Outside the guarded stages too, an exception ends the run with its
     // text and status 1, never with an abort.
     try {
