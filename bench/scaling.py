@@ -207,6 +207,19 @@ def program_tuples(n):
     return pna(top="typedef " + "tuple<" * n + "bit<8>" + ">" * n + " T;")
 
 
+def program_listnest(n):
+    """A constant of a tuple type nested n deep, initialised by lists nested n deep."""
+    return pna(top="const " + "tuple<" * n + "bit<8>" + ">" * n + " k = " +
+               "{" * n + "1" + "}" * n + ";")
+
+
+def program_structnest(n):
+    """n struct types, each holding the previous one, and a metadata field of the last."""
+    top = "struct s0_t { bit<8> f; }\n" + "".join(
+        f"struct s{i}_t {{ s{i - 1}_t f; }}\n" for i in range(1, n))
+    return pna(top=top, meta=f"s{n - 1}_t m;")
+
+
 def program_chain(n):
     """n functions, each calling the previous one."""
     top = "bit<8> f0(in bit<8> x) { return x; }\n" + "".join(
@@ -261,6 +274,8 @@ SHAPES = {
     "pstack": (program_pstack, "1024,2048,4096,8192", []),
     "push": (program_push, "500,1000,2000,4000", ["--std", "p4-14"]),
     "tuples": (program_tuples, "100,200,400,800", []),
+    "listnest": (program_listnest, "500,1000,2000,4000", []),
+    "structnest": (program_structnest, "1250,2500,5000,10000", []),
     "chain": (program_chain, "50,100,200,400", []),
     "fields": (program_fields, "12500,25000,50000,100000", []),
     "entries": (program_entries, "1250,2500,5000,10000", []),

@@ -269,6 +269,22 @@ const IR::Type* TypeInferenceBase::canonicalize(const IR::Type* type) {
     if (type->is<IR::Type_Enum>() || type->is<IR::Type_SerEnum>() ||
         type->is<IR::Type_ActionEnum>())
         return type;
+    // A list-like type canonicalized before gives the same form again, so a
+    // nested one is not walked anew at each level. A stack of unknown size
+    // is left out: its comparison reports it each time.
+    const auto* sized = type->to<IR::Type_Array>();
+    bool listLike = type->is<IR::Type_BaseList>() || type->is<IR::Type_P4List>() ||
+                    (sized != nullptr && sized->sizeKnown());
+    if (listLike) {
+        if (const IR::Type* known = typeMap->canonicalForm(type)) return known;
+    }
+    // Forms found while an error was reported are not kept, so that the
+    // error comes again where it came before.
+    unsigned errorsBefore = errorCount();
+    auto remember = [&](const IR::Type* canon) {
+        if (listLike && errorCount() == errorsBefore) typeMap->setCanonicalForm(type, canon);
+        return canon;
+    };
     if (const auto* set = type->to<IR::Type_Set>()) {
         const IR::Type* element = canonicalize(set->elementType);
         if (element == nullptr) return nullptr;
@@ -285,14 +301,14 @@ const IR::Type* TypeInferenceBase::canonicalize(const IR::Type* type) {
         const IR::Type* result = array;
         if (element != array->elementType)
             result = new IR::Type_Array(type->srcInfo, element, array->size);
-        return typeMap->getCanonical(result);
+        return remember(typeMap->getCanonical(result));
     }
     if (const auto* list = type->to<IR::Type_P4List>()) {
         const IR::Type* element = canonicalize(list->elementType);
         if (element == nullptr) return nullptr;
         const IR::Type* result = list;
         if (element != list->elementType) result = new IR::Type_P4List(type->srcInfo, element);
-        return typeMap->getCanonical(result);
+        return remember(typeMap->getCanonical(result));
     }
     if (const auto* list = type->to<IR::Type_List>()) {
         bool anySet = false, changed = false;
@@ -312,8 +328,9 @@ const IR::Type* TypeInferenceBase::canonicalize(const IR::Type* type) {
                 typeMap->getCanonical(new IR::Type_Tuple(type->srcInfo, components));
             return new IR::Type_Set(type->srcInfo, tuple);
         }
-        if (changed) return typeMap->getCanonical(new IR::Type_List(type->srcInfo, components));
-        return typeMap->getCanonical(list);
+        if (changed)
+            return remember(typeMap->getCanonical(new IR::Type_List(type->srcInfo, components)));
+        return remember(typeMap->getCanonical(list));
     }
     if (const auto* tuple = type->to<IR::Type_Tuple>()) {
         bool changed = false;
@@ -326,7 +343,7 @@ const IR::Type* TypeInferenceBase::canonicalize(const IR::Type* type) {
         }
         const IR::Type* result = tuple;
         if (changed) result = new IR::Type_Tuple(type->srcInfo, components);
-        return typeMap->getCanonical(result);
+        return remember(typeMap->getCanonical(result));
     }
     if (type->is<IR::Type_Parser>() || type->is<IR::Type_Control>()) {
         const auto* arch = type->to<IR::Type_ArchBlock>();

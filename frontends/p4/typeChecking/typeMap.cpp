@@ -116,6 +116,7 @@ void TypeMap::clear() {
     bindings = TypeVariableSubstitution();
     applyMethodTypes.clear();
     specializations.clear();
+    canonicalForms.clear();
     program = emptyProgram;
     forgetTypeVariableCensus();
     absl::erase_if(fieldsCopies, [this](const auto& e) { return e.second.generation != generation; });

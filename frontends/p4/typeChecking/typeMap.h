@@ -55,6 +55,12 @@ class TypeMap final : public ProgramMap {
     };
     absl::flat_hash_map<const IR::Type_StructLike*, FieldsCopy> fieldsCopies;
     uint32_t generation = 0;
+    /// The canonical forms found since the last `clear` for tuple, list, P4
+    /// list and array types, each canonical form also standing for itself:
+    /// canonicalizing one again would walk every level below it, and in a
+    /// deeply nested type every level asks for the one below. Emptied with
+    /// the map, as the forms depend on the types the map holds.
+    absl::flat_hash_map<const IR::Type*, const IR::Type*> canonicalForms;
 
     void checkPrecondition(const IR::Node* element, const IR::Type* type) const;
     /// Equal for any two types that `equivalent` (strictly or not) accepts.
@@ -97,6 +103,16 @@ class TypeMap final : public ProgramMap {
     bool typeIsEmpty(const IR::Type* type) const;
     /// The first equivalent instance of a tuple, list, P4 list or array type.
     const IR::Type* getCanonical(const IR::Type* type);
+    /// The canonical form recorded for `type` since the last `clear`, or null.
+    const IR::Type* canonicalForm(const IR::Type* type) const {
+        auto it = canonicalForms.find(type);
+        return it == canonicalForms.end() ? nullptr : it->second;
+    }
+    /// Records that `type` canonicalizes to `canon`, an instance `getCanonical` returned.
+    void setCanonicalForm(const IR::Type* type, const IR::Type* canon) {
+        canonicalForms.emplace(type, canon);
+        canonicalForms.emplace(canon, canon);
+    }
     /// The copy of `declared` whose fields have the canonical types
     /// `fieldTypes`, one per field, if one was recorded; or null.
     const IR::Type_StructLike* fieldsCopy(const IR::Type_StructLike* declared,
