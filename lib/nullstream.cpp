@@ -72,17 +72,9 @@ bool isSystemName(const fs::path &name) {
 /// take the plain route, which writes to them (or reports why it cannot)
 /// as always.
 fs::path renameTarget(const fs::path &name) {
+    fs::path target = writtenPath(name, false);
+    if (target.empty()) return {};
     std::error_code ec;
-    fs::path target = fs::absolute(name, ec);
-    if (ec) return {};
-    for (int links = 0; fs::is_symlink(fs::symlink_status(target, ec)); ++links) {
-        if (links == 40 || isSystemName(target)) return {};
-        fs::path to = fs::read_symlink(target, ec);
-        if (ec) return {};
-        target = to.is_absolute() ? to : target.parent_path() / to;
-    }
-    target = fs::weakly_canonical(target, ec);
-    if (ec || isSystemName(target)) return {};
     auto status = fs::status(target, ec);
     // A file that may not be written is not replaced either.
     if (fs::exists(status))
@@ -99,6 +91,21 @@ mode_t newFileMode() {
 }
 
 }  // namespace
+
+std::filesystem::path writtenPath(const std::filesystem::path &name, bool throughSystem) {
+    std::error_code ec;
+    fs::path path = fs::absolute(name, ec);
+    if (ec) return {};
+    for (int links = 0; fs::is_symlink(fs::symlink_status(path, ec)); ++links) {
+        if (links == 40 || (!throughSystem && isSystemName(path))) return {};
+        fs::path to = fs::read_symlink(path, ec);
+        if (ec) return {};
+        path = to.is_absolute() ? to : path.parent_path() / to;
+    }
+    path = fs::weakly_canonical(path, ec);
+    if (ec || (!throughSystem && isSystemName(path))) return {};
+    return path;
+}
 
 void holdResultFiles() { held().holding = true; }
 

@@ -36,6 +36,12 @@ class onullstream : public std::basic_ostream<CharT, Traits> {
 /// an empty name (silently when `nullOnError` is set).
 std::ostream *openFile(const std::filesystem::path &name, bool nullOnError);
 
+/// The absolute name that writing to `name` reaches, through links (also
+/// a link to a file not there yet); empty when a link cannot be read or the
+/// chain is too long, or, unless `throughSystem`, when it passes through a
+/// special file (/dev, /proc) whose descriptor the run must write through.
+std::filesystem::path writtenPath(const std::filesystem::path &name, bool throughSystem = true);
+
 /// Opens a result of the run (not a debugging aid) like `openFile`. Once
 /// `holdResultFiles` was called, a result that is, or will be, a regular
 /// file is written to a hidden file beside it, which takes its place when

@@ -961,26 +961,25 @@ Visitor::profile_t DoConstantFolding::init_apply(const IR::Node* root) {
     return Transform::init_apply(root);
 }
 
-void DoConstantFolding::selectWarning(const IR::Node* node, bool noCaseMatches) {
-    std::pair<unsigned, unsigned> start;
-    if (sourceStart(node, start))
-        pendingSelectWarnings.push_back({node, noCaseMatches});
-    else if (noCaseMatches)
+void DoConstantFolding::reportSelectWarning(const IR::Node* node, bool noCaseMatches) {
+    if (noCaseMatches)
         warning(ErrorType::WARN_PARSER_TRANSITION, "%1%: no case matches", node);
     else
         warning(ErrorType::WARN_PARSER_TRANSITION, "%1%: unreachable case", node);
 }
 
+void DoConstantFolding::selectWarning(const IR::Node* node, bool noCaseMatches) {
+    std::pair<unsigned, unsigned> start;
+    if (sourceStart(node, start))
+        pendingSelectWarnings.push_back({node, start, noCaseMatches});
+    else
+        reportSelectWarning(node, noCaseMatches);
+}
+
 void DoConstantFolding::end_apply(const IR::Node* root) {
     for (const auto& pending : pendingSelectWarnings) {
-        std::pair<unsigned, unsigned> start;
-        sourceStart(pending.node, start);
         const auto& reached = pending.noCaseMatches ? reachedSelects : reachedCases;
-        if (reached.count(start)) continue;
-        if (pending.noCaseMatches)
-            warning(ErrorType::WARN_PARSER_TRANSITION, "%1%: no case matches", pending.node);
-        else
-            warning(ErrorType::WARN_PARSER_TRANSITION, "%1%: unreachable case", pending.node);
+        if (!reached.count(pending.start)) reportSelectWarning(pending.node, pending.noCaseMatches);
     }
     pendingSelectWarnings.clear();
     Transform::end_apply(root);

@@ -75,12 +75,14 @@ class DoConstantFolding : public Transform, public ResolutionContext {
     /// of the same source reaches.
     struct PendingSelectWarning {
         const IR::Node* node;
+        std::pair<unsigned, unsigned> start;  // where its source starts
         bool noCaseMatches;
     };
     std::vector<PendingSelectWarning> pendingSelectWarnings;
     /// Source starts of the cases and selects that some copy may reach.
     std::set<std::pair<unsigned, unsigned>> reachedCases, reachedSelects;
     void selectWarning(const IR::Node* node, bool noCaseMatches);
+    void reportSelectWarning(const IR::Node* node, bool noCaseMatches);
 
     enum class Result { Yes, No, DontKnow };
 

@@ -108,21 +108,6 @@ const IR::P4Program *loadIrJson(const PnaNicOptions &options) {
     }
 }
 
-/// The absolute name a path writes to, through links (also one to a file
-/// not there yet).
-std::filesystem::path writtenName(std::filesystem::path name) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    name = fs::absolute(name, ec);
-    for (int links = 0; links < 40 && fs::is_symlink(fs::symlink_status(name, ec)); ++links) {
-        fs::path to = fs::read_symlink(name, ec);
-        if (ec) break;
-        name = to.is_absolute() ? to : name.parent_path() / to;
-    }
-    fs::path written = fs::weakly_canonical(name, ec);
-    return ec ? fs::path() : written;
-}
-
 /// Whether two names reach one regular file (or one to be made): devices
 /// and pipes take any number of writers.
 bool sameFile(const std::filesystem::path &a, const std::filesystem::path &b) {
@@ -131,8 +116,8 @@ bool sameFile(const std::filesystem::path &a, const std::filesystem::path &b) {
     auto status = fs::status(a, ec);
     if (fs::exists(status) && !fs::is_regular_file(status)) return false;
     if (fs::exists(status) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
-    fs::path left = writtenName(a);
-    return !left.empty() && left == writtenName(b);
+    fs::path left = writtenPath(a);
+    return !left.empty() && left == writtenPath(b);
 }
 
 /// Two results named to one file would leave only the later one, and a
