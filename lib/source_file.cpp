@@ -281,6 +281,15 @@ cstring InputSources::getSourceFragment(const SourceInfo &position, int width,
     return cstring(result);
 }
 
+bool InputSources::lineHasQuote(std::size_t index) const {
+    const std::string &line = contents[index];
+    // The line being filled may still grow.
+    if (!sealed && index + 1 >= contents.size()) return line.find('"') != std::string::npos;
+    if (quoted.size() <= index) quoted.resize(contents.size(), -1);
+    if (quoted[index] < 0) quoted[index] = line.find('"') != std::string::npos ? 1 : 0;
+    return quoted[index] == 1;
+}
+
 cstring InputSources::getBriefSourceFragment(const SourceInfo &position) const {
     SourcePosition startPos = position.getStart();
     if (!startPos.isValid()) return cstring::empty;
@@ -291,14 +300,15 @@ cstring InputSources::getBriefSourceFragment(const SourceInfo &position) const {
     std::uint32_t stop;
     const char *suffix = "";
     if (position.getEnd().getLineNumber() > startPos.getLineNumber()) {
-        bool hasNewline = line.find('\n') != std::string::npos;
+        // A line feed can only end a stored line.
+        bool hasNewline = !line.empty() && line.back() == '\n';
         stop = static_cast<std::uint32_t>(line.size()) - (hasNewline ? 1 : 0);
         suffix = " ...";
     } else {
         stop = position.getEnd().getColumnNumber();
     }
 
-    if (!line.empty() && line.find('"') != std::string::npos) {
+    if (lineHasQuote(startPos.getLineNumber() - 1)) {
         // The JSON form needs the quotes escaped; then the whole line is
         // shown, without its terminator.
         std::string escaped;

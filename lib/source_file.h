@@ -176,10 +176,17 @@ class InputSources final {
     /// Line N is element N - 1, terminator included; the last one is the
     /// line being filled and has none.
     std::vector<std::string> contents;
+    /// Per finished line, once asked: 1 when it holds a double quote, 0
+    /// when not, -1 not yet known. Every node on a line asks, so a long
+    /// line is scanned once rather than once per node.
+    mutable std::vector<int8_t> quoted;
     std::vector<Comment *> comments;
     /// While the input is being read: the text read past the last appended
     /// character, through the end of its line.
     std::function<std::string()> lineRest;
+
+    /// Whether line `index` (from 0) holds a double quote.
+    bool lineHasQuote(std::size_t index) const;
 
  public:
     InputSources();

@@ -53,6 +53,7 @@ void ProgramStructure::declare(NamedSymbol *symbol) {
     auto it = symbols.find(symbol->name);
     if (it == symbols.end()) {
         symbols.emplace(symbol->name, symbol);
+        visible[symbol->name].push_back(symbol);
         return;
     }
     NamedSymbol *previous = it->second;
@@ -92,6 +93,13 @@ void ProgramStructure::pop() {
         fprintf(debugStream, "ProgramStructure: popping %s\n",
                 currentNamespace->toString().c_str());
     LOG4("ProgramStructure: popping " << currentNamespace->toString());
+    for (const auto &[name, symbol] : currentNamespace->symbols) {
+        auto it = visible.find(name);
+        INTERNAL_CHECK(it != visible.end() && !it->second.empty() && it->second.back() == symbol,
+                       "Visible names out of step with namespace %1%", name);
+        it->second.pop_back();
+        if (it->second.empty()) visible.erase(it);
+    }
     currentNamespace = parent;
 }
 
@@ -144,10 +152,8 @@ NamedSymbol *ProgramStructure::lookup(cstring name) {
     if (currentPath != nullptr) {
         result = currentPath->lookup(name);
     } else {
-        for (Namespace *ns = currentNamespace; ns != nullptr; ns = ns->parent) {
-            result = ns->lookup(name);
-            if (result != nullptr) break;
-        }
+        auto it = visible.find(name);
+        if (it != visible.end()) result = it->second.back();
     }
     lastIdentifier = result;
     currentPath = nullptr;
@@ -173,6 +179,7 @@ void ProgramStructure::endParse() {
 
 void ProgramStructure::clear() {
     rootNamespace->symbols.clear();
+    visible.clear();
     currentNamespace = rootNamespace;
     debugStream = stderr;
 }

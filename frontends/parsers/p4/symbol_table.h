@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sstream>
 #include <unordered_map>
+#include <vector>
 
 #include "ir/ir.h"
 #include "lib/castable.h"
@@ -107,6 +108,9 @@ class ProgramStructure {
     Namespace *currentNamespace;
     NamedSymbol *lastIdentifier = nullptr;
     Namespace *currentPath = nullptr;
+    /// Name -> its declarations in the open namespaces, innermost last, so
+    /// that a lookup does not walk every enclosing scope.
+    std::unordered_map<cstring, std::vector<NamedSymbol *>> visible;
 
     void push(Namespace *ns);
     void declare(NamedSymbol *symbol);

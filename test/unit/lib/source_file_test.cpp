@@ -264,6 +264,18 @@ TEST(SourceInfo, BriefFragments) {
     for (const auto &c : cases) EXPECT_EQ(c.info.toBriefSourceFragment(), c.expected) << c.info;
 }
 
+TEST(SourceInfo, BriefFragmentOfTheLineBeingFilledSeesLaterText) {
+    // Whether a line holds a quote is remembered only once the line is
+    // complete: text appended later to the line being filled still counts.
+    auto *s = sourcesOf("one\nab cd");
+    SourceInfo first = range(s, 1, 0, 1, 3), last = range(s, 2, 0, 2, 2);
+    EXPECT_EQ(first.toBriefSourceFragment(), "one");
+    EXPECT_EQ(last.toBriefSourceFragment(), "ab");
+    s->appendText(" \"q\"\nnext");
+    EXPECT_EQ(last.toBriefSourceFragment(), "ab cd \\\"q\\\"");
+    EXPECT_EQ(first.toBriefSourceFragment(), "one");
+}
+
 TEST(SourceInfo, MergingAndOrder) {
     InputSources sources;
     sources.appendText(std::string(10, '\n').c_str());
