@@ -7,7 +7,8 @@
 // into the drop precedence, which with the class picks the scheduler queue
 // and the DSCP written into the packet. The two metering levels share one
 // control, instantiated per level with its own cell type and size. Packets
-// from the network only have their DSCP trusted or reset, by port.
+// from the network only have their DSCP trusted or reset, by port. A DSCP
+// rewrite mends the IPv4 header checksum incrementally.
 #include <core.p4>
 #include <pna.p4>
 
@@ -87,6 +88,7 @@ struct metadata_t {
     level_t    classLevel;
     Precedence prec;
     bit<8>     queue;
+    bit<16>    firstWord;
 }
 
 parser QosParser(packet_in pkt, out headers_t hdr, inout metadata_t meta,
@@ -240,29 +242,38 @@ control QosControl(inout headers_t hdr, inout metadata_t meta,
         if (!hdr.ipv4.isValid()) {
             return;
         }
+        meta.firstWord = hdr.ipv4.version ++ hdr.ipv4.ihl ++ hdr.ipv4.dscp ++ hdr.ipv4.ecn;
         if (from_network(istd.input_port)) {
             network_trust.apply();
-            return;
-        }
-        meta.classLevel = { PNA_MeterColor_t.GREEN, false };
-        tenants.apply();
-        tenantMeter.apply(meta.tenant, tenantMetered, meta.tenantLevel);
-        if (meta.tenant != 0) {
-            app_classes.apply();
-            classMeter.apply(meta.tenant ++ meta.cls, classMetered, meta.classLevel);
-            if (burstRed) {
-                meta.classLevel.color = PNA_MeterColor_t.RED;
+        } else {
+            meta.classLevel = { PNA_MeterColor_t.GREEN, false };
+            tenants.apply();
+            tenantMeter.apply(meta.tenant, tenantMetered, meta.tenantLevel);
+            if (meta.tenant != 0) {
+                app_classes.apply();
+                classMeter.apply(meta.tenant ++ meta.cls, classMetered, meta.classLevel);
+                if (burstRed) {
+                    meta.classLevel.color = PNA_MeterColor_t.RED;
+                }
             }
+            meta.prec = combine(meta.tenantLevel, meta.classLevel);
+            queues.apply();
+            ostd.class_of_service = (ClassOfService_t) meta.queue;
         }
-        meta.prec = combine(meta.tenantLevel, meta.classLevel);
-        queues.apply();
-        ostd.class_of_service = (ClassOfService_t) meta.queue;
     }
 }
 
 control QosDeparser(packet_out pkt, inout headers_t hdr, in metadata_t meta,
                     in pna_main_output_metadata_t ostd) {
+    // The DSCP shares the header's first 16-bit word with the version, the
+    // header length and ECN: the checksum is mended by that word alone.
+    InternetChecksum() ipSum;
     apply {
+        // A packet without IPv4 changes only the invalid header's fields.
+        ipSum.set_state(~hdr.ipv4.checksum);
+        ipSum.subtract(meta.firstWord);
+        ipSum.add({ hdr.ipv4.version, hdr.ipv4.ihl, hdr.ipv4.dscp, hdr.ipv4.ecn });
+        hdr.ipv4.checksum = ipSum.get();
         pkt.emit(hdr.ethernet);
         pkt.emit(hdr.vlan);
         pkt.emit(hdr.ipv4);
