@@ -28,10 +28,10 @@ bool CheckUnsupported::preorder(const IR::ForInStatement *statement) {
 // inside actions are the back end's to refuse.
 bool CheckUnsupported::preorder(const IR::MethodCallStatement *statement) {
     if (refMap == nullptr || typeMap == nullptr || findContext<IR::P4Action>() != nullptr)
-        return false;
+        return true;
     const auto *instance = MethodInstance::resolve(statement, refMap, typeMap);
     const auto *call = instance != nullptr ? instance->to<ActionCall>() : nullptr;
-    if (call == nullptr) return false;
+    if (call == nullptr) return true;
     cstring action = call->action->name.toString();
     for (const auto *parameter : call->substitution.getParametersInArgumentOrder()) {
         const auto *argument = call->substitution.lookup(parameter);
@@ -51,6 +51,22 @@ bool CheckUnsupported::preorder(const IR::MethodCallStatement *statement) {
         }
     }
     return false;
+}
+
+// Only the front end's optimisation inlines functions, and the target has no
+// call of its own: without it every call of a P4 function is refused here,
+// once, rather than by whichever converter meets it first. A call inside
+// another function is left to the call of that one.
+bool CheckUnsupported::preorder(const IR::MethodCallExpression *call) {
+    if (refMap == nullptr || typeMap == nullptr || findContext<IR::Function>() != nullptr)
+        return true;
+    const auto *instance = MethodInstance::resolve(call, refMap, typeMap);
+    if (instance == nullptr || !instance->is<FunctionCall>()) return true;
+    error(ErrorType::ERR_UNSUPPORTED,
+          "%1%: calling a function is not supported without optimisation (\"-O0\" does not "
+          "inline functions)",
+          call->method);
+    return true;
 }
 
 }  // namespace P4::VESKA

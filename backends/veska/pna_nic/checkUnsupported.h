@@ -10,7 +10,8 @@ namespace P4::VESKA {
 
 /// Rejects what the target cannot run: loops, and, given the maps (the mid
 /// end does so under "-O0"), the direct action calls that only the front
-/// end's removal of action parameters makes runnable.
+/// end's removal of action parameters makes runnable and the calls of P4
+/// functions that only its inlining removes.
 class CheckUnsupported : public Inspector {
     const DeclarationLookup *refMap;
     TypeMap *typeMap;
@@ -22,6 +23,7 @@ class CheckUnsupported : public Inspector {
     bool preorder(const IR::ForStatement *statement) override;
     bool preorder(const IR::ForInStatement *statement) override;
     bool preorder(const IR::MethodCallStatement *statement) override;
+    bool preorder(const IR::MethodCallExpression *call) override;
 };
 
 }  // namespace P4::VESKA
