@@ -74,6 +74,8 @@ bool CheckUnsupported::preorder(const IR::P4Program *program) {
 bool CheckUnsupported::preorder(const IR::MethodCallExpression *call) {
     if (refMap == nullptr || typeMap == nullptr || findContext<IR::Function>() != nullptr)
         return true;
+    // A program for another package is the back end's to refuse as a whole.
+    if (!pnaPackage) return true;
     const auto *instance = MethodInstance::resolve(call, refMap, typeMap);
     if (instance == nullptr) return true;
     if (instance->is<FunctionCall>()) {
@@ -84,10 +86,9 @@ bool CheckUnsupported::preorder(const IR::MethodCallExpression *call) {
         return true;
     }
     // Likewise a parser or a control applied inside another one: only the
-    // front end's inlining turns it into states or tables of its caller. A
-    // program for another package is the back end's to refuse as a whole.
+    // front end's inlining turns it into states or tables of its caller.
     const auto *apply = instance->to<ApplyMethod>();
-    if (!pnaPackage || apply == nullptr || apply->isTableApply()) return true;
+    if (apply == nullptr || apply->isTableApply()) return true;
     bool parser =
         apply->applyObject->is<IR::Type_Parser>() || apply->applyObject->is<IR::P4Parser>();
     error(ErrorType::ERR_UNSUPPORTED,
