@@ -28,10 +28,10 @@ bool CheckUnsupported::preorder(const IR::ForInStatement *statement) {
 // inside actions are the back end's to refuse.
 bool CheckUnsupported::preorder(const IR::MethodCallStatement *statement) {
     if (refMap == nullptr || typeMap == nullptr || findContext<IR::P4Action>() != nullptr)
-        return false;
+        return true;
     const auto *instance = MethodInstance::resolve(statement, refMap, typeMap);
     const auto *call = instance != nullptr ? instance->to<ActionCall>() : nullptr;
-    if (call == nullptr) return false;
+    if (call == nullptr) return true;
     cstring action = call->action->name.toString();
     for (const auto *parameter : call->substitution.getParametersInArgumentOrder()) {
         const auto *argument = call->substitution.lookup(parameter);
@@ -51,6 +51,51 @@ bool CheckUnsupported::preorder(const IR::MethodCallStatement *statement) {
         }
     }
     return false;
+}
+
+bool CheckUnsupported::preorder(const IR::P4Program *program) {
+    pnaPackage = false;
+    for (const auto *decl : *program->getDeclsByName("main"_cs)) {
+        const auto *instance = decl->to<IR::Declaration_Instance>();
+        if (instance == nullptr) continue;
+        const IR::Type *type = instance->type;
+        if (const auto *specialized = type->to<IR::Type_Specialized>())
+            type = specialized->baseType;
+        if (const auto *name = type->to<IR::Type_Name>())
+            pnaPackage = name->path->name.name == "PNA_NIC";
+    }
+    return true;
+}
+
+// Only the front end's optimisation inlines functions, and the target has no
+// call of its own: without it every call of a P4 function is refused here,
+// once, rather than by whichever converter meets it first. A call inside
+// another function is left to the call of that one.
+bool CheckUnsupported::preorder(const IR::MethodCallExpression *call) {
+    if (refMap == nullptr || typeMap == nullptr || findContext<IR::Function>() != nullptr)
+        return true;
+    // A program for another package is the back end's to refuse as a whole.
+    if (!pnaPackage) return true;
+    const auto *instance = MethodInstance::resolve(call, refMap, typeMap);
+    if (instance == nullptr) return true;
+    if (instance->is<FunctionCall>()) {
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: calling a function is not supported without optimisation (\"-O0\" does "
+              "not inline functions)",
+              call->method);
+        return true;
+    }
+    // Likewise a parser or a control applied inside another one: only the
+    // front end's inlining turns it into states or tables of its caller.
+    const auto *apply = instance->to<ApplyMethod>();
+    if (apply == nullptr || apply->isTableApply()) return true;
+    bool parser =
+        apply->applyObject->is<IR::Type_Parser>() || apply->applyObject->is<IR::P4Parser>();
+    error(ErrorType::ERR_UNSUPPORTED,
+          "%1%: applying a %2% inside another one is not supported without optimisation "
+          "(\"-O0\" does not inline parsers and controls)",
+          call->method, parser ? "parser" : "control");
+    return true;
 }
 
 }  // namespace P4::VESKA

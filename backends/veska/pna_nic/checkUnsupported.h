@@ -10,18 +10,24 @@ namespace P4::VESKA {
 
 /// Rejects what the target cannot run: loops, and, given the maps (the mid
 /// end does so under "-O0"), the direct action calls that only the front
-/// end's removal of action parameters makes runnable.
+/// end's removal of action parameters makes runnable, and the calls of P4
+/// functions and the nested parsers and controls that only its inlining
+/// removes.
 class CheckUnsupported : public Inspector {
     const DeclarationLookup *refMap;
     TypeMap *typeMap;
+    /// Whether the program's main instance is of the PNA_NIC package.
+    bool pnaPackage = false;
 
  public:
     explicit CheckUnsupported(const DeclarationLookup *refMap = nullptr,
                               TypeMap *typeMap = nullptr)
         : refMap(refMap), typeMap(typeMap) {}
+    bool preorder(const IR::P4Program *program) override;
     bool preorder(const IR::ForStatement *statement) override;
     bool preorder(const IR::ForInStatement *statement) override;
     bool preorder(const IR::MethodCallStatement *statement) override;
+    bool preorder(const IR::MethodCallExpression *call) override;
 };
 
 }  // namespace P4::VESKA

@@ -9,7 +9,7 @@
 // RUN: %not %qzm-pna -DREAD %s 2>&1 | FileCheck --check-prefix=READ --implicit-check-not=error: %s
 // READ: refusals-at-user-source.p4(49): [--Werror=target-error] error: meta.m = r.read(8w1): Conditional execution in actions unsupported on this target
 // RUN: %not %qzm-pna -O0 -DSWITCH %s 2>&1 | FileCheck --check-prefix=SWITCH --implicit-check-not=error: %s
-// SWITCH: refusals-at-user-source.p4(57): [--Werror=target-error] error: sw(meta.m): not supported
+// SWITCH: refusals-at-user-source.p4(57): [--Werror=unsupported] error: sw: calling a function is not supported without optimisation ("-O0" does not inline functions)
 // The same programs compile where the construct is allowed.
 // RUN: %qzm-pna -o %t.json -DSWITCH %s
 // RUN: %qzm-pna -o %t.json -DREAD -DUNCONDITIONAL %s
