@@ -579,7 +579,8 @@ const IR::Type* TypeInferenceBase::cloneWithFreshTypeVariables(
 TypeVariableSubstitution* TypeInferenceBase::unifyBase(
     bool allowCasts, const IR::Node* errorPosition, const IR::Type* destType,
     const IR::Type* srcType, std::string_view errorFormat,
-    std::initializer_list<const IR::Node*> errorArgs) {
+    std::initializer_list<const IR::Node*> errorArgs,
+    std::vector<std::pair<const IR::Type*, const IR::Type*>>* groundCasts) {
     INTERNAL_CHECK_NULL(destType);
     INTERNAL_CHECK_NULL(srcType);
     if (srcType == destType) return new TypeVariableSubstitution();
@@ -593,6 +594,7 @@ TypeVariableSubstitution* TypeInferenceBase::unifyBase(
     if (!errorFormat.empty()) constraint->setError(errorFormat, errorArgs);
     LOG3("Adding constraint " << constraint);
     constraints.add(constraint);
+    constraints.recordGroundCasts(groundCasts);
     TypeVariableSubstitution* tvs = constraints.solve();
     addSubstitutions(tvs);
     return tvs;
@@ -687,10 +689,27 @@ const IR::Expression* TypeInferenceBase::assignment(const IR::Node* errorPositio
     if (destType->is<IR::Type_Dontcare>()) return sourceExpression;
     const IR::Type* initType = getType(sourceExpression);
     if (initType == nullptr) return sourceExpression;
-    auto* tvs = unifyBase(true, errorPosition, destType, initType,
-                          "Source expression '%1%' produces a result of type '%2%' which cannot "
-                          "be assigned to a left-value with type '%3%'",
-                          {sourceExpression, initType, destType});
+    // The elements of an initializer are converted by nested calls; what
+    // the outermost one learns about casts holds for all of them.
+    struct Nesting {
+        TypeInferenceBase* self;
+        explicit Nesting(TypeInferenceBase* self) : self(self) { ++self->assignmentDepth; }
+        ~Nesting() {
+            if (--self->assignmentDepth == 0) self->groundCastsUnified.clear();
+        }
+    } nesting(this);
+    TypeVariableSubstitution* tvs = nullptr;
+    if (groundCastsUnified.count({destType, initType}) != 0) {
+        // Unifying again would succeed and bind nothing.
+        tvs = new TypeVariableSubstitution();
+    } else {
+        std::vector<std::pair<const IR::Type*, const IR::Type*>> groundCasts;
+        tvs = unifyBase(true, errorPosition, destType, initType,
+                        "Source expression '%1%' produces a result of type '%2%' which cannot "
+                        "be assigned to a left-value with type '%3%'",
+                        {sourceExpression, initType, destType}, &groundCasts);
+        if (tvs != nullptr) groundCastsUnified.insert(groundCasts.begin(), groundCasts.end());
+    }
     if (tvs == nullptr) return sourceExpression;
     if (tvs->size() != 0) {
         ConstantTypeSubstitution cts(tvs, typeMap, this);

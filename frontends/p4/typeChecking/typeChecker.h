@@ -216,6 +216,13 @@ class TypeInferenceBase : public virtual Visitor, public ResolutionContext {
     std::vector<const Visitor_Context*> enclosingRecords;
     /// Whether the records above the root were filled in before the walk.
     bool enclosingKnown = false;
+    /// Casts between types without variables that the unification of an
+    /// enclosing initializer, within the outermost assignment under way,
+    /// found to hold: the conversion of each nested element would otherwise
+    /// unify its whole type once more.
+    absl::flat_hash_set<std::pair<const IR::Type*, const IR::Type*>> groundCastsUnified;
+    /// Nesting of the assignment conversions under way.
+    unsigned assignmentDepth = 0;
 
     void enterEnclosing() { enclosingRecords.push_back(ctxt); }
     /// Leaves the node being visited if it was entered.
@@ -311,7 +318,9 @@ class TypeInferenceBase : public virtual Visitor, public ResolutionContext {
     TypeVariableSubstitution* unifyBase(bool allowCasts, const IR::Node* errorPosition,
                                         const IR::Type* destType, const IR::Type* srcType,
                                         std::string_view errorFormat,
-                                        std::initializer_list<const IR::Node*> errorArgs);
+                                        std::initializer_list<const IR::Node*> errorArgs,
+                                        std::vector<std::pair<const IR::Type*, const IR::Type*>>*
+                                            groundCasts = nullptr);
     const IR::Expression* assignment(const IR::Node* errorPosition, const IR::Type* destType,
                                      const IR::Expression* sourceExpression);
     const IR::Expression* constantFold(const IR::Expression* expression);

@@ -254,6 +254,10 @@ bool TypeConstraints::bind(const BinaryConstraint* constraint, const IR::ITypeVa
 bool TypeConstraints::solve(const BinaryConstraint* constraint) {
     const IR::Type* left = constraint->left;
     const IR::Type* right = constraint->right;
+    if (groundCasts != nullptr && constraint->is<CanBeImplicitlyCastConstraint>() &&
+        !left->is<IR::Type_Name>() && !right->is<IR::Type_Name>() &&
+        !containsTypeVariables(left) && !containsTypeVariables(right))
+        groundCasts->emplace_back(left, right);
     // A literal's type takes only integer types, never a type variable:
     // against a variable that is still free, the variable is bound to it.
     bool literalAgainstVariable = left->is<IR::Type_InfInt>() && right->is<IR::Type_Var>() &&

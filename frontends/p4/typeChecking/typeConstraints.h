@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "frontends/p4/typeChecking/typeSubstitution.h"
@@ -171,6 +172,9 @@ class TypeConstraints : public IHasDbPrint {
     /// Variables of `knownBindings` already checked for cycles: false while
     /// the check is under way, true once it passed.
     std::unordered_map<const IR::ITypeVar*, bool> checkedVariables;
+    /// Where the casts between types without variables met while solving
+    /// go, when asked for.
+    std::vector<std::pair<const IR::Type*, const IR::Type*>>* groundCasts = nullptr;
 
     bool solve(const BinaryConstraint* constraint);
     /// Binds `tv`, the unifiable side of `constraint`, to `other`.
@@ -193,6 +197,14 @@ class TypeConstraints : public IHasDbPrint {
 
     /// The solution, or null after reporting the first failed constraint.
     TypeVariableSubstitution* solve();
+    /// Makes `solve` append to `into` the (destination, source) pair of each
+    /// implicit-cast constraint it meets whose sides hold no type variable.
+    /// Such a pair unifies the same way whatever the bindings, so after a
+    /// solving that succeeded each of them is known to unify, with nothing
+    /// to bind.
+    void recordGroundCasts(std::vector<std::pair<const IR::Type*, const IR::Type*>>* into) {
+        groundCasts = into;
+    }
     TypeVariableSubstitution* getSolution() const { return solution; }
     /// `type` with the variables of earlier solvings replaced; null after
     /// reporting, on `constraint`, a cycle among those bindings.
