@@ -594,7 +594,17 @@ TypeVariableSubstitution* TypeInferenceBase::unifyBase(
     if (!errorFormat.empty()) constraint->setError(errorFormat, errorArgs);
     LOG3("Adding constraint " << constraint);
     constraints.add(constraint);
-    constraints.recordGroundCasts(groundCasts);
+    // Only this solving reports into `groundCasts`: a later one, from
+    // elsewhere, must not write into a vector gone with its caller.
+    struct Recording {
+        TypeConstraints& constraints;
+        Recording(TypeConstraints& constraints,
+                  std::vector<std::pair<const IR::Type*, const IR::Type*>>* into)
+            : constraints(constraints) {
+            constraints.recordGroundCasts(into);
+        }
+        ~Recording() { constraints.recordGroundCasts(nullptr); }
+    } recording(constraints, groundCasts);
     TypeVariableSubstitution* tvs = constraints.solve();
     addSubstitutions(tvs);
     return tvs;
