@@ -72,8 +72,7 @@ const IR::Node* ReplaceHeaders::postorder(IR::Member* expression) {
     auto it = findHeaderTypes->replacements.find(header->name.name);
     if (it == findHeaderTypes->replacements.end()) return expression;
     const auto* replacement = it->second;
-    cstring pathText(path);
-    if (cstring leaf = replacement->leafName(pathText)) {
+    if (cstring leaf = replacement->leafName(path)) {
         auto* result = new IR::Member(current, IR::ID(leaf));
         LOG3("Replacing " << expression << " with " << result);
         return result;
@@ -86,7 +85,7 @@ const IR::Node* ReplaceHeaders::postorder(IR::Member* expression) {
               "%1%: writing to a structure nested in a header is not supported", expression);
         return expression;
     }
-    const auto* result = replacement->explode(current, pathText);
+    const auto* result = replacement->explode(current, path);
     LOG3("Replacing " << expression << " with " << result);
     return result;
 }

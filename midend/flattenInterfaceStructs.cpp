@@ -1,5 +1,6 @@
 #include "midend/flattenInterfaceStructs.h"
 
+#include <algorithm>
 #include <string>
 
 #include "ir/annotations.h"
@@ -14,7 +15,8 @@ StructTypeReplacement<T>::StructTypeReplacement(const TypeMap* typeMap,
                                                 const IR::Type_StructLike* type,
                                                 AnnotationSelectionPolicy* policy) {
     IR::IndexedVector<IR::StructField> fields;
-    flatten(typeMap, cstring::empty, type, type->annotations, fields, policy);
+    std::string path;
+    flatten(typeMap, path, nullptr, cstring::empty, type, type->annotations, fields, policy);
     if (type->is<IR::Type_Struct>())
         flatType = new IR::Type_Struct(type->srcInfo, type->name, fields);
     else if (type->is<IR::Type_Header>())
@@ -24,7 +26,8 @@ StructTypeReplacement<T>::StructTypeReplacement(const TypeMap* typeMap,
 }
 
 template <class T>
-void StructTypeReplacement<T>::flatten(const TypeMap* typeMap, cstring path, const IR::Type* type,
+void StructTypeReplacement<T>::flatten(const TypeMap* typeMap, std::string& path, Opened* parent,
+                                       cstring name, const IR::Type* type,
                                        const IR::Vector<IR::Annotation>& annotations,
                                        IR::IndexedVector<IR::StructField>& fields,
                                        AnnotationSelectionPolicy* policy,
@@ -36,19 +39,29 @@ void StructTypeReplacement<T>::flatten(const TypeMap* typeMap, cstring path, con
         if (policy != nullptr)
             for (const auto* annotation : structLike->annotations)
                 if (policy->keep(annotation)) kept.push_back(annotation);
-        structTypeByPath.emplace(path, structLike);
+        auto* node = new Opened;
+        node->type = structLike;
+        if (parent == nullptr)
+            root = node;
+        else
+            parent->inner.emplace(name, node);
         for (const auto* field : structLike->fields) {
             IR::Vector<IR::Annotation> fieldAnnotations = kept;
             for (const auto* annotation : handed) fieldAnnotations.push_back(annotation);
             for (const auto* annotation : field->annotations)
                 fieldAnnotations.push_back(annotation);
-            flatten(typeMap, cstring(path.string() + "." + field->name.name.string()),
-                    typeMap->getType(field, true), fieldAnnotations, fields, policy,
-                    field->srcInfo);
+            std::size_t length = path.size();
+            path += '.';
+            path += field->name.name.string_view();
+            flatten(typeMap, path, node, field->name.name, typeMap->getType(field, true),
+                    fieldAnnotations, fields, policy, field->srcInfo);
+            path.resize(length);
         }
         return;
     }
-    std::string flat = path.replace('.', '_').string() + std::to_string(fieldNameByPath.size());
+    std::string flat = path;
+    std::replace(flat.begin(), flat.end(), '.', '_');
+    flat += std::to_string(leafCount++);
     // Paths can give equal names (".a1" numbered 0 and ".a" numbered 10):
     // the later one takes the first free numbered variant.
     if (fields.getDeclaration(cstring(flat)) != nullptr) {
@@ -60,28 +73,68 @@ void StructTypeReplacement<T>::flatten(const TypeMap* typeMap, cstring path, con
             }
         }
     }
-    cstring name(flat);
-    fieldNameByPath.emplace(path, name);
-    fields.push_back(
-        new IR::StructField(position, IR::ID(position, name, name), handed, type->getP4Type()));
+    cstring flatName(flat);
+    if (parent == nullptr)
+        rootLeaf = flatName;
+    else
+        parent->leaves.emplace(name, flatName);
+    fields.push_back(new IR::StructField(position, IR::ID(position, flatName, flatName), handed,
+                                         type->getP4Type()));
     LOG3("Flatten: " << type << " | " << path);
 }
 
 template <class T>
+auto StructTypeReplacement<T>::find(std::string_view path, cstring* leaf) const -> const Opened* {
+    if (leaf != nullptr) *leaf = cstring();
+    if (path.empty()) {
+        if (root == nullptr && leaf != nullptr) *leaf = rootLeaf;
+        return root;
+    }
+    if (path.front() != '.') return nullptr;
+    const Opened* at = root;
+    while (at != nullptr) {
+        path.remove_prefix(1);
+        std::size_t dot = path.find('.');
+        cstring name(path.substr(0, dot));
+        if (dot == std::string_view::npos) {
+            auto in = at->inner.find(name);
+            if (in != at->inner.end()) return in->second;
+            auto it = at->leaves.find(name);
+            if (it != at->leaves.end() && leaf != nullptr) *leaf = it->second;
+            return nullptr;
+        }
+        auto in = at->inner.find(name);
+        at = in == at->inner.end() ? nullptr : in->second;
+        path.remove_prefix(dot);
+    }
+    return nullptr;
+}
+
+template <class T>
 const IR::StructExpression* StructTypeReplacement<T>::explode(const IR::Expression* root,
-                                                              cstring path) const {
-    auto it = structTypeByPath.find(path);
-    INTERNAL_CHECK(it != structTypeByPath.end() && it->second != nullptr, "No field for %1%", path);
+                                                              std::string_view path) const {
+    const Opened* opened = find(path, nullptr);
+    INTERNAL_CHECK(opened != nullptr, "No field for %1%", path);
+    return explode(root, opened);
+}
+
+template <class T>
+const IR::StructExpression* StructTypeReplacement<T>::explode(const IR::Expression* root,
+                                                              const Opened* opened) const {
     IR::IndexedVector<IR::NamedExpression> components;
-    for (const auto* field : it->second->fields) {
-        cstring inner(path.string() + "." + field->name.name.string());
-        cstring leaf = leafName(inner);
-        const IR::Expression* value =
-            leaf ? static_cast<const IR::Expression*>(new IR::Member(root, IR::ID(leaf)))
-                 : explode(root, inner);
+    for (const auto* field : opened->type->fields) {
+        cstring name = field->name.name;
+        const IR::Expression* value = nullptr;
+        if (auto leaf = opened->leaves.find(name); leaf != opened->leaves.end()) {
+            value = new IR::Member(root, IR::ID(leaf->second));
+        } else {
+            auto inner = opened->inner.find(name);
+            INTERNAL_CHECK(inner != opened->inner.end(), "No field for %1%", name);
+            value = explode(root, inner->second);
+        }
         components.push_back(new IR::NamedExpression(field->name, value));
     }
-    const auto* type = it->second->getP4Type();
+    const auto* type = opened->type->getP4Type();
     return new IR::StructExpression(root->srcInfo, type, type, components);
 }
 
@@ -164,8 +217,7 @@ const IR::Node* ReplaceStructs::postorder(IR::Member* expression) {
     auto it = replacedParameters.find(parameter);
     if (it == replacedParameters.end()) return expression;
     const auto* replacement = it->second;
-    cstring pathText(path);
-    if (cstring leaf = replacement->leafName(pathText)) {
+    if (cstring leaf = replacement->leafName(path)) {
         auto* result = new IR::Member(root, IR::ID(leaf));
         LOG3("Replacing " << expression << " with " << result);
         return result;
@@ -178,7 +230,7 @@ const IR::Node* ReplaceStructs::postorder(IR::Member* expression) {
               "%1%: writing to a structure is not supported on this target", expression);
         return expression;
     }
-    const auto* result = replacement->explode(root, pathText);
+    const auto* result = replacement->explode(root, path);
     LOG3("Replacing " << expression << " with " << result);
     return result;
 }

@@ -2,6 +2,8 @@
 #define MIDEND_FLATTENINTERFACESTRUCTS_H_
 
 #include <map>
+#include <string>
+#include <string_view>
 
 #include "frontends/common/resolveReferences/resolveReferences.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
@@ -24,30 +26,49 @@ class AnnotationSelectionPolicy {
 /// that are opened (every struct-like type, or structs only).
 template <class T>
 class StructTypeReplacement : public IHasDbPrint {
+    /// A value of struct-like type in the nesting: its type, and what each
+    /// field of it became. Kept as a tree, not by whole paths, so that deep
+    /// nesting costs memory in proportion to the type.
+    struct Opened {
+        const IR::Type_StructLike* type = nullptr;
+        std::map<cstring, Opened*> inner;
+        /// The flat field of each leaf field.
+        std::map<cstring, cstring> leaves;
+    };
+    Opened* root = nullptr;
+    /// Of a type that is not opened itself.
+    cstring rootLeaf;
+    unsigned leafCount = 0;
+
+    /// The opened value at `path` (".s.t", "" for the type itself), or,
+    /// when `path` is a leaf, null with `leaf` set.
+    const Opened* find(std::string_view path, cstring* leaf) const;
+    const IR::StructExpression* explode(const IR::Expression* root, const Opened* opened) const;
+
    public:
-    /// From the path of a leaf (".s.x") to the flat field that holds it.
-    std::map<cstring, cstring> fieldNameByPath;
-    /// From the path of every opened value ("" for the type itself) to its
-    /// type.
-    std::map<cstring, const IR::Type_StructLike*> structTypeByPath;
     const IR::Type* flatType = nullptr;
 
     StructTypeReplacement(const TypeMap* typeMap, const IR::Type_StructLike* type,
                           AnnotationSelectionPolicy* policy);
-    /// `position` is that of the field the leaf comes from, kept for the
-    /// diagnostics about the flat field.
-    void flatten(const TypeMap* typeMap, cstring path, const IR::Type* type,
-                 const IR::Vector<IR::Annotation>& annotations,
+    /// Flattens `type`, found at `path` as field `name` of `parent` (null
+    /// for the type itself). `position` is that of the field the leaf comes
+    /// from, kept for the diagnostics about the flat field.
+    void flatten(const TypeMap* typeMap, std::string& path, Opened* parent, cstring name,
+                 const IR::Type* type, const IR::Vector<IR::Annotation>& annotations,
                  IR::IndexedVector<IR::StructField>& fields, AnnotationSelectionPolicy* policy,
                  const Util::SourceInfo& position = Util::SourceInfo());
     /// A struct expression over the flat fields of `root` for the opened
     /// path `path`.
-    const IR::StructExpression* explode(const IR::Expression* root, cstring path) const;
-    /// The flat field of the leaf at `path`; null when `path` is no leaf.
-    cstring leafName(cstring path) const {
-        auto it = fieldNameByPath.find(path);
-        return it == fieldNameByPath.end() || it->second.isNullOrEmpty() ? cstring() : it->second;
+    const IR::StructExpression* explode(const IR::Expression* root, std::string_view path) const;
+    /// The flat field of the leaf at `path` (".s.x"); null when `path` is
+    /// no leaf.
+    cstring leafName(std::string_view path) const {
+        cstring leaf;
+        find(path, &leaf);
+        return leaf;
     }
+    /// Whether `path` is an opened value of struct-like type.
+    bool opens(std::string_view path) const { return find(path, nullptr) != nullptr; }
     void dbprint(std::ostream& out) const override;
 };
 

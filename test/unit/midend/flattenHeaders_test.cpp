@@ -121,8 +121,8 @@ TEST(StructTypeReplacement, AnnotationsWithThePolicyThatKeepsAll) {
     // The replaced type's annotations stand twice: kept and handed down.
     EXPECT_EQ(annotationNames(flat->fields.at(0)), (Names{"ha", "ha", "fa"}));
     EXPECT_EQ(annotationNames(flat->fields.at(1)), (Names{"sa", "ha", "ha", "fs", "fx"}));
-    EXPECT_EQ(replacement.structTypeByPath.count(cstring(".s")), 1u);
-    EXPECT_EQ(replacement.fieldNameByPath.at(cstring(".s.w")), cstring("_s_w2"));
+    EXPECT_TRUE(replacement.opens(".s"));
+    EXPECT_EQ(replacement.leafName(".s.w"), cstring("_s_w2"));
 }
 
 // A leaf ".a1" numbered 0 and a leaf ".a" numbered 10 would both be "_a10":
@@ -141,10 +141,18 @@ Top(C()) main;
     const auto* type = declared(p, "H");
     ASSERT_NE(type, nullptr) << p.diag.text();
     StructTypeReplacement<IR::Type_StructLike> replacement(&p.typeMap, type, nullptr);
-    EXPECT_EQ(replacement.fieldNameByPath.at(cstring(".a1")), cstring("_a10"));
-    EXPECT_EQ(replacement.fieldNameByPath.at(cstring(".n.x9")), cstring("_n_x99"));
-    EXPECT_EQ(replacement.fieldNameByPath.at(cstring(".a")), cstring("_a10_0"));
-    EXPECT_EQ(replacement.fieldNameByPath.at(cstring(".a10_0")), cstring("_a10_011"));
+    EXPECT_EQ(replacement.leafName(".a1"), cstring("_a10"));
+    EXPECT_EQ(replacement.leafName(".n.x9"), cstring("_n_x99"));
+    // A struct inside is opened, not a leaf; a leaf opens nothing; a path
+    // that goes on past a leaf, or names no field, is neither.
+    EXPECT_TRUE(replacement.opens(".n"));
+    EXPECT_TRUE(replacement.leafName(".n").isNull());
+    EXPECT_FALSE(replacement.opens(".n.x9"));
+    EXPECT_TRUE(replacement.leafName(".a1.x").isNull());
+    EXPECT_TRUE(replacement.leafName(".m").isNull());
+    EXPECT_FALSE(replacement.opens(".n.y"));
+    EXPECT_EQ(replacement.leafName(".a"), cstring("_a10_0"));
+    EXPECT_EQ(replacement.leafName(".a10_0"), cstring("_a10_011"));
     EXPECT_EQ(p.diag.errors(), 0u) << p.diag.text();
 
     FlattenHeaders pass(&p.typeMap);
