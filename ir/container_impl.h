@@ -304,38 +304,53 @@ template <class T>
 void IndexedVector<T>::visit_children(Visitor& v, const char* name) {
     // As the vector's walk; an element always leaves the index before what
     // replaces it enters, so a replacement under the same name is no
-    // duplicate.
+    // duplicate. Results are written behind the element visited: a removal
+    // leaves a gap there, closed once at the end, where erasing at once
+    // would move the rest of a long list for every removal. While no
+    // element was removed, the vector is at every step what the in-place
+    // walk makes of it.
     auto& elements = this->vec;
-    for (auto i = elements.begin(); i != elements.end();) {
-        const Node* n = v.apply_visitor(*i, name);
-        if (n == nullptr && *i != nullptr) {
-            removeFromMap(*i);
-            i = elements.erase(i);
+    std::size_t write = 0;
+    std::size_t read = 0;
+    while (read < elements.size()) {
+        const T* current = elements[read];
+        const Node* n = v.apply_visitor(current, name);
+        if (n == nullptr && current != nullptr) {
+            removeFromMap(current);
+            ++read;
             continue;
         }
         INTERNAL_CHECK_NULL(n);
-        if (n == *i) {
-            ++i;
+        if (n == current) {
+            elements[write++] = current;
+            ++read;
             continue;
         }
         if (const auto* same = n->to<Vector<T>>()) {
-            removeFromMap(*i);
-            i = elements.erase(i);
+            removeFromMap(current);
             for (const T* e : same->vec) insertInMap(e);
-            i = elements.insert(i, same->vec.begin(), same->vec.end());
-            i += same->vec.size();
+            ++read;
+            const std::size_t count = same->vec.size();
+            const std::size_t room = read - write;
+            if (count > room) {
+                elements.insert(elements.begin() + read, count - room, nullptr);
+                read += count - room;
+            }
+            std::copy(same->vec.begin(), same->vec.end(), elements.begin() + write);
+            write += count;
             continue;
         }
         if (const T* x = n->to<T>()) {
-            removeFromMap(*i);
-            *i = x;
+            removeFromMap(current);
+            elements[write++] = x;
+            ++read;
             insertInMap(x);
-            ++i;
             continue;
         }
         INTERNAL_BUG("visitor returned invalid type %s for IndexedVector<%s>",
                      n->node_type_name(), T::static_type_name());
     }
+    elements.erase(elements.begin() + write, elements.end());
 }
 
 template <class T>

@@ -1,5 +1,7 @@
 #include "frontends/p4/simplify.h"
 
+#include <vector>
+
 #include "frontends/p4/sideEffects.h"
 #include "frontends/p4/tableApply.h"
 #include "frontends/p4/visitContext.h"
@@ -89,8 +91,76 @@ const IR::Node* DoSimplifyControlFlow::postorder(IR::IfStatement* statement) {
     return statement;
 }
 
+Visitor::profile_t DoSimplifyControlFlow::init_apply(const IR::Node* node) {
+    deferred.clear();
+    return BlockLevelTransform::init_apply(node);
+}
+
+void DoSimplifyControlFlow::end_apply(const IR::Node* node) {
+    deferred.clear();
+    BlockLevelTransform::end_apply(node);
+}
+
+const IR::Node* DoSimplifyControlFlow::deferSplice(IR::BlockStatement* block,
+                                                   const IR::BlockStatement* holder) {
+    auto& marks = deferred[holder];
+    marks.emplace(block, block);
+    // An unchanged copy gives way to the original, which then stands in
+    // the holder with the same components.
+    const auto* original = getOriginal();
+    if (original != block && *block == *original) marks.emplace(original, block);
+    return block;
+}
+
+void DoSimplifyControlFlow::spliceDeferred(IR::BlockStatement* block) {
+    auto found = deferred.find(block);
+    if (found == deferred.end()) return;
+    static const Deferred none;
+    struct Level {
+        const IR::Vector<IR::StatOrDecl>* components;
+        std::size_t next;
+        const Deferred* marks;
+    };
+    // A walk with a stack of its own: a chain of deferred blocks is as deep
+    // as the nesting of the program.
+    safe_vector<const IR::StatOrDecl*> flat;
+    std::vector<const IR::StatOrDecl*> spliced;
+    std::vector<Level> levels{{&block->components, 0, &found->second}};
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.components->size()) {
+            levels.pop_back();
+            continue;
+        }
+        const auto* component = level.components->at(level.next++);
+        auto mark = level.marks->find(component);
+        if (mark == level.marks->end()) {
+            flat.push_back(component);
+            if (levels.size() > 1) spliced.push_back(component);
+            continue;
+        }
+        const IR::BlockStatement* inner = mark->second;
+        auto own = deferred.find(inner);
+        levels.push_back({&inner->components, 0, own == deferred.end() ? &none : &own->second});
+    }
+    // What leaves and what comes in are statements, which the index of
+    // declarations does not hold; what comes in is entered all the same, as
+    // a splice by the walk would enter it.
+    block->components.vec = std::move(flat);
+    for (const auto* component : spliced) block->components.insertInMap(component);
+}
+
+// A block whose statements go into the block holding it is left whole
+// until the holder is done; the holder, unless it is spliced on in turn,
+// puts in place the statements of every block deferred below it. Whether a
+// block is spliced does not hang on what its components splice: they
+// splice statements only.
 const IR::Node* DoSimplifyControlFlow::postorder(IR::BlockStatement* statement) {
     LOG3("Visiting " << getOriginal());
+    auto kept = [this, statement]() {
+        spliceDeferred(statement);
+        return statement;
+    };
     const IR::Node* parent = ownerNode(getContext());
     if (!statement->annotations.empty()) {
         bool onlyInlinedFrom =
@@ -98,7 +168,7 @@ const IR::Node* DoSimplifyControlFlow::postorder(IR::BlockStatement* statement) 
             statement->annotations.at(0)->name.name == IR::Annotation::inlinedFromAnnotation;
         if (!onlyInlinedFrom) {
             const auto* parentBlock = parent ? parent->to<IR::BlockStatement>() : nullptr;
-            if (parentBlock == nullptr) return statement;
+            if (parentBlock == nullptr) return kept();
             for (const auto* annotation : statement->annotations) {
                 const IR::Annotation* same = nullptr;
                 for (const auto* candidate : parentBlock->annotations) {
@@ -107,21 +177,25 @@ const IR::Node* DoSimplifyControlFlow::postorder(IR::BlockStatement* statement) 
                         break;
                     }
                 }
-                if (same == nullptr || !same->equiv(*annotation)) return statement;
+                if (same == nullptr || !same->equiv(*annotation)) return kept();
             }
         }
     }
     if (parent == nullptr) INTERNAL_BUG("Null parent");
     if (parent->is<IR::SwitchCase>() || parent->is<IR::P4Control>() ||
         parent->is<IR::Function>() || parent->is<IR::P4Action>())
-        return statement;
+        return kept();
     if (!inContext<IR::Statement>(getContext()) && !inContext<IR::ParserState>(getContext()))
-        return statement;
+        return kept();
     bool allStatements = true;
     for (const auto* component : statement->components)
         if (!component->is<IR::Statement>()) allStatements = false;
-    if ((parent->is<IR::BlockStatement>() || parent->is<IR::ParserState>()) && allStatements)
-        return &statement->components;
+    if (allStatements) {
+        if (const auto* holder = parent->to<IR::BlockStatement>())
+            return deferSplice(statement, holder);
+        if (parent->is<IR::ParserState>()) return &kept()->components;
+    }
+    spliceDeferred(statement);
     if (statement->components.empty()) return new IR::EmptyStatement(statement->srcInfo);
     if (statement->components.size() == 1 && statement->components.at(0)->is<IR::Statement>())
         return statement->components.at(0);

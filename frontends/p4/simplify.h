@@ -1,6 +1,8 @@
 #ifndef FRONTENDS_P4_SIMPLIFY_H_
 #define FRONTENDS_P4_SIMPLIFY_H_
 
+#include <unordered_map>
+
 #include "frontends/common/resolveReferences/resolveReferences.h"
 #include "frontends/p4/blockLevelTransform.h"
 #include "frontends/p4/typeChecking/typeMap.h"
@@ -14,12 +16,28 @@ namespace P4 {
 class DoSimplifyControlFlow : public BlockLevelTransform, public ResolutionContext {
     TypeMap* typeMap;
     bool foldInlinedFrom;
+    /// The blocks whose statements go into the block that holds them, not
+    /// spliced yet: each level splicing its own would copy everything below
+    /// it again, the square of the depth of nested blocks. Keyed by the
+    /// holder as its handler sees it, then by the node that stands in its
+    /// components (the child as its handler saw it, or the original that
+    /// the walk keeps in its place when nothing changed); the value is the
+    /// child as its handler saw it, the key of its own deferred blocks.
+    using Deferred = std::unordered_map<const IR::Node*, const IR::BlockStatement*>;
+    std::unordered_map<const IR::BlockStatement*, Deferred> deferred;
 
     bool hasSideEffects(const IR::Expression* expression) const;
     const IR::MethodCallExpression* actionRunCall(const IR::Expression* expression) const;
+    /// Leaves `block` for its holder to splice.
+    const IR::Node* deferSplice(IR::BlockStatement* block, const IR::BlockStatement* holder);
+    /// Puts in place the statements of the blocks deferred below `block`.
+    void spliceDeferred(IR::BlockStatement* block);
 
  public:
     DoSimplifyControlFlow(TypeMap* typeMap, bool foldInlinedFrom);
+
+    Visitor::profile_t init_apply(const IR::Node* node) override;
+    void end_apply(const IR::Node* node) override;
 
     const IR::Node* postorder(IR::BlockStatement* statement) override;
     const IR::Node* postorder(IR::IfStatement* statement) override;

@@ -281,6 +281,33 @@ TEST_F(Walk, IndexedVectorResultsKeepTheIndex) {
              r.rules[w.var("a")] = to(iv);
          },
          "- y", "y=y", 0, false},
+        // Removals leave room that later results fill, or that a wider
+        // splice outgrows.
+        {"removed, then spliced wider than the room", {"a", "b", "c", "d", "e", "f"},
+         [](W& w, Rules& r) {
+             r.rules[w.var("b")] = to(nullptr);
+             r.rules[w.var("c")] = to(new Vector<Type_Var>{w.var("x"), w.var("y"), w.var("z")});
+             r.rules[w.var("e")] = to(nullptr);
+         },
+         "a x y z d f", "a=a d=d f=f x=x y=y z=z", 0, false},
+        {"removed, then spliced narrower than the room", {"a", "b", "c", "d"},
+         [](W& w, Rules& r) {
+             r.rules[w.var("a")] = to(nullptr);
+             r.rules[w.var("b")] = to(nullptr);
+             r.rules[w.var("c")] = to(new Vector<Type_Var>{w.var("x")});
+         },
+         "x d", "d=d x=x", 0, false},
+        {"removed, then replaced under the same name", {"a", "b", "c"},
+         [](W& w, Rules& r) {
+             r.rules[w.var("a")] = to(nullptr);
+             r.rules[w.var("b")] = to(w.var("b#2"));
+         },
+         "b#2 c", "c=c b=b#2", 0, false},
+        {"all removed", {"a", "b", "c"},
+         [](W& w, Rules& r) {
+             for (const char* l : {"a", "b", "c"}) r.rules[w.var(l)] = to(nullptr);
+         },
+         "", "", 0, false},
         {"replaced by another element's name", {"a", "b"},
          [](W& w, Rules& r) { r.rules[w.var("a")] = to(w.var("b#2")); }, "b#2 b", "b=b", 1, true},
         {"a vector of another class", {"a"},
