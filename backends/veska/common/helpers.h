@@ -58,6 +58,9 @@ Util::JsonObject *mkPrimitive(cstring name);
 Util::JsonArray *mkParameters(Util::JsonObject *object);
 /// A new empty array of `object` under `key`.
 Util::JsonArray *mkArrayField(Util::JsonObject *object, cstring key);
+/// The width of every field of type error, and so of an error key.
+constexpr int errorFieldWidth = 32;
+
 /// A header type's field: [name, width, signed].
 Util::JsonArray *fieldEntry(cstring name, unsigned width, bool isSigned);
 /// The operand {"type": "field", "value": [header, name]}.

@@ -213,7 +213,10 @@ bool InspectPnaProgram::preorder(const IR::Parameter *parameter) {
 bool InspectPnaProgram::preorder(const IR::Declaration_Variable *variable) {
     const auto *type = typeMap->getType(variable, true);
     cstring name = refMap->newName("scalars");
-    if (type->is<IR::Type_Bits>() || type->is<IR::Type_Boolean>()) {
+    // An error local, such as the code a verify picks at run time, is a
+    // scalar field of the error's width like any error field.
+    if (type->is<IR::Type_Bits>() || type->is<IR::Type_Boolean>() ||
+        type->is<IR::Type_Error>()) {
         structure->scalars.emplace(name, variable);
     } else if (type->is<IR::Type_Header>() || type->is<IR::Type_Struct>() ||
                type->is<IR::Type_HeaderUnion>()) {

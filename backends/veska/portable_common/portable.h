@@ -14,7 +14,7 @@ namespace P4::VESKA {
 class PortableCodeGenerator {
  public:
     /// The width every field of type `error` gets.
-    int errorWidth = 32;
+    int errorWidth = errorFieldWidth;
 
     PortableCodeGenerator() = default;
     explicit PortableCodeGenerator(int errorWidth) : errorWidth(errorWidth) {}
