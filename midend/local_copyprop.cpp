@@ -564,6 +564,17 @@ void DoLocalCopyPropagation::dropNonLocal(bool record) {
     }
 }
 
+bool DoLocalCopyPropagation::inCallArgument() const {
+    // An expression holds no statement: a call around the name lies below
+    // the statement around it, and nested blocks above need no walk.
+    for (const Visitor_Context *c = getContext(); c != nullptr; c = c->parent) {
+        if (c->node == nullptr) continue;
+        if (c->node->is<IR::MethodCallExpression>()) return true;
+        if (c->node->is<IR::Statement>()) return false;
+    }
+    return false;
+}
+
 const IR::Expression *DoLocalCopyPropagation::copyprop_name(cstring name,
                                                             const Util::SourceInfo &position) {
     bool write = isWrite(false);
@@ -575,7 +586,7 @@ const IR::Expression *DoLocalCopyPropagation::copyprop_name(cstring name,
         dropValuesUsing(name);
         if (currentSummary != nullptr)
             currentSummary->lastWriteWasNew = currentSummary->writes.insert(name).second;
-        if (isRead(false) || findContext<IR::MethodCallExpression>() != nullptr) {
+        if (isRead(false) || inCallArgument()) {
             forOverlapAvail(name, [name](cstring, VarInfo *var) {
                 LOG4("  using " << name << " in read-write");
                 var->isUsed = true;
