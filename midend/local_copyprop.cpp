@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frontends/p4/methodInstance.h"
+#include "frontends/p4/visitContext.h"
 #include "lib/big_int.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
@@ -565,14 +566,7 @@ void DoLocalCopyPropagation::dropNonLocal(bool record) {
 }
 
 bool DoLocalCopyPropagation::inCallArgument() const {
-    // An expression holds no statement: a call around the name lies below
-    // the statement around it, and nested blocks above need no walk.
-    for (const Visitor_Context *c = getContext(); c != nullptr; c = c->parent) {
-        if (c->node == nullptr) continue;
-        if (c->node->is<IR::MethodCallExpression>()) return true;
-        if (c->node->is<IR::Statement>()) return false;
-    }
-    return false;
+    return inContextBelowStatement<IR::MethodCallExpression>(getContext());
 }
 
 const IR::Expression *DoLocalCopyPropagation::copyprop_name(cstring name,

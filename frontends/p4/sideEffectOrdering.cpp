@@ -6,6 +6,7 @@
 #include "frontends/p4/methodInstance.h"
 #include "frontends/p4/sideEffects.h"
 #include "frontends/p4/tableApply.h"
+#include "frontends/p4/visitContext.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
 
@@ -111,14 +112,7 @@ const IR::Node* DoSimplifyExpressions::wrap(const IR::Statement* statement) {
 }
 
 bool DoSimplifyExpressions::underArgument() const {
-    // Arguments hold expressions only: the search ends at the enclosing
-    // statement instead of climbing every statement around it.
-    for (const Visitor_Context* c = getContext(); c != nullptr; c = c->parent) {
-        if (c->node == nullptr) continue;
-        if (c->node->is<IR::Argument>()) return true;
-        if (c->node->is<IR::Statement>()) return false;
-    }
-    return false;
+    return inContextBelowStatement<IR::Argument>(getContext());
 }
 
 const IR::Node* DoSimplifyExpressions::postorder(IR::Expression* e) {

@@ -22,6 +22,19 @@ bool inContext(const Visitor_Context* context) {
     return false;
 }
 
+/// Whether a node of class T is in the context below its nearest
+/// statement. An expression holds no statement, so for a T that only
+/// expressions hold the search need not climb every statement around.
+template <class T>
+bool inContextBelowStatement(const Visitor_Context* context) {
+    for (; context != nullptr; context = context->parent) {
+        if (context->node == nullptr) continue;
+        if (context->node->is<T>()) return true;
+        if (context->node->is<IR::Statement>()) return false;
+    }
+    return false;
+}
+
 }  // namespace P4
 
 #endif  // FRONTENDS_P4_VISITCONTEXT_H_
