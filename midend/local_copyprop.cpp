@@ -565,10 +565,6 @@ void DoLocalCopyPropagation::dropNonLocal(bool record) {
     }
 }
 
-bool DoLocalCopyPropagation::inCallArgument() const {
-    return inContextBelowStatement<IR::MethodCallExpression>(getContext());
-}
-
 const IR::Expression *DoLocalCopyPropagation::copyprop_name(cstring name,
                                                             const Util::SourceInfo &position) {
     bool write = isWrite(false);
@@ -580,7 +576,7 @@ const IR::Expression *DoLocalCopyPropagation::copyprop_name(cstring name,
         dropValuesUsing(name);
         if (currentSummary != nullptr)
             currentSummary->lastWriteWasNew = currentSummary->writes.insert(name).second;
-        if (isRead(false) || inCallArgument()) {
+        if (isRead(false) || inContextBelowStatement<IR::MethodCallExpression>(getContext())) {
             forOverlapAvail(name, [name](cstring, VarInfo *var) {
                 LOG4("  using " << name << " in read-write");
                 var->isUsed = true;

@@ -146,8 +146,6 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
     bool valueReads(const IR::Expression *value, const std::vector<cstring> *reads, cstring name);
     void dropValuesUsing(cstring name);
     void dropNonLocal(bool record);
-    /// Whether the name being visited is inside the arguments of a call.
-    bool inCallArgument() const;
     const IR::Expression *copyprop_name(cstring name, const Util::SourceInfo &position);
     void visit_local_decl(const IR::Declaration_Variable *decl);
     bool isHeaderUnionIsValid(const IR::Expression *e);

@@ -44,8 +44,13 @@ const IR::Expression *propertyExpression(const IR::Property *property) {
     return value ? value->expression : nullptr;
 }
 
+/// The bits of a key of `type`; an error is held in a field of its own width.
+int keyWidth(const IR::Type *type) {
+    return type->is<IR::Type_Error>() ? errorFieldWidth : type->width_bits();
+}
+
 unsigned bytesOf(const IR::Type *type) {
-    int width = type->is<IR::Type_Error>() ? errorFieldWidth : type->width_bits();
+    int width = keyWidth(type);
     return width <= 0 ? 0 : static_cast<unsigned>(width + 7) / 8;
 }
 
@@ -764,22 +769,12 @@ template <Standard::Arch arch>
 JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
                                              const IR::Expression *k) {
     const auto *type = ctx->typeMap->getType(element->expression, true);
-    int width = type->is<IR::Type_Error>() ? errorFieldWidth : type->width_bits();
+    int width = keyWidth(type);
     unsigned bytes = bytesOf(type);
     // An error constant is matched by the code its field holds.
-    const auto *member = k->to<IR::Member>();
-    if (member != nullptr && member->expr->is<IR::TypeNameExpression>()) {
-        const auto *named = ctx->typeMap->getTypeType(member->expr, true);
-        const auto *errorType = named->to<IR::Type_Error>();
-        const auto *decl =
-            errorType ? errorType->members.getDeclaration(member->member.name) : nullptr;
-        if (decl != nullptr) {
-            const auto &codes = ctx->structure->errorCodes;
-            auto found = codes.find(decl);
-            INTERNAL_CHECK(found != codes.end(), "%1%: error without a code", k);
-            k = new IR::Constant(k->srcInfo, found->second);
-        }
-    }
+    if (const auto *member = k->to<IR::Member>())
+        if (auto code = errorConstantCode(member, ctx->typeMap, ctx->structure))
+            k = new IR::Constant(k->srcInfo, *code);
     big_int all = Util::mask(static_cast<unsigned>(width < 0 ? 0 : width));
     cstring matchType = getKeyMatchType(element);
     auto *result = new JsonObject();

@@ -584,6 +584,17 @@ void ExpressionConverter::postorder(const IR::ArrayIndex *e) {
     mapExpression(e, operand("expression", value));
 }
 
+std::optional<unsigned> errorConstantCode(const IR::Member *member, TypeMap *typeMap,
+                                          const ProgramStructure *structure) {
+    if (!member->expr->is<IR::TypeNameExpression>()) return std::nullopt;
+    const auto *errorType = typeMap->getTypeType(member->expr, true)->to<IR::Type_Error>();
+    const auto *decl = errorType ? errorType->members.getDeclaration(member->member.name) : nullptr;
+    if (decl == nullptr) return std::nullopt;
+    auto found = structure->errorCodes.find(decl);
+    INTERNAL_CHECK(found != structure->errorCodes.end(), "%1%: error without a code", member);
+    return found->second;
+}
+
 bool ExpressionConverter::namesElementField(const IR::Member *element) const {
     const auto *context = getContext();
     const auto *parent = context ? context->node->to<IR::Member>() : nullptr;
@@ -622,12 +633,9 @@ void ExpressionConverter::postorder(const IR::Member *e) {
 
     // error.X
     if (type->is<IR::Type_Error>() && e->expr->is<IR::TypeNameExpression>()) {
-        const auto *errorType = typeMap->getTypeType(e->expr, true)->to<IR::Type_Error>();
-        INTERNAL_CHECK(errorType != nullptr, "%1%: expected the error type", e->expr);
-        const auto *decl = errorType->members.getDeclaration(e->member.name);
-        auto found = decl ? structure->errorCodes.find(decl) : structure->errorCodes.end();
-        INTERNAL_CHECK(found != structure->errorCodes.end(), "%1%: error without a code", e);
-        mapExpression(e, hexstr(found->second, 0));
+        auto code = errorConstantCode(e, typeMap, structure);
+        INTERNAL_CHECK(code.has_value(), "%1%: error without a code", e);
+        mapExpression(e, hexstr(*code, 0));
         return;
     }
 

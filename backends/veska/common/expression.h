@@ -3,6 +3,8 @@
 
 #include <absl/container/flat_hash_map.h>
 
+#include <optional>
+
 #include "backends/common/portableProgramStructure.h"
 #include "frontends/common/resolveReferences/referenceMap.h"
 #include "frontends/p4/coreLibrary.h"
@@ -30,6 +32,11 @@ class ArithmeticFixup : public Transform {
     const IR::Node *postorder(IR::Operation_Binary *e) override;
     const IR::Node *postorder(IR::Cast *e) override;
 };
+
+/// The code of the error constant `member` names (`error.X`); none when it
+/// names no error constant.
+std::optional<unsigned> errorConstantCode(const IR::Member *member, TypeMap *typeMap,
+                                          const ProgramStructure *structure);
 
 /// Encodes the lowered program's expressions as the target's operands
 /// ({"type": ..., "value": ...}). One converter per program; the JSON of a
