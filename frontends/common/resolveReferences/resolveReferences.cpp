@@ -28,10 +28,10 @@ ResolutionContext::ResolutionContext() { anyOrder = inputIsP4_14(); }
 
 namespace {
 
-/// A record name lookup can pass over: no node, or a statement that is no
-/// scope or declares nothing.
+/// A record name lookup can pass over: no node, an expression (never a
+/// scope), or a statement that is no scope or declares nothing.
 bool declaresNothing(const Visitor_Context* c) {
-    if (c->original == nullptr) return true;
+    if (c->original == nullptr || c->original->is<IR::Expression>()) return true;
     if (!c->original->is<IR::Statement>()) return false;
     const auto* ns = c->original->to<IR::INamespace>();
     return ns == nullptr || !ns->getDeclarations()->moveNext();
@@ -331,12 +331,15 @@ const IR::IDeclaration* ResolutionContext::getDeclaration(const IR::Path* path,
     const IR::IDeclaration* result = nullptr;
     const Visitor_Context* keyContext = getChildContext();
     keyContext = keyContext ? keyContext->parent : nullptr;
-    // A key element holds expressions only: a statement on the way up means
-    // there is none, and deep statement nesting is not walked to the root.
+    // Only the match kind is looked up apart, and it is a key element's
+    // path expression itself: any other expression or a statement on the
+    // way up means it is not one, and deep nesting is not walked.
     for (; keyContext != nullptr; keyContext = keyContext->parent) {
-        if (keyContext->original == nullptr) continue;
-        if (keyContext->original->is<IR::KeyElement>()) break;
-        if (keyContext->original->is<IR::Statement>()) {
+        const IR::Node* node = keyContext->original;
+        if (node == nullptr) continue;
+        if (node->is<IR::KeyElement>()) break;
+        if (node->is<IR::Statement>() ||
+            (node->is<IR::Expression>() && !node->is<IR::PathExpression>())) {
             keyContext = nullptr;
             break;
         }

@@ -53,16 +53,18 @@ class ResolutionContext : virtual public Visitor, public DeclarationLookup {
     }
     template <class T>
     static const T* findOrigCtxt(const Visitor_Context* c) {
-        // The statements passed over are never what is looked for.
-        static_assert(!std::is_base_of_v<IR::Statement, T>);
+        // The statements and expressions passed over are never what is
+        // looked for.
+        static_assert(!std::is_base_of_v<IR::Statement, T> &&
+                      !std::is_base_of_v<IR::Expression, T>);
         for (; c != nullptr; c = outerScope(c))
             if (c->original != nullptr)
                 if (const T* result = c->original->to<T>()) return result;
         return nullptr;
     }
-    /// The nearest record above `c` that is not a statement declaring
-    /// nothing (nor a record without a node): the others can neither hold
-    /// a declaration nor be an enclosing declaration. Memoised in the
+    /// The nearest record above `c` that is neither an expression nor a
+    /// statement declaring nothing (nor a record without a node): those can
+    /// neither hold a declaration nor be an enclosing declaration. Memoised in the
     /// records, so each is passed over once per walk.
     static const Visitor_Context* outerScope(const Visitor_Context* c);
     /// Whether `decl` is an action or function around the node being
