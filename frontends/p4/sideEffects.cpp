@@ -71,6 +71,57 @@ bool SideEffects::has(const IR::Expression* expression, const Visitor* visitor,
     return nodeWithSideEffect != nullptr;
 }
 
+namespace {
+
+/// Fills the answers of `CallFreeExpressions` for every expression it walks
+/// and prunes at those already answered.
+class CallFinder : public Inspector {
+    absl::flat_hash_map<const IR::Node*, bool>& holdsCall;
+    /// One flag per expression under way: whether a call was found under it.
+    std::vector<bool> open;
+
+    void found() {
+        if (!open.empty()) open.back() = true;
+    }
+
+ public:
+    explicit CallFinder(absl::flat_hash_map<const IR::Node*, bool>& holdsCall)
+        : holdsCall(holdsCall) {
+        setName("CallFinder");
+        // A node met again must still pass its answer to its other parent.
+        visitSharedOnce = false;
+    }
+    bool preorder(const IR::Expression* e) override {
+        auto it = holdsCall.find(e);
+        if (it != holdsCall.end()) {
+            if (it->second) found();
+            return false;
+        }
+        open.push_back(e->is<IR::MethodCallExpression>() ||
+                       e->is<IR::ConstructorCallExpression>());
+        return true;
+    }
+    void postorder(const IR::Expression* e) override {
+        bool call = open.back();
+        open.pop_back();
+        holdsCall.emplace(e, call);
+        if (call) found();
+    }
+};
+
+}  // namespace
+
+bool CallFreeExpressions::check(const IR::Expression* expression) {
+    if (isPlainRead(expression)) return true;
+    auto it = holdsCall.find(expression);
+    if (it == holdsCall.end()) {
+        CallFinder finder(holdsCall);
+        expression->apply(finder);
+        it = holdsCall.find(expression);
+    }
+    return !it->second;
+}
+
 HasTableApply::HasTableApply(TypeMap* typeMap) : typeMap(typeMap) {
     INTERNAL_CHECK(typeMap != nullptr, "Null typeMap");
     setName("HasTableApply");

@@ -3,6 +3,8 @@
 
 #include <set>
 
+#include <absl/container/flat_hash_map.h>
+
 #include "frontends/common/resolveReferences/resolveReferences.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "ir/ir.h"
@@ -42,6 +44,21 @@ class SideEffects : public Inspector, public ResolutionContext {
     /// ends, so that the tables keep no version of the program alive.
     bool has(const IR::Expression* expression, const Visitor* visitor,
              const Visitor_Context* ctxt);
+};
+
+/// Whether expressions hold no call at all, remembered per node. A pass that
+/// asks this of every operation of a deep expression then walks each node
+/// once, not once per operation above it. Holding no call depends on the
+/// subtree alone, not on what its names denote, so the answers stay true
+/// wherever a node is met again.
+class CallFreeExpressions {
+    absl::flat_hash_map<const IR::Node*, bool> holdsCall;
+
+ public:
+    /// True when no method or constructor call is under `expression`.
+    bool check(const IR::Expression* expression);
+    /// Forgets every answer, so that no version of the program is kept.
+    void clear() { holdsCall.clear(); }
 };
 
 /// Finds the one table application inside an expression; two of them are an

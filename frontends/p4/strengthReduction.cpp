@@ -60,6 +60,7 @@ bool optimizationDisabled(const IR::BlockStatement* block) {
 }
 
 bool DoStrengthReduction::hasSideEffects(const IR::Expression* e) const {
+    if (callFree.check(e)) return false;
     return SideEffects::check(e, this, nullptr, getChildContext());
 }
 

@@ -1,6 +1,7 @@
 #ifndef FRONTENDS_P4_STRENGTHREDUCTION_H_
 #define FRONTENDS_P4_STRENGTHREDUCTION_H_
 
+#include "frontends/p4/sideEffects.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "ir/ir.h"
 #include "ir/pass_manager.h"
@@ -13,6 +14,9 @@ namespace P4 {
 /// among themselves are left to constant folding.
 class DoStrengthReduction : public Transform, P4WriteContext {
     bool enableSubConstToAddTransform;
+    /// Operands of a deep expression are asked about again at every
+    /// operation above them.
+    mutable CallFreeExpressions callFree;
 
     bool hasSideEffects(const IR::Expression* e) const;
     /// Swaps the operands of a commutative operation so that a constant
@@ -25,6 +29,8 @@ class DoStrengthReduction : public Transform, P4WriteContext {
         : enableSubConstToAddTransform(enableSubConstToAddTransform) {
         setName("StrengthReduction");
     }
+
+    void end_apply(const IR::Node*) override { callFree.clear(); }
 
     bool isZero(const IR::Expression* e) const;
     bool isOne(const IR::Expression* e) const;

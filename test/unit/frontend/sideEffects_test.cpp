@@ -142,5 +142,43 @@ control c(inout bit<8> x) {
     EXPECT_THROW(HasTableApply(nullptr), Util::CompilerBug);
 }
 
+
+// Answers are kept per node and asked again from other parents: a subtree
+// met a second time, through a parent not asked about yet, still carries
+// its call up to that parent.
+TEST(CallFreeExpressions, KeptAnswersReachEveryParent) {
+    const auto* call = new IR::MethodCallExpression(new IR::PathExpression(IR::ID("f")));
+    const IR::Expression* deep = new IR::Constant(0);
+    for (int i = 1; i < 100; ++i) deep = new IR::BXor(deep, new IR::Constant(i));
+    const auto* withCall = new IR::Add(new IR::Neg(call), new IR::Constant(1));
+    const IR::Expression* shared = new IR::Sub(new IR::Constant(3), withCall);
+    const auto* both = new IR::Mul(new IR::Mul(shared, shared), deep);
+    const auto* ctor = new IR::ConstructorCallExpression(new IR::Type_Name(IR::ID("E")),
+                                                         new IR::Vector<IR::Argument>());
+    const auto* argument = new IR::MethodCallExpression(
+        new IR::PathExpression(IR::ID("g")),
+        new IR::Vector<IR::Argument>({new IR::Argument(ctor)}));
+    CallFreeExpressions callFree;
+    struct Case {
+        const IR::Expression* expression;
+        bool expected;
+    } cases[] = {
+        {deep, true},           {new IR::BXor(deep, deep), true}, {withCall, false},
+        {new IR::Mul(withCall, deep), false}, {shared, false},    {both, false},
+        {new IR::LNot(ctor), false},          {argument, false},
+        {new IR::PathExpression(IR::ID("x")), true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(callFree.check(c.expression), c.expected);
+    // Asked afresh after forgetting, and in the other order; the second
+    // parent of a shared subtree is met in the same walk as the first.
+    callFree.clear();
+    const auto* secondParent = new IR::Cmpl(withCall);
+    EXPECT_FALSE(callFree.check(new IR::Add(new IR::Neg(withCall), secondParent)));
+    EXPECT_FALSE(callFree.check(secondParent));
+    EXPECT_FALSE(callFree.check(both));
+    EXPECT_FALSE(callFree.check(withCall));
+    EXPECT_TRUE(callFree.check(deep));
+}
+
 }  // namespace
 }  // namespace P4::Test
