@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include <absl/container/flat_hash_set.h>
+
 #include "frontends/p4/methodInstance.h"
 #include "frontends/p4/visitContext.h"
 #include "lib/big_int.h"
@@ -214,57 +216,61 @@ bool exprUses(const IR::Expression *e, cstring name,
 }
 
 /// The names of the paths and primitives ExprUses would compare with its
-/// target, each once. `memo` keeps the names of every subexpression met:
-/// propagated values nest the values saved before them, and walking each
-/// in full would cost the square of the nesting.
+/// target, each once. `memo` keeps the names of each value asked about and
+/// of its operands: a propagated value is a copy of the saved value's root
+/// over the same operands, so a later value that nests it stops at those
+/// operands instead of walking every value saved before it. Subexpressions
+/// deeper down are walked, not kept: in a deep expression each would hold
+/// the names of all below it, the square of its size.
 const std::vector<cstring> *namesRead(
     const IR::Expression *e,
     std::unordered_map<const IR::Expression *, const std::vector<cstring> *> &memo) {
+    using Memo = std::unordered_map<const IR::Expression *, const std::vector<cstring> *>;
+    // The names under one expression, pruned at the expressions kept.
     struct Names : public Inspector {
-        std::unordered_map<const IR::Expression *, const std::vector<cstring> *> &memo;
-        std::vector<std::vector<cstring> *> frames;
-        explicit Names(
-            std::unordered_map<const IR::Expression *, const std::vector<cstring> *> &memo)
-            : memo(memo) {
-            setName("NamesRead");
-            frames.push_back(new std::vector<cstring>);
-        }
+        const Memo &memo;
+        std::vector<cstring> *names = new std::vector<cstring>;
+        absl::flat_hash_set<cstring> seen;
+        explicit Names(const Memo &memo) : memo(memo) { setName("NamesRead"); }
         void add(cstring name) {
-            auto *names = frames.back();
-            if (std::find(names->begin(), names->end(), name) == names->end())
-                names->push_back(name);
-        }
-        // A shared subtree must reach every frame that holds it: each arrival
-        // is a visit of its own, cut short by the memo.
-        bool preorder(const IR::Node *) override {
-            visitAgain();
-            return true;
+            if (seen.insert(name).second) names->push_back(name);
         }
         bool preorder(const IR::Expression *e) override {
-            visitAgain();
             if (auto it = memo.find(e); it != memo.end()) {
                 for (cstring name : *it->second) add(name);
                 return false;
             }
-            frames.push_back(new std::vector<cstring>);
             if (const auto *p = e->to<IR::Primitive>()) add(p->name);
             return true;
         }
         bool preorder(const IR::PathExpression *p) override {
-            visitAgain();
             add(p->path->name.name);
             return false;
         }
-        void postorder(const IR::Expression *e) override {
-            const auto *names = frames.back();
-            frames.pop_back();
-            memo.emplace(e, names);
-            for (cstring name : *names) add(name);
+    };
+    // The outermost expressions below the root.
+    struct Operands : public Inspector {
+        const IR::Expression *root;
+        std::vector<const IR::Expression *> found;
+        explicit Operands(const IR::Expression *root) : root(root) { setName("Operands"); }
+        bool preorder(const IR::Expression *e) override {
+            if (e == root) return true;
+            found.push_back(e);
+            return false;
         }
-    } names(memo);
+    };
+    auto namesOf = [&memo](const IR::Expression *x) {
+        if (auto it = memo.find(x); it != memo.end()) return it->second;
+        Names names(memo);
+        x->apply(names);
+        memo.emplace(x, names.names);
+        return static_cast<const std::vector<cstring> *>(names.names);
+    };
     if (auto it = memo.find(e); it != memo.end()) return it->second;
-    e->apply(names);
-    return names.frames.back();
+    Operands operands(e);
+    e->apply(operands);
+    for (const IR::Expression *operand : operands.found) namesOf(operand);
+    return namesOf(e);
 }
 
 /// False when ExprUses cannot find `name` in a value that reads `reads`:
