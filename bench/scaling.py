@@ -259,6 +259,29 @@ def program_tokens(n):
                control=f"apply {{ meta.m = {name}; }}")
 
 
+def program_conditions(n):
+    """An if whose condition is n comparisons joined by &&."""
+    condition = " && ".join(f"meta.v != {i}" for i in range(n))
+    return "".join([HEADER, CONTROL_HEAD, "    apply {\n",
+                    f"        if ({condition}) {{ meta.v = 1; }}\n", "    }\n}\n", FOOTER])
+
+
+def program_xors(n):
+    """One assignment of n xors, each of a sum of meta.v."""
+    value = "meta.v" + "".join(f" ^ (meta.v + {i})" for i in range(n))
+    return "".join([HEADER, CONTROL_HEAD, "    apply {\n", f"        meta.v = {value};\n",
+                    "    }\n}\n", FOOTER])
+
+
+def program_params(n):
+    """An action with n parameters, all added in one expression, and its table."""
+    params = ", ".join(f"bit<32> p{i}" for i in range(n))
+    total = " + ".join(f"p{i}" for i in range(n))
+    return "".join([HEADER, CONTROL_HEAD, f"    action a({params}) {{ meta.v = {total}; }}\n",
+                    "    table t { key = { meta.v : exact; } actions = { a; } }\n",
+                    "    apply { t.apply(); }\n}\n", FOOTER])
+
+
 # Each shape: its generator, its default sizes (N to 8N), and the options
 # it needs.
 SHAPES = {
@@ -281,6 +304,12 @@ SHAPES = {
     "entries": (program_entries, "1250,2500,5000,10000", []),
     "parens": (program_parens, "2000,4000,8000,16000", []),
     "tokens": (program_tokens, "131072,262144,524288,1048576", []),
+    # The pipeline description of a deep expression grows with the square of
+    # its depth (each level is indented further): the sizes stay where
+    # writing it does not outweigh the compiler.
+    "conditions": (program_conditions, "250,500,1000,2000", []),
+    "xors": (program_xors, "250,500,1000,2000", []),
+    "params": (program_params, "250,500,1000,2000", []),
 }
 
 LIMIT = 8_000_000 * 1024
