@@ -19,18 +19,40 @@ GetWrittenExpressions::GetWrittenExpressions(TypeMap* typeMap) : typeMap(typeMap
     setName("GetWrittenExpressions");
 }
 
+void GetWrittenExpressions::add(const IR::Expression* e) {
+    if (open.empty())
+        written.insert(e);
+    else
+        open.back().push_back(e);
+}
+
+bool GetWrittenExpressions::preorder(const IR::MethodCallExpression* expression) {
+    auto it = writtenUnder.find(expression);
+    if (it != writtenUnder.end()) {
+        for (const auto* e : it->second) add(e);
+        return false;
+    }
+    open.emplace_back();
+    return true;
+}
+
 void GetWrittenExpressions::postorder(const IR::MethodCallExpression* expression) {
     const MethodInstance* mi = MethodInstance::resolve(expression, this, typeMap);
     if (const auto* am = mi->to<ApplyMethod>(); am != nullptr && am->isTableApply()) {
-        written.insert(everything);
-        return;
+        open.back().push_back(everything);
+    } else {
+        for (const auto* p : mi->substitution.getParametersInArgumentOrder()) {
+            if (p->direction != IR::Direction::Out && p->direction != IR::Direction::InOut)
+                continue;
+            const auto* e = mi->substitution.lookup(p)->expression;
+            LOG3("Expression is modified " << e);
+            open.back().push_back(e);
+        }
     }
-    for (const auto* p : mi->substitution.getParametersInArgumentOrder()) {
-        if (p->direction != IR::Direction::Out && p->direction != IR::Direction::InOut) continue;
-        const auto* e = mi->substitution.lookup(p)->expression;
-        LOG3("Expression is modified " << e);
-        written.insert(e);
-    }
+    std::vector<const IR::Expression*> mine = std::move(open.back());
+    open.pop_back();
+    for (const auto* e : mine) add(e);
+    writtenUnder.emplace(expression, std::move(mine));
 }
 
 DoSimplifyExpressions::DoSimplifyExpressions(TypeMap* typeMap,
@@ -46,6 +68,9 @@ Visitor::profile_t DoSimplifyExpressions::init_apply(const IR::Node* root) {
     // A walk ended by an error left its tables behind.
     sideEffects.forgetDeclarations();
     writtenBy.forgetDeclarations();
+    writtenBy.forgetCalls();
+    callFree.clear();
+    callsUnderWay = 0;
     return result;
 }
 
@@ -54,10 +79,13 @@ void DoSimplifyExpressions::end_apply(const IR::Node* root) {
     INTERNAL_CHECK(statements.empty(), "DoSimplifyExpressions::end_apply orphaned statements");
     sideEffects.forgetDeclarations();
     writtenBy.forgetDeclarations();
+    writtenBy.forgetCalls();
+    callFree.clear();
     Transform::end_apply(root);
 }
 
 bool DoSimplifyExpressions::hasSideEffects(const IR::Expression* e) const {
+    if (callFree.check(e)) return false;
     return sideEffects.has(e, this, getChildContext());
 }
 
@@ -336,6 +364,13 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallExpression* e) {
     prune();
 
     const MethodInstance* mi = MethodInstance::resolve(original, this, typeMap);
+    // The calls in the arguments are handled below, in this same place.
+    if (callsUnderWay == 0) writtenBy.forgetCalls();
+    ++callsUnderWay;
+    struct Leave {
+        int& count;
+        ~Leave() { --count; }
+    } leave{callsUnderWay};
     writtenBy.setCalledBy(this);
     original->apply(writtenBy, getChildContext());
     const auto& parameters = mi->substitution.getParametersInArgumentOrder();

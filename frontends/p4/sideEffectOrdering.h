@@ -31,9 +31,25 @@ class GetWrittenExpressions : public Inspector, public ResolutionContext {
     using Inspector::init_apply;
     profile_t init_apply(const IR::Node* root) override {
         written.clear();
+        open.clear();
         return Inspector::init_apply(root);
     }
+    bool preorder(const IR::MethodCallExpression* expression) override;
     void postorder(const IR::MethodCallExpression* expression) override;
+    /// Forgets what was written under the calls met. The caller keeps them
+    /// while it handles one call and the calls nested in it, which are met
+    /// again in the same place: nested n deep, they are walked once, not
+    /// once per call around them.
+    void forgetCalls() { writtenUnder.clear(); }
+
+ private:
+    /// What each call met writes, itself and the calls in its arguments,
+    /// in the order the walk finds them.
+    absl::flat_hash_map<const IR::MethodCallExpression*, std::vector<const IR::Expression*>>
+        writtenUnder;
+    /// The same for each call under way.
+    std::vector<std::vector<const IR::Expression*>> open;
+    void add(const IR::Expression* e);
 };
 
 /// Moves every subexpression with a side effect whose value is used in a
@@ -51,6 +67,11 @@ class DoSimplifyExpressions : public Transform, P4WriteContext, public Resolutio
     bool callMovedOut = false;
     /// Kept for the whole walk: each keeps its name tables between questions.
     mutable SideEffects sideEffects;
+    /// Operands of a deep expression are asked about again at every
+    /// operation above them.
+    mutable CallFreeExpressions callFree;
+    /// The calls being handled, each inside the one before.
+    int callsUnderWay = 0;
     GetWrittenExpressions writtenBy;
 
     bool hasSideEffects(const IR::Expression* e) const;

@@ -34,25 +34,31 @@ bool isPlainRead(const IR::Expression* expression) {
     }
 }
 
-void SideEffects::postorder(const IR::MethodCallExpression* call) {
+// A call is judged before its arguments: when it has a side effect itself,
+// nothing below it can change the answer, and nested calls are not walked
+// again for every call around them.
+bool SideEffects::preorder(const IR::MethodCallExpression* call) {
+    if (nodeWithSideEffect != nullptr) return false;
     const MethodInstance* mi = MethodInstance::resolve(call, this, typeMap, typeMap == nullptr);
     if (mi != nullptr) {
         if (const auto* ec = mi->to<ExternCall>()) {
-            if (hasNoSideEffectsAnnotation(ec->method)) return;
+            if (hasNoSideEffectsAnnotation(ec->method)) return true;
         } else if (const auto* fc = mi->to<FunctionCall>()) {
-            if (hasNoSideEffectsAnnotation(fc->function)) return;
+            if (hasNoSideEffectsAnnotation(fc->function)) return true;
         } else if (const auto* bim = mi->to<BuiltInMethod>()) {
-            if (bim->name.name == IR::Type_Header::isValid) return;
+            if (bim->name.name == IR::Type_Header::isValid) return true;
         }
     }
     nodeWithSideEffect = call;
-    sideEffectCount++;
+    return false;
 }
 
-void SideEffects::postorder(const IR::ConstructorCallExpression* call) {
-    nodeWithSideEffect = call;
-    sideEffectCount++;
+bool SideEffects::preorder(const IR::ConstructorCallExpression* call) {
+    if (nodeWithSideEffect == nullptr) nodeWithSideEffect = call;
+    return false;
 }
+
+bool SideEffects::preorder(const IR::Node*) { return nodeWithSideEffect == nullptr; }
 
 bool SideEffects::check(const IR::Expression* expression, const Visitor* visitor,
                         TypeMap* typeMap, const Visitor_Context* ctxt) {
@@ -64,7 +70,6 @@ bool SideEffects::check(const IR::Expression* expression, const Visitor* visitor
 bool SideEffects::has(const IR::Expression* expression, const Visitor* visitor,
                       const Visitor_Context* ctxt) {
     nodeWithSideEffect = nullptr;
-    sideEffectCount = 0;
     if (isPlainRead(expression)) return false;
     setCalledBy(visitor);
     expression->apply(*this, ctxt);

@@ -24,13 +24,14 @@ class SideEffects : public Inspector, public ResolutionContext {
     TypeMap* typeMap;
 
  public:
-    /// The last node found with a side effect, or null.
+    /// The first node found with a side effect, or null; the walk stops
+    /// there.
     const IR::Node* nodeWithSideEffect = nullptr;
-    unsigned sideEffectCount = 0;
 
     explicit SideEffects(TypeMap* typeMap) : typeMap(typeMap) { setName("SideEffects"); }
-    void postorder(const IR::MethodCallExpression* call) override;
-    void postorder(const IR::ConstructorCallExpression* call) override;
+    bool preorder(const IR::Node*) override;
+    bool preorder(const IR::MethodCallExpression* call) override;
+    bool preorder(const IR::ConstructorCallExpression* call) override;
 
     /// True when `expression` has a side effect; `visitor` asks, and names
     /// resolve in the context `ctxt`. `typeMap` may be null: then the types

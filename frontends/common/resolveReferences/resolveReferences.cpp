@@ -28,12 +28,16 @@ ResolutionContext::ResolutionContext() { anyOrder = inputIsP4_14(); }
 
 namespace {
 
-/// A record name lookup can pass over: no node, an expression (never a
-/// scope), or a statement that is no scope or declares nothing.
+/// A record name lookup can pass over: no node, an expression or the
+/// arguments or operands of one (never a scope), or a statement that is no
+/// scope or declares nothing.
 bool declaresNothing(const Visitor_Context* c) {
-    if (c->original == nullptr || c->original->is<IR::Expression>()) return true;
-    if (!c->original->is<IR::Statement>()) return false;
-    const auto* ns = c->original->to<IR::INamespace>();
+    const IR::Node* node = c->original;
+    if (node == nullptr || node->is<IR::Expression>() || node->is<IR::Argument>() ||
+        node->is<IR::Vector<IR::Argument>>() || node->is<IR::Vector<IR::Expression>>())
+        return true;
+    if (!node->is<IR::Statement>()) return false;
+    const auto* ns = node->to<IR::INamespace>();
     return ns == nullptr || !ns->getDeclarations()->moveNext();
 }
 
