@@ -282,6 +282,15 @@ def program_params(n):
                     "    apply { t.apply(); }\n}\n", FOOTER])
 
 
+def program_calls(n):
+    """One assignment of a function called on its own result n deep."""
+    value = "meta.v"
+    for _ in range(n):
+        value = f"f({value})"
+    return "".join([HEADER, "bit<32> f(in bit<32> x) { return x + 1; }\n\n", CONTROL_HEAD,
+                    "    apply {\n", f"        meta.v = {value};\n", "    }\n}\n", FOOTER])
+
+
 # Each shape: its generator, its default sizes (N to 8N), and the options
 # it needs.
 SHAPES = {
@@ -310,6 +319,7 @@ SHAPES = {
     "conditions": (program_conditions, "250,500,1000,2000", []),
     "xors": (program_xors, "250,500,1000,2000", []),
     "params": (program_params, "250,500,1000,2000", []),
+    "calls": (program_calls, "250,500,1000,2000", []),
 }
 
 LIMIT = 8_000_000 * 1024
