@@ -28,15 +28,17 @@ ResolutionContext::ResolutionContext() { anyOrder = inputIsP4_14(); }
 
 namespace {
 
-/// A record name lookup can pass over: no node, an expression or the
-/// arguments or operands of one (never a scope), or a statement that is no
-/// scope or declares nothing.
+/// A record name lookup can pass over: one without a node, and one that is
+/// neither a declaration (what the searches for an enclosing node look for)
+/// nor the program nor a scope that declares something. Expressions, their
+/// arguments, switch cases and plain statements are passed over, so that
+/// deep nesting is not walked per name.
 bool declaresNothing(const Visitor_Context* c) {
     const IR::Node* node = c->original;
-    if (node == nullptr || node->is<IR::Expression>() || node->is<IR::Argument>() ||
-        node->is<IR::Vector<IR::Argument>>() || node->is<IR::Vector<IR::Expression>>())
-        return true;
-    if (!node->is<IR::Statement>()) return false;
+    if (node == nullptr) return true;
+    if (node->is<IR::Declaration>() || node->is<IR::Type_Declaration>() ||
+        node->is<IR::P4Program>())
+        return false;
     const auto* ns = node->to<IR::INamespace>();
     return ns == nullptr || !ns->getDeclarations()->moveNext();
 }

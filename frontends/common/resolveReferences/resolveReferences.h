@@ -53,19 +53,19 @@ class ResolutionContext : virtual public Visitor, public DeclarationLookup {
     }
     template <class T>
     static const T* findOrigCtxt(const Visitor_Context* c) {
-        // The statements and expressions passed over are never what is
-        // looked for.
-        static_assert(!std::is_base_of_v<IR::Statement, T> &&
-                      !std::is_base_of_v<IR::Expression, T>);
+        // Only declarations and the program are never passed over.
+        static_assert(std::is_base_of_v<IR::Declaration, T> ||
+                      std::is_base_of_v<IR::Type_Declaration, T> ||
+                      std::is_same_v<IR::P4Program, T>);
         for (; c != nullptr; c = outerScope(c))
             if (c->original != nullptr)
                 if (const T* result = c->original->to<T>()) return result;
         return nullptr;
     }
-    /// The nearest record above `c` that is neither an expression nor a
-    /// statement declaring nothing (nor a record without a node): those can
-    /// neither hold a declaration nor be an enclosing declaration. Memoised in the
-    /// records, so each is passed over once per walk.
+    /// The nearest record above `c` that is a declaration, the program or a
+    /// scope that declares something: the others can neither hold a
+    /// declaration nor be an enclosing declaration. Memoised in the records,
+    /// so each is passed over once per walk.
     static const Visitor_Context* outerScope(const Visitor_Context* c);
     /// Whether `decl` is an action or function around the node being
     /// visited, whose name its body does not see.
