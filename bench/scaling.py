@@ -291,6 +291,22 @@ def program_calls(n):
                     "    apply {\n", f"        meta.v = {value};\n", "    }\n}\n", FOOTER])
 
 
+def program_switches(n):
+    """n tables, each applied in a switch case of the one before."""
+    out = [HEADER, CONTROL_HEAD,
+           "    action a() { meta.v = meta.v + 1; }\n    action b() { meta.v = meta.v + 2; }\n"]
+    for i in range(n):
+        out.append(f"    table t{i} {{ key = {{ meta.v : exact; }} actions = {{ a; b; }} "
+                   "default_action = a(); }\n")
+    out.append("    apply {\n")
+    for i in range(n):
+        out.append(f"        switch (t{i}.apply().action_run) {{ a: {{\n")
+    out.append("        meta.v = 7;\n" + "        } b: { meta.v = 9; } }\n" * n)
+    out.append("    }\n}\n")
+    out.append(FOOTER)
+    return "".join(out)
+
+
 # Each shape: its generator, its default sizes (N to 8N), and the options
 # it needs.
 SHAPES = {
@@ -320,6 +336,7 @@ SHAPES = {
     "xors": (program_xors, "250,500,1000,2000", []),
     "params": (program_params, "250,500,1000,2000", []),
     "calls": (program_calls, "250,500,1000,2000", []),
+    "switches": (program_switches, "125,250,500,1000", []),
 }
 
 LIMIT = 8_000_000 * 1024
