@@ -307,6 +307,15 @@ def program_switches(n):
     return "".join(out)
 
 
+def program_ternaries(n):
+    """One assignment of n conditional expressions, each nested in the else branch of the one before."""
+    value = "meta.v"
+    for i in range(n):
+        value = f"(meta.v == {i} ? {i} : {value})"
+    return "".join([HEADER, CONTROL_HEAD, "    apply {\n", f"        meta.v = {value};\n",
+                    "    }\n}\n", FOOTER])
+
+
 # Each shape: its generator, its default sizes (N to 8N), and the options
 # it needs.
 SHAPES = {
@@ -337,6 +346,7 @@ SHAPES = {
     "params": (program_params, "250,500,1000,2000", []),
     "calls": (program_calls, "250,500,1000,2000", []),
     "switches": (program_switches, "125,250,500,1000", []),
+    "ternaries": (program_ternaries, "250,500,1000,2000", []),
 }
 
 LIMIT = 8_000_000 * 1024
