@@ -795,9 +795,14 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Mux* expression) {
     const IR::Mux* result = expression;
     const IR::Type* type = t1;
     if (!tvs->isEmpty()) {
+        // Unifying the two types binds no variable of an alternative whose
+        // type has none, so no literal in it changes: walking it anyway would
+        // cost the whole alternative at every level of a nested conditional.
         ConstantTypeSubstitution cts(tvs, typeMap, this);
-        const IR::Expression* e1 = cts.convert(expression->e1, getChildContext());
-        const IR::Expression* e2 = cts.convert(expression->e2, getChildContext());
+        const IR::Expression* e1 = expression->e1;
+        if (containsTypeVariables(t1)) e1 = cts.convert(e1, getChildContext());
+        const IR::Expression* e2 = expression->e2;
+        if (containsTypeVariables(t2)) e2 = cts.convert(e2, getChildContext());
         if (errorCount() > 0) return expression;
         if (e1 != expression->e1 || e2 != expression->e2)
             result = new IR::Mux(expression->srcInfo, expression->type, expression->e0, e1, e2);
