@@ -215,6 +215,8 @@ bool exprUses(const IR::Expression *e, cstring name,
     return ExprUses(e, name, memo).found;
 }
 
+using NamesMemo = std::unordered_map<const IR::Expression *, const std::vector<cstring> *>;
+
 /// The names of the paths and primitives ExprUses would compare with its
 /// target, each once. `memo` keeps the names of each value asked about and
 /// of its operands: a propagated value is a copy of the saved value's root
@@ -222,16 +224,13 @@ bool exprUses(const IR::Expression *e, cstring name,
 /// operands instead of walking every value saved before it. Subexpressions
 /// deeper down are walked, not kept: in a deep expression each would hold
 /// the names of all below it, the square of its size.
-const std::vector<cstring> *namesRead(
-    const IR::Expression *e,
-    std::unordered_map<const IR::Expression *, const std::vector<cstring> *> &memo) {
-    using Memo = std::unordered_map<const IR::Expression *, const std::vector<cstring> *>;
+const std::vector<cstring> *namesRead(const IR::Expression *e, NamesMemo &memo) {
     // The names under one expression, pruned at the expressions kept.
     struct Names : public Inspector {
-        const Memo &memo;
+        const NamesMemo &memo;
         std::vector<cstring> *names = new std::vector<cstring>;
         absl::flat_hash_set<cstring> seen;
-        explicit Names(const Memo &memo) : memo(memo) { setName("NamesRead"); }
+        explicit Names(const NamesMemo &memo) : memo(memo) { setName("NamesRead"); }
         void add(cstring name) {
             if (seen.insert(name).second) names->push_back(name);
         }

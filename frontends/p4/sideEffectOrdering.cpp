@@ -62,25 +62,26 @@ DoSimplifyExpressions::DoSimplifyExpressions(TypeMap* typeMap,
     setName("DoSimplifyExpressions");
 }
 
-Visitor::profile_t DoSimplifyExpressions::init_apply(const IR::Node* root) {
-    auto result = Transform::init_apply(root);
-    root->apply(nameGen);
-    // A walk ended by an error left its tables behind.
+void DoSimplifyExpressions::forgetWalk() {
     sideEffects.forgetDeclarations();
     writtenBy.forgetDeclarations();
     writtenBy.forgetCalls();
     callFree.clear();
     callsUnderWay = 0;
+}
+
+Visitor::profile_t DoSimplifyExpressions::init_apply(const IR::Node* root) {
+    auto result = Transform::init_apply(root);
+    root->apply(nameGen);
+    // A walk ended by an error left its tables behind.
+    forgetWalk();
     return result;
 }
 
 void DoSimplifyExpressions::end_apply(const IR::Node* root) {
     INTERNAL_CHECK(toInsert.empty(), "DoSimplifyExpressions::end_apply orphaned declarations");
     INTERNAL_CHECK(statements.empty(), "DoSimplifyExpressions::end_apply orphaned statements");
-    sideEffects.forgetDeclarations();
-    writtenBy.forgetDeclarations();
-    writtenBy.forgetCalls();
-    callFree.clear();
+    forgetWalk();
     Transform::end_apply(root);
 }
 

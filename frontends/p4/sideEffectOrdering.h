@@ -72,6 +72,8 @@ class DoSimplifyExpressions : public Transform, P4WriteContext, public Resolutio
     mutable CallFreeExpressions callFree;
     /// The calls being handled, each inside the one before.
     int callsUnderWay = 0;
+    /// Lets go of what the walk kept about the program.
+    void forgetWalk();
     GetWrittenExpressions writtenBy;
 
     bool hasSideEffects(const IR::Expression* e) const;
