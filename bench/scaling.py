@@ -316,6 +316,12 @@ def program_ternaries(n):
                     "    }\n}\n", FOOTER])
 
 
+def program_choices(n):
+    """n assignments one after the other, each of a conditional expression."""
+    body = "".join(f"        meta.v = (meta.v == {i} ? {i} : meta.v + 1);\n" for i in range(n))
+    return "".join([HEADER, CONTROL_HEAD, "    apply {\n", body, "    }\n}\n", FOOTER])
+
+
 # Each shape: its generator, its default sizes (N to 8N), and the options
 # it needs.
 SHAPES = {
@@ -347,6 +353,7 @@ SHAPES = {
     "calls": (program_calls, "250,500,1000,2000", []),
     "switches": (program_switches, "125,250,500,1000", []),
     "ternaries": (program_ternaries, "250,500,1000,2000", []),
+    "choices": (program_choices, "500,1000,2000,4000", []),
 }
 
 LIMIT = 8_000_000 * 1024
