@@ -393,16 +393,22 @@ void DoLocalCopyPropagation::flow_merge(Visitor &v) {
     LOG8("flow_merge " << other.uid << " into " << uid);
     if (inBody != other.inBody) INTERNAL_BUG("inconsitent DoLocalCopyPropagation state on merge");
     unreachable = unreachable && other.unreachable;
-    for (auto &[name, var] : tracked) {
-        auto it = other.tracked.find(name);
-        bool known = it != other.tracked.end();
-        if (!known || var.value != it->second.value) {
-            if (var.value != nullptr)
-                LOG4("    dropping " << name << " = " << var.value << " in flow_merge");
-            forgetValue(name, var);
+    // What the two share is the same on both sides: only what differs is
+    // looked at.
+    std::vector<cstring> forgotten;
+    tracked.mergeFrom(other.tracked, [&](cstring name, const VarInfo &mine,
+                                         const VarInfo *theirs) {
+        VarInfo var = mine;
+        if (theirs == nullptr || mine.value != theirs->value) {
+            if (mine.value != nullptr)
+                LOG4("    dropping " << name << " = " << mine.value << " in flow_merge");
+            var.value = nullptr;
+            forgotten.push_back(name);
         }
-        if (known && it->second.isUsed) var.isUsed = true;
-    }
+        if (theirs != nullptr && theirs->isUsed) var.isUsed = true;
+        return var;
+    });
+    for (cstring name : forgotten) valued.erase(name);
     rewriteKeys = rewriteKeys || other.rewriteKeys;
 }
 
@@ -424,26 +430,35 @@ bool DoLocalCopyPropagation::operator==(const ControlFlowVisitor &v) const {
         INTERNAL_BUG("inconsistent DoLocalCopyPropagation state on ==");
     if (unreachable != other.unreachable || rewriteKeys != other.rewriteKeys) return false;
     if (tracked.size() != other.tracked.size()) return false;
-    for (auto a = tracked.begin(), b = other.tracked.begin(); a != tracked.end(); ++a, ++b) {
-        if (a->first != b->first || a->second.isLocal != b->second.isLocal ||
-            a->second.isUsed != b->second.isUsed || a->second.value != b->second.value)
-            return false;
-    }
-    return true;
+    bool same = true;
+    tracked.forEachDifference(other.tracked,
+                              [&same](cstring, const VarInfo *a, const VarInfo *b) {
+                                  if (a == nullptr || b == nullptr || a->isLocal != b->isLocal ||
+                                      a->isUsed != b->isUsed || a->value != b->value)
+                                      same = false;
+                              });
+    return same;
 }
 
 // -- names ----------------------------------------------------------------------
 
-void DoLocalCopyPropagation::forOverlapAvail(cstring name,
-                                             const std::function<void(cstring, VarInfo *)> &fn) {
+std::vector<cstring> DoLocalCopyPropagation::overlapping(cstring name) const {
+    std::vector<cstring> result;
     std::string_view text = name.string_view();
     for (size_t i = 1; i < text.size(); ++i) {
         if (!isSeparator(text[i]) || isSeparator(text[i - 1])) continue;
-        auto it = tracked.find(cstring(text.substr(0, i)));
-        if (it != tracked.end()) fn(it->first, &it->second);
+        cstring whole(text.substr(0, i));
+        if (tracked.contains(whole)) result.push_back(whole);
     }
-    if (auto it = tracked.find(name); it != tracked.end()) fn(it->first, &it->second);
-    forEachPart(tracked, name, [&fn](auto &entry) { fn(entry.first, &entry.second); });
+    if (tracked.contains(name)) result.push_back(name);
+    forEachPart(tracked, name, [&result](const auto &entry) { result.push_back(entry.first); });
+    return result;
+}
+
+void DoLocalCopyPropagation::forOverlapAvail(cstring name,
+                                             const std::function<void(cstring, VarInfo *)> &fn) {
+    for (cstring entry : overlapping(name))
+        updateVar(entry, [&](VarInfo &var) { fn(entry, &var); });
 }
 
 void DoLocalCopyPropagation::markUsed(cstring name) {
@@ -453,9 +468,12 @@ void DoLocalCopyPropagation::markUsed(cstring name) {
     });
 }
 
-void DoLocalCopyPropagation::saveValue(cstring name, VarInfo &var, const IR::Expression *value) {
+void DoLocalCopyPropagation::saveValue(cstring name, const IR::Expression *value) {
+    const VarInfo *old = tracked.find(name);
+    VarInfo var = old ? *old : VarInfo();
     var.value = value;
     var.reads = namesRead(value, *namesMemo);
+    tracked.set(name, var);
     valued.assign(name, SavedValue{value, var.reads});
 }
 
@@ -470,31 +488,37 @@ void DoLocalCopyPropagation::SavedValues::unindex(cstring name, const SavedValue
         return;
     }
     for (cstring read : *saved.reads) {
-        auto it = byRead.find(read);
-        if (it == byRead.end()) continue;
-        it->second.erase(name);
-        if (it->second.empty()) byRead.erase(it);
+        const NameSet *readers = byRead.find(read);
+        if (readers == nullptr) continue;
+        NameSet rest = *readers;
+        rest.erase(name);
+        if (rest.empty())
+            byRead.erase(read);
+        else
+            byRead.set(read, rest);
     }
 }
 
 void DoLocalCopyPropagation::SavedValues::assign(cstring name, SavedValue saved) {
-    auto [it, inserted] = byName.try_emplace(name, saved);
-    if (!inserted) {
-        unindex(name, it->second);
-        it->second = saved;
-    }
+    if (const SavedValue *old = byName.find(name)) unindex(name, *old);
+    byName.set(name, saved);
     if (saved.reads == nullptr) {
-        readsUnknown.insert(name);
+        readsUnknown.set(name, true);
         return;
     }
-    for (cstring read : *saved.reads) byRead[read].insert(name);
+    for (cstring read : *saved.reads) {
+        const NameSet *readers = byRead.find(read);
+        NameSet more = readers ? *readers : NameSet();
+        more.set(name, true);
+        byRead.set(read, more);
+    }
 }
 
 void DoLocalCopyPropagation::SavedValues::erase(cstring name) {
-    auto it = byName.find(name);
-    if (it == byName.end()) return;
-    unindex(name, it->second);
-    byName.erase(it);
+    const SavedValue *old = byName.find(name);
+    if (old == nullptr) return;
+    unindex(name, *old);
+    byName.erase(name);
 }
 
 void DoLocalCopyPropagation::SavedValues::clear() {
@@ -505,21 +529,21 @@ void DoLocalCopyPropagation::SavedValues::clear() {
 
 const DoLocalCopyPropagation::SavedValue *DoLocalCopyPropagation::SavedValues::find(
     cstring name) const {
-    auto it = byName.find(name);
-    return it == byName.end() ? nullptr : &it->second;
+    return byName.find(name);
 }
 
 std::vector<cstring> DoLocalCopyPropagation::SavedValues::affectedBy(cstring name) const {
-    std::vector<cstring> result(readsUnknown.begin(), readsUnknown.end());
+    std::vector<cstring> result;
+    for (const auto &entry : readsUnknown) result.push_back(entry.first);
     // `name` and the containers of it: variables that overlap it, and the
     // names through which a value may read it. A text never interned names
     // nothing here.
     std::string_view text = name.string_view();
     auto prefix = [&](cstring part) {
         if (!part) return;
-        if (byName.count(part)) result.push_back(part);
-        if (auto it = byRead.find(part); it != byRead.end())
-            result.insert(result.end(), it->second.begin(), it->second.end());
+        if (byName.contains(part)) result.push_back(part);
+        if (const NameSet *readers = byRead.find(part))
+            for (const auto &entry : *readers) result.push_back(entry.first);
     };
     for (size_t i = 1; i < text.size(); ++i)
         if (isSeparator(text[i])) prefix(cstring::get_cached(text.substr(0, i)));
@@ -534,35 +558,36 @@ void DoLocalCopyPropagation::dropValuesUsing(cstring name) {
     LOG6("dropValuesUsing(" << name << ")");
     // A saved value is still the variable's while the variable holds one:
     // only saveValue gives it one, and it saves the same here.
-    auto holder = [this](cstring entry, const SavedValue &saved) -> VarInfo * {
-        auto found = tracked.find(entry);
-        if (found == tracked.end() || found->second.value != saved.value) return nullptr;
-        return &found->second;
+    auto holds = [this](cstring entry, const SavedValue &saved) {
+        const VarInfo *found = tracked.find(entry);
+        return found != nullptr && found->value == saved.value;
     };
     for (cstring entry : valued.affectedBy(name)) {
-        const SavedValue &saved = *valued.find(entry);
-        if (LOGGING(7) && holder(entry, saved) != nullptr)
+        const SavedValue saved = *valued.find(entry);
+        if (LOGGING(7) && holds(entry, saved))
             LOG7("  checking " << entry << " = " << saved.value);
         bool overlaps = name_overlap(entry, name);
         if (!overlaps && !valueReads(saved.value, saved.reads, name)) continue;
-        if (VarInfo *var = holder(entry, saved)) {
+        if (holds(entry, saved)) {
             if (overlaps)
                 LOG4("   dropping " << entry << " as " << name << " is being assigned to");
             else
                 LOG4("   dropping " << entry << " as it uses " << name);
-            var->value = nullptr;
+            updateVar(entry, [](VarInfo &var) { var.value = nullptr; });
         }
         valued.erase(entry);
     }
 }
 
 void DoLocalCopyPropagation::dropNonLocal(bool record) {
-    for (auto &[name, var] : tracked) {
-        if (var.isLocal) continue;
+    std::vector<cstring> nonLocal;
+    for (const auto &[name, var] : tracked)
+        if (!var.isLocal) nonLocal.push_back(name);
+    for (cstring name : nonLocal) {
         LOG7("    may access non-local " << name);
-        forgetValue(name, var);
+        forgetValue(name);
         if (!record) continue;
-        var.isUsed = true;
+        updateVar(name, [](VarInfo &var) { var.isUsed = true; });
         if (currentSummary != nullptr) {
             currentSummary->reads.insert(name);
             currentSummary->writes.insert(name);
@@ -590,18 +615,17 @@ const IR::Expression *DoLocalCopyPropagation::copyprop_name(cstring name,
         }
         return nullptr;
     }
-    if (auto it = tracked.find(name); it != tracked.end()) {
-        VarInfo &var = it->second;
-        if (var.value != nullptr) {
-            if (policy(getChildContext(), var.value, this)) {
-                LOG3("  propagating value for " << name << ": " << var.value);
-                return copySrcInfo(var.value, position);
+    if (const VarInfo *var = tracked.find(name)) {
+        if (var->value != nullptr) {
+            if (policy(getChildContext(), var->value, this)) {
+                LOG3("  propagating value for " << name << ": " << var->value);
+                return copySrcInfo(var->value, position);
             }
-            LOG3("  policy rejects propagation of " << name << ": " << var.value);
+            LOG3("  policy rejects propagation of " << name << ": " << var->value);
         } else {
             LOG4("  using " << name << " with no propagated value");
         }
-        var.isUsed = true;
+        updateVar(name, [](VarInfo &var) { var.isUsed = true; });
     }
     markUsed(name);
     if (currentSummary != nullptr) currentSummary->reads.insert(name);
@@ -611,16 +635,15 @@ const IR::Expression *DoLocalCopyPropagation::copyprop_name(cstring name,
 void DoLocalCopyPropagation::visit_local_decl(const IR::Declaration_Variable *decl) {
     LOG4("Visiting " << decl);
     cstring name = decl->name.name;
-    if (tracked.count(name) != 0) INTERNAL_BUG("duplicate var declaration for %s", name);
-    VarInfo &var = tracked[name];
+    if (tracked.contains(name)) INTERNAL_BUG("duplicate var declaration for %s", name);
+    VarInfo var;
     var.isLocal = true;
-    if (decl->initializer == nullptr) return;
-    if (hasSideEffects(typeMap, decl->initializer, getChildContext(), callFree.get())) {
-        var.isUsed = true;
-        return;
-    }
+    var.isUsed = decl->initializer != nullptr &&
+                 hasSideEffects(typeMap, decl->initializer, getChildContext(), callFree.get());
+    tracked.set(name, var);
+    if (decl->initializer == nullptr || var.isUsed) return;
     LOG3("  saving init value for " << name << ": " << decl->initializer);
-    saveValue(name, var, decl->initializer);
+    saveValue(name, decl->initializer);
 }
 
 bool DoLocalCopyPropagation::isHeaderUnionIsValid(const IR::Expression *e) {
@@ -721,7 +744,7 @@ const IR::Node *DoLocalCopyPropagation::postorder(IR::AssignmentStatement *state
     if (valueReads(statement->right, namesRead(statement->right, *namesMemo), name))
         return statement;
     LOG3("  saving value for " << name << ": " << statement->right);
-    saveValue(name, tracked[name], statement->right);
+    saveValue(name, statement->right);
     return statement;
 }
 
@@ -1048,9 +1071,9 @@ class DoLocalCopyPropagation::ElimDead : public Transform {
     DoLocalCopyPropagation &owner;
 
     const VarInfo *deadLocal(cstring name) const {
-        auto it = owner.tracked.find(name);
-        if (it == owner.tracked.end() || !it->second.isLocal || it->second.isUsed) return nullptr;
-        return &it->second;
+        const VarInfo *var = owner.tracked.find(name);
+        if (var == nullptr || !var->isLocal || var->isUsed) return nullptr;
+        return var;
     }
 
     const IR::Node *preorder(IR::Declaration_Variable *decl) override {
@@ -1073,13 +1096,13 @@ class DoLocalCopyPropagation::ElimDead : public Transform {
     const IR::Node *postorder(IR::BaseAssignmentStatement *statement) override {
         const auto *root = lvalue_out(statement->left)->to<IR::PathExpression>();
         if (root == nullptr) return statement;
-        auto it = owner.tracked.find(root->path->name.name);
-        if (it == owner.tracked.end()) return statement;
-        if (!it->second.isLocal) {
+        const VarInfo *var = owner.tracked.find(root->path->name.name);
+        if (var == nullptr) return statement;
+        if (!var->isLocal) {
             LOG6("  not removing assignment to non-local " << root);
             return statement;
         }
-        if (it->second.isUsed) {
+        if (var->isUsed) {
             LOG6("  not removing live assignment to " << root);
             return statement;
         }

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "ir/ir.h"
 #include "ir/pass_manager.h"
 #include "ir/visitor.h"
+#include "lib/persistent_map.h"
 
 namespace P4 {
 
@@ -49,6 +51,11 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
         /// later assignment writes, and walking every value at every
         /// assignment costs the square of their size.
         const std::vector<cstring> *reads = nullptr;
+        bool operator==(const VarInfo &other) const {
+            return isLocal == other.isLocal && isUsed == other.isUsed && value == other.value &&
+                   reads == other.reads;
+        }
+        bool operator!=(const VarInfo &other) const { return !(*this == other); }
     };
     struct FuncInfo {
         std::set<cstring> reads, writes;
@@ -68,7 +75,20 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
  private:
     TypeMap *typeMap;
     bool inBody = false;
-    std::map<cstring, VarInfo> tracked;
+    /// The shape of the maps below follows the text of the names, not their
+    /// addresses, so that it is the same from run to run.
+    struct NameHash {
+        size_t operator()(cstring name) const {
+            return std::hash<std::string_view>()(name.string_view());
+        }
+    };
+    /// The flow state is copied at every branch and merged after it, and a
+    /// branch changes a few names of many: the maps share what a copy did
+    /// not change, and a merge walks only what differs.
+    template <class V>
+    using NameMap = PersistentMap<cstring, V, std::less<cstring>, NameHash>;
+    using NameSet = NameMap<bool>;
+    NameMap<VarInfo> tracked;
     /// The entries of `tracked` that hold a value, each with the value and
     /// the names it reads. A write looks only at these;
     /// most of a big control's variables hold none, and walking all of them
@@ -82,10 +102,10 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
     /// looks only at the values it may change, not at all of them (a long
     /// straight-line body keeps thousands).
     class SavedValues {
-        std::map<cstring, SavedValue> byName;
-        std::map<cstring, std::set<cstring>> byRead;
+        NameMap<SavedValue> byName;
+        NameMap<NameSet> byRead;
         /// Variables whose values read names not known.
-        std::set<cstring> readsUnknown;
+        NameSet readsUnknown;
 
         void unindex(cstring name, const SavedValue &saved);
 
@@ -128,9 +148,18 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
     void flow_copy(ControlFlowVisitor &) override;
     bool operator==(const ControlFlowVisitor &) const override;
 
-    /// `name`, whose record is `var`, holds no saved value any more.
-    void forgetValue(cstring name, VarInfo &var) {
-        var.value = nullptr;
+    /// Changes the record of `name`, if tracked, by `change(VarInfo &)`.
+    template <class F>
+    void updateVar(cstring name, F change) {
+        const VarInfo *old = tracked.find(name);
+        if (old == nullptr) return;
+        VarInfo var = *old;
+        change(var);
+        if (var != *old) tracked.set(name, var);
+    }
+    /// `name` holds no saved value any more.
+    void forgetValue(cstring name) {
+        updateVar(name, [](VarInfo &var) { var.value = nullptr; });
         valued.erase(name);
     }
     /// No variable is tracked any more: a unit of code ends.
@@ -138,9 +167,13 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
         tracked.clear();
         valued.clear();
     }
+    /// The tracked names that overlap `name`, in name order.
+    std::vector<cstring> overlapping(cstring name) const;
+    /// Calls `fn` on the record of each of them, and keeps what it changes.
     void forOverlapAvail(cstring name, const std::function<void(cstring, VarInfo *)> &fn);
     void markUsed(cstring name);
-    void saveValue(cstring name, VarInfo &var, const IR::Expression *value);
+    /// Saves `value` as the value of `name`, tracked from now on if not yet.
+    void saveValue(cstring name, const IR::Expression *value);
     /// Whether `value`, whose names are `reads`, reads `name` or a part or
     /// container of it.
     bool valueReads(const IR::Expression *value, const std::vector<cstring> *reads, cstring name);
