@@ -58,12 +58,14 @@ void GetWrittenExpressions::postorder(const IR::MethodCallExpression* expression
 DoSimplifyExpressions::DoSimplifyExpressions(TypeMap* typeMap,
                                              ordered_set<const IR::Expression*>* added)
     : typeMap(typeMap), added(added), sideEffects(typeMap), writtenBy(typeMap) {
+    sideEffects.rememberFound();
     INTERNAL_CHECK(typeMap != nullptr, "Null typeMap");
     setName("DoSimplifyExpressions");
 }
 
 void DoSimplifyExpressions::forgetWalk() {
     sideEffects.forgetDeclarations();
+    sideEffects.forgetFound();
     writtenBy.forgetDeclarations();
     writtenBy.forgetCalls();
     callFree.clear();

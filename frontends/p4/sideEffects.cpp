@@ -49,13 +49,25 @@ bool SideEffects::preorder(const IR::MethodCallExpression* call) {
             if (bim->name.name == IR::Type_Header::isValid) return true;
         }
     }
-    nodeWithSideEffect = call;
+    foundAt(call);
     return false;
 }
 
 bool SideEffects::preorder(const IR::ConstructorCallExpression* call) {
-    if (nodeWithSideEffect == nullptr) nodeWithSideEffect = call;
+    if (nodeWithSideEffect == nullptr) foundAt(call);
     return false;
+}
+
+void SideEffects::foundAt(const IR::Node* node) {
+    nodeWithSideEffect = node;
+    if (!remember) return;
+    found.insert(node);
+    // The records above lead back to the expression asked about, the root
+    // of this walk; past it they are the asking pass's.
+    for (const Visitor_Context* c = getContext(); c != nullptr && node != asked; c = c->parent) {
+        node = c->node;
+        found.insert(node);
+    }
 }
 
 bool SideEffects::preorder(const IR::Node*) { return nodeWithSideEffect == nullptr; }
@@ -71,6 +83,11 @@ bool SideEffects::has(const IR::Expression* expression, const Visitor* visitor,
                       const Visitor_Context* ctxt) {
     nodeWithSideEffect = nullptr;
     if (isPlainRead(expression)) return false;
+    if (remember && found.count(expression) != 0) {
+        nodeWithSideEffect = expression;
+        return true;
+    }
+    asked = expression;
     setCalledBy(visitor);
     expression->apply(*this, ctxt);
     return nodeWithSideEffect != nullptr;

@@ -4,6 +4,7 @@
 #include <set>
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
 
 #include "frontends/common/resolveReferences/resolveReferences.h"
 #include "frontends/p4/typeChecking/typeMap.h"
@@ -22,6 +23,11 @@ bool isPlainRead(const IR::Expression* expression);
 /// functions annotated "noSideEffects"); every constructor call counts.
 class SideEffects : public Inspector, public ResolutionContext {
     TypeMap* typeMap;
+    /// See `rememberFound`.
+    bool remember = false;
+    absl::flat_hash_set<const IR::Node*> found;
+    const IR::Expression* asked = nullptr;
+    void foundAt(const IR::Node* node);
 
  public:
     /// The first node found with a side effect, or null; the walk stops
@@ -45,6 +51,15 @@ class SideEffects : public Inspector, public ResolutionContext {
     /// ends, so that the tables keep no version of the program alive.
     bool has(const IR::Expression* expression, const Visitor* visitor,
              const Visitor_Context* ctxt);
+
+    /// From now on `has` keeps the expressions it found a side effect under
+    /// (the node with it and those above it, up to the one asked about) and
+    /// answers for them at once: a pass that asks about an expression and
+    /// then about its operands walks the path to a call once, not once per
+    /// operand. Only for the nodes of one walk, each in one place;
+    /// `forgetFound` lets them go.
+    void rememberFound() { remember = true; }
+    void forgetFound() { found.clear(); }
 };
 
 /// Whether expressions hold no call at all, remembered per node. A pass that

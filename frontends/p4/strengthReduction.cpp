@@ -61,7 +61,31 @@ bool optimizationDisabled(const IR::BlockStatement* block) {
 
 bool DoStrengthReduction::hasSideEffects(const IR::Expression* e) const {
     if (callFree.check(e)) return false;
-    return SideEffects::check(e, this, nullptr, getChildContext());
+    const Visitor_Context* ctxt = getChildContext();
+    // An operand judged under this very record, the operation now asked
+    // about: a deep expression with a call near its bottom is then not
+    // walked again at every operation above the call.
+    auto judged = [&](const IR::Expression* operand) {
+        auto it = withSideEffect.find(operand);
+        return ctxt != nullptr && it != withSideEffect.end() && it->second.first == ctxt &&
+               it->second.second == ctxt->original;
+    };
+    bool result = false;
+    if (ctxt != nullptr && ctxt->node == e) {
+        if (const auto* unary = e->to<IR::Operation_Unary>())
+            result = judged(unary->expr);
+        else if (const auto* binary = e->to<IR::Operation_Binary>())
+            result = judged(binary->left) || judged(binary->right);
+    }
+    if (!result) result = SideEffects::check(e, this, nullptr, ctxt);
+    if (result && ctxt != nullptr && ctxt->node == e && ctxt->parent != nullptr) {
+        // The walk keeps the original in place of a working copy it finds
+        // unchanged: the parent then holds that one.
+        withSideEffect[e] = {ctxt->parent, ctxt->parent->original};
+        if (const auto* original = ctxt->original->to<IR::Expression>())
+            withSideEffect[original] = {ctxt->parent, ctxt->parent->original};
+    }
+    return result;
 }
 
 bool DoStrengthReduction::isZero(const IR::Expression* e) const {

@@ -1,6 +1,10 @@
 #ifndef FRONTENDS_P4_STRENGTHREDUCTION_H_
 #define FRONTENDS_P4_STRENGTHREDUCTION_H_
 
+#include <utility>
+
+#include <absl/container/flat_hash_map.h>
+
 #include "frontends/p4/sideEffects.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "ir/ir.h"
@@ -17,6 +21,12 @@ class DoStrengthReduction : public Transform, P4WriteContext {
     /// Operands of a deep expression are asked about again at every
     /// operation above them.
     mutable CallFreeExpressions callFree;
+    /// The operations found to have a side effect, each with the record of
+    /// the node it stood under then, and that node: asked next about that
+    /// node, an operation over it has the side effect too.
+    mutable absl::flat_hash_map<const IR::Expression*,
+                                std::pair<const Visitor_Context*, const IR::Node*>>
+        withSideEffect;
 
     bool hasSideEffects(const IR::Expression* e) const;
     /// Swaps the operands of a commutative operation so that a constant
@@ -30,7 +40,10 @@ class DoStrengthReduction : public Transform, P4WriteContext {
         setName("StrengthReduction");
     }
 
-    void end_apply(const IR::Node*) override { callFree.clear(); }
+    void end_apply(const IR::Node*) override {
+        callFree.clear();
+        withSideEffect.clear();
+    }
 
     bool isZero(const IR::Expression* e) const;
     bool isOne(const IR::Expression* e) const;
