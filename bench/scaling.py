@@ -322,6 +322,14 @@ def program_choices(n):
     return "".join([HEADER, CONTROL_HEAD, "    apply {\n", body, "    }\n}\n", FOOTER])
 
 
+def program_effects(n):
+    """One assignment of a call with a side effect followed by n xors."""
+    value = "rand.read()" + "".join(f" ^ (meta.v + {i})" for i in range(n))
+    head = CONTROL_HEAD + "    Random<bit<32>>(0, 1023) rand;\n"
+    return "".join([HEADER, head, "    apply {\n", f"        meta.v = {value};\n",
+                    "    }\n}\n", FOOTER])
+
+
 # Each shape: its generator, its default sizes (N to 8N), and the options
 # it needs.
 SHAPES = {
@@ -354,6 +362,7 @@ SHAPES = {
     "switches": (program_switches, "125,250,500,1000", []),
     "ternaries": (program_ternaries, "250,500,1000,2000", []),
     "choices": (program_choices, "500,1000,2000,4000", []),
+    "effects": (program_effects, "250,500,1000,2000", []),
 }
 
 LIMIT = 8_000_000 * 1024
