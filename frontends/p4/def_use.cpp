@@ -691,37 +691,47 @@ absl::InlinedVector<const Definitions *, 16> Definitions::copies(int limit) cons
     }
 }
 
-bool Definitions::changedSinceCommon(const Definitions *other,
-                                     std::vector<const BaseLocation *> *leaves) const {
-    // Each copy differs from its parent in the leaves it changed. Where the
-    // copies of both sides meet, or `other`'s reach one this snapshot
-    // covers, the leaves changed on the way are the only ones that differ.
+bool Definitions::coversExcept(const Definitions *other,
+                               std::vector<const BaseLocation *> *leaves) const {
+    // Each copy differs from its parent in the leaves it changed, and a
+    // join holds every writer of the snapshots it covers. So this snapshot
+    // holds every writer of `other` outside the leaves changed on the way
+    // from a copy of this one, through a snapshot it covers and that one's
+    // copies, to a copy of `other`; a copy both share is the plainest way.
     constexpr int limit = 64;
     auto mine = copies(limit);
     auto theirs = other->copies(limit);
-    size_t mineEnd = 0, theirsEnd = 0;
-    bool found = false;
-    for (size_t i = 0; i < theirs.size() && !found; i++) {
-        auto at = std::find(mine.begin(), mine.end(), theirs[i]);
-        if (at != mine.end()) {
-            mineEnd = at - mine.begin();
-            theirsEnd = i;
-            found = true;
-        } else if (covers(theirs[i])) {
-            theirsEnd = i;
-            found = true;
-        }
-    }
-    if (!found) return false;
+    absl::flat_hash_map<const Definitions *, size_t> theirIndex;
+    for (size_t i = 0; i < theirs.size(); i++) theirIndex.emplace(theirs[i], i);
     std::unordered_set<const BaseLocation *> seen;
     auto collect = [&](const auto &nodes, size_t end) {
         for (size_t i = 0; i < end; i++)
             for (const auto *leaf : nodes[i]->changed)
                 if (seen.insert(leaf).second) leaves->push_back(leaf);
     };
-    collect(mine, mineEnd);
-    collect(theirs, theirsEnd);
-    return true;
+    for (size_t i = 0; i < mine.size(); i++) {
+        const Definitions *copy = mine[i];
+        auto shared = theirIndex.find(copy);
+        if (shared != theirIndex.end()) {
+            collect(mine, i);
+            collect(theirs, shared->second);
+            return true;
+        }
+        if (copy->coveredAt != copy->version()) continue;
+        for (const auto &entry : copy->covered) {
+            if (entry.version != entry.snapshot->version()) continue;
+            auto path = entry.snapshot->copies(limit);
+            for (size_t j = 0; j < path.size(); j++) {
+                auto met = theirIndex.find(path[j]);
+                if (met == theirIndex.end()) continue;
+                collect(mine, i);
+                collect(path, j);
+                collect(theirs, met->second);
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void Definitions::set(const BaseLocation *leaf, const ProgramPoints *points) {
@@ -857,33 +867,53 @@ Definitions *Definitions::joinDefinitions(const Definitions *other) const {
     // Joining into a state not reached before (a parser state's first
     // predecessor) takes the other side as it is.
     auto isEmpty = [](const Definitions *d) { return d->total == 0 && d->base == nullptr; };
-    auto *result = new Definitions(isEmpty(this) ? *other : *this);
-    if (other != this && !isEmpty(this) && !isEmpty(other)) {
-        // Leaves written together share their sets on both sides (all the
-        // fields of a stack one extract fills): such a pair is merged once,
-        // and its leaves share the result, which is never changed.
-        absl::flat_hash_map<std::pair<const ProgramPoints *, const ProgramPoints *>,
-                            const ProgramPoints *>
-            merged;
-        auto joinLeaf = [&](const BaseLocation *leaf) {
-            const ProgramPoints *mine = getDefinition(leaf);
-            const ProgramPoints *theirs = other->getDefinition(leaf);
-            const ProgramPoints *joined = mine ? mine : theirs;
-            if (mine && theirs) {
-                auto found = merged.try_emplace({mine, theirs}, nullptr);
-                if (found.second) found.first->second = mine->merge(theirs);
-                joined = found.first->second;
-            }
-            if (joined != mine) result->set(leaf, joined);
-        };
-        // A state that gathers many predecessors (a parser state most
-        // others lead to) covers the earlier states of each new one.
-        std::vector<const BaseLocation *> leaves;
-        if (changedSinceCommon(other, &leaves)) {
-            for (const auto *leaf : leaves) joinLeaf(leaf);
-        } else {
-            forEachDiffering(layers(), other->layers(), joinLeaf);
+    if (other == this || isEmpty(this) || isEmpty(other)) {
+        auto *result = new Definitions(isEmpty(this) ? *other : *this);
+        result->unreachable = unreachable && other->unreachable;
+        result->absorbBases();
+        result->addCovered(this, other);
+        return result;
+    }
+    // The join is layered over a side that holds every writer of the other
+    // outside a few leaves, and joins just those. Either side can be it:
+    // the else side of ifs nested in else branches holds what the inner
+    // joins took in from the start, the then side of ifs nested the other
+    // way round; a state that gathers many predecessors (a parser state
+    // most others lead to) covers the earlier states of each new one.
+    std::vector<const BaseLocation *> leaves;
+    const Definitions *over = this, *side = other;
+    bool found = coversExcept(other, &leaves);
+    constexpr size_t few = 4;
+    if (!found || leaves.size() > few) {
+        std::vector<const BaseLocation *> theirLeaves;
+        if (other->coversExcept(this, &theirLeaves) && (!found || theirLeaves.size() < leaves.size())) {
+            leaves = std::move(theirLeaves);
+            std::swap(over, side);
+            found = true;
         }
+    }
+    auto *result = new Definitions(*over);
+    // Leaves written together share their sets on both sides (all the
+    // fields of a stack one extract fills): such a pair is merged once, and
+    // its leaves share the result, which is never changed.
+    absl::flat_hash_map<std::pair<const ProgramPoints *, const ProgramPoints *>,
+                        const ProgramPoints *>
+        merged;
+    auto joinLeaf = [&](const BaseLocation *leaf) {
+        const ProgramPoints *mine = getDefinition(leaf);
+        const ProgramPoints *theirs = other->getDefinition(leaf);
+        const ProgramPoints *joined = mine ? mine : theirs;
+        if (mine && theirs) {
+            auto at = merged.try_emplace({mine, theirs}, nullptr);
+            if (at.second) at.first->second = mine->merge(theirs);
+            joined = at.first->second;
+        }
+        if (joined != over->getDefinition(leaf)) result->set(leaf, joined);
+    };
+    if (found) {
+        for (const auto *leaf : leaves) joinLeaf(leaf);
+    } else {
+        forEachDiffering(layers(), other->layers(), joinLeaf);
     }
     result->unreachable = unreachable && other->unreachable;
     result->absorbBases();

@@ -471,10 +471,10 @@ class Definitions : public IHasDbPrint {
     /// This snapshot and the ones it was copied from, nearest first, while
     /// the links hold, at most `limit`.
     absl::InlinedVector<const Definitions *, 16> copies(int limit) const;
-    /// The leaves where `other` may differ from this snapshot, found along
-    /// the copies of both; false when they are not related closely enough.
-    bool changedSinceCommon(const Definitions *other,
-                            std::vector<const BaseLocation *> *leaves) const;
+    /// The leaves outside which this snapshot holds every writer `other`
+    /// holds, found along the copies of both and the snapshots the copies
+    /// cover; false when they are not related closely enough.
+    bool coversExcept(const Definitions *other, std::vector<const BaseLocation *> *leaves) const;
     /// Calls f(leaf, points) once for every leaf with writers.
     template <class F>
     void forEach(F f) const;
