@@ -32,18 +32,44 @@ bool MoveToElseAfterBranch::preorder(IR::BlockStatement* block) {
     size_t savedPosition = position;
     movedToIfBranch = false;
     size_t count = block->components.size();
+    // The ifs whose else branch gets the statements after them.
+    std::vector<size_t> splits;
     for (size_t i = 0; i < count; i++) {
         parentBlock = block;
         position = i;
+        tailToElse = false;
         const IR::StatOrDecl* component = block->components[i];
         visit(component);
         block->components[i] = component;
+        if (tailToElse) {
+            tailToElse = false;
+            splits.push_back(i);
+        }
         if (movedToIfBranch) {
-            IR::IndexedVector<IR::StatOrDecl> kept;
-            for (size_t j = 0; j <= i; j++) kept.push_back(block->components[j]);
-            block->components = kept;
+            count = i + 1;
             break;
         }
+    }
+    if (count < block->components.size() || !splits.empty()) {
+        // From the last if to the first, each else branch takes the
+        // statements up to the next if, that if with its new else included.
+        const IR::StatOrDecl* rebuilt = nullptr;
+        size_t end = count;
+        auto take = [&](IR::IndexedVector<IR::StatOrDecl>& into, size_t from) {
+            for (size_t j = from; j < end; j++)
+                into.push_back(j + 1 == end && rebuilt ? rebuilt : block->components[j]);
+        };
+        for (auto split = splits.rbegin(); split != splits.rend(); ++split) {
+            IR::IndexedVector<IR::StatOrDecl> moved;
+            take(moved, *split + 1);
+            auto* statement = block->components[*split]->checkedTo<IR::IfStatement>()->clone();
+            statement->ifFalse = new IR::BlockStatement(std::move(moved));
+            rebuilt = statement;
+            end = *split + 1;
+        }
+        IR::IndexedVector<IR::StatOrDecl> kept;
+        take(kept, 0);
+        block->components = kept;
     }
     movedToIfBranch = false;
     parentBlock = savedBlock;
@@ -75,7 +101,12 @@ bool MoveToElseAfterBranch::preorder(IR::IfStatement* statement) {
     parentBlock = nullptr;
     hasJumped = false;
     visit(statement->ifTrue, "ifTrue", 1);
-    if (hasJumped) {
+    if (hasJumped && parent != nullptr && index + 1 < parent->components.size() &&
+        (statement->ifFalse == nullptr || statement->ifFalse->is<IR::EmptyStatement>())) {
+        hasJumped = false;
+        visit(statement->ifFalse, "ifFalse", 2);
+        tailToElse = true;
+    } else if (hasJumped) {
         bool moved = moveFromParentTo(statement->ifFalse, parent, index);
         hasJumped = false;
         visit(statement->ifFalse, "ifFalse", 2);

@@ -20,6 +20,11 @@ class MoveToElseAfterBranch : public Modifier {
     /// where the statement is not directly in a block.
     IR::BlockStatement* parentBlock = nullptr;
     size_t position = 0;
+    /// Set by an `if` whose then branch leaves and whose else branch is
+    /// empty: the statements after it go into that else branch. The block
+    /// goes on visiting them where they stand and moves them once it is
+    /// done, so that a run of such ifs moves each statement once.
+    bool tailToElse = false;
 
     bool moveFromParentTo(const IR::Statement*& child, IR::BlockStatement* parent, size_t index);
 
