@@ -322,6 +322,13 @@ def program_choices(n):
     return "".join([HEADER, CONTROL_HEAD, "    apply {\n", body, "    }\n}\n", FOOTER])
 
 
+def program_exits(n):
+    """n ifs one after the other, each leaving the control when taken."""
+    body = "".join(f"        if (meta.v == {i}) {{ meta.v = {i}; exit; }}\n"
+                   f"        meta.v = meta.v + {i};\n" for i in range(n))
+    return "".join([HEADER, CONTROL_HEAD, "    apply {\n", body, "    }\n}\n", FOOTER])
+
+
 def program_effects(n):
     """One assignment of a call with a side effect followed by n xors."""
     value = "rand.read()" + "".join(f" ^ (meta.v + {i})" for i in range(n))
@@ -362,6 +369,7 @@ SHAPES = {
     "switches": (program_switches, "125,250,500,1000", []),
     "ternaries": (program_ternaries, "250,500,1000,2000", []),
     "choices": (program_choices, "500,1000,2000,4000", []),
+    "exits": (program_exits, "500,1000,2000,4000", []),
     "effects": (program_effects, "250,500,1000,2000", []),
 }
 
