@@ -652,14 +652,6 @@ Definitions::Definitions(const Definitions &other)
     if (base != nullptr) base->shared = true;
 }
 
-bool Definitions::covers(const Definitions *other) const {
-    if (other == this) return true;
-    if (coveredAt != version()) return false;
-    for (const auto &entry : covered)
-        if (entry.snapshot == other && entry.version == other->version()) return true;
-    return false;
-}
-
 void Definitions::addCovered(const Definitions *first, const Definitions *second) {
     // Few are kept: the sides themselves first, since they are what the
     // next join meets, then what they covered.
@@ -881,14 +873,15 @@ Definitions *Definitions::joinDefinitions(const Definitions *other) const {
     // way round; a state that gathers many predecessors (a parser state
     // most others lead to) covers the earlier states of each new one.
     std::vector<const BaseLocation *> leaves;
-    const Definitions *over = this, *side = other;
+    const Definitions *over = this;
     bool found = coversExcept(other, &leaves);
     constexpr size_t few = 4;
     if (!found || leaves.size() > few) {
         std::vector<const BaseLocation *> theirLeaves;
-        if (other->coversExcept(this, &theirLeaves) && (!found || theirLeaves.size() < leaves.size())) {
+        if (other->coversExcept(this, &theirLeaves) &&
+            (!found || theirLeaves.size() < leaves.size())) {
             leaves = std::move(theirLeaves);
-            std::swap(over, side);
+            over = other;
             found = true;
         }
     }

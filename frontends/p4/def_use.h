@@ -466,7 +466,6 @@ class Definitions : public IHasDbPrint {
     void set(const BaseLocation *leaf, const ProgramPoints *points);
     void absorbBases();
     size_t version() const { return changed.size(); }
-    bool covers(const Definitions *other) const;
     void addCovered(const Definitions *first, const Definitions *second);
     /// This snapshot and the ones it was copied from, nearest first, while
     /// the links hold, at most `limit`.
