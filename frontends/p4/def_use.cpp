@@ -859,13 +859,7 @@ Definitions *Definitions::joinDefinitions(const Definitions *other) const {
     // Joining into a state not reached before (a parser state's first
     // predecessor) takes the other side as it is.
     auto isEmpty = [](const Definitions *d) { return d->total == 0 && d->base == nullptr; };
-    if (other == this || isEmpty(this) || isEmpty(other)) {
-        auto *result = new Definitions(isEmpty(this) ? *other : *this);
-        result->unreachable = unreachable && other->unreachable;
-        result->absorbBases();
-        result->addCovered(this, other);
-        return result;
-    }
+    const Definitions *over = isEmpty(this) ? other : this;
     // The join is layered over a side that holds every writer of the other
     // outside a few leaves, and joins just those. Either side can be it:
     // the else side of ifs nested in else branches holds what the inner
@@ -873,10 +867,10 @@ Definitions *Definitions::joinDefinitions(const Definitions *other) const {
     // way round; a state that gathers many predecessors (a parser state
     // most others lead to) covers the earlier states of each new one.
     std::vector<const BaseLocation *> leaves;
-    const Definitions *over = this;
-    bool found = coversExcept(other, &leaves);
+    bool trivial = other == this || isEmpty(this) || isEmpty(other);
+    bool found = trivial || coversExcept(other, &leaves);
     constexpr size_t few = 4;
-    if (!found || leaves.size() > few) {
+    if (!trivial && (!found || leaves.size() > few)) {
         std::vector<const BaseLocation *> theirLeaves;
         if (other->coversExcept(this, &theirLeaves) &&
             (!found || theirLeaves.size() < leaves.size())) {
