@@ -17,6 +17,8 @@ class CollectTypeVariables : public Inspector {
  public:
     std::vector<const IR::ITypeVar*> variables;
 
+    bool preorder(const IR::Node* node) override { return containsTypeVariables(node); }
+
     bool preorder(const IR::Type_Var* tv) override {
         variables.push_back(tv);
         return true;
@@ -233,7 +235,7 @@ const IR::Type* TypeConstraints::replaceKnownBindings(const IR::Type* type,
             return nullptr;
         }
     }
-    const IR::Node* result = type->apply(bindingReplacer);
+    const IR::Node* result = bindingReplacer.substitute(type);
     INTERNAL_CHECK(result != nullptr && result->is<IR::Type>(), "%1%: replacement is not a type",
                    type);
     return result->to<IR::Type>();

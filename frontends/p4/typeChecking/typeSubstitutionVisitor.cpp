@@ -275,16 +275,29 @@ class DirectTypeSubstitution {
     }
 };
 
+/// The rewriting walk that leaves out every subtree without a type
+/// variable: it would give such a subtree back as it is, and a canonical
+/// type can be a chain of structs as deep as the program is long.
+class VariableFreeSubtreesSkipped final : public TypeVariableSubstitutionVisitor {
+ public:
+    using TypeVariableSubstitutionVisitor::TypeVariableSubstitutionVisitor;
+    const IR::Node* preorder(IR::Node* node) override {
+        if (!containsTypeVariables(getOriginal())) prune();
+        return node;
+    }
+};
+
 }  // namespace
 
 const IR::Node* TypeVariableSubstitutionVisitor::substitute(const IR::Node* node,
                                                             const Visitor_Context* context) {
-    if (typeid(*this) == typeid(TypeVariableSubstitutionVisitor)) {
-        if (!containsTypeVariables(node)) return node;
-        DirectTypeSubstitution direct(bindings, renameTypeParameters, freshInfIntTypes);
-        if (direct.handles(node)) return direct.substitute(node);
-    }
-    return node->apply(*this, context);
+    if (typeid(*this) != typeid(TypeVariableSubstitutionVisitor)) return node->apply(*this, context);
+    if (!containsTypeVariables(node)) return node;
+    DirectTypeSubstitution direct(bindings, renameTypeParameters, freshInfIntTypes);
+    if (direct.handles(node)) return direct.substitute(node);
+    VariableFreeSubtreesSkipped walk(bindings, renameTypeParameters, freshInfIntTypes);
+    walk.setCalledBy(this);
+    return node->apply(walk, context);
 }
 
 const IR::Node* TypeVariableSubstitutionVisitor::replacement(const IR::ITypeVar* var,

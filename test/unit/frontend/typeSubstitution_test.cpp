@@ -303,6 +303,29 @@ TEST(TypeSubstitutionVisitor, SubstituteSkipsOnlyTreesWithoutVariables) {
               printed(*tuple({bits(16), IR::Type_Boolean::get()})));
 }
 
+TEST(TypeSubstitutionVisitor, WalkKeepsPlainSubtreesAndReachesEveryVariable) {
+    forgetTypeVariableCensus();
+    const auto* t = typeVar("T");
+    const auto* u = typeVar("U");
+    const auto* plain = tuple({bits(4), tuple({IR::Type_Boolean::get()})});
+    TypeVariableSubstitution s;
+    // The binding of T holds a plain part and a variable of its own.
+    s.setBinding(t, tuple({plain, u}));
+    s.setBinding(u, bits(8));
+    TypeVariableSubstitutionVisitor v(&s);
+    const auto* result = v.substitute(tuple({plain, tuple({plain, t})}))->to<IR::Type_Tuple>();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(printed(*result),
+              printed(*tuple({plain, tuple({plain, tuple({plain, bits(8)})})})));
+    EXPECT_EQ(result->components.at(0), plain);
+    const auto* inner = result->components.at(1)->to<IR::Type_Tuple>();
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->components.at(0), plain);
+    const auto* bound = inner->components.at(1)->to<IR::Type_Tuple>();
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(bound->components.at(0), plain);
+}
+
 TEST(TypeSubstitution, ComposeRefinesOnlyBindingsWithVariables) {
     TypeVariableSubstitution s;
     const auto* a = typeVar("a");
