@@ -1,5 +1,9 @@
 // Typing rules of type declarations and type expressions.
 
+#include <cstdint>
+#include <vector>
+
+#include "absl/container/flat_hash_map.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
@@ -9,24 +13,66 @@ namespace P4 {
 
 namespace {
 
-/// Finds, in a type tree, a type equivalent to a given one.
-class ContainsType : public Inspector {
-    const IR::Type* contained;
-    const TypeMap* typeMap;
+/// The types of one class in a type tree, in the order a walk meets them.
+class TypesOfClass : public Inspector {
+    RTTI::TypeId typeClass;
 
  public:
-    const IR::Type* found = nullptr;
+    std::vector<const IR::Type*> found;
 
-    ContainsType(const IR::Type* contained, const TypeMap* typeMap)
-        : contained(contained), typeMap(typeMap) {
-        INTERNAL_CHECK_NULL(typeMap);
-    }
+    explicit TypesOfClass(RTTI::TypeId typeClass) : typeClass(typeClass) {}
     bool preorder(const IR::Type* type) override {
-        LOG3("ContainsType " << type);
-        if (typeMap->equivalent(type, contained)) found = type;
+        if (type->typeId() == typeClass) found.push_back(type);
         return true;
     }
 };
+
+/// Names a tree and a node class without keeping the tree alive; a node
+/// built later at a freed address has another number.
+struct TypesOfClassKey {
+    int id;
+    uintptr_t hiddenAddress;
+    RTTI::TypeId typeClass;
+    TypesOfClassKey(const IR::Node* node, RTTI::TypeId typeClass)
+        : id(node->id), hiddenAddress(~reinterpret_cast<uintptr_t>(node)), typeClass(typeClass) {}
+    bool operator==(const TypesOfClassKey& other) const {
+        return id == other.id && hiddenAddress == other.hiddenAddress &&
+               typeClass == other.typeClass;
+    }
+    template <typename H>
+    friend H AbslHashValue(H h, const TypesOfClassKey& key) {
+        return H::combine(std::move(h), key.hiddenAddress, key.id, key.typeClass);
+    }
+};
+
+/// Per type tree and class, its types of that class, hidden as the key is:
+/// they live as long as the tree does, and are only read when it is asked
+/// about, alive. A canonical type argument is asked about by every type
+/// inference, and can be a chain of structs as long as the program.
+std::vector<uintptr_t>& typesOfClass(const IR::Type* tree, RTTI::TypeId typeClass) {
+    static auto* known = new absl::flat_hash_map<TypesOfClassKey, std::vector<uintptr_t>>();
+    auto [it, added] = known->try_emplace(TypesOfClassKey(tree, typeClass));
+    if (added) {
+        TypesOfClass collect(typeClass);
+        tree->apply(collect);
+        for (const auto* type : collect.found)
+            it->second.push_back(~reinterpret_cast<uintptr_t>(type));
+    }
+    return it->second;
+}
+
+/// The last type of `tree`, in the order a walk meets them, equivalent to
+/// `contained`, or null. Only a type of the same class can be equivalent.
+const IR::Type* containedType(const IR::Type* tree, const IR::Type* contained,
+                              const TypeMap* typeMap) {
+    INTERNAL_CHECK_NULL(typeMap);
+    const IR::Type* found = nullptr;
+    for (uintptr_t hidden : typesOfClass(tree, contained->typeId())) {
+        const auto* type = reinterpret_cast<const IR::Type*>(~hidden);
+        if (typeMap->equivalent(type, contained)) found = type;
+    }
+    return found;
+}
 
 }  // namespace
 
@@ -272,12 +318,10 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Type_Specialized* type) {
     for (const auto* argument : *type->arguments) {
         const IR::Type* arg = getTypeType(argument);
         if (arg == nullptr) return type;
-        ContainsType self(baseType, typeMap);
         LOG3("Checking if " << arg << " contains " << baseType);
-        arg->apply(self);
-        if (self.found != nullptr) {
+        if (const IR::Type* self = containedType(arg, baseType, typeMap)) {
             error(ErrorType::ERR_TYPE_ERROR, "%1%: contains self '%2%' as type argument",
-                  type->baseType, self.found);
+                  type->baseType, self);
             throw Util::CompilationError("Compilation cannot continue due to type errors");
         }
         if (const auto* generic = arg->to<IR::IMayBeGenericType>()) {

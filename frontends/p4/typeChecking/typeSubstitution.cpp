@@ -41,7 +41,7 @@ cstring TypeVariableSubstitution::compose(const IR::ITypeVar* var, const IR::Typ
     bool implied = false;
     for (auto& [v, t] : binding) {
         if (!containsTypeVariables(t)) continue;
-        const IR::Node* replaced = t->apply(substitute);
+        const IR::Node* replaced = substitute.substitute(t);
         if (replaced == nullptr) return "Could not replace '%1%' with '%2%'"_cs;
         if (replaced == t) continue;
         if (replaced == v->getNode()) {

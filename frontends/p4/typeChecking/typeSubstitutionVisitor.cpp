@@ -91,7 +91,16 @@ bool containsTypeVariables(const IR::Node* node) {
     return take.result();
 }
 
-void forgetTypeVariableCensus() { typeVariableCensus().clear(); }
+void forgetTypeVariableCensus(const std::vector<const IR::Node*>& kept) {
+    auto& census = typeVariableCensus();
+    std::vector<std::pair<CensusKey, bool>> answers;
+    for (const auto* node : kept) {
+        auto it = census.find(CensusKey(node));
+        if (it != census.end()) answers.push_back(*it);
+    }
+    census.clear();
+    census.insert(answers.begin(), answers.end());
+}
 
 bool TypeOccursVisitor::preorder(const IR::Type_Var* typeVariable) {
     if (*variable->getNode() == *typeVariable) occurs = true;

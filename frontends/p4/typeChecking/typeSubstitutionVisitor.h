@@ -1,11 +1,23 @@
 #ifndef FRONTENDS_P4_TYPECHECKING_TYPESUBSTITUTIONVISITOR_H_
 #define FRONTENDS_P4_TYPECHECKING_TYPESUBSTITUTIONVISITOR_H_
 
+#include <vector>
+
 #include "frontends/p4/typeChecking/typeSubstitution.h"
 #include "ir/ir.h"
 #include "ir/visitor.h"
 
 namespace P4 {
+
+/// Whether a type variable (a `Type_Var`, the type of an integer literal, or
+/// `Type_Any`) occurs in the tree of `node`. Remembered per node, since nodes
+/// never change once built: the big struct types of a program are asked
+/// about at every unification that mentions them, and a tree without
+/// variables is one that substitution and the occurs check can skip.
+bool containsTypeVariables(const IR::Node* node);
+/// Forgets what `containsTypeVariables` remembered (an entry per node it
+/// walked) but the answers for `kept`; called when a type map is emptied.
+void forgetTypeVariableCensus(const std::vector<const IR::Node*>& kept = {});
 
 /// Tells whether a type variable occurs in the walked tree.
 class TypeOccursVisitor : public Inspector {
@@ -16,19 +28,11 @@ class TypeOccursVisitor : public Inspector {
     explicit TypeOccursVisitor(const IR::ITypeVar* variable) : variable(variable) {
         setName("TypeOccurs");
     }
+    /// A subtree without variables cannot hold this one.
+    bool preorder(const IR::Node* node) override { return containsTypeVariables(node); }
     bool preorder(const IR::Type_Var* typeVariable) override;
     bool preorder(const IR::Type_InfInt* typeVariable) override;
 };
-
-/// Whether a type variable (a `Type_Var`, the type of an integer literal, or
-/// `Type_Any`) occurs in the tree of `node`. Remembered per node, since nodes
-/// never change once built: the big struct types of a program are asked
-/// about at every unification that mentions them, and a tree without
-/// variables is one that substitution and the occurs check can skip.
-bool containsTypeVariables(const IR::Node* node);
-/// Forgets what `containsTypeVariables` remembered (an entry per node it
-/// walked); called when a type map is emptied.
-void forgetTypeVariableCensus();
 
 /// Replaces every bound type variable of the walked tree by its binding.
 class TypeVariableSubstitutionVisitor : public Transform {
