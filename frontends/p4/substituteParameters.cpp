@@ -23,8 +23,12 @@ const IR::IDeclaration* SubstituteParameters::declarationOf(const IR::Path* path
 const IR::Node* SubstituteParameters::postorder(IR::PathExpression* expression) {
     // The map knows the paths of the program as it was before this copy.
     const auto* original = getOriginal<IR::PathExpression>();
-    const IR::IDeclaration* decl = declarationOf(original->path);
-    if (const auto* param = decl->to<IR::Parameter>()) {
+    // Parameters are bound by name: a path of another name is no use of
+    // one, and looking it up walks every scope around it.
+    const IR::IDeclaration* decl = subst->lookupByName(original->path->name.name) != nullptr
+                                       ? declarationOf(original->path)
+                                       : nullptr;
+    if (const auto* param = decl ? decl->to<IR::Parameter>() : nullptr) {
         if (const IR::Argument* value = subst->lookup(param)) {
             LOG1("Replaced " << IR::dbp(expression) << " with " << IR::dbp(value->expression));
             // Each use gets a node of its own, placed where the use was.
@@ -43,6 +47,7 @@ const IR::Node* SubstituteParameters::postorder(IR::PathExpression* expression) 
 }
 
 const IR::Node* SubstituteParameters::postorder(IR::Type_Name* type) {
+    if (bindings->isEmpty()) return type;
     const auto* original = getOriginal<IR::Type_Name>();
     const IR::IDeclaration* decl = declarationOf(original->path);
     if (const auto* var = decl->to<IR::Type_Var>())
