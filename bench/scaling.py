@@ -227,6 +227,16 @@ def program_chain(n):
     return pna(top=top, control="apply { meta.m = f%d(meta.m); }" % (n - 1))
 
 
+def program_actions(n):
+    """n actions, each calling the previous one; the last is a table's."""
+    control = ("action a0() { meta.m = meta.m + 1; }\n" +
+               "".join(f"action a{i}() {{ a{i - 1}(); meta.m = meta.m + 1; }}\n"
+                       for i in range(1, n)) +
+               "table t { key = { meta.m : exact; } actions = { a%d; } }\n"
+               "apply { t.apply(); }" % (n - 1))
+    return pna(control=control)
+
+
 def program_fields(n):
     """One header with n fields, extracted and emitted."""
     top = "header big_t { " + " ".join(f"bit<8> f{i};" for i in range(n)) + " }"
@@ -355,6 +365,7 @@ SHAPES = {
     "listnest": (program_listnest, "500,1000,2000,4000", []),
     "structnest": (program_structnest, "1250,2500,5000,10000", []),
     "chain": (program_chain, "50,100,200,400", []),
+    "actions": (program_actions, "100,200,400,800", []),
     "fields": (program_fields, "12500,25000,50000,100000", []),
     "entries": (program_entries, "1250,2500,5000,10000", []),
     "parens": (program_parens, "2000,4000,8000,16000", []),
