@@ -9,11 +9,22 @@
 
 namespace P4 {
 
-DiscoverActionsInlining::DiscoverActionsInlining(ActionsInlineList* toInline, TypeMap* typeMap)
-    : toInline(toInline), typeMap(typeMap) {
+DiscoverActionsInlining::DiscoverActionsInlining(ActionsInlineList* toInline, TypeMap* typeMap,
+                                                 PathNameCounts* pathNames)
+    : toInline(toInline), typeMap(typeMap), pathNames(pathNames) {
     INTERNAL_CHECK(toInline != nullptr, "Null toInline");
     INTERNAL_CHECK(typeMap != nullptr, "Null typeMap");
+    INTERNAL_CHECK(pathNames != nullptr, "Null pathNames");
     setName("DiscoverActionsInlining");
+}
+
+Visitor::profile_t DiscoverActionsInlining::init_apply(const IR::Node* node) {
+    pathNames->clear();
+    return Inspector::init_apply(node);
+}
+
+void DiscoverActionsInlining::postorder(const IR::PathExpression* expression) {
+    ++(*pathNames)[expression->path->name.name];
 }
 
 void DiscoverActionsInlining::postorder(const IR::MethodCallStatement* statement) {
@@ -112,7 +123,13 @@ const IR::Node* ActionsInliner::preorder(IR::MethodCallStatement* statement) {
         subst.add(param, new IR::Argument(arg->name, new IR::PathExpression(IR::ID(newName))));
     }
 
-    const IR::Node* clone = substitutedCopy(callee, subst);
+    // The only call of an action that goes with it takes over its body
+    // instead of copying it: in a chain of actions each copy would hold all
+    // those before it.
+    auto uses = pathNames->find(callee->name.name);
+    bool lastUse = uses != pathNames->end() && uses->second == 1 &&
+                   !UnusedDeclarations::keptUnused(callee, true);
+    const IR::Node* clone = substitutedCopy(callee, subst, lastUse);
     if (clone == nullptr) return statement;
     const auto* actClone = clone->to<IR::P4Action>();
     if (actClone == nullptr) INTERNAL_BUG("%1%: not an action", clone);
@@ -137,9 +154,9 @@ const IR::Node* ActionsInliner::preorder(IR::MethodCallStatement* statement) {
 InlineActions::InlineActions(TypeMap* typeMap, const RemoveUnusedPolicy& policy) {
     addPasses({
         new TypeChecking(nullptr, typeMap),
-        new DiscoverActionsInlining(&actionCallList, typeMap),
+        new DiscoverActionsInlining(&actionCallList, typeMap, &pathNames),
         new InlineDriver<ActionsInlineList, AInlineWorkList>(&actionCallList,
-                                                             new ActionsInliner()),
+                                                             new ActionsInliner(&pathNames)),
         new RemoveAllUnusedDeclarations(policy),
     });
     setName("InlineActions");

@@ -1,6 +1,7 @@
 #ifndef FRONTENDS_P4_ACTIONSINLINING_H_
 #define FRONTENDS_P4_ACTIONSINLINING_H_
 
+#include <map>
 #include <memory>
 
 #include "frontends/common/resolveReferences/resolveReferences.h"
@@ -17,14 +18,22 @@ using ActionCallInfo =
 using AInlineWorkList = SimpleInlineWorkList<ActionCallInfo>;
 using ActionsInlineList = SimpleInlineList<IR::P4Action, ActionCallInfo, AInlineWorkList>;
 
+/// Per name, the paths of the program that bear it: an action whose name
+/// only its one call bears goes once that call is inlined.
+using PathNameCounts = std::map<cstring, int>;
+
 /// Records every call of an action made from inside another action.
 class DiscoverActionsInlining : public Inspector, public ResolutionContext {
     ActionsInlineList* toInline;
     TypeMap* typeMap;
+    PathNameCounts* pathNames;
 
  public:
-    DiscoverActionsInlining(ActionsInlineList* toInline, TypeMap* typeMap);
+    DiscoverActionsInlining(ActionsInlineList* toInline, TypeMap* typeMap,
+                            PathNameCounts* pathNames);
+    profile_t init_apply(const IR::Node* node) override;
     bool preorder(const IR::P4Parser*) override { return false; }
+    void postorder(const IR::PathExpression* expression) override;
     void postorder(const IR::MethodCallStatement* statement) override;
 };
 
@@ -32,9 +41,12 @@ class DiscoverActionsInlining : public Inspector, public ResolutionContext {
 /// body, with variables for its directional parameters.
 class ActionsInliner : public AbstractInliner<ActionsInlineList, AInlineWorkList> {
     const AInlineWorkList::ReplacementMap* replMap = nullptr;
+    const PathNameCounts* pathNames;
 
  public:
-    ActionsInliner() = default;
+    explicit ActionsInliner(const PathNameCounts* pathNames) : pathNames(pathNames) {
+        inlinesActions = true;
+    }
     profile_t init_apply(const IR::Node* node) override;
     const IR::Node* preorder(IR::P4Parser* parser) override {
         prune();
@@ -49,6 +61,7 @@ class ActionsInliner : public AbstractInliner<ActionsInlineList, AInlineWorkList
 /// what is no longer used.
 class InlineActions : public PassManager {
     ActionsInlineList actionCallList;
+    PathNameCounts pathNames;
 
  public:
     InlineActions(TypeMap* typeMap, const RemoveUnusedPolicy& policy);

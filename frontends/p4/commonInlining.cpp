@@ -84,11 +84,12 @@ class FindOpenStatements : public Inspector {
     void postorder(const IR::This*) override { found = true; }
 };
 
-void ClosedStatements::start(const IR::Node* program) {
+void ClosedStatements::start(const IR::Node* program, bool actions) {
     clear();
     struct Parameters : public Inspector {
         std::set<cstring>& names;
-        explicit Parameters(std::set<cstring>& names) : names(names) {
+        bool actions;
+        Parameters(std::set<cstring>& names, bool actions) : names(names), actions(actions) {
             setName("FunctionParameterNames");
         }
         bool preorder(const IR::Expression*) override { return false; }
@@ -97,7 +98,13 @@ void ClosedStatements::start(const IR::Node* program) {
                 names.insert(param->name.name);
             return true;
         }
-    } parameters(parameterNames);
+        bool preorder(const IR::P4Action* action) override {
+            if (actions)
+                for (const IR::Parameter* param : action->parameters->parameters)
+                    names.insert(param->name.name);
+            return true;
+        }
+    } parameters(parameterNames, actions);
     program->apply(parameters);
 }
 

@@ -55,8 +55,9 @@ class ClosedStatements {
     friend class FindOpenStatements;
 
  public:
-    /// Learns the parameter names of every function in `program`.
-    void start(const IR::Node* program);
+    /// Learns the parameter names of every function in `program`, and of
+    /// every action too when `actions`.
+    void start(const IR::Node* program, bool actions = false);
     void clear();
     /// Forgets the open statements, which an inlining leaves behind.
     void forgetOpen() { open.clear(); }
@@ -236,6 +237,8 @@ class AbstractInliner : public Transform, public ResolutionContext {
     /// the program it first saw and every name it handed out since.
     std::unique_ptr<MinimalNameGenerator> nameGen;
     Detail::ClosedStatements closedStatements;
+    /// The callees are actions, whose parameters a closed statement names none of.
+    bool inlinesActions = false;
 
     void knowNames(const IR::Node* root) {
         if (nameGen) return;
@@ -265,7 +268,7 @@ class AbstractInliner : public Transform, public ResolutionContext {
 
  public:
     /// One run of the driver over `program` begins.
-    void startRun(const IR::Node* program) { closedStatements.start(program); }
+    void startRun(const IR::Node* program) { closedStatements.start(program, inlinesActions); }
     /// The run is over: what was learnt about its nodes goes.
     void endRun() { closedStatements.clear(); }
     void prepare(List* list, WorkList* workList) {
