@@ -52,6 +52,61 @@ Visitor::profile_t ActionsInliner::init_apply(const IR::Node* node) {
     return result;
 }
 
+namespace {
+
+/// Stores `result` in place of the element at `it`, as the walk of the
+/// container would.
+template <class T>
+void storeResult(IR::Vector<T>&, typename IR::Vector<T>::iterator it, const T* result) {
+    *it = result;
+}
+template <class T>
+void storeResult(IR::IndexedVector<T>& objects, typename IR::Vector<T>::iterator it,
+                 const T* result) {
+    objects.replace(it, result);
+}
+
+/// Visits with `v` only the elements of `objects` that `touched` picks,
+/// each rewritten in its place.
+template <class T, template <class> class Container, class Touched>
+void visitTouched(Visitor& v, Container<T>& objects, const char* name, const Touched& touched) {
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        const T* current = *it;
+        if (!touched(current)) continue;
+        const IR::Node* result = v.apply_visitor(current, name);
+        if (result == current) continue;
+        const T* replacement = result != nullptr ? result->to<T>() : nullptr;
+        if (replacement == nullptr)
+            INTERNAL_BUG("%1%: an inlining caller was not rewritten into one node", current);
+        storeResult(objects, it, replacement);
+    }
+}
+
+}  // namespace
+
+bool ActionsInliner::hasWork(const IR::Node* node) const {
+    const auto* action = node->to<IR::P4Action>();
+    return action != nullptr && workList->callsByCaller.count(action) != 0;
+}
+
+// Only the callers of this batch change: a walk of every other action for
+// every batch costs the square of their number when each batch inlines one
+// call, as in a chain of actions.
+const IR::Node* ActionsInliner::preorder(IR::P4Program* program) {
+    visitTouched(*this, program->objects, "objects", [this](const IR::Node* object) {
+        return object->is<IR::P4Control>() || hasWork(object);
+    });
+    prune();
+    return program;
+}
+
+const IR::Node* ActionsInliner::preorder(IR::P4Control* control) {
+    visitTouched(*this, control->controlLocals, "controlLocals",
+                 [this](const IR::Declaration* local) { return hasWork(local); });
+    prune();
+    return control;
+}
+
 const IR::Node* ActionsInliner::preorder(IR::P4Action* action) {
     const auto* orig = getOriginal<IR::P4Action>();
     auto it = workList->callsByCaller.find(orig);

@@ -43,6 +43,9 @@ class ActionsInliner : public AbstractInliner<ActionsInlineList, AInlineWorkList
     const AInlineWorkList::ReplacementMap* replMap = nullptr;
     const PathNameCounts* pathNames;
 
+    /// Whether `node` is a caller of this batch.
+    bool hasWork(const IR::Node* node) const;
+
  public:
     explicit ActionsInliner(const PathNameCounts* pathNames) : pathNames(pathNames) {
         inlinesActions = true;
@@ -52,6 +55,8 @@ class ActionsInliner : public AbstractInliner<ActionsInlineList, AInlineWorkList
         prune();
         return parser;
     }
+    const IR::Node* preorder(IR::P4Program* program) override;
+    const IR::Node* preorder(IR::P4Control* control) override;
     const IR::Node* preorder(IR::P4Action* action) override;
     const IR::Node* postorder(IR::P4Action* action) override;
     const IR::Node* preorder(IR::MethodCallStatement* statement) override;
