@@ -300,7 +300,8 @@ class VariableFreeSubtreesSkipped final : public TypeVariableSubstitutionVisitor
 
 const IR::Node* TypeVariableSubstitutionVisitor::substitute(const IR::Node* node,
                                                             const Visitor_Context* context) {
-    if (typeid(*this) != typeid(TypeVariableSubstitutionVisitor)) return node->apply(*this, context);
+    if (typeid(*this) != typeid(TypeVariableSubstitutionVisitor))
+        return node->apply(*this, context);
     if (!containsTypeVariables(node)) return node;
     DirectTypeSubstitution direct(bindings, renameTypeParameters, freshInfIntTypes);
     if (direct.handles(node)) return direct.substitute(node);
