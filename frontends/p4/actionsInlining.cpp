@@ -203,6 +203,10 @@ const IR::Node* ActionsInliner::preorder(IR::MethodCallStatement* statement) {
     annotations.push_back(Detail::inlinedFrom(statement->srcInfo, callee));
     auto* result = new IR::BlockStatement(statement->srcInfo, annotations, body);
     LOG2("Replacing " << IR::dbp(orig) << " with " << IR::dbp(result));
+    // The callee received every call it makes in an earlier batch: a walk of
+    // the copy would find nothing to inline, at the cost of all the callee
+    // ever received, nested as deep as a chain of actions is long.
+    prune();
     return result;
 }
 
