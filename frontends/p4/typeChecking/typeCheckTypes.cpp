@@ -1,9 +1,11 @@
 // Typing rules of type declarations and type expressions.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "absl/container/flat_hash_map.h"
+#include "frontends/p4/typeChecking/hiddenNode.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
@@ -27,36 +29,18 @@ class TypesOfClass : public Inspector {
     }
 };
 
-/// Names a tree and a node class without keeping the tree alive; a node
-/// built later at a freed address has another number.
-struct TypesOfClassKey {
-    int id;
-    uintptr_t hiddenAddress;
-    RTTI::TypeId typeClass;
-    TypesOfClassKey(const IR::Node* node, RTTI::TypeId typeClass)
-        : id(node->id), hiddenAddress(~reinterpret_cast<uintptr_t>(node)), typeClass(typeClass) {}
-    bool operator==(const TypesOfClassKey& other) const {
-        return id == other.id && hiddenAddress == other.hiddenAddress &&
-               typeClass == other.typeClass;
-    }
-    template <typename H>
-    friend H AbslHashValue(H h, const TypesOfClassKey& key) {
-        return H::combine(std::move(h), key.hiddenAddress, key.id, key.typeClass);
-    }
-};
-
 /// Per type tree and class, its types of that class, hidden as the key is:
 /// they live as long as the tree does, and are only read when it is asked
 /// about, alive. A canonical type argument is asked about by every type
 /// inference, and can be a chain of structs as long as the program.
 std::vector<uintptr_t>& typesOfClass(const IR::Type* tree, RTTI::TypeId typeClass) {
-    static auto* known = new absl::flat_hash_map<TypesOfClassKey, std::vector<uintptr_t>>();
-    auto [it, added] = known->try_emplace(TypesOfClassKey(tree, typeClass));
+    static auto* known =
+        new absl::flat_hash_map<std::pair<HiddenNodeKey, RTTI::TypeId>, std::vector<uintptr_t>>();
+    auto [it, added] = known->try_emplace({HiddenNodeKey(tree), typeClass});
     if (added) {
         TypesOfClass collect(typeClass);
         tree->apply(collect);
-        for (const auto* type : collect.found)
-            it->second.push_back(~reinterpret_cast<uintptr_t>(type));
+        for (const auto* type : collect.found) it->second.push_back(hideNode(type));
     }
     return it->second;
 }
@@ -68,7 +52,7 @@ const IR::Type* containedType(const IR::Type* tree, const IR::Type* contained,
     INTERNAL_CHECK_NULL(typeMap);
     const IR::Type* found = nullptr;
     for (uintptr_t hidden : typesOfClass(tree, contained->typeId())) {
-        const auto* type = reinterpret_cast<const IR::Type*>(~hidden);
+        const auto* type = unhideNode(hidden)->checkedTo<IR::Type>();
         if (typeMap->equivalent(type, contained)) found = type;
     }
     return found;

@@ -6,36 +6,20 @@
 #include <vector>
 
 #include "absl/container/flat_hash_map.h"
-#include "absl/hash/hash.h"
+#include "frontends/p4/typeChecking/hiddenNode.h"
 #include "lib/log.h"
 
 namespace P4 {
 
 namespace {
 
-/// Names a node without keeping it alive: the census is asked about whole
-/// controls, and holding their nodes would hold every version of the program
-/// walked since the last clearing. The address is kept hidden from the
-/// collector; a node built later at a freed address has another number.
-struct CensusKey {
-    int id;
-    uintptr_t hiddenAddress;
-    explicit CensusKey(const IR::Node* node)
-        : id(node->id), hiddenAddress(~reinterpret_cast<uintptr_t>(node)) {}
-    bool operator==(const CensusKey& other) const {
-        return id == other.id && hiddenAddress == other.hiddenAddress;
-    }
-};
-
-struct CensusKeyHash {
-    size_t operator()(const CensusKey& key) const {
-        return absl::HashOf(key.hiddenAddress, key.id);
-    }
-};
+/// The census is asked about whole controls: holding their nodes would hold
+/// every version of the program walked since the last clearing.
+using CensusKey = HiddenNodeKey;
 
 // Open addressing: the census is asked about every call's type, and a
 // chained table costs a cache miss per bucket and per node.
-using Census = absl::flat_hash_map<CensusKey, bool, CensusKeyHash>;
+using Census = absl::flat_hash_map<CensusKey, bool>;
 
 /// Per node, whether its tree holds a type variable.
 Census& typeVariableCensus() {
