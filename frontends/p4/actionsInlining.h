@@ -1,9 +1,9 @@
 #ifndef FRONTENDS_P4_ACTIONSINLINING_H_
 #define FRONTENDS_P4_ACTIONSINLINING_H_
 
-#include <map>
 #include <memory>
 
+#include "absl/container/flat_hash_map.h"
 #include "frontends/common/resolveReferences/resolveReferences.h"
 #include "frontends/p4/commonInlining.h"
 #include "frontends/p4/typeChecking/typeMap.h"
@@ -20,7 +20,7 @@ using ActionsInlineList = SimpleInlineList<IR::P4Action, ActionCallInfo, AInline
 
 /// Per name, the paths of the program that bear it: an action whose name
 /// only its one call bears goes once that call is inlined.
-using PathNameCounts = std::map<cstring, int>;
+using PathNameCounts = absl::flat_hash_map<cstring, int>;
 
 /// Records every call of an action made from inside another action.
 class DiscoverActionsInlining : public Inspector, public ResolutionContext {
