@@ -25,14 +25,21 @@ namespace {
 /// Whether a body holds a `return` other than its last statement.
 class HasInnerReturn : public Inspector {
     const IR::StatOrDecl* last;
+    const ClosedStatements* closedStatements;
 
  public:
     bool found = false;
-    explicit HasInnerReturn(const IR::BlockStatement* body)
-        : last(body->components.empty() ? nullptr : body->components.back()) {
+    HasInnerReturn(const IR::BlockStatement* body, const ClosedStatements* closedStatements)
+        : last(body->components.empty() ? nullptr : body->components.back()),
+          closedStatements(closedStatements) {
         setName("HasInnerReturn");
     }
     bool preorder(const IR::Expression*) override { return false; }
+    // A closed statement holds no return: code an earlier inlining brought
+    // in is not walked again.
+    bool preorder(const IR::Statement* statement) override {
+        return closedStatements == nullptr || !closedStatements->knownClosed(statement);
+    }
     void postorder(const IR::ReturnStatement* statement) override {
         if (statement != last) found = true;
     }
@@ -40,8 +47,8 @@ class HasInnerReturn : public Inspector {
 
 }  // namespace
 
-bool hasInnerReturn(const IR::BlockStatement* body) {
-    HasInnerReturn finder(body);
+bool hasInnerReturn(const IR::BlockStatement* body, const ClosedStatements* closedStatements) {
+    HasInnerReturn finder(body, closedStatements);
     body->apply(finder);
     return finder.found;
 }
@@ -161,7 +168,8 @@ const IR::Node* removeInnerReturns(const IR::Node* copy, MinimalNameGenerator* n
         body = function->body;
     if (body == nullptr) return copy;
     // In an action even a final `return` would leave the caller.
-    bool rewrite = innerReturn.has_value() ? *innerReturn : hasInnerReturn(body);
+    bool rewrite =
+        innerReturn.has_value() ? *innerReturn : hasInnerReturn(body, closedStatements);
     if (copy->is<IR::P4Action>() && !body->components.empty() &&
         body->components.back()->is<IR::ReturnStatement>())
         rewrite = true;

@@ -36,8 +36,11 @@ inline void printNode(std::ostream& out, const IR::INode* node) {
 /// whose own declarations could hide the names the callee means.
 const Visitor_Context* declarationContext(const Visitor_Context* ctxt,
                                           const IR::IDeclaration* callee);
-/// Whether a `return` stands anywhere in `body` but as its last statement.
-bool hasInnerReturn(const IR::BlockStatement* body);
+class ClosedStatements;
+/// Whether a `return` stands anywhere in `body` but as its last statement;
+/// the statements known to `closedStatements` hold none.
+bool hasInnerReturn(const IR::BlockStatement* body,
+                    const ClosedStatements* closedStatements = nullptr);
 /// Statements that taking over a callee's body leaves as they are: no path
 /// in them has the name of a parameter of any function, and they hold no
 /// `return`, `exit` or `this`. Such a statement is typically code that an
