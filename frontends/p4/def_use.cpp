@@ -510,33 +510,68 @@ uint64_t DefUse::mix(uint64_t h, uint64_t x) {
 
 // ---------------------------------------------------------------- program points
 
+struct ProgramPoint::Sharing::Table {
+    absl::flat_hash_map<std::pair<const Frame *, const IR::Node *>, const Frame *> frames;
+};
+
+namespace {
+ProgramPoint::Sharing::Table *sharedFrames = nullptr;
+}  // namespace
+
+ProgramPoint::Sharing::Sharing() : table(new Table()), previous(sharedFrames) {
+    sharedFrames = table;
+}
+
+ProgramPoint::Sharing::~Sharing() {
+    sharedFrames = previous;
+    delete table;
+}
+
+const ProgramPoint::Frame *ProgramPoint::frame(const Frame *parent, const IR::Node *node) {
+    const Frame **slot = nullptr;
+    if (sharedFrames != nullptr) {
+        auto [it, inserted] = sharedFrames->frames.try_emplace({parent, node}, nullptr);
+        if (!inserted) return it->second;
+        slot = &it->second;
+    }
+    size_t before = parent == nullptr ? 0 : parent->hash;
+    auto *result = new Frame{parent, node,
+                             DefUse::mix(before, static_cast<uint64_t>(
+                                                     reinterpret_cast<uintptr_t>(node))),
+                             parent == nullptr ? 1 : parent->depth + 1};
+    if (slot != nullptr) *slot = result;
+    return result;
+}
+
 ProgramPoint::ProgramPoint(const IR::Node *node) {
     INTERNAL_CHECK_NULL(node);
-    stack.push_back(node);
+    top = frame(nullptr, node);
 }
 
 ProgramPoint::ProgramPoint(const ProgramPoint &context, const IR::Node *node)
-    : stack(context.stack) {
-    stack.push_back(node);
-}
+    : top(frame(context.top, node)) {}
 
 void ProgramPoint::assign(const ProgramPoint &context, const IR::Node *node) {
-    if (&context != this) stack = context.stack;
-    stack.push_back(node);
+    top = frame(context.top, node);
 }
 
-size_t ProgramPoint::hash() const {
-    uint64_t h = 0;
-    for (const auto *node : stack)
-        h = DefUse::mix(h, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node)));
-    return h;
+bool ProgramPoint::operator==(const ProgramPoint &other) const {
+    if (top == other.top) return true;
+    if (hash() != other.hash() || depth() != other.depth()) return false;
+    // Equal depths reach the common frame, or the start, together.
+    for (const Frame *a = top, *b = other.top; a != b; a = a->parent, b = b->parent)
+        if (a->node != b->node) return false;
+    return true;
 }
 
 void ProgramPoint::dbprint(std::ostream &out) const {
-    if (stack.empty()) {
+    if (top == nullptr) {
         out << "<BeforeStart>";
         return;
     }
+    std::vector<const IR::Node *> stack;
+    for (const Frame *f = top; f != nullptr; f = f->parent) stack.push_back(f->node);
+    std::reverse(stack.begin(), stack.end());
     bool first = true;
     for (const auto *node : stack) {
         if (!first) out << "//";
@@ -548,7 +583,7 @@ void ProgramPoint::dbprint(std::ostream &out) const {
             out << (text.isNull() ? "<null>" : text.c_str());
         }
     }
-    const IR::Node *lastNode = stack.back();
+    const IR::Node *lastNode = top->node;
     if (lastNode != nullptr &&
         (lastNode->is<IR::BaseAssignmentStatement>() || lastNode->is<IR::MethodCallStatement>())) {
         out << "[[";

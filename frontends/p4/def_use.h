@@ -315,15 +315,43 @@ uint64_t mix(uint64_t h, uint64_t x);
 /// A point of the analysed code, seen through the calls that led to it:
 /// call sites outermost first, then the node of the point itself. A null
 /// last entry is the end of the code the preceding entries reach.
+///
+/// A point is its last entry over the point it extends, so that extending
+/// a point, copying it and hashing it cost the same however deep the calls
+/// go: in a chain of actions, each calling the next, the points of the last
+/// one have the whole chain under them.
 class ProgramPoint : public IHasDbPrint {
- public:
-    using Stack = absl::InlinedVector<const IR::Node *, 3>;
+    struct Frame {
+        const Frame *parent;
+        const IR::Node *node;
+        size_t hash;
+        size_t depth;
+    };
+    /// Null before the start.
+    const Frame *top = nullptr;
 
- private:
-    Stack stack;
+    static const Frame *frame(const Frame *parent, const IR::Node *node);
 
  public:
     static const ProgramPoint beforeStart;
+
+    /// While one is alive, equal points made meanwhile share one frame, so
+    /// that comparing them is one test; otherwise the comparison walks their
+    /// entries. Open one around an analysis, whose points go with it.
+    class Sharing {
+     public:
+        struct Table;
+
+     private:
+        Table *table;
+        Table *previous;
+
+     public:
+        Sharing();
+        ~Sharing();
+        Sharing(const Sharing &) = delete;
+        Sharing &operator=(const Sharing &) = delete;
+    };
 
     ProgramPoint() = default;
     ProgramPoint(const ProgramPoint &) = default;
@@ -332,12 +360,13 @@ class ProgramPoint : public IHasDbPrint {
     ProgramPoint(const ProgramPoint &context, const IR::Node *node);
     void assign(const ProgramPoint &context, const IR::Node *node);
 
-    bool operator==(const ProgramPoint &other) const { return stack == other.stack; }
+    bool operator==(const ProgramPoint &other) const;
     bool operator!=(const ProgramPoint &other) const { return !(*this == other); }
-    size_t hash() const;
-    bool isBeforeStart() const { return stack.empty(); }
-    const Stack &getStack() const { return stack; }
-    const IR::Node *last() const { return stack.empty() ? nullptr : stack.back(); }
+    size_t hash() const { return top == nullptr ? 0 : top->hash; }
+    bool isBeforeStart() const { return top == nullptr; }
+    /// The number of entries.
+    size_t depth() const { return top == nullptr ? 0 : top->depth; }
+    const IR::Node *last() const { return top == nullptr ? nullptr : top->node; }
     void dbprint(std::ostream &out) const override;
 
     struct Hash {

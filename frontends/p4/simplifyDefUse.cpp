@@ -1538,6 +1538,7 @@ const IR::Node *DoSimplifyDefUse::process(const IR::Node *node) {
     const Visitor_Context *context = getContext();
     unsigned errors = 0;
     {
+        ProgramPoint::Sharing sharing;
         // Each walk's tables go as soon as the next step no longer needs
         // them, and the definitions before the removal copies the code.
         AllDefinitions definitions(refMap, typeMap, storage.get());

@@ -440,9 +440,25 @@ TEST(ProgramPoint, HashEqualityAndPrinting) {
     assigned.assign(p1, n2);
     EXPECT_TRUE(assigned == p12);
 
+    {
+        // Shared or not, equal points compare equal, and their hash is the
+        // same; points that differ below equal last entries stay unequal.
+        ProgramPoint::Sharing sharing;
+        ProgramPoint s12(ProgramPoint(n1), n2);
+        ProgramPoint s21(ProgramPoint(n2), n1);
+        EXPECT_TRUE(s12 == p12);
+        EXPECT_TRUE(s12 == ProgramPoint(ProgramPoint(n1), n2));
+        EXPECT_EQ(s12.hash(), p12.hash());
+        EXPECT_TRUE(s21 == p21);
+        EXPECT_FALSE(s12 == s21);
+        EXPECT_FALSE(ProgramPoint(s12, n1) == ProgramPoint(s21, n1));
+        EXPECT_FALSE(ProgramPoint(p12, n1) == ProgramPoint(s21, n1));
+        EXPECT_EQ(ProgramPoint(s12, n1).depth(), 3u);
+    }
+
     EXPECT_BUG(ProgramPoint(static_cast<const IR::Node*>(nullptr)), "Null node");
     ProgramPoint end(p1, nullptr);
-    EXPECT_EQ(end.getStack().size(), 2u);
+    EXPECT_EQ(end.depth(), 2u);
     std::string text = printed(end);
     EXPECT_EQ(text.substr(text.size() - 11), "//After end") << text;
 

@@ -229,7 +229,7 @@ control c(inout H h, inout bit<8> y) {
     EXPECT_TRUE(yAfterTable->contains(ProgramPoint(c)));
     bool viaTableSeen = false;
     for (const auto& point : *yAfterTable)
-        if (point.getStack().size() == 3 && point.last() == yOne) viaTableSeen = true;
+        if (point.depth() == 3 && point.last() == yOne) viaTableSeen = true;
     EXPECT_TRUE(viaTableSeen);
 
     // A direct action call: y is written at the action's statement under the call.
