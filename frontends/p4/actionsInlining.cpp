@@ -20,7 +20,15 @@ DiscoverActionsInlining::DiscoverActionsInlining(ActionsInlineList* toInline, Ty
 
 Visitor::profile_t DiscoverActionsInlining::init_apply(const IR::Node* node) {
     pathNames->clear();
+    toInline->clear();
     return Inspector::init_apply(node);
+}
+
+// The inliner reaches the actions in the order of this walk: the program's
+// objects in turn, and the locals of each control.
+bool DiscoverActionsInlining::preorder(const IR::P4Action* action) {
+    toInline->notePosition(action);
+    return true;
 }
 
 void DiscoverActionsInlining::postorder(const IR::PathExpression* expression) {
@@ -43,6 +51,7 @@ void DiscoverActionsInlining::postorder(const IR::MethodCallStatement* statement
 
 Visitor::profile_t ActionsInliner::init_apply(const IR::Node* node) {
     auto result = Transform::init_apply(node);
+    rewritten.clear();
     if (workList == nullptr) {
         LOG2("ActionsInliner <null>");
     } else {
@@ -110,7 +119,9 @@ const IR::Node* ActionsInliner::preorder(IR::P4Control* control) {
 const IR::Node* ActionsInliner::preorder(IR::P4Action* action) {
     const auto* orig = getOriginal<IR::P4Action>();
     auto it = workList->callsByCaller.find(orig);
-    if (it == workList->callsByCaller.end()) {
+    // The batches a walk joins stop after the one that reported an error,
+    // as separate walks would.
+    if (it == workList->callsByCaller.end() || (workList->stage(orig) != 0 && errorCount() > 0)) {
         prune();
         return action;
     }
@@ -121,7 +132,10 @@ const IR::Node* ActionsInliner::preorder(IR::P4Action* action) {
 
 const IR::Node* ActionsInliner::postorder(IR::P4Action* action) {
     const auto* orig = getOriginal<IR::P4Action>();
-    if (workList->callsByCaller.count(orig)) list->replace(orig, action);
+    if (workList->callsByCaller.count(orig)) {
+        list->replace(orig, action);
+        rewritten[orig] = action;
+    }
     replMap = nullptr;
     return action;
 }
@@ -149,7 +163,11 @@ const IR::Node* ActionsInliner::preorder(IR::MethodCallStatement* statement) {
     if (replMap == nullptr) return statement;
     auto it = replMap->find(orig);
     if (it == replMap->end() || it->second.first == nullptr) return statement;
-    const IR::P4Action* callee = it->second.first;
+    // The version the control holds, and the one to inline, which an
+    // earlier batch of this walk may have rewritten.
+    const IR::P4Action* declared = it->second.first;
+    auto newer = rewritten.find(declared);
+    const IR::P4Action* callee = newer != rewritten.end() ? newer->second : declared;
     LOG2("Inlining: " << IR::dbp(callee));
 
     IR::IndexedVector<IR::StatOrDecl> body;
@@ -184,8 +202,9 @@ const IR::Node* ActionsInliner::preorder(IR::MethodCallStatement* statement) {
     auto uses = pathNames->find(callee->name.name);
     bool lastUse = uses != pathNames->end() && uses->second == 1 &&
                    !UnusedDeclarations::keptUnused(callee, true);
-    const IR::Node* clone = substitutedCopy(callee, subst, lastUse);
+    const IR::Node* clone = substitutedCopy(callee, subst, lastUse, std::nullopt, declared);
     if (clone == nullptr) return statement;
+    if (lastUse) takenOver->insert(callee);
     const auto* actClone = clone->to<IR::P4Action>();
     if (actClone == nullptr) INTERNAL_BUG("%1%: not an action", clone);
     for (const auto* component : actClone->body->components) body.push_back(component);
@@ -210,12 +229,39 @@ const IR::Node* ActionsInliner::preorder(IR::MethodCallStatement* statement) {
     return result;
 }
 
+const IR::Node* RemoveTakenOverActions::preorder(IR::P4Program* program) {
+    prune();
+    if (takenOver->empty()) return program;
+    auto taken = [this](const IR::Node* node) {
+        const auto* action = node->to<IR::P4Action>();
+        return action != nullptr && takenOver->count(action) != 0;
+    };
+    IR::Vector<IR::Node> objects;
+    for (const IR::Node* object : program->objects) {
+        if (taken(object)) continue;
+        if (const auto* control = object->to<IR::P4Control>()) {
+            IR::IndexedVector<IR::Declaration> locals;
+            for (const IR::Declaration* local : control->controlLocals)
+                if (!taken(local)) locals.push_back(local);
+            if (locals.size() != control->controlLocals.size()) {
+                auto* rewritten = control->clone();
+                rewritten->controlLocals = std::move(locals);
+                object = rewritten;
+            }
+        }
+        objects.push_back(object);
+    }
+    program->objects = std::move(objects);
+    return program;
+}
+
 InlineActions::InlineActions(TypeMap* typeMap, const RemoveUnusedPolicy& policy) {
     addPasses({
         new TypeChecking(nullptr, typeMap),
         new DiscoverActionsInlining(&actionCallList, typeMap, &pathNames),
-        new InlineDriver<ActionsInlineList, AInlineWorkList>(&actionCallList,
-                                                             new ActionsInliner(&pathNames)),
+        new InlineDriver<ActionsInlineList, AInlineWorkList>(
+            &actionCallList, new ActionsInliner(&pathNames, &takenOver)),
+        new RemoveTakenOverActions(&takenOver),
         new RemoveAllUnusedDeclarations(policy),
     });
     setName("InlineActions");

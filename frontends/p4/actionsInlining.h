@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "absl/container/flat_hash_map.h"
+#include "absl/container/flat_hash_set.h"
 #include "frontends/common/resolveReferences/resolveReferences.h"
 #include "frontends/p4/commonInlining.h"
 #include "frontends/p4/typeChecking/typeMap.h"
@@ -22,6 +23,9 @@ using ActionsInlineList = SimpleInlineList<IR::P4Action, ActionCallInfo, AInline
 /// only its one call bears goes once that call is inlined.
 using PathNameCounts = absl::flat_hash_map<cstring, int>;
 
+/// The actions whose only call took over their nodes.
+using TakenOverActions = absl::flat_hash_set<const IR::P4Action*>;
+
 /// Records every call of an action made from inside another action.
 class DiscoverActionsInlining : public Inspector, public ResolutionContext {
     ActionsInlineList* toInline;
@@ -33,6 +37,7 @@ class DiscoverActionsInlining : public Inspector, public ResolutionContext {
                             PathNameCounts* pathNames);
     profile_t init_apply(const IR::Node* node) override;
     bool preorder(const IR::P4Parser*) override { return false; }
+    bool preorder(const IR::P4Action* action) override;
     void postorder(const IR::PathExpression* expression) override;
     void postorder(const IR::MethodCallStatement* statement) override;
 };
@@ -42,12 +47,17 @@ class DiscoverActionsInlining : public Inspector, public ResolutionContext {
 class ActionsInliner : public AbstractInliner<ActionsInlineList, AInlineWorkList> {
     const AInlineWorkList::ReplacementMap* replMap = nullptr;
     const PathNameCounts* pathNames;
+    TakenOverActions* takenOver;
+    /// The callers this walk rewrote, each to its new version: a walk that
+    /// joins several batches inlines them where a later batch calls them.
+    absl::flat_hash_map<const IR::P4Action*, const IR::P4Action*> rewritten;
 
     /// Whether `node` is a caller of this batch.
     bool hasWork(const IR::Node* node) const;
 
  public:
-    explicit ActionsInliner(const PathNameCounts* pathNames) : pathNames(pathNames) {
+    ActionsInliner(const PathNameCounts* pathNames, TakenOverActions* takenOver)
+        : pathNames(pathNames), takenOver(takenOver) {
         inlinesActions = true;
     }
     profile_t init_apply(const IR::Node* node) override;
@@ -62,11 +72,27 @@ class ActionsInliner : public AbstractInliner<ActionsInlineList, AInlineWorkList
     const IR::Node* preorder(IR::MethodCallStatement* statement) override;
 };
 
+/// Removes the actions whose call took over their nodes. They must go
+/// before names are resolved again: their caller shares their statements
+/// but may have new declarations for the names those statements use, which
+/// a walk of the program would see in the action first.
+class RemoveTakenOverActions : public Transform {
+    TakenOverActions* takenOver;
+
+ public:
+    explicit RemoveTakenOverActions(TakenOverActions* takenOver) : takenOver(takenOver) {
+        setName("RemoveTakenOverActions");
+    }
+    const IR::Node* preorder(IR::P4Program* program) override;
+    void end_apply() override { takenOver->clear(); }
+};
+
 /// Type checking, discovery, the inliner batch by batch, and the removal of
 /// what is no longer used.
 class InlineActions : public PassManager {
     ActionsInlineList actionCallList;
     PathNameCounts pathNames;
+    TakenOverActions takenOver;
 
  public:
     InlineActions(TypeMap* typeMap, const RemoveUnusedPolicy& policy);

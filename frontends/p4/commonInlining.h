@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "absl/container/flat_hash_map.h"
 #include "frontends/common/resolveReferences/resolveReferences.h"
 #include "frontends/p4/callGraph.h"
 #include "frontends/p4/substituteParameters.h"
@@ -99,24 +100,37 @@ class SubstituteInLastUse : public SubstituteParameters {
 };
 /// The annotation that marks the block replacing a call of `callee`.
 const IR::Annotation* inlinedFrom(const Util::SourceInfo& srcInfo, const IR::IDeclaration* callee);
+/// The number of records at the end of `order` that one batch takes: up to
+/// the first whose callee receives inlined code from the records before it.
+template <class Info>
+size_t batchLength(const std::vector<Info*>& order) {
+    std::set<decltype(Info::caller)> callers;
+    size_t length = 0;
+    for (auto it = order.rbegin(); it != order.rend(); ++it, ++length) {
+        if (callers.count((*it)->callee)) break;
+        callers.insert((*it)->caller);
+    }
+    return length;
+}
+/// Removes the last record of `order` and returns it.
+template <class Info>
+Info* popRecord(std::vector<Info*>& order) {
+    auto* last = order.back();
+    // The slot past the end would still name the record, and through it
+    // versions of its caller and callee, to the collector, which scans the
+    // whole storage; a plain store before the pop may be dropped.
+    *static_cast<Info* volatile*>(&order.back()) = nullptr;
+    order.pop_back();
+    return last;
+}
 /// Takes records from the end of `order` into a new batch until the next
 /// record's callee receives inlined code in this batch; null when empty.
 template <class Batch, class Info>
 Batch* nextBatch(std::vector<Info*>& order) {
     if (order.empty()) return nullptr;
     auto* result = new Batch();
-    std::set<decltype(Info::caller)> callers;
-    while (!order.empty()) {
-        auto* last = order.back();
-        if (callers.count(last->callee)) break;
-        // The slot past the end would still name the record, and through it
-        // versions of its caller and callee, to the collector, which scans
-        // the whole storage; a plain store before the pop may be dropped.
-        *static_cast<Info* volatile*>(&order.back()) = nullptr;
-        order.pop_back();
-        result->addCall(last);
-        callers.insert(last->caller);
-    }
+    for (size_t length = batchLength(order); length > 0; --length)
+        result->addCall(popRecord(order));
     return result;
 }
 }  // namespace Detail
@@ -160,11 +174,19 @@ class SimpleInlineWorkList : public IHasDbPrint {
 
     // Looked up by node, never iterated into output.
     std::map<const Callable*, ReplacementMap> callsByCaller;
+    /// Per caller, the batch it belongs to among those one walk joins (see
+    /// `SimpleInlineList::next`); 0 for the first.
+    std::map<const Callable*, unsigned> stageOf;
 
-    void addCall(const CallInfo* info) {
+    void addCall(const CallInfo* info, unsigned stage = 0) {
         INTERNAL_CHECK(info != nullptr, "Null info");
         LOG3(info);
         callsByCaller[info->caller][info->call] = {info->callee, info->callExpr};
+        if (stage != 0) stageOf[info->caller] = stage;
+    }
+    unsigned stage(const Callable* caller) const {
+        auto it = stageOf.find(caller);
+        return it == stageOf.end() ? 0 : it->second;
     }
     bool empty() const { return callsByCaller.empty(); }
     void dbprint(std::ostream& out) const override {
@@ -188,12 +210,45 @@ template <class Callable, class CallInfo, class WorkList>
 class SimpleInlineList {
     std::vector<CallInfo*> callInfos;
     std::vector<CallInfo*> inliningOrder;
+    /// Per caller, its place in the inliner's walk, when the inliner visits
+    /// callers in an order that `notePosition` gave.
+    absl::flat_hash_map<const Callable*, size_t> positions;
+
+    /// Adds to `batch` the following batches, one after the other, while
+    /// every caller of the next comes later in the walk than all callers
+    /// taken so far. One walk then inlines them in the order the batches
+    /// would, each callee done before its callers are reached: in a chain
+    /// of calls every batch holds one call, and a walk per batch copies the
+    /// whole container each time.
+    void joinFollowing(WorkList* batch) {
+        size_t last = 0;
+        for (const auto& [caller, calls] : batch->callsByCaller) last = std::max(last, position(caller));
+        for (unsigned stage = 1; !inliningOrder.empty(); ++stage) {
+            size_t length = Detail::batchLength(inliningOrder);
+            size_t first = SIZE_MAX, end = 0;
+            for (size_t i = inliningOrder.size() - length; i < inliningOrder.size(); ++i) {
+                size_t at = position(inliningOrder[i]->caller);
+                first = std::min(first, at);
+                end = std::max(end, at);
+            }
+            if (end == SIZE_MAX || first <= last) return;
+            for (; length > 0; --length) batch->addCall(Detail::popRecord(inliningOrder), stage);
+            last = end;
+        }
+    }
+    size_t position(const Callable* caller) const {
+        auto it = positions.find(caller);
+        return it == positions.end() ? SIZE_MAX : it->second;
+    }
 
  public:
     void addCallInfo(CallInfo* info) { callInfos.push_back(info); }
+    /// `callable` is the next the inliner's walk reaches.
+    void notePosition(const Callable* callable) { positions.emplace(callable, positions.size()); }
     void clear() {
         callInfos.clear();
         inliningOrder.clear();
+        positions.clear();
     }
     size_t size() const { return callInfos.size(); }
 
@@ -215,7 +270,13 @@ class SimpleInlineList {
     /// The next batch: calls that can be inlined in one walk, or null.
     WorkList* next() {
         auto* result = Detail::nextBatch<WorkList>(inliningOrder);
-        if (result != nullptr && result->empty()) INTERNAL_BUG("Empty list of methods to inline");
+        if (result == nullptr) {
+            // Each key is a version of a caller: kept, it would hold them all.
+            positions.clear();
+            return nullptr;
+        }
+        if (result->empty()) INTERNAL_BUG("Empty list of methods to inline");
+        if (!positions.empty()) joinFollowing(result);
         return result;
     }
 
@@ -225,6 +286,12 @@ class SimpleInlineList {
         for (auto* info : inliningOrder) {
             if (info->callee == oldNode) info->callee = newNode;
             if (info->caller == oldNode) info->caller = newNode;
+        }
+        auto it = positions.find(oldNode);
+        if (it != positions.end()) {
+            size_t at = it->second;
+            positions.erase(it);
+            positions[newNode] = at;
         }
     }
 };
@@ -253,16 +320,19 @@ class AbstractInliner : public Transform, public ResolutionContext {
     /// declared and its returns ending the copy only; null once an error
     /// has been reported. A callee that leaves the program with this call
     /// (`lastUse`) gives up its own nodes wherever no parameter is used.
+    /// `declared`, when given, is the version of the callee its container
+    /// holds, the callee itself being a newer one.
     const IR::Node* substitutedCopy(const IR::Declaration* callee,
                                     const ParameterSubstitution& subst, bool lastUse = false,
-                                    std::optional<bool> innerReturn = std::nullopt) {
+                                    std::optional<bool> innerReturn = std::nullopt,
+                                    const IR::Declaration* declared = nullptr) {
         TypeVariableSubstitution noTypes;
         SubstituteParameters copier(nullptr, &subst, &noTypes);
         Detail::SubstituteInLastUse mover(&subst, &noTypes, &closedStatements);
         SubstituteParameters& substitute = lastUse ? mover : copier;
         substitute.setCalledBy(this);
-        const IR::Node* clone =
-            callee->apply(substitute, Detail::declarationContext(getContext(), callee));
+        const IR::Node* clone = callee->apply(
+            substitute, Detail::declarationContext(getContext(), declared ? declared : callee));
         closedStatements.forgetOpen();
         if (errorCount() > 0) return nullptr;
         INTERNAL_CHECK(clone != nullptr, "Null clone");
