@@ -204,7 +204,7 @@ const IR::Node* ActionsInliner::preorder(IR::MethodCallStatement* statement) {
                    !UnusedDeclarations::keptUnused(callee, true);
     const IR::Node* clone = substitutedCopy(callee, subst, lastUse, std::nullopt, declared);
     if (clone == nullptr) return statement;
-    if (lastUse) takenOver->insert(callee);
+    if (lastUse) takenOver.insert(callee);
     const auto* actClone = clone->to<IR::P4Action>();
     if (actClone == nullptr) INTERNAL_BUG("%1%: not an action", clone);
     for (const auto* component : actClone->body->components) body.push_back(component);
@@ -229,12 +229,15 @@ const IR::Node* ActionsInliner::preorder(IR::MethodCallStatement* statement) {
     return result;
 }
 
-const IR::Node* RemoveTakenOverActions::preorder(IR::P4Program* program) {
-    prune();
-    if (takenOver->empty()) return program;
+const IR::Node* ActionsInliner::finishRun(const IR::Node* root) {
+    const auto* program = root->to<IR::P4Program>();
+    if (takenOver.empty() || program == nullptr || errorCount() > 0) {
+        takenOver.clear();
+        return root;
+    }
     auto taken = [this](const IR::Node* node) {
         const auto* action = node->to<IR::P4Action>();
-        return action != nullptr && takenOver->count(action) != 0;
+        return action != nullptr && takenOver.count(action) != 0;
     };
     IR::Vector<IR::Node> objects;
     for (const IR::Node* object : program->objects) {
@@ -251,17 +254,18 @@ const IR::Node* RemoveTakenOverActions::preorder(IR::P4Program* program) {
         }
         objects.push_back(object);
     }
-    program->objects = std::move(objects);
-    return program;
+    takenOver.clear();
+    auto* result = program->clone();
+    result->objects = std::move(objects);
+    return result;
 }
 
 InlineActions::InlineActions(TypeMap* typeMap, const RemoveUnusedPolicy& policy) {
     addPasses({
         new TypeChecking(nullptr, typeMap),
         new DiscoverActionsInlining(&actionCallList, typeMap, &pathNames),
-        new InlineDriver<ActionsInlineList, AInlineWorkList>(
-            &actionCallList, new ActionsInliner(&pathNames, &takenOver)),
-        new RemoveTakenOverActions(&takenOver),
+        new InlineDriver<ActionsInlineList, AInlineWorkList>(&actionCallList,
+                                                             new ActionsInliner(&pathNames)),
         new RemoveAllUnusedDeclarations(policy),
     });
     setName("InlineActions");

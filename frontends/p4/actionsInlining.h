@@ -47,7 +47,7 @@ class DiscoverActionsInlining : public Inspector, public ResolutionContext {
 class ActionsInliner : public AbstractInliner<ActionsInlineList, AInlineWorkList> {
     const AInlineWorkList::ReplacementMap* replMap = nullptr;
     const PathNameCounts* pathNames;
-    TakenOverActions* takenOver;
+    TakenOverActions takenOver;
     /// The callers this walk rewrote, each to its new version: a walk that
     /// joins several batches inlines them where a later batch calls them.
     absl::flat_hash_map<const IR::P4Action*, const IR::P4Action*> rewritten;
@@ -56,8 +56,7 @@ class ActionsInliner : public AbstractInliner<ActionsInlineList, AInlineWorkList
     bool hasWork(const IR::Node* node) const;
 
  public:
-    ActionsInliner(const PathNameCounts* pathNames, TakenOverActions* takenOver)
-        : pathNames(pathNames), takenOver(takenOver) {
+    explicit ActionsInliner(const PathNameCounts* pathNames) : pathNames(pathNames) {
         inlinesActions = true;
     }
     profile_t init_apply(const IR::Node* node) override;
@@ -70,21 +69,12 @@ class ActionsInliner : public AbstractInliner<ActionsInlineList, AInlineWorkList
     const IR::Node* preorder(IR::P4Action* action) override;
     const IR::Node* postorder(IR::P4Action* action) override;
     const IR::Node* preorder(IR::MethodCallStatement* statement) override;
-};
-
-/// Removes the actions whose call took over their nodes. They must go
-/// before names are resolved again: their caller shares their statements
-/// but may have new declarations for the names those statements use, which
-/// a walk of the program would see in the action first.
-class RemoveTakenOverActions : public Transform {
-    TakenOverActions* takenOver;
-
- public:
-    explicit RemoveTakenOverActions(TakenOverActions* takenOver) : takenOver(takenOver) {
-        setName("RemoveTakenOverActions");
-    }
-    const IR::Node* preorder(IR::P4Program* program) override;
-    void end_apply() override { takenOver->clear(); }
+    /// Removes the actions whose only call took over their nodes. They must
+    /// go before names are resolved again: their caller shares their
+    /// statements but may have new declarations for the names those
+    /// statements use, which a walk of the program would see in the action
+    /// first.
+    const IR::Node* finishRun(const IR::Node* program) override;
 };
 
 /// Type checking, discovery, the inliner batch by batch, and the removal of
@@ -92,7 +82,6 @@ class RemoveTakenOverActions : public Transform {
 class InlineActions : public PassManager {
     ActionsInlineList actionCallList;
     PathNameCounts pathNames;
-    TakenOverActions takenOver;
 
  public:
     InlineActions(TypeMap* typeMap, const RemoveUnusedPolicy& policy);

@@ -344,6 +344,9 @@ class AbstractInliner : public Transform, public ResolutionContext {
     void startRun(const IR::Node* program) { closedStatements.start(program, inlinesActions); }
     /// The run is over: what was learnt about its nodes goes.
     void endRun() { closedStatements.clear(); }
+    /// The program after the run's last batch (or the batch that reported
+    /// an error), with what the inliner does once at the end of its run.
+    virtual const IR::Node* finishRun(const IR::Node* program) { return program; }
     void prepare(List* list, WorkList* workList) {
         INTERNAL_CHECK(list != nullptr, "Null list");
         this->list = list;
@@ -384,6 +387,7 @@ class InlineDriver : public Visitor {
             program = program->apply(*inliner);
             if (errorCount() > 0) break;
         }
+        program = inliner->finishRun(program);
         inliner->endRun();
         // The last batch names callees that may be gone from the program.
         inliner->prepare(list, nullptr);
