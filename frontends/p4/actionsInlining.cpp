@@ -231,6 +231,7 @@ const IR::Node* ActionsInliner::preorder(IR::MethodCallStatement* statement) {
 
 const IR::Node* ActionsInliner::finishRun(const IR::Node* root) {
     const auto* program = root->to<IR::P4Program>();
+    rewritten.clear();
     if (takenOver.empty() || program == nullptr || errorCount() > 0) {
         takenOver.clear();
         return root;

@@ -222,7 +222,7 @@ class SimpleInlineList {
     /// whole container each time.
     void joinFollowing(WorkList* batch) {
         size_t last = 0;
-        for (const auto& [caller, calls] : batch->callsByCaller) last = std::max(last, position(caller));
+        for (const auto& entry : batch->callsByCaller) last = std::max(last, position(entry.first));
         for (unsigned stage = 1; !inliningOrder.empty(); ++stage) {
             size_t length = Detail::batchLength(inliningOrder);
             size_t first = SIZE_MAX, end = 0;

@@ -534,11 +534,11 @@ const ProgramPoint::Frame *ProgramPoint::frame(const Frame *parent, const IR::No
         if (!inserted) return it->second;
         slot = &it->second;
     }
-    size_t before = parent == nullptr ? 0 : parent->hash;
-    auto *result = new Frame{parent, node,
-                             DefUse::mix(before, static_cast<uint64_t>(
-                                                     reinterpret_cast<uintptr_t>(node))),
-                             parent == nullptr ? 1 : parent->depth + 1};
+    // The hash of the whole stack, folded the same way from the outermost entry.
+    size_t below = parent == nullptr ? 0 : parent->hash;
+    auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node));
+    size_t depth = parent == nullptr ? 1 : parent->depth + 1;
+    auto *result = new Frame{parent, node, DefUse::mix(below, address), depth};
     if (slot != nullptr) *slot = result;
     return result;
 }
