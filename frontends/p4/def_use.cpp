@@ -1340,13 +1340,17 @@ bool ComputeWriteSet::unreachableStatement(bool overwrite) {
     return true;
 }
 
+// A jump's point only ever holds unreachable definitions, and one jump node
+// may stand in several places (the body of an action inlined at two calls
+// shares its `exit`): each place may write that point.
 bool ComputeWriteSet::handleJump(const char *token, Definitions *&target) {
+    if (unreachableStatement(true)) return false;
     if (target == nullptr) INTERNAL_BUG("%1%: %2% outside its construct", getOriginal(), token);
     target = target->joinDefinitions(reachingDefs);
     LOG3(token << " with " << target->size() << " definitions");
     auto *after = new Definitions(*reachingDefs);
     after->setUnreachable();
-    return setDefinitions(after);
+    return setDefinitions(after, nullptr, true);
 }
 
 bool ComputeWriteSet::preorder(const IR::BlockStatement *statement) {
@@ -1358,23 +1362,18 @@ bool ComputeWriteSet::preorder(const IR::BlockStatement *statement) {
 bool ComputeWriteSet::preorder(const IR::EmptyStatement *) { return setDefinitions(reachingDefs); }
 
 bool ComputeWriteSet::preorder(const IR::ReturnStatement *statement) {
-    if (unreachableStatement()) return false;
+    if (unreachableStatement(true)) return false;
     if (statement->expression != nullptr) visitLeft(statement->expression, false);
     return handleJump("Return", returnDefs);
 }
 
-bool ComputeWriteSet::preorder(const IR::ExitStatement *) {
-    if (unreachableStatement()) return false;
-    return handleJump("Exit", exitDefs);
-}
+bool ComputeWriteSet::preorder(const IR::ExitStatement *) { return handleJump("Exit", exitDefs); }
 
 bool ComputeWriteSet::preorder(const IR::BreakStatement *) {
-    if (unreachableStatement()) return false;
     return handleJump("Break", breakDefs);
 }
 
 bool ComputeWriteSet::preorder(const IR::ContinueStatement *) {
-    if (unreachableStatement()) return false;
     return handleJump("Continue", continueDefs);
 }
 
