@@ -4,13 +4,26 @@
 
 namespace P4::VESKA {
 
+bool LowerSelectByDirection::isSelectByDirection(const IR::MethodCallExpression *call) const {
+    const auto *instance = MethodInstance::resolve(call, refMap, typeMap);
+    const auto *function = instance != nullptr ? instance->to<ExternFunction>() : nullptr;
+    return function != nullptr && function->method->name.name == "SelectByDirection" &&
+           call->arguments->size() == 3;
+}
+
+const IR::Node *LowerSelectByDirection::preorder(IR::MethodCallStatement *statement) {
+    // A call whose result is not used (its assignment was found dead) does
+    // nothing, and a statement cannot hold the conditional operator.
+    if (isSelectByDirection(getOriginal<IR::MethodCallStatement>()->methodCall)) {
+        prune();
+        return new IR::EmptyStatement(statement->srcInfo);
+    }
+    return statement;
+}
+
 const IR::Node *LowerSelectByDirection::postorder(IR::MethodCallExpression *call) {
     const auto *original = getOriginal<IR::MethodCallExpression>();
-    const auto *instance = MethodInstance::resolve(original, refMap, typeMap);
-    const auto *function = instance != nullptr ? instance->to<ExternFunction>() : nullptr;
-    if (function == nullptr || function->method->name.name != "SelectByDirection" ||
-        call->arguments->size() != 3)
-        return call;
+    if (!isSelectByDirection(original)) return call;
     // The arguments stand in parameter order here; being pure, the call
     // loses nothing when only the chosen value is read.
     const auto *type = typeMap->getType(original, true);

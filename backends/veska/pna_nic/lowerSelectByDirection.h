@@ -15,11 +15,14 @@ class LowerSelectByDirection : public Transform {
     const DeclarationLookup *refMap;
     TypeMap *typeMap;
 
+    bool isSelectByDirection(const IR::MethodCallExpression *call) const;
+
  public:
     LowerSelectByDirection(const DeclarationLookup *refMap, TypeMap *typeMap)
         : refMap(refMap), typeMap(typeMap) {
         setName("LowerSelectByDirection");
     }
+    const IR::Node *preorder(IR::MethodCallStatement *statement) override;
     const IR::Node *postorder(IR::MethodCallExpression *call) override;
 };
 
