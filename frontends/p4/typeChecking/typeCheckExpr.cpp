@@ -693,8 +693,11 @@ const IR::Node* TypeInferenceBase::shift(const IR::Operation_Binary* expression)
                 result = new IR::Shr(expression->srcInfo, expression->left, unsignedAmount);
         }
     }
-    const auto* rb = rt->to<IR::Type_Bits>();
-    if (rb != nullptr && rb->isSigned) {
+    const IR::Type* amountType = rt;
+    if (const auto* se = amountType->to<IR::Type_SerEnum>()) amountType = getTypeType(se->type);
+    if (amountType == nullptr) return expression;
+    const auto* rb = amountType->to<IR::Type_Bits>();
+    if ((rb != nullptr && rb->isSigned) || (rb == nullptr && !amountType->is<IR::Type_InfInt>())) {
         error(ErrorType::ERR_TYPE_ERROR, "%1%: Shift amount must be an unsigned number",
               expression->right);
         return expression;
