@@ -55,9 +55,10 @@ const IR::Node *LowerExpressions::postorder(IR::Cast *expression) {
         result = typed(new IR::Mux(expression->srcInfo, expression->expr, constant(dest, 1),
                                    constant(dest, 0)),
                        dest);
-    } else if (dest->width_bits() < source->width_bits()) {
+    } else if (!dest->is<IR::Type_InfInt>() && dest->width_bits() < source->width_bits()) {
         // The converter writes a cast as its operand, so the narrowing must
-        // be a mask already.
+        // be a mask already. A cast to `int`, which has no width, keeps the
+        // whole value.
         const IR::Expression *mask;
         const auto *sourceBits = source->to<IR::Type_Bits>();
         if (sourceBits != nullptr && sourceBits->isSigned) {
@@ -170,7 +171,14 @@ const IR::Expression *LowerExpressions::shift(const IR::Operation_Binary *expres
                                              const IR::Operation_Binary *written) const {
     const auto *amountType = typeOf(expression->right);
     if (amountType->is<IR::Type_InfInt>()) {
-        const auto *amount = expression->right->checkedTo<IR::Constant>();
+        const auto *amount = expression->right->to<IR::Constant>();
+        if (amount == nullptr) {
+            // A value cast to `int` at run time has no width to bound it.
+            error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                  "%1%: a shift amount of type int must be a compile-time constant on this target",
+                  written);
+            return expression;
+        }
         auto limit = Util::shift_left(1, shiftWidthLimit);
         if (amount->value <= limit) return expression;
         if (const auto *split = splitShift(expression, amount->value)) return split;
