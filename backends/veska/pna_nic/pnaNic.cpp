@@ -145,6 +145,9 @@ void ConvertPnaToJson::postorder(const IR::P4Program *) {
     codeGenerator->createTypes(ctxt, structure);
     codeGenerator->createHeaders(ctxt, structure);
     codeGenerator->createScalars(ctxt, structure);
+    // The code refers to the fields laid out above: one the target cannot
+    // lay out (of width 0) leaves nothing for it to name.
+    if (errorCount() > 0) return;
     codeGenerator->createExterns();
     codeGenerator->createParsers(ctxt, structure);
     codeGenerator->createActions(ctxt, structure);

@@ -6,18 +6,23 @@
 // RUN: %not %qzm-pna -o %t/out.json %s 2> %t/err.txt
 // RUN: test ! -e %t/out.json
 // RUN: FileCheck --implicit-check-not=error: %s < %t/err.txt
-// CHECK: (26): [--Werror=target-error] error: reserved: fields and variables of width 0 are not supported on this target
-// CHECK: (32): [--Werror=target-error] error: spare: fields and variables of width 0 are not supported on this target
+// CHECK: (31): [--Werror=target-error] error: reserved: fields and variables of width 0 are not supported on this target
+// CHECK: (37): [--Werror=target-error] error: spare: fields and variables of width 0 are not supported on this target
 // Metadata with a nested struct is flattened into fields of new names; each
 // is still refused at the field it comes from.
 // RUN: %not %qzm-pna -DNESTED -o %t/nested.json %s 2> %t/nested.txt
 // RUN: test ! -e %t/nested.json
 // RUN: FileCheck --check-prefix=NESTED --implicit-check-not=error: %s < %t/nested.txt
-// NESTED: (26): [--Werror=target-error] error: reserved: fields and variables of width 0 are not supported on this target
-// NESTED: (29): [--Werror=target-error] error: _inner_gap0: fields and variables of width 0 are not supported on this target
+// NESTED: (31): [--Werror=target-error] error: reserved: fields and variables of width 0 are not supported on this target
+// NESTED: (34): [--Werror=target-error] error: _inner_gap0: fields and variables of width 0 are not supported on this target
 // NESTED-NEXT: struct inner_t { bit<0> gap; bit<8> mark; }
-// NESTED: (30): [--Werror=target-error] error: _spare2: fields and variables of width 0 are not supported on this target
+// NESTED: (35): [--Werror=target-error] error: _spare2: fields and variables of width 0 are not supported on this target
 // NESTED-NEXT: struct meta_t { inner_t inner; bit<0> spare; bit<8> seen; }
+// A select on the empty field stops at the same refusals, without going on
+// to the code that names it.
+// RUN: %not %qzm-pna -DSELECT -o %t/select.json %s 2> %t/select.txt
+// RUN: test ! -e %t/select.json
+// RUN: FileCheck --implicit-check-not=error: --implicit-check-not="Compiler Bug" %s < %t/select.txt
 #include <core.p4>
 #include <pna.p4>
 
@@ -35,7 +40,14 @@ struct headers_t { eth_t eth; tag_t tag; }
 
 parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
          in pna_main_parser_input_metadata_t istd) {
+#ifdef SELECT
+    state start {
+        pkt.extract(hdr.eth); pkt.extract(hdr.tag);
+        transition select(hdr.tag.value, hdr.tag.reserved) { (1, 0): accept; default: accept; }
+    }
+#else
     state start { pkt.extract(hdr.eth); pkt.extract(hdr.tag); transition accept; }
+#endif
 }
 
 control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t istd,
