@@ -181,7 +181,10 @@ const IR::Node* RemoveComplexExpressions::postorder(IR::SelectExpression* expres
     auto* keys = new IR::Vector<IR::Expression>();
     bool changed = false;
     for (const auto* key : components) {
-        const auto* simplified = simplifyExpression(key, isComputedKey(key, typeMap));
+        // A transition key reads fields only, so a constant part is held in
+        // one too.
+        bool force = key->is<IR::Literal>() || isComputedKey(key, typeMap);
+        const auto* simplified = simplifyExpression(key, force);
         changed = changed || simplified != key;
         keys->push_back(simplified);
     }

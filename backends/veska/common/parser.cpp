@@ -379,7 +379,9 @@ JsonObject *ParserConverter::convertMethodCall(const IR::MethodCallStatement *s,
         }
         if (isChecksumMethod(em)) {
             auto *json = ExternConverter::cvtExternObject(ctx, em, call, s, true);
-            if (json != nullptr && json->is<JsonObject>()) {
+            // A sum nobody takes is no operation of the state.
+            if (json == nullptr) return nullptr;
+            if (json->is<JsonObject>()) {
                 result->emplace("op", "primitive");
                 params->append(json);
             }
