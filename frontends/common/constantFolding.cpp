@@ -728,6 +728,12 @@ bool isNextState(const Visitor_Context* context) {
 const IR::Node* DoConstantFolding::postorder(IR::PathExpression* e) {
     if (const IR::Node* replacement = policy->hook(*this, e)) return replacement;
     if (refMap == nullptr || assignmentTarget || isNextState(getContext())) return e;
+    // The callee of a call is a name, not a value: a constant named there
+    // (as an action of a table) is for the type checker to refuse.
+    if (const auto* ctxt = getContext(); ctxt != nullptr) {
+        const auto* call = ctxt->node->to<IR::MethodCallExpression>();
+        if (call != nullptr && call->method == getOriginal()) return e;
+    }
     // A name resolves to a declaration of that name: one that no constant
     // met so far bears needs no lookup.
     if (constantNames.count(e->path->name.name) == 0) return e;
