@@ -811,6 +811,22 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Mux* expression) {
             result = new IR::Mux(expression->srcInfo, expression->type, expression->e0, e1, e2);
         type = typeMap->getType(result->e1, true);
     }
+    // An alternative of type int that no literal makes (a field cast to int)
+    // keeps that type through the unification: it takes the other's width
+    // through an implicit cast, as the operands of arithmetic do.
+    const IR::Type* u1 = typeMap->getType(result->e1, true);
+    const IR::Type* u2 = typeMap->getType(result->e2, true);
+    if (u1->is<IR::Type_InfInt>() != u2->is<IR::Type_InfInt>()) {
+        const IR::Type* width = u1->is<IR::Type_InfInt>() ? u2 : u1;
+        if (width->is<IR::Type_Bits>()) {
+            const IR::Expression* e1 = result->e1;
+            const IR::Expression* e2 = result->e2;
+            if (u1->is<IR::Type_InfInt>()) e1 = implicitCast(e1, width, true, false);
+            if (u2->is<IR::Type_InfInt>()) e2 = implicitCast(e2, width, true, false);
+            result = new IR::Mux(expression->srcInfo, expression->type, result->e0, e1, e2);
+            type = width;
+        }
+    }
     const auto* original = getOriginal<IR::Expression>();
     setTypes(original, result, type);
     if (typeMap->isCompileTimeConstant(result->e0) && typeMap->isCompileTimeConstant(result->e1) &&

@@ -9,6 +9,11 @@
 // CHECK: cond {"type": "expression", "value": {"op": "==", "left": {"type": "field", "value": ["h", "b"]}, "right": {"type": "hexstr", "value": "0x3"}}}
 // CHECK: prim [{"type": "field", "value": ["h", "x"]}, {"type": "expression", "value": {"type": "expression", "value": {"op": "&", "left": {"type": "expression", "value": {"op": "+", "left": {"type": "field", "value": ["h", "b"]}, "right": {"type": "hexstr", "value": "0x3"}}}, "right": {"type": "hexstr", "value": "0xffff"}}}}]
 // CHECK: prim [{"type": "field", "value": ["h", "b"]}, {"type": "expression", "value": {"type": "expression", "value": {"op": "&", "left": {"type": "expression", "value": {"op": "+", "left": {"type": "field", "value": ["h", "b"]}, "right": {"type": "hexstr", "value": "0xf"}}}, "right": {"type": "hexstr", "value": "0x0f"}}}}]
+// An int alternative of a conditional takes the other's width (a temporary
+// for the conditional once met the int value and stopped the compile).
+// RUN: %qzm-pna -DMUX -o %t/mux.json %s
+// RUN: python3 -c "import json,sys; d=json.load(open(sys.argv[1])); [print('prim', json.dumps(q['parameters'])) for a in d['actions'] for q in a['primitives']]" %t/mux.json | FileCheck --check-prefix=MUX %s
+// MUX: prim [{"type": "field", "value": ["scalars", "[[TMP:.*]]"]}, {"type": "expression", "value": {"type": "expression", "value": {"op": "&", "left": {"type": "field", "value": ["h", "b"]}, "right": {"type": "hexstr", "value": "0xffff"}}}}]
 // RUN: %not %qzm-pna -DSHIFT -o %t/shift.json %s 2>&1 | FileCheck --check-prefix=SHIFT %s
 // RUN: %not %qzm-pna -DSLICE -o %t/slice.json %s 2>&1 | FileCheck --check-prefix=SHIFT %s
 // RUN: test ! -e %t/shift.json && test ! -e %t/slice.json
@@ -32,6 +37,9 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
             hdr.h.x = (bit<16>)((int)hdr.h.b + 3);
         }
         hdr.h.b = (bit<4>)((int)hdr.h.b + 15);
+#ifdef MUX
+        hdr.h.x = hdr.h.isValid() ? hdr.h.x : (int)hdr.h.b;
+#endif
 #ifdef SHIFT
         hdr.h.x = hdr.h.x << (int)hdr.h.b;
 #endif
