@@ -108,6 +108,13 @@ P4RuntimeAPI P4RuntimeAnalyzer::analyze(const IR::P4Program *program,
     archHandler->postCollect(*symbols);
 
     P4RuntimeAnalyzer analyzer(*symbols, typeMap, refMap, archHandler);
+    // The actions declared outside every control ("-O0" leaves them there).
+    for (const auto *object : program->objects) {
+        if (const auto *action = object->to<IR::P4Action>()) {
+            analyzer.addAction(action);
+            analyzer.addExternFunctions(action->body);
+        }
+    }
     Helpers::forAllEvaluatedBlocks(evaluatedProgram, [&](const IR::Block *block) {
         if (const auto *control = block->to<IR::ControlBlock>()) {
             analyzer.analyzeControl(control);

@@ -264,6 +264,14 @@ P4RuntimeSymbolTable *P4RuntimeSymbolTable::generateSymbols(
     const IR::P4Program *program, const IR::ToplevelBlock *evaluatedProgram, ReferenceMap *refMap,
     TypeMap *typeMap, P4RuntimeArchHandlerIface *archHandler) {
     auto *symbols = new P4RuntimeSymbolTable();
+    // Without optimisation ("-O0") the actions declared outside every control
+    // stay there, and the tables name them.
+    for (const auto *object : program->objects) {
+        if (const auto *action = object->to<IR::P4Action>()) {
+            symbols->add(P4RuntimeSymbolType::P4RT_ACTION(), action);
+            collectCalls(*symbols, archHandler, action->body, refMap, typeMap, false);
+        }
+    }
     Helpers::forAllEvaluatedBlocks(evaluatedProgram, [&](const IR::Block *block) {
         if (const auto *control = block->to<IR::ControlBlock>())
             collectControlSymbols(*symbols, archHandler, control, refMap, typeMap);
