@@ -53,6 +53,18 @@ bool CheckUnsupported::preorder(const IR::MethodCallStatement *statement) {
     return false;
 }
 
+// The same refusal as the back end's, made before the mid end moves the
+// variables such an argument names (a `_` one's) out of the table's reach.
+// With optimisation the front end has removed every such argument.
+bool CheckUnsupported::preorder(const IR::ActionListElement *element) {
+    if (refMap == nullptr || typeMap == nullptr || !pnaPackage) return true;
+    const auto *call = element->expression->to<IR::MethodCallExpression>();
+    if (call != nullptr && !call->arguments->empty())
+        error(ErrorType::ERR_UNSUPPORTED, "%1%: actions in action list with arguments not supported",
+              element);
+    return true;
+}
+
 bool CheckUnsupported::preorder(const IR::P4Program *program) {
     pnaPackage = false;
     for (const auto *decl : *program->getDeclsByName("main"_cs)) {

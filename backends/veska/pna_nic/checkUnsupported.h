@@ -24,6 +24,7 @@ class CheckUnsupported : public Inspector {
                               TypeMap *typeMap = nullptr)
         : refMap(refMap), typeMap(typeMap) {}
     bool preorder(const IR::P4Program *program) override;
+    bool preorder(const IR::ActionListElement *element) override;
     bool preorder(const IR::ForStatement *statement) override;
     bool preorder(const IR::ForInStatement *statement) override;
     bool preorder(const IR::MethodCallStatement *statement) override;
