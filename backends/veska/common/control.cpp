@@ -750,6 +750,9 @@ namespace {
 // The prefix length of an lpm mask, or -1 when its one bits are not a single
 // run reaching bit `width` - 1.
 int prefixLength(big_int mask, int width) {
+    // A negative mask is no prefix (as for the P4Runtime entries), and
+    // shifting it never ends.
+    if (mask < 0) return -1;
     if (mask == 0) return 0;
     int zeros = 0, ones = 0;
     while ((mask & 1) == 0) {
