@@ -163,6 +163,9 @@ bool PnaNicMidEnd::mayPropagate(TypeMap *typeMap, const IR::Expression *value,
     if (ExpandedSize::of(value) > kMaxPropagatedNodes) return false;
     const auto *call = value->to<IR::MethodCallExpression>();
     if (call == nullptr) return true;
+    // A value built by this propagation itself (a stack index replaced by
+    // its constant) is not typed yet: such a call stays where it is written.
+    if (typeMap->getType(call->method, false) == nullptr) return false;
     const auto *instance = MethodInstance::resolve(call, lookup, typeMap);
     // A call that matches no single method stays where it is written.
     if (instance == nullptr) return false;
