@@ -5,10 +5,12 @@
 namespace P4::VESKA {
 
 bool LowerSelectByDirection::isSelectByDirection(const IR::MethodCallExpression *call) const {
+    // Every call and call statement asks: only a call of a function by its
+    // name is resolved.
+    if (call->arguments->size() != 3 || !call->method->is<IR::PathExpression>()) return false;
     const auto *instance = MethodInstance::resolve(call, refMap, typeMap);
     const auto *function = instance != nullptr ? instance->to<ExternFunction>() : nullptr;
-    return function != nullptr && function->method->name.name == "SelectByDirection" &&
-           call->arguments->size() == 3;
+    return function != nullptr && function->method->name.name == "SelectByDirection";
 }
 
 const IR::Node *LowerSelectByDirection::preorder(IR::MethodCallStatement *statement) {
