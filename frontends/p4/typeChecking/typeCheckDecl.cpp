@@ -200,6 +200,8 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Method* method) {
 template <class Node>
 TypeInferenceBase::PreorderResult TypeInferenceBase::preorderFunctionImpl(Node* function) {
     if (done()) return {function, false};
+    // The walk is pruned here, so the annotations' expressions are typed here too.
+    function->annotations.visit_children(*this, "annotations");
     visit(function->type, "type");
     const IR::Type* type = getTypeType(function->type);
     if (type == nullptr) return {function, false};
