@@ -2027,13 +2027,12 @@ const IR::Node* TypeInferenceBase::actionCall(bool inActionList,
     const IR::Type* calleeType = getType(actionCall->method);
     if (calleeType == nullptr) return actionCall;
     const auto* type = calleeType->to<IR::Type_Action>();
-    if (type == nullptr) {
+    // A call of an action call, `a()()`, has an action's type too, but names no action.
+    if (type == nullptr || !actionCall->method->is<IR::PathExpression>()) {
         error(ErrorType::ERR_TYPE_ERROR, "%1%: must be an action", actionCall->method);
         return actionCall;
     }
     LOG2("Action type " << type);
-    if (!actionCall->method->is<IR::PathExpression>())
-        INTERNAL_BUG("%1%: unexpected call", actionCall->method);
     if (type->returnType != nullptr) INTERNAL_BUG("%1%: action with return type?", type->returnType);
     if (!type->typeParameters->parameters.empty()) {
         error(ErrorType::ERR_TYPE_ERROR, "%1%: Actions cannot be generic", type->typeParameters);
