@@ -95,7 +95,8 @@ const IR::Node* DoCopyStructures::postorder(IR::AssignmentStatement* statement) 
         if (findContext<IR::P4Parser>() != nullptr && !right->is<IR::HeaderStackExpression>())
             return statement;
         const auto* size = stack->size->to<IR::Constant>();
-        INTERNAL_CHECK(size != nullptr && size->value > 0,
+        // An empty stack copies nothing.
+        INTERNAL_CHECK(size != nullptr && size->value >= 0,
                        "Size of stack %s is not a positive constant", type);
         INTERNAL_CHECK(right->is<IR::PathExpression>() || right->is<IR::HeaderStackExpression>() ||
                            right->is<IR::Member>() || right->is<IR::ArrayIndex>(),
