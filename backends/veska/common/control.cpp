@@ -258,6 +258,7 @@ bool ControlConverter<arch>::handleTableImplementation(const IR::Property *imple
         cstring profileName = findAnnotation(implementation, IR::Annotation::nameAnnotation)
                                   ? implementation->controlPlaneName()
                                   : ctx->refMap->newName("action_profile");
+        ctx->claimName("action_profiles"_cs, profileName, implementation);
         auto *profile = new JsonObject();
         profile->emplace("name", profileName);
         profile->emplace("id", nextId("action_profiles"_cs));
@@ -407,6 +408,10 @@ bool ControlConverter<arch>::convertCounters(const IR::P4Table *table, JsonObjec
                   property, type);
             return false;
         }
+        // Only the names of indirect counters must differ.
+        if (!direct)
+            ctx->claimName("counter_arrays"_cs, property->controlPlaneName("counter"_cs),
+                           property);
         auto *counter = new JsonObject();
         counter->emplace("name", property->controlPlaneName("counter"_cs));
         counter->emplace("id", nextId("counter_arrays"_cs));
@@ -520,6 +525,8 @@ JsonObject *ControlConverter<arch>::convertTable(const CFG::TableNode *node,
     const auto *table = node->table;
     auto *conv = ctx->conv;
     LOG3("Processing " << table);
+    // Tables, conditionals and action calls share one namespace in the file.
+    ctx->claimName("tables"_cs, table->controlPlaneName(), table);
     auto *result = new JsonObject();
     result->emplace("name", table->controlPlaneName());
     result->emplace("id", nextId("tables"_cs));

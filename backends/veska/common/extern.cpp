@@ -90,6 +90,7 @@ void ExternConverter::convertExternInstance(ConversionContext *ctx, const IR::De
             modelError("%1%: parameter type not unsupported", param->type);
         }
     }
+    ctx->claimName("extern_instances"_cs, decl->controlPlaneName(), decl);
     ctx->json->add_extern(decl->controlPlaneName(), eb->type->name.name, attributes);
 }
 

@@ -240,6 +240,14 @@ cstring ConversionContext::createCalculation(cstring algo, const IR::Expression 
                             &ConversionContext::modelError);
 }
 
+bool ConversionContext::claimName(cstring kind, cstring name, const IR::Node *node) {
+    auto [entry, fresh] = claimedNames.emplace(std::make_pair(kind, name), node);
+    if (fresh || entry->second == node) return true;
+    error(ErrorType::ERR_DUPLICATE, "%1%: conflicting control plane name: %2%", node,
+          entry->second);
+    return false;
+}
+
 void ConversionContext::modelError(const char *format, const IR::Node *node) {
     error(ErrorType::LEGACY_ERROR, format, node);
     error(ErrorType::LEGACY_ERROR, "Are you using an up-to-date v1model.p4?");

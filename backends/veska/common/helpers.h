@@ -1,6 +1,8 @@
 #ifndef BACKENDS_VESKA_COMMON_HELPERS_H_
 #define BACKENDS_VESKA_COMMON_HELPERS_H_
 
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "backends/common/portableProgramStructure.h"
@@ -114,6 +116,14 @@ class ConversionContext {
                               const IR::Node *sourcePositionNode);
     /// A mismatch between the program and the architecture model.
     static void modelError(const char *format, const IR::Node *node);
+    /// Records that `node` writes an object of `kind` (the document's array)
+    /// under `name`. The NIC refuses a file where two objects of one kind
+    /// share a name, so a second node under a name taken is reported;
+    /// false then. The same node may claim its name again.
+    bool claimName(cstring kind, cstring name, const IR::Node *node);
+
+ private:
+    std::map<std::pair<cstring, cstring>, const IR::Node *> claimedNames;
 };
 
 /// The evaluated block of a local instance; a missing entry is the standard

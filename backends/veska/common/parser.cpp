@@ -519,6 +519,7 @@ void ParserConverter::addValueSets(const IR::P4Parser *parser) {
         }
         const auto *size = vs->size->to<IR::Constant>();
         INTERNAL_CHECK(size != nullptr, "%1%: value set size must be a constant", vs->size);
+        ctx->claimName("parse_vsets"_cs, vs->controlPlaneName(), vs);
         ctx->json->add_parse_vset(vs->controlPlaneName(), type->width_bits(), size->value);
     }
 }

@@ -136,6 +136,7 @@ JsonObject *fieldList(ConversionContext *ctx, const IR::Expression *e) {
 /// "extern_instances".
 JsonObject *addExternInstance(ConversionContext *ctx, const IR::Declaration_Instance *instance,
                               const IR::ExternBlock *eb) {
+    ctx->claimName("extern_instances"_cs, instance->controlPlaneName(), instance);
     auto *entry = new JsonObject();
     entry->emplace("name", instance->controlPlaneName());
     entry->emplace("id", nextId("extern_instances"_cs));
@@ -331,6 +332,7 @@ void ExternConverter_Register::convertExternInstance(ConversionContext *ctx,
               "%1%: a register with an initial value is not supported on this target", decl);
     const auto *instance = decl->to<IR::Declaration_Instance>();
     INTERNAL_CHECK_NULL(instance);
+    ctx->claimName("register_arrays"_cs, instance->controlPlaneName(), instance);
     auto *entry = new JsonObject();
     entry->emplace("name", instance->controlPlaneName());
     entry->emplace("id", nextId("register_arrays"_cs));

@@ -58,8 +58,10 @@ const IR::MethodCallExpression *writtenCall(const IR::MethodCallExpression *mc,
 
 namespace {
 
-/// Appends {"name", "id", "type"} to "extern_instances".
-JsonObject *startExternInstance(ConversionContext *ctx, cstring name, cstring type) {
+/// Appends {"name", "id", "type"} of `decl` to "extern_instances".
+JsonObject *startExternInstance(ConversionContext *ctx, const IR::Declaration *decl, cstring type) {
+    cstring name = decl->controlPlaneName();
+    ctx->claimName("extern_instances"_cs, name, decl);
     auto *instance = new JsonObject();
     instance->emplace("name", name);
     instance->emplace("id", nextId("extern_instances"_cs));
@@ -152,7 +154,10 @@ JsonObject *startActionProfile(ConversionContext *ctx, const IR::Declaration *de
     INTERNAL_CHECK_NULL(instance);
     INTERNAL_CHECK_NULL(ctx->actionProfiles);
     cstring name = instance->controlPlaneName();
-    if (JsonObjects::find_object_by_name(ctx->actionProfiles, name) != nullptr) return nullptr;
+    // A profile that several tables share is written once.
+    if (!ctx->claimName("action_profiles"_cs, name, instance) ||
+        JsonObjects::find_object_by_name(ctx->actionProfiles, name) != nullptr)
+        return nullptr;
     auto *profile = new JsonObject();
     profile->emplace("name", name);
     profile->emplace("id", nextId("action_profiles"_cs));
@@ -212,6 +217,7 @@ void ExternConverter_Counter::convertExternInstance(ConversionContext *ctx,
         return;
     }
     if (!hasCells(size)) return;
+    ctx->claimName("counter_arrays"_cs, name, decl);
     auto *counter = new JsonObject();
     counter->emplace("name", name);
     counter->emplace("id", nextId("counter_arrays"_cs));
@@ -220,7 +226,7 @@ void ExternConverter_Counter::convertExternInstance(ConversionContext *ctx,
     counter->emplace("is_direct", false);
     ctx->json->counter_arrays->append(counter);
 
-    auto *entry = startExternInstance(ctx, name, eb->getName().name);
+    auto *entry = startExternInstance(ctx, decl, eb->getName().name);
     entry->emplace("source_info", decl->sourceInfoJsonObj());
     auto *attributes = JsonObjects::insert_array_field(entry, "attribute_values"_cs);
     const auto &params = eb->getConstructorParameters()->parameters;
@@ -300,7 +306,7 @@ void ExternConverter_Meter::convertExternInstance(ConversionContext *ctx,
         modelError("%1%: expected two parameters", eb);
         return;
     }
-    auto *entry = startExternInstance(ctx, decl->controlPlaneName(), "Meter"_cs);
+    auto *entry = startExternInstance(ctx, decl, "Meter"_cs);
     entry->emplace_non_null("source_info"_cs, eb->sourceInfoJsonObj());
     auto *attributes = JsonObjects::insert_array_field(entry, "attribute_values"_cs);
     attributes->append(hexAttribute("is_direct"_cs, new Util::JsonValue(stringRepr(0, 0))));
@@ -357,6 +363,7 @@ void ExternConverter_DirectMeter::convertExternInstance(ConversionContext *ctx,
     }
     // The table converter has reported a meter whose colour no action takes.
     if (info->destinationField == nullptr) return;
+    ctx->claimName("meter_arrays"_cs, name, decl);
     auto *meter = new JsonObject();
     meter->emplace("name", name);
     meter->emplace("id", nextId("meter_arrays"_cs));
@@ -423,7 +430,7 @@ void ExternConverter_Random::convertExternInstance(ConversionContext *ctx,
               decl);
         return;
     }
-    auto *entry = startExternInstance(ctx, instance->controlPlaneName(), "Random"_cs);
+    auto *entry = startExternInstance(ctx, instance, "Random"_cs);
     entry->emplace_non_null("source_info"_cs, decl->sourceInfoJsonObj());
     auto *attributes = JsonObjects::insert_array_field(entry, "attribute_values"_cs);
     for (size_t i = 0; i < 2; i++)
