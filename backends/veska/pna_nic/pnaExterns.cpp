@@ -160,6 +160,14 @@ IJson *ExternConverter_Hash::convertExternObject(ConversionContext *ctx, const E
         modelError("Expected 1 or 3 arguments for %1%", mc);
         return nullptr;
     }
+    // The target takes the hash modulo the maximum: 0 would divide by zero.
+    const auto *maximum = withMod ? arguments->at(3)->expression->to<IR::Constant>() : nullptr;
+    if (maximum != nullptr && maximum->value == 0) {
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: the maximum of get_hash must not be 0: the target takes the hash modulo it",
+              maximum);
+        return nullptr;
+    }
     JsonArray *parameters = nullptr;
     auto *primitive = startPrimitive(
         methodOp(em, withMod ? "get_hash_mod" : em->method->name.name.string()), s, &parameters);

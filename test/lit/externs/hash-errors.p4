@@ -1,11 +1,16 @@
 // REQUIRES: p4include, pna-backend
 // A hash the target has no algorithm for is reported on its algorithm,
-// and nothing is written.
+// and nothing is written. So is a constant maximum of 0, which the target
+// would take the hash modulo.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %not %qzm-pna -o %t/out.json %s 2> %t/err.txt
 // RUN: test ! -e %t/out.json
 // RUN: FileCheck %s < %t/err.txt
+// RUN: %not %qzm-pna -DZERO -o %t/out.json %s 2> %t/err.txt
+// RUN: test ! -e %t/out.json
+// RUN: FileCheck --check-prefix=ZERO %s < %t/err.txt
 // CHECK: error: ONES_COMPLEMENT16: unsupported hash algorithm for Hash
+// ZERO: hash-errors.p4([[# @LINE+17]]): [--Werror=unsupported] error: 16w0: the maximum of get_hash must not be 0: the target takes the hash modulo it
 #include <core.p4>
 #include <pna.p4>
 
@@ -20,8 +25,13 @@ parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
 
 control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t istd,
           inout pna_main_output_metadata_t ostd) {
+#if defined(ZERO)
+    Hash<bit<16>>(PNA_HashAlgorithm_t.CRC16) sum;
+    action hashes() { meta.h1 = sum.get_hash(16w0, {hdr.eth.src}, 16w0); }
+#else
     Hash<bit<16>>(PNA_HashAlgorithm_t.ONES_COMPLEMENT16) sum;
     action hashes() { meta.h1 = sum.get_hash({hdr.eth.src}); }
+#endif
     table t { key = { hdr.eth.dst: exact; } actions = { hashes; } }
     apply { t.apply(); }
 }
