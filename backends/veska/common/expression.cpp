@@ -625,7 +625,7 @@ void ExpressionConverter::postorder(const IR::Member *e) {
         if (structField == nullptr) return 0;
         int position = 0;
         for (const auto *candidate : st->fields) {
-            if (candidate->name.name == fieldName) return position;
+            if (candidate->controlPlaneName() == fieldName) return position;
             position++;
         }
         return -1;

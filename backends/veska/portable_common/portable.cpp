@@ -59,7 +59,8 @@ void PortableCodeGenerator::createStructLike(ConversionContext *ctxt,
     for (const auto *field : st->fields) {
         const auto *type = structure->typeMap->getType(field, true);
         LOG5("Iterating field with field " << field << " and type " << type);
-        cstring fieldName = field->name.name;
+        // As references to the field name it: by its control-plane name.
+        cstring fieldName = field->controlPlaneName();
         if (type->is<IR::Type_StructLike>()) {
             INTERNAL_BUG("%1%: nested structure", st);
         } else if (type->is<IR::Type_Array>()) {
