@@ -75,6 +75,15 @@ bool inKeyExpression(const Visitor_Context *c) {
     return false;
 }
 
+// Whether the innermost key element is an action selector's input.
+bool inSelectorKey(const Visitor_Context *c) {
+    for (; c != nullptr; c = c->parent) {
+        if (const auto *element = c->node ? c->node->to<IR::KeyElement>() : nullptr)
+            return element->matchType->path->name.name == "selector";
+    }
+    return false;
+}
+
 /// Whether an expression may have side effects: any call but a validity
 /// test or a method its extern declares free of them. With `callFree`, the
 /// expressions found to hold no call at all are noted there and not walked
@@ -599,8 +608,10 @@ const IR::Expression *DoLocalCopyPropagation::copyprop_name(cstring name,
                                                             const Util::SourceInfo &position) {
     bool write = isWrite(false);
     LOG6("  copyprop_name(" << name << ")" << (write ? " (write)" : ""));
-    if (currentTable != nullptr && inKeyExpression(getChildContext()))
+    if (currentTable != nullptr && inKeyExpression(getChildContext())) {
         currentTable->reads.insert(name);
+        if (inSelectorKey(getChildContext())) currentTable->selectorReads.insert(name);
+    }
     if (!inBody) return nullptr;
     if (write) {
         dropValuesUsing(name);
@@ -799,6 +810,13 @@ void DoLocalCopyPropagation::apply_table(TableInfo *t) {
                 hasSideEffects(typeMap, root, getChildContext())) {
                 LOG3("  cannot propagate expression with side effect into table key "
                      << name << ": " << var->value);
+                var->isUsed = true;
+                return;
+            }
+            // A slice is a field's part: a selector takes only whole fields.
+            if (t->selectorReads.count(key) != 0 && var->value->is<IR::Slice>()) {
+                LOG3("  cannot propagate a slice into selector key " << name << ": "
+                                                                      << var->value);
                 var->isUsed = true;
                 return;
             }
@@ -1308,6 +1326,7 @@ const IR::Node *DoLocalCopyPropagation::preorder(IR::P4Table *table) {
     if (currentTable != nullptr) INTERNAL_BUG("corrupt internal data struct");
     currentTable = &(*tableSummaries)[table->name.name];
     currentTable->reads.clear();
+    currentTable->selectorReads.clear();
     // A table without a usable action list counts as having no actions.
     if (const auto *actions = table->getActionList())
         for (const auto *element : actions->actionList)

@@ -64,6 +64,8 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
     };
     struct TableInfo {
         std::set<cstring> reads, actions;
+        /// The reads of selector elements: a selector hashes whole fields.
+        std::set<cstring> selectorReads;
         int applyCount = 0;
         std::map<cstring, const IR::Expression *> keyRewrites;
     };

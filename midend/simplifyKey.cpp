@@ -84,7 +84,7 @@ Visitor::profile_t DoSimplifyKey::init_apply(const IR::Node* root) {
 
 const IR::Node* DoSimplifyKey::postorder(IR::KeyElement* element) {
     LOG1("Key element " << element);
-    if (key_policy->isSimple(element->expression, getContext())) return element;
+    if (key_policy->isSimpleElement(element, getContext())) return element;
     const IR::P4Table* table = nullptr;
     for (const auto* c = getContext(); c != nullptr && table == nullptr; c = c->parent)
         if (c->original != nullptr) table = c->original->to<IR::P4Table>();

@@ -22,6 +22,11 @@ class KeyIsSimple {
     /// `ctxt` is the context of the key element's parent, for policies that
     /// resolve names.
     virtual bool isSimple(const IR::Expression* expression, const Visitor_Context* ctxt) = 0;
+    /// Whether `element` may stay as written: by default, whether its
+    /// expression may; a target can also weigh the match kind.
+    virtual bool isSimpleElement(const IR::KeyElement* element, const Visitor_Context* ctxt) {
+        return isSimple(element->expression, ctxt);
+    }
 };
 
 /// A validity test of a header (not of a header union) is simple; a target

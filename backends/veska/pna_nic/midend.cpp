@@ -156,6 +156,21 @@ class ExpandedSize : public Inspector {
 // in its variable.
 constexpr uint64_t kMaxPropagatedNodes = 512;
 
+// A key names one field of one header on the NIC, or a field masked by a
+// constant. An action selector hashes whole fields, so a masked input of one
+// is read into a temporary too.
+class PnaKeyPolicy : public OrPolicy {
+ public:
+    explicit PnaKeyPolicy(TypeMap *typeMap)
+        : OrPolicy(new IsValid(typeMap, false), new IsMask(false)) {}
+    bool isSimpleElement(const IR::KeyElement *element, const Visitor_Context *ctxt) override {
+        if (element->matchType->path->name.name == "selector" &&
+            element->expression->is<IR::BAnd>())
+            return false;
+        return OrPolicy::isSimpleElement(element, ctxt);
+    }
+};
+
 }  // namespace
 
 bool PnaNicMidEnd::mayPropagate(TypeMap *typeMap, const IR::Expression *value,
@@ -242,7 +257,7 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         new TypeChecking(&refMap, &typeMap),
         // SimplifyKey: a key names one field of one header on the NIC, so a
         // stack element at a run-time index is read into a temporary.
-        new SimplifyKey(&typeMap, new OrPolicy(new IsValid(&typeMap, false), new IsMask(false))),
+        new SimplifyKey(&typeMap, new PnaKeyPolicy(&typeMap)),
         // ConstantFolding
         new ConstantFolding(&typeMap, true),
         // StrengthReduction
