@@ -156,6 +156,16 @@ void appendFieldList(ConversionContext *ctx, const IR::Expression *e, JsonArray 
         }
         return;
     }
+    // A list holds fields only: a header stack stands for its elements' fields.
+    if (const auto *stack = type->to<IR::Type_Array>()) {
+        const auto *elementType = ctx->typeMap->getTypeType(stack->elementType, true);
+        for (size_t i = 0; i < stack->getSize(); i++) {
+            auto *element = new IR::ArrayIndex(e, new IR::Constant(static_cast<int>(i)));
+            ctx->typeMap->setType(element, elementType);
+            appendFieldList(ctx, element, elements);
+        }
+        return;
+    }
     bool simple = ctx->conv->simpleExpressionsOnly;
     ctx->conv->simpleExpressionsOnly = true;
     auto *result = ctx->conv->convert(e, true, true, false);
