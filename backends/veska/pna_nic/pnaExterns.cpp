@@ -404,7 +404,8 @@ struct RegisterPnaExterns {
                                                  &ExternConverter_InternetChecksum::singleton);
         ExternConverter::registerExternConverter("Register"_cs,
                                                  &ExternConverter_Register::singleton);
-        for (const char *name : {"add_entry_if", "set_entry_expire_time_if", "update_expire_info"})
+        for (const char *name : {"add_entry_if", "set_entry_expire_time_if", "update_expire_info",
+                                 "allocate_flow_id"})
             ExternConverter::registerExternConverter(cstring(name),
                                                      &ExternConverter_Conditional::singleton);
     }

@@ -35,8 +35,9 @@ class ExternConverter_Register : public ExternConverter {
     static ExternConverter_Register singleton;
 };
 
-/// The conditional forms of the add-on-miss and expiry functions: the
-/// target knows no primitive for them, and a call of one is refused.
+/// The conditional forms of the add-on-miss and expiry functions, and the
+/// allocation of flow ids: the target knows no primitive for them, and a
+/// call of one is refused.
 class ExternConverter_Conditional : public ExternConverter {
  public:
     Util::IJson *convertExternFunction(ConversionContext *ctx, const ExternFunction *ef,
