@@ -12,7 +12,7 @@ namespace {
 
 using VESKA::ExternConverter;
 
-TEST(ExternRegistry, HoldsTheSeventeenConverters) {
+TEST(ExternRegistry, HoldsTheEighteenConverters) {
     ASSERT_NE(ExternConverter::cvtForType, nullptr);
     std::vector<std::pair<const char *, ExternConverter *>> expected = {
         {"assert", &VESKA::ExternConverter_assert::singleton},
@@ -32,6 +32,7 @@ TEST(ExternRegistry, HoldsTheSeventeenConverters) {
         {"add_entry_if", &VESKA::ExternConverter_Conditional::singleton},
         {"set_entry_expire_time_if", &VESKA::ExternConverter_Conditional::singleton},
         {"update_expire_info", &VESKA::ExternConverter_Conditional::singleton},
+        {"allocate_flow_id", &VESKA::ExternConverter_Conditional::singleton},
     };
     EXPECT_EQ(ExternConverter::cvtForType->size(), expected.size());
     for (const auto &[name, converter] : expected)
@@ -42,7 +43,7 @@ TEST(ExternRegistry, HoldsTheSeventeenConverters) {
         if (entry.first != "assert" && entry.first != "assume" && entry.first != "Hash" &&
             entry.first != "InternetChecksum" && entry.first != "Register" &&
             entry.first != "add_entry_if" && entry.first != "set_entry_expire_time_if" &&
-            entry.first != "update_expire_info")
+            entry.first != "update_expire_info" && entry.first != "allocate_flow_id")
             portable.push_back(entry.first.string());
     EXPECT_EQ(portable, (std::vector<std::string>{"Checksum", "Counter", "DirectCounter", "Meter",
                                                   "DirectMeter", "Random", "ActionProfile",
