@@ -1172,6 +1172,19 @@ bool FindUninitialized::preorder(const IR::ExitStatement *) {
     return false;
 }
 
+// What follows a jump out of a loop's body is not reached from it.
+bool FindUninitialized::preorder(const IR::BreakStatement *) {
+    unreachable = true;
+    afterStatement();
+    return false;
+}
+
+bool FindUninitialized::preorder(const IR::ContinueStatement *) {
+    unreachable = true;
+    afterStatement();
+    return false;
+}
+
 bool FindUninitialized::preorder(const IR::EmptyStatement *) {
     afterStatement();
     return false;
@@ -1272,6 +1285,8 @@ bool FindUninitialized::preorder(const IR::ForStatement *statement) {
         currentPoint = ProgramPoint(callContext, statement);
         visitLeft(statement->condition, false);
         visit(statement->body, "body");
+        // A continue reaches the updates, whatever ends the body.
+        unreachable = false;
         visit(&statement->updates, "updates");
         // The body may run zero times.
         unreachable = false;
@@ -1445,9 +1460,10 @@ bool FindUninitialized::preorder(const IR::P4Parser *parser) {
     }
     reportInvalidHeaders = saveReport;
     for (const auto *state : parser->states) {
+        // No transition from start reaches such a state: the definitions
+        // were computed for the states reached, and it reads nothing.
         auto it = entry.find(state);
-        if (it == entry.end())
-            it = entry.emplace(state, new HeaderDefinitions(refMap, typeMap, definitions)).first;
+        if (it == entry.end()) continue;
         headerDefs = it->second;
         visit(state);
     }

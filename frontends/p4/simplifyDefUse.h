@@ -235,6 +235,8 @@ class FindUninitialized : public Inspector {
     bool preorder(const IR::BlockStatement *statement) override;
     bool preorder(const IR::ReturnStatement *statement) override;
     bool preorder(const IR::ExitStatement *statement) override;
+    bool preorder(const IR::BreakStatement *) override;
+    bool preorder(const IR::ContinueStatement *) override;
     bool preorder(const IR::EmptyStatement *statement) override;
     bool preorder(const IR::IfStatement *statement) override;
     bool preorder(const IR::SwitchStatement *statement) override;
