@@ -177,6 +177,16 @@ class TypeCheck::AssignInitialTypes : public Transform {
             "add_header"_cs, "copy_header"_cs, "emit"_cs,          "extract"_cs,
             "push"_cs,       "pop"_cs,         "remove_header"_cs, "valid"_cs};
         cstring name = path->path->name.name;
+        // A header type's attributes (its length) name its own fields only.
+        if (const auto *type = findContext<IR::Type_StructLike>()) {
+            if (const auto *field = fieldNamed(type, name)) {
+                setType(path, field->type);
+                visit(path->type, "type");
+                return path;
+            }
+            error(ErrorType::ERR_TYPE_ERROR, "%s: No definition for %s", path->srcInfo, name);
+            return path;
+        }
         const auto *header = firstNamed<IR::HeaderOrMetadata>(program, name);
         const IR::Node *object = nullptr;
         auto range = program->scope.symbols.equal_range(name);
@@ -197,6 +207,13 @@ class TypeCheck::AssignInitialTypes : public Transform {
             ref->type = header->type ? static_cast<const IR::Type *>(header->type)
                                      : IR::Type_Unknown::get();
             return ref;
+        }
+        // Only a header or metadata instance has fields: a table, counter
+        // or the like before a dot is no such instance.
+        if (header == nullptr && parentNode && parentNode->is<IR::Member>() && name != "latest") {
+            error(ErrorType::ERR_TYPE_ERROR, "%s: No header or metadata named %s", path->srcInfo,
+                  name);
+            return path;
         }
         if (object != nullptr) {
             if (primitive && externInstance && externInstance != object &&
@@ -222,13 +239,6 @@ class TypeCheck::AssignInitialTypes : public Transform {
         if (parentNode && parentNode->is<IR::HeaderStackItemRef>() &&
             (name == "next" || name == "last"))
             return path;
-        if (const auto *type = findContext<IR::Type_StructLike>()) {
-            if (const auto *field = fieldNamed(type, name)) {
-                setType(path, field->type);
-                visit(path->type, "type");
-                return path;
-            }
-        }
         error(ErrorType::ERR_TYPE_ERROR, "%s: No definition for %s", path->srcInfo, name);
         return path;
     }

@@ -76,6 +76,13 @@ const IR::Node *ExpressionConverter::postorder(IR::Neq *expression) {
 const IR::Node *ExpressionConverter::postorder(IR::Constant *expression) {
     if (expression->type->is<IR::Type_Boolean>())
         return new IR::BoolLiteral(expression->srcInfo, expression->type, expression->value != 0);
+    // Typed after the operand it goes to, which may be a header or a
+    // variable-length field: no number is a value of those.
+    if (!expression->type->is<IR::Type_Bits>() && !expression->type->is<IR::Type_InfInt>()) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: a constant cannot be of type %2%", expression,
+              expression->type->toString());
+        return expression;
+    }
     return new IR::Constant(expression->srcInfo, expression->type, expression->value,
                             expression->base);
 }
@@ -134,10 +141,18 @@ const IR::Node *ExpressionConverter::postorder(IR::Mask *expression) {
             warning(ErrorType::WARN_INVALID, "%1%: zero mask", expression->right);
         return mask;
     }
-    auto run = Util::findOnes(mask->value);
     int width = expression->left->type->width_bits();
+    // The mask of a signed field is negative when its top bit is set: its
+    // bits of the field's width are what it keeps.
+    big_int bits = mask->value;
+    if (bits < 0 && width > 0) bits &= (big_int(1) << width) - 1;
+    if (bits < 0) {
+        error(ErrorType::ERR_INVALID, "%1%: invalid mask", expression->right);
+        return expression;
+    }
+    auto run = Util::findOnes(bits);
     if (run.firstBit == 0 && width > 0 && run.lastBit >= width - 1) return expression->left;
-    if (run.runMask == mask->value)
+    if (run.runMask == bits)
         return new IR::Slice(expression->left, new IR::Constant(mask->srcInfo, run.lastBit),
                              new IR::Constant(mask->srcInfo, run.firstBit));
     return new IR::BAnd(expression->srcInfo, expression->left, expression->right);
@@ -252,6 +267,13 @@ const IR::Node *ExpressionConverter::postorder(IR::ActionArg *argument) {
 
 const IR::Node *ExpressionConverter::postorder(IR::GlobalRef *reference) {
     IR::ID name = reference->Name();
+    // The primitives that take a table take its name; as an operand a table
+    // has no value.
+    if (reference->obj->is<IR::V1Table>()) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: table %2% is not a value", reference->srcInfo,
+              name.name);
+        return reference;
+    }
     return new IR::PathExpression(reference->srcInfo, IR::Type_Unknown::get(),
                                   new IR::Path(reference->srcInfo, name));
 }

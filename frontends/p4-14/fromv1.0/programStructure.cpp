@@ -374,7 +374,11 @@ class HeaderRepresentation {
             }
             const auto *index = item->index_->to<IR::Constant>();
             INTERNAL_CHECK(index != nullptr, "%1%: expected a constant", item->index_);
-            INTERNAL_CHECK(index->fitsInt(), "%1%: expected a constant", item->index_);
+            if (!index->fitsInt() || index->value < 0) {
+                error(ErrorType::ERR_EXPRESSION, "%1%: Illegal extract stack expression",
+                      item->index_);
+                return stack;
+            }
             auto &node = stackElements[stack][index->value.convert_to<int>()];
             if (node == nullptr) node = new IR::ArrayIndex(stack, index);
             return node;

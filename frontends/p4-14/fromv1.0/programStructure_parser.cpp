@@ -192,7 +192,12 @@ const IR::ParserState *ProgramStructure::convertParser(
                 continue;
             }
             int width = type->width_bits();
-            INTERNAL_CHECK(width > 0, "Unknown width for expression %1%", key);
+            // A constant or a variable-length field has no width to match on.
+            if (width <= 0 || type->is<IR::Type_Varbits>()) {
+                error(ErrorType::ERR_INVALID,
+                      "%1%: a select key must be a fixed-width field or current()", key);
+                return nullptr;
+            }
             fieldTypes.push_back(IR::Type_Bits::get(width, false));
         }
         INTERNAL_CHECK(!keys->components.empty(), "No select expression in %1%", parser);
