@@ -20,7 +20,15 @@ FixExtracts::HeaderSplit *FixExtracts::splitHeaderType(const IR::Type_Header *ty
     const IR::Expression *length = nullptr;
     for (const auto *field : type->fields) {
         if (!field->type->is<IR::Type_Varbits>()) {
-            if (fixedType == nullptr) fixedFields.push_back(field);
+            if (fixedType != nullptr) continue;
+            // The fixed part, declared first in the program, only serves to
+            // read the length: the marks of recirculated field lists name an
+            // enumeration declared further down and stay with the header.
+            auto *copy = field->clone();
+            copy->annotations = IR::Vector<IR::Annotation>();
+            for (const auto *annotation : field->annotations)
+                if (annotation->name.name != "field_list") copy->annotations.push_back(annotation);
+            fixedFields.push_back(copy);
             continue;
         }
         cstring name = structure->makeUniqueName(type->name.name);

@@ -149,7 +149,10 @@ const IR::Type_Struct *ProgramStructure::createFieldListType(const IR::Expressio
                   "%1%: header stack element in the field list of a digest", field);
             return nullptr;
         } else {
-            INTERNAL_BUG("%1%: unexpected field list member", field);
+            // A constant, say: a digest's struct has no member for it.
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%: only fields and headers can be in the field list of a digest", field);
+            return nullptr;
         }
         cstring name = base;
         while (used.count(name) != 0)
