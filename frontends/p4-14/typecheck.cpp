@@ -215,6 +215,13 @@ class TypeCheck::AssignInitialTypes : public Transform {
                   name);
             return path;
         }
+        // An action profile or selector belongs to a table: a primitive has
+        // no value to take from it.
+        if (primitive != nullptr && object != nullptr &&
+            (object->is<IR::ActionProfile>() || object->is<IR::ActionSelector>())) {
+            error(ErrorType::ERR_TYPE_ERROR, "%s: %s is not a value", path->srcInfo, name);
+            return path;
+        }
         if (object != nullptr) {
             if (primitive && externInstance && externInstance != object &&
                 parent->child_index == 0)

@@ -105,13 +105,19 @@ const IR::AssignmentStatement *ProgramStructure::sliceAssign(const IR::Primitive
                                                              const IR::Expression *right,
                                                              const IR::Expression *mask) {
     if (const auto *constant = mask->to<IR::Constant>()) {
-        if (constant->value < 0) {
+        // Typed after a signed field, a mask with its top bit set is
+        // negative: its bits of the field's width are the mask.
+        big_int bits = constant->value;
+        const auto *bitsType = constant->type ? constant->type->to<IR::Type_Bits>() : nullptr;
+        if (bits < 0 && bitsType != nullptr && bitsType->isSigned && bitsType->size > 0)
+            bits &= (big_int(1) << bitsType->size) - 1;
+        if (bits < 0) {
             error(ErrorType::ERR_INVALID, "%1%: Negative mask not supported", mask);
             return nullptr;
         }
-        if (constant->value != 0) {
-            auto run = Util::findOnes(constant->value);
-            if (run.runMask == constant->value) {
+        if (bits != 0) {
+            auto run = Util::findOnes(bits);
+            if (run.runMask == bits) {
                 auto slice = [&run](const IR::Expression *expression) {
                     return new IR::Slice(expression->srcInfo, expression,
                                          new IR::Constant(run.lastBit),
