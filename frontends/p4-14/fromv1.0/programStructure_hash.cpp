@@ -161,8 +161,12 @@ const IR::Type_Struct *ProgramStructure::createFieldListType(const IR::Expressio
         INTERNAL_CHECK(field->type != nullptr, "Null type");
         const auto *fieldType = field->type->getP4Type();
         INTERNAL_CHECK(fieldType != nullptr, "Null type");
-        if (fieldType->is<IR::Type_Unknown>())
-            INTERNAL_BUG("%1%: Unknown field list member type", field);
+        // `latest` outside a parser, say: the digest's struct needs a type.
+        if (fieldType->is<IR::Type_Unknown>()) {
+            error(ErrorType::ERR_TYPE_ERROR,
+                  "%1%: the type of this member of a digest's field list is not known", field);
+            return nullptr;
+        }
         type->fields.push_back(new IR::StructField(field->srcInfo, IR::ID(name), fieldType));
     }
     return type;
