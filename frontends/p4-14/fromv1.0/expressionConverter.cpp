@@ -108,17 +108,17 @@ const IR::Node *ExpressionConverter::postorder(IR::PathExpression *expression) {
         ExpressionConverter inner(structure);
         return inner.convert(list);
     }
+    if (const auto *calculation = structure->fieldListCalculations.get(name)) {
+        if (calculation->input_fields == nullptr) return expression;
+        ExpressionConverter inner(structure);
+        return inner.convert(calculation->input_fields);
+    }
     // No primitive takes an action as a value (a field list that names one
     // is reported by the structure).
     if (structure->actions.get(name) != nullptr && findContext<IR::FieldList>() == nullptr) {
         error(ErrorType::ERR_TYPE_ERROR, "%1%: action %2% is not a value", expression->srcInfo,
               name);
         return expression;
-    }
-    if (const auto *calculation = structure->fieldListCalculations.get(name)) {
-        if (calculation->input_fields == nullptr) return expression;
-        ExpressionConverter inner(structure);
-        return inner.convert(calculation->input_fields);
     }
     return expression;
 }
