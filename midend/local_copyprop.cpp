@@ -65,23 +65,16 @@ bool hasAnnotation(const IR::IAnnotated *annotated, cstring name) {
     return false;
 }
 
-// Whether walking the expression of the innermost key element: its match
-// kind is not a read of the key.
-bool inKeyExpression(const Visitor_Context *c) {
-    for (; c != nullptr; c = c->parent) {
-        if (c->node != nullptr && c->node->is<IR::KeyElement>())
-            return c->child_name != nullptr && std::strcmp(c->child_name, "expression") == 0;
-    }
-    return false;
-}
-
-// Whether the innermost key element is an action selector's input.
-bool inSelectorKey(const Visitor_Context *c) {
+// The innermost key element, when walking its expression (its match kind is
+// not a read of the key); null otherwise.
+const IR::KeyElement *keyElementOfExpression(const Visitor_Context *c) {
     for (; c != nullptr; c = c->parent) {
         if (const auto *element = c->node ? c->node->to<IR::KeyElement>() : nullptr)
-            return element->matchType->path->name.name == "selector";
+            return c->child_name != nullptr && std::strcmp(c->child_name, "expression") == 0
+                       ? element
+                       : nullptr;
     }
-    return false;
+    return nullptr;
 }
 
 /// Whether an expression may have side effects: any call but a validity
@@ -608,9 +601,11 @@ const IR::Expression *DoLocalCopyPropagation::copyprop_name(cstring name,
                                                             const Util::SourceInfo &position) {
     bool write = isWrite(false);
     LOG6("  copyprop_name(" << name << ")" << (write ? " (write)" : ""));
-    if (currentTable != nullptr && inKeyExpression(getChildContext())) {
+    if (const auto *element =
+            currentTable != nullptr ? keyElementOfExpression(getChildContext()) : nullptr) {
         currentTable->reads.insert(name);
-        if (inSelectorKey(getChildContext())) currentTable->selectorReads.insert(name);
+        if (element->matchType->path->name.name == "selector")
+            currentTable->selectorReads.insert(name);
     }
     if (!inBody) return nullptr;
     if (write) {
@@ -1179,7 +1174,8 @@ class DoLocalCopyPropagation::RewriteTableKeys : public Transform {
     }
     const IR::Node *preorder(IR::Expression *e) override {
         visitAgain();
-        if (currentTable == nullptr || !inKeyExpression(getChildContext())) return e;
+        if (currentTable == nullptr || keyElementOfExpression(getChildContext()) == nullptr)
+            return e;
         cstring name = expr_name(e);
         if (!name) return e;
         auto it = currentTable->keyRewrites.find(name);

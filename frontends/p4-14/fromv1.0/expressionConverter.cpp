@@ -137,6 +137,11 @@ const IR::Node *ExpressionConverter::postorder(IR::Member *expression) {
     return expression;
 }
 
+big_int maskBits(const big_int &mask, int width) {
+    if (mask >= 0 || width <= 0) return mask;
+    return mask & ((big_int(1) << width) - 1);
+}
+
 const IR::Node *ExpressionConverter::postorder(IR::Mask *expression) {
     const auto *mask = expression->right->to<IR::Constant>();
     if (mask == nullptr) {
@@ -149,10 +154,7 @@ const IR::Node *ExpressionConverter::postorder(IR::Mask *expression) {
         return mask;
     }
     int width = expression->left->type->width_bits();
-    // The mask of a signed field is negative when its top bit is set: its
-    // bits of the field's width are what it keeps.
-    big_int bits = mask->value;
-    if (bits < 0 && width > 0) bits &= (big_int(1) << width) - 1;
+    big_int bits = maskBits(mask->value, width);
     if (bits < 0) {
         error(ErrorType::ERR_INVALID, "%1%: invalid mask", expression->right);
         return expression;

@@ -12,6 +12,12 @@
 
 namespace P4::P4V1 {
 
+/// The bits of a mask for a field of `width` bits: typed after a signed
+/// field, a mask with its top bit set is negative, and its bits of that width
+/// are what it keeps. Other masks, and any mask when `width` is not
+/// positive, stay as they are.
+big_int maskBits(const big_int &mask, int width);
+
 /// Rewrites one type-checked P4_14 expression into its P4_16 form.
 class ExpressionConverter : public Transform {
  public:

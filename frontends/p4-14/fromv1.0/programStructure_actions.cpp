@@ -105,12 +105,10 @@ const IR::AssignmentStatement *ProgramStructure::sliceAssign(const IR::Primitive
                                                              const IR::Expression *right,
                                                              const IR::Expression *mask) {
     if (const auto *constant = mask->to<IR::Constant>()) {
-        // Typed after a signed field, a mask with its top bit set is
-        // negative: its bits of the field's width are the mask.
-        big_int bits = constant->value;
+        // Only a mask typed after a signed field counts as that field's bits.
         const auto *bitsType = constant->type ? constant->type->to<IR::Type_Bits>() : nullptr;
-        if (bits < 0 && bitsType != nullptr && bitsType->isSigned && bitsType->size > 0)
-            bits &= (big_int(1) << bitsType->size) - 1;
+        big_int bits = maskBits(constant->value,
+                                bitsType != nullptr && bitsType->isSigned ? bitsType->size : 0);
         if (bits < 0) {
             error(ErrorType::ERR_INVALID, "%1%: Negative mask not supported", mask);
             return nullptr;
