@@ -319,6 +319,9 @@ const IR::Node *TypeConverter::postorder(IR::Type_Varbits *type) {
     // A maximum below the other fields' width leaves no room, as 0 does.
     if (type->size <= 0) {
         type->size = 0;
+        // The grammar makes the type without a position: point at its field.
+        if (!type->srcInfo.isValid())
+            if (const auto *field = findContext<IR::StructField>()) type->srcInfo = field->srcInfo;
         error(ErrorType::ERR_NOT_FOUND, "%s: no max_length for * field size", type);
     }
     return type;

@@ -251,7 +251,7 @@ const IR::P4Control *createChecksumControl(ProgramStructure *structure,
                         IR::Vector<IR::Expression> copy = *exprs;
                         copy.push_back(new IR::StringLiteral(call->toString()));
                         body->annotations.push_back(new IR::Annotation(
-                            Util::SourceInfo(), annotation->name, copy, false));
+                            annotation->srcInfo, annotation->name, copy, false));
                     }
                 };
                 rewrite(calculated->annotations);
