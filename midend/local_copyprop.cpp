@@ -219,6 +219,27 @@ bool exprUses(const IR::Expression *e, cstring name,
 
 using NamesMemo = std::unordered_map<const IR::Expression *, const std::vector<cstring> *>;
 
+/// The name of a member chain over a path as ExprUses matches it against
+/// its target: a member of a header union stands for the whole union. Null
+/// for anything else (an index, a call).
+cstring accessName(const IR::Expression *e) {
+    std::vector<const IR::Member *> members;
+    while (const auto *member = e->to<IR::Member>()) {
+        members.push_back(member);
+        e = member->expr;
+    }
+    const auto *path = e->to<IR::PathExpression>();
+    if (path == nullptr) return nullptr;
+    std::string name = path->path->name.name.string();
+    for (auto it = members.rbegin(); it != members.rend(); ++it) {
+        const auto *type = (*it)->expr->type;
+        if (type != nullptr && type->is<IR::Type_HeaderUnion>()) break;
+        name += ".";
+        name += (*it)->member.name.string_view();
+    }
+    return cstring(name);
+}
+
 /// The names of the paths and primitives ExprUses would compare with its
 /// target, each once. `memo` keeps the names of each value asked about and
 /// of its operands: a propagated value is a copy of the saved value's root
@@ -226,7 +247,11 @@ using NamesMemo = std::unordered_map<const IR::Expression *, const std::vector<c
 /// operands instead of walking every value saved before it. Subexpressions
 /// deeper down are walked, not kept: in a deep expression each would hold
 /// the names of all below it, the square of its size.
-const std::vector<cstring> *namesRead(const IR::Expression *e, NamesMemo &memo) {
+/// With `Whole`, a member chain that accessName names gives that name
+/// instead of its path's: what a write must overlap for ExprUses to find
+/// it in the value, finer than the paths alone.
+template <bool Whole>
+const std::vector<cstring> *readNames(const IR::Expression *e, NamesMemo &memo) {
     // The names under one expression, pruned at the expressions kept.
     struct Names : public Inspector {
         const NamesMemo &memo;
@@ -236,13 +261,24 @@ const std::vector<cstring> *namesRead(const IR::Expression *e, NamesMemo &memo) 
         void add(cstring name) {
             if (seen.insert(name).second) names->push_back(name);
         }
+        bool kept(const IR::Expression *e) {
+            auto it = memo.find(e);
+            if (it == memo.end()) return false;
+            for (cstring name : *it->second) add(name);
+            return true;
+        }
         bool preorder(const IR::Expression *e) override {
-            if (auto it = memo.find(e); it != memo.end()) {
-                for (cstring name : *it->second) add(name);
-                return false;
-            }
+            if (kept(e)) return false;
             if (const auto *p = e->to<IR::Primitive>()) add(p->name);
             return true;
+        }
+        bool preorder(const IR::Member *m) override {
+            if (!Whole) return preorder(static_cast<const IR::Expression *>(m));
+            if (kept(m)) return false;
+            cstring name = accessName(m);
+            if (!name) return true;
+            add(name);
+            return false;
         }
         bool preorder(const IR::PathExpression *p) override {
             add(p->path->name.name);
@@ -272,6 +308,10 @@ const std::vector<cstring> *namesRead(const IR::Expression *e, NamesMemo &memo) 
     e->apply(operands);
     for (const IR::Expression *operand : operands.found) namesOf(operand);
     return namesOf(e);
+}
+
+const std::vector<cstring> *namesRead(const IR::Expression *e, NamesMemo &memo) {
+    return readNames<false>(e, memo);
 }
 
 /// False when ExprUses cannot find `name` in a value that reads `reads`:
@@ -374,6 +414,7 @@ DoLocalCopyPropagation::DoLocalCopyPropagation(TypeMap *typeMap, CopyPropPolicy 
       methodSummaries(std::make_shared<std::map<cstring, FuncInfo>>()),
       stateSummaries(std::make_shared<std::map<cstring, FuncInfo>>()),
       namesMemo(std::make_shared<NamesMemo>()),
+      accessesMemo(std::make_shared<NamesMemo>()),
       callFree(std::make_shared<std::unordered_set<const IR::Expression *>>()),
       usesMemo(std::make_shared<UsesMemo>()),
       policy(std::move(policy)),
@@ -476,7 +517,7 @@ void DoLocalCopyPropagation::saveValue(cstring name, const IR::Expression *value
     var.value = value;
     var.reads = namesRead(value, *namesMemo);
     tracked.set(name, var);
-    valued.assign(name, SavedValue{value, var.reads});
+    valued.assign(name, SavedValue{value, var.reads, readNames<true>(value, *accessesMemo)});
 }
 
 bool DoLocalCopyPropagation::valueReads(const IR::Expression *value,
@@ -485,11 +526,11 @@ bool DoLocalCopyPropagation::valueReads(const IR::Expression *value,
 }
 
 void DoLocalCopyPropagation::SavedValues::unindex(cstring name, const SavedValue &saved) {
-    if (saved.reads == nullptr) {
+    if (saved.accesses == nullptr) {
         readsUnknown.erase(name);
         return;
     }
-    for (cstring read : *saved.reads) {
+    for (cstring read : *saved.accesses) {
         const NameSet *readers = byRead.find(read);
         if (readers == nullptr) continue;
         NameSet rest = *readers;
@@ -504,11 +545,11 @@ void DoLocalCopyPropagation::SavedValues::unindex(cstring name, const SavedValue
 void DoLocalCopyPropagation::SavedValues::assign(cstring name, SavedValue saved) {
     if (const SavedValue *old = byName.find(name)) unindex(name, *old);
     byName.set(name, saved);
-    if (saved.reads == nullptr) {
+    if (saved.accesses == nullptr) {
         readsUnknown.set(name, true);
         return;
     }
-    for (cstring read : *saved.reads) {
+    for (cstring read : *saved.accesses) {
         const NameSet *readers = byRead.find(read);
         NameSet more = readers ? *readers : NameSet();
         more.set(name, true);
@@ -551,6 +592,10 @@ std::vector<cstring> DoLocalCopyPropagation::SavedValues::affectedBy(cstring nam
         if (isSeparator(text[i])) prefix(cstring::get_cached(text.substr(0, i)));
     prefix(name);
     forEachPart(byName, name, [&result](const auto &entry) { result.push_back(entry.first); });
+    // Values that read a part of `name`.
+    forEachPart(byRead, name, [&result](const auto &entry) {
+        for (const auto &reader : entry.second) result.push_back(reader.first);
+    });
     std::sort(result.begin(), result.end());
     result.erase(std::unique(result.begin(), result.end()), result.end());
     return result;
@@ -1382,6 +1427,7 @@ void DoLocalCopyPropagation::end_apply(const IR::Node *root) {
     uid = uid_ctr = 0;
     forgetAll();
     namesMemo->clear();
+    accessesMemo->clear();
     callFree->clear();
     usesMemo->clear();
     tableSummaries->clear();

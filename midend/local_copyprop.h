@@ -99,10 +99,14 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
     struct SavedValue {
         const IR::Expression *value;
         const std::vector<cstring> *reads;
+        /// What the value reads, member chains named whole: a write can
+        /// change it only through a name that overlaps one of these.
+        const std::vector<cstring> *accesses;
     };
-    /// The saved values by variable, and by the names they read: a write
+    /// The saved values by variable, and by the accesses they read: a write
     /// looks only at the values it may change, not at all of them (a long
-    /// straight-line body keeps thousands).
+    /// straight-line body keeps thousands, and a copied struct thousands
+    /// that read one variable's fields).
     class SavedValues {
         NameMap<SavedValue> byName;
         NameMap<NameSet> byRead;
@@ -130,6 +134,8 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
     /// flow copies share it.
     using NamesMemo = std::unordered_map<const IR::Expression *, const std::vector<cstring> *>;
     std::shared_ptr<NamesMemo> namesMemo;
+    /// The same for the accesses of SavedValue.
+    std::shared_ptr<NamesMemo> accessesMemo;
     /// The expressions found to hold no call: none has a side effect.
     /// Looked up by node only; shared like `namesMemo`.
     std::shared_ptr<std::unordered_set<const IR::Expression *>> callFree;
