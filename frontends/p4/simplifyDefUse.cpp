@@ -64,7 +64,7 @@ bool noSideEffects(const IR::Node *declaration) {
 }
 
 /// Whether evaluating a call may do more than write its results: false
-/// only for isValid and for functions, extern functions and extern methods
+/// only for isValid (of a header or a union) and for functions, extern functions and extern methods
 /// annotated noSideEffects.
 bool mayHaveSideEffect(const IR::MethodCallExpression *call, ReferenceMap *refMap,
                        TypeMap *typeMap) {
@@ -77,7 +77,9 @@ bool mayHaveSideEffect(const IR::MethodCallExpression *call, ReferenceMap *refMa
     if (const auto *member = call->method->to<IR::Member>()) {
         const IR::Type *base = typeMap->getType(member->expr);
         if (base == nullptr) return true;
-        if (base->is<IR::Type_Header>() && member->member.name == "isValid") return false;
+        if ((base->is<IR::Type_Header>() || base->is<IR::Type_HeaderUnion>()) &&
+            member->member.name == "isValid")
+            return false;
         if (const auto *ext = base->to<IR::Type_Extern>())
             for (const auto *method : ext->methods)
                 if (method->name.name == member->member.name && noSideEffects(method))
