@@ -155,6 +155,18 @@ const IR::Node* RemoveAliases::postorder(IR::AssignmentStatement* statement) {
         findContext<IR::P4Parser>() != nullptr || findContext<IR::P4Control>() != nullptr;
     (inBlock ? pendingDeclarations : pendingBodyDeclarations).push_back(declaration);
     auto* result = new IR::BlockStatement(statement->srcInfo);
+    // A header built from its fields is valid; field by field, the copy
+    // into the temporary would leave the temporary, and so the target,
+    // invalid.
+    if (type->is<IR::Type_Header>() &&
+        (statement->right->is<IR::StructExpression>() || statement->right->is<IR::ListExpression>()))
+        result->components.push_back(new IR::MethodCallStatement(
+            statement->srcInfo,
+            new IR::MethodCallExpression(
+                statement->srcInfo,
+                new IR::Member(new IR::PathExpression(IR::ID(name)),
+                               IR::ID(IR::Type_Header::setValid)),
+                new IR::Vector<IR::Argument>())));
     result->components.push_back(new IR::AssignmentStatement(
         statement->srcInfo, new IR::PathExpression(IR::ID(name)), statement->right));
     result->components.push_back(new IR::AssignmentStatement(statement->srcInfo, statement->left,
