@@ -563,6 +563,9 @@ class TypeCheck::InferActionArgsTopDown : public Inspector {
         program = programOf(root);
         return Inspector::init_apply(root);
     }
+    // No type holds an action's argument; without sharing, the header type
+    // of every field read would be walked again at each read.
+    bool preorder(const IR::Type *) override { return false; }
     bool preorder(const IR::ActionArg *a) override {
         auto it = owner->argTypeMap.find(a);
         const IR::Type *known = it == owner->argTypeMap.end() ? IR::Type_Unknown::get() : it->second;

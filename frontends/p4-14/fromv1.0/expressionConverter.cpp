@@ -65,6 +65,14 @@ static const IR::Node *booleanComparison(IR::Operation_Binary *comparison, bool 
     return new IR::BoolLiteral(comparison->srcInfo, !equal);
 }
 
+// A reference names its instance; the instance and its type stay as they
+// are: walked at every field read, a header type of many fields would cost
+// the square of its size.
+const IR::Node *ExpressionConverter::preorder(IR::HeaderOrMetadata *instance) {
+    if (getContext() != nullptr) prune();
+    return instance;
+}
+
 const IR::Node *ExpressionConverter::postorder(IR::Equ *expression) {
     return booleanComparison(expression, true);
 }

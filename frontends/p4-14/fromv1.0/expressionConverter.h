@@ -41,6 +41,7 @@ class ExpressionConverter : public Transform {
     static void addConverter(cstring name, Converter converter);
     static const IR::Type *getFieldType(const IR::Type_StructLike *type, cstring name);
 
+    const IR::Node *preorder(IR::HeaderOrMetadata *instance) override;
     const IR::Node *postorder(IR::Equ *expression) override;
     const IR::Node *postorder(IR::Neq *expression) override;
     const IR::Node *postorder(IR::Constant *expression) override;
