@@ -817,6 +817,11 @@ bool ToP4::preorder(const IR::TypeNameExpression* e) {
 }
 
 bool ToP4::preorder(const IR::Constant* c) {
+    // A negative literal reads back as a negation, a prefix operator: below
+    // a slice or an index it needs brackets, or the minus would apply to
+    // the slice.
+    constexpr int prefixPrecedence = 14;
+    Bracketed scope(*this, c->value < 0 && prefixPrecedence < contextPrecedence);
     unsigned width = 0;
     bool sign = false;
     if (const auto* tb = c->type->to<IR::Type_Bits>()) {
