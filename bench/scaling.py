@@ -194,6 +194,33 @@ def program_pstack(n):
                emit="pkt.emit(hdr.vlan);")
 
 
+def program_structcopy(n):
+    """A struct of n fields copied as a whole, and back under an if."""
+    top = "struct s_t { " + " ".join(f"bit<8> f{i};" for i in range(n)) + " }\n"
+    return pna(top=top, meta="s_t a; s_t b; bit<8> m;", control=(
+        "apply { meta.a = meta.b; if (meta.m == 1) { meta.b = meta.a; meta.b.f0 = 1; }"
+        f" meta.m = meta.b.f{n - 1}; }}"))
+
+
+def program_subcontrols(n):
+    """n controls, each instantiating and applying the one before."""
+    top = "struct v_t { bit<32> v; }\ncontrol S0(inout v_t m) { apply { m.v = m.v + 1; } }\n"
+    top += "".join(f"control S{i}(inout v_t m) {{ S{i - 1}() s; apply {{ s.apply(m);"
+                   f" m.v = m.v + {i}; }} }}\n" for i in range(1, n))
+    return pna(top=top, meta="v_t w;", control=f"S{n - 1}() s; apply {{ s.apply(meta.w); }}")
+
+
+def program_p14fields(n):
+    """P4_14: one action of n primitives over a metadata header of n fields."""
+    fields = " ".join(f"f{i} : 32;" for i in range(n))
+    body = " ".join(f"add(m.f{i}, m.f{(i + 1) % n}, v);" for i in range(n))
+    return (f"header_type m_t {{ fields {{ {fields} }} }}\nmetadata m_t m;\n"
+            "parser start { return ingress; }\n"
+            f"action a(v) {{ {body} }}\n"
+            "table t { reads { m.f0 : exact; } actions { a; } }\n"
+            "control ingress { apply(t); }\n")
+
+
 def program_push(n):
     """P4_14: a stack of n headers and one push of n / 2."""
     return ("header_type h_t { fields { a : 8; } }\nheader h_t s[%d];\n"
@@ -382,6 +409,9 @@ SHAPES = {
     "choices": (program_choices, "500,1000,2000,4000", []),
     "exits": (program_exits, "500,1000,2000,4000", []),
     "effects": (program_effects, "250,500,1000,2000", []),
+    "structcopy": (program_structcopy, "1024,2048,4096,8192", []),
+    "subcontrols": (program_subcontrols, "32,64,128,256", []),
+    "p14fields": (program_p14fields, "512,1024,2048,4096", ["--std", "p4-14"]),
 }
 
 LIMIT = 8_000_000 * 1024
