@@ -475,6 +475,10 @@ class TypeCheck::InferExpressionsBottomUp : public Modifier {
                 if (lbits->size < rbits->size) {
                     e->left = makeP14Cast(right, e->left);
                     setType(e, right);
+                } else if (e->is<IR::Shl>() || e->is<IR::Shr>()) {
+                    // A shift amount keeps its type: cast to a signed value's
+                    // type it would be refused as a negative amount.
+                    setType(e, left);
                 } else {
                     e->right = makeP14Cast(left, e->right);
                     setType(e, left);

@@ -81,6 +81,21 @@ const IR::Statement *ProgramStructure::convertPrimitive(const IR::Primitive *pri
     return nullptr;
 }
 
+namespace {
+
+/// `value` cast to `type`. P4_16 changes width and signedness in separate
+/// casts: the width first, keeping the sign.
+const IR::Expression *castTo(const IR::Type *type, const IR::Expression *value) {
+    const auto *from = value->type ? value->type->to<IR::Type_Bits>() : nullptr;
+    const auto *to = type->to<IR::Type_Bits>();
+    if (from != nullptr && to != nullptr && from->size != to->size &&
+        from->isSigned != to->isSigned)
+        value = new IR::Cast(IR::Type_Bits::get(to->size, from->isSigned), value);
+    return new IR::Cast(type, value);
+}
+
+}  // namespace
+
 const IR::AssignmentStatement *ProgramStructure::assign(Util::SourceInfo srcInfo,
                                                         const IR::Expression *left,
                                                         const IR::Expression *right,
@@ -88,15 +103,8 @@ const IR::AssignmentStatement *ProgramStructure::assign(Util::SourceInfo srcInfo
     const IR::Expression *value = right;
     // No cast to a type the P4_14 type check could not infer: the front end
     // reports the mismatch at the user's source.
-    if (type != nullptr && type != right->type && !type->is<IR::Type_Unknown>()) {
-        const auto *from = right->type ? right->type->to<IR::Type_Bits>() : nullptr;
-        const auto *to = type->to<IR::Type_Bits>();
-        // P4_16 changes width and signedness in separate casts.
-        if (from != nullptr && to != nullptr && from->size != to->size &&
-            from->isSigned != to->isSigned)
-            value = new IR::Cast(IR::Type_Bits::get(to->size, from->isSigned), value);
-        value = new IR::Cast(type, value);
-    }
+    if (type != nullptr && type != right->type && !type->is<IR::Type_Unknown>())
+        value = castTo(type, value);
     return new IR::AssignmentStatement(srcInfo, left, value);
 }
 
@@ -121,14 +129,20 @@ const IR::AssignmentStatement *ProgramStructure::sliceAssign(const IR::Primitive
                                          new IR::Constant(run.lastBit),
                                          new IR::Constant(run.firstBit));
                 };
+                // A value narrower than the bits taken is widened to the
+                // field first, as the whole assignment would widen it.
+                const auto *rightBits = right->type ? right->type->to<IR::Type_Bits>() : nullptr;
+                if (rightBits != nullptr && rightBits->size <= run.lastBit && left->type != nullptr &&
+                    left->type->is<IR::Type_Bits>())
+                    right = castTo(left->type, right);
                 return assign(primitive->srcInfo, slice(left), slice(right), nullptr);
             }
         }
     }
     const auto *type = left->type;
     bool castable = type != nullptr && !type->is<IR::Type_Unknown>();
-    if (!sameBitsType(primitive, mask->type, type) && castable) mask = new IR::Cast(type, mask);
-    if (!sameBitsType(primitive, right->type, type) && castable) right = new IR::Cast(type, right);
+    if (!sameBitsType(primitive, mask->type, type) && castable) mask = castTo(type, mask);
+    if (!sameBitsType(primitive, right->type, type) && castable) right = castTo(type, right);
     auto *kept = new IR::BAnd(left->srcInfo, left, new IR::Cmpl(mask));
     auto *taken = new IR::BAnd(right->srcInfo, right, mask);
     auto *value = new IR::BOr(mask->srcInfo, kept, taken);
