@@ -158,8 +158,9 @@ const IR::Node* RemoveAliases::postorder(IR::AssignmentStatement* statement) {
     // A header built from its fields is valid; field by field, the copy
     // into the temporary would leave the temporary, and so the target,
     // invalid.
+    const auto* right = statement->right;
     if (type->is<IR::Type_Header>() &&
-        (statement->right->is<IR::StructExpression>() || statement->right->is<IR::ListExpression>()))
+        (right->is<IR::StructExpression>() || right->is<IR::ListExpression>()))
         result->components.push_back(new IR::MethodCallStatement(
             statement->srcInfo,
             new IR::MethodCallExpression(

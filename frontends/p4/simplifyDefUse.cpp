@@ -64,8 +64,8 @@ bool noSideEffects(const IR::Node *declaration) {
 }
 
 /// Whether evaluating a call may do more than write its results: false
-/// only for isValid (of a header or a union) and for functions, extern functions and extern methods
-/// annotated noSideEffects.
+/// only for isValid (of a header or a union) and for functions, extern
+/// functions and extern methods annotated noSideEffects.
 bool mayHaveSideEffect(const IR::MethodCallExpression *call, ReferenceMap *refMap,
                        TypeMap *typeMap) {
     if (const auto *path = call->method->to<IR::PathExpression>()) {

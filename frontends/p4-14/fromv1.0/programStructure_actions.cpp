@@ -132,8 +132,8 @@ const IR::AssignmentStatement *ProgramStructure::sliceAssign(const IR::Primitive
                 // A value narrower than the bits taken is widened to the
                 // field first, as the whole assignment would widen it.
                 const auto *rightBits = right->type ? right->type->to<IR::Type_Bits>() : nullptr;
-                if (rightBits != nullptr && rightBits->size <= run.lastBit && left->type != nullptr &&
-                    left->type->is<IR::Type_Bits>())
+                if (rightBits != nullptr && rightBits->size <= run.lastBit &&
+                    left->type != nullptr && left->type->is<IR::Type_Bits>())
                     right = castTo(left->type, right);
                 return assign(primitive->srcInfo, slice(left), slice(right), nullptr);
             }
