@@ -133,6 +133,28 @@ Batch* nextBatch(std::vector<Info*>& order) {
         result->addCall(popRecord(order));
     return result;
 }
+/// Takes the batches that follow at the end of `order`, one after the
+/// other, while every caller of the next comes later in the inliner's walk
+/// than all callers taken so far (`last`, the place of the latest one):
+/// one walk then inlines them in the order the batches would, each callee
+/// done before its callers are reached. `place` gives a record's caller's
+/// place in the walk (SIZE_MAX when unknown), `take` receives each record
+/// with the number of its batch among the joined ones, from 1.
+template <class Info, class Place, class Take>
+void joinFollowing(std::vector<Info*>& order, size_t last, Place place, Take take) {
+    for (unsigned stage = 1; !order.empty(); ++stage) {
+        size_t length = batchLength(order);
+        size_t first = SIZE_MAX, end = 0;
+        for (size_t i = order.size() - length; i < order.size(); ++i) {
+            size_t at = place(order[i]);
+            first = std::min(first, at);
+            end = std::max(end, at);
+        }
+        if (end == SIZE_MAX || first <= last) return;
+        for (; length > 0; --length) take(popRecord(order), stage);
+        last = end;
+    }
+}
 }  // namespace Detail
 
 /// One call to inline: `callee` is copied into `caller` in place of `call`.
@@ -214,27 +236,15 @@ class SimpleInlineList {
     /// callers in an order that `notePosition` gave.
     absl::flat_hash_map<const Callable*, size_t> positions;
 
-    /// Adds to `batch` the following batches, one after the other, while
-    /// every caller of the next comes later in the walk than all callers
-    /// taken so far. One walk then inlines them in the order the batches
-    /// would, each callee done before its callers are reached: in a chain
-    /// of calls every batch holds one call, and a walk per batch copies the
-    /// whole container each time.
+    /// Adds to `batch` the following batches that one walk can take (see
+    /// `Detail::joinFollowing`): in a chain of calls every batch holds one
+    /// call, and a walk per batch copies the whole container each time.
     void joinFollowing(WorkList* batch) {
         size_t last = 0;
         for (const auto& entry : batch->callsByCaller) last = std::max(last, position(entry.first));
-        for (unsigned stage = 1; !inliningOrder.empty(); ++stage) {
-            size_t length = Detail::batchLength(inliningOrder);
-            size_t first = SIZE_MAX, end = 0;
-            for (size_t i = inliningOrder.size() - length; i < inliningOrder.size(); ++i) {
-                size_t at = position(inliningOrder[i]->caller);
-                first = std::min(first, at);
-                end = std::max(end, at);
-            }
-            if (end == SIZE_MAX || first <= last) return;
-            for (; length > 0; --length) batch->addCall(Detail::popRecord(inliningOrder), stage);
-            last = end;
-        }
+        Detail::joinFollowing(
+            inliningOrder, last, [this](const CallInfo* info) { return position(info->caller); },
+            [batch](const CallInfo* info, unsigned stage) { batch->addCall(info, stage); });
     }
     size_t position(const Callable* caller) const {
         auto it = positions.find(caller);

@@ -119,7 +119,6 @@ class Substitutions : public SubstituteParameters {
             oldPath->srcInfo, IR::ID(oldPath->name.srcInfo, newName, oldPath->name.originalName),
             oldPath->absolute);
         auto* result = new IR::PathExpression(oldPath->srcInfo, IR::Type_Unknown::get(), path);
-        refMap->setDeclaration(path, decl);
         LOG3("(Substitutions) replaced " << IR::dbp(orig) << " with " << IR::dbp(result));
         return result;
     }
@@ -421,6 +420,31 @@ const IR::StatOrDecl* freshStatements(const IR::StatOrDecl* node) {
     return node;
 }
 
+/// Adds the names of one rewritten container to the map of the program it
+/// stands in, which keeps all it knows of the rest; applied with the walk's
+/// context, names outside the container resolve in the program.
+class ResolveAddedNames : public ResolveReferences {
+    ReferenceMap* map;
+
+ public:
+    explicit ResolveAddedNames(ReferenceMap* refMap) : ResolveReferences(refMap), map(refMap) {
+        setName("ResolveAddedNames");
+    }
+    profile_t init_apply(const IR::Node* node) override {
+        anyOrder = map->isV1();
+        return Inspector::init_apply(node);
+    }
+    void end_apply(const IR::Node*) override {}
+    const IR::IDeclaration* resolvePath(const IR::Path* path, bool isType) const override {
+        const IR::IDeclaration* decl = ResolutionContext::resolvePath(path, isType);
+        if (decl != nullptr)
+            map->rebindDeclaration(path, decl);
+        else
+            map->usedName(path->name.name);
+        return decl;
+    }
+};
+
 }  // namespace
 
 template <class T>
@@ -460,8 +484,12 @@ bool InlineSummary::PerCaller::key_equal::operator()(const key_t& a, const key_t
     return a.first->equiv(*b.first) && a.second->equiv(*b.second);
 }
 
-void InlineSummary::addCall(const CallInfo* info) {
+void InlineSummary::addCall(const CallInfo* info, unsigned stage) {
     auto& work = workByCaller[info->caller];
+    if (stage != 0) {
+        stageOf[info->caller] = stage;
+        copiedLater.insert(info->callee);
+    }
     work.calleeOfInstance[info->instantiation] = info->callee;
     for (const auto* statement : info->invocations) {
         if (!work.instanceOfCall.count(statement)) work.callsInOrder.push_back(statement);
@@ -525,7 +553,22 @@ void InlineList::analyze() {
     std::reverse(inliningOrder.begin(), inliningOrder.end());
 }
 
-InlineSummary* InlineList::next() { return Detail::nextBatch<InlineSummary>(inliningOrder); }
+InlineSummary* InlineList::next() {
+    auto* result = Detail::nextBatch<InlineSummary>(inliningOrder);
+    if (result == nullptr) {
+        // Each key is a version of a container: kept, it would hold them all.
+        positions.clear();
+        return nullptr;
+    }
+    // In a chain of instances every batch holds one, and a walk per batch
+    // resolves and type-checks the whole program each time.
+    size_t last = 0;
+    for (const auto& entry : result->workByCaller) last = std::max(last, position(entry.first));
+    Detail::joinFollowing(
+        inliningOrder, last, [this](const CallInfo* info) { return position(info->caller); },
+        [result](const CallInfo* info, unsigned stage) { result->addCall(info, stage); });
+    return result;
+}
 
 void InlineList::replace(const IR::IContainer* container, const IR::IContainer* replacement) {
     INTERNAL_CHECK(container != nullptr, "Null container");
@@ -534,6 +577,12 @@ void InlineList::replace(const IR::IContainer* container, const IR::IContainer* 
     for (auto* info : inliningOrder) {
         if (info->callee == container) info->callee = replacement;
         if (info->caller == container) info->caller = replacement;
+    }
+    auto it = positions.find(container);
+    if (it != positions.end()) {
+        size_t at = it->second;
+        positions.erase(it);
+        positions[replacement] = at;
     }
 }
 
@@ -564,7 +613,11 @@ void DiscoverInlining::visit_all(const IR::Block* block) {
     }
 }
 
-bool DiscoverInlining::preorder(const IR::P4Program*) {
+bool DiscoverInlining::preorder(const IR::P4Program* program) {
+    for (const auto* object : program->objects)
+        if (const auto* container = object->to<IR::IContainer>())
+            if (object->is<IR::P4Control>() || object->is<IR::P4Parser>())
+                list->notePosition(container);
     visit_all(toplevel);
     return false;
 }
@@ -645,7 +698,33 @@ Visitor::profile_t GeneralInliner::init_apply(const IR::Node* node) {
     refMap->clear();
     node->apply(resolve);
     node->apply(typeChecking);
+    if (!workList->copiedLater.empty()) addedNames = new ResolveAddedNames(refMap);
     return AbstractInliner::init_apply(node);
+}
+
+void GeneralInliner::end_apply(const IR::Node* node) {
+    // Its memos hold the versions of the program the walk saw.
+    addedNames = nullptr;
+    Transform::end_apply(node);
+}
+
+bool GeneralInliner::startCaller(const IR::IContainer* orig) {
+    auto it = workList->workByCaller.find(orig);
+    if (it == workList->workByCaller.end()) return false;
+    // A joined batch stops where its batch alone would have: at an error.
+    if (workList->stage(orig) != 0 && errorCount() > 0) return false;
+    currentWork = &it->second;
+    for (auto& entry : currentWork->calleeOfInstance) entry.second = workList->latest(entry.second);
+    return true;
+}
+
+void GeneralInliner::endCaller(const IR::IContainer* orig, const IR::IContainer* caller) {
+    list->replace(orig, caller);
+    currentWork = nullptr;
+    if (!workList->copiedLater.count(orig)) return;
+    workList->rewritten[orig] = caller;
+    // The copies made from it resolve their names through the map.
+    caller->getNode()->apply(*addedNames, getContext());
 }
 
 std::set<const IR::Parameter*> GeneralInliner::aliasedParameters(const MethodInstance* mi) const {
@@ -763,13 +842,10 @@ void GeneralInliner::inline_subst(T* caller, IR::IndexedVector<IR::Declaration> 
 
 const IR::Node* GeneralInliner::preorder(IR::P4Control* caller) {
     const auto* orig = getOriginal<IR::P4Control>();
-    auto it = workList->workByCaller.find(orig);
-    if (it != workList->workByCaller.end()) {
-        currentWork = &it->second;
+    if (startCaller(orig)) {
         inline_subst(caller, &IR::P4Control::controlLocals, &IR::P4Control::type);
         visit(caller->body, "body");
-        list->replace(orig, caller);
-        currentWork = nullptr;
+        endCaller(orig, caller);
     }
     prune();
     return caller;
@@ -835,13 +911,10 @@ const IR::Node* GeneralInliner::preorder(IR::MethodCallStatement* statement) {
 
 const IR::Node* GeneralInliner::preorder(IR::P4Parser* caller) {
     const auto* orig = getOriginal<IR::P4Parser>();
-    auto it = workList->workByCaller.find(orig);
-    if (it != workList->workByCaller.end()) {
-        currentWork = &it->second;
+    if (startCaller(orig)) {
         inline_subst(caller, &IR::P4Parser::parserLocals, &IR::P4Parser::type);
         caller->states.visit_children(*this, "states");
-        list->replace(orig, caller);
-        currentWork = nullptr;
+        endCaller(orig, caller);
     }
     prune();
     return caller;

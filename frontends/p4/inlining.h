@@ -91,8 +91,25 @@ class InlineSummary : public IHasDbPrint {
     };
     // Looked up by caller; the inliner visits callers in program order.
     std::map<const IR::IContainer*, PerCaller> workByCaller;
+    /// Per caller, the batch it belongs to among those one walk joins (see
+    /// `InlineList::next`); 0 for the first.
+    std::map<const IR::IContainer*, unsigned> stageOf;
+    /// The callees of the joined batches: rewritten earlier in the walk as
+    /// callers, they are copied again before the names are resolved anew.
+    std::set<const IR::IContainer*> copiedLater;
+    /// The containers rewritten so far in the walk, by their old version.
+    std::map<const IR::IContainer*, const IR::IContainer*> rewritten;
 
-    void addCall(const CallInfo* info);
+    void addCall(const CallInfo* info, unsigned stage = 0);
+    unsigned stage(const IR::IContainer* caller) const {
+        auto it = stageOf.find(caller);
+        return it == stageOf.end() ? 0 : it->second;
+    }
+    /// The version of `container` that the walk has reached.
+    const IR::IContainer* latest(const IR::IContainer* container) const {
+        auto it = rewritten.find(container);
+        return it == rewritten.end() ? container : it->second;
+    }
     void dbprint(std::ostream& out) const override;
 };
 
@@ -102,6 +119,14 @@ class InlineList {
     ordered_map<const IR::Declaration_Instance*, CallInfo*> callInfos;
     std::vector<CallInfo*> inliningOrder;
     bool multipleInvocationsAllowed;
+    /// Per parser and control, its place in the program, which is the order
+    /// in which the inliner's walk reaches them.
+    std::map<const IR::IContainer*, size_t> positions;
+
+    size_t position(const IR::IContainer* container) const {
+        auto it = positions.find(container);
+        return it == positions.end() ? SIZE_MAX : it->second;
+    }
 
  public:
     explicit InlineList(bool multipleInvocationsAllowed) : multipleInvocationsAllowed(multipleInvocationsAllowed) {}
@@ -110,6 +135,10 @@ class InlineList {
     void addInvocation(const IR::Declaration_Instance* instance,
                        const IR::MethodCallStatement* statement);
     size_t size() const { return callInfos.size(); }
+    /// `container` is the next one the inliner's walk reaches.
+    void notePosition(const IR::IContainer* container) {
+        positions.emplace(container, positions.size());
+    }
     void analyze();
     InlineSummary* next();
     void replace(const IR::IContainer* container, const IR::IContainer* replacement);
@@ -144,6 +173,15 @@ class GeneralInliner : public AbstractInliner<InlineList, InlineSummary> {
     TypeMap* typeMap;
     InlineSummary::PerCaller* currentWork = nullptr;
     bool reuseParserStates;
+    /// Resolves the names of a rewritten container that a joined batch
+    /// copies later in the walk; kept for the walk, which keeps its memos.
+    ResolveReferences* addedNames = nullptr;
+
+    /// Whether the walk inlines into `orig`, and if so the work, its callees
+    /// brought up to date.
+    bool startCaller(const IR::IContainer* orig);
+    /// `orig` has become `caller`.
+    void endCaller(const IR::IContainer* orig, const IR::IContainer* caller);
 
     template <class T, class TT>
     void inline_subst(T* caller, IR::IndexedVector<IR::Declaration> T::*locals,
@@ -154,6 +192,7 @@ class GeneralInliner : public AbstractInliner<InlineList, InlineSummary> {
  public:
     GeneralInliner(ReferenceMap* refMap, bool reuseParserStates);
     profile_t init_apply(const IR::Node* node) override;
+    void end_apply(const IR::Node* node) override;
     const IR::Node* preorder(IR::MethodCallStatement* statement) override;
     const IR::Node* preorder(IR::P4Control* caller) override;
     const IR::Node* preorder(IR::P4Parser* caller) override;

@@ -92,6 +92,15 @@ void ReferenceMap::setDeclaration(const IR::Path* path, const IR::IDeclaration* 
     if (bind(pathToDeclaration, path, decl, "Null path")) usedName(path->name.name);
 }
 
+void ReferenceMap::rebindDeclaration(const IR::Path* path, const IR::IDeclaration* decl) {
+    INTERNAL_CHECK(path != nullptr && decl != nullptr, "Null path or decl");
+    auto it = pathToDeclaration.find(path);
+    if (it == pathToDeclaration.end())
+        setDeclaration(path, decl);
+    else
+        it->second = decl;
+}
+
 void ReferenceMap::setDeclaration(const IR::This* pointer, const IR::IDeclaration* decl) {
     bind(thisToDeclaration, pointer, decl, "Null pointer");
 }

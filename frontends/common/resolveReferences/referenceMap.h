@@ -62,6 +62,10 @@ class ReferenceMap final : public ProgramMap, public NameGenerator, public Decla
 
     void setDeclaration(const IR::Path* path, const IR::IDeclaration* decl);
     void setDeclaration(const IR::This* pointer, const IR::IDeclaration* decl);
+    /// Binds `path` to `decl` in place of what it was bound to: a node that
+    /// a new version of a container kept from the old one may name a
+    /// declaration that the new version replaced.
+    void rebindDeclaration(const IR::Path* path, const IR::IDeclaration* decl);
     /// Enters `name` as used; an entry already there keeps its number.
     void usedName(cstring name);
     /// Forgets every binding and used name (the reserved words stay used)
