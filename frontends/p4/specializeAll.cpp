@@ -141,6 +141,16 @@ IR::Vector<IR::Node>* SpecializationMap::getSpecializations(
     return result;
 }
 
+namespace {
+
+/// Type or constructor parameters: the container is the source of copies.
+bool hasParameters(const IR::IContainer* container) {
+    return !container->getTypeParameters()->parameters.empty() ||
+           !container->getConstructorParameters()->parameters.empty();
+}
+
+}  // namespace
+
 Visitor::profile_t FindSpecializations::init_apply(const IR::Node* root) {
     auto result = Inspector::init_apply(root);
     specMap->specializations.clear();
@@ -149,8 +159,7 @@ Visitor::profile_t FindSpecializations::init_apply(const IR::Node* root) {
 }
 
 bool FindSpecializations::noParameters(const IR::IContainer* container) const {
-    return container->getTypeParameters()->parameters.empty() &&
-           container->getConstructorParameters()->parameters.empty();
+    return !hasParameters(container);
 }
 
 bool FindSpecializations::isSimpleConstant(const IR::Expression* expression) const {
@@ -218,6 +227,19 @@ Visitor::profile_t Specialize::init_apply(const IR::Node* root) {
     ResolveReferences resolve(&refMap);
     root->apply(resolve);
     return result;
+}
+
+// The copies of a container share the nodes that no argument changed, so
+// an instance in a copy can be an instance of the original too; rewritten
+// there, it would name a copy declared after the original.
+const IR::Node* Specialize::preorder(IR::P4Parser* parser) {
+    if (hasParameters(parser)) prune();
+    return parser;
+}
+
+const IR::Node* Specialize::preorder(IR::P4Control* control) {
+    if (hasParameters(control)) prune();
+    return control;
 }
 
 const IR::Node* Specialize::postorder(IR::ConstructorCallExpression* expression) {

@@ -75,6 +75,11 @@ class Specialize : public Transform {
     profile_t init_apply(const IR::Node* root) override;
     const IR::Node* postorder(IR::ConstructorCallExpression* expression) override;
     const IR::Node* postorder(IR::Declaration_Instance* instance) override;
+    /// A parser or control with parameters of its own stays as it is: the
+    /// finder never looks inside, and an instance it shares with its copies
+    /// must keep naming there what it named.
+    const IR::Node* preorder(IR::P4Parser* parser) override;
+    const IR::Node* preorder(IR::P4Control* control) override;
     const IR::Node* postorder(IR::P4Parser* parser) override { return instantiate(parser); }
     const IR::Node* postorder(IR::P4Control* control) override { return instantiate(control); }
     const IR::Node* preorder(IR::Type_Package* package) override {
