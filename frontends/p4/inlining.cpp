@@ -551,6 +551,10 @@ void InlineList::analyze() {
                 inliningOrder.push_back(info);
         }
     std::reverse(inliningOrder.begin(), inliningOrder.end());
+    // The next run discovers the instances of the program it sees: kept, a
+    // record of this one would make a batch of its own there, which finds
+    // its caller gone, and would hold every version of its containers.
+    callInfos.clear();
 }
 
 InlineSummary* InlineList::next() {
