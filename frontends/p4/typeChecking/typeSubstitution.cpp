@@ -39,10 +39,18 @@ cstring TypeVariableSubstitution::compose(const IR::ITypeVar* var, const IR::Typ
     TypeVariableSubstitutionVisitor substitute(single, false, false);
 
     bool implied = false;
-    for (auto& [v, t] : binding) {
+    size_t kept = 0;
+    for (size_t i = 0; i < open.size(); ++i) {
+        const IR::ITypeVar* v = open[i];
+        const IR::Type*& t = binding.find(v)->second;
         if (!containsTypeVariables(t)) continue;
+        open[kept++] = v;
         const IR::Node* replaced = substitute.substitute(t);
-        if (replaced == nullptr) return "Could not replace '%1%' with '%2%'"_cs;
+        if (replaced == nullptr) {
+            // The rest stays to be looked at.
+            open.erase(open.begin() + kept, open.begin() + i + 1);
+            return "Could not replace '%1%' with '%2%'"_cs;
+        }
         if (replaced == t) continue;
         if (replaced == v->getNode()) {
             // v -> var -> v would close a cycle: the new binding is implied.
@@ -52,6 +60,7 @@ cstring TypeVariableSubstitution::compose(const IR::ITypeVar* var, const IR::Typ
         LOG3("Refining substitution for " << IR::dbp(v) << " to " << IR::dbp(replaced));
         t = replaced->checkedTo<IR::Type>();
     }
+    open.resize(kept);
     if (implied) {
         LOG3("Ignoring substitution already implied " << IR::dbp(var) << "->" << IR::dbp(type));
         return cstring::empty;
@@ -59,6 +68,7 @@ cstring TypeVariableSubstitution::compose(const IR::ITypeVar* var, const IR::Typ
     LOG3("Actual binding " << IR::dbp(var) << " " << IR::dbp(var) << "->" << IR::dbp(type) << "="
                            << type->toString());
     if (!TypeSubstitution::setBinding(var, type)) INTERNAL_BUG("Failed to insert binding");
+    open.push_back(var);
     return cstring::empty;
 }
 
@@ -69,6 +79,7 @@ void TypeVariableSubstitution::simpleCompose(const TypeVariableSubstitution* oth
             INTERNAL_BUG("Changing binding for %1% from %2% to %3%", v, old, t);
         LOG3("Setting substitution for " << IR::dbp(v) << " to " << IR::dbp(t));
         binding.emplace(v, t);
+        open.push_back(v);
     }
 }
 
@@ -93,6 +104,7 @@ bool TypeVariableSubstitution::setBindings(const IR::Node* errorNode,
             return false;
         }
         binding.emplace(tv, t);
+        open.push_back(tv);
     }
     return true;
 }

@@ -2,6 +2,7 @@
 #define FRONTENDS_P4_TYPECHECKING_TYPESUBSTITUTION_H_
 
 #include <ostream>
+#include <vector>
 
 #include "ir/ir.h"
 #include "lib/cstring.h"
@@ -61,12 +62,19 @@ class TypeSubstitution : public IHasDbPrint {
 /// The bindings of type variables: a solution of type constraints, the
 /// accumulated bindings of a type map, or the type arguments of a call.
 class TypeVariableSubstitution final : public TypeSubstitution<const IR::ITypeVar*> {
+    /// The variables, in binding order, whose types held variables when
+    /// last looked at; a type without variables stays so, for a binding is
+    /// refined only where a variable stands. `compose` refines these only:
+    /// a list of n literals makes n bindings, each composed in turn.
+    std::vector<const IR::ITypeVar*> open;
+
  public:
     TypeVariableSubstitution() = default;
     TypeVariableSubstitution(const TypeVariableSubstitution&) = default;
     TypeVariableSubstitution& operator=(const TypeVariableSubstitution&) = default;
 
     bool setBinding(const IR::ITypeVar* id, const IR::Type* type) override {
+        if (!isBound(id)) open.push_back(id);
         bool result = TypeSubstitution::setBinding(id, type);
         debugValidate();
         return result;
