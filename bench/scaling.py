@@ -210,6 +210,26 @@ def program_subcontrols(n):
     return pna(top=top, meta="v_t w;", control=f"S{n - 1}() s; apply {{ s.apply(meta.w); }}")
 
 
+def program_subparsers(n):
+    """n parsers, each instantiating and applying the one before."""
+    top = ("struct v_t { bit<32> v; }\n"
+           "parser Q0(packet_in p, inout v_t m) { state start { m.v = m.v + 1; transition accept; } }\n")
+    top += "".join(f"parser Q{i}(packet_in p, inout v_t m) {{ Q{i - 1}() q; state start {{"
+                   f" q.apply(p, m); m.v = m.v + {i}; transition accept; }} }}\n"
+                   for i in range(1, n))
+    return pna(top=top, meta="v_t w;",
+               states=f"Q{n - 1}() q; state start {{ q.apply(pkt, meta.w); transition accept; }}")
+
+
+def program_listassign(n):
+    """A header of n fields assigned a list of n literals, one per line."""
+    fields = " ".join(f"bit<8> f{i};" for i in range(n))
+    values = ",\n".join(str(i % 256) for i in range(n))
+    return pna(top=f"header big_t {{ {fields} }}\n", hdrs="big_t b;",
+               states="state start { pkt.extract(hdr.b); transition accept; }",
+               control=f"apply {{ hdr.b = {{\n{values} }}; }}", emit="pkt.emit(hdr.b);")
+
+
 def program_p14fields(n):
     """P4_14: one action of n primitives over a metadata header of n fields."""
     fields = " ".join(f"f{i} : 32;" for i in range(n))
@@ -411,6 +431,8 @@ SHAPES = {
     "effects": (program_effects, "250,500,1000,2000", []),
     "structcopy": (program_structcopy, "1024,2048,4096,8192", []),
     "subcontrols": (program_subcontrols, "32,64,128,256", []),
+    "subparsers": (program_subparsers, "32,64,128,256", []),
+    "listassign": (program_listassign, "4096,8192,16384,32768", []),
     "p14fields": (program_p14fields, "512,1024,2048,4096", ["--std", "p4-14"]),
 }
 
