@@ -1423,8 +1423,9 @@ bool ComputeWriteSet::preorder(const IR::SwitchStatement *statement) {
     // The case of some actions of the table runs after one of those
     // actions only, the default case after one of the actions no label
     // names; a label of no action of the list, after any.
+    ActionRunCases<Definitions> cases(statement, perAction, refMap);
     auto startOf = [&](const std::vector<const IR::Expression *> &labels) {
-        auto states = actionRunCaseStates(statement, labels, perAction, refMap);
+        auto states = cases.states(labels);
         if (!states) return start;
         Definitions *defs = nullptr;
         for (Definitions *after : *states)

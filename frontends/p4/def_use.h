@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -553,39 +554,52 @@ class AllDefinitions : public IHasDbPrint {
 
 /// The states after the actions that a case of a switch on a table's
 /// action_run may follow, from `perAction` (the state after each action of
-/// the table, in its order): for each of the case's `labels`, its own
-/// action's; for the default label, those of the actions no label of
-/// `statement` names. Nothing when a label names no action of the list:
-/// then the case may follow any.
+/// the table, in its order): for each of the case's labels, its own
+/// action's; for the default label, those of the actions no label of the
+/// switch names. Nothing when a label names no action of the list: then the
+/// case may follow any. Made once per switch, so that a switch over all the
+/// actions of a large table does not scan them per case.
 template <class State>
-std::optional<std::vector<State *>> actionRunCaseStates(
-    const IR::SwitchStatement *statement, const std::vector<const IR::Expression *> &labels,
-    const std::vector<std::pair<const IR::IDeclaration *, State *>> &perAction,
-    ReferenceMap *refMap) {
-    auto actionOf = [&](const IR::Expression *label) -> const IR::IDeclaration * {
+class ActionRunCases {
+    const std::vector<std::pair<const IR::IDeclaration *, State *>> &perAction;
+    ReferenceMap *refMap;
+    // Looked up by declaration, never iterated.
+    std::unordered_map<const IR::IDeclaration *, State *> stateOf;
+    std::unordered_set<const IR::IDeclaration *> labelled;
+
+    const IR::IDeclaration *actionOf(const IR::Expression *label) const {
         const auto *path = label->to<IR::PathExpression>();
         return path ? refMap->getDeclaration(path->path) : nullptr;
-    };
-    auto labelled = [&](const IR::IDeclaration *action) {
-        for (const auto *switchCase : statement->cases)
-            if (actionOf(switchCase->label) == action) return true;
-        return false;
-    };
-    std::vector<State *> states;
-    for (const auto *label : labels) {
-        if (label->is<IR::DefaultExpression>()) {
-            for (const auto &entry : perAction)
-                if (!labelled(entry.first)) states.push_back(entry.second);
-            continue;
-        }
-        const IR::IDeclaration *action = actionOf(label);
-        auto found = std::find_if(perAction.begin(), perAction.end(),
-                                  [&](const auto &entry) { return entry.first == action; });
-        if (action == nullptr || found == perAction.end()) return std::nullopt;
-        states.push_back(found->second);
     }
-    return states;
-}
+
+ public:
+    ActionRunCases(const IR::SwitchStatement *statement,
+                   const std::vector<std::pair<const IR::IDeclaration *, State *>> &perAction,
+                   ReferenceMap *refMap)
+        : perAction(perAction), refMap(refMap) {
+        // The first entry of an action stands for it.
+        for (const auto &entry : perAction) stateOf.emplace(entry.first, entry.second);
+        for (const auto *switchCase : statement->cases)
+            labelled.insert(actionOf(switchCase->label));
+    }
+    std::optional<std::vector<State *>> states(
+        const std::vector<const IR::Expression *> &labels) const {
+        std::vector<State *> result;
+        for (const auto *label : labels) {
+            if (label->is<IR::DefaultExpression>()) {
+                for (const auto &entry : perAction)
+                    if (!labelled.count(entry.first)) result.push_back(entry.second);
+                continue;
+            }
+            const IR::IDeclaration *action = actionOf(label);
+            if (action == nullptr) return std::nullopt;
+            auto found = stateOf.find(action);
+            if (found == stateOf.end()) return std::nullopt;
+            result.push_back(found->second);
+        }
+        return result;
+    }
+};
 
 /// Computes the definitions that reach every program point of one parser,
 /// control or function; actions, tables and abstract-method

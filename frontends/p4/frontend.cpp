@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "frontends/common/constantFolding.h"
 #include "frontends/p4/actionsInlining.h"
@@ -125,6 +126,22 @@ class ValidateSwitchStatements : public Inspector {
     bool preorder(const IR::SwitchStatement* statement) override {
         const IR::Expression* lastDefault = nullptr;
         const auto& cases = statement->cases;
+        // Only labels of one name or one value can be equivalent: each is
+        // compared with the later ones of its group, not with every later
+        // label, which would cost the square of a switch over many actions.
+        std::map<std::string, std::vector<size_t>> groups;
+        std::vector<const std::vector<size_t>*> groupOf;
+        for (const auto* switchCase : cases) {
+            const IR::Expression* label = switchCase->label;
+            std::string key = "*";
+            if (const auto* path = label->to<IR::PathExpression>())
+                key = "p" + path->path->name.name.string();
+            else if (const auto* constant = label->to<IR::Constant>())
+                key = "c" + constant->value.str();
+            auto& group = groups[key];
+            group.push_back(groupOf.size());
+            groupOf.push_back(&group);
+        }
         for (size_t i = 0; i < cases.size(); i++) {
             const IR::Expression* label = cases[i]->label;
             if (label->is<IR::DefaultExpression>()) {
@@ -134,10 +151,12 @@ class ValidateSwitchStatements : public Inspector {
                 lastDefault = label;
                 continue;
             }
-            for (size_t j = i + 1; j < cases.size(); j++) {
-                if (cases[j]->label->equiv(*label))
+            const auto& group = *groupOf[i];
+            for (auto it = std::upper_bound(group.begin(), group.end(), i); it != group.end();
+                 ++it) {
+                if (cases[*it]->label->equiv(*label))
                     error(ErrorType::ERR_INVALID, "%1%: duplicate case label %2%",
-                          cases[j]->label, label);
+                          cases[*it]->label, label);
             }
         }
         return true;

@@ -1232,8 +1232,9 @@ bool FindUninitialized::preorder(const IR::SwitchStatement *statement) {
         // The case of some actions of the table starts after one of those
         // actions only, the default case after one of the actions no label
         // names; a label of no action of the list starts after any.
+        ActionRunCases<HeaderDefinitions> cases(statement, perAction, refMap);
         auto startOf = [&](const std::vector<const IR::Expression *> &labels) {
-            auto states = actionRunCaseStates(statement, labels, perAction, refMap);
+            auto states = cases.states(labels);
             if (!states) return afterExpression->clone();
             HeaderDefinitions *defs = nullptr;
             for (const HeaderDefinitions *after : *states)

@@ -1,6 +1,7 @@
 // Typing rules of statements, of table properties, keys, action lists and
 // entries, and of select cases.
 
+#include "absl/container/flat_hash_set.h"
 #include "frontends/p4/methodInstance.h"
 #include "frontends/p4/sameExpression.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
@@ -103,11 +104,16 @@ const IR::Node* TypeInferenceBase::postorder(const IR::SwitchStatement* statemen
     const IR::Type* type = getType(statement->expression);
     if (type == nullptr) return statement;
     if (const auto* ae = type->to<IR::Type_ActionEnum>()) {
+        // Looked up once per label: a scan of the list per label would cost
+        // the square of a switch over all the actions of a large table.
+        absl::flat_hash_set<cstring> actions;
+        for (const auto* action : ae->actionList->actionList)
+            actions.insert(action->getName().name);
         for (const auto* switchCase : statement->cases) {
             const auto* label = switchCase->label;
             if (label->is<IR::DefaultExpression>()) continue;
             if (const auto* path = label->to<IR::PathExpression>()) {
-                if (!ae->contains(path->path->name.name))
+                if (!actions.contains(path->path->name.name))
                     error(ErrorType::ERR_TYPE_ERROR, "%1% is not a legal label (action name)",
                           label);
                 continue;
