@@ -230,6 +230,15 @@ def program_listassign(n):
                control=f"apply {{ hdr.b = {{\n{values} }}; }}", emit="pkt.emit(hdr.b);")
 
 
+def program_switchcases(n):
+    """A table of n actions and a switch on its action_run with a case per action."""
+    actions = "".join(f"action a{i}() {{ meta.m = {i % 256}; }}\n" for i in range(n))
+    names = " ".join(f"a{i};" for i in range(n))
+    cases = " ".join(f"a{i}: {{ meta.m = meta.m + 1; }}" for i in range(n))
+    return pna(control=actions + f"table t {{ key = {{ meta.m : exact; }} actions = {{ {names} }} }}\n"
+               f"apply {{ switch (t.apply().action_run) {{ {cases} }} }}")
+
+
 def program_p14fields(n):
     """P4_14: one action of n primitives over a metadata header of n fields."""
     fields = " ".join(f"f{i} : 32;" for i in range(n))
@@ -433,6 +442,7 @@ SHAPES = {
     "subcontrols": (program_subcontrols, "32,64,128,256", []),
     "subparsers": (program_subparsers, "32,64,128,256", []),
     "listassign": (program_listassign, "4096,8192,16384,32768", []),
+    "switchcases": (program_switchcases, "500,1000,2000,4000", []),
     "p14fields": (program_p14fields, "512,1024,2048,4096", ["--std", "p4-14"]),
 }
 
