@@ -213,7 +213,8 @@ def program_subcontrols(n):
 def program_subparsers(n):
     """n parsers, each instantiating and applying the one before."""
     top = ("struct v_t { bit<32> v; }\n"
-           "parser Q0(packet_in p, inout v_t m) { state start { m.v = m.v + 1; transition accept; } }\n")
+           "parser Q0(packet_in p, inout v_t m) {"
+           " state start { m.v = m.v + 1; transition accept; } }\n")
     top += "".join(f"parser Q{i}(packet_in p, inout v_t m) {{ Q{i - 1}() q; state start {{"
                    f" q.apply(p, m); m.v = m.v + {i}; transition accept; }} }}\n"
                    for i in range(1, n))
@@ -235,7 +236,8 @@ def program_switchcases(n):
     actions = "".join(f"action a{i}() {{ meta.m = {i % 256}; }}\n" for i in range(n))
     names = " ".join(f"a{i};" for i in range(n))
     cases = " ".join(f"a{i}: {{ meta.m = meta.m + 1; }}" for i in range(n))
-    return pna(control=actions + f"table t {{ key = {{ meta.m : exact; }} actions = {{ {names} }} }}\n"
+    table = f"table t {{ key = {{ meta.m : exact; }} actions = {{ {names} }} }}\n"
+    return pna(control=actions + table +
                f"apply {{ switch (t.apply().action_run) {{ {cases} }} }}")
 
 

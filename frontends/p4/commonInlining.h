@@ -133,6 +133,31 @@ Batch* nextBatch(std::vector<Info*>& order) {
         result->addCall(popRecord(order));
     return result;
 }
+/// The place of each caller in the inliner's walk, in the order the walk
+/// reaches them; SIZE_MAX for one not noted.
+template <class Key>
+class WalkPositions {
+    // Looked up only, never iterated.
+    absl::flat_hash_map<Key, size_t> places;
+
+ public:
+    /// `key` is the next one the walk reaches.
+    void note(Key key) { places.emplace(key, places.size()); }
+    size_t of(Key key) const {
+        auto it = places.find(key);
+        return it == places.end() ? SIZE_MAX : it->second;
+    }
+    /// `newKey`, the rewritten `oldKey`, stands in its place.
+    void replace(Key oldKey, Key newKey) {
+        auto it = places.find(oldKey);
+        if (it == places.end()) return;
+        size_t at = it->second;
+        places.erase(it);
+        places[newKey] = at;
+    }
+    bool empty() const { return places.empty(); }
+    void clear() { places.clear(); }
+};
 /// Takes the batches that follow at the end of `order`, one after the
 /// other, while every caller of the next comes later in the inliner's walk
 /// than all callers taken so far (`last`, the place of the latest one):
@@ -234,7 +259,7 @@ class SimpleInlineList {
     std::vector<CallInfo*> inliningOrder;
     /// Per caller, its place in the inliner's walk, when the inliner visits
     /// callers in an order that `notePosition` gave.
-    absl::flat_hash_map<const Callable*, size_t> positions;
+    Detail::WalkPositions<const Callable*> positions;
 
     /// Adds to `batch` the following batches that one walk can take (see
     /// `Detail::joinFollowing`): in a chain of calls every batch holds one
@@ -246,15 +271,12 @@ class SimpleInlineList {
             inliningOrder, last, [this](const CallInfo* info) { return position(info->caller); },
             [batch](const CallInfo* info, unsigned stage) { batch->addCall(info, stage); });
     }
-    size_t position(const Callable* caller) const {
-        auto it = positions.find(caller);
-        return it == positions.end() ? SIZE_MAX : it->second;
-    }
+    size_t position(const Callable* caller) const { return positions.of(caller); }
 
  public:
     void addCallInfo(CallInfo* info) { callInfos.push_back(info); }
     /// `callable` is the next the inliner's walk reaches.
-    void notePosition(const Callable* callable) { positions.emplace(callable, positions.size()); }
+    void notePosition(const Callable* callable) { positions.note(callable); }
     void clear() {
         callInfos.clear();
         inliningOrder.clear();
@@ -297,12 +319,7 @@ class SimpleInlineList {
             if (info->callee == oldNode) info->callee = newNode;
             if (info->caller == oldNode) info->caller = newNode;
         }
-        auto it = positions.find(oldNode);
-        if (it != positions.end()) {
-            size_t at = it->second;
-            positions.erase(it);
-            positions[newNode] = at;
-        }
+        positions.replace(oldNode, newNode);
     }
 };
 

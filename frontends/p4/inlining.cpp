@@ -582,12 +582,7 @@ void InlineList::replace(const IR::IContainer* container, const IR::IContainer* 
         if (info->callee == container) info->callee = replacement;
         if (info->caller == container) info->caller = replacement;
     }
-    auto it = positions.find(container);
-    if (it != positions.end()) {
-        size_t at = it->second;
-        positions.erase(it);
-        positions[replacement] = at;
-    }
+    positions.replace(container, replacement);
 }
 
 // ---- Discovery

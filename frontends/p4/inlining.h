@@ -121,12 +121,9 @@ class InlineList {
     bool multipleInvocationsAllowed;
     /// Per parser and control, its place in the program, which is the order
     /// in which the inliner's walk reaches them.
-    std::map<const IR::IContainer*, size_t> positions;
+    Detail::WalkPositions<const IR::IContainer*> positions;
 
-    size_t position(const IR::IContainer* container) const {
-        auto it = positions.find(container);
-        return it == positions.end() ? SIZE_MAX : it->second;
-    }
+    size_t position(const IR::IContainer* container) const { return positions.of(container); }
 
  public:
     explicit InlineList(bool multipleInvocationsAllowed) : multipleInvocationsAllowed(multipleInvocationsAllowed) {}
@@ -136,9 +133,7 @@ class InlineList {
                        const IR::MethodCallStatement* statement);
     size_t size() const { return callInfos.size(); }
     /// `container` is the next one the inliner's walk reaches.
-    void notePosition(const IR::IContainer* container) {
-        positions.emplace(container, positions.size());
-    }
+    void notePosition(const IR::IContainer* container) { positions.note(container); }
     void analyze();
     InlineSummary* next();
     void replace(const IR::IContainer* container, const IR::IContainer* replacement);
