@@ -803,7 +803,45 @@ TEST(ControlFlow, SwitchCasesAreMergedInOrder) {
     EXPECT_EQ(*v.log,
               (std::vector<std::string>{"e:", "l1:e", "a:el1", "l2:e", "b:el2", "l3:e", "d:el3"}));
     EXPECT_EQ(v.state, (std::set<std::string>{"a", "b", "d", "e", "l1", "l2", "l3"}));
-    EXPECT_EQ(*v.clones, 2);
+    // No label is `default`: a third clone, which visits nothing, stands for
+    // the value that matches no label.
+    EXPECT_EQ(*v.clones, 3);
+
+    cases.push_back(new SwitchCase(new DefaultExpression(), new BlockStatement({})));
+    FlowNames withDefault;
+    (new SwitchStatement(var("e"), cases))->apply(withDefault);
+    EXPECT_EQ(*withDefault.clones, 3);
+}
+
+// What every path assigns: a merge keeps the names both flows have.
+class MustNames : public FlowNames {
+ public:
+    MustNames* clone() const override {
+        ++*clones;
+        return new MustNames(*this);
+    }
+    void flow_merge(Visitor& other) override {
+        auto& o = dynamic_cast<MustNames&>(other);
+        std::set<std::string> both;
+        for (const auto& n : state)
+            if (o.state.count(n) != 0) both.insert(n);
+        state = both;
+    }
+};
+
+// A value that matches no label runs no case, so what a case writes past a
+// switch without `default` may not have been written.
+TEST(ControlFlow, SwitchWithoutDefaultMayRunNoCase) {
+    Vector<SwitchCase> cases;
+    cases.push_back(new SwitchCase(var("l1"), new BlockStatement({assign("a", 1)})));
+    MustNames v;
+    (new SwitchStatement(var("e"), cases))->apply(v);
+    EXPECT_EQ(v.state, (std::set<std::string>{"e"}));
+
+    cases.push_back(new SwitchCase(new DefaultExpression(), new BlockStatement({assign("a", 2)})));
+    MustNames withDefault;
+    (new SwitchStatement(var("e"), cases))->apply(withDefault);
+    EXPECT_EQ(withDefault.state, (std::set<std::string>{"a", "e"}));
 }
 
 TEST(ControlFlow, SelectCasesAndMuxArmsAreSplit) {
