@@ -524,9 +524,51 @@ void ParserConverter::addValueSets(const IR::P4Parser *parser) {
     }
 }
 
+std::optional<unsigned> ParserConverter::noMatchCode() const {
+    for (const auto &entry : ctx->structure->errorCodes)
+        if (entry.first->getName().name == "NoMatch") return entry.second;
+    return std::nullopt;
+}
+
+cstring ParserConverter::freshStateName(const IR::P4Parser *parser, cstring base) {
+    cstring candidate = base;
+    for (unsigned n = 0; parser->states.getDeclaration(candidate) != nullptr; ++n)
+        candidate = cstring(base.string() + "_" + std::to_string(n));
+    return candidate;
+}
+
+bool ParserConverter::coversEveryValue(const IR::SelectExpression *se) const {
+    if (se->select->components.size() != 1) return false;
+    const IR::Type *type = ctx->typeMap->getType(se->select->components.at(0), true);
+    int width = 0;
+    if (type->is<IR::Type_Boolean>())
+        width = 1;
+    else if (const auto *bits = type->to<IR::Type_Bits>(); bits != nullptr && !bits->isSigned)
+        width = bits->width_bits();
+    if (width <= 0 || width > 16) return false;
+    std::set<big_int> values;
+    for (const auto *sc : se->selectCases) {
+        const IR::Expression *keyset = sc->keyset;
+        const auto *list = keyset->to<IR::ListExpression>();
+        if (list != nullptr && list->components.size() == 1) keyset = list->components.at(0);
+        if (const auto *constant = keyset->to<IR::Constant>())
+            values.insert(constant->value);
+        else if (const auto *literal = keyset->to<IR::BoolLiteral>())
+            values.insert(literal->value ? 1 : 0);
+        else
+            return false;
+    }
+    return values.size() == (size_t(1) << width);
+}
+
 bool ParserConverter::preorder(const IR::P4Parser *parser) {
     unsigned parserId = ctx->json->add_parser(name);
     addValueSets(parser);
+    // A select that no case matches rejects the packet with NoMatch; the NIC
+    // would end parsing without an error, so a select whose cases may all
+    // miss goes on to a state of its own that raises it.
+    std::optional<unsigned> noMatch = noMatchCode();
+    cstring noMatchState;
     for (const auto *state : parser->states) {
         if (state->name.name == IR::ParserState::accept ||
             state->name.name == IR::ParserState::reject)
@@ -540,7 +582,17 @@ bool ParserConverter::preorder(const IR::P4Parser *parser) {
         if (select == nullptr) {
             ctx->json->add_parser_transition(stateId, createDefaultTransition());
         } else if (const auto *se = select->to<IR::SelectExpression>()) {
-            for (auto *t : convertSelectExpression(se)) ctx->json->add_parser_transition(stateId, t);
+            bool hasDefault = false;
+            for (auto *t : convertSelectExpression(se)) {
+                hasDefault = hasDefault || *t->to<JsonObject>()->at("type"_cs)->to<JsonValue>() ==
+                                               "default";
+                ctx->json->add_parser_transition(stateId, t);
+            }
+            if (!hasDefault && noMatch && !coversEveryValue(se)) {
+                if (noMatchState.isNull()) noMatchState = freshStateName(parser, "noMatch"_cs);
+                ctx->json->add_parser_transition(
+                    stateId, transition("default", nullptr, nullptr, new JsonValue(noMatchState)));
+            }
             auto *key = convertSelectKey(se);
             auto *keys = key ? key->to<JsonArray>() : nullptr;
             if (keys == nullptr) {
@@ -555,6 +607,22 @@ bool ParserConverter::preorder(const IR::P4Parser *parser) {
         }
     }
     currentState = nullptr;
+    if (!noMatchState.isNull()) {
+        unsigned stateId = ctx->json->add_parser_state(parserId, noMatchState);
+        auto *verify = new JsonObject();
+        auto *params = mkParameters(verify);
+        auto *never = new JsonObject();
+        never->emplace("type", "bool");
+        never->emplace("value", new JsonValue(false));
+        params->append(never);
+        auto *code = new JsonObject();
+        code->emplace("type", "hexstr");
+        code->emplace("value", new JsonValue(stringRepr(*noMatch, 0)));
+        params->append(code);
+        verify->emplace("op", "verify");
+        ctx->json->add_parser_op(stateId, verify);
+        ctx->json->add_parser_transition(stateId, createDefaultTransition());
+    }
     for (const auto *local : parser->parserLocals) {
         const auto *instance = local->to<IR::Declaration_Instance>();
         if (instance == nullptr) continue;

@@ -1,6 +1,8 @@
 #ifndef BACKENDS_VESKA_COMMON_PARSER_H_
 #define BACKENDS_VESKA_COMMON_PARSER_H_
 
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "backends/veska/common/helpers.h"
@@ -49,6 +51,13 @@ class ParserConverter : public Inspector {
                                         Util::JsonObject *result, Util::JsonArray *params);
     /// The call a checksum read is converted as, or null.
     const IR::MethodCallExpression *rewriteChecksumRead(const IR::AssignmentStatement *s);
+    /// Whether the cases of `se` name every value of its key (a boolean or
+    /// a narrow unsigned key compared with constants).
+    bool coversEveryValue(const IR::SelectExpression *se) const;
+    /// The code of `error.NoMatch`, if the program has one.
+    std::optional<unsigned> noMatchCode() const;
+    /// `base`, or `base` with a number, that names no state of `parser`.
+    static cstring freshStateName(const IR::P4Parser *parser, cstring base);
 };
 
 }  // namespace P4::VESKA
