@@ -1616,11 +1616,44 @@ Definitions *ComputeWriteSet::getDefinitionsAfter(const IR::ParserState *state) 
     return allDefinitions->getDefinitions(point);
 }
 
+namespace {
+
+/// Whether a statement of a parser state may stop the parser with an error:
+/// a call (an extract, a lookahead, a verify, a sub-parser) in it may.
+bool mayFail(const IR::Node *statement) {
+    struct FindCall : public Inspector {
+        bool found = false;
+        bool preorder(const IR::Node *) override { return !found; }
+        bool preorder(const IR::MethodCallExpression *) override {
+            found = true;
+            return false;
+        }
+    } find;
+    statement->apply(find);
+    return find.found;
+}
+
+}  // namespace
+
+Definitions *ComputeWriteSet::getDefinitionsAtFailures(const IR::ParserState *state) {
+    Definitions *result = nullptr;
+    Definitions *before = allDefinitions->getDefinitions(ProgramPoint(state), true);
+    for (const auto *component : state->components) {
+        if (component->is<IR::Declaration>()) continue;
+        if (mayFail(component))
+            result = (result ? result : new Definitions())->joinDefinitions(before);
+        ProgramPoint after(ProgramPoint(state), component);
+        before = allDefinitions->getDefinitions(after, true);
+    }
+    return result;
+}
+
 bool ComputeWriteSet::preorder(const IR::P4Parser *parser) {
     LOG3("CWS Visiting " << IR::dbp(parser));
     const auto *startDecl = parser->getDeclByName(IR::ParserState::start);
     const auto *start = startDecl ? startDecl->to<IR::ParserState>() : nullptr;
     INTERNAL_CHECK_NULL(start);
+    Definitions *atFailures = nullptr;
     enterScope(parser->getApplyParameters(), &parser->parserLocals, ProgramPoint(start), true);
     visitVirtualMethods(parser->parserLocals);
 
@@ -1640,6 +1673,10 @@ bool ComputeWriteSet::preorder(const IR::P4Parser *parser) {
         nested.revisited = true;
         state->apply(nested);
         Definitions *after = getDefinitionsAfter(state);
+        // A statement that fails ends the parser, with what was written
+        // before it.
+        if (Definitions *failing = getDefinitionsAtFailures(state))
+            atFailures = atFailures ? atFailures->joinDefinitions(failing) : failing;
         const auto *successors = transitions.calleesOf(state);
         if (successors == nullptr) continue;
         for (const auto *next : *successors) {
@@ -1651,6 +1688,7 @@ bool ComputeWriteSet::preorder(const IR::P4Parser *parser) {
             }
         }
     }
+    allDefinitions->setFailureDefinitions(parser, atFailures);
     return false;
 }
 

@@ -549,7 +549,19 @@ class AllDefinitions : public IHasDbPrint {
     Definitions *getDefinitions(ProgramPoint point, bool emptyIfNotFound = false);
     void setDefinitionsAt(ProgramPoint point, Definitions *defs, bool overwrite);
     bool hasDefinitionsAt(const ProgramPoint &point) const { return atPoint.count(point) != 0; }
+    /// What holds where a statement of `parser` may fail and end it, joined
+    /// over those statements; null when none may.
+    Definitions *getFailureDefinitions(const IR::P4Parser *parser) const {
+        auto found = atFailures.find(parser);
+        return found == atFailures.end() ? nullptr : found->second;
+    }
+    void setFailureDefinitions(const IR::P4Parser *parser, Definitions *defs) {
+        atFailures[parser] = defs;
+    }
     void dbprint(std::ostream &out) const override;
+
+ private:
+    hvec_map<const IR::P4Parser *, Definitions *> atFailures;
 };
 
 /// The states after the actions that a case of a switch on a table's
@@ -649,6 +661,9 @@ class ComputeWriteSet : public Inspector, public IHasDbPrint {
                    const IR::IndexedVector<IR::Declaration> *locals, ProgramPoint point);
     void visitVirtualMethods(const IR::IndexedVector<IR::Declaration> &declarations);
     Definitions *getDefinitionsAfter(const IR::ParserState *state);
+    /// What holds before the statements of `state` that may fail, joined;
+    /// null when none may.
+    Definitions *getDefinitionsAtFailures(const IR::ParserState *state);
     bool unreachableStatement(bool overwrite = false);
 
  public:

@@ -1478,6 +1478,16 @@ bool FindUninitialized::preorder(const IR::P4Parser *parser) {
     unreachable = false;
     checkOutParameters(parser, parser->getApplyParameters(),
                        atAccept->joinDefinitions(atReject));
+    // A parser that fails leaves its parameters as they were written before
+    // the failure: those writes are used too, and warn of nothing.
+    if (Definitions *failing = definitions->getFailureDefinitions(parser))
+        for (const auto *parameter : parser->getApplyParameters()->parameters) {
+            if (parameter->direction != IR::Direction::Out &&
+                parameter->direction != IR::Direction::InOut)
+                continue;
+            if (const auto *location = definitions->storageMap.getStorage(parameter))
+                hasUses->add(failing->getPoints(LocationSet(location)));
+        }
     LOG3("FU Returning from " << parser->name.name << "[" << parser->id << "]");
     return false;
 }
