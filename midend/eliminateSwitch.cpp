@@ -63,9 +63,7 @@ const IR::Node* DoEliminateSwitch::postorder(IR::SwitchStatement* statement) {
 
     cstring defaultAction = core.noAction.name;
     IR::Vector<IR::SwitchCase> cases = statement->cases;
-    bool hasDefault = false;
-    for (const auto* c : cases) hasDefault |= c->label->is<IR::DefaultExpression>();
-    if (!hasDefault)
+    if (!statement->hasDefault())
         cases.push_back(new IR::SwitchCase(new IR::DefaultExpression(IR::Type_Dontcare::get()),
                                            new IR::BlockStatement()));
 

@@ -435,13 +435,10 @@ class ResolveAddedNames : public ResolveReferences {
         return Inspector::init_apply(node);
     }
     void end_apply(const IR::Node*) override {}
-    const IR::IDeclaration* resolvePath(const IR::Path* path, bool isType) const override {
-        const IR::IDeclaration* decl = ResolutionContext::resolvePath(path, isType);
-        if (decl != nullptr)
-            map->rebindDeclaration(path, decl);
-        else
-            map->usedName(path->name.name);
-        return decl;
+
+ protected:
+    void bind(const IR::Path* path, const IR::IDeclaration* decl) const override {
+        map->rebindDeclaration(path, decl);
     }
 };
 

@@ -631,21 +631,28 @@ void FindUninitialized::reportUninitialized(const IR::Expression *expression,
     }
 }
 
-void FindUninitialized::checkOutParameters(const IR::IDeclaration *block,
-                                           const IR::ParameterList *parameters,
-                                           Definitions *defs) {
-    LOG2("Checking output parameters of " << block << "; definitions are " << defs);
+template <class F>
+void FindUninitialized::forEachOutParameter(const IR::ParameterList *parameters, F f) const {
     for (const auto *parameter : parameters->parameters) {
         if (parameter->direction != IR::Direction::Out &&
             parameter->direction != IR::Direction::InOut)
             continue;
-        const StorageLocation *location = definitions->storageMap.getStorage(parameter);
+        if (const StorageLocation *location = definitions->storageMap.getStorage(parameter))
+            f(parameter, location);
+    }
+}
+
+void FindUninitialized::checkOutParameters(const IR::IDeclaration *block,
+                                           const IR::ParameterList *parameters,
+                                           Definitions *defs) {
+    LOG2("Checking output parameters of " << block << "; definitions are " << defs);
+    forEachOutParameter(parameters, [&](const IR::Parameter *parameter,
+                                        const StorageLocation *location) {
         LOG3("Checking parameter: " << parameter);
-        if (location == nullptr) continue;
         // The value leaves through the parameter: its last writes are used.
         hasUses->add(defs->getPoints(LocationSet(location)));
         const IR::Type *type = typeMap->getType(parameter);
-        if (type != nullptr && typeMap->typeIsEmpty(type)) continue;
+        if (type != nullptr && typeMap->typeIsEmpty(type)) return;
         // An out header may be left invalid: only the other parts count.
         LocationSet withoutHeaders = location->removeHeaders();
         if (defs->getPoints(withoutHeaders)->containsBeforeStart() &&
@@ -654,7 +661,7 @@ void FindUninitialized::checkOutParameters(const IR::IDeclaration *block,
             ::P4::warning(ErrorType::WARN_UNINITIALIZED_OUT_PARAM,
                           "out parameter '%1%' may be uninitialized when '%2%' terminates",
                           parameter, block->getName());
-    }
+    });
 }
 
 void FindUninitialized::afterStatement() { currentPoint = ProgramPoint(callContext, getOriginal()); }
@@ -1481,13 +1488,10 @@ bool FindUninitialized::preorder(const IR::P4Parser *parser) {
     // A parser that fails leaves its parameters as they were written before
     // the failure: those writes are used too, and warn of nothing.
     if (Definitions *failing = definitions->getFailureDefinitions(parser))
-        for (const auto *parameter : parser->getApplyParameters()->parameters) {
-            if (parameter->direction != IR::Direction::Out &&
-                parameter->direction != IR::Direction::InOut)
-                continue;
-            if (const auto *location = definitions->storageMap.getStorage(parameter))
-                hasUses->add(failing->getPoints(LocationSet(location)));
-        }
+        forEachOutParameter(parser->getApplyParameters(),
+                            [&](const IR::Parameter *, const StorageLocation *location) {
+                                hasUses->add(failing->getPoints(LocationSet(location)));
+                            });
     LOG3("FU Returning from " << parser->name.name << "[" << parser->id << "]");
     return false;
 }

@@ -200,6 +200,10 @@ class FindUninitialized : public Inspector {
     bool mayBeUnset(const LocationSet *read, const Definitions *defs) const;
     bool mayBeUnset(const StorageLocation *location, const Definitions *defs) const;
     Definitions *getCurrentDefinitions();
+    /// Calls `f(parameter, location)` for each out and inout parameter with
+    /// a storage location.
+    template <class F>
+    void forEachOutParameter(const IR::ParameterList *parameters, F f) const;
     void checkOutParameters(const IR::IDeclaration *block, const IR::ParameterList *parameters,
                             Definitions *defs);
     void setParameters(const IR::ParameterList *parameters);

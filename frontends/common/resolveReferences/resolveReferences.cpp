@@ -410,7 +410,7 @@ void ResolveReferences::end_apply(const IR::Node* node) {
 const IR::IDeclaration* ResolveReferences::resolvePath(const IR::Path* path, bool isType) const {
     const IR::IDeclaration* decl = ResolutionContext::resolvePath(path, isType);
     if (decl != nullptr)
-        refMap->setDeclaration(path, decl);
+        bind(path, decl);
     else
         refMap->usedName(path->name.name);
     return decl;

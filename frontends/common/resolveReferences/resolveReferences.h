@@ -138,6 +138,14 @@ class ResolveReferences : public Inspector, public ResolutionContext {
     void end_apply(const IR::Node* node) override;
     const IR::IDeclaration* resolvePath(const IR::Path* path, bool isType) const override;
 
+ protected:
+    /// Records the declaration `path` resolves to in the reference map.
+    virtual void bind(const IR::Path* path, const IR::IDeclaration* decl) const {
+        refMap->setDeclaration(path, decl);
+    }
+
+ public:
+
     bool preorder(const IR::P4Program* program) override;
     void postorder(const IR::P4Program* program) override;
     bool preorder(const IR::PathExpression* path) override;
