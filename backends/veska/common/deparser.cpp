@@ -63,6 +63,7 @@ JsonObject *DeparserConverter::convertDeparser(const IR::P4Control *control) {
     result->emplace_non_null("source_info"_cs, control->sourceInfoJsonObj());
     auto *order = mkArrayField(result, "order"_cs);
     auto *primitives = mkArrayField(result, "primitives"_cs);
+    emitted.clear();
     convertDeparserBody(control->body->components, order, primitives);
     return result;
 }
@@ -93,6 +94,7 @@ bool DeparserConverter::convertCall(const IR::MethodCallStatement *s,
                 if (found != object->end()) value = found->second;
             }
             order->append(value);
+            if (cstring emittedName = headerName(header)) emitted.insert(emittedName);
             return true;
         }
         if (type == "InternetChecksum" &&
@@ -112,6 +114,42 @@ bool DeparserConverter::convertCall(const IR::MethodCallStatement *s,
         conv->simpleExpressionsOnly = true;
         if (json != nullptr) primitives->append(json);
         return true;
+    }
+    return false;
+}
+
+cstring DeparserConverter::headerName(const IR::Expression *header) {
+    auto *json = ctx->conv->convert(header, true, true, false);
+    const auto *object = json ? json->to<JsonObject>() : nullptr;
+    if (object == nullptr) return nullptr;
+    auto found = object->find("value");
+    if (found == object->end()) return nullptr;
+    const auto *value = found->second->to<Util::JsonValue>();
+    if (value == nullptr || value->getKind() != Util::JsonValue::String) return nullptr;
+    return value->getString();
+}
+
+bool DeparserConverter::writesEmittedHeader(const IR::Expression *target,
+                                            const IR::Node *statement) {
+    // The target emits the headers after all the deparser's other work, so
+    // a header emitted before a write would go out with the written value.
+    for (const auto *e = target; e != nullptr;) {
+        if (const auto *slice = e->to<IR::AbstractSlice>()) {
+            e = slice->e0;
+            continue;
+        }
+        const auto *member = e->to<IR::Member>();
+        if (member == nullptr) return false;
+        if (ctx->typeMap->getType(member->expr, true)->is<IR::Type_Header>()) {
+            cstring header = headerName(member->expr);
+            if (!header || !emitted.count(header)) return false;
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%: writes %2% after the deparser has emitted it; this target emits "
+                  "every header after the deparser's other statements",
+                  statement, member->expr->toString());
+            return true;
+        }
+        e = member->expr;
     }
     return false;
 }
@@ -138,6 +176,7 @@ void DeparserConverter::convertDeparserBody(const IR::IndexedVector<IR::StatOrDe
                 const auto *em = instance ? instance->to<ExternMethod>() : nullptr;
                 if (em && em->originalExternType->name.name == "InternetChecksum" &&
                     (em->method->name.name == "get" || em->method->name.name == "get_state")) {
+                    if (writesEmittedHeader(assign->left, s)) continue;
                     auto *arguments = new IR::Vector<IR::Argument>();
                     arguments->push_back(new IR::Argument(assign->left));
                     auto *rewritten = new IR::MethodCallExpression(
@@ -150,6 +189,7 @@ void DeparserConverter::convertDeparserBody(const IR::IndexedVector<IR::StatOrDe
                        path && reportedTemporaries.count(path->path->name.name)) {
                 continue;
             } else if (assign->right->is<IR::Constant>()) {
+                if (writesEmittedHeader(assign->left, s)) continue;
                 conv->simpleExpressionsOnly = false;
                 auto *primitive = new JsonObject();
                 auto *params = mkParameters(primitive);

@@ -1,6 +1,8 @@
 #ifndef BACKENDS_VESKA_COMMON_DEPARSER_H_
 #define BACKENDS_VESKA_COMMON_DEPARSER_H_
 
+#include <set>
+
 #include "backends/veska/common/helpers.h"
 #include "frontends/p4/coreLibrary.h"
 #include "ir/ir.h"
@@ -15,6 +17,8 @@ class DeparserConverter : public Inspector {
     ConversionContext *ctx;
     cstring name;
     P4CoreLibrary &corelib;
+    /// The names of the header instances emitted so far.
+    std::set<cstring> emitted;
 
  public:
     DeparserConverter(ConversionContext *ctx, cstring name);
@@ -28,6 +32,12 @@ class DeparserConverter : public Inspector {
     /// Converts one call; false when the call is of no kind a deparser runs.
     bool convertCall(const IR::MethodCallStatement *s, const IR::MethodCallExpression *call,
                      Util::JsonArray *order, Util::JsonArray *primitives);
+    /// The document's name of `header` (a header-typed expression), or null
+    /// when it has no plain name (an element picked at run time).
+    cstring headerName(const IR::Expression *header);
+    /// Reports a write of `target` (by `statement`) into a header emitted
+    /// earlier; true when it reported.
+    bool writesEmittedHeader(const IR::Expression *target, const IR::Node *statement);
 };
 
 }  // namespace P4::VESKA

@@ -24,9 +24,9 @@ struct meta_t { bit<8> x; })",
 TEST(DeparserConverter, OrderAndAssignPrimitives) {
     Conversion c;
     ASSERT_TRUE(c.load(programWith(R"(
+        hdr.ip.csum = 0;
         pkt.emit(hdr.eth);
         { pkt.emit(hdr.ip); }
-        hdr.ip.csum = 0;
     )"))) << c.diagnostics.text();
     c.conv->simpleExpressionsOnly = false;
     c.convertDeparser();
@@ -73,7 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"if (hdr.eth.type == 1) { hdr.eth.type = 2; } pkt.emit(hdr.eth);",
                 "not supported within a deparser on this target"},
         Refused{"hdr.eth.type = hdr.eth.type + 1; pkt.emit(hdr.eth);",
-                "not supported within a deparser on this target"}));
+                "not supported within a deparser on this target"},
+        // The target would send the written value.
+        Refused{"pkt.emit(hdr.eth); hdr.eth.type = 2;",
+                "hdr.eth.type = 16w2: writes hdr.eth after the deparser has emitted it"}));
 
 }  // namespace
 }  // namespace P4::Test
