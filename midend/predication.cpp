@@ -271,11 +271,19 @@ bool callsMethods(const IR::Expression *expression) {
     return calls.found;
 }
 
+/// Whether `statement` copies a whole header, union or stack: the copy
+/// also sets the validity, which no selection can choose.
+bool copiesValidity(const IR::AssignmentStatement *statement) {
+    const IR::Type *type = statement->left->type;
+    return type != nullptr && (type->is<IR::Type_Header>() || type->is<IR::Type_HeaderUnion>() ||
+                               type->is<IR::Type_Array>());
+}
+
 }  // namespace
 
 const IR::Node *Predication::preorder(IR::AssignmentStatement *statement) {
     if (!inPredicatedAction()) return statement;
-    if (callsMethods(statement->right)) {
+    if (callsMethods(statement->right) || copiesValidity(statement)) {
         rejectConditional(statement);
         prune();
         return statement;
@@ -296,11 +304,20 @@ const IR::Node *Predication::preorder(IR::AssignmentStatement *statement) {
 
     cstring name = lvalueName(statement->left);
     for (cstring read : readNames) {
-        auto it = latestAssignment.find(read);
-        if (it == latestAssignment.end()) continue;
-        dependentTargets.push_back(name);
-        latestAssignment.erase(it);
-        dependencyDepth = ifDepth;
+        // A read of x depends on the writes of x and of its parts (x.f,
+        // x[0], a slice of x): those names follow x in the map's order.
+        for (auto it = latestAssignment.lower_bound(read); it != latestAssignment.end();) {
+            std::string_view written = it->first.string_view();
+            if (written.substr(0, read.size()) != read.string_view()) break;
+            if (written.size() > read.size() && written[read.size()] != '.' &&
+                written[read.size()] != '[') {
+                ++it;
+                continue;
+            }
+            dependentTargets.push_back(name);
+            it = latestAssignment.erase(it);
+            dependencyDepth = ifDepth;
+        }
     }
     bool dependent =
         std::find(dependentTargets.begin(), dependentTargets.end(), name) != dependentTargets.end();

@@ -4,8 +4,8 @@
 // gets a boolean temporary, a computed index of an assigned element an
 // index temporary. An earlier value of the target, and a conditional the
 // program wrote, stay intact where the inner condition does not pick the
-// new value. Calls, exit, return and compound assignments under them are
-// reported.
+// new value. Calls, exit, return, compound assignments and copies of
+// whole headers under them are reported.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-toy --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated,SpecializeAll --top4 "MidEnd_.*_Predication" --dump %t %s
 // RUN: FileCheck %s --input-file %t/predication-0001-P4::VESKA::PnaNicMidEnd_*_Predication.p4
@@ -57,6 +57,14 @@ control Pipe(inout Hdrs hdr, inout bit<8> x, inout bit<8> y, inout bool a, inout
     action idx() {
         if (a) { hdr.s[i].f = 3; }
     }
+    // A read of a field depends on the writes of its slices.
+    // CHECK-LABEL: action parts(
+    // CHECK:           hdr.h.f[3:0] = (a ? 4w0xf : hdr.h.f[3:0]);
+    // CHECK-NEXT:      hdr.h.f[3:0] = (a ? hdr.h.f[7:4] : hdr.h.f[3:0]);
+    // CHECK-NEXT:      hdr.h.g = (a ? hdr.h.f : hdr.h.g);
+    action parts() {
+        if (a) { hdr.h.f[3:0] = 0xf; hdr.h.f[3:0] = hdr.h.f[7:4]; hdr.h.g = hdr.h.f; }
+    }
     // CHECK-LABEL: action plain(
     // CHECK-NEXT:      x = 8w9;
     // CHECK-NEXT:  }
@@ -65,15 +73,18 @@ control Pipe(inout Hdrs hdr, inout bit<8> x, inout bit<8> y, inout bool a, inout
     // ERR-DAG: tick(): Conditional execution in actions unsupported on this target
     // ERR-DAG: exit: Conditional execution in actions unsupported on this target
     // ERR-DAG: x += 8w1: Op-Assignment inside if statement can't be transformed to condition expression
+    // ERR-DAG: hdr.s[0] = hdr.h: Conditional execution in actions unsupported on this target
     action bad() {
         if (a) { tick(); }
         if (b) { exit; }
         if (a) { x += 1; }
+        // A copy sets the validity too, which no selection can choose.
+        if (b) { hdr.s[0] = hdr.h; }
     }
 #endif
     table t {
         key = { x : exact; }
-        actions = { one; nested; reads; earlier; written; idx; plain;
+        actions = { one; nested; reads; earlier; written; idx; parts; plain;
 #ifdef ERRORS
             bad;
 #endif
