@@ -179,6 +179,26 @@ const IR::MethodCallExpression *ActionConverter::rewriteExternResult(
     return rewritten;
 }
 
+void ActionConverter::removeOtherMembers(const IR::Expression *header,
+                                         const IR::MethodCallStatement *s, JsonArray *result) {
+    // P4 makes the other members of a union invalid; the target's
+    // add_header changes the one header only.
+    const auto *member = header->to<IR::Member>();
+    if (member == nullptr) return;
+    const auto *type = ctx->typeMap->getType(member->expr, true)->to<IR::Type_HeaderUnion>();
+    if (type == nullptr) return;
+    for (const auto *field : type->fields) {
+        if (field->name == member->member) continue;
+        auto *other = new IR::Member(member->srcInfo, member->expr, field->name);
+        ctx->typeMap->setType(other, ctx->typeMap->getTypeType(field->type, true));
+        auto *params = new JsonArray();
+        params->append(ctx->conv->convert(other, true, true, false));
+        auto *primitive = mkPrimitive("remove_header"_cs, result);
+        primitive->emplace("parameters", params);
+        primitive->emplace_non_null("source_info"_cs, s->sourceInfoJsonObj());
+    }
+}
+
 void ActionConverter::convertCall(const IR::MethodCallStatement *s,
                                   const IR::MethodCallExpression *call, JsonArray *result) {
     LOG3("Visit " << s);
@@ -200,6 +220,7 @@ void ActionConverter::convertCall(const IR::MethodCallStatement *s,
         cstring name = builtin->name.name;
         cstring op;
         if (name == IR::Type_Header::setValid) {
+            removeOtherMembers(builtin->appliedTo, s, result);
             op = "add_header"_cs;
         } else if (name == IR::Type_Header::setInvalid) {
             op = "remove_header"_cs;
