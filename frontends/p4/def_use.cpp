@@ -1038,6 +1038,66 @@ class GetDeclarations : public Inspector {
     }
 };
 
+bool mayExit(const ApplyMethod *apply, ReferenceMap *refMap, TypeMap *typeMap,
+             std::map<const IR::P4Control *, bool> &known);
+
+/// Finds an `exit` in a control: in its body or its actions, or in a
+/// control it applies in turn.
+class MayExit : public Inspector {
+    ReferenceMap *refMap;
+    TypeMap *typeMap;
+    std::map<const IR::P4Control *, bool> &known;
+
+ public:
+    bool found = false;
+    MayExit(ReferenceMap *refMap, TypeMap *typeMap, std::map<const IR::P4Control *, bool> &known)
+        : refMap(refMap), typeMap(typeMap), known(known) {
+        setName("MayExit");
+    }
+    bool preorder(const IR::Node *) override { return !found; }
+    bool preorder(const IR::ExitStatement *) override {
+        found = true;
+        return false;
+    }
+    void postorder(const IR::MethodCallExpression *expression) override {
+        const auto *member = expression->method->to<IR::Member>();
+        if (found || member == nullptr || member->member.name != "apply") return;
+        auto *mi = MethodInstance::resolve(expression, refMap, typeMap, false, nullptr, false);
+        if (const auto *am = mi != nullptr ? mi->to<ApplyMethod>() : nullptr)
+            found = mayExit(am, refMap, typeMap, known);
+    }
+};
+
+/// The control that `apply` runs: the one its instance names, or null when
+/// only the control's type is known (a constructor parameter).
+const IR::P4Control *appliedControl(const ApplyMethod *apply, ReferenceMap *refMap) {
+    if (const auto *control = apply->applyObject->to<IR::P4Control>()) return control;
+    const auto *instance = apply->object ? apply->object->to<IR::Declaration_Instance>() : nullptr;
+    if (instance == nullptr) return nullptr;
+    const IR::Type *type = instance->type;
+    if (const auto *specialized = type->to<IR::Type_Specialized>()) type = specialized->baseType;
+    const auto *name = type->to<IR::Type_Name>();
+    const auto *declaration = name ? refMap->getDeclaration(name->path) : nullptr;
+    return declaration ? declaration->to<IR::P4Control>() : nullptr;
+}
+
+/// Whether `apply`, of a control, may run an `exit`; a control that is not
+/// known may run anything. `known` holds the answers so far, so that a
+/// chain of controls is searched once.
+bool mayExit(const ApplyMethod *apply, ReferenceMap *refMap, TypeMap *typeMap,
+             std::map<const IR::P4Control *, bool> &known) {
+    if (!apply->applyObject->is<IR::Type_Control>() && !apply->applyObject->is<IR::P4Control>())
+        return false;
+    const IR::P4Control *control = appliedControl(apply, refMap);
+    if (control == nullptr) return true;
+    auto [entry, added] = known.emplace(control, false);
+    if (!added) return entry->second;
+    MayExit finder(refMap, typeMap, known);
+    control->apply(finder);
+    entry->second = finder.found;
+    return finder.found;
+}
+
 }  // namespace
 
 ComputeWriteSet::ComputeWriteSet(AllDefinitions *allDefinitions, ReferenceMap *refMap,
@@ -1045,7 +1105,8 @@ ComputeWriteSet::ComputeWriteSet(AllDefinitions *allDefinitions, ReferenceMap *r
     : allDefinitions(allDefinitions),
       refMap(refMap),
       typeMap(typeMap),
-      exitDefs(new Definitions()) {
+      exitDefs(new Definitions()),
+      exitingControls(std::make_shared<std::map<const IR::P4Control *, bool>>()) {
     INTERNAL_CHECK_NULL(allDefinitions);
     INTERNAL_CHECK_NULL(refMap);
     INTERNAL_CHECK_NULL(typeMap);
@@ -1062,7 +1123,8 @@ ComputeWriteSet::ComputeWriteSet(const ComputeWriteSet *source, ProgramPoint con
       exitDefs(source->exitDefs),
       breakDefs(source->breakDefs),
       continueDefs(source->continueDefs),
-      callPrefix(context) {
+      callPrefix(context),
+      exitingControls(source->exitingControls) {
     revisited = source->revisited || source->continueDefs != nullptr;
     setName("ComputeWriteSet");
     visitSharedOnce = false;
@@ -1275,6 +1337,12 @@ bool ComputeWriteSet::preorder(const IR::MethodCallExpression *expression) {
     auto *mi = MethodInstance::resolve(expression, refMap, typeMap, false, nullptr, false);
     INTERNAL_CHECK_NULL(mi);
     if (mi->is<BuiltInMethod>()) INTERNAL_BUG("%1%: unexpected method", expression);
+
+    // A control is not followed into, but an exit in it leaves this block
+    // too, with what was written before the call: those writes are not dead.
+    if (const auto *am = mi->to<ApplyMethod>())
+        if (mayExit(am, refMap, typeMap, *exitingControls))
+            exitDefs = exitDefs->joinDefinitions(reachingDefs);
 
     std::vector<const IR::Node *> callees = calleesOf(mi);
     actionDefs.clear();

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -626,6 +628,9 @@ class ComputeWriteSet : public Inspector, public IHasDbPrint {
     Definitions *breakDefs = nullptr;
     Definitions *continueDefs = nullptr;
     ProgramPoint callPrefix;
+    /// Whether applying each control met so far may exit; shared with the
+    /// nested walks.
+    std::shared_ptr<std::map<const IR::P4Control *, bool>> exitingControls;
     bool asLeftValue = false;
     /// The locations each expression visited may write, read by its parent.
     hvec_map<const IR::Expression *, const LocationSet *> writeSets;
