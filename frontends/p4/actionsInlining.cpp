@@ -142,6 +142,22 @@ const IR::Node* ActionsInliner::postorder(IR::P4Action* action) {
 
 namespace {
 
+/// Whether `expression` names no variable, parameter or header: it has the
+/// same value wherever the callee's body evaluates it.
+bool namesNoStorage(const IR::Expression* expression) {
+    struct FindPath : public Inspector {
+        bool found = false;
+        FindPath() { setName("FindPath"); }
+        bool preorder(const IR::Node*) override { return !found; }
+        bool preorder(const IR::PathExpression*) override {
+            found = true;
+            return false;
+        }
+    } finder;
+    expression->apply(finder);
+    return !finder.found;
+}
+
 /// The callee's annotations that the replacing block keeps.
 IR::Vector<IR::Annotation> keptAnnotations(const IR::P4Action* callee) {
     IR::Vector<IR::Annotation> result;
@@ -180,12 +196,15 @@ const IR::Node* ActionsInliner::preorder(IR::MethodCallStatement* statement) {
         const IR::Argument* arg = binding.lookupByName(param->name.name);
         cstring newName = nameGen->newName(param->name.name.string_view());
         paramRename.emplace(param, newName);
-        if (param->direction == IR::Direction::None || arg == nullptr) {
-            if (arg == nullptr) {
-                error(ErrorType::ERR_UNINITIALIZED, "%1%: No argument supplied for %2%", statement,
-                      param);
-                continue;
-            }
+        if (arg == nullptr) {
+            error(ErrorType::ERR_UNINITIALIZED, "%1%: No argument supplied for %2%", statement,
+                  param);
+            continue;
+        }
+        // A directionless parameter holds its argument's value at the call,
+        // as an in one does: the argument may stand for it only when it reads
+        // nothing the callee's body could write.
+        if (param->direction == IR::Direction::None && namesNoStorage(arg->expression)) {
             subst.add(param, arg);
             continue;
         }

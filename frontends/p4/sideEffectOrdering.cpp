@@ -377,11 +377,25 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallExpression* e) {
     writtenBy.setCalledBy(this);
     original->apply(writtenBy, getChildContext());
     const auto& parameters = mi->substitution.getParametersInArgumentOrder();
+    // An action called directly takes a directionless argument as an in one:
+    // evaluated once, at the call, in order with the others. The order only
+    // shows when some argument has a side effect; otherwise the argument is
+    // left as it is.
+    bool bindsDirectionless = false;
+    if (mi->is<ActionCall>())
+        for (const auto* p : parameters)
+            if (hasSideEffects(mi->substitution.lookup(p)->expression)) {
+                bindsDirectionless = true;
+                break;
+            }
+    auto leftAsIs = [bindsDirectionless](const IR::Parameter* p) {
+        return p->direction == IR::Direction::None && !bindsDirectionless;
+    };
 
     ordered_set<const IR::Parameter*> useTemporary;
     ordered_set<const IR::Expression*> written;
     for (const auto* p : parameters) {
-        if (p->direction == IR::Direction::None) continue;
+        if (leftAsIs(p)) continue;
         const IR::Argument* argument = mi->substitution.lookup(p);
         if (writtenBy.written.count(GetWrittenExpressions::everything) != 0) {
             LOG3("Detected table application, using temporaries for all parameters "
@@ -426,7 +440,8 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallExpression* e) {
     auto* arguments = new IR::Vector<IR::Argument>();
     for (const auto* p : parameters) {
         const IR::Argument* argument = mi->substitution.lookup(p);
-        if (p->direction == IR::Direction::None) {
+        // A directionless argument is passed on as it is unless it needs a temporary.
+        if (p->direction == IR::Direction::None && (leftAsIs(p) || useTemporary.count(p) == 0)) {
             arguments->push_back(argument);
             continue;
         }
@@ -449,7 +464,7 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallExpression* e) {
                 const auto* path = new IR::PathExpression(new IR::Path(IR::ID(tmp)));
                 setType(path, paramType);
                 typeMap->setLeftValue(path);
-                if (p->direction == IR::Direction::In || p->direction == IR::Direction::InOut) {
+                if (p->direction != IR::Direction::Out) {
                     const auto* left = path->clone()->to<IR::Expression>();
                     setType(left, paramType);
                     typeMap->setLeftValue(left);

@@ -41,8 +41,9 @@ Pk(C()) main;
 // CHECK-NEXT:        @inlinedFrom("a1") {
 // CHECK-NEXT:            @name("z") bit<8> z = h.g;
 // CHECK-NEXT:            @inlinedFrom("a0") {
-// CHECK-NEXT:                if (h.f == z) {
-// CHECK-NEXT:                    h.g = z;
+// CHECK-NEXT:                @name("y") bit<8> y = z;
+// CHECK-NEXT:                if (h.f == y) {
+// CHECK-NEXT:                    h.g = y;
 // CHECK-NEXT:                }
 // CHECK-NEXT:                x = (bit<8>)8w1;
 // CHECK-NEXT:            }

@@ -3,11 +3,13 @@
 // "inlinedFrom": a fresh variable for each in, inout and out parameter
 // (initialised from the argument but for out), the callee's body with the
 // parameters replaced, and the copies back to the arguments. A parameter
-// without direction is replaced by its argument. The callee's "name"
-// annotation and a noWarn("unused") stay behind; its other annotations go
-// on the block. Two calls get different variables; the innermost call is
-// inlined first. A return inside a block of the callee ends the copied body
-// only (the front end's return removal is left out here to show it).
+// without direction is replaced by its argument when that names no storage,
+// as a constant; else it gets a variable as an in parameter does. The
+// callee's "name" annotation and a noWarn("unused") stay behind; its other
+// annotations go on the block. Two calls get different variables; the
+// innermost call is inlined first. A return inside a block of the callee
+// ends the copied body only (the front end's return removal is left out
+// here to show it).
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-toy --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated,SpecializeAll --excludeFrontendPasses P4::RemoveReturns --top4 FrontEnd_.*_InlineActions --dump %t %s
 // RUN: FileCheck %s --input-file %t/actions-0001-FrontEnd_*_InlineActions.p4
