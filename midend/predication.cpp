@@ -32,6 +32,12 @@ int indexAsInt(const IR::Constant *c) {
     return c->value < 0 ? INT_MIN : INT_MAX;
 }
 
+// A copy of a value of this type sets validity too.
+bool holdsValidity(const IR::Type *type) {
+    return type->is<IR::Type_Header>() || type->is<IR::Type_HeaderUnion>() ||
+           type->is<IR::Type_Array>();
+}
+
 const IR::Type *p4TypeOf(const IR::Expression *e) {
     if (e->type == nullptr || e->type->is<IR::Type_Unknown>()) return IR::Type_Unknown::get();
     return e->type->getP4Type();
@@ -81,6 +87,18 @@ Predication::Predication() { setName("Predication"); }
 Visitor::profile_t Predication::init_apply(const IR::Node *root) {
     auto profile = Transform::init_apply(root);
     root->apply(generator);
+    std::set<cstring> headerTypes;
+    forAllMatching<IR::Type_Declaration>(root, [&](const IR::Type_Declaration *type) {
+        if (holdsValidity(type)) headerTypes.insert(type->name.name);
+    });
+    headerVariables.clear();
+    forAllMatching<IR::Declaration_Variable>(root, [&](const IR::Declaration_Variable *variable) {
+        const IR::Type *type = variable->type;
+        if (const auto *stack = type->to<IR::Type_Array>()) type = stack->elementType;
+        const auto *name = type->to<IR::Type_Name>();
+        if (holdsValidity(type) || (name && headerTypes.count(name->path->name.name) != 0))
+            headerVariables.insert(variable->name.name);
+    });
     return profile;
 }
 
@@ -271,15 +289,14 @@ bool callsMethods(const IR::Expression *expression) {
     return calls.found;
 }
 
-/// Whether `statement` copies a whole header, union or stack: the copy
-/// also sets the validity, which no selection can choose.
-bool copiesValidity(const IR::AssignmentStatement *statement) {
-    const IR::Type *type = statement->left->type;
-    return type != nullptr && (type->is<IR::Type_Header>() || type->is<IR::Type_HeaderUnion>() ||
-                               type->is<IR::Type_Array>());
-}
-
 }  // namespace
+
+bool Predication::copiesValidity(const IR::AssignmentStatement *statement) const {
+    const IR::Type *type = statement->left->type;
+    if (type != nullptr && holdsValidity(type)) return true;
+    const auto *path = statement->left->to<IR::PathExpression>();
+    return path != nullptr && headerVariables.count(path->path->name.name) != 0;
+}
 
 const IR::Node *Predication::preorder(IR::AssignmentStatement *statement) {
     if (!inPredicatedAction()) return statement;

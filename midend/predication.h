@@ -63,6 +63,12 @@ class Predication : public CodeTransform {
     /// The conditionals this pass built (and their copies): only these are
     /// filled along a branch path; any other `?:` is a value.
     std::set<const IR::Mux *> built;
+    /// The variables of header, union or stack type, by name: a variable
+    /// that an earlier pass split off a struct has no type on its uses.
+    std::set<cstring> headerVariables;
+    /// Whether `statement` copies a whole header, union or stack: the copy
+    /// also sets the validity, which no selection can choose.
+    bool copiesValidity(const IR::AssignmentStatement *statement) const;
 
     std::vector<const IR::Expression *> enclosingConditions() const;
     const IR::Mux *newMux(const IR::Expression *condition, const IR::Expression *e1,

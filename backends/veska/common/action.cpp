@@ -282,6 +282,15 @@ bool ActionConverter::convertActionBody(const std::vector<const IR::StatOrDecl *
             emitJump(statement, result, labels, labels->endOfActionLabel);
         } else if (const auto *assign = statement->to<IR::AssignmentStatement>()) {
             const auto *type = ctx->typeMap->getType(assign->left, true);
+            if (assign->right->is<IR::Mux>() && !compositeAssignment(type).isNull()) {
+                // A selection between whole headers, as predication makes
+                // of a struct copied under a condition: a copy primitive
+                // takes a header, and the validity cannot be chosen.
+                error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                      "%1%: Conditional execution in actions unsupported on this target",
+                      assign);
+                continue;
+            }
             auto *primitive = mkPrimitive(jsonAssignment(type), result);
             auto *params = mkParameters(primitive);
             primitive->emplace_non_null("source_info"_cs, assign->sourceInfoJsonObj());

@@ -81,12 +81,19 @@ control Pipe(inout Hdrs hdr, inout bit<8> x, inout bit<8> y, inout bool a, inout
         // A copy sets the validity too, which no selection can choose.
         if (b) { hdr.s[0] = hdr.h; }
     }
+    // ERR-DAG: predication.p4([[# @LINE + 4]]): {{.*}}error: copy_0_h = hdr.h: Conditional execution in actions unsupported on this target
+    // So does a copy of a struct that holds a header.
+    action bad2() {
+        Hdrs copy = hdr;
+        if (a) { copy = hdr; }
+        hdr.h.f = copy.h.f;
+    }
 #endif
     table t {
         key = { x : exact; }
         actions = { one; nested; reads; earlier; written; idx; parts; plain;
 #ifdef ERRORS
-            bad;
+            bad; bad2;
 #endif
         }
     }
