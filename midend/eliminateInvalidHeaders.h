@@ -29,7 +29,12 @@ class DoEliminateInvalidHeaders : public Transform {
     const IR::BlockStatement *flushInto(const IR::BlockStatement *body, bool withVariables);
 
  public:
-    DoEliminateInvalidHeaders() { setName("DoEliminateInvalidHeaders"); }
+    DoEliminateInvalidHeaders() {
+        setName("DoEliminateInvalidHeaders");
+        // An invalid header that inlining shares between two bodies needs
+        // a variable declared in each.
+        visitSharedOnce = false;
+    }
     profile_t init_apply(const IR::Node *root) override;
     const IR::Node *postorder(IR::InvalidHeader *expression) override;
     const IR::Node *postorder(IR::InvalidHeaderUnion *expression) override;
