@@ -1,5 +1,8 @@
 #include "backends/veska/common/control.h"
 
+#include <map>
+#include <string>
+
 #include <climits>
 #include <set>
 
@@ -917,6 +920,9 @@ void ControlConverter<arch>::convertTableEntries(const IR::P4Table *table,
     auto *entries = mkArrayField(tableObject, "entries"_cs);
     const auto *key = table->getKey();
     unsigned priority = 1;
+    // The first entry of each key, and whether it gave its priority: the
+    // target refuses two entries with one key.
+    std::map<std::string, std::pair<const IR::Entry *, bool>> firstOfKey;
     for (const auto *entry : list->entries) {
         auto *object = new JsonObject();
         object->emplace_non_null("source_info"_cs, entry->sourceInfoJsonObj());
@@ -968,6 +974,27 @@ void ControlConverter<arch>::convertTableEntries(const IR::P4Table *table,
             }
         }
         object->emplace("priority", value);
+        bool ranked = findAnnotation(entry, "priority"_cs) != nullptr;
+        auto [first, added] =
+            firstOfKey.emplace(matchKey->toString().string(), std::make_pair(entry, ranked));
+        if (!added) {
+            if (ranked || first->second.second) {
+                // Which of the two the program means to match is a matter
+                // of their priorities, which this target may rank otherwise.
+                error(ErrorType::ERR_UNSUPPORTED,
+                      "%1%this entry has the key of an earlier one, and one of them gives a "
+                      "priority: this target refuses two entries with one key%2%",
+                      entry->srcInfo, first->second.first->srcInfo);
+            } else {
+                // The earlier entry always matches first.
+                warning(ErrorType::WARN_UNREACHABLE,
+                        "%1%this entry never matches, as an earlier one has its key: it is "
+                        "left out, since this target refuses two entries with one key%2%",
+                        entry->srcInfo, first->second.first->srcInfo);
+            }
+            priority++;
+            continue;
+        }
         entries->append(object);
         priority++;
     }
