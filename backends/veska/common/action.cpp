@@ -179,20 +179,13 @@ const IR::MethodCallExpression *ActionConverter::rewriteExternResult(
     return rewritten;
 }
 
-void ActionConverter::removeOtherMembers(const IR::Expression *header,
-                                         const IR::MethodCallStatement *s, JsonArray *result) {
+void ActionConverter::removeOtherMembers(const IR::Expression *header, const IR::Statement *s,
+                                         JsonArray *result) {
     // P4 makes the other members of a union invalid; the target's
-    // add_header changes the one header only.
-    const auto *member = header->to<IR::Member>();
-    if (member == nullptr) return;
-    const auto *type = ctx->typeMap->getType(member->expr, true)->to<IR::Type_HeaderUnion>();
-    if (type == nullptr) return;
-    for (const auto *field : type->fields) {
-        if (field->name == member->member) continue;
-        auto *other = new IR::Member(member->srcInfo, member->expr, field->name);
-        ctx->typeMap->setType(other, ctx->typeMap->getTypeType(field->type, true));
+    // add_header and assign_header change the one header only.
+    for (auto *other : otherUnionMembers(ctx, header)) {
         auto *params = new JsonArray();
-        params->append(ctx->conv->convert(other, true, true, false));
+        params->append(other);
         auto *primitive = mkPrimitive("remove_header"_cs, result);
         primitive->emplace("parameters", params);
         primitive->emplace_non_null("source_info"_cs, s->sourceInfoJsonObj());
@@ -304,6 +297,8 @@ bool ActionConverter::convertActionBody(const std::vector<const IR::StatOrDecl *
             else
                 params->append(ctx->conv->convertLeftValue(assign->left));
             params->append(ctx->conv->convert(assign->right, true, true, isBool));
+            // After the copy, which may read one of the others.
+            if (type->is<IR::Type_Header>()) removeOtherMembers(assign->left, assign, result);
         } else if (statement->is<IR::EmptyStatement>()) {
             continue;
         } else if (const auto *call = statement->to<IR::MethodCallStatement>()) {

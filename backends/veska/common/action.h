@@ -55,9 +55,9 @@ class ActionConverter : public Inspector {
     void convertIf(const IR::IfStatement *s, Util::JsonArray *result, JumpLabelInfo *labels);
     void convertCall(const IR::MethodCallStatement *s, const IR::MethodCallExpression *call,
                      Util::JsonArray *result);
-    /// Appends, for `s` making `header` valid, the removal of the other
+    /// Appends, for `s` writing `header` whole, the removal of the other
     /// members when `header` is a member of a union.
-    void removeOtherMembers(const IR::Expression *header, const IR::MethodCallStatement *s,
+    void removeOtherMembers(const IR::Expression *header, const IR::Statement *s,
                             Util::JsonArray *result);
     /// The call an assignment of an extern method's result is converted as,
     /// or null when it stays an assignment.

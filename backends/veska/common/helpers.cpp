@@ -137,6 +137,28 @@ const IR::Type *fieldType(TypeMap *typeMap, const IR::StructField *field) {
 
 }  // namespace
 
+std::vector<Util::IJson *> otherUnionMembers(ConversionContext *ctx, const IR::Expression *header) {
+    std::vector<Util::IJson *> result;
+    const auto *member = header->to<IR::Member>();
+    if (member == nullptr) return result;
+    const auto *type = ctx->typeMap->getType(member->expr, true)->to<IR::Type_HeaderUnion>();
+    if (type == nullptr) return result;
+    // A union in a stack has named members only at a constant index.
+    if (const auto *element = member->expr->to<IR::ArrayIndex>();
+        element != nullptr && !element->right->is<IR::Constant>())
+        return result;
+    if (const auto *next = member->expr->to<IR::Member>();
+        next != nullptr && ctx->typeMap->getType(next->expr, true)->is<IR::Type_Array>())
+        return result;
+    for (const auto *field : type->fields) {
+        if (field->name == member->member) continue;
+        auto *other = new IR::Member(member->srcInfo, member->expr, field->name);
+        ctx->typeMap->setType(other, ctx->typeMap->getTypeType(field->type, true));
+        result.push_back(ctx->conv->convert(other, true, true, false));
+    }
+    return result;
+}
+
 void appendFieldList(ConversionContext *ctx, const IR::Expression *e, JsonArray *elements) {
     if (const auto *list = e->to<IR::ListExpression>()) {
         for (const auto *component : list->components) appendFieldList(ctx, component, elements);

@@ -136,6 +136,9 @@ cstring actionJsonName(const ProgramStructure *structure, const IR::P4Action *ac
 
 /// The shared steps of the field-list builders: appends the field
 /// references of `e` to `elements`.
+/// For a write that makes `header` valid: the other members of the header
+/// union it is a member of, as header operands; none when it is no member.
+std::vector<Util::IJson *> otherUnionMembers(ConversionContext *ctx, const IR::Expression *header);
 void appendFieldList(ConversionContext *ctx, const IR::Expression *e, Util::JsonArray *elements);
 /// The shared steps of the calculation builders.
 cstring buildCalculation(ConversionContext *ctx, cstring algo, const IR::Expression *fields,

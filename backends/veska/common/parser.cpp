@@ -1,5 +1,9 @@
 #include "backends/veska/common/parser.h"
 
+#include <map>
+#include <set>
+#include <vector>
+
 #include "backends/veska/common/JsonObjects.h"
 #include "backends/veska/common/expression.h"
 #include "backends/veska/common/extern.h"
@@ -442,6 +446,103 @@ JsonObject *ParserConverter::convertMethodCall(const IR::MethodCallStatement *s,
     return result;
 }
 
+const IR::Expression *ParserConverter::validatedHeader(const IR::StatOrDecl *s) const {
+    const auto *statement = s->to<IR::MethodCallStatement>();
+    if (statement == nullptr) return nullptr;
+    auto *instance = MethodInstance::resolve(statement->methodCall, ctx->refMap, ctx->typeMap);
+    if (const auto *em = instance ? instance->to<ExternMethod>() : nullptr) {
+        if (em->method->name.name == corelib.packetIn.extract.name &&
+            !statement->methodCall->arguments->empty())
+            return statement->methodCall->arguments->at(0)->expression;
+    } else if (const auto *bim = instance ? instance->to<BuiltInMethod>() : nullptr) {
+        if (bim->name.name == IR::Type_Header::setValid) return bim->appliedTo;
+    }
+    return nullptr;
+}
+
+namespace {
+
+/// The text of a header operand's name, or null for any other JSON.
+cstring operandName(const IJson *operand) {
+    const auto *object = operand ? operand->to<JsonObject>() : nullptr;
+    if (object == nullptr) return nullptr;
+    auto value = object->find("value");
+    if (value == object->end()) return nullptr;
+    const auto *text = value->second->to<JsonValue>();
+    return text && text->getKind() == JsonValue::String ? text->getString() : cstring();
+}
+
+}  // namespace
+
+std::map<cstring, std::set<cstring>> ParserConverter::unionMembersValidOnEntry(
+    const IR::P4Parser *parser) {
+    // The members of unions that a state extracts or makes valid, and the
+    // states that follow each state.
+    std::map<cstring, std::set<cstring>> made;
+    std::map<cstring, std::vector<cstring>> successors;
+    for (const auto *state : parser->states) {
+        for (const auto *component : state->components) {
+            const auto *header = validatedHeader(component);
+            if (header == nullptr || otherUnionMembers(ctx, header).empty()) continue;
+            if (cstring name = operandName(ctx->conv->convert(header, true, true, false)))
+                made[state->name.name].insert(name);
+        }
+        auto &next = successors[state->name.name];
+        if (const auto *path = state->selectExpression
+                                   ? state->selectExpression->to<IR::PathExpression>()
+                                   : nullptr)
+            next.push_back(path->path->name.name);
+        else if (const auto *se = state->selectExpression
+                                      ? state->selectExpression->to<IR::SelectExpression>()
+                                      : nullptr)
+            for (const auto *c : se->selectCases) next.push_back(c->state->path->name.name);
+    }
+    std::map<cstring, std::set<cstring>> entry;
+    if (made.empty()) return entry;
+    // Grows to a fixed point: the sets only gain names.
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (const auto *state : parser->states) {
+            std::set<cstring> out = entry[state->name.name];
+            out.insert(made[state->name.name].begin(), made[state->name.name].end());
+            for (cstring next : successors[state->name.name]) {
+                auto &target = entry[next];
+                size_t before = target.size();
+                target.insert(out.begin(), out.end());
+                changed = changed || target.size() != before;
+            }
+        }
+    }
+    return entry;
+}
+
+std::vector<IJson *> ParserConverter::removalsOfOtherMembers(const IR::StatOrDecl *s,
+                                                             std::set<cstring> &valid) {
+    // Extracting a member of a union, or making it valid, makes the other
+    // members invalid in P4; the target's extract and add_header change
+    // the one header only. Only a member that may be valid here is removed.
+    std::vector<IJson *> result;
+    const auto *header = validatedHeader(s);
+    if (header == nullptr) return result;
+    auto others = otherUnionMembers(ctx, header);
+    if (others.empty()) return result;
+    for (auto *other : others) {
+        if (valid.count(operandName(other)) == 0) continue;
+        auto *removal = new JsonObject();
+        auto *inner = new JsonObject();
+        mkParameters(inner)->append(other);
+        inner->emplace("op", "remove_header");
+        mkParameters(removal)->append(inner);
+        removal->emplace("op", "primitive");
+        result.push_back(removal);
+        valid.erase(operandName(other));
+    }
+    if (cstring name = operandName(ctx->conv->convert(header, true, true, false)))
+        valid.insert(name);
+    return result;
+}
+
 IJson *ParserConverter::convertParserStatement(const IR::StatOrDecl *s) {
     auto *converted = convertStatement(s);
     // The target names a field of the last element of a union stack in a
@@ -569,15 +670,21 @@ bool ParserConverter::preorder(const IR::P4Parser *parser) {
     // miss goes on to a state of its own that raises it.
     std::optional<unsigned> noMatch = noMatchCode();
     cstring noMatchState;
+    auto validOnEntry = unionMembersValidOnEntry(parser);
     for (const auto *state : parser->states) {
         if (state->name.name == IR::ParserState::accept ||
             state->name.name == IR::ParserState::reject)
             continue;
         unsigned stateId = ctx->json->add_parser_state(parserId, state->name.name);
         currentState = state;
-        for (const auto *component : state->components)
-            if (auto *op = convertParserStatement(component))
-                ctx->json->add_parser_op(stateId, op);
+        std::set<cstring> valid = validOnEntry[state->name.name];
+        for (const auto *component : state->components) {
+            auto *op = convertParserStatement(component);
+            if (op == nullptr) continue;
+            for (auto *removal : removalsOfOtherMembers(component, valid))
+                ctx->json->add_parser_op(stateId, removal);
+            ctx->json->add_parser_op(stateId, op);
+        }
         const auto *select = state->selectExpression;
         if (select == nullptr) {
             ctx->json->add_parser_transition(stateId, createDefaultTransition());

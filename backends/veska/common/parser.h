@@ -1,6 +1,7 @@
 #ifndef BACKENDS_VESKA_COMMON_PARSER_H_
 #define BACKENDS_VESKA_COMMON_PARSER_H_
 
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -29,6 +30,15 @@ class ParserConverter : public Inspector {
 
     bool preorder(const IR::P4Parser *parser) override;
     Util::IJson *convertParserStatement(const IR::StatOrDecl *s);
+    /// The header that `s` extracts or makes valid, or null.
+    const IR::Expression *validatedHeader(const IR::StatOrDecl *s) const;
+    /// By state: the union members that may be valid when it starts.
+    std::map<cstring, std::set<cstring>> unionMembersValidOnEntry(const IR::P4Parser *parser);
+    /// The parser ops that remove the other members of a union whose member
+    /// `s` extracts or makes valid, of those in `valid` (the members that may
+    /// be valid before `s`, which this updates).
+    std::vector<Util::IJson *> removalsOfOtherMembers(const IR::StatOrDecl *s,
+                                                      std::set<cstring> &valid);
     std::vector<Util::IJson *> convertSelectExpression(const IR::SelectExpression *se);
     Util::IJson *convertSelectKey(const IR::SelectExpression *se);
     Util::IJson *convertPathExpression(const IR::PathExpression *pe);
