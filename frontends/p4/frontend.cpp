@@ -267,7 +267,11 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
         passes.addPasses({new UniqueParameters(typeMap)});
         passes.addPasses({new RemoveActionParameters(typeMap)});
         passes.addPasses({new InlineFunctions(typeMap, *policy)});
-        passes.addPasses({new SetHeaders(typeMap)});
+    }
+    // Not an optimisation: the back end writes a list assigned to a header
+    // as its fields only, and this is what makes the header valid.
+    passes.addPasses({new SetHeaders(typeMap)});
+    if (policy->optimize(options)) {
         passes.addPasses({new CheckConstants(typeMap)});
         passes.addPasses({new ConstantFolding(typeMap, true, nullptr,
                                               policy->getConstantFoldingPolicy())});

@@ -146,7 +146,7 @@ TEST_F(FrontEndTest, RepeatedSwitchLabels) {
         cstring("ResetHeaders"), cstring("SimplifySwitch"), cstring("RemoveRedundantParsers"),
         cstring("SimplifyDefUse"), cstring("P4::PassRepeated"), cstring("RemoveDontcareArgs"),
         cstring("P4::DefaultValues"), cstring("StructInitializers"), cstring("SideEffectOrdering"),
-        cstring("SpecializeAll")};
+        cstring("SpecializeAll"), cstring("SetHeaders")};
     for (const auto& c : cases) {
         BaseCompileContext local;
         AutoCompileContext localGuard(&local);
