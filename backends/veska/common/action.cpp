@@ -297,8 +297,14 @@ bool ActionConverter::convertActionBody(const std::vector<const IR::StatOrDecl *
             else
                 params->append(ctx->conv->convertLeftValue(assign->left));
             params->append(ctx->conv->convert(assign->right, true, true, isBool));
-            // After the copy, which may read one of the others.
-            if (type->is<IR::Type_Header>()) removeOtherMembers(assign->left, assign, result);
+            // After the copy, which may read one of the others. A copy from
+            // a member of a union is one of the copies a whole union's copy
+            // is made of, which keep each member's own validity.
+            const auto *source = assign->right->to<IR::Member>();
+            bool fromMember = source != nullptr &&
+                              ctx->typeMap->getType(source->expr, true)->is<IR::Type_HeaderUnion>();
+            if (type->is<IR::Type_Header>() && !fromMember)
+                removeOtherMembers(assign->left, assign, result);
         } else if (statement->is<IR::EmptyStatement>()) {
             continue;
         } else if (const auto *call = statement->to<IR::MethodCallStatement>()) {

@@ -681,9 +681,11 @@ bool ParserConverter::preorder(const IR::P4Parser *parser) {
         for (const auto *component : state->components) {
             auto *op = convertParserStatement(component);
             if (op == nullptr) continue;
+            ctx->json->add_parser_op(stateId, op);
+            // After the extract: one that runs past the packet's end stops
+            // the parser with the other member still valid.
             for (auto *removal : removalsOfOtherMembers(component, valid))
                 ctx->json->add_parser_op(stateId, removal);
-            ctx->json->add_parser_op(stateId, op);
         }
         const auto *select = state->selectExpression;
         if (select == nullptr) {

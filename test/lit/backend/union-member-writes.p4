@@ -1,8 +1,10 @@
 // Extracting a member of a header union, and copying a header into one,
 // make the other members invalid too: the target's extract and
 // assign_header change the one header only. The parser removes the others
-// where one may be valid (after a state that extracts it); a copy removes
-// them after it, as it may read one of them.
+// where one may be valid (after a state that extracts it), once the
+// extract has succeeded; a copy removes them after it, as it may read one
+// of them. A copy from a member, as a whole union's copy is made of, keeps
+// the others as they are.
 // REQUIRES: p4include
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s
@@ -14,10 +16,15 @@
 // CHECK-NEXT:       {
 // CHECK-NEXT:         "type" : "regular",
 // CHECK-NEXT:         "value" : "u.b"
-// The front end joins the two states of u.a and u.b into one.
+// The front end joins the two states of u.a and u.b into one. The removal
+// follows the extract, which may stop the parser with u.a still valid.
 // CHECK:      "name" : "first",
 // CHECK:            "value" : "u.a"
 // CHECK:          "op" : "extract"
+// CHECK:            "value" : "u.b"
+// CHECK-NEXT:       }
+// CHECK-NEXT:     ],
+// CHECK-NEXT:     "op" : "extract"
 // CHECK-NEXT:   },
 // CHECK-NEXT:   {
 // CHECK-NEXT:     "parameters" : [
@@ -29,10 +36,6 @@
 // CHECK-NEXT:           }
 // CHECK-NEXT:         ],
 // CHECK-NEXT:         "op" : "remove_header"
-// CHECK:            "value" : "u.b"
-// CHECK-NEXT:       }
-// CHECK-NEXT:     ],
-// CHECK-NEXT:     "op" : "extract"
 // CHECK:      "name" : "C.copy",
 // CHECK:        "op" : "assign_header",
 // CHECK-NEXT:   "parameters" : [
@@ -42,18 +45,21 @@
 // CHECK-NEXT:     },
 // CHECK-NEXT:     {
 // CHECK-NEXT:       "type" : "header",
-// CHECK-NEXT:       "value" : "u.b"
+// CHECK-NEXT:       "value" : "g"
 // CHECK:        "op" : "remove_header",
 // CHECK-NEXT:   "parameters" : [
 // CHECK-NEXT:     {
 // CHECK-NEXT:       "type" : "header",
 // CHECK-NEXT:       "value" : "u.b"
+// CHECK:      "name" : "C.whole",
+// CHECK-NOT:    "remove_header"
+// CHECK:      "name" : "
 #include <core.p4>
 #include <pna.p4>
 header h_t { bit<8> k; }
 header x_t { bit<16> v; }
 header_union u_t { x_t a; x_t b; }
-struct headers_t { h_t h; u_t u; }
+struct headers_t { h_t h; x_t g; u_t u; u_t w; }
 struct metadata_t { bit<8> m; }
 parser P(packet_in pkt, out headers_t hdr, inout metadata_t meta,
          in pna_main_parser_input_metadata_t istd) {
@@ -67,10 +73,11 @@ parser P(packet_in pkt, out headers_t hdr, inout metadata_t meta,
 }
 control C(inout headers_t hdr, inout metadata_t meta,
           in pna_main_input_metadata_t istd, inout pna_main_output_metadata_t ostd) {
-    action copy() { hdr.u.a = hdr.u.b; }
+    action copy() { hdr.u.a = hdr.g; }
+    action whole() { hdr.w = hdr.u; }
     table t {
         key = { hdr.h.k: exact; }
-        actions = { copy; NoAction; }
+        actions = { copy; whole; NoAction; }
         default_action = NoAction();
     }
     apply { t.apply(); }
