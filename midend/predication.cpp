@@ -87,18 +87,8 @@ Predication::Predication() { setName("Predication"); }
 Visitor::profile_t Predication::init_apply(const IR::Node *root) {
     auto profile = Transform::init_apply(root);
     root->apply(generator);
-    std::set<cstring> headerTypes;
-    forAllMatching<IR::Type_Declaration>(root, [&](const IR::Type_Declaration *type) {
-        if (holdsValidity(type)) headerTypes.insert(type->name.name);
-    });
-    headerVariables.clear();
-    forAllMatching<IR::Declaration_Variable>(root, [&](const IR::Declaration_Variable *variable) {
-        const IR::Type *type = variable->type;
-        if (const auto *stack = type->to<IR::Type_Array>()) type = stack->elementType;
-        const auto *name = type->to<IR::Type_Name>();
-        if (holdsValidity(type) || (name && headerTypes.count(name->path->name.name) != 0))
-            headerVariables.insert(variable->name.name);
-    });
+    program = root;
+    headerVariables.reset();
     return profile;
 }
 
@@ -291,11 +281,28 @@ bool callsMethods(const IR::Expression *expression) {
 
 }  // namespace
 
-bool Predication::copiesValidity(const IR::AssignmentStatement *statement) const {
+bool Predication::copiesValidity(const IR::AssignmentStatement *statement) {
     const IR::Type *type = statement->left->type;
     if (type != nullptr && holdsValidity(type)) return true;
     const auto *path = statement->left->to<IR::PathExpression>();
-    return path != nullptr && headerVariables.count(path->path->name.name) != 0;
+    if (path == nullptr) return false;
+    // Looked for at the first assignment that needs them: few programs have one.
+    if (!headerVariables) {
+        headerVariables.emplace();
+        std::set<cstring> headerTypes;
+        forAllMatching<IR::Type_Declaration>(program, [&](const IR::Type_Declaration *type) {
+            if (holdsValidity(type)) headerTypes.insert(type->name.name);
+        });
+        forAllMatching<IR::Declaration_Variable>(
+            program, [&](const IR::Declaration_Variable *variable) {
+                const IR::Type *type = variable->type;
+                if (const auto *stack = type->to<IR::Type_Array>()) type = stack->elementType;
+                const auto *name = type->to<IR::Type_Name>();
+                if (holdsValidity(type) || (name && headerTypes.count(name->path->name.name) != 0))
+                    headerVariables->insert(variable->name.name);
+            });
+    }
+    return headerVariables->count(path->path->name.name) != 0;
 }
 
 const IR::Node *Predication::preorder(IR::AssignmentStatement *statement) {

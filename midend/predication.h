@@ -2,6 +2,7 @@
 #define MIDEND_PREDICATION_H_
 
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -63,12 +64,15 @@ class Predication : public CodeTransform {
     /// The conditionals this pass built (and their copies): only these are
     /// filled along a branch path; any other `?:` is a value.
     std::set<const IR::Mux *> built;
-    /// The variables of header, union or stack type, by name: a variable
-    /// that an earlier pass split off a struct has no type on its uses.
-    std::set<cstring> headerVariables;
+    /// The program the pass runs on.
+    const IR::Node *program = nullptr;
+    /// The variables of header, union or stack type, by name, once needed:
+    /// a variable that an earlier pass split off a struct has no type on
+    /// its uses.
+    std::optional<std::set<cstring>> headerVariables;
     /// Whether `statement` copies a whole header, union or stack: the copy
     /// also sets the validity, which no selection can choose.
-    bool copiesValidity(const IR::AssignmentStatement *statement) const;
+    bool copiesValidity(const IR::AssignmentStatement *statement);
 
     std::vector<const IR::Expression *> enclosingConditions() const;
     const IR::Mux *newMux(const IR::Expression *condition, const IR::Expression *e1,

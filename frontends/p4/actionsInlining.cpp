@@ -145,17 +145,9 @@ namespace {
 /// Whether `expression` names no variable, parameter or header: it has the
 /// same value wherever the callee's body evaluates it.
 bool namesNoStorage(const IR::Expression* expression) {
-    struct FindPath : public Inspector {
-        bool found = false;
-        FindPath() { setName("FindPath"); }
-        bool preorder(const IR::Node*) override { return !found; }
-        bool preorder(const IR::PathExpression*) override {
-            found = true;
-            return false;
-        }
-    } finder;
-    expression->apply(finder);
-    return !finder.found;
+    bool found = false;
+    forAllMatching<IR::PathExpression>(expression, [&](const IR::PathExpression*) { found = true; });
+    return !found;
 }
 
 /// The callee's annotations that the replacing block keeps.

@@ -11,6 +11,7 @@
 #include "frontends/p4/methodInstance.h"
 #include "frontends/p4/parserCallGraph.h"
 #include "frontends/p4/tableApply.h"
+#include "frontends/p4/typeChecking/typeChecker.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
@@ -1689,16 +1690,10 @@ namespace {
 /// Whether a statement of a parser state may stop the parser with an error:
 /// a call (an extract, a lookahead, a verify, a sub-parser) in it may.
 bool mayFail(const IR::Node *statement) {
-    struct FindCall : public Inspector {
-        bool found = false;
-        bool preorder(const IR::Node *) override { return !found; }
-        bool preorder(const IR::MethodCallExpression *) override {
-            found = true;
-            return false;
-        }
-    } find;
-    statement->apply(find);
-    return find.found;
+    bool found = false;
+    forAllMatching<IR::MethodCallExpression>(statement,
+                                             [&](const IR::MethodCallExpression *) { found = true; });
+    return found;
 }
 
 }  // namespace

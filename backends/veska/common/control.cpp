@@ -956,7 +956,8 @@ void ControlConverter<arch>::convertTableEntries(const IR::P4Table *table,
             error(ErrorType::ERR_INVALID, "Invalid action '%1%' in entries list.", entry->action);
         }
         big_int value = priority;
-        if (const auto *annotation = findAnnotation(entry, "priority"_cs)) {
+        const auto *annotation = findAnnotation(entry, "priority"_cs);
+        if (annotation != nullptr) {
             if (annotation->annotationKind() == 0) {
                 // A body left as raw text: the program's error, not ours.
                 error(ErrorType::ERR_INVALID, "Invalid priority value %1%; must be constant.",
@@ -974,7 +975,7 @@ void ControlConverter<arch>::convertTableEntries(const IR::P4Table *table,
             }
         }
         object->emplace("priority", value);
-        bool ranked = findAnnotation(entry, "priority"_cs) != nullptr;
+        bool ranked = annotation != nullptr;
         auto [first, added] =
             firstOfKey.emplace(matchKey->toString().string(), std::make_pair(entry, ranked));
         if (!added) {

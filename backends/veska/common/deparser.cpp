@@ -94,7 +94,7 @@ bool DeparserConverter::convertCall(const IR::MethodCallStatement *s,
                 if (found != object->end()) value = found->second;
             }
             order->append(value);
-            if (cstring emittedName = headerName(header)) emitted.insert(emittedName);
+            if (cstring emittedName = operandName(json)) emitted.insert(emittedName);
             return true;
         }
         if (type == "InternetChecksum" &&
@@ -118,17 +118,6 @@ bool DeparserConverter::convertCall(const IR::MethodCallStatement *s,
     return false;
 }
 
-cstring DeparserConverter::headerName(const IR::Expression *header) {
-    auto *json = ctx->conv->convert(header, true, true, false);
-    const auto *object = json ? json->to<JsonObject>() : nullptr;
-    if (object == nullptr) return nullptr;
-    auto found = object->find("value");
-    if (found == object->end()) return nullptr;
-    const auto *value = found->second->to<Util::JsonValue>();
-    if (value == nullptr || value->getKind() != Util::JsonValue::String) return nullptr;
-    return value->getString();
-}
-
 bool DeparserConverter::writesEmittedHeader(const IR::Expression *target,
                                             const IR::Node *statement) {
     // The target emits the headers after all the deparser's other work, so
@@ -141,7 +130,7 @@ bool DeparserConverter::writesEmittedHeader(const IR::Expression *target,
         const auto *member = e->to<IR::Member>();
         if (member == nullptr) return false;
         if (ctx->typeMap->getType(member->expr, true)->is<IR::Type_Header>()) {
-            cstring header = headerName(member->expr);
+            cstring header = operandName(ctx->conv->convert(member->expr, true, true, false));
             if (!header || !emitted.count(header)) return false;
             error(ErrorType::ERR_UNSUPPORTED,
                   "%1%: writes %2% after the deparser has emitted it; this target emits "

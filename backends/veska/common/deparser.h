@@ -32,9 +32,6 @@ class DeparserConverter : public Inspector {
     /// Converts one call; false when the call is of no kind a deparser runs.
     bool convertCall(const IR::MethodCallStatement *s, const IR::MethodCallExpression *call,
                      Util::JsonArray *order, Util::JsonArray *primitives);
-    /// The document's name of `header` (a header-typed expression), or null
-    /// when it has no plain name (an element picked at run time).
-    cstring headerName(const IR::Expression *header);
     /// Reports a write of `target` (by `statement`) into a header emitted
     /// earlier; true when it reported.
     bool writesEmittedHeader(const IR::Expression *target, const IR::Node *statement);

@@ -137,6 +137,15 @@ const IR::Type *fieldType(TypeMap *typeMap, const IR::StructField *field) {
 
 }  // namespace
 
+cstring operandName(const Util::IJson *operand) {
+    const auto *object = operand ? operand->to<JsonObject>() : nullptr;
+    if (object == nullptr) return nullptr;
+    auto value = object->find("value");
+    if (value == object->end()) return nullptr;
+    const auto *text = value->second->to<JsonValue>();
+    return text && text->getKind() == JsonValue::String ? text->getString() : cstring();
+}
+
 std::vector<Util::IJson *> otherUnionMembers(ConversionContext *ctx, const IR::Expression *header) {
     std::vector<Util::IJson *> result;
     const auto *member = header->to<IR::Member>();

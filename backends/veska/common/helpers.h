@@ -136,6 +136,9 @@ cstring actionJsonName(const ProgramStructure *structure, const IR::P4Action *ac
 
 /// The shared steps of the field-list builders: appends the field
 /// references of `e` to `elements`.
+/// The name an operand object gives as its text "value" (a header's), or
+/// null for any other JSON.
+cstring operandName(const Util::IJson *operand);
 /// For a write that makes `header` valid: the other members of the header
 /// union it is a member of, as header operands; none when it is no member.
 std::vector<Util::IJson *> otherUnionMembers(ConversionContext *ctx, const IR::Expression *header);

@@ -460,20 +460,6 @@ const IR::Expression *ParserConverter::validatedHeader(const IR::StatOrDecl *s) 
     return nullptr;
 }
 
-namespace {
-
-/// The text of a header operand's name, or null for any other JSON.
-cstring operandName(const IJson *operand) {
-    const auto *object = operand ? operand->to<JsonObject>() : nullptr;
-    if (object == nullptr) return nullptr;
-    auto value = object->find("value");
-    if (value == object->end()) return nullptr;
-    const auto *text = value->second->to<JsonValue>();
-    return text && text->getKind() == JsonValue::String ? text->getString() : cstring();
-}
-
-}  // namespace
-
 std::map<cstring, std::set<cstring>> ParserConverter::unionMembersValidOnEntry(
     const IR::P4Parser *parser) {
     // The members of unions that a state extracts or makes valid, and the
