@@ -668,7 +668,9 @@ const IR::Expression *DoLocalCopyPropagation::copyprop_name(cstring name,
     }
     if (const VarInfo *var = tracked.find(name)) {
         if (var->value != nullptr) {
-            if (policy(getChildContext(), var->value, this)) {
+            if (outOfRangeIndex(var->value)) {
+                LOG3("  keeping the index " << name << ": " << var->value << " is out of range");
+            } else if (policy(getChildContext(), var->value, this)) {
                 LOG3("  propagating value for " << name << ": " << var->value);
                 return copySrcInfo(var->value, position);
             }
@@ -681,6 +683,21 @@ const IR::Expression *DoLocalCopyPropagation::copyprop_name(cstring name,
     markUsed(name);
     if (currentSummary != nullptr) currentSummary->reads.insert(name);
     return nullptr;
+}
+
+// A variable index that holds a constant out of the stack's range is a
+// legal run-time access (a write does nothing, a read is unspecified); as a
+// constant it would be a compile-time error, so the variable stays.
+bool DoLocalCopyPropagation::outOfRangeIndex(const IR::Expression *value) const {
+    const auto *constant = value->to<IR::Constant>();
+    const Visitor_Context *ctxt = getChildContext();
+    if (constant == nullptr || ctxt == nullptr || ctxt->parent == nullptr) return false;
+    const auto *index = ctxt->parent->original->to<IR::ArrayIndex>();
+    if (index == nullptr || index->right != ctxt->original) return false;
+    const auto *type = typeMap->getType(index->left, false);
+    const auto *stack = type == nullptr ? nullptr : type->to<IR::Type_Array>();
+    if (stack == nullptr || !stack->sizeKnown()) return false;
+    return constant->value < 0 || constant->value >= stack->size->to<IR::Constant>()->value;
 }
 
 void DoLocalCopyPropagation::visit_local_decl(const IR::Declaration_Variable *decl) {
