@@ -1102,12 +1102,12 @@ bool mayExit(const ApplyMethod *apply, ReferenceMap *refMap, TypeMap *typeMap,
 }  // namespace
 
 ComputeWriteSet::ComputeWriteSet(AllDefinitions *allDefinitions, ReferenceMap *refMap,
-                                 TypeMap *typeMap)
+                                 TypeMap *typeMap, std::shared_ptr<ExitingControls> exiting)
     : allDefinitions(allDefinitions),
       refMap(refMap),
       typeMap(typeMap),
       exitDefs(new Definitions()),
-      exitingControls(std::make_shared<std::map<const IR::P4Control *, bool>>()) {
+      exitingControls(exiting ? std::move(exiting) : std::make_shared<ExitingControls>()) {
     INTERNAL_CHECK_NULL(allDefinitions);
     INTERNAL_CHECK_NULL(refMap);
     INTERNAL_CHECK_NULL(typeMap);

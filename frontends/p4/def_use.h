@@ -672,7 +672,11 @@ class ComputeWriteSet : public Inspector, public IHasDbPrint {
     bool unreachableStatement(bool overwrite = false);
 
  public:
-    ComputeWriteSet(AllDefinitions *allDefinitions, ReferenceMap *refMap, TypeMap *typeMap);
+    /// Whether applying each control may exit, known from earlier walks of
+    /// the same program; answers found here are added to it.
+    using ExitingControls = std::map<const IR::P4Control *, bool>;
+    ComputeWriteSet(AllDefinitions *allDefinitions, ReferenceMap *refMap, TypeMap *typeMap,
+                    std::shared_ptr<ExitingControls> exitingControls = nullptr);
 
     using Inspector::init_apply;
     profile_t init_apply(const IR::Node *root) override;

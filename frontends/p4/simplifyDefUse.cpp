@@ -1543,10 +1543,14 @@ DoSimplifyDefUse::DoSimplifyDefUse(ReferenceMap *refMap, TypeMap *typeMap)
 
 Visitor::profile_t DoSimplifyDefUse::init_apply(const IR::Node *root) {
     storage = std::make_unique<StorageCache>();
+    exitingControls = std::make_shared<ComputeWriteSet::ExitingControls>();
     return Transform::init_apply(root);
 }
 
-void DoSimplifyDefUse::end_apply() { storage.reset(); }
+void DoSimplifyDefUse::end_apply() {
+    storage.reset();
+    exitingControls.reset();
+}
 
 const IR::Node *DoSimplifyDefUse::preorder(IR::P4Control *control) {
     prune();
@@ -1576,7 +1580,7 @@ const IR::Node *DoSimplifyDefUse::process(const IR::Node *node) {
         // them, and the definitions before the removal copies the code.
         AllDefinitions definitions(refMap, typeMap, storage.get());
         {
-            ComputeWriteSet writes(&definitions, refMap, typeMap);
+            ComputeWriteSet writes(&definitions, refMap, typeMap, exitingControls);
             node->apply(writes, context);
         }
         errors = ::P4::errorCount();

@@ -294,6 +294,9 @@ class DoSimplifyDefUse : public Transform {
     /// headers every parser and control takes are built once. Dropped when
     /// the walk ends, the types being those of this walk.
     std::unique_ptr<StorageCache> storage;
+    /// Whether applying each control may exit, for all the units of one
+    /// walk: each one that applies a chain of controls would search it anew.
+    std::shared_ptr<ComputeWriteSet::ExitingControls> exitingControls;
 
  public:
     DoSimplifyDefUse(ReferenceMap *refMap, TypeMap *typeMap);
