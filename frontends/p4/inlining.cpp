@@ -754,13 +754,23 @@ void GeneralInliner::inline_subst(T* caller, IR::IndexedVector<IR::Declaration> 
     auto* newType = (caller->*type)->clone();
     IR::Vector<IR::Annotation> annotations = newType->annotations;
 
+    // Instances that other locals are given as constructor arguments.
+    std::set<cstring> passedOn;
+    for (const IR::Declaration* local : caller->*locals)
+        if (const auto* instance = local->to<IR::Declaration_Instance>())
+            for (const auto* argument : *instance->arguments)
+                if (const auto* path = argument->expression->to<IR::PathExpression>())
+                    passedOn.insert(path->path->name.name);
+
     for (const IR::Declaration* local : caller->*locals) {
         INTERNAL_CHECK(local != nullptr, "Null a");
-        newLocals.push_back(local);
         const auto* instance = local->to<IR::Declaration_Instance>();
-        if (instance == nullptr) continue;
-        auto found = currentWork->calleeOfInstance.find(instance);
-        if (found == currentWork->calleeOfInstance.end()) continue;
+        auto found = instance == nullptr ? currentWork->calleeOfInstance.end()
+                                         : currentWork->calleeOfInstance.find(instance);
+        if (found == currentWork->calleeOfInstance.end()) {
+            newLocals.push_back(local);
+            continue;
+        }
 
         // The calls of the instance; without one there is nothing to replace.
         const IR::MethodCallStatement* firstCall = nullptr;
@@ -776,8 +786,14 @@ void GeneralInliner::inline_subst(T* caller, IR::IndexedVector<IR::Declaration> 
         }
         if (firstCall == nullptr) {
             LOG3(IR::dbp(instance) << " is never applied: not inlined");
+            newLocals.push_back(local);
             continue;
         }
+        // Every call of it is replaced by a copy: kept, the instance would
+        // be copied into each caller of this one, a chain of them holding
+        // every level's instances (with names that grow with the depth)
+        // until unused declarations go.
+        if (passedOn.count(instance->name.name)) newLocals.push_back(local);
 
         const auto* callee = found->second->template to<T>();
         INTERNAL_CHECK(callee != nullptr, "Null callee");
@@ -830,10 +846,22 @@ void GeneralInliner::inline_subst(T* caller, IR::IndexedVector<IR::Declaration> 
 
         const T* renamed = substs->template rename<T>(refMap, callee);
         for (const IR::Declaration* decl : renamed->*locals) newLocals.push_back(decl);
+        currentWork->spareCopyOfInstance[instance] = renamed;
     }
     caller->*locals = newLocals;
     newType->annotations = annotations;
     caller->*type = newType;
+}
+
+template <class T>
+const T* GeneralInliner::spareCopy(const IR::Declaration_Instance* instance,
+                                   PerInstanceSubstitutions* substs, const T* callee) {
+    auto spare = currentWork->spareCopyOfInstance.find(instance);
+    if (spare == currentWork->spareCopyOfInstance.end())
+        return substs->rename<T>(refMap, callee);
+    const auto* copy = spare->second->to<T>();
+    currentWork->spareCopyOfInstance.erase(spare);
+    return copy;
 }
 
 const IR::Node* GeneralInliner::preorder(IR::P4Control* caller) {
@@ -883,7 +911,7 @@ const IR::Node* GeneralInliner::preorder(IR::MethodCallStatement* statement) {
         }
     }
 
-    const auto* renamed = substs->rename<IR::P4Control>(refMap, callee);
+    const auto* renamed = spareCopy<IR::P4Control>(instance, substs, callee);
     for (const auto* component : renamed->body->components)
         body.push_back(freshStatements(component));
 
@@ -986,7 +1014,7 @@ const IR::Node* GeneralInliner::preorder(IR::ParserState* state) {
             }
         }
 
-        const auto* renamed = substs->rename<IR::P4Parser>(refMap, callee);
+        const auto* renamed = spareCopy<IR::P4Parser>(instance, substs, callee);
         cstring next = refMap->newName(state->name.name.string_view());
         std::map<cstring, cstring> newStateNames;
         ComputeNewStateNames cnsn(refMap, renamed->name.name, next, &newStateNames);

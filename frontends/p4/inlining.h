@@ -82,6 +82,9 @@ class InlineSummary : public IHasDbPrint {
 
         std::map<const IR::Declaration_Instance*, const IR::IContainer*> calleeOfInstance;
         std::map<const IR::Declaration_Instance*, PerInstanceSubstitutions*> substitutionsOfInstance;
+        /// The renamed copy of each instance's callee that gave the caller its
+        /// locals, for the first call to take its body from.
+        std::map<const IR::Declaration_Instance*, const IR::Node*> spareCopyOfInstance;
         std::map<const IR::MethodCallStatement*, const IR::Declaration_Instance*> instanceOfCall;
         /// The keys of `instanceOfCall` in program order.
         std::vector<const IR::MethodCallStatement*> callsInOrder;
@@ -181,6 +184,12 @@ class GeneralInliner : public AbstractInliner<InlineList, InlineSummary> {
     template <class T, class TT>
     void inline_subst(T* caller, IR::IndexedVector<IR::Declaration> T::*locals,
                       const TT* T::*type);
+    /// A renamed copy of the callee of `instance` for one of its calls: the
+    /// one made for the caller's locals, which nothing else uses, the first
+    /// time; a new one after.
+    template <class T>
+    const T* spareCopy(const IR::Declaration_Instance* instance, PerInstanceSubstitutions* substs,
+                       const T* callee);
     /// Parameters of the callee whose arguments overlap another's storage.
     std::set<const IR::Parameter*> aliasedParameters(const MethodInstance* mi) const;
 
