@@ -95,6 +95,33 @@ const IR::Expression* labelAsBits(const IR::Expression* label, const IR::Type_Bi
     return new IR::Constant(constant->srcInfo, type, value, constant->base, true);
 }
 
+// A mask of a range at a key that stays signed: its bit patterns become
+// constants of the key's type.
+const IR::Expression* maskAsSigned(const IR::Expression* label, const IR::Type_Bits* type) {
+    if (const auto* mask = label->to<IR::Mask>())
+        return new IR::Mask(mask->srcInfo, maskAsSigned(mask->left, type),
+                            maskAsSigned(mask->right, type));
+    const auto* constant = label->to<IR::Constant>();
+    const auto* constantType = constant ? constant->type->to<IR::Type_Bits>() : nullptr;
+    if (constantType == nullptr || constantType->isSigned) return label;
+    big_int value = constant->value;
+    if (type->size > 0 && boost::multiprecision::bit_test(value, type->size - 1))
+        value -= Util::shift_left(big_int(1), static_cast<unsigned>(type->size));
+    return new IR::Constant(constant->srcInfo, type, value, constant->base, true);
+}
+
+// Whether a case of `expression` matches a value set: its elements have the
+// key's types, which the key cannot leave for bits.
+bool matchesValueSet(const IR::SelectExpression* expression) {
+    for (const auto* selectCase : expression->selectCases) {
+        if (selectCase->keyset->is<IR::PathExpression>()) return true;
+        if (const auto* list = selectCase->keyset->to<IR::ListExpression>())
+            for (const auto* label : list->components)
+                if (label->is<IR::PathExpression>()) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<ReplaceSelectRange::Row> ReplaceSelectRange::cartesianAppend(
@@ -166,6 +193,7 @@ const IR::Node* ReplaceSelectRange::postorder(IR::SelectExpression* expression) 
     if (findContext<IR::SelectExpression>() != nullptr)
         INTERNAL_BUG("A select nested in select: %1%", expression);
     if (signedKeyPositions.empty()) return expression;
+    if (matchesValueSet(expression)) return keepSignedKeys(expression);
     IR::Vector<IR::Expression> keys;
     std::map<size_t, const IR::Type_Bits*> bitsTypes;
     size_t position = 0;
@@ -209,6 +237,35 @@ const IR::Node* ReplaceSelectRange::postorder(IR::SelectExpression* expression) 
     return new IR::SelectExpression(expression->srcInfo, expression->type,
                                     new IR::ListExpression(expression->select->srcInfo, keys),
                                     cases);
+}
+
+// The keys keep their signed types, and the masks of their ranges get them.
+const IR::Node* ReplaceSelectRange::keepSignedKeys(IR::SelectExpression* expression) {
+    std::map<size_t, const IR::Type_Bits*> signedTypes;
+    for (auto position : signedKeyPositions)
+        if (const auto* type = signedKeyTypes.at(position)->to<IR::Type_Bits>())
+            signedTypes[position] = type;
+    signedKeyPositions.clear();
+    signedKeyTypes.clear();
+    IR::Vector<IR::SelectCase> cases;
+    for (const auto* selectCase : expression->selectCases) {
+        const IR::Expression* keyset = selectCase->keyset;
+        if (const auto* list = keyset->to<IR::ListExpression>()) {
+            IR::Vector<IR::Expression> labels;
+            for (size_t i = 0; i < list->components.size(); ++i) {
+                auto found = signedTypes.find(i);
+                const auto* label = list->components.at(i);
+                labels.push_back(found == signedTypes.end() ? label
+                                                            : maskAsSigned(label, found->second));
+            }
+            keyset = new IR::ListExpression(list->srcInfo, labels);
+        } else if (signedTypes.count(0) != 0) {
+            keyset = maskAsSigned(keyset, signedTypes.at(0));
+        }
+        cases.push_back(new IR::SelectCase(selectCase->srcInfo, keyset, selectCase->state));
+    }
+    expression->selectCases = cases;
+    return expression;
 }
 
 }  // namespace P4

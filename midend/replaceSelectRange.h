@@ -42,6 +42,11 @@ class ReplaceSelectRange : public SelectTransform {
     std::vector<Row> cartesianAppend(const std::vector<Row>& rows, const IR::Expression* element);
     const IR::Node* postorder(IR::SelectCase* selectCase) override;
     const IR::Node* postorder(IR::SelectExpression* expression) override;
+
+ private:
+    /// `expression`, whose signed keys with ranges stay signed: a case
+    /// matches a value set of the key's type.
+    const IR::Node* keepSignedKeys(IR::SelectExpression* expression);
 };
 
 }  // namespace P4
