@@ -170,9 +170,31 @@ void P4RuntimeSerializer::registerArch(cstring archName,
     archBuilders[archName] = builder;
 }
 
-cstring P4RuntimeSerializer::resolveArch(const CompilerOptions &options) {
+namespace {
+
+// Whether the instance named "main" is one of the package `PNA_NIC`.
+bool mainIsPnaNic(const IR::P4Program *program) {
+    for (const auto *object : program->objects) {
+        const auto *instance = object->to<IR::Declaration_Instance>();
+        if (instance == nullptr || instance->name.name != "main") continue;
+        const IR::Type *type = instance->type;
+        if (const auto *specialized = type->to<IR::Type_Specialized>())
+            type = specialized->baseType;
+        const auto *name = type->to<IR::Type_Name>();
+        return name != nullptr && name->path->name.name == "PNA_NIC";
+    }
+    return false;
+}
+
+}  // namespace
+
+cstring P4RuntimeSerializer::resolveArch(const CompilerOptions &options,
+                                         const IR::P4Program *program) {
     if (const char *arch = std::getenv("QZM_DEFAULT_ARCH")) return cstring(arch);
     if (!options.architecture.isNull()) return options.architecture;
+    // Described by the rules of another architecture, a PNA program would
+    // lose its externs from the description.
+    if (program != nullptr && mainIsPnaNic(program)) return "pna"_cs;
     return "v1model"_cs;
 }
 
@@ -209,7 +231,7 @@ void P4RuntimeSerializer::serializeP4RuntimeIfRequired(const IR::P4Program *prog
         options.p4RuntimeEntriesFile.isNullOrEmpty() &&
         options.p4RuntimeEntriesFiles.isNullOrEmpty())
         return;
-    cstring arch = resolveArch(options);
+    cstring arch = resolveArch(options, program);
     if (Log::Detail::verbosity > 0)
         std::cout << "Generating P4Runtime output for architecture " << arch << std::endl;
     auto api = generateP4Runtime(program, arch);

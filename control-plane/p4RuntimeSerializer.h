@@ -43,8 +43,11 @@ class P4RuntimeSerializer {
 
     void registerArch(cstring archName,
                       const ControlPlaneAPI::P4RuntimeArchHandlerBuilderIface *builder);
-    /// QZM_DEFAULT_ARCH, else "--arch", else "v1model".
-    static cstring resolveArch(const CompilerOptions &options);
+    /// QZM_DEFAULT_ARCH, else "--arch", else the architecture of the main
+    /// package of `program`: "pna" for `PNA_NIC`, "v1model" otherwise (and
+    /// without a program).
+    static cstring resolveArch(const CompilerOptions &options,
+                               const IR::P4Program *program = nullptr);
     P4RuntimeAPI generateP4Runtime(const IR::P4Program *program, cstring arch);
     void serializeP4RuntimeIfRequired(const IR::P4Program *program, const CompilerOptions &options);
     void serializeP4RuntimeIfRequired(const P4RuntimeAPI &api, const CompilerOptions &options);
