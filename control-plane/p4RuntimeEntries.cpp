@@ -1,6 +1,7 @@
 #include "control-plane/p4RuntimeEntries.h"
 
 #include <climits>
+#include <optional>
 #include <vector>
 
 #include "control-plane/bytestrings.h"
@@ -222,6 +223,18 @@ void P4RuntimeEntriesConverter::addAction(p4v1::TableEntry *entry, const IR::Exp
     }
 }
 
+namespace {
+
+// The table's "largest_priority_wins", true unless it is the literal false.
+bool largestPriorityWins(const IR::P4Table *table) {
+    const auto *property = Helpers::getTableProperty(table, "largest_priority_wins"_cs);
+    const auto *value = property ? property->value->to<IR::ExpressionValue>() : nullptr;
+    const auto *literal = value ? value->expression->to<IR::BoolLiteral>() : nullptr;
+    return literal == nullptr || literal->value;
+}
+
+}  // namespace
+
 void P4RuntimeEntriesConverter::addTableEntries(const IR::TableBlock *tableBlock,
                                                 ReferenceMap *refMap, TypeMap *typeMap,
                                                 P4RuntimeArchHandlerIface *archHandler) {
@@ -265,6 +278,16 @@ void P4RuntimeEntriesConverter::addTableEntries(const IR::TableBlock *tableBlock
     }
     // The field ids of P4Info, selector keys and `id` annotations included.
     FieldIdAllocator<const IR::KeyElement *> fieldIds(elements.begin(), elements.end());
+    // P4Runtime ranks the larger priority first: where the program ranks the
+    // smaller one first, the priorities are mirrored, which keeps the order.
+    std::optional<big_int> mirrorAround;
+    if (!isConst && needsPriority && !largestPriorityWins(table)) {
+        for (const auto *e : entriesList->entries)
+            if (const auto *constant = e->priority ? e->priority->to<IR::Constant>() : nullptr)
+                if (!mirrorAround || constant->value > *mirrorAround)
+                    mirrorAround = constant->value;
+        if (mirrorAround) *mirrorAround += 1;
+    }
 
     for (const auto *e : entriesList->entries) {
         auto *update = entries->add_updates();
@@ -319,12 +342,13 @@ void P4RuntimeEntriesConverter::addTableEntries(const IR::TableBlock *tableBlock
                     error(ErrorType::ERR_EXPECTED, "%1%: entry should have priority", e);
                     return;
                 }
+                big_int given = mirrorAround ? *mirrorAround - constant->value : constant->value;
                 int value;
-                if (constant->value > INT_MAX || constant->value < INT_MIN) {
+                if (given > INT_MAX || given < INT_MIN) {
                     error(ErrorType::ERR_OVERLIMIT, "%1$x: Value too large for int", constant);
-                    value = constant->value > 0 ? INT_MAX : INT_MIN;
+                    value = given > 0 ? INT_MAX : INT_MIN;
                 } else {
-                    value = static_cast<int>(constant->value);
+                    value = static_cast<int>(given);
                 }
                 entry->set_priority(value);
             }
