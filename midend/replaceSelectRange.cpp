@@ -122,6 +122,32 @@ bool matchesValueSet(const IR::SelectExpression* expression) {
     return false;
 }
 
+using PositionTypes = std::map<size_t, const IR::Type_Bits*>;
+
+// The cases of `expression` with `convert` applied to their labels at the
+// positions of `types`, given the type of each.
+IR::Vector<IR::SelectCase> convertLabels(
+    const IR::SelectExpression* expression, const PositionTypes& types,
+    const IR::Expression* (*convert)(const IR::Expression*, const IR::Type_Bits*)) {
+    IR::Vector<IR::SelectCase> cases;
+    for (const auto* selectCase : expression->selectCases) {
+        const IR::Expression* keyset = selectCase->keyset;
+        if (const auto* list = keyset->to<IR::ListExpression>()) {
+            IR::Vector<IR::Expression> labels;
+            for (size_t i = 0; i < list->components.size(); ++i) {
+                auto found = types.find(i);
+                const auto* label = list->components.at(i);
+                labels.push_back(found == types.end() ? label : convert(label, found->second));
+            }
+            keyset = new IR::ListExpression(list->srcInfo, labels);
+        } else if (types.count(0) != 0) {
+            keyset = convert(keyset, types.at(0));
+        }
+        cases.push_back(new IR::SelectCase(selectCase->srcInfo, keyset, selectCase->state));
+    }
+    return cases;
+}
+
 }  // namespace
 
 std::vector<ReplaceSelectRange::Row> ReplaceSelectRange::cartesianAppend(
@@ -195,7 +221,7 @@ const IR::Node* ReplaceSelectRange::postorder(IR::SelectExpression* expression) 
     if (signedKeyPositions.empty()) return expression;
     if (matchesValueSet(expression)) return keepSignedKeys(expression);
     IR::Vector<IR::Expression> keys;
-    std::map<size_t, const IR::Type_Bits*> bitsTypes;
+    PositionTypes bitsTypes;
     size_t position = 0;
     for (const auto* component : expression->select->components) {
         if (signedKeyPositions.count(position) != 0) {
@@ -217,54 +243,20 @@ const IR::Node* ReplaceSelectRange::postorder(IR::SelectExpression* expression) 
     signedKeyPositions.clear();
     signedKeyTypes.clear();
     // The other labels at those positions must match the key's new type.
-    IR::Vector<IR::SelectCase> cases;
-    for (const auto* selectCase : expression->selectCases) {
-        const IR::Expression* keyset = selectCase->keyset;
-        if (const auto* list = keyset->to<IR::ListExpression>()) {
-            IR::Vector<IR::Expression> labels;
-            for (size_t i = 0; i < list->components.size(); ++i) {
-                auto found = bitsTypes.find(i);
-                const auto* label = list->components.at(i);
-                labels.push_back(found == bitsTypes.end() ? label
-                                                          : labelAsBits(label, found->second));
-            }
-            keyset = new IR::ListExpression(list->srcInfo, labels);
-        } else if (bitsTypes.count(0) != 0) {
-            keyset = labelAsBits(keyset, bitsTypes.at(0));
-        }
-        cases.push_back(new IR::SelectCase(selectCase->srcInfo, keyset, selectCase->state));
-    }
     return new IR::SelectExpression(expression->srcInfo, expression->type,
                                     new IR::ListExpression(expression->select->srcInfo, keys),
-                                    cases);
+                                    convertLabels(expression, bitsTypes, labelAsBits));
 }
 
 // The keys keep their signed types, and the masks of their ranges get them.
 const IR::Node* ReplaceSelectRange::keepSignedKeys(IR::SelectExpression* expression) {
-    std::map<size_t, const IR::Type_Bits*> signedTypes;
+    PositionTypes signedTypes;
     for (auto position : signedKeyPositions)
         if (const auto* type = signedKeyTypes.at(position)->to<IR::Type_Bits>())
             signedTypes[position] = type;
     signedKeyPositions.clear();
     signedKeyTypes.clear();
-    IR::Vector<IR::SelectCase> cases;
-    for (const auto* selectCase : expression->selectCases) {
-        const IR::Expression* keyset = selectCase->keyset;
-        if (const auto* list = keyset->to<IR::ListExpression>()) {
-            IR::Vector<IR::Expression> labels;
-            for (size_t i = 0; i < list->components.size(); ++i) {
-                auto found = signedTypes.find(i);
-                const auto* label = list->components.at(i);
-                labels.push_back(found == signedTypes.end() ? label
-                                                            : maskAsSigned(label, found->second));
-            }
-            keyset = new IR::ListExpression(list->srcInfo, labels);
-        } else if (signedTypes.count(0) != 0) {
-            keyset = maskAsSigned(keyset, signedTypes.at(0));
-        }
-        cases.push_back(new IR::SelectCase(selectCase->srcInfo, keyset, selectCase->state));
-    }
-    expression->selectCases = cases;
+    expression->selectCases = convertLabels(expression, signedTypes, maskAsSigned);
     return expression;
 }
 
