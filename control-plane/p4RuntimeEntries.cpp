@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "control-plane/bytestrings.h"
@@ -280,6 +282,7 @@ void P4RuntimeEntriesConverter::addTableEntries(const IR::TableBlock *tableBlock
     FieldIdAllocator<const IR::KeyElement *> fieldIds(elements.begin(), elements.end());
     // P4Runtime ranks the larger priority first: where the program ranks the
     // smaller one first, the priorities are mirrored, which keeps the order.
+    std::set<std::string> keysSeen;
     std::optional<big_int> mirrorAround;
     if (!isConst && needsPriority && !largestPriorityWins(table)) {
         for (const auto *e : entriesList->entries)
@@ -329,6 +332,18 @@ void P4RuntimeEntriesConverter::addTableEntries(const IR::TableBlock *tableBlock
         }
 
         addAction(entry, e->action, refMap, typeMap);
+
+        // Without priorities the key alone names an entry: a second one with
+        // it would fail the write, and the pipeline leaves it out (it never
+        // matches).
+        if (!needsPriority) {
+            std::string match;
+            for (const auto &field : entry->match()) match += field.SerializeAsString();
+            if (!keysSeen.insert(match).second) {
+                entries->mutable_updates()->RemoveLast();
+                continue;
+            }
+        }
 
         if (isConst) {
             entry->set_is_const(true);

@@ -7,6 +7,12 @@
 // RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --check-prefix=WARN %s
 // RUN: FileCheck %s < %t/out.json
 // RUN: %not %qzm-pna -o %t/bad.json -DRANKED %s 2>&1 | FileCheck --check-prefix=ERR %s
+// The static entries of P4Runtime leave out the same entry of the exact
+// table (a second INSERT of its key would fail); the range entries have
+// priorities, which tell them apart there.
+// RUN: %qzm-pna --p4runtime-entries-files %t/e.txtpb %s 2>/dev/null
+// RUN: python3 -c "import sys,re; t=open(sys.argv[1]).read(); print(re.findall(r'(?:value|low|high): \"([^\"]*)\"', t))" %t/e.txtpb | FileCheck --check-prefix=P4RT %s
+// P4RT: ['\\005', '\\001', '\\006', '\\003', '\\005', '\\005', '\\001', '\\007', '\\t', '\\002', '\\005', '\\005', '\\003']
 // WARN:      [--Wwarn=unreachable] warning: this entry never matches, as an earlier one has its key: it is left out, since this target refuses two entries with one key
 // WARN-NEXT: 5 : set(2);
 // WARN:      [--Wwarn=unreachable] warning: this entry never matches
