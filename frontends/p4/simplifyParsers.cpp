@@ -1,5 +1,6 @@
 #include "frontends/p4/simplifyParsers.h"
 
+#include "frontends/p4/typeChecking/typeChecker.h"
 #include "lib/error.h"
 #include "lib/log.h"
 
@@ -117,6 +118,15 @@ void SimplifyParsers::collapseChains(IR::P4Parser* parser) const {
             continue;
         const auto& out = graph.callees.at(from);
         if (out.size() != 1) continue;
+        // A select with one case still evaluates its key, and a lookahead
+        // there may end the parser (PacketTooShort): the merged state would
+        // keep only the next state's transition.
+        if (const auto* select = state->selectExpression->to<IR::SelectExpression>()) {
+            bool calls = false;
+            forAllMatching<IR::MethodCallExpression>(
+                select->select, [&calls](const IR::MethodCallExpression*) { calls = true; });
+            if (calls) continue;
+        }
         cstring to = out.front();
         if (to == IR::ParserState::accept || to == IR::ParserState::reject ||
             to == IR::ParserState::start)
