@@ -880,6 +880,15 @@ bool FindUninitialized::preorder(const IR::PathExpression *expression) {
     return false;
 }
 
+const IR::Expression *FindUninitialized::stackOfNextOrLast(const IR::Expression *expression) const {
+    const auto *member = expression->to<IR::Member>();
+    if (member == nullptr ||
+        (member->member.name != IR::Type_Array::next && member->member.name != IR::Type_Array::last))
+        return nullptr;
+    const IR::Type *type = typeMap->getType(member->expr);
+    return type != nullptr && type->is<IR::Type_Array>() ? member->expr : nullptr;
+}
+
 bool FindUninitialized::preorder(const IR::Member *expression) {
     LOG3("FU Visiting [" << expression->id << "]: " << expression);
     visit(expression->expr, "expr");
@@ -1008,7 +1017,12 @@ bool FindUninitialized::preorder(const IR::MethodCallExpression *expression) {
     for (const auto *parameter : mi->substitution.getParametersInArgumentOrder()) {
         const IR::Argument *argument = mi->substitution.lookupByName(parameter->name.name);
         if (argument == nullptr) continue;
-        if (parameter->direction != IR::Direction::Out) visitLeft(argument->expression, false);
+        if (parameter->direction != IR::Direction::Out)
+            visitLeft(argument->expression, false);
+        else if (const auto *stack = stackOfNextOrLast(argument->expression))
+            // Which element is written depends on the stack's index, and the
+            // others keep what they held: the call reads the stack.
+            visitLeft(stack, false);
         if (opaque || actionCall == nullptr) continue;
         const auto *actionParameter =
             actionCall->action->parameters->parameters.getDeclaration<IR::Parameter>(

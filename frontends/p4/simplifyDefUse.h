@@ -192,6 +192,8 @@ class FindUninitialized : public Inspector {
     void reads(const IR::Expression *expression, const LocationSet *locations);
     const LocationSet *getReads(const IR::Expression *expression, bool required) const;
     void registerUses(const IR::Expression *expression, bool reportUninitialized = true);
+    /// The stack of `expression` when it is the stack's `next` or `last`.
+    const IR::Expression *stackOfNextOrLast(const IR::Expression *expression) const;
     void reportUninitialized(const IR::Expression *expression, const IR::Type *type,
                              const LocationSet *read, const Definitions *defs);
     /// Whether a read of these locations may see a value nobody wrote. The
