@@ -685,6 +685,15 @@ const IR::Expression *DoLocalCopyPropagation::copyprop_name(cstring name,
     return nullptr;
 }
 
+cstring DoLocalCopyPropagation::unionOfMember(const IR::Expression *header) const {
+    const auto *member = header->to<IR::Member>();
+    if (member == nullptr) return cstring();
+    const IR::Type *type = typeMap->getType(member->expr, false);
+    if (type == nullptr) type = member->expr->type;
+    if (type == nullptr || !type->is<IR::Type_HeaderUnion>()) return cstring();
+    return expr_name(member->expr);
+}
+
 // A variable index that holds a constant out of the stack's range is a
 // legal run-time access (a write does nothing, a read is unspecified); as a
 // constant it would be a compile-time error, so the variable stays.
@@ -764,6 +773,10 @@ const IR::Node *DoLocalCopyPropagation::wholeAccess(IR::Expression *e) {
     cstring name = expr_name(e);
     if (!name) return e;
     prune();
+    // A member of a union written whole (extracted, assigned) makes the
+    // others invalid: what they held is gone too.
+    if (inBody && isWrite(false))
+        if (cstring union_ = unionOfMember(e)) dropValuesUsing(union_);
     if (const auto *value = copyprop_name(name, e->srcInfo)) return value;
     return e;
 }
@@ -964,7 +977,10 @@ DoLocalCopyPropagation::CallTarget DoLocalCopyPropagation::classify(
                 target.kind = CallTarget::IsValid;
             } else if (target.method == IR::Type_Header::setValid ||
                        target.method == IR::Type_Header::setInvalid) {
-                LOG3(prefix << "header method call " << call->method << " writes to " << obj);
+                // Making a member of a union valid makes the others invalid.
+                if (cstring union_ = unionOfMember(member->expr)) target.obj = union_;
+                LOG3(prefix << "header method call " << call->method << " writes to "
+                            << target.obj);
                 target.kind = CallTarget::SetValidity;
             } else {
                 INTERNAL_BUG("Unexpected header method %s", target.method);

@@ -190,6 +190,8 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
     const IR::Expression *copyprop_name(cstring name, const Util::SourceInfo &position);
     void visit_local_decl(const IR::Declaration_Variable *decl);
     bool isHeaderUnionIsValid(const IR::Expression *e);
+    /// The name of the union whose member `header` is, or null.
+    cstring unionOfMember(const IR::Expression *header) const;
     /// Whether `value`, propagated here, would be an index out of its stack.
     bool outOfRangeIndex(const IR::Expression *value) const;
     /// Whether `e` reads a stack element at an index known only at run time.
