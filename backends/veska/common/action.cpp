@@ -249,7 +249,8 @@ void ActionConverter::convertCall(const IR::MethodCallStatement *s,
 bool ActionConverter::convertActionBody(const std::vector<const IR::StatOrDecl *> &body,
                                         JsonArray *result, bool inConditional,
                                         JumpLabelInfo *labels) {
-    for (const auto *s : body) {
+    for (size_t at = 0; at < body.size(); ++at) {
+        const auto *s = body[at];
         if (const auto *assign = s->to<IR::AssignmentStatement>()) {
             if (const auto *rewritten = rewriteExternResult(assign)) {
                 const auto *original = assign->right->to<IR::MethodCallExpression>();
@@ -297,13 +298,9 @@ bool ActionConverter::convertActionBody(const std::vector<const IR::StatOrDecl *
             else
                 params->append(ctx->conv->convertLeftValue(assign->left));
             params->append(ctx->conv->convert(assign->right, true, true, isBool));
-            // After the copy, which may read one of the others. A copy from
-            // a member of a union is one of the copies a whole union's copy
-            // is made of, which keep each member's own validity.
-            const auto *source = assign->right->to<IR::Member>();
-            bool fromMember = source != nullptr &&
-                              ctx->typeMap->getType(source->expr, true)->is<IR::Type_HeaderUnion>();
-            if (type->is<IR::Type_Header>() && !fromMember)
+            // After the copy, which may read one of the others; the copies a
+            // whole union's copy is made of keep each member's own validity.
+            if (type->is<IR::Type_Header>() && !copiesWholeUnion(ctx, body, at))
                 removeOtherMembers(assign->left, assign, result);
         } else if (statement->is<IR::EmptyStatement>()) {
             continue;

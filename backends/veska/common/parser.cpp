@@ -529,10 +529,16 @@ std::vector<IJson *> ParserConverter::removalsOfOtherMembers(const IR::StatOrDec
                                                              std::set<cstring> &valid) {
     // Extracting a member of a union, or making it valid, makes the other
     // members invalid in P4; the target's extract and add_header change
-    // the one header only. Only a member that may be valid here is removed.
-    std::vector<IJson *> result;
+    // the one header only.
     const auto *header = validatedHeader(s);
-    if (header == nullptr) return result;
+    if (header == nullptr) return {};
+    return removals(header, valid);
+}
+
+std::vector<IJson *> ParserConverter::removals(const IR::Expression *header,
+                                               std::set<cstring> &valid) {
+    // Only a member that may be valid here is removed.
+    std::vector<IJson *> result;
     auto others = otherUnionMembers(ctx, header);
     if (others.empty()) return result;
     for (auto *other : others) {
@@ -686,7 +692,10 @@ bool ParserConverter::preorder(const IR::P4Parser *parser) {
         unsigned stateId = ctx->json->add_parser_state(parserId, state->name.name);
         currentState = state;
         std::set<cstring> valid = validOnEntry[state->name.name];
-        for (const auto *component : state->components) {
+        std::vector<const IR::StatOrDecl *> components(state->components.begin(),
+                                                       state->components.end());
+        for (size_t at = 0; at < components.size(); ++at) {
+            const auto *component = components[at];
             auto *op = convertParserStatement(component);
             if (op == nullptr) continue;
             ctx->json->add_parser_op(stateId, op);
@@ -694,6 +703,13 @@ bool ParserConverter::preorder(const IR::P4Parser *parser) {
             // the parser with the other member still valid.
             for (auto *removal : removalsOfOtherMembers(component, valid))
                 ctx->json->add_parser_op(stateId, removal);
+            // A header copied into a member leaves the others invalid, but
+            // the copies a whole union's copy is made of keep theirs.
+            if (const auto *assign = component->to<IR::AssignmentStatement>();
+                assign != nullptr && !copiesWholeUnion(ctx, components, at) &&
+                ctx->typeMap->getType(assign->left, true)->is<IR::Type_Header>())
+                for (auto *removal : removals(assign->left, valid))
+                    ctx->json->add_parser_op(stateId, removal);
             for (cstring name : unionMembersCopiedInto(component)) valid.insert(name);
         }
         const auto *select = state->selectExpression;

@@ -42,6 +42,9 @@ class ParserConverter : public Inspector {
     /// be valid before `s`, which this updates).
     std::vector<Util::IJson *> removalsOfOtherMembers(const IR::StatOrDecl *s,
                                                       std::set<cstring> &valid);
+    /// The parser ops that remove the other members of the union of
+    /// `header`, of those in `valid`, which then holds `header` only of them.
+    std::vector<Util::IJson *> removals(const IR::Expression *header, std::set<cstring> &valid);
     std::vector<Util::IJson *> convertSelectExpression(const IR::SelectExpression *se);
     Util::IJson *convertSelectKey(const IR::SelectExpression *se);
     Util::IJson *convertPathExpression(const IR::PathExpression *pe);
