@@ -359,7 +359,20 @@ ParserOptions::ParserOptions(std::string_view banner) : Util::Options(banner) {
     registerFileOption(
         "--top4", "pass1[,pass2]",
         [this](const char *arg) {
-            for (const auto &pattern : splitAtCommas(arg)) dumpPassPatterns.emplace_back(pattern);
+            for (const auto &pattern : splitAtCommas(arg)) {
+                // A bad pattern is refused with the other options, before any
+                // input is read, and not only once the first pass is dumped.
+                try {
+                    std::regex expression(pattern, std::regex_constants::ECMAScript |
+                                                       std::regex_constants::icase);
+                } catch (const std::regex_error &e) {
+                    // The base class's text: what() of the thrown error adds the stack.
+                    error(ErrorType::ERR_INVALID, "--top4: invalid pattern \"%1%\": %2%",
+                          cstring(pattern), cstring(e.std::runtime_error::what()));
+                    return false;
+                }
+                dumpPassPatterns.emplace_back(pattern);
+            }
             return true;
         },
         "[Compiler debugging] Dump the P4 representation after\n"
@@ -649,7 +662,8 @@ void ParserOptions::dumpPass(const char *manager, unsigned seqNo, const char *pa
         } catch (const std::regex_error &e) {
             // Ends the running stage like any other exception, naming the pattern.
             throw std::runtime_error(
-                absl::StrCat("--top4: invalid pattern \"", pattern.string(), "\": ", e.what()));
+                absl::StrCat("--top4: invalid pattern \"", pattern.string(),
+                             "\": ", e.std::runtime_error::what()));
         }
         if (!match) continue;
 

@@ -34,9 +34,17 @@
 // RUN: ls %t/d | FileCheck --check-prefix=STDIN %s
 // STDIN: tmp-0001-FrontEnd_{{[0-9]+}}_FrontEndLast.p4
 
-// A malformed pattern ends the run with a diagnostic and status 1.
-// RUN: %not %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers -O0 --top4 "(" --dump %t %s 2>&1 | FileCheck --check-prefix=BAD %s
-// BAD: --top4: invalid pattern "(":
+// A malformed pattern is an option error: it is found while the options are
+// read, before the input is (a missing file is not reported), and the message
+// carries no stack.
+// RUN: %not %qzm-pna --top4 "(" --dump %t %t/missing.p4 2>&1 | FileCheck --check-prefix=BAD %s
+// RUN: %not %qzm-pna --top4 "ok,*" --dump %t %s 2>&1 | FileCheck --check-prefix=BAD-STAR %s
+// BAD:      [--Werror=invalid] error: --top4: invalid pattern "(": {{.+}}
+// BAD-NEXT: Use '--help' to see all available options.
+// BAD-NOT:  {{.}}
+// BAD-STAR:      error: --top4: invalid pattern "*":
+// BAD-STAR-NEXT: Use '--help' to see all available options.
+// BAD-STAR-NOT:  {{.}}
 
 // An unwritable "--pp" file is an error.
 // RUN: %not %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers -O0 --pp %t/missing/out.p4 %s 2>&1 | FileCheck --check-prefix=PP %s
