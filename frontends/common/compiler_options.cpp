@@ -170,9 +170,11 @@ CompilerOptions::CompilerOptions(std::string_view banner) : ParserOptions(banner
             appendPieces(pieces, arg);
             const auto &valid = validMetrics();
             for (cstring piece : pieces) {
+                // The names after "all" are checked too: a misspelt one is
+                // refused wherever it stands.
                 if (piece == "all") {
-                    selectedMetrics = std::set<cstring>(valid.begin(), valid.end());
-                    return true;
+                    selectedMetrics.insert(valid.begin(), valid.end());
+                    continue;
                 }
                 bool known = false;
                 for (cstring name : valid) known = known || name == piece;

@@ -121,7 +121,7 @@ TEST(ParserOptions, CommandLineForms) {
     EXPECT_EQ(options.optimizationLevel, 3);
     ASSERT_EQ(rest->size(), 1u);
 
-    ASSERT_NE(parse(options, {"-O0", "--metrics", "all,bogus", "--maxErrorCount", "0"}), nullptr);
+    ASSERT_NE(parse(options, {"-O0", "--metrics", "all,loc", "--maxErrorCount", "0"}), nullptr);
     EXPECT_EQ(options.optimizationLevel, 0);
     EXPECT_EQ(options.selectedMetrics.size(), 12u);
     EXPECT_EQ(QZMContext::get().errorReporter().getMaxErrorCount(), 0u);
@@ -131,6 +131,9 @@ TEST(ParserOptions, CommandLineForms) {
     EXPECT_EQ(parse(options, {"--maxErrorCount", "x"}), nullptr);
     EXPECT_EQ(parse(options, {"--maxErrorCount", "-1"}), nullptr);
     EXPECT_EQ(QZMContext::get().errorReporter().getMaxErrorCount(), 7u);
+
+    // A name after "all" is checked as any other.
+    EXPECT_EQ(parse(options, {"--metrics", "all,bogus"}), nullptr);
 }
 
 // The diagnostic options change the innermost context's reporter.
