@@ -1427,6 +1427,24 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Member* expression) {
     }
     if (calledMethod && (name == IR::Type::minSizeInBits || name == IR::Type::minSizeInBytes ||
                          name == IR::Type::maxSizeInBits || name == IR::Type::maxSizeInBytes)) {
+        // Tables, actions, value sets and blocks are no data: they have no
+        // size, and their types are not ones a width can be asked of.
+        const char* kind = nullptr;
+        if (type->is<IR::Type_Table>())
+            kind = "a table";
+        else if (type->is<IR::Type_Action>())
+            kind = "an action";
+        else if (type->is<IR::Type_MethodBase>())
+            kind = "a method or function";
+        else if (type->is<IR::Type_Set>())
+            kind = "a value set";
+        else if (type->is<IR::IContainer>() || type->is<IR::Type_ArchBlock>())
+            kind = "a parser, control or package";
+        if (kind != nullptr) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: %2% is not defined for %3%", expression, name,
+                  kind);
+            return expression;
+        }
         methodType(IR::Type_InfInt::get(), {});
         return expression;
     }
