@@ -1958,6 +1958,15 @@ const IR::Node* TypeInferenceBase::postorder(const IR::MethodCallExpression* exp
                 error(ErrorType::ERR_TYPE_ERROR,
                       "%1%: Could not infer a type for parameter %2% (inferred type is don't care '_')",
                       argument, param);
+            // `{#}` takes its header type from where it goes; a type variable
+            // that only it binds leaves it with none.
+            if (param->type->is<IR::Type_Unknown>()) {
+                error(ErrorType::ERR_TYPE_ERROR,
+                      "%1%Could not infer a type for parameter %2%: the invalid value '{#}' "
+                      "needs a header or header union type",
+                      argument->srcInfo, param);
+                return expression;
+            }
             if (param->type->is<IR::Type_Table>() || param->type->is<IR::Type_Action>() ||
                 param->type->is<IR::Type_Control>() || param->type->is<IR::Type_Package>() ||
                 param->type->is<IR::Type_Parser>())
