@@ -86,7 +86,8 @@ bool hasVarbitsOrUnions(const TypeMap* typeMap, const IR::Type* type) {
 }
 
 bool TypeInferenceBase::onlyBitsOrBitStructs(const IR::Type* type) const {
-    while (const auto* array = type->to<IR::Type_Array>()) type = array->elementType;
+    // No array, of whatever element: a header's fields are one flat run of
+    // bits, and the back ends lay out only stacks of headers.
     if (type->is<IR::Type_Bits>() || type->is<IR::Type_Boolean>() || type->is<IR::Type_SerEnum>())
         return true;
     if (const auto* st = type->to<IR::Type_Struct>()) {

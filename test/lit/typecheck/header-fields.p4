@@ -6,7 +6,6 @@ enum bit<8> E { A = 1 }
 struct Bits { bit<4> a; bit<4> b; }
 struct Empty { }
 header Ok {
-    bit<8>[4] arr;
     bool flag;
     E e;
     Bits b;
@@ -18,6 +17,15 @@ header H1 { WithVarbit w; }
 // CHECK-DAG: header-fields.p4([[# @LINE-1]]): {{.*}}error: Field 'w' of 'header H1' cannot have type 'struct WithVarbit'
 header H2 { Ok inner; }
 // CHECK-DAG: header-fields.p4([[# @LINE-1]]): {{.*}}error: Field 'inner' of 'header H2' cannot have type 'header Ok'
+// A header is one run of bits: no array, of bits or of anything else, is a field.
+struct WithArray { bit<8>[2] a; }
+typedef bool[2] Flags;
+header H3 { bit<8>[4] arr; Flags flags; WithArray w; Bits[2] structs; Ok[2] stack; }
+// CHECK-DAG: header-fields.p4([[# @LINE-1]]): {{.*}}error: Field 'arr' of 'header H3' cannot have type 'bit<8>[4]'
+// CHECK-DAG: header-fields.p4([[# @LINE-2]]): {{.*}}error: Field 'flags' of 'header H3' cannot have type 'bool[2]'
+// CHECK-DAG: header-fields.p4([[# @LINE-3]]): {{.*}}error: Field 'w' of 'header H3' cannot have type 'struct WithArray'
+// CHECK-DAG: header-fields.p4([[# @LINE-4]]): {{.*}}error: Field 'structs' of 'header H3' cannot have type 'struct Bits[2]'
+// CHECK-DAG: header-fields.p4([[# @LINE-5]]): {{.*}}error: Field 'stack' of 'header H3' cannot have type 'header Ok[2]'
 struct S { string s; int i; match_kind m; error e; Ok h; }
 // CHECK-DAG: error: Field 's' of 'struct S' cannot have type 'string'
 // CHECK-DAG: error: Field 'i' of 'struct S' cannot have type 'int'
