@@ -6,9 +6,15 @@
 namespace P4 {
 
 void DoCheckCoreMethods::checkEmitType(const IR::Expression* call, const IR::Type* type) const {
-    if (type->is<IR::Type_Header>() || type->is<IR::Type_Array>() ||
-        type->is<IR::Type_HeaderUnion>())
-        return;
+    if (type->is<IR::Type_Header>() || type->is<IR::Type_HeaderUnion>()) return;
+    // Only an array of headers or unions is a stack; one of bits or structs
+    // has no validity to emit by.
+    if (const auto* array = type->to<IR::Type_Array>()) {
+        const IR::Type* element = typeMap->getTypeType(array->elementType, true);
+        if (const auto* sc = element->to<IR::Type_SpecializedCanonical>())
+            element = sc->substituted;
+        if (element->is<IR::Type_Header>() || element->is<IR::Type_HeaderUnion>()) return;
+    }
     if (const auto* st = type->to<IR::Type_Struct>()) {
         for (const IR::StructField* field : st->fields)
             if (const IR::Type* ft = typeMap->getType(field)) checkEmitType(call, ft);
