@@ -78,7 +78,9 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Declaration_Variable* dec
         }
     }
     const IR::Type* base = type;
-    if (const auto* sc = type->to<IR::Type_SpecializedCanonical>()) base = sc->baseType;
+    // An array of instances is no value either.
+    while (const auto* array = base->to<IR::Type_Array>()) base = array->elementType;
+    if (const auto* sc = base->to<IR::Type_SpecializedCanonical>()) base = sc->baseType;
     if (base->is<IR::IContainer>() || base->is<IR::Type_Extern>() ||
         base->is<IR::Type_Parser>() || base->is<IR::Type_Control>()) {
         error(ErrorType::ERR_TYPE_ERROR,

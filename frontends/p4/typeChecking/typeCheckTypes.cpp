@@ -58,6 +58,25 @@ const IR::Type* containedType(const IR::Type* tree, const IR::Type* contained,
     return found;
 }
 
+/// Whether `type` (canonical) is that of an instance, an extern or a block,
+/// or of an array of them.
+bool isInstanceType(const IR::Type* type) {
+    while (const auto* array = type->to<IR::Type_Array>()) type = array->elementType;
+    if (const auto* sc = type->to<IR::Type_SpecializedCanonical>()) type = sc->baseType;
+    return type->is<IR::IContainer>() || type->is<IR::Type_ArchBlock>() ||
+           type->is<IR::Type_Extern>();
+}
+
+/// Whether `type` (canonical) has no values that a field, an element or a
+/// variable could hold: a match kind is only written in a table's key, a
+/// string or a list is only given to an extern, void and `_` have no values,
+/// and externs and blocks are instances, not data.
+bool holdsNoValues(const IR::Type* type) {
+    return type->is<IR::Type_MatchKind>() || type->is<IR::Type_String>() ||
+           type->is<IR::Type_Void>() || type->is<IR::Type_Dontcare>() ||
+           type->is<IR::Type_P4List>() || isInstanceType(type);
+}
+
 }  // namespace
 
 bool hasVarbitsOrUnions(const TypeMap* typeMap, const IR::Type* type) {
@@ -147,8 +166,24 @@ QZM_TYPEINF_SET_TYPE_TYPE(Type_List)
 QZM_TYPEINF_SET_TYPE_TYPE(Type_P4List)
 QZM_TYPEINF_SET_TYPE_TYPE(Type_Set)
 QZM_TYPEINF_SET_TYPE_TYPE(Type_Base)
-QZM_TYPEINF_SET_TYPE_TYPE(Type_Array)
 #undef QZM_TYPEINF_SET_TYPE_TYPE
+
+const IR::Node* TypeInferenceBase::postorder(const IR::Type_Array* type) {
+    // Checked where the array is written, as a tuple's components are, so
+    // that no later pass meets an element without values. Instances may
+    // form an array that is declared as an instance: where one is taken for
+    // a value is found where it is used as a field or a variable's type.
+    if (const auto* element = typeMap->getType(type->elementType, false)) {
+        if (const auto* tt = element->to<IR::Type_Type>()) element = tt->type;
+        if (holdsNoValues(element) && !isInstanceType(element)) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: not supported as an array element",
+                  type->elementType);
+            return type;
+        }
+    }
+    setTypeType(type);
+    return type;
+}
 
 const IR::Node* TypeInferenceBase::postorder(const IR::Type_Extern* type) {
     if (done()) return type;
@@ -207,10 +242,11 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Type_Struct* type) {
         while (const auto* nt = t->to<IR::Type_Newtype>()) t = getTypeType(nt->type);
         return t->is<IR::Type_Struct>() || t->is<IR::Type_Bits>() || t->is<IR::Type_Header>() ||
                t->is<IR::Type_HeaderUnion>() || t->is<IR::Type_Enum>() ||
-               t->is<IR::Type_Error>() || t->is<IR::Type_Boolean>() || t->is<IR::Type_Array>() ||
+               t->is<IR::Type_Error>() || t->is<IR::Type_Boolean>() ||
+               (t->is<IR::Type_Array>() && !isInstanceType(t)) ||
                t->is<IR::Type_Varbits>() || t->is<IR::Type_ActionEnum>() ||
                t->is<IR::Type_Tuple>() || t->is<IR::Type_SerEnum>() || t->is<IR::Type_Var>() ||
-               t->is<IR::Type_SpecializedCanonical>() || t->is<IR::Type_MatchKind>();
+               t->is<IR::Type_SpecializedCanonical>();
     });
     return type;
 }
@@ -326,8 +362,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Type_Tuple* type) {
         const IR::Type* ctype = getTypeType(component);
         if (ctype == nullptr) return type;
         if (const auto* sc = ctype->to<IR::Type_SpecializedCanonical>()) ctype = sc->baseType;
-        if (ctype->is<IR::IContainer>() || ctype->is<IR::Type_ArchBlock>() ||
-            ctype->is<IR::Type_Extern>()) {
+        if (holdsNoValues(ctype)) {
             error(ErrorType::ERR_TYPE_ERROR, "%1%: not supported as a tuple field", component);
             return type;
         }

@@ -29,6 +29,7 @@ header H3 { bit<8>[4] arr; Flags flags; WithArray w; Bits[2] structs; Ok[2] stac
 struct S { string s; int i; match_kind m; error e; Ok h; }
 // CHECK-DAG: error: Field 's' of 'struct S' cannot have type 'string'
 // CHECK-DAG: error: Field 'i' of 'struct S' cannot have type 'int'
+// CHECK-DAG: error: Field 'm' of 'struct S' cannot have type 'match_kind'
 type Ok NewOk;
 // CHECK-DAG: header-fields.p4([[# @LINE-1]]): {{.*}}error: NewOk: `type' can only be applied to base types
 header_union U { Ok good; NewOk wrapped; }
