@@ -88,7 +88,11 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Declaration_Variable* dec
               decl, type);
         return decl;
     }
-    if (type->is<IR::Type_String>() || type->is<IR::Type_InfInt>()) {
+    // A match kind is only written in a table's key, a list only given to an
+    // extern's constructor, and void has no values: none is data to keep.
+    if (type->is<IR::Type_String>() || type->is<IR::Type_InfInt>() ||
+        type->is<IR::Type_MatchKind>() || type->is<IR::Type_P4List>() ||
+        type->is<IR::Type_Void>()) {
         error(ErrorType::ERR_TYPE_ERROR, "%1%: Cannot declare variables with type %2%", decl,
               type);
         return decl;

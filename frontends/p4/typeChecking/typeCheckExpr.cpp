@@ -1969,7 +1969,8 @@ const IR::Node* TypeInferenceBase::postorder(const IR::MethodCallExpression* exp
             }
             if (param->type->is<IR::Type_Table>() || param->type->is<IR::Type_Action>() ||
                 param->type->is<IR::Type_Control>() || param->type->is<IR::Type_Package>() ||
-                param->type->is<IR::Type_Parser>())
+                param->type->is<IR::Type_Parser>() || param->type->is<IR::Type_Void>() ||
+                param->type->is<IR::Type_MatchKind>() || param->type->is<IR::Type_P4List>())
                 error(ErrorType::ERR_TYPE_ERROR, "%1%: argument cannot have type %2%", argument,
                       param->type);
             const IR::Expression* converted;
