@@ -72,7 +72,9 @@ void DoCheckCoreMethods::checkCorelibMethods(const ExternMethod* em) const {
                   argument);
             return;
         }
-        if (hasVarbitsOrUnions(typeMap, type))
+        // What is looked at is a run of bits: an error or a match kind has
+        // no width to read.
+        if (hasVarbitsOrUnions(typeMap, type) || !hasWidth(typeMap, type))
             error(ErrorType::ERR_TYPE_ERROR, "%1%: type argument must be a fixed-width type",
                   argument);
     } else if (externName == core.packetOut.name && method == core.packetOut.emit.name) {

@@ -2144,6 +2144,18 @@ const IR::Node* TypeInferenceBase::actionCall(bool inActionList,
                                               newArgs);
     bool missing = false;
     for (const auto* param : unbound) {
+        // The control plane writes a table action's own parameters as bits:
+        // their types need a width.
+        if (inActionList && param->direction == IR::Direction::None && !readOnly) {
+            const IR::Type* paramType = getType(param);
+            if (paramType != nullptr && !hasWidth(typeMap, paramType)) {
+                error(ErrorType::ERR_TYPE_ERROR,
+                      "%1%: parameter set by the control plane cannot have type %2%", param,
+                      paramType);
+                missing = true;
+            }
+            continue;
+        }
         if (param->direction == IR::Direction::None || param->defaultValue != nullptr) continue;
         error(ErrorType::ERR_TYPE_ERROR, "%1%: Parameter %2% must be bound", result, param);
         missing = true;

@@ -104,6 +104,35 @@ bool hasVarbitsOrUnions(const TypeMap* typeMap, const IR::Type* type) {
     return false;
 }
 
+bool hasWidth(const TypeMap* typeMap, const IR::Type* type) {
+    if (type == nullptr) return false;
+    if (const auto* tt = type->to<IR::Type_Type>()) type = tt->type;
+    if (const auto* canon = typeMap->getTypeType(type, false)) type = canon;
+    if (const auto* sc = type->to<IR::Type_SpecializedCanonical>()) type = sc->substituted;
+    // A type variable is judged in the specialized copy, once it is bound;
+    // an enum gets the width the target gives its members.
+    if (type->is<IR::Type_Bits>() || type->is<IR::Type_Boolean>() ||
+        type->is<IR::Type_Varbits>() || type->is<IR::Type_Var>() || type->is<IR::Type_Enum>())
+        return true;
+    if (const auto* serEnum = type->to<IR::Type_SerEnum>())
+        return hasWidth(typeMap, serEnum->type);
+    if (const auto* newtype = type->to<IR::Type_Newtype>())
+        return hasWidth(typeMap, newtype->type);
+    if (const auto* array = type->to<IR::Type_Array>())
+        return hasWidth(typeMap, array->elementType);
+    if (const auto* st = type->to<IR::Type_StructLike>()) {
+        for (const auto* field : st->fields)
+            if (!hasWidth(typeMap, field->type)) return false;
+        return true;
+    }
+    if (const auto* tuple = type->to<IR::Type_Tuple>()) {
+        for (const auto* component : tuple->components)
+            if (!hasWidth(typeMap, component)) return false;
+        return true;
+    }
+    return false;
+}
+
 bool TypeInferenceBase::onlyBitsOrBitStructs(const IR::Type* type) const {
     // No array, of whatever element: a header's fields are one flat run of
     // bits, and the back ends lay out only stacks of headers.

@@ -524,6 +524,10 @@ T* cloneOf(const T* node) {
 /// Whether a type holds something of variable size (a varbit or a union).
 bool hasVarbitsOrUnions(const TypeMap* typeMap, const IR::Type* type);
 
+/// Whether the values of a type have a width in bits: an error, a match kind,
+/// a string or a list has none. An enum has the one the target gives it.
+bool hasWidth(const TypeMap* typeMap, const IR::Type* type);
+
 }  // namespace P4
 
 #endif  // FRONTENDS_P4_TYPECHECKING_TYPECHECKER_H_
