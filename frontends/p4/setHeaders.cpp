@@ -21,8 +21,11 @@ void DoSetHeaders::generateSetValid(const IR::Expression* dest, const IR::Expres
     if (list == nullptr && si == nullptr) return;
     if (destType->is<IR::Type_Header>()) {
         LOG3("Inserting setValid for " << IR::dbp(dest));
+        // A node of its own: shared with the assignment, a pass that rewrites
+        // it by where it stands would rewrite it once, for one of the two.
         const auto* method =
-            new IR::Member(dest->srcInfo, dest, IR::ID(IR::Type_Header::setValid));
+            new IR::Member(dest->srcInfo, dest->clone()->to<IR::Expression>(),
+                           IR::ID(IR::Type_Header::setValid));
         const auto* call = new IR::MethodCallExpression(
             dest->srcInfo, method, new IR::Vector<IR::Type>(), new IR::Vector<IR::Argument>());
         insert.push_back(new IR::MethodCallStatement(dest->srcInfo, call));
