@@ -82,31 +82,20 @@ std::vector<const IR::Mask*>* ReplaceSelectRange::rangeToMasks(const IR::Range* 
 
 namespace {
 
-// A label of a key that is now matched as bits: a signed constant becomes its
-// pattern at the key's width, in a mask on either side.
-const IR::Expression* labelAsBits(const IR::Expression* label, const IR::Type_Bits* type) {
+// A label at a key whose type its range lowering chose: a constant of the
+// other signedness becomes the same bit pattern in the key's type, in a
+// mask on either side (the key matched as bits, or a range's masks at a key
+// that stays signed).
+const IR::Expression* labelAs(const IR::Expression* label, const IR::Type_Bits* type) {
     if (const auto* mask = label->to<IR::Mask>())
-        return new IR::Mask(mask->srcInfo, labelAsBits(mask->left, type),
-                            labelAsBits(mask->right, type));
+        return new IR::Mask(mask->srcInfo, labelAs(mask->left, type), labelAs(mask->right, type));
     const auto* constant = label->to<IR::Constant>();
     const auto* constantType = constant ? constant->type->to<IR::Type_Bits>() : nullptr;
-    if (constantType == nullptr || !constantType->isSigned) return label;
-    big_int value = Util::twosComplement(constant->value, static_cast<unsigned>(type->size));
-    return new IR::Constant(constant->srcInfo, type, value, constant->base, true);
-}
-
-// A mask of a range at a key that stays signed: its bit patterns become
-// constants of the key's type.
-const IR::Expression* maskAsSigned(const IR::Expression* label, const IR::Type_Bits* type) {
-    if (const auto* mask = label->to<IR::Mask>())
-        return new IR::Mask(mask->srcInfo, maskAsSigned(mask->left, type),
-                            maskAsSigned(mask->right, type));
-    const auto* constant = label->to<IR::Constant>();
-    const auto* constantType = constant ? constant->type->to<IR::Type_Bits>() : nullptr;
-    if (constantType == nullptr || constantType->isSigned) return label;
-    big_int value = constant->value;
-    if (type->size > 0 && boost::multiprecision::bit_test(value, type->size - 1))
-        value -= Util::shift_left(big_int(1), static_cast<unsigned>(type->size));
+    if (constantType == nullptr || constantType->isSigned == type->isSigned) return label;
+    auto width = static_cast<unsigned>(type->size);
+    big_int value = Util::twosComplement(constant->value, width);
+    if (type->isSigned && width > 0 && boost::multiprecision::bit_test(value, width - 1))
+        value -= Util::shift_left(big_int(1), width);
     return new IR::Constant(constant->srcInfo, type, value, constant->base, true);
 }
 
@@ -124,11 +113,10 @@ bool matchesValueSet(const IR::SelectExpression* expression) {
 
 using PositionTypes = std::map<size_t, const IR::Type_Bits*>;
 
-// The cases of `expression` with `convert` applied to their labels at the
-// positions of `types`, given the type of each.
-IR::Vector<IR::SelectCase> convertLabels(
-    const IR::SelectExpression* expression, const PositionTypes& types,
-    const IR::Expression* (*convert)(const IR::Expression*, const IR::Type_Bits*)) {
+// The cases of `expression` with their labels at the positions of `types`
+// in the type of each.
+IR::Vector<IR::SelectCase> convertLabels(const IR::SelectExpression* expression,
+                                         const PositionTypes& types) {
     IR::Vector<IR::SelectCase> cases;
     for (const auto* selectCase : expression->selectCases) {
         const IR::Expression* keyset = selectCase->keyset;
@@ -137,11 +125,11 @@ IR::Vector<IR::SelectCase> convertLabels(
             for (size_t i = 0; i < list->components.size(); ++i) {
                 auto found = types.find(i);
                 const auto* label = list->components.at(i);
-                labels.push_back(found == types.end() ? label : convert(label, found->second));
+                labels.push_back(found == types.end() ? label : labelAs(label, found->second));
             }
             keyset = new IR::ListExpression(list->srcInfo, labels);
         } else if (types.count(0) != 0) {
-            keyset = convert(keyset, types.at(0));
+            keyset = labelAs(keyset, types.at(0));
         }
         cases.push_back(new IR::SelectCase(selectCase->srcInfo, keyset, selectCase->state));
     }
@@ -245,7 +233,7 @@ const IR::Node* ReplaceSelectRange::postorder(IR::SelectExpression* expression) 
     // The other labels at those positions must match the key's new type.
     return new IR::SelectExpression(expression->srcInfo, expression->type,
                                     new IR::ListExpression(expression->select->srcInfo, keys),
-                                    convertLabels(expression, bitsTypes, labelAsBits));
+                                    convertLabels(expression, bitsTypes));
 }
 
 // The keys keep their signed types, and the masks of their ranges get them.
@@ -256,7 +244,7 @@ const IR::Node* ReplaceSelectRange::keepSignedKeys(IR::SelectExpression* express
             signedTypes[position] = type;
     signedKeyPositions.clear();
     signedKeyTypes.clear();
-    expression->selectCases = convertLabels(expression, signedTypes, maskAsSigned);
+    expression->selectCases = convertLabels(expression, signedTypes);
     return expression;
 }
 
