@@ -460,24 +460,11 @@ const IR::Expression *ParserConverter::validatedHeader(const IR::StatOrDecl *s) 
     return nullptr;
 }
 
-std::set<cstring> ParserConverter::unionMembersCopiedInto(const IR::StatOrDecl *s) const {
-    std::set<cstring> result;
+cstring ParserConverter::unionMemberCopiedInto(const IR::StatOrDecl *s) const {
+    // A whole union's copy arrives as the copies of its members.
     const auto *assignment = s->to<IR::AssignmentStatement>();
-    if (assignment == nullptr) return result;
-    const auto *type = ctx->typeMap->getType(assignment->left, true);
-    std::vector<const IR::Expression *> members;
-    if (const auto *union_ = type->to<IR::Type_HeaderUnion>()) {
-        for (const auto *field : union_->fields)
-            members.push_back(new IR::Member(field->type, assignment->left, field->name));
-    } else if (type->is<IR::Type_Header>()) {
-        members.push_back(assignment->left);
-    }
-    for (const auto *member : members) {
-        if (otherUnionMembers(ctx, member).empty()) continue;
-        if (cstring name = operandName(ctx->conv->convert(member, true, true, false)))
-            result.insert(name);
-    }
-    return result;
+    if (assignment == nullptr || otherUnionMembers(ctx, assignment->left).empty()) return {};
+    return operandName(ctx->conv->convert(assignment->left, true, true, false));
 }
 
 std::map<cstring, std::set<cstring>> ParserConverter::unionMembersValidOnEntry(
@@ -488,7 +475,7 @@ std::map<cstring, std::set<cstring>> ParserConverter::unionMembersValidOnEntry(
     std::map<cstring, std::vector<cstring>> successors;
     for (const auto *state : parser->states) {
         for (const auto *component : state->components) {
-            for (cstring name : unionMembersCopiedInto(component))
+            if (cstring name = unionMemberCopiedInto(component))
                 made[state->name.name].insert(name);
             const auto *header = validatedHeader(component);
             if (header == nullptr || otherUnionMembers(ctx, header).empty()) continue;
@@ -710,7 +697,7 @@ bool ParserConverter::preorder(const IR::P4Parser *parser) {
                 ctx->typeMap->getType(assign->left, true)->is<IR::Type_Header>())
                 for (auto *removal : removals(assign->left, valid))
                     ctx->json->add_parser_op(stateId, removal);
-            for (cstring name : unionMembersCopiedInto(component)) valid.insert(name);
+            if (cstring name = unionMemberCopiedInto(component)) valid.insert(name);
         }
         const auto *select = state->selectExpression;
         if (select == nullptr) {

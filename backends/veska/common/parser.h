@@ -32,9 +32,8 @@ class ParserConverter : public Inspector {
     Util::IJson *convertParserStatement(const IR::StatOrDecl *s);
     /// The header that `s` extracts or makes valid, or null.
     const IR::Expression *validatedHeader(const IR::StatOrDecl *s) const;
-    /// The union members that `s` may make valid by a copy: the member it
-    /// assigns, or every member of a union it assigns.
-    std::set<cstring> unionMembersCopiedInto(const IR::StatOrDecl *s) const;
+    /// The union member that `s` may make valid by a copy into it, or null.
+    cstring unionMemberCopiedInto(const IR::StatOrDecl *s) const;
     /// By state: the union members that may be valid when it starts.
     std::map<cstring, std::set<cstring>> unionMembersValidOnEntry(const IR::P4Parser *parser);
     /// The parser ops that remove the other members of a union whose member
