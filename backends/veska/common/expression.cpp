@@ -580,7 +580,8 @@ void ExpressionConverter::postorder(const IR::ArrayIndex *e) {
     value->emplace("op", unions ? "dereference_union_stack" : "dereference_header_stack");
     value->emplace("left",
                    operand(unions ? "header_union_stack" : "header_stack", new JsonValue(name)));
-    value->emplace("right", found->second);
+    // An action parameter inside an expression is a "local" operand.
+    value->emplace("right", fixLocal(found->second));
     mapExpression(e, operand("expression", value));
 }
 

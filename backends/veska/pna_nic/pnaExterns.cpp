@@ -318,7 +318,8 @@ IJson *ExternConverter_Register::convertExternObject(ConversionContext *ctx, con
     cell->emplace("type", "register");
     auto *location = mkArrayField(cell, "value"_cs);
     location->append(em->object->controlPlaneName());
-    location->append(valueMode(ctx, method == "read" ? second : first));
+    // The index is an expression of the operand: an action parameter there is "local".
+    location->append(ctx->conv->fixLocal(valueMode(ctx, method == "read" ? second : first)));
     JsonArray *parameters = nullptr;
     auto *primitive = startPrimitive("assign"_cs, s, &parameters);
     if (method == "read") {
