@@ -359,7 +359,10 @@ unsigned ControlConverter<arch>::tableSize(const IR::P4Table *table) {
         if (expression == nullptr) {
             error(ErrorType::ERR_EXPECTED, "%1%: expected a number", property);
         } else if (const auto *constant = expression->to<IR::Constant>()) {
-            size = asInt(constant);
+            if (constant->value < 0)
+                error(ErrorType::ERR_INVALID, "%1%: table size must not be negative", property);
+            else
+                size = asInt(constant);
         } else {
             error(ErrorType::ERR_EXPECTED, "%1% must be a constant", property);
         }
