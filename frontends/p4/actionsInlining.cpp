@@ -150,6 +150,28 @@ bool namesNoStorage(const IR::Expression* expression) {
     return !found;
 }
 
+/// Puts copies of the given statements in front of every exit statement.
+class CopyOutBeforeExits : public Transform {
+    const IR::IndexedVector<IR::StatOrDecl>& statements;
+
+ public:
+    explicit CopyOutBeforeExits(const IR::IndexedVector<IR::StatOrDecl>& statements)
+        : statements(statements) {
+        setName("CopyOutBeforeExits");
+    }
+    const IR::Node* postorder(IR::ExitStatement* exit) override {
+        auto* block = new IR::BlockStatement(exit->srcInfo);
+        for (const auto* statement : statements) {
+            const auto* assign = statement->to<IR::AssignmentStatement>();
+            block->components.push_back(new IR::AssignmentStatement(
+                assign->srcInfo, static_cast<const IR::Expression*>(assign->left->clone()),
+                static_cast<const IR::Expression*>(assign->right->clone())));
+        }
+        block->components.push_back(new IR::ExitStatement(exit->srcInfo));
+        return block;
+    }
+};
+
 /// The callee's annotations that the replacing block keeps.
 IR::Vector<IR::Annotation> keptAnnotations(const IR::P4Action* callee) {
     IR::Vector<IR::Annotation> result;
@@ -218,16 +240,24 @@ const IR::Node* ActionsInliner::preorder(IR::MethodCallStatement* statement) {
     if (lastUse) takenOver.insert(callee);
     const auto* actClone = clone->to<IR::P4Action>();
     if (actClone == nullptr) INTERNAL_BUG("%1%: not an action", clone);
-    for (const auto* component : actClone->body->components) body.push_back(component);
-
+    IR::IndexedVector<IR::StatOrDecl> copyOut;
     for (const IR::Parameter* param : callee->parameters->parameters) {
         if (param->direction != IR::Direction::Out && param->direction != IR::Direction::InOut)
             continue;
         const IR::Argument* arg = binding.lookupByName(param->name.name);
-        body.push_back(new IR::AssignmentStatement(
+        if (arg == nullptr || subst.lookupByName(param->name.name) == nullptr) continue;
+        copyOut.push_back(new IR::AssignmentStatement(
             statement->srcInfo, arg->expression,
             new IR::PathExpression(IR::ID(paramRename.at(param)))));
     }
+    // An exit in the callee ends the callee too: its out and inout
+    // parameters are copied back first.
+    CopyOutBeforeExits beforeExits(copyOut);
+    for (const auto* component : actClone->body->components) {
+        if (!copyOut.empty()) component = component->apply(beforeExits)->to<IR::StatOrDecl>();
+        body.push_back(component);
+    }
+    for (const auto* component : copyOut) body.push_back(component);
 
     auto annotations = keptAnnotations(callee);
     annotations.push_back(Detail::inlinedFrom(statement->srcInfo, callee));

@@ -1504,7 +1504,10 @@ bool ComputeWriteSet::preorder(const IR::SwitchStatement *statement) {
         // left reaching, and so is what they keep alive.
         return defs ? start->writtenWhere(defs->writes(point, *writes)) : start;
     };
+    // The join over the cases is unreachable when every case is: start it
+    // from a value that adds nothing and keeps that mark.
     Definitions *result = new Definitions();
+    result->setUnreachable();
     bool hasDefault = false;
     std::vector<const IR::Expression *> labels;
     for (const auto *switchCase : statement->cases) {

@@ -330,6 +330,26 @@ bool FunctionsInliner::isLocalExpression(const IR::Expression* expression,
     return true;
 }
 
+void FunctionsInliner::invalidateHeaders(const IR::Type* type, const IR::Expression* expression,
+                                         IR::IndexedVector<IR::StatOrDecl>& out) const {
+    type = resolveType(type);
+    if (type == nullptr) return;
+    if (type->is<IR::Type_Header>()) {
+        out.push_back(new IR::MethodCallStatement(new IR::MethodCallExpression(
+            new IR::Member(expression, IR::ID(IR::Type_Header::setInvalid)),
+            new IR::Vector<IR::Argument>())));
+    } else if (const auto* strct = type->to<IR::Type_StructLike>()) {
+        for (const auto* field : strct->fields)
+            invalidateHeaders(field->type, new IR::Member(expression, field->name), out);
+    } else if (const auto* stack = type->to<IR::Type_Array>()) {
+        const auto* size = stack->size->to<IR::Constant>();
+        if (size == nullptr) return;
+        for (unsigned i = 0; i < size->asUnsigned(); i++)
+            invalidateHeaders(stack->elementType, new IR::ArrayIndex(expression, new IR::Constant(i)),
+                              out);
+    }
+}
+
 const IR::Expression* FunctionsInliner::cloneBody(const IR::IndexedVector<IR::StatOrDecl>& source,
                                                   IR::IndexedVector<IR::StatOrDecl>& target) {
     const IR::Expression* result = nullptr;
@@ -356,6 +376,8 @@ const IR::Statement* FunctionsInliner::inlineBefore(const IR::Node* calleeNode,
     ParameterSubstitution binding;
     binding.populate(callee->type->parameters, call->arguments);
 
+    // An out parameter starts without a value: its headers are invalid.
+    IR::IndexedVector<IR::StatOrDecl> resets;
     for (const IR::Parameter* param : callee->type->parameters->parameters) {
         const IR::Argument* arg = binding.lookupByName(param->name.name);
         cstring newName = nameGen->newName(param->name.name.string_view());
@@ -366,8 +388,10 @@ const IR::Statement* FunctionsInliner::inlineBefore(const IR::Node* calleeNode,
             !sharesStorage(arg, call->arguments)) {
             // The callee works on the caller's own variable.
             subst.add(param, arg);
+            if (out) invalidateHeaders(param->type, arg->expression, resets);
             continue;
         }
+        if (out) invalidateHeaders(param->type, new IR::PathExpression(IR::ID(newName)), resets);
         if (param->direction == IR::Direction::None) {
             subst.add(param, arg);
             continue;
@@ -380,6 +404,8 @@ const IR::Statement* FunctionsInliner::inlineBefore(const IR::Node* calleeNode,
         subst.add(param, new IR::Argument(arg->name, new IR::PathExpression(IR::ID(newName))));
         if (out || inOut) copyOut.emplace_back(newName, arg);
     }
+
+    for (const auto* reset : resets) body.push_back(reset);
 
     // The last call of a function that goes with it takes over its body.
     bool lastUse = counts->isLastCall(callee) && !UnusedDeclarations::keptUnused(callee, true);

@@ -103,6 +103,10 @@ class FunctionsInliner : public AbstractInliner<FunctionsInlineList, FunctionsIn
     void dumpReplacementMap() const;
     const IR::Statement* inlineBefore(const IR::Node* callee, const IR::MethodCallExpression* call,
                                       const IR::Statement* statement);
+    /// Appends to `out` the statements that make every header reachable
+    /// from `expression`, of type `type`, invalid.
+    void invalidateHeaders(const IR::Type* type, const IR::Expression* expression,
+                           IR::IndexedVector<IR::StatOrDecl>& out) const;
     const IR::Expression* cloneBody(const IR::IndexedVector<IR::StatOrDecl>& source,
                                     IR::IndexedVector<IR::StatOrDecl>& target);
 

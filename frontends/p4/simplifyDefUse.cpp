@@ -955,11 +955,36 @@ bool FindUninitialized::preorder(const IR::ArrayIndex *expression) {
     return false;
 }
 
+namespace {
+
+/// Whether a write to `expression` surely lands in one storage location: an
+/// element picked by a run-time index, or a stack's `next` or `last`, may be
+/// any of several, so such a write covers none of them for sure.
+bool writesOneLocation(const IR::Expression *expression, const TypeMap *typeMap) {
+    while (true) {
+        if (const auto *member = expression->to<IR::Member>()) {
+            const auto *baseType = typeMap->getType(member->expr, true);
+            if (baseType->is<IR::Type_Array>()) return false;
+            expression = member->expr;
+        } else if (const auto *index = expression->to<IR::ArrayIndex>()) {
+            if (!index->right->is<IR::Constant>()) return false;
+            expression = index->left;
+        } else {
+            return expression->is<IR::PathExpression>();
+        }
+    }
+}
+
+}  // namespace
+
 bool FindUninitialized::preorder(const IR::AbstractSlice *expression) {
     LOG3("FU Visiting [" << expression->id << "]: " << expression);
     bool save = asLeftValue;
+    // Only a slice written where it surely lands overwrites the earlier
+    // writes of the bits it covers.
     if (asLeftValue && findContext<IR::BaseAssignmentStatement>() != nullptr)
-        if (const auto *slice = expression->to<IR::Slice>()) hasUses->trackSlice(slice);
+        if (const auto *slice = expression->to<IR::Slice>())
+            if (writesOneLocation(slice->e0, typeMap)) hasUses->trackSlice(slice);
     // Writing some bits reads the others.
     asLeftValue = false;
     visit(expression->e0, "e0");
