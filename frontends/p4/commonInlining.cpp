@@ -187,4 +187,25 @@ const IR::Annotation* inlinedFrom(const Util::SourceInfo& srcInfo,
                               {new IR::StringLiteral(original)}, false);
 }
 
+void appendHeaderResets(const std::function<const IR::Type*(const IR::Type*)>& resolve,
+                        const IR::Type* type, const IR::Expression* expression,
+                        IR::IndexedVector<IR::StatOrDecl>& out) {
+    type = resolve(type);
+    if (type == nullptr) return;
+    if (type->is<IR::Type_Header>()) {
+        out.push_back(new IR::MethodCallStatement(new IR::MethodCallExpression(
+            new IR::Member(expression, IR::ID(IR::Type_Header::setInvalid)),
+            new IR::Vector<IR::Argument>())));
+    } else if (const auto* strct = type->to<IR::Type_StructLike>()) {
+        for (const auto* field : strct->fields)
+            appendHeaderResets(resolve, field->type, new IR::Member(expression, field->name), out);
+    } else if (const auto* stack = type->to<IR::Type_Array>()) {
+        const auto* size = stack->size->to<IR::Constant>();
+        if (size == nullptr) return;
+        for (unsigned i = 0; i < size->asUnsigned(); i++)
+            appendHeaderResets(resolve, stack->elementType,
+                               new IR::ArrayIndex(expression, new IR::Constant(i)), out);
+    }
+}
+
 }  // namespace P4::Detail

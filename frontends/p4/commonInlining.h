@@ -2,6 +2,7 @@
 #define FRONTENDS_P4_COMMONINLINING_H_
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -180,6 +181,13 @@ void joinFollowing(std::vector<Info*>& order, size_t last, Place place, Take tak
         last = end;
     }
 }
+
+/// Appends the statements that make every header reachable from
+/// `expression` invalid: what an `out` argument holds before the callee
+/// writes it. `resolve` gives the type a type name stands for, or null.
+void appendHeaderResets(const std::function<const IR::Type*(const IR::Type*)>& resolve,
+                        const IR::Type* type, const IR::Expression* expression,
+                        IR::IndexedVector<IR::StatOrDecl>& out);
 }  // namespace Detail
 
 /// One call to inline: `callee` is copied into `caller` in place of `call`.

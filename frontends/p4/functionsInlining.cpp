@@ -332,22 +332,8 @@ bool FunctionsInliner::isLocalExpression(const IR::Expression* expression,
 
 void FunctionsInliner::invalidateHeaders(const IR::Type* type, const IR::Expression* expression,
                                          IR::IndexedVector<IR::StatOrDecl>& out) const {
-    type = resolveType(type);
-    if (type == nullptr) return;
-    if (type->is<IR::Type_Header>()) {
-        out.push_back(new IR::MethodCallStatement(new IR::MethodCallExpression(
-            new IR::Member(expression, IR::ID(IR::Type_Header::setInvalid)),
-            new IR::Vector<IR::Argument>())));
-    } else if (const auto* strct = type->to<IR::Type_StructLike>()) {
-        for (const auto* field : strct->fields)
-            invalidateHeaders(field->type, new IR::Member(expression, field->name), out);
-    } else if (const auto* stack = type->to<IR::Type_Array>()) {
-        const auto* size = stack->size->to<IR::Constant>();
-        if (size == nullptr) return;
-        for (unsigned i = 0; i < size->asUnsigned(); i++)
-            invalidateHeaders(stack->elementType, new IR::ArrayIndex(expression, new IR::Constant(i)),
-                              out);
-    }
+    Detail::appendHeaderResets([this](const IR::Type* type) { return resolveType(type); }, type,
+                               expression, out);
 }
 
 const IR::Expression* FunctionsInliner::cloneBody(const IR::IndexedVector<IR::StatOrDecl>& source,

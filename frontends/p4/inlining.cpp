@@ -329,28 +329,15 @@ class RenameStates : public Transform {
 /// invalid: what an `out` argument holds before the callee writes it.
 void generateResets(const ReferenceMap* refMap, const TypeMap* typeMap, const IR::Type* type,
                     const IR::Expression* expression, IR::IndexedVector<IR::StatOrDecl>& out) {
-    if (const auto* name = type->to<IR::Type_Name>()) {
-        const auto* decl = refMap->getDeclaration(name->path, false);
-        if (decl == nullptr || !decl->is<IR::Type>()) return;
-        type = decl->to<IR::Type>();
-    } else if (const auto* canonical = typeMap->getTypeType(type, false)) {
-        type = canonical;
-    }
-    if (type->is<IR::Type_Header>()) {
-        out.push_back(new IR::MethodCallStatement(new IR::MethodCallExpression(
-            new IR::Member(expression, IR::ID(IR::Type_Header::setInvalid)),
-            new IR::Vector<IR::Argument>())));
-    } else if (const auto* strct = type->to<IR::Type_StructLike>()) {
-        for (const auto* field : strct->fields)
-            generateResets(refMap, typeMap, field->type, new IR::Member(expression, field->name),
-                           out);
-    } else if (const auto* stack = type->to<IR::Type_Array>()) {
-        const auto* size = stack->size->to<IR::Constant>();
-        if (size == nullptr) return;
-        for (unsigned i = 0; i < size->asUnsigned(); i++)
-            generateResets(refMap, typeMap, stack->elementType,
-                           new IR::ArrayIndex(expression, new IR::Constant(i)), out);
-    }
+    auto resolve = [&](const IR::Type* type) -> const IR::Type* {
+        if (const auto* name = type->to<IR::Type_Name>()) {
+            const auto* decl = refMap->getDeclaration(name->path, false);
+            return decl == nullptr ? nullptr : decl->to<IR::Type>();
+        }
+        const auto* canonical = typeMap->getTypeType(type, false);
+        return canonical ? canonical : type;
+    };
+    Detail::appendHeaderResets(resolve, type, expression, out);
 }
 
 // The renaming keeps unchanged subtrees, so a statement with no name in it
