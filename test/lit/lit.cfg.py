@@ -34,5 +34,12 @@ if os.path.exists(os.path.join(config.qzm_source_root, "p4include", "pna.p4")):
 # The pipeline description needs the back end's driver.
 if os.path.exists(os.path.join(config.qzm_source_root, "backends", "veska", "pna_nic", "pnaNic.h")):
     config.available_features.add("pna-backend")
+# The VESKA NIC's checker of pipeline descriptions, when the shared tools
+# are beside the repository; without it the check is skipped with a note.
+checker = os.path.join(config.qzm_source_root, "..", "shared", "tools", "veska-json-check")
+if os.path.isfile(checker):
+    config.substitutions.append(("%veska-json-check", "python3 " + checker))
+else:
+    config.substitutions.append(("%veska-json-check", "echo note: no VESKA NIC checker, not checked:"))
 config.substitutions.append(("%examples", os.path.join(config.qzm_source_root, "examples")))
 config.substitutions.append(("%fake-cpp", os.path.join(config.test_source_root, "driver", "Inputs", "fake-cpp")))
