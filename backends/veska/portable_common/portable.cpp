@@ -161,7 +161,7 @@ void PortableCodeGenerator::createHeaders(ConversionContext *ctxt,
         }
         // Each kind of type by the name its own array gives it.
         if (unions)
-            ctxt->json->add_header_union_stack(stack.element->name.name, entry.first,
+            ctxt->json->add_header_union_stack(stack.element->controlPlaneName(), entry.first,
                                                stack.size, ids);
         else
             ctxt->json->add_header_stack(stack.element->controlPlaneName(), entry.first,
