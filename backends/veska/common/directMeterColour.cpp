@@ -176,7 +176,7 @@ JsonObject *keptValueField(ConversionContext *ctx, const IR::Type_Bits *type,
                            const IR::P4Table *source) {
     if (ctx->structure->scalars.empty() && ctx->structure->scalarMetadataFields.empty())
         return nullptr;
-    const cstring typeName = "scalars_t"_cs;
+    const cstring typeName = ctx->conv->scalarsType();
     cstring name = ctx->refMap->newName(source->name.name.string() + "_colour_before");
     ctx->json->add_header_field(typeName, fieldEntry(name, type->size, false));
     if (unsigned rest = type->size % 8)

@@ -156,12 +156,14 @@ int asInt(const IR::Constant *constant) {
 // ---------------------------------------------------------------- converter
 
 ExpressionConverter::ExpressionConverter(ReferenceMap *refMap, TypeMap *typeMap,
-                                         PortableProgramStructure *structure, cstring scalarsName)
+                                         PortableProgramStructure *structure, cstring scalarsName,
+                                         cstring scalarsTypeName)
     : refMap(refMap),
       typeMap(typeMap),
       structure(structure),
       corelib(P4CoreLibrary::instance()),
-      scalarsName(scalarsName) {
+      scalarsName(scalarsName),
+      scalarsTypeName(scalarsTypeName) {
     INTERNAL_CHECK(refMap != nullptr, "Null refMap");
     INTERNAL_CHECK(typeMap != nullptr, "Null typeMap");
     setName("ExpressionConverter");

@@ -48,6 +48,7 @@ class ExpressionConverter : public Inspector {
     PortableProgramStructure *structure;
     P4CoreLibrary &corelib;
     cstring scalarsName;
+    cstring scalarsTypeName;
     // One entry per converted node for the whole run: kept compact, and
     // only looked up (the log lists it by node id).
     absl::flat_hash_map<const IR::Expression *, Util::IJson *> resultMap;
@@ -63,11 +64,14 @@ class ExpressionConverter : public Inspector {
     bool simpleExpressionsOnly = false;
 
     ExpressionConverter(ReferenceMap *refMap, TypeMap *typeMap,
-                        PortableProgramStructure *structure, cstring scalarsName);
+                        PortableProgramStructure *structure, cstring scalarsName,
+                        cstring scalarsTypeName);
     ~ExpressionConverter() override = default;
 
     /// The instance that holds the locals and the flattened metadata.
     cstring scalarsInstance() const { return scalarsName; }
+    /// Its header type.
+    cstring scalarsType() const { return scalarsTypeName; }
 
     /// The target's encoding of a reference to a parser or control parameter
     /// (or to its field `fieldName`); null for the general rules.

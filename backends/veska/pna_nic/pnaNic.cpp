@@ -136,10 +136,11 @@ ConvertPnaToJson::ConvertPnaToJson(ReferenceMap *refMap, TypeMap *typeMap,
 }
 
 void ConvertPnaToJson::postorder(const IR::P4Program *) {
-    // The name the scalars instance gets, which is "scalars" only when no
-    // local variable took that name first.
+    // The names the scalars instance and its type get, which are "scalars"
+    // and "scalars_t" only when no name of the program took them first.
     auto *conv = new PnaNicExpressionConverter(refMap, typeMap, structure,
-                                               PortableCodeGenerator::scalarsName(structure));
+                                               PortableCodeGenerator::scalarsName(structure),
+                                               PortableCodeGenerator::scalarsTypeName(structure));
     auto *ctxt = new ConversionContext(refMap, typeMap, toplevel, 0, structure, conv, json);
     codeGenerator->createErrors(ctxt, structure);
     codeGenerator->createTypes(ctxt, structure);

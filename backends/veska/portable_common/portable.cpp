@@ -8,6 +8,7 @@
 
 #include "backends/veska/common/JsonObjects.h"
 #include "backends/veska/common/action.h"
+#include "backends/veska/common/expression.h"
 #include "backends/veska/common/extern.h"
 #include "backends/veska/common/helpers.h"
 #include "frontends/common/resolveReferences/referenceMap.h"
@@ -169,17 +170,42 @@ void PortableCodeGenerator::createHeaders(ConversionContext *ctxt,
     }
 }
 
+namespace {
+
+/// `base`, or else the first of base_0, base_1, ... that `taken` lacks.
+cstring freeName(cstring base, const std::set<cstring> &taken) {
+    cstring name = base;
+    for (unsigned i = 0; taken.count(name) != 0; i++)
+        name = cstring(base.string() + "_" + std::to_string(i));
+    return name;
+}
+
+}  // namespace
+
+// The NIC knows the scalars and their type by no fixed name: a program's
+// header, struct or field may take "scalars" or "scalars_t".
 cstring PortableCodeGenerator::scalarsName(const PortableProgramStructure *structure) {
-    if (!structure->scalars.empty()) return structure->scalars.begin()->first;
-    return "scalars"_cs;
+    cstring base = structure->scalars.empty() ? "scalars"_cs : structure->scalars.begin()->first;
+    std::set<cstring> taken;
+    for (const auto &entry : structure->headers) taken.insert(entry.first);
+    for (const auto &entry : structure->metadata) taken.insert(entry.first);
+    return freeName(base, taken);
+}
+
+cstring PortableCodeGenerator::scalarsTypeName(const PortableProgramStructure *structure) {
+    std::set<cstring> taken;
+    for (const auto &entry : structure->headerTypes) taken.insert(entry.second->controlPlaneName());
+    for (const auto &entry : structure->metadataTypes)
+        taken.insert(entry.second->controlPlaneName());
+    return freeName("scalars_t"_cs, taken);
 }
 
 void PortableCodeGenerator::createScalars(ConversionContext *ctxt,
                                           PortableProgramStructure *structure) {
     if (structure->scalars.empty() && structure->scalarMetadataFields.empty()) return;
-    const cstring typeName = "scalars_t"_cs;
+    const cstring typeName = ctxt->conv->scalarsType();
     // Locals and flattened metadata: valid from the start, cleared per packet.
-    ctxt->json->add_metadata(typeName, scalarsName(structure));
+    ctxt->json->add_metadata(typeName, ctxt->conv->scalarsInstance());
     ctxt->json->add_header_type(typeName);
     unsigned total = 0;
     auto addField = [&](cstring name, const IR::Type *type, const IR::Node *what) {

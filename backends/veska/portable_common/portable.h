@@ -38,6 +38,8 @@ class PortableCodeGenerator {
 
     /// The name of the scalars instance `createScalars` writes.
     static cstring scalarsName(const PortableProgramStructure *structure);
+    /// The name of its header type.
+    static cstring scalarsTypeName(const PortableProgramStructure *structure);
 };
 
 }  // namespace P4::VESKA

@@ -139,7 +139,7 @@ class Conversion {
         FillStructure fill(&structure, &typeMap);
         program->apply(fill);
         fillResources(&structure, toplevel);
-        conv = new PlainExpressionConverter(&refMap, &typeMap, &structure, "scalars"_cs);
+        conv = new PlainExpressionConverter(&refMap, &typeMap, &structure, "scalars"_cs, "scalars_t"_cs);
         json = new VESKA::JsonObjects();
         ctx = new VESKA::ConversionContext(&refMap, &typeMap, toplevel, 0, &structure, conv,
                                            json);

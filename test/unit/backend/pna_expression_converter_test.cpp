@@ -21,7 +21,7 @@ TEST(PnaNicExpressionConverter, StandardMetadataAndCounterTypes) {
     ReferenceMap refMap;
     TypeMap typeMap;
     PortableProgramStructure structure(&refMap, &typeMap);
-    VESKA::PnaNicExpressionConverter conv(&refMap, &typeMap, &structure, "scalars"_cs);
+    VESKA::PnaNicExpressionConverter conv(&refMap, &typeMap, &structure, "scalars"_cs, "scalars_t"_cs);
 
     struct Case {
         const char *type;

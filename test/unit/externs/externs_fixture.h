@@ -32,7 +32,7 @@ class ExternConversion : public Conversion {
  public:
     bool loadPna(const std::string &text) {
         if (!load(text)) return false;
-        conv = new CounterTypeConverter(&refMap, &typeMap, &structure, "scalars"_cs);
+        conv = new CounterTypeConverter(&refMap, &typeMap, &structure, "scalars"_cs, "scalars_t"_cs);
         ctx->conv = conv;
         // What the program inspection records of the bound blocks.
         structure.parsers.emplace("main_parser"_cs, bound<IR::P4Parser>("main_parser"));
