@@ -96,6 +96,9 @@ void PortableCodeGenerator::createStructLike(ConversionContext *ctxt,
         total += padding;
     }
     unsigned maxLength = varbitFound ? total / 8 : 0;
+    // Instances name their type: a second type under one name would take
+    // the first one's layout.
+    ctxt->claimName("header_types"_cs, name, st);
     ctxt->json->add_header_type(name, fields, maxLength);
 }
 
@@ -118,6 +121,7 @@ void PortableCodeGenerator::createTypes(ConversionContext *ctxt,
             pair->append(ht->controlPlaneName());
             members->append(pair);
         }
+        ctxt->claimName("header_union_types"_cs, u->controlPlaneName(), u);
         ctxt->json->add_union_type(u->controlPlaneName(), members);
     }
 }
