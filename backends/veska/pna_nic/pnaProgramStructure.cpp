@@ -137,6 +137,8 @@ void InspectPnaProgram::addTypesAndInstances(const IR::Type_StructLike *type, bo
     for (const auto *field : type->fields) {
         const auto *ft = typeMap->getType(field, true);
         cstring name = field->controlPlaneName();
+        if (ft->is<IR::Type_StructLike>() || ft->is<IR::Type_Array>())
+            claimInstanceName(type, field);
         if (const auto *header = ft->to<IR::Type_Header>()) {
             addHeaderInstance(header, name);
         } else if (const auto *hu = ft->to<IR::Type_HeaderUnion>()) {
@@ -167,6 +169,29 @@ void InspectPnaProgram::addTypesAndInstances(const IR::Type_StructLike *type, bo
                 INTERNAL_BUG("%1%: Unhandled type for %2%", ft, field);
         }
     }
+}
+
+void InspectPnaProgram::claimInstanceName(const IR::Type_StructLike *owner,
+                                          const IR::StructField *field) {
+    cstring name = field->controlPlaneName();
+    // The NIC fills and reads the standard metadata under these names.
+    for (const char *standard : {"pna_main_parser_input_metadata", "pna_main_input_metadata",
+                                 "pna_main_output_metadata"}) {
+        if (name == standard) {
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%: VESKA names the standard metadata %2%: no header or metadata field may "
+                  "take that name",
+                  field, name);
+            return;
+        }
+    }
+    // The instance is named by the field, and the parameters of every block
+    // that shares the struct lead to the same field again.
+    auto [entry, fresh] = instanceFields.emplace(name, std::make_pair(owner, field));
+    const auto &[firstOwner, firstField] = entry->second;
+    if (!fresh && (firstOwner->name != owner->name || firstField->name != field->name))
+        error(ErrorType::ERR_DUPLICATE, "%1%: conflicting control plane name: %2%", field,
+              firstField);
 }
 
 void InspectPnaProgram::addStackInstances(const IR::Type_Array *stack, cstring name,

@@ -2,7 +2,9 @@
 #define BACKENDS_VESKA_PNA_NIC_PNAPROGRAMSTRUCTURE_H_
 
 #include <cstdint>
+#include <map>
 #include <set>
+#include <utility>
 
 #include "backends/common/inspectPortableProgram.h"
 #include "backends/common/parsePortableArchitecture.h"
@@ -53,6 +55,14 @@ class InspectPnaProgram : public InspectPortableProgram {
     /// which nothing refers to: a real instance of that name replaces it.
     std::set<cstring> memberCopies;
 
+    /// The struct and field that name each instance of a headers or
+    /// metadata struct's field.
+    std::map<cstring, std::pair<const IR::Type_StructLike *, const IR::StructField *>>
+        instanceFields;
+
+    /// Reports `field` of `owner` when its instance would take a name that
+    /// another field's instance or the standard metadata has.
+    void claimInstanceName(const IR::Type_StructLike *owner, const IR::StructField *field);
     void addHeaderType(const IR::Type_StructLike *type);
     void addHeaderInstance(const IR::Type_StructLike *type, cstring name,
                            bool unionMember = false);
