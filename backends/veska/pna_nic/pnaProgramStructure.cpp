@@ -268,8 +268,21 @@ bool InspectPnaProgram::preorder(const IR::Declaration_Variable *variable) {
 
 void InspectPnaProgram::postorder(const IR::P4Parser *parser) {
     auto found = pna()->blockKinds.find(parser);
-    if (found != pna()->blockKinds.end() && found->second == PARSER)
-        structure->parsers.emplace("main_parser"_cs, parser);
+    if (found == pna()->blockKinds.end() || found->second != PARSER) return;
+    structure->parsers.emplace("main_parser"_cs, parser);
+    // The headers and the metadata are laid out from a struct's fields, one
+    // instance or scalar each; the main blocks share their types, so the
+    // parser's parameters stand for all three.
+    const auto &parameters = parser->getApplyParameters()->parameters;
+    const char *roles[] = {"headers", "metadata"};
+    for (size_t i = 0; i < 2 && i + 1 < parameters.size(); i++) {
+        const auto *parameter = parameters.at(i + 1);
+        const auto *type = typeMap->getType(parameter, true);
+        if (!type->is<IR::Type_Struct>())
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%: VESKA supports only a struct as the type of the main blocks' %2%, not %3%",
+                  parameter, roles[i], type->toString());
+    }
 }
 
 void InspectPnaProgram::postorder(const IR::P4Control *control) {
