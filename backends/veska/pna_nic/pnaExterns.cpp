@@ -273,16 +273,18 @@ void ExternConverter_InternetChecksum::convertExternInstance(ConversionContext *
                                                              const bool &) {
     const auto *instance = decl->to<IR::Declaration_Instance>();
     INTERNAL_CHECK_NULL(instance);
-    std::string name = instance->controlPlaneName().string();
-    cstring owner = cstring(name.substr(0, name.find('.')));
-    // The target computes checksums in its parser and deparser only.
+    // The target computes checksums in its parser and deparser only. The
+    // block that declares the instance decides: a name annotation may give
+    // the instance, or the block, any control-plane name.
+    auto declares = [instance](const IR::IndexedVector<IR::Declaration> &locals) {
+        return locals.getDeclaration<IR::Declaration_Instance>(instance->name.name) == instance;
+    };
     bool supported = false;
     auto parser = ctx->structure->parsers.find("main_parser"_cs);
-    if (parser != ctx->structure->parsers.end() && parser->second->controlPlaneName() == owner)
+    if (parser != ctx->structure->parsers.end() && declares(parser->second->parserLocals))
         supported = true;
     auto deparser = ctx->structure->deparsers.find("main_deparser"_cs);
-    if (deparser != ctx->structure->deparsers.end() &&
-        deparser->second->controlPlaneName() == owner)
+    if (deparser != ctx->structure->deparsers.end() && declares(deparser->second->controlLocals))
         supported = true;
     if (!supported)
         error(ErrorType::ERR_UNSUPPORTED, "%1%: not supported in pipeline on this target", eb);
