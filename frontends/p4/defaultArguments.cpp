@@ -34,21 +34,37 @@ class TypeNameSubstitutionVisitor : public TypeVariableSubstitutionVisitor {
 
 // Null when nothing needs filling in. A parameter left out without a
 // default value (an optional one) stays out: every argument is named.
+// Written arguments keep their order, which is the order of evaluation and
+// of copy-out; when it is the parameters' order, the defaults go in their
+// places, otherwise after them (they are compile-time values).
 const IR::Vector<IR::Argument>* fillDefaults(const TypeMap* typeMap,
                                              const ParameterSubstitution* substitution,
                                              const TypeVariableSubstitution* bindings) {
     const IR::ParameterList* params = substitution->getParameterList();
     if (params == nullptr || params->parameters.empty()) return nullptr;
+    const auto& written = substitution->getParametersInArgumentOrder();
+    bool inParameterOrder = true;
+    size_t next = 0;
+    for (const auto* p : params->parameters) {
+        if (next < written.size() && written[next] == p)
+            ++next;
+        else if (substitution->contains(p))
+            inParameterOrder = false;
+    }
     auto* result = new IR::Vector<IR::Argument>();
+    auto named = [&](const IR::Parameter* p) {
+        const IR::Argument* argument = substitution->lookup(p);
+        if (!argument->name.name.isNullOrEmpty())
+            result->push_back(argument);
+        else
+            result->push_back(new IR::Argument(argument->srcInfo, p->name, argument->expression));
+    };
+    if (!inParameterOrder)
+        for (const auto* p : written) named(p);
     bool changed = false;
     for (const auto* p : params->parameters) {
-        const IR::Argument* argument = substitution->lookupByName(p->name.name);
-        if (argument != nullptr) {
-            if (!argument->name.name.isNullOrEmpty())
-                result->push_back(argument);
-            else
-                result->push_back(
-                    new IR::Argument(argument->srcInfo, p->name, argument->expression));
+        if (substitution->contains(p)) {
+            if (inParameterOrder) named(p);
             continue;
         }
         if (p->defaultValue == nullptr) continue;

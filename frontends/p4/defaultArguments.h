@@ -11,7 +11,7 @@ namespace P4 {
 
 /// Completes calls, constructor calls and instances with the default values
 /// of the parameters they leave out; a completed call names all its
-/// arguments, in the callee's parameter order.
+/// arguments, the written ones in the order written.
 class DoDefaultArguments : public Transform, public ResolutionContext {
     TypeMap* typeMap;
 
