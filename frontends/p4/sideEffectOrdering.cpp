@@ -265,7 +265,7 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::Member* e) {
     const IR::Type* type = typeOf(original);
     prune();
     const IR::Expression* result = e;
-    if (hasSideEffects(original) || underArgument()) {
+    if (hasSideEffects(original) || underArgument() || indexesFirst) {
         visit(e->expr);
         INTERNAL_CHECK(e->expr != nullptr, "Null expression->expr");
         if (TableApplySolver::isHit(original, this, typeMap) != nullptr ||
@@ -290,7 +290,7 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::ArrayIndex* e) {
     const auto* original = getOriginal<IR::ArrayIndex>();
     const IR::Type* type = typeOf(original);
     prune();
-    if (hasSideEffects(original) || underArgument()) {
+    if (hasSideEffects(original) || underArgument() || indexesFirst) {
         visit(e->left);
         INTERNAL_CHECK(e->left != nullptr, "Null expression->left");
         visit(e->right);
@@ -518,6 +518,19 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallExpression* e) {
     }
     for (const auto* s : copyBack) statements.push_back(s);
     return result;
+}
+
+// The left side names its l-value before the right side runs: when the right
+// side has side effects, the indexes in the left side are computed first.
+const IR::Node* DoSimplifyExpressions::preorder(IR::BaseAssignmentStatement* s) {
+    const auto* original = getOriginal<IR::BaseAssignmentStatement>();
+    if (!hasSideEffects(original->right)) return s;
+    prune();
+    indexesFirst = true;
+    visit(s->left, "left", 0);
+    indexesFirst = false;
+    visit(s->right, "right", 1);
+    return postorder(s);
 }
 
 const IR::Node* DoSimplifyExpressions::postorder(IR::BaseAssignmentStatement* s) {

@@ -70,6 +70,9 @@ class DoSimplifyExpressions : public Transform, P4WriteContext, public Resolutio
     /// Operands of a deep expression are asked about again at every
     /// operation above them.
     mutable CallFreeExpressions callFree;
+    /// Set while the left side of an assignment whose right side has side
+    /// effects is visited: its indexes go into temporaries.
+    bool indexesFirst = false;
     /// The calls being handled, each inside the one before.
     int callsUnderWay = 0;
     /// Lets go of what the walk kept about the program.
@@ -127,6 +130,7 @@ class DoSimplifyExpressions : public Transform, P4WriteContext, public Resolutio
     const IR::Node* preorder(IR::MethodCallExpression* e) override;
     const IR::Node* postorder(IR::Expression* e) override;
 
+    const IR::Node* preorder(IR::BaseAssignmentStatement* s) override;
     const IR::Node* postorder(IR::BaseAssignmentStatement* s) override;
     const IR::Node* postorder(IR::ReturnStatement* s) override;
     const IR::Node* postorder(IR::Declaration_Variable* d) override;
