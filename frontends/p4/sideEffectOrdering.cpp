@@ -520,8 +520,35 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallExpression* e) {
     return result;
 }
 
+namespace {
+
+/// `left op right` for the operator of `a op= b`.
+const IR::Expression* compoundOperation(const IR::OpAssignmentStatement* s,
+                                        const IR::Expression* left,
+                                        const IR::Expression* right) {
+#define OPERATION(Assign, Op) \
+    if (s->is<IR::Assign>()) return new IR::Op(s->srcInfo, left, right);
+    OPERATION(MulAssign, Mul)
+    OPERATION(DivAssign, Div)
+    OPERATION(ModAssign, Mod)
+    OPERATION(AddAssign, Add)
+    OPERATION(SubAssign, Sub)
+    OPERATION(AddSatAssign, AddSat)
+    OPERATION(SubSatAssign, SubSat)
+    OPERATION(ShlAssign, Shl)
+    OPERATION(ShrAssign, Shr)
+    OPERATION(BAndAssign, BAnd)
+    OPERATION(BOrAssign, BOr)
+    OPERATION(BXorAssign, BXor)
+#undef OPERATION
+    INTERNAL_BUG("%1%: unexpected compound assignment", s);
+}
+
+}  // namespace
+
 // The left side names its l-value before the right side runs: when the right
-// side has side effects, the indexes in the left side are computed first.
+// side has side effects, the indexes in the left side are computed first, and
+// `a op= b` reads `a` before `b` runs, as `a = a op b` does.
 const IR::Node* DoSimplifyExpressions::preorder(IR::BaseAssignmentStatement* s) {
     const auto* original = getOriginal<IR::BaseAssignmentStatement>();
     if (!hasSideEffects(original->right)) return s;
@@ -529,8 +556,21 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::BaseAssignmentStatement* s) 
     indexesFirst = true;
     visit(s->left, "left", 0);
     indexesFirst = false;
+    const auto* compound = s->to<IR::OpAssignmentStatement>();
+    if (compound == nullptr) {
+        visit(s->right, "right", 1);
+        return postorder(s);
+    }
+    const IR::Type* type = typeOf(original->left);
+    cstring tmp = createTemporary(type);
+    CloneExpressions cloner;
+    const auto* read = s->left->apply(cloner)->to<IR::Expression>();
+    const auto* value = addAssignment(s->srcInfo, tmp, read);
+    setType(value, type);
     visit(s->right, "right", 1);
-    return postorder(s);
+    const IR::Expression* operation = compoundOperation(compound, value, s->right);
+    setType(operation, type);
+    return wrap(new IR::AssignmentStatement(s->srcInfo, s->left, operation));
 }
 
 const IR::Node* DoSimplifyExpressions::postorder(IR::BaseAssignmentStatement* s) {
