@@ -7,6 +7,10 @@
 namespace P4 {
 
 bool FindRedundantParsers::preorder(const IR::P4Parser* parser) {
+    // Applying a parser gives its out parameters new values (an out header
+    // comes back invalid), even if no state touches them.
+    for (const auto* p : parser->getApplyParameters()->parameters)
+        if (p->direction == IR::Direction::Out) return false;
     for (const auto* state : parser->states) {
         if (state->name.name != IR::ParserState::start) continue;
         const auto* next = state->selectExpression

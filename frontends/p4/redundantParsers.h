@@ -12,8 +12,8 @@
 
 namespace P4 {
 
-/// Collects the parsers whose start state holds nothing and goes straight
-/// to accept: applying one does nothing.
+/// Collects the parsers without out parameters whose start state holds
+/// nothing and goes straight to accept: applying one does nothing.
 class FindRedundantParsers : public Inspector {
     std::set<const IR::P4Parser*>* redundantParsers;
 

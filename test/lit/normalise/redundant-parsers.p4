@@ -2,14 +2,21 @@
 // A sub-parser whose start state holds nothing and goes straight to accept
 // does nothing: its applications in parser states go, and then the instances
 // and the parser itself as unused. A sub-parser that does something stays, and
-// so does a control's application of an instance.
+// so does a control's application of an instance. One with an out parameter
+// stays too: applying it gives the argument a new value (an out header comes
+// back invalid).
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-toy -O0 --top4 RemoveRedundantParsers --dump %t %s 2>&1 | FileCheck --check-prefix=DIAG --allow-empty %s
 // RUN: FileCheck %s --input-file %t/redundant-parsers-*-FrontEnd_*_RemoveRedundantParsers.p4
 // DIAG-NOT: {{.}}
 #include <core.p4>
 header h_t { bit<8> f; }
-parser Nothing(packet_in pkt, out h_t h) {
+parser Nothing(packet_in pkt, inout h_t h) {
+    state start {
+        transition accept;
+    }
+}
+parser Resets(packet_in pkt, out h_t h) {
     state start {
         transition accept;
     }
@@ -32,6 +39,7 @@ parser P(packet_in pkt, out h_t h) {
     Nothing() n2;
     Something() s;
     Select() sel;
+    Resets() r;
     state start {
         n1.apply(pkt, h);
         s.apply(pkt, h);
@@ -40,6 +48,7 @@ parser P(packet_in pkt, out h_t h) {
     state next {
         n2.apply(pkt, h);
         sel.apply(pkt, h);
+        r.apply(pkt, h);
         transition accept;
     }
 }
@@ -47,6 +56,7 @@ parser Pr(packet_in pkt, out h_t h);
 package Pk(Pr p);
 Pk(P()) main;
 // CHECK-NOT:   parser Nothing
+// CHECK-LABEL: parser Resets(
 // CHECK-LABEL: parser Something(
 // CHECK-LABEL: parser Select(
 // CHECK-LABEL: parser P(
@@ -54,4 +64,5 @@ Pk(P()) main;
 // CHECK:         state start {
 // CHECK-NEXT:      s_0.apply(pkt, h);
 // CHECK-NEXT:      sel_0.apply(pkt, h);
+// CHECK-NEXT:      r_0.apply(pkt, h);
 // CHECK-NEXT:      transition accept;
