@@ -16,6 +16,29 @@ Visitor::profile_t DoRemoveParserControlFlow::init_apply(const IR::Node* root) {
     return result;
 }
 
+namespace {
+
+// A block of statements left in a state (one with annotations, none of which
+// means anything in a parser) runs its statements in order: they join the
+// state, so that the `if` statements among them are converted too. A block
+// that declares something stays until its declarations are moved out.
+void flattenBlocks(const IR::IndexedVector<IR::StatOrDecl>& components,
+                   IR::IndexedVector<IR::StatOrDecl>& into) {
+    for (const auto* component : components) {
+        const auto* block = component->to<IR::BlockStatement>();
+        bool statementsOnly = block != nullptr;
+        if (block != nullptr)
+            for (const auto* inner : block->components)
+                if (!inner->is<IR::Statement>()) statementsOnly = false;
+        if (statementsOnly)
+            flattenBlocks(block->components, into);
+        else
+            into.push_back(component);
+    }
+}
+
+}  // namespace
+
 const IR::Node* DoRemoveParserControlFlow::postorder(IR::ParserState* state) {
     LOG1("Visiting " << IR::dbp(state));
     auto* states = new IR::IndexedVector<IR::ParserState>();
@@ -23,7 +46,8 @@ const IR::Node* DoRemoveParserControlFlow::postorder(IR::ParserState* state) {
     IR::ParserState* current = state;
     const IR::Expression* finalTransition = state->selectExpression;
     const std::string base = state->name.name.string();
-    const IR::IndexedVector<IR::StatOrDecl> original = state->components;
+    IR::IndexedVector<IR::StatOrDecl> original;
+    flattenBlocks(state->components, original);
     for (const auto* component : original) {
         const auto* ifs = component->to<IR::IfStatement>();
         if (ifs == nullptr) {

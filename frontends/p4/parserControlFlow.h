@@ -11,7 +11,8 @@ namespace P4 {
 
 /// Turns each `if` statement among the components of a parser state into
 /// a select on its condition: the state ends in the select, new states
-/// hold the branches, and a join state holds what followed the `if`.
+/// hold the branches, and a join state holds what followed the `if`. The
+/// statements of a block that declares nothing count as the state's own.
 class DoRemoveParserControlFlow : public Transform {
     /// Keeps the names it gave for the life of the pass, so repetitions
     /// never give one twice.

@@ -7,10 +7,7 @@
 // none to an empty statement. A block inside a block that melts is judged
 // by the holder it has before the melt.
 // RUN: rm -rf %t && mkdir -p %t
-// The target takes no block in a parser: the annotated one is refused
-// after the dumps are written.
-// RUN: %not %qzm-pna -o %t/out.json --top4 DoSimplifyControlFlow --dump %t %s 2>&1 | FileCheck --check-prefix=ERR %s
-// ERR: error: BlockStatement: not supported in parser on this target
+// RUN: %qzm-pna -o %t/out.json --top4 DoSimplifyControlFlow --dump %t %s
 // RUN: FileCheck %s < %t/nested-blocks-0001-SimplifyControlFlow_0_DoSimplifyControlFlow.p4
 #include <core.p4>
 #include <pna.p4>
