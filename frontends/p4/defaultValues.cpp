@@ -20,7 +20,10 @@ const IR::Expression* DoDefaultValues::defaultValue(const IR::Expression* expres
 
 const IR::Node* DoDefaultValues::postorder(IR::Dots* dots) {
     const IR::Node* parent = getContext()->node;
-    if (parent->is<IR::ListExpression>() || parent->is<IR::HeaderStackExpression>()) return dots;
+    // The expression holding the dots fills in the rest, and reports there.
+    if (parent->is<IR::ListExpression>() || parent->is<IR::HeaderStackExpression>() ||
+        parent->is<IR::NamedDots>())
+        return dots;
     const IR::Type* type = typeMap->getType(getOriginal(), true);
     const IR::Expression* value = defaultValue(dots, type);
     if (value == nullptr) return dots;

@@ -4,8 +4,9 @@
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --top4 DefaultValues --dump %t %s
 // RUN: cat %t/default-values-*FrontEnd_*_DefaultValues.p4 | FileCheck %s
-// RUN: %not %qzm-pna %S/Inputs/default-values-varbit.p4 2>&1 | FileCheck --check-prefix=ERR %s
-// ERR: default values for varbit types
+// A varbit field has none: that is said once, at the initializer.
+// RUN: %not %qzm-pna %S/Inputs/default-values-varbit.p4 2>&1 | FileCheck --check-prefix=ERR --implicit-check-not=error: %s
+// ERR: default-values-varbit.p4(3): [--Werror=unsupported] error: {{ *}}default values for varbit types
 #include <core.p4>
 
 header H { bit<8> f; }
