@@ -73,6 +73,10 @@ TEST(Expressions, SimpleTexts) {
     auto* args = new Vector<Argument>();
     args->push_back(new Argument(ID(), a));
     args->push_back(new Argument(ID(), b));
+    // The argument `_` holds the node of the keyset `default`.
+    auto* dontCares = new Vector<Argument>();
+    dontCares->push_back(new Argument(ID(), new DefaultExpression(unknown())));
+    dontCares->push_back(new Argument(ID("b"), new DefaultExpression(unknown())));
     struct Case {
         const Node* n;
         const char* text;
@@ -85,7 +89,8 @@ TEST(Expressions, SimpleTexts) {
         {new ListExpression(unknown(), components({})), "{}"},
         {new ListExpression(unknown(), components({a, b})), "{ a, b }"},
         {new P4ListExpression(unknown(), components({a}), bits(8)), "{ a }"},
-        {new DefaultExpression(unknown()), "DefaultExpression"},
+        {new DefaultExpression(unknown()), "default"},
+        {new MethodCallExpression(unknown(), f, new Vector<Type>(), dontCares), "f(_, b = _)"},
         {new This(unknown()), "this"},
         {new Dots(unknown()), "..."},
         {new Invalid(unknown()), "Invalid"},
