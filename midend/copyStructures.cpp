@@ -145,7 +145,9 @@ Visitor::profile_t RemoveAliases::init_apply(const IR::Node* root) {
 
 const IR::Node* RemoveAliases::postorder(IR::AssignmentStatement* statement) {
     const auto* type = typeMap->getType(getOriginal<IR::AssignmentStatement>()->left, true);
-    if (!type->is<IR::Type_StructLike>()) return statement;
+    // A stack copy is split element by element too, when its source is a
+    // literal (in a parser) or always (in a control).
+    if (!type->is<IR::Type_StructLike>() && !type->is<IR::Type_Array>()) return statement;
     ReadsWrites rw;
     if (!rw.mayAlias(statement->left, statement->right, getContext())) return statement;
 

@@ -94,9 +94,6 @@ void ReadsWrites::postorder(const IR::InvalidHeader* e) { record(e, new SetOfLoc
 void ReadsWrites::postorder(const IR::InvalidHeaderUnion* e) { record(e, new SetOfLocations()); }
 void ReadsWrites::postorder(const IR::DefaultExpression* e) { record(e, new SetOfLocations()); }
 void ReadsWrites::postorder(const IR::TypeNameExpression* e) { record(e, new SetOfLocations()); }
-void ReadsWrites::postorder(const IR::HeaderStackExpression* e) {
-    record(e, new SetOfLocations());
-}
 
 void ReadsWrites::postorder(const IR::PathExpression* e) {
     const IR::IDeclaration* decl = getDeclaration(e->path, false);
@@ -152,6 +149,12 @@ void ReadsWrites::postorder(const IR::StructExpression* e) {
 }
 
 void ReadsWrites::postorder(const IR::ListExpression* e) {
+    std::vector<const IR::Expression*> parts(e->components.begin(), e->components.end());
+    record(e, joinAll(new SetOfLocations(), parts));
+}
+
+// A stack literal reads its elements, as a list does.
+void ReadsWrites::postorder(const IR::HeaderStackExpression* e) {
     std::vector<const IR::Expression*> parts(e->components.begin(), e->components.end());
     record(e, joinAll(new SetOfLocations(), parts));
 }
