@@ -800,6 +800,12 @@ void ExpressionConverter::postorder(const IR::Member *e) {
             result->emplace("value", access);
         } else {
             INTERNAL_CHECK(!runtime, "%1%: missing field array", e);
+            // The value names no instance (a conditional header, say): the
+            // target has no form for its field, and an empty one would only
+            // be refused by the loader.
+            error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                  "%1%: a field of a computed value is not supported on this target", e);
+            return;
         }
     } else {
         INTERNAL_CHECK(fields != nullptr, "%1%: missing field array", e);
