@@ -58,9 +58,12 @@ cstring ActionConverter::jsonAssignment(const IR::Type *type) {
 void ActionConverter::postorder(const IR::P4Action *action) {
     cstring name = actionJsonName(ctx->structure, action);
     auto *params = new JsonArray();
+    unsigned errors = errorCount();
     convertActionParams(action, params);
     auto *body = new JsonArray();
-    convertActionBodyTop(listOf(action->body->components), body);
+    // A refused parameter has no form in the body either: its reads would
+    // only repeat the error, or fail on the value the parameter lacks.
+    if (errorCount() == errors) convertActionBodyTop(listOf(action->body->components), body);
     unsigned id = ctx->json->add_action(name, params, body);
     LOG3("add action with id " << id << " name " << name << " " << action);
     ctx->structure->actionIds.emplace(action, id);
