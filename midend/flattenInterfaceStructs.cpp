@@ -185,8 +185,9 @@ const IR::Node* ReplaceStructs::postorder(IR::Type_Struct* type) {
     return type;
 }
 
-const IR::Node* ReplaceStructs::recordParameters(const IR::IApply* block, const IR::Node* node) {
-    for (const auto* parameter : block->getApplyParameters()->parameters) {
+const IR::Node* ReplaceStructs::recordParameters(const IR::ParameterList* parameters,
+                                                 const IR::Node* node) {
+    for (const auto* parameter : parameters->parameters) {
         auto* replacement = map->get(map->typeMap->getType(parameter, true));
         if (replacement == nullptr) continue;
         replacedParameters.emplace(parameter, replacement);
@@ -196,11 +197,17 @@ const IR::Node* ReplaceStructs::recordParameters(const IR::IApply* block, const 
 }
 
 const IR::Node* ReplaceStructs::preorder(IR::P4Parser* parser) {
-    return recordParameters(parser, parser);
+    return recordParameters(parser->getApplyParameters(), parser);
 }
 
 const IR::Node* ReplaceStructs::preorder(IR::P4Control* control) {
-    return recordParameters(control, control);
+    return recordParameters(control->getApplyParameters(), control);
+}
+
+// An action parameter of a replaced type gets the flat type as well: its
+// reads must follow, or they name fields the type no longer has.
+const IR::Node* ReplaceStructs::preorder(IR::P4Action* action) {
+    return recordParameters(action->parameters, action);
 }
 
 const IR::Node* ReplaceStructs::postorder(IR::Member* expression) {

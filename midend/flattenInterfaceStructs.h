@@ -107,7 +107,7 @@ class ReplaceStructs : public Transform, public ResolutionContext {
     NestedStructMap* map;
     std::map<const IR::Parameter*, StructTypeReplacement<IR::Type_Struct>*> replacedParameters;
 
-    const IR::Node* recordParameters(const IR::IApply* block, const IR::Node* node);
+    const IR::Node* recordParameters(const IR::ParameterList* parameters, const IR::Node* node);
 
    public:
     explicit ReplaceStructs(NestedStructMap* map) : map(map) { setName("ReplaceStructs"); }
@@ -115,6 +115,7 @@ class ReplaceStructs : public Transform, public ResolutionContext {
     const IR::Node* postorder(IR::Type_Struct* type) override;
     const IR::Node* preorder(IR::P4Parser* parser) override;
     const IR::Node* preorder(IR::P4Control* control) override;
+    const IR::Node* preorder(IR::P4Action* action) override;
     const IR::Node* postorder(IR::Member* expression) override;
 };
 

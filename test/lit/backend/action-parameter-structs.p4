@@ -1,11 +1,15 @@
 // REQUIRES: p4include, pna-backend
-// A table action's parameter of a nested struct type is refused with the
-// target's error alone, and no file is written. (It once led on to an
-// internal error while the body was converted.)
+// A table action's parameter of a struct type, nested or the package's
+// metadata struct, is refused with the target's error alone, and no file is
+// written. (The nested struct once led on to an internal error while the
+// body was converted; the metadata struct, flattened for the interface but
+// not for the parameter, to a type error about the field it had lost.)
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %not %qzm-pna -o %t/nested.json -DPARAM=g_t %s 2>&1 \
 // RUN:   | FileCheck --implicit-check-not=error: --implicit-check-not=Bug %s
-// RUN: test ! -e %t/nested.json
+// RUN: %not %qzm-pna -o %t/meta.json -DPARAM=meta_t %s 2>&1 \
+// RUN:   | FileCheck --implicit-check-not=error: --implicit-check-not=Bug %s
+// RUN: test ! -e %t/nested.json && test ! -e %t/meta.json
 // CHECK: error: p: action parameters must be bit<> or int<> on this target
 #include <core.p4>
 #include <pna.p4>
