@@ -95,6 +95,43 @@ const IR::Node* DoReplaceTuples::preorder(IR::Type_P4List* list) {
     return list;
 }
 
+namespace {
+
+/// `value`, of tuple type `type`, as the list of its components: a tuple
+/// becomes a struct here, and a struct cannot be selected on, while a list
+/// in a select stands for its components.
+const IR::Expression* componentsOf(const IR::Expression* value, const IR::Type* type) {
+    const auto* listType = type->to<IR::Type_BaseList>();
+    if (listType == nullptr) return value;
+    IR::Vector<IR::Expression> components;
+    if (const auto* list = value->to<IR::ListExpression>()) {
+        bool changed = false;
+        size_t index = 0;
+        for (const auto* component : list->components) {
+            const auto* expanded = componentsOf(component, listType->components.at(index++));
+            changed = changed || expanded != component;
+            components.push_back(expanded);
+        }
+        return changed ? new IR::ListExpression(list->srcInfo, components) : value;
+    }
+    if (!type->is<IR::Type_Tuple>()) return value;
+    size_t index = 0;
+    for (const auto* componentType : listType->components)
+        components.push_back(componentsOf(
+            new IR::Member(value->srcInfo, value, IR::ID(cstring("f" + std::to_string(index++)))),
+            componentType));
+    return new IR::ListExpression(value->srcInfo, components);
+}
+
+}  // namespace
+
+const IR::Node* DoReplaceTuples::preorder(IR::SelectExpression* expression) {
+    const auto* select = expression->select;
+    const auto* expanded = componentsOf(select, typeMap->getType(select, true));
+    expression->select = expanded->checkedTo<IR::ListExpression>();
+    return expression;
+}
+
 const IR::Node* DoReplaceTuples::postorder(IR::Type_BaseList* type) {
     const auto* original = getOriginal<IR::Type_BaseList>();
     for (const auto* component : original->components) {

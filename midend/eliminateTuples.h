@@ -46,6 +46,7 @@ class DoReplaceTuples : public Transform {
     const IR::Node* preorder(IR::Type_P4List* list) override;
     const IR::Node* postorder(IR::Type_BaseList* type) override;
     const IR::Node* postorder(IR::ArrayIndex* expression) override;
+    const IR::Node* preorder(IR::SelectExpression* expression) override;
     /// Walks the top-level declarations one by one: the structs made during
     /// the walk of one go before it, so each is declared before its first
     /// use. (A handler for every node would copy every node.)
