@@ -2,7 +2,9 @@
 
 #include <cctype>
 
+#include "frontends/p4/coreLibrary.h"
 #include "frontends/p4/methodInstance.h"
+#include "frontends/p4/substituteParameters.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
 #include "midend/hiddenAnnotation.h"
@@ -137,6 +139,40 @@ DoMoveActionsToTables::DoMoveActionsToTables(ReferenceMap* refMap, TypeMap* type
     setName("DoMoveActionsToTables");
 }
 
+const IR::Node* DoMoveActionsToTables::preorder(IR::P4Control* control) {
+    tables.clear();
+    inDeparser = false;
+    for (const auto* parameter : control->getApplyParameters()->parameters) {
+        const auto* type = typeMap->getType(parameter, true);
+        if (const auto* external = type->to<IR::Type_Extern>())
+            inDeparser = inDeparser || external->name == P4CoreLibrary::instance().packetOut.name;
+    }
+    return control;
+}
+
+// A deparser applies no table: the action's body stands in place of the
+// call, each parameter replaced by its argument. An argument is copied to
+// every read of its parameter, so only a constant one keeps its meaning.
+const IR::Node* DoMoveActionsToTables::inlineCall(const IR::MethodCallStatement* statement,
+                                                  const IR::P4Action* action) {
+    const auto* call = statement->methodCall;
+    for (const auto* argument : *call->arguments) {
+        if (typeMap->isCompileTimeConstant(argument->expression)) continue;
+        error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+              "%1%: a call of action %2% with an argument computed at run time is not "
+              "supported within a deparser on this target",
+              call, action->name);
+        return statement;
+    }
+    ParameterSubstitution substitution;
+    substitution.populate(action->parameters, call->arguments);
+    TypeVariableSubstitution noTypes;
+    SubstituteParameters copy(refMap, &substitution, &noTypes);
+    const auto* body = action->body->apply(copy)->checkedTo<IR::BlockStatement>();
+    LOG3("Inlined " << call << " in a deparser: " << body);
+    return new IR::BlockStatement(statement->srcInfo, body->annotations, body->components);
+}
+
 const IR::Node* DoMoveActionsToTables::postorder(IR::MethodCallStatement* statement) {
     const auto* call = statement->methodCall;
     // An action is called by its name; a method through a member.
@@ -145,6 +181,7 @@ const IR::Node* DoMoveActionsToTables::postorder(IR::MethodCallStatement* statem
     const auto* actionCall = instance != nullptr ? instance->to<ActionCall>() : nullptr;
     if (actionCall == nullptr) return statement;
     const IR::P4Action* action = actionCall->action;
+    if (inDeparser) return inlineCall(statement, action);
 
     // The leading parameters with a direction are bound in the action
     // list. The constant default action repeats them before the rest: the

@@ -78,18 +78,21 @@ class SynthesizeActions : public PassManager {
 };
 
 /// Replaces every direct action call in a control body by the apply of a
-/// new table whose only action, and constant default, is that call.
+/// new table whose only action, and constant default, is that call; in a
+/// deparser, which applies no table, by the action's body.
 class DoMoveActionsToTables : public StatementTransform {
     ReferenceMap* refMap;
     TypeMap* typeMap;
     std::vector<const IR::P4Table*> tables;
+    /// Whether the control walked is a deparser (it takes a packet_out).
+    bool inDeparser = false;
+
+    const IR::Node* inlineCall(const IR::MethodCallStatement* statement,
+                               const IR::P4Action* action);
 
  public:
     DoMoveActionsToTables(ReferenceMap* refMap, TypeMap* typeMap);
-    const IR::Node* preorder(IR::P4Control* control) override {
-        tables.clear();
-        return control;
-    }
+    const IR::Node* preorder(IR::P4Control* control) override;
     const IR::Node* preorder(IR::P4Parser* parser) override {
         prune();
         return parser;
