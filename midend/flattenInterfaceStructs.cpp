@@ -6,6 +6,7 @@
 #include "ir/annotations.h"
 #include "lib/error.h"
 #include "lib/log.h"
+#include "midend/muxMembers.h"
 #include "midend/writtenAt.h"
 
 namespace P4 {
@@ -244,8 +245,11 @@ const IR::Node* ReplaceStructs::postorder(IR::Member* expression) {
 
 FlattenInterfaceStructs::FlattenInterfaceStructs(TypeMap* typeMap) : sm(typeMap) {
     setName("FlattenInterfaceStructs");
+    // The target reads fields of named instances only: the flattening (a
+    // conditional struct becomes one of struct literals) and the comparisons
+    // before it leave reads of fields of conditional values.
     addPasses({new TypeChecking(nullptr, typeMap), new FindTypesToReplace(&sm),
-               new ReplaceStructs(&sm), new ClearTypeMap(typeMap)});
+               new ReplaceStructs(&sm), new MuxMembers(), new ClearTypeMap(typeMap)});
 }
 
 }  // namespace P4

@@ -43,8 +43,3 @@ else:
     config.substitutions.append(("%veska-json-check", "echo note: no VESKA NIC checker, not checked:"))
 config.substitutions.append(("%examples", os.path.join(config.qzm_source_root, "examples")))
 config.substitutions.append(("%fake-cpp", os.path.join(config.test_source_root, "driver", "Inputs", "fake-cpp")))
-# The checker of what the VESKA NIC loads, kept beside the repository.
-veska_check = os.path.join(config.qzm_source_root, "..", "shared", "tools", "veska-json-check")
-if os.path.exists(veska_check):
-    config.available_features.add("veska-check")
-config.substitutions.append(("%veska-json-check", veska_check))

@@ -39,7 +39,6 @@
 #include "midend/flattenHeaders.h"
 #include "midend/flattenInterfaceStructs.h"
 #include "midend/local_copyprop.h"
-#include "midend/muxMembers.h"
 #include "midend/nestedStructs.h"
 #include "midend/midEndLast.h"
 #include "midend/orderArguments.h"
@@ -289,10 +288,6 @@ PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)
         new FlattenHeaders(&typeMap),
         // FlattenInterfaceStructs
         new FlattenInterfaceStructs(&typeMap),
-        // MuxMembers: the target reads fields of named instances only, and
-        // the comparisons and the flattening above leave reads of fields
-        // of conditional values.
-        new MuxMembers(),
         // ReplaceSelectRange
         new ReplaceSelectRange(100),
         // Predication

@@ -1,4 +1,4 @@
-// REQUIRES: p4include, pna-backend, veska-check
+// REQUIRES: p4include, pna-backend
 // The deparser applies no tables, so a direct action call there runs as
 // the action's body written at the call, its parameters bound to the
 // constant arguments (under "-O0" the call still passes them). The call

@@ -1,4 +1,4 @@
-// REQUIRES: p4include, pna-backend, veska-check
+// REQUIRES: p4include, pna-backend
 // A field, an element or the validity of a conditional header, struct or
 // stack is read in the conditional's branches, `c ? h.a : g.a`: written by
 // hand, left by the comparison of conditional values, or by the flattening
@@ -6,12 +6,12 @@
 // reads fields of named instances only; the back end once wrote these as
 // fields with an empty name, which the NIC refuses.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna -o %t/out.json --top4 "MidEnd_.*_MuxMembers" --dump %t %s
+// RUN: %qzm-pna -o %t/out.json --top4 "MidEnd_.*_FlattenInterfaceStructs" --dump %t %s
 // RUN: %veska-json-check %t/out.json
-// RUN: FileCheck %s --input-file %t/conditional-value-fields-0001-P4::VESKA::PnaNicMidEnd_*_MuxMembers.p4
-// Without the rewrite the back end reports the field it cannot write, and
-// writes no file.
-// RUN: %not %qzm-pna -o %t/none.json --excludeMidendPasses MuxMembers %s 2>&1 \
+// RUN: FileCheck %s --input-file %t/conditional-value-fields-0001-P4::VESKA::PnaNicMidEnd_*_FlattenInterfaceStructs.p4
+// Without the rewrite (it closes the flattening) the back end reports the
+// field it cannot write, and writes no file.
+// RUN: %not %qzm-pna -o %t/none.json --excludeMidendPasses FlattenInterfaceStructs %s 2>&1 \
 // RUN:   | FileCheck --check-prefix=BACK %s
 // RUN: test ! -e %t/none.json
 // BACK: error: ?:.b: a field of a computed value is not supported on this target

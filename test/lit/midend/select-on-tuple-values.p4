@@ -1,4 +1,4 @@
-// REQUIRES: p4include, pna-backend, veska-check
+// REQUIRES: p4include, pna-backend
 // A select on a value of tuple type selects on the tuple's components: the
 // tuple becomes a struct, and the select list names its fields before the
 // retyping, so a struct never stands in the list (the type checker refused

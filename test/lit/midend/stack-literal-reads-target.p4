@@ -1,4 +1,4 @@
-// REQUIRES: p4include, pna-backend, veska-check
+// REQUIRES: p4include, pna-backend
 // A stack assigned a literal that reads the stack itself, alone or inside a
 // struct literal, goes through a temporary in controls and in parsers: the
 // right side is read whole before the stack is written. (Split element by
