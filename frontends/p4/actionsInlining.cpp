@@ -150,28 +150,6 @@ bool namesNoStorage(const IR::Expression* expression) {
     return !found;
 }
 
-/// Puts copies of the given statements in front of every exit statement.
-class CopyOutBeforeExits : public Transform {
-    const IR::IndexedVector<IR::StatOrDecl>& statements;
-
- public:
-    explicit CopyOutBeforeExits(const IR::IndexedVector<IR::StatOrDecl>& statements)
-        : statements(statements) {
-        setName("CopyOutBeforeExits");
-    }
-    const IR::Node* postorder(IR::ExitStatement* exit) override {
-        auto* block = new IR::BlockStatement(exit->srcInfo);
-        for (const auto* statement : statements) {
-            const auto* assign = statement->to<IR::AssignmentStatement>();
-            block->components.push_back(new IR::AssignmentStatement(
-                assign->srcInfo, static_cast<const IR::Expression*>(assign->left->clone()),
-                static_cast<const IR::Expression*>(assign->right->clone())));
-        }
-        block->components.push_back(new IR::ExitStatement(exit->srcInfo));
-        return block;
-    }
-};
-
 /// The callee's annotations that the replacing block keeps.
 IR::Vector<IR::Annotation> keptAnnotations(const IR::P4Action* callee) {
     IR::Vector<IR::Annotation> result;
@@ -252,7 +230,7 @@ const IR::Node* ActionsInliner::preorder(IR::MethodCallStatement* statement) {
     }
     // An exit in the callee ends the callee too: its out and inout
     // parameters are copied back first.
-    CopyOutBeforeExits beforeExits(copyOut);
+    Detail::CopyOutBeforeExits beforeExits(copyOut);
     for (const auto* component : actClone->body->components) {
         if (!copyOut.empty()) component = component->apply(beforeExits)->to<IR::StatOrDecl>();
         body.push_back(component);

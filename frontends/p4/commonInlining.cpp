@@ -208,4 +208,16 @@ void appendHeaderResets(const std::function<const IR::Type*(const IR::Type*)>& r
     }
 }
 
+const IR::Node* CopyOutBeforeExits::postorder(IR::ExitStatement* exit) {
+    auto* block = new IR::BlockStatement(exit->srcInfo);
+    for (const auto* statement : statements) {
+        const auto* assign = statement->to<IR::AssignmentStatement>();
+        block->components.push_back(new IR::AssignmentStatement(
+            assign->srcInfo, static_cast<const IR::Expression*>(assign->left->clone()),
+            static_cast<const IR::Expression*>(assign->right->clone())));
+    }
+    block->components.push_back(new IR::ExitStatement(exit->srcInfo));
+    return block;
+}
+
 }  // namespace P4::Detail

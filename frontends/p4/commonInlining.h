@@ -188,6 +188,20 @@ void joinFollowing(std::vector<Info*>& order, size_t last, Place place, Take tak
 void appendHeaderResets(const std::function<const IR::Type*(const IR::Type*)>& resolve,
                         const IR::Type* type, const IR::Expression* expression,
                         IR::IndexedVector<IR::StatOrDecl>& out);
+
+/// Puts copies of the given assignments in front of every exit statement:
+/// an exit in an inlined body ends the callee too, whose out and inout
+/// parameters are copied back first. Each exit gets nodes of its own.
+class CopyOutBeforeExits : public Transform {
+    const IR::IndexedVector<IR::StatOrDecl>& statements;
+
+ public:
+    explicit CopyOutBeforeExits(const IR::IndexedVector<IR::StatOrDecl>& statements)
+        : statements(statements) {
+        setName("CopyOutBeforeExits");
+    }
+    const IR::Node* postorder(IR::ExitStatement* exit) override;
+};
 }  // namespace Detail
 
 /// One call to inline: `callee` is copied into `caller` in place of `call`.

@@ -898,10 +898,7 @@ const IR::Node* GeneralInliner::preorder(IR::MethodCallStatement* statement) {
         }
     }
 
-    const auto* renamed = spareCopy<IR::P4Control>(instance, substs, callee);
-    for (const auto* component : renamed->body->components)
-        body.push_back(freshStatements(component));
-
+    IR::IndexedVector<IR::StatOrDecl> copyBack;
     for (const IR::Parameter* param : mi->substitution.getParametersInArgumentOrder()) {
         if (param->direction != IR::Direction::Out && param->direction != IR::Direction::InOut)
             continue;
@@ -909,8 +906,19 @@ const IR::Node* GeneralInliner::preorder(IR::MethodCallStatement* statement) {
         const IR::Argument* arg = mi->substitution.lookupByName(param->name.name);
         if (bound == nullptr || arg == nullptr) continue;
         if (!arg->expression->equiv(*bound->expression))
-            body.push_back(new IR::AssignmentStatement(arg->expression, static_cast<const IR::Expression*>(bound->expression->clone())));
+            copyBack.push_back(new IR::AssignmentStatement(arg->expression, static_cast<const IR::Expression*>(bound->expression->clone())));
     }
+
+    // An exit in the body leaves the callee too: what it wrote to its
+    // parameters' copies goes back first.
+    const auto* renamed = spareCopy<IR::P4Control>(instance, substs, callee);
+    Detail::CopyOutBeforeExits beforeExits(copyBack);
+    for (const auto* component : renamed->body->components) {
+        component = freshStatements(component);
+        if (!copyBack.empty()) component = component->apply(beforeExits)->to<IR::StatOrDecl>();
+        body.push_back(component);
+    }
+    for (const auto* component : copyBack) body.push_back(component);
 
     auto* result = new IR::BlockStatement(
         statement->srcInfo, IR::Annotations::withoutNameAnnotation(renamed->type->annotations),
