@@ -624,6 +624,9 @@ const IR::Node* DoConstantFolding::postorder(IR::Cast* e) {
     if (v == nullptr) return e;
     const IR::Type* type = typesKnown ? typeMap->getType(getOriginal(), true) : e->destType;
     if (const auto* bits = type->to<IR::Type_Bits>()) {
+        // A value wider than the target handles is not made: it may not fit
+        // in memory.
+        if (overflowWidth(e->destType, bits->size)) return e;
         if (const auto* c = v->to<IR::Constant>())
             return cast(c, c->base, bits, !e->implicit);
         if (const auto* b = v->to<IR::BoolLiteral>()) {
@@ -790,6 +793,32 @@ const IR::Node* DoConstantFolding::postorder(IR::Member* e) {
     INTERNAL_BUG("Unexpected initializer: %1%", v);
 }
 
+// A constant header is a literal: valid when it is a list of its fields,
+// invalid when it is {#}. Left as a call, the type checker folds it later,
+// where it may no longer change the program.
+const IR::Node* DoConstantFolding::postorder(IR::MethodCallExpression* e) {
+    const auto* method = e->method->to<IR::Member>();
+    if (!typesKnown || method == nullptr || method->member.name != IR::Type_Header::isValid ||
+        !e->arguments->empty())
+        return e;
+    if (const auto* ctxt = getContext(); ctxt != nullptr && ctxt->node->is<IR::MethodCallStatement>())
+        return e;
+    bool valid;
+    if (method->expr->is<IR::InvalidHeader>())
+        valid = false;
+    else if (method->expr->is<IR::StructExpression>())
+        valid = true;
+    else
+        return e;
+    const auto* original = getOriginal<IR::MethodCallExpression>()->method->to<IR::Member>();
+    const auto* type = original ? typeMap->getType(original->expr, false) : nullptr;
+    if (type == nullptr || !type->is<IR::Type_Header>()) return e;
+    auto* result = new IR::BoolLiteral(e->srcInfo, IR::Type_Boolean::get(), valid);
+    typeMap->setType(result, IR::Type_Boolean::get());
+    typeMap->setCompileTimeConstant(result);
+    return result;
+}
+
 const IR::Node* DoConstantFolding::preorder(IR::ArrayIndex* e) {
     visit(e->left, "left");
     bool target = assignmentTarget;
@@ -872,9 +901,31 @@ const IR::Node* DoConstantFolding::postorder(IR::Declaration_Constant* d) {
     return result;
 }
 
+const IR::Constant* DoConstantFolding::serEnumValue(const IR::Expression* expression) const {
+    if (const auto* cast = expression->to<IR::Cast>()) {
+        const auto* type = typeMap->getType(cast, false);
+        if (type == nullptr || !type->is<IR::Type_SerEnum>()) return nullptr;
+        return getConstant(cast->expr) ? getConstant(cast->expr)->to<IR::Constant>() : nullptr;
+    }
+    if (!expression->is<IR::Member>()) return nullptr;
+    const auto* instance = EnumInstance::resolve(expression, typeMap);
+    const auto* serializable = instance ? instance->to<SerEnumInstance>() : nullptr;
+    return serializable ? serializable->value->to<IR::Constant>() : nullptr;
+}
+
 DoConstantFolding::Result DoConstantFolding::setContains(const IR::Expression* keySet,
                                                          const IR::Expression* constant) const {
     if (keySet->is<IR::DefaultExpression>()) return Result::Yes;
+    // A serializable enum's members are values of its underlying type: two
+    // names may share one, and a cast names one too.
+    if (const auto* value = serEnumValue(constant)) {
+        if (const auto* label = getConstant(keySet)) {
+            if (const auto* labelValue = serEnumValue(label))
+                return labelValue->value == value->value ? Result::Yes : Result::No;
+        }
+        if (keySet->is<IR::Range>() || keySet->is<IR::Mask>()) return setContains(keySet, value);
+        return Result::DontKnow;
+    }
     if (const auto* list = constant->to<IR::ListExpression>()) {
         if (const auto* klist = keySet->to<IR::ListExpression>()) {
             if (list->components.size() != klist->components.size())
@@ -944,7 +995,8 @@ DoConstantFolding::Result DoConstantFolding::setContains(const IR::Expression* k
         }
         return Result::DontKnow;
     }
-    INTERNAL_BUG("%1%: expected a constant", constant);
+    // Any other form is left to run time.
+    return Result::DontKnow;
 }
 
 namespace {

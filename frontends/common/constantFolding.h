@@ -94,6 +94,9 @@ class DoConstantFolding : public Transform, public ResolutionContext {
     const IR::Node* compare(const IR::Operation_Binary* e);
     const IR::Node* shift(const IR::Operation_Binary* e);
     Result setContains(const IR::Expression* keySet, const IR::Expression* constant) const;
+    /// The value of a member of a serializable enum, or of a constant cast
+    /// to one; null for anything else.
+    const IR::Constant* serEnumValue(const IR::Expression* expression) const;
     /// Whether folding leaves the node `e` as it is, whatever its children
     /// become; false when unsure.
     bool foldsNothing(const IR::Expression* e) const;
@@ -142,6 +145,7 @@ class DoConstantFolding : public Transform, public ResolutionContext {
     const IR::Node* postorder(IR::Slice* e) override;
     const IR::Node* postorder(IR::PlusSlice* e) override;
     const IR::Node* postorder(IR::Member* e) override;
+    const IR::Node* postorder(IR::MethodCallExpression* e) override;
     const IR::Node* postorder(IR::Concat* e) override;
     const IR::Node* preorder(IR::ArrayIndex* e) override;
     const IR::Node* postorder(IR::Mux* e) override;
