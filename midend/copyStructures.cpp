@@ -103,6 +103,40 @@ const IR::Node* DoCopyStructures::postorder(IR::AssignmentStatement* statement) 
                        "%1%: Unexpected operation encountered while eliminating stack copying",
                        right);
         int count = constantAsInt(size);
+        // A literal's elements are copied as they stand; a header given by
+        // its fields' values becomes valid with them.
+        const auto* literal = right->to<IR::HeaderStackExpression>();
+        const auto* header = stack->elementType->to<IR::Type_Header>();
+        if (literal != nullptr && header == nullptr) {
+            if (const auto* name = stack->elementType->to<IR::Type_Name>())
+                header = typeMap->getTypeType(name, true)->to<IR::Type_Header>();
+        }
+        if (literal != nullptr && static_cast<int>(literal->components.size()) == count) {
+            for (int i = 0; i < count; i++) {
+                const auto* element = new IR::ArrayIndex(stack->elementType, left, new IR::Constant(i));
+                const auto* value = literal->components.at(i);
+                const auto* fields = value->to<IR::StructExpression>();
+                if (header == nullptr || fields == nullptr) {
+                    copies.push_back(new IR::AssignmentStatement(statement->srcInfo, element, value));
+                    continue;
+                }
+                copies.push_back(new IR::MethodCallStatement(
+                    statement->srcInfo,
+                    new IR::MethodCallExpression(
+                        statement->srcInfo, IR::Type_Void::get(),
+                        new IR::Member(statement->srcInfo, element, IR::ID(IR::Type_Header::setValid)),
+                        new IR::Vector<IR::Argument>())));
+                for (const auto* field : header->fields) {
+                    const auto* component =
+                        fields->components.getDeclaration<IR::NamedExpression>(field->name.name);
+                    INTERNAL_CHECK(component != nullptr, "%1%: no value for field %2%", fields, field);
+                    copies.push_back(new IR::AssignmentStatement(
+                        statement->srcInfo, new IR::Member(element, IR::ID(field->srcInfo, field->name.name)),
+                        component->expression));
+                }
+            }
+            return IR::inlineBlock(*this, std::move(copies));
+        }
         for (int i = 0; i < count; i++)
             copies.push_back(new IR::AssignmentStatement(
                 statement->srcInfo,
