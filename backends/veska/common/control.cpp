@@ -630,6 +630,8 @@ JsonObject *ControlConverter<arch>::convertTable(const CFG::TableNode *node,
     auto *actionIds = mkArrayField(result, "action_ids"_cs);
     auto *actions = mkArrayField(result, "actions"_cs);
     ordered_map<cstring, cstring> actionNames;
+    // The NIC tells a table's actions apart by their names.
+    std::map<cstring, const IR::P4Action *> byJsonName;
     if (const auto *actionList = table->getActionList()) {
         for (const auto *element : actionList->actionList) {
             if (const auto *call = element->expression->to<IR::MethodCallExpression>();
@@ -644,6 +646,10 @@ JsonObject *ControlConverter<arch>::convertTable(const CFG::TableNode *node,
                            action);
             LOG3("look up id " << action << " " << found->second);
             cstring jsonName = actionJsonName(ctx->structure, action);
+            auto [named, fresh] = byJsonName.emplace(jsonName, action);
+            if (!fresh && named->second != action)
+                error(ErrorType::ERR_DUPLICATE, "%1%: conflicting control plane name: %2%",
+                      action, named->second);
             actionIds->append(new JsonValue(found->second));
             actions->append(jsonName);
             actionNames.emplace(action->name.name, jsonName);

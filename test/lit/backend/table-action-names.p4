@@ -1,0 +1,29 @@
+// REQUIRES: p4include, pna-backend
+// The NIC tells a table's actions apart by name: two actions of one table
+// under one control-plane name are refused, with or without the P4Runtime
+// files, and no pipeline is written. One action in two tables is fine.
+// RUN: rm -rf %t && mkdir -p %t
+// RUN: %not %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --implicit-check-not=error: %s
+// RUN: test ! -e %t/out.json
+// RUN: %qzm-pna -DSHARED -o %t/shared.json %s
+// RUN: %veska-json-check %t/shared.json
+// CHECK: table-action-names.p4([[# @LINE+8]]): [--Werror=duplicate] error: C.a: conflicting control plane name: C.a
+#include <core.p4>
+#include <pna.p4>
+struct H { }
+struct M { bit<8> a; }
+parser P(packet_in pkt, out H hdr, inout M meta, in pna_main_parser_input_metadata_t istd) { state start { transition accept; } }
+control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd, inout pna_main_output_metadata_t ostd) {
+    action a() { meta.a = 1; }
+    @name("a") action b() { meta.a = 2; }
+#ifdef SHARED
+    table t { key = { meta.a: exact; } actions = { a; } }
+    table u { key = { meta.a: exact; } actions = { a; } }
+    apply { t.apply(); u.apply(); }
+#else
+    table t { key = { meta.a: exact; } actions = { a; b; } }
+    apply { t.apply(); }
+#endif
+}
+control D(packet_out pkt, inout H hdr, in M meta, in pna_main_output_metadata_t ostd) { apply { } }
+PNA_NIC(P(), C(), D()) main;
