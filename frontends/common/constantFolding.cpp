@@ -125,6 +125,16 @@ DoConstantFolding::DoConstantFolding(TypeMap* typeMap, bool warnings,
     refMap = this;
 }
 
+// A member of a serializable enum stands for its value in arithmetic.
+const IR::Expression* DoConstantFolding::getNumber(const IR::Expression* expr) const {
+    const IR::Expression* result = getConstant(expr);
+    if (result == nullptr || !typesKnown || !result->is<IR::Member>()) return result;
+    const auto* instance = EnumInstance::resolve(result, typeMap);
+    const auto* serializable = instance ? instance->to<SerEnumInstance>() : nullptr;
+    if (serializable == nullptr || !serializable->value->is<IR::Constant>()) return result;
+    return serializable->value;
+}
+
 const IR::Expression* DoConstantFolding::getConstant(const IR::Expression* expr) const {
     INTERNAL_CHECK_NULL(expr);
     if (expr->is<IR::Constant>() || expr->is<IR::BoolLiteral>() || expr->is<IR::StringLiteral>())
@@ -180,7 +190,7 @@ const IR::Constant* DoConstantFolding::cast(const IR::Constant* value, unsigned 
 // ---- Unary operators ----
 
 const IR::Node* DoConstantFolding::postorder(IR::Neg* e) {
-    const IR::Expression* v = getConstant(e->expr);
+    const IR::Expression* v = getNumber(e->expr);
     if (v == nullptr || unfoldedCast(v)) return e;
     const auto* c = v->to<IR::Constant>();
     if (c == nullptr) {
@@ -196,7 +206,7 @@ const IR::Node* DoConstantFolding::postorder(IR::Neg* e) {
 }
 
 const IR::Node* DoConstantFolding::postorder(IR::UPlus* e) {
-    const IR::Expression* v = getConstant(e->expr);
+    const IR::Expression* v = getNumber(e->expr);
     if (v == nullptr || unfoldedCast(v)) return e;
     if (!v->is<IR::Constant>()) {
         error(ErrorType::ERR_EXPECTED, "%1%: expected an integer value", v);
@@ -206,7 +216,7 @@ const IR::Node* DoConstantFolding::postorder(IR::UPlus* e) {
 }
 
 const IR::Node* DoConstantFolding::postorder(IR::Cmpl* e) {
-    const IR::Expression* v = getConstant(e->expr);
+    const IR::Expression* v = getNumber(e->expr);
     if (v == nullptr || unfoldedCast(v)) return e;
     const auto* c = v->to<IR::Constant>();
     if (c == nullptr) {
@@ -241,8 +251,8 @@ const IR::Node* DoConstantFolding::postorder(IR::LNot* e) {
 const IR::Node* DoConstantFolding::binary(
     const IR::Operation_Binary* e, std::function<big_int(const big_int&, const big_int&)> op,
     bool saturating) {
-    const IR::Expression* le = getConstant(e->left);
-    const IR::Expression* re = getConstant(e->right);
+    const IR::Expression* le = getNumber(e->left);
+    const IR::Expression* re = getNumber(e->right);
     if (le == nullptr || re == nullptr) return e;
     const auto* left = le->to<IR::Constant>();
     const auto* right = re->to<IR::Constant>();
@@ -382,7 +392,7 @@ const IR::Node* DoConstantFolding::shift(const IR::Operation_Binary* e) {
     }
     if (amount->value == 0) return e->left;
 
-    const IR::Expression* le = getConstant(e->left);
+    const IR::Expression* le = getNumber(e->left);
     if (le == nullptr || unfoldedCast(le)) return e;
     const auto* left = le->to<IR::Constant>();
     if (left == nullptr) {
@@ -533,7 +543,7 @@ const IR::Node* DoConstantFolding::postorder(IR::Slice* e) {
                   e->e2);
         return e;
     }
-    const IR::Expression* value = getConstant(e->e0);
+    const IR::Expression* value = getNumber(e->e0);
     if (value == nullptr || unfoldedCast(value)) return e;
     const auto* hi = expectInteger(hiExpr, hiExpr);
     if (hi == nullptr) return e;
@@ -559,7 +569,7 @@ const IR::Node* DoConstantFolding::postorder(IR::Slice* e) {
 }
 
 const IR::Node* DoConstantFolding::postorder(IR::PlusSlice* e) {
-    const IR::Expression* value = getConstant(e->e0);
+    const IR::Expression* value = getNumber(e->e0);
     const IR::Expression* loExpr = getConstant(e->e1);
     const IR::Expression* widthExpr = getConstant(e->e2);
     if (widthExpr == nullptr) {
@@ -593,8 +603,8 @@ const IR::Node* DoConstantFolding::postorder(IR::PlusSlice* e) {
 }
 
 const IR::Node* DoConstantFolding::postorder(IR::Concat* e) {
-    const IR::Expression* le = getConstant(e->left);
-    const IR::Expression* re = getConstant(e->right);
+    const IR::Expression* le = getNumber(e->left);
+    const IR::Expression* re = getNumber(e->right);
     if (le == nullptr || re == nullptr) return e;
     const auto* ls = le->to<IR::StringLiteral>();
     const auto* rs = re->to<IR::StringLiteral>();

@@ -94,6 +94,8 @@ class DoConstantFolding : public Transform, public ResolutionContext {
     const IR::Node* compare(const IR::Operation_Binary* e);
     const IR::Node* shift(const IR::Operation_Binary* e);
     Result setContains(const IR::Expression* keySet, const IR::Expression* constant) const;
+    /// `getConstant`, with a serializable enum's member as its value.
+    const IR::Expression* getNumber(const IR::Expression* expr) const;
     /// The value of a member of a serializable enum, or of a constant cast
     /// to one; null for anything else.
     const IR::Constant* serEnumValue(const IR::Expression* expression) const;
