@@ -415,8 +415,11 @@ void ComputeTableCallGraph::postorder(const IR::Apply *apply) {
     }
     cstring name = control->name.name;
     const auto *callers = structure->calledControls.getCallers(name);
+    // The parser ends in the ingress control, whatever its name.
+    const auto *parserCallers = structure->parsers.getCallers(name);
     if ((callers == nullptr || callers->empty()) && name != structure->v1model.ingress.name &&
-        name != structure->v1model.egress.name)
+        name != structure->v1model.egress.name &&
+        (parserCallers == nullptr || parserCallers->empty()))
         return;
     auto known = structure->tableMapping.find(table);
     if (known != structure->tableMapping.end() && known->second != control)

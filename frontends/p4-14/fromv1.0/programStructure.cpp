@@ -318,8 +318,12 @@ void ProgramStructure::createMain() {
                    "createMain before the checksum controls and the deparser");
     args->push_back(construct(IR::ID(v1model.parser.name)));
     args->push_back(construct(verifyChecksums->name));
-    args->push_back(construct(ingressReference));
-    args->push_back(construct(IR::ID(v1model.egress.name)));
+    // By their output names: a control is renamed when its P4_14 name is
+    // taken in the output. A derived structure may have set only the names.
+    cstring ingressName = ingress != nullptr ? controls.get(ingress) : ingressReference.name;
+    args->push_back(construct(IR::ID(ingressReference.srcInfo, ingressName)));
+    args->push_back(
+        construct(IR::ID(egressName.isNullOrEmpty() ? v1model.egress.name : egressName)));
     args->push_back(construct(updateChecksums->name));
     args->push_back(construct(deparser->name));
     auto *result = new IR::Declaration_Instance(

@@ -155,6 +155,8 @@ class ProgramStructure {
     IR::Vector<IR::Node> *declarations;
     const IR::V1Control *ingress = nullptr;
     IR::ID ingressReference;
+    /// The output name of the egress control, known after createControls.
+    cstring egressName;
     const IR::P4Control *verifyChecksums = nullptr;
     const IR::P4Control *updateChecksums = nullptr;
     const IR::P4Control *deparser = nullptr;

@@ -67,15 +67,22 @@ void ProgramStructure::createControls() {
         if (control == nullptr) continue;
         const auto *callers = calledControls.getCallers(name);
         bool called = callers != nullptr && !callers->empty();
-        // A control nobody reaches is dropped without a word.
-        if (!called && control != ingressControl && control != egressControl) continue;
+        // A control nobody reaches is dropped without a word; the one the
+        // parser ends in is reached, whatever its name.
+        if (!called && control != ingress && control != ingressControl &&
+            control != egressControl)
+            continue;
         const auto *converted = convertControl(control, controls.get(control));
         if (converted == nullptr) return;
         declarations->push_back(converted);
     }
 
-    if (egressControl == nullptr) {
-        IR::ID name(v1model.egress.name);
+    if (egressControl != nullptr) {
+        egressName = controls.get(egressControl);
+    } else {
+        // Another object of the output may own the name already.
+        egressName = makeUniqueName(v1model.egress.name);
+        IR::ID name(egressName);
         const auto *type = controlType(name);
         declarations->push_back(new IR::P4Control(name, type, new IR::BlockStatement()));
         conversionContext->clear();
