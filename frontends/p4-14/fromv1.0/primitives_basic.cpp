@@ -121,17 +121,44 @@ const IR::Expression *choice(Util::SourceInfo si, const IR::Expression *a, const
     return new IR::Mux(si, new Comparison(si, a, b), a, b);
 }
 
+/// The magnitude of a negative constant of an unsigned type, in that type;
+/// null for any other operand. Such a constant converts to a large value
+/// of its type, which saturating arithmetic takes at its word.
+const IR::Constant *negativeMagnitude(const IR::Expression *operand) {
+    const auto *constant = operand->to<IR::Constant>();
+    const auto *bits = operand->type->to<IR::Type_Bits>();
+    if (constant == nullptr || constant->value >= 0 || bits == nullptr || bits->isSigned)
+        return nullptr;
+    return new IR::Constant(constant->srcInfo, constant->type, -constant->value, 10);
+}
+
 /// dst = combine(a, b), the third operand cast to the second's type when
 /// their bit types differ. `logName` is set for the primitives that may
 /// saturate.
+/// With `opposite` set, a negative constant source of an unsigned type is
+/// taken away by it instead (added back for `subtract`): the source of
+/// `add` is either one, that of `subtract` the second.
 const IR::Statement *twoSources(const IR::Primitive *primitive,
                                 const safe_vector<const IR::Expression *> &args, Combine combine,
-                                const char *logName = nullptr) {
+                                const char *logName = nullptr, Combine opposite = nullptr,
+                                bool commutative = false) {
     const auto *dst = args.at(0);
     const auto *a = args.at(1);
     const auto *b = args.at(2);
     bool saturating = logName != nullptr && (readsSaturatedField(dst) || readsSaturatedField(a) ||
                                              readsSaturatedField(b));
+    if (opposite != nullptr) {
+        if (const auto *magnitude = negativeMagnitude(primitive->operands.at(2))) {
+            b = magnitude;
+            combine = opposite;
+        } else if (commutative) {
+            if (const auto *first = negativeMagnitude(primitive->operands.at(1))) {
+                a = b;
+                b = first;
+                combine = opposite;
+            }
+        }
+    }
     if (!ProgramStructure::sameBitsType(primitive, a->type, b->type))
         b = new IR::Cast(b->srcInfo, castableType(a), b);
     const auto *value = combine(primitive->srcInfo, a, b, saturating);
@@ -164,7 +191,6 @@ TWO_SOURCES(min, choice<IR::Leq>, nullptr)
 TWO_SOURCES(max, choice<IR::Geq>, nullptr)
 TWO_SOURCES(bit_or, plain<IR::BOr>, nullptr)
 TWO_SOURCES(bit_xnor, complemented<IR::BXor>, nullptr)
-TWO_SOURCES(add, (saturable<IR::Add, IR::AddSat>), "add")
 TWO_SOURCES(bit_nor, complemented<IR::BOr>, nullptr)
 TWO_SOURCES(bit_nand, complemented<IR::BAnd>, nullptr)
 TWO_SOURCES(bit_orca, firstComplemented<IR::BOr>, nullptr)
@@ -172,9 +198,21 @@ TWO_SOURCES(bit_orcb, secondComplemented<IR::BOr>, nullptr)
 TWO_SOURCES(bit_andca, firstComplemented<IR::BAnd>, nullptr)
 TWO_SOURCES(bit_andcb, secondComplemented<IR::BAnd>, nullptr)
 TWO_SOURCES(bit_and, plain<IR::BAnd>, nullptr)
-TWO_SOURCES(subtract, (saturable<IR::Sub, IR::SubSat>), "subtract")
 
 #undef TWO_SOURCES
+
+CONVERT_PRIMITIVE(add) {
+    expectOperands(primitive, 3);
+    return twoSources(primitive, convertArgs(structure, primitive),
+                      saturable<IR::Add, IR::AddSat>, "add", saturable<IR::Sub, IR::SubSat>,
+                      true);
+}
+
+CONVERT_PRIMITIVE(subtract) {
+    expectOperands(primitive, 3);
+    return twoSources(primitive, convertArgs(structure, primitive),
+                      saturable<IR::Sub, IR::SubSat>, "subtract", saturable<IR::Add, IR::AddSat>);
+}
 
 // ---------------------------------------------------------------------------
 // Shifts and the complement: the amount keeps its own type.
@@ -223,13 +261,9 @@ CONVERT_PRIMITIVE(add_to_field) {
     const auto *written = primitive->operands.at(1);
     bool saturating = readsSaturatedField(sum) || readsSaturatedField(written);
     const IR::Expression *value;
-    const auto *constant = written->to<IR::Constant>();
-    const auto *bits = written->type->to<IR::Type_Bits>();
     // A negative amount for an unsigned field is a subtraction of its
     // magnitude; added, it would be no value of the field's type.
-    if (constant != nullptr && constant->value < 0 && bits != nullptr && !bits->isSigned) {
-        const auto *magnitude =
-            new IR::Constant(constant->srcInfo, constant->type, -constant->value, 10);
+    if (const auto *magnitude = negativeMagnitude(written)) {
         value = saturating ? static_cast<const IR::Expression *>(
                                  new IR::SubSat(primitive->srcInfo, sum, magnitude))
                            : new IR::Sub(primitive->srcInfo, sum, magnitude);
@@ -249,11 +283,20 @@ CONVERT_PRIMITIVE(subtract_from_field) {
     const auto *operand = primitive->operands.at(0);
     const auto *difference = conv.convert(operand);
     const auto *left = conv.convert(operand);
-    const auto *amount = conv.convert(primitive->operands.at(1));
+    const auto *written = primitive->operands.at(1);
+    const auto *amount = conv.convert(written);
     bool saturating = readsSaturatedField(difference) || readsSaturatedField(amount);
-    const auto *value = saturating ? static_cast<const IR::Expression *>(
-                                         new IR::SubSat(primitive->srcInfo, difference, amount))
-                                   : new IR::Sub(primitive->srcInfo, difference, amount);
+    const IR::Expression *value;
+    // As in add_to_field: a negative amount is an addition of its magnitude.
+    if (const auto *magnitude = negativeMagnitude(written)) {
+        value = saturating ? static_cast<const IR::Expression *>(
+                                 new IR::AddSat(primitive->srcInfo, difference, magnitude))
+                           : new IR::Add(primitive->srcInfo, difference, magnitude);
+    } else {
+        value = saturating ? static_cast<const IR::Expression *>(
+                                 new IR::SubSat(primitive->srcInfo, difference, amount))
+                           : new IR::Sub(primitive->srcInfo, difference, amount);
+    }
     LOG_PROGRAM_STRUCTURE(3, "subtract_form_field: isSaturated " << saturating << ", op: " << value);
     return ProgramStructure::assign(primitive->srcInfo, left, value, destinationType(primitive));
 }
