@@ -215,6 +215,8 @@ class ProgramStructure {
     /// The state a transition to `id` goes to; a control ends parsing, and
     /// the first one reached is the ingress. Null after an error.
     const IR::PathExpression *getState(IR::ID id);
+    /// The output name of a parser state: its own unless a P4_16 keyword.
+    cstring stateName(const IR::V1Parser *state) const;
     /// The type of a select key made of fields of these types.
     const IR::Type *explodeType(const std::vector<const IR::Type_Bits *> &fieldTypes);
     /// The keyset of one case value and mask over the select keys.

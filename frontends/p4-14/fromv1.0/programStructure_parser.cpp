@@ -10,6 +10,7 @@
 #include "frontends/p4-14/fromv1.0/expressionConverter.h"
 #include "frontends/p4-14/fromv1.0/logAs.h"
 #include "frontends/p4-14/fromv1.0/programStructure.h"
+#include "frontends/p4/reservedWords.h"
 #include "lib/big_int.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
@@ -67,8 +68,16 @@ void ProgramStructure::createParser() {
         error(ErrorType::ERR_INSUFFICIENT, "No transition from a parser to ingress pipeline found");
 }
 
+cstring ProgramStructure::stateName(const IR::V1Parser *state) const {
+    // States live in the parser's scope, so only a P4_16 keyword needs
+    // another name there; the @name annotation keeps the P4_14 one.
+    cstring name = state->name.name;
+    return reservedWords.count(name) != 0 ? parserStates.get(state) : name;
+}
+
 const IR::PathExpression *ProgramStructure::getState(IR::ID id) {
-    if (parserStates.contains(id.name)) return new IR::PathExpression(id);
+    if (const auto *state = parserStates.get(id.name))
+        return new IR::PathExpression(IR::ID(id.srcInfo, stateName(state)));
     if (const auto *control = controls.get(id.name)) {
         if (ingress == nullptr) {
             ingress = control;
@@ -233,7 +242,7 @@ const IR::ParserState *ProgramStructure::convertParser(
         return nullptr;
     }
     latest = nullptr;
-    return new IR::ParserState(parser->srcInfo, parser->name,
+    return new IR::ParserState(parser->srcInfo, IR::ID(parser->name.srcInfo, stateName(parser)),
                                addGlobalNameAnnotation(parser->name.name, parser->annotations),
                                components, selection);
 }
