@@ -277,7 +277,10 @@ const IR::Node *ExpressionConverter::postorder(IR::FieldList *list) {
 }
 
 const IR::Node *ExpressionConverter::postorder(IR::ActionArg *argument) {
-    auto *result = new IR::PathExpression(argument->name);
+    auto renamed = structure->actionArgNames.find(argument->name.name);
+    auto *result = renamed == structure->actionArgNames.end()
+                       ? new IR::PathExpression(argument->name)
+                       : new IR::PathExpression(IR::ID(argument->name.srcInfo, renamed->second));
     result->type = argument->type;
     return result;
 }

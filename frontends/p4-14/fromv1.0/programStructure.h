@@ -162,6 +162,8 @@ class ProgramStructure {
     const IR::P4Control *deparser = nullptr;
     const IR::Expression *latest = nullptr;
     unsigned defaultRegisterWidth = 32;
+    /// The parameters of the action being converted that take other names.
+    std::map<cstring, cstring> actionArgNames;
 
     ProgramStructure();
     ProgramStructure(const ProgramStructure &) = delete;

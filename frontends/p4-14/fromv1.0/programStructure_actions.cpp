@@ -7,6 +7,8 @@
 #include "frontends/p4-14/fromv1.0/logAs.h"
 #include "frontends/p4-14/fromv1.0/primitiveConverter.h"
 #include "frontends/p4-14/fromv1.0/programStructure.h"
+#include "frontends/p4/reservedWords.h"
+#include "ir/annotations.h"
 #include "lib/big_int.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
@@ -23,6 +25,17 @@ const IR::P4Action *ProgramStructure::convertAction(const IR::ActionFunction *ac
     // Only an action called by another one passes values back to its caller.
     const auto *callers = calledActions.getCallers(action->name.name);
     bool isCalled = callers != nullptr && !callers->empty();
+    // A parameter named by a P4_16 keyword takes a name free among the
+    // action's parameters; @name keeps the P4_14 one for the control plane.
+    actionArgNames.clear();
+    for (const auto *arg : action->args) {
+        cstring name = arg->name.name;
+        if (reservedWords.count(name) == 0) continue;
+        cstring newName;
+        for (int n = 0; newName.isNull() || action->arg(newName) != nullptr; ++n)
+            newName = cstring(name.string() + "_" + std::to_string(n));
+        actionArgNames.emplace(name, newName);
+    }
     for (const auto *arg : action->args) {
         auto direction = isCalled && arg->write ? IR::Direction::InOut : IR::Direction::None;
         const IR::Type *type = arg->type;
@@ -36,7 +49,15 @@ const IR::P4Action *ProgramStructure::convertAction(const IR::ActionFunction *ac
             IR::ID name(structLike->name.srcInfo, types.get(structLike));
             type = new IR::Type_Name(name.srcInfo, new IR::Path(name.srcInfo, name));
         }
-        auto *param = new IR::Parameter(arg->srcInfo, arg->name, direction, type);
+        IR::Parameter *param;
+        auto renamed = actionArgNames.find(arg->name.name);
+        if (renamed == actionArgNames.end()) {
+            param = new IR::Parameter(arg->srcInfo, arg->name, direction, type);
+        } else {
+            auto annotations = IR::Annotations::maybeAddNameAnnotation({}, arg->name.name);
+            param = new IR::Parameter(arg->srcInfo, IR::ID(arg->name.srcInfo, renamed->second),
+                                      annotations, direction, type);
+        }
         LOG_PROGRAM_STRUCTURE(2, "  " << arg << " is "
                   << (direction == IR::Direction::None ? cstring::empty
                                                        : IR::directionToString(direction))
@@ -49,6 +70,7 @@ const IR::P4Action *ProgramStructure::convertAction(const IR::ActionFunction *ac
     for (const auto *primitive : action->action)
         if (const auto *statement = convertPrimitive(primitive))
             body->components.push_back(statement);
+    actionArgNames.clear();
     auto annotations = addGlobalNameAnnotation(action->name.name, action->annotations);
     return new IR::P4Action(action->srcInfo, IR::ID(newName), annotations, params, body);
 }
