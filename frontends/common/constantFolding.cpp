@@ -377,15 +377,9 @@ const IR::Node* DoConstantFolding::postorder(IR::Mod* e) {
 // ---- Shifts and comparisons ----
 
 const IR::Node* DoConstantFolding::shift(const IR::Operation_Binary* e) {
-    const IR::Expression* s = getConstant(e->right);
-    if (s == nullptr) return e;
-    const auto* amount = s->to<IR::Constant>();
-    if (amount == nullptr) {
-        if (!typesKnown) return e;
-        const auto* ei = EnumInstance::resolve(s, typeMap);
-        if (ei == nullptr || !ei->is<SerEnumInstance>()) return e;
-        amount = ei->to<SerEnumInstance>()->value->checkedTo<IR::Constant>();
-    }
+    const IR::Expression* s = getNumber(e->right);
+    const auto* amount = s ? s->to<IR::Constant>() : nullptr;
+    if (amount == nullptr) return e;
     if (amount->value < 0) {
         error(ErrorType::ERR_INVALID, "%1%: Shifts with negative amounts are not permitted", e);
         return e;
@@ -912,15 +906,14 @@ const IR::Node* DoConstantFolding::postorder(IR::Declaration_Constant* d) {
 }
 
 const IR::Constant* DoConstantFolding::serEnumValue(const IR::Expression* expression) const {
+    const IR::Expression* value = nullptr;
     if (const auto* cast = expression->to<IR::Cast>()) {
         const auto* type = typeMap->getType(cast, false);
-        if (type == nullptr || !type->is<IR::Type_SerEnum>()) return nullptr;
-        return getConstant(cast->expr) ? getConstant(cast->expr)->to<IR::Constant>() : nullptr;
+        if (type != nullptr && type->is<IR::Type_SerEnum>()) value = getConstant(cast->expr);
+    } else if (expression->is<IR::Member>()) {
+        value = getNumber(expression);
     }
-    if (!expression->is<IR::Member>()) return nullptr;
-    const auto* instance = EnumInstance::resolve(expression, typeMap);
-    const auto* serializable = instance ? instance->to<SerEnumInstance>() : nullptr;
-    return serializable ? serializable->value->to<IR::Constant>() : nullptr;
+    return value ? value->to<IR::Constant>() : nullptr;
 }
 
 DoConstantFolding::Result DoConstantFolding::setContains(const IR::Expression* keySet,

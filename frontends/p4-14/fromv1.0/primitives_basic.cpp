@@ -263,16 +263,11 @@ CONVERT_PRIMITIVE(add_to_field) {
     const IR::Expression *value;
     // A negative amount for an unsigned field is a subtraction of its
     // magnitude; added, it would be no value of the field's type.
-    if (const auto *magnitude = negativeMagnitude(written)) {
-        value = saturating ? static_cast<const IR::Expression *>(
-                                 new IR::SubSat(primitive->srcInfo, sum, magnitude))
-                           : new IR::Sub(primitive->srcInfo, sum, magnitude);
-    } else {
-        const auto *amount = conv.convert(written);
-        value = saturating ? static_cast<const IR::Expression *>(
-                                 new IR::AddSat(primitive->srcInfo, sum, amount))
-                           : new IR::Add(primitive->srcInfo, sum, amount);
-    }
+    if (const auto *magnitude = negativeMagnitude(written))
+        value = saturable<IR::Sub, IR::SubSat>(primitive->srcInfo, sum, magnitude, saturating);
+    else
+        value = saturable<IR::Add, IR::AddSat>(primitive->srcInfo, sum, conv.convert(written),
+                                               saturating);
     LOG_PROGRAM_STRUCTURE(3, "add_to_field: isSaturated " << saturating << ", op: " << value);
     return ProgramStructure::assign(primitive->srcInfo, left, value, destinationType(primitive));
 }
@@ -288,15 +283,11 @@ CONVERT_PRIMITIVE(subtract_from_field) {
     bool saturating = readsSaturatedField(difference) || readsSaturatedField(amount);
     const IR::Expression *value;
     // As in add_to_field: a negative amount is an addition of its magnitude.
-    if (const auto *magnitude = negativeMagnitude(written)) {
-        value = saturating ? static_cast<const IR::Expression *>(
-                                 new IR::AddSat(primitive->srcInfo, difference, magnitude))
-                           : new IR::Add(primitive->srcInfo, difference, magnitude);
-    } else {
-        value = saturating ? static_cast<const IR::Expression *>(
-                                 new IR::SubSat(primitive->srcInfo, difference, amount))
-                           : new IR::Sub(primitive->srcInfo, difference, amount);
-    }
+    if (const auto *magnitude = negativeMagnitude(written))
+        value = saturable<IR::Add, IR::AddSat>(primitive->srcInfo, difference, magnitude,
+                                               saturating);
+    else
+        value = saturable<IR::Sub, IR::SubSat>(primitive->srcInfo, difference, amount, saturating);
     LOG_PROGRAM_STRUCTURE(3, "subtract_form_field: isSaturated " << saturating << ", op: " << value);
     return ProgramStructure::assign(primitive->srcInfo, left, value, destinationType(primitive));
 }
