@@ -556,9 +556,13 @@ std::optional<ParserOptions::PreprocessedStream> ParserOptions::preprocess() con
         }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        // With the compiler's standard output closed, the read end is
+        // descriptor 1: it is closed before the write end takes its place.
         posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addclose(&actions, fds[1]);
+        if (fds[1] != STDOUT_FILENO) {
+            posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+            posix_spawn_file_actions_addclose(&actions, fds[1]);
+        }
         pid_t pid = 0;
         int status = posix_spawnp(&pid, "cpp", &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
@@ -585,10 +589,18 @@ std::optional<ParserOptions::PreprocessedStream> ParserOptions::preprocess() con
         char *line = nullptr;
         size_t capacity = 0;
         ssize_t length;
+        int failure = 0;
         while ((length = getline(&line, &capacity, in)) > 0)
-            std::fwrite(line, 1, static_cast<size_t>(length), stdout);
+            if (failure == 0 &&
+                std::fwrite(line, 1, static_cast<size_t>(length), stdout) !=
+                    static_cast<size_t>(length))
+                failure = errno != 0 ? errno : EIO;
         std::free(line);
-        std::fflush(stdout);
+        if (std::fflush(stdout) != 0 && failure == 0) failure = errno != 0 ? errno : EIO;
+        // A full device or a closed output must not pass for the result.
+        if (failure != 0)
+            error(ErrorType::ERR_IO, "Error writing output to the standard output: %1%",
+                  std::strerror(failure));
         // The child's status decides the exit status of "-E" and "-M".
         closeFile(in);
         return std::nullopt;

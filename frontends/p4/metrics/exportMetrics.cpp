@@ -250,15 +250,17 @@ JsonObject *ExportMetricsPass::write(std::ostream &out, const std::set<cstring> 
 
 namespace {
 
-/// Lost output must not pass for success.
-void closeChecked(std::ofstream &file, const std::string &name) {
+/// Lost output must not pass for success. `written` is errno as the
+/// writing left it, which a failed write set.
+void closeChecked(std::ofstream &file, const std::filesystem::path &name, int written) {
+    bool failed = file.fail();
     errno = 0;
     file.flush();
-    bool failed = file.fail();
-    int flushErrno = errno;
+    int code = failed ? written : errno;
+    failed = failed || file.fail();
     file.close();
     if (!failed && !file.fail()) return;
-    int code = flushErrno != 0 ? flushErrno : errno;
+    if (code == 0) code = errno;
     error(ErrorType::ERR_IO, "Error writing output to file %1%: %2%", name,
           code != 0 ? std::strerror(code) : "write failed");
 }
@@ -278,10 +280,14 @@ bool ExportMetricsPass::preorder(const IR::P4Program *) {
         error(ErrorType::ERR_IO, "Error: Unable to open file %s.json", base);
         return false;
     }
+    errno = 0;
     const auto *root = write(text, selectedMetrics, metrics);
+    int textWritten = errno;
+    errno = 0;
     json << root->toString();
-    closeChecked(text, textName);
-    closeChecked(json, jsonName);
+    int jsonWritten = errno;
+    closeChecked(text, textName, textWritten);
+    closeChecked(json, jsonName, jsonWritten);
     return false;
 }
 

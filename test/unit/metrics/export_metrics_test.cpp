@@ -185,7 +185,8 @@ TEST(ExportMetrics, AFailedWriteIsReported) {
     ExportMetricsPass pass(dir / "prog.p4", {"loc"_cs}, metrics);
     emptyProgram()->apply(pass);
     EXPECT_EQ(diag.errors(), 1u);
-    EXPECT_TRUE(diag.says("Error writing output to file " + (dir / "prog_metrics.json").string() + ": "))
+    EXPECT_TRUE(diag.says("Error writing output to file \"" + (dir / "prog_metrics.json").string() +
+                          "\": No space left on device"))
         << diag.text();
     EXPECT_EQ(readFile(dir / "prog_metrics.txt"), "\nLines of Code: 42\n");
 }
