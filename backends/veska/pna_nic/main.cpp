@@ -31,6 +31,7 @@
 #include "frontends/common/qzm_context.h"
 #include "frontends/common/requiredPasses.h"
 #include "frontends/p4/frontend.h"
+#include "frontends/p4/metrics/exportMetrics.h"
 #include "ir/ir.h"
 #include "ir/json_generator.h"
 #include "ir/json_loader.h"
@@ -145,6 +146,11 @@ void checkOutputNames(const PnaNicOptions &options) {
     if (!options.p4RuntimeEntriesFile.isNullOrEmpty())
         add("--p4runtime-entries-file", options.p4RuntimeEntriesFile.string());
     addList("--p4runtime-entries-files", options.p4RuntimeEntriesFiles);
+    if (!options.selectedMetrics.empty() && !options.inputFile.empty()) {
+        std::string base = ExportMetricsPass::baseName(options.inputFile);
+        add("--metrics", base + ".txt");
+        add("--metrics", base + ".json");
+    }
     for (size_t i = 0; i < outputs.size(); ++i) {
         const auto &[option, name] = outputs[i];
         if (options.inputFile != "-" && !options.inputFile.empty() &&
@@ -162,6 +168,25 @@ void checkOutputNames(const PnaNicOptions &options) {
     }
 }
 
+/// A compilation cannot leave these out (the passes after them need their
+/// work); a test driver that runs only part of a list may.
+void checkRequiredPasses(const PnaNicOptions &options) {
+    checkExcludable(options.frontendPassesToExclude,
+                    {"ParseAnnotationBodies", "P4::TypeInference"});
+    checkExcludable(options.midendPassesToExclude,
+                    {"ConvertEnums", "EliminateNewtype", "FlattenHeaders", "EvaluatorPass",
+                     "P4::VisitFunctor"});
+}
+
+/// An exception's text, ended by one line end (the compiler's own end
+/// with theirs already).
+void printFailure(const std::exception &e) {
+    std::string_view text = e.what();
+    std::cerr << text;
+    if (text.empty() || text.back() != '\n') std::cerr << '\n';
+    std::cerr.flush();
+}
+
 /// Runs a guarded stage: an exception ends the run with its text.
 template <typename Stage>
 bool guarded(const PnaNicOptions &options, Stage &&stage) {
@@ -172,7 +197,7 @@ bool guarded(const PnaNicOptions &options, Stage &&stage) {
         // checks: an internal check that fails on it finds a fault of the
         // file, which is reported as such, with what the check found.
         if (!options.loadFromIrJson) {
-            std::cerr << bug.what() << std::endl;
+            printFailure(bug);
             return false;
         }
         std::string found = bug.what();
@@ -182,7 +207,7 @@ bool guarded(const PnaNicOptions &options, Stage &&stage) {
         error(ErrorType::ERR_INVALID, "%s: Not valid input file: %s", options.inputFile, found);
         return false;
     } catch (const std::exception &e) {
-        std::cerr << e.what() << std::endl;
+        printFailure(e);
         return false;
     }
 }
@@ -205,11 +230,7 @@ int runStages(int argc, char *const argv[]) {
     // leaves nothing to compile.
     if (remaining == nullptr) return 1;
 
-    // A compilation cannot leave these out; a test driver that runs only
-    // part of the list may.
-    checkExcludable(options.frontendPassesToExclude, {"ParseAnnotationBodies", "P4::TypeInference"});
-    checkExcludable(options.midendPassesToExclude,
-                    {"ConvertEnums", "EliminateNewtype", "FlattenHeaders"});
+    checkRequiredPasses(options);
 
     auto hook = options.getDebugHook();
     options.preprocessorOptions += " -D__TARGET_VESKA__";
@@ -220,8 +241,9 @@ int runStages(int argc, char *const argv[]) {
         if (program == nullptr) return 1;
     } else {
         program = parseP4File(options);
-        // "-E" and "-M" end here, by the preprocessor's status.
-        if (options.preprocessOnly) return errorCount() > 0 ? 1 : 0;
+        // "-E" and "-M" end here, by the preprocessor's status; without the
+        // preprocessor they have nothing to do.
+        if (options.preprocessOnly && !options.skipPreprocessor) return errorCount() > 0 ? 1 : 0;
         if (program == nullptr || errorCount() > 0) return 1;
 
         bool ok = guarded(options, [&] {
@@ -230,6 +252,8 @@ int runStages(int argc, char *const argv[]) {
             program->apply(pragmas);
             // A refused option would leave the front end half-configured.
             if (!pragmas.accepted() || errorCount() > 0) return false;
+            // The pragmas may have named passes to leave out too.
+            checkRequiredPasses(options);
             FrontEnd frontEnd;
             frontEnd.addDebugHook(hook);
             program = frontEnd.run(options, program, nullptr);
@@ -409,7 +433,7 @@ int main(int argc, char *argv[]) {
     try {
         return compile(argc, argv);
     } catch (const std::exception &e) {
-        std::cerr << e.what() << std::endl;
+        printFailure(e);
         return 1;
     }
 }
