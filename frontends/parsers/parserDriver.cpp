@@ -62,16 +62,24 @@ void AbstractParserDriver::onReadLineNumber(const char *text) {
     char *rest = nullptr;
     long number = std::strtol(text, &rest, 10);
     markerLineNumber = static_cast<int>(number);
-    if (*rest != '\0' || errno != 0)
+    if (*rest != '\0' || errno != 0) {
+        // A marker on line 1 is still read as the input file's line.
+        settleFirstLine();
         BaseCompileContext::get().errorReporter().reportParserError(
             inputSources, "Error parsing line number %s", text);
+    }
 }
 
 void AbstractParserDriver::onReadFileName(const char *text) {
     // A marker on line 1 numbers it, in place of the parse's own first line.
     if (firstLinePending) firstLinePending = false;
-    markerFileName = cstring(text);
-    inputSources->mapLine(text, static_cast<unsigned>(markerLineNumber));
+    std::string name;
+    for (const char *c = text; *c != '\0'; ++c) {
+        if (*c == '\\' && c[1] != '\0') ++c;
+        name += *c;
+    }
+    markerFileName = cstring(name);
+    inputSources->mapLine(name, static_cast<unsigned>(markerLineNumber));
 }
 
 void AbstractParserDriver::onReadIdentifier(cstring id) { lastIdentifierRead = id; }

@@ -87,9 +87,11 @@ P4::cstring pragmaName(const char *text) {
 <INITIAL>"# "                 { BEGIN(LineMarkerNumber); }
 <INITIAL>[ \t]*"#"            { BEGIN(SkipLine); }
 <LineMarkerNumber>[0-9]+        { BEGIN(LineMarkerFile); driver.onReadLineNumber(yytext); }
-<LineMarkerFile>\"[^"\n]*       {
-                                  // A name without its closing quote ends with its
-                                  // line, so the lines after it stay program text.
+<LineMarkerFile>\"(\\.|[^"\\\n])*  {
+                                  // The preprocessor escapes a backslash or a quote
+                                  // of a name; a name without its closing quote ends
+                                  // with its line, so the lines after it stay program
+                                  // text.
                                   BEGIN(SkipLine); driver.onReadFileName(yytext + 1); }
 <LineMarkerNumber,LineMarkerFile>[ \t]      { }
 <LineMarkerNumber,LineMarkerFile>.          { BEGIN(SkipLine); }

@@ -100,7 +100,11 @@ P4::UnparsedConstant literal(const char *text, unsigned skip, unsigned base, boo
 <INITIAL>"# "                   { BEGIN(LineMarkerNumber); }
 <INITIAL>[ \t]*"#"              { BEGIN(RestOfLine); }
 <LineMarkerNumber>[0-9]+        { BEGIN(LineMarkerFile); driver.onReadLineNumber(yytext); }
-<LineMarkerFile>\"[^"]*         { BEGIN(RestOfLine); driver.onReadFileName(yytext + 1); }
+<LineMarkerFile>\"(\\.|[^"\\\n])*  {
+                                  // The preprocessor escapes a backslash or a quote
+                                  // of a name; a name without its closing quote ends
+                                  // with its line.
+                                  BEGIN(RestOfLine); driver.onReadFileName(yytext + 1); }
 <LineMarkerNumber,LineMarkerFile>[ \t]      { }
 <LineMarkerNumber,LineMarkerFile>.          { BEGIN(RestOfLine); }
 <RestOfLine>.                   { }
