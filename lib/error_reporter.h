@@ -92,6 +92,10 @@ class ErrorReporter {
     /// earlier stages of the same compilation; only looked up.
     std::set<std::string> givenTexts;
     std::set<std::string> earlierStageTexts;
+    /// (code, range) of the warnings given, or silenced by the program's
+    /// annotations, here and in the earlier stages: a check made again on
+    /// code the compiler moved asks whether its place has had its say.
+    std::set<std::pair<int, Util::SourceInfo>> warnedPlaces;
     DiagnosticAction defaultInfoDiagnosticAction = DiagnosticAction::Info;
     DiagnosticAction defaultWarningDiagnosticAction = DiagnosticAction::Warn;
     /// Keyed by interned name; only looked up, never iterated.
@@ -132,6 +136,13 @@ class ErrorReporter {
         maxErrorCount = other.maxErrorCount;
         earlierStageTexts = other.earlierStageTexts;
         earlierStageTexts.insert(other.givenTexts.begin(), other.givenTexts.end());
+        warnedPlaces = other.warnedPlaces;
+    }
+    void noteWarnedPlace(int errorCode, const Util::SourceInfo &position) {
+        if (position.isValid()) warnedPlaces.emplace(errorCode, position);
+    }
+    bool warnedAt(int errorCode, const Util::SourceInfo &position) const {
+        return warnedPlaces.count({errorCode, position}) != 0;
     }
 
     /// The final action: error codes stay errors; otherwise the action set

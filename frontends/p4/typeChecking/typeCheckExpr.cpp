@@ -10,6 +10,7 @@
 
 #include "frontends/p4/methodInstance.h"
 #include "frontends/p4/typeChecking/typeSubstitutionVisitor.h"
+#include "lib/compile_context.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
@@ -679,9 +680,19 @@ const IR::Node* TypeInferenceBase::shift(const IR::Operation_Binary* expression)
             return expression;
         }
         if (const auto* lb = lt->to<IR::Type_Bits>()) {
-            if (value >= lb->size)
-                warn(ErrorType::WARN_OVERFLOW, "%1%: shifting value with %2% bits by %3%",
-                     expression, lb->size, value);
+            if (value >= lb->size) {
+                // Checked again after the compiler moved or inlined it, the
+                // shift has had its say where it was written (or was silenced
+                // there); a copy without a place came from such a one.
+                auto &reporter = BaseCompileContext::get().errorReporter();
+                bool again = readOnly && (!expression->srcInfo.isValid() ||
+                                          reporter.warnedAt(ErrorType::WARN_OVERFLOW,
+                                                            expression->srcInfo));
+                if (!again)
+                    warn(ErrorType::WARN_OVERFLOW, "%1%: shifting value with %2% bits by %3%",
+                         expression, lb->size, value);
+                reporter.noteWarnedPlace(ErrorType::WARN_OVERFLOW, expression->srcInfo);
+            }
         }
         const auto* rb = rt->to<IR::Type_Bits>();
         if (rb != nullptr && rb->isSigned) {
