@@ -93,6 +93,15 @@ cstring ParserConverter::jsonAssignment(const IR::Type *type) {
     return composite.isNull() ? "set"_cs : composite;
 }
 
+/// The state a path names, placed where the path is when the name has no
+/// place of its own (a program read from IR JSON keeps only the paths').
+static IR::ID placedName(const IR::PathExpression *pe) {
+    IR::ID id = pe->path->name;
+    if (!id.srcInfo.isValid())
+        id.srcInfo = pe->path->srcInfo.isValid() ? pe->path->srcInfo : pe->srcInfo;
+    return id;
+}
+
 IJson *ParserConverter::stateName(IR::ID state) {
     if (state.name == IR::ParserState::accept) return new JsonValue();
     if (state.name == IR::ParserState::reject) {
@@ -116,7 +125,7 @@ IJson *ParserConverter::createDefaultTransition() {
 }
 
 IJson *ParserConverter::convertPathExpression(const IR::PathExpression *pe) {
-    return transition("default", nullptr, nullptr, stateName(pe->path->name));
+    return transition("default", nullptr, nullptr, stateName(placedName(pe)));
 }
 
 IJson *ParserConverter::convertSelectKey(const IR::SelectExpression *se) {
@@ -237,7 +246,7 @@ std::vector<IJson *> ParserConverter::convertSelectExpression(const IR::SelectEx
         bool isValueSet = false;
         cstring valueSetName;
         unsigned bytes = combine(sc->keyset, se->select, value, mask, isValueSet, valueSetName);
-        IJson *next = stateName(sc->state->path->name);
+        IJson *next = stateName(placedName(sc->state));
         if (isValueSet) {
             result.push_back(transition("parse_vset", new JsonValue(valueSetName), nullptr, next));
         } else if (mask != 0) {

@@ -6,6 +6,10 @@
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --implicit-check-not=warning --implicit-check-not=error %s
 // RUN: test -s %t/out.json
+// Read back from the IR file, whose names keep no place of their own, the
+// written reject is still the explicit one, placed at its path.
+// RUN: %qzm-pna -o %t/out.json --toJSON %t/ir.json %s 2>/dev/null
+// RUN: %qzm-pna -o %t/again.json --fromJSON %t/ir.json 2>&1 | FileCheck --check-prefix=IR --implicit-check-not=warning %s
 #include <core.p4>
 #include <pna.p4>
 
@@ -21,9 +25,11 @@ parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
             1: inner;
 // CHECK-DAG: implicit-reject.p4([[#@LINE+1]]): [--Wwarn=unsupported] warning: Explicit transition to reject not supported on this target
             2: reject;
+// IR-DAG: implicit-reject.p4([[#@LINE-1]]): [--Wwarn=unsupported] warning: Explicit transition to reject not supported on this target
             default: accept;
         }
     }
+// IR-DAG: warning: inner: implicit transition to reject not supported on this target
 // CHECK-DAG: implicit-reject.p4([[#@LINE+4]]): [--Wwarn=parser-transition] warning: inner: implicit transition to `reject'
 // CHECK-DAG: implicit-reject.p4([[#@LINE+3]]): [--Wwarn=unsupported] warning: inner: implicit transition to reject not supported on this target
 // CHECK-DAG: {{^    state inner {$}}
