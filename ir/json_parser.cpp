@@ -150,8 +150,9 @@ class Reader {
             return;
         }
         std::string tail = token(in);
-        if (tail != rest) throw JsonData::error("Unexpected token " + std::string(1, first) + tail,
-                                                start);
+        // JSON spells its literals in lower case only; lenient reading takes "True".
+        if (std::isupper(static_cast<unsigned char>(first)) || tail != rest)
+            throw JsonData::error("Unexpected token " + std::string(1, first) + tail, start);
     }
 
     [[gnu::noinline]] std::unique_ptr<JsonData> readString(long start) {
@@ -185,8 +186,9 @@ class Reader {
         std::string text(1, first);
         std::size_t length = 1;
         char c;
-        // The formatted read skips blanks, so "12 34" reads as 1234.
-        while (in >> c) {
+        // Lenient reading takes the formatted read, which skips blanks, so
+        // "12 34" reads as 1234; the loader's reading takes only what touches.
+        while (checked ? in.get(c) : in >> c) {
             if (c >= '0' && c <= '9') {
                 if (++length <= kMaxDigits) text += c;
             } else {
@@ -198,6 +200,7 @@ class Reader {
             throw JsonData::error("number of " + std::to_string(length) + " characters is too long: " +
                                       text.substr(0, kQuotedDigits) + "...",
                                   start);
+        if (checked) checkNumber(text, start);
         if (text == "-") return std::make_unique<JsonNumber>(big_int(0));
         if (!checked) return std::make_unique<JsonNumber>(big_int(text));
         try {
@@ -205,6 +208,24 @@ class Reader {
         } catch (const std::exception&) {
             throw JsonData::error("invalid number " + text, start);
         }
+    }
+
+    // Only JSON's integers: big_int would take a leading 0 for octal, and
+    // the rest of a number the IR cannot hold would be read as what follows.
+    [[gnu::noinline]] void checkNumber(const std::string& text, long start) {
+        std::size_t digits = text[0] == '-' ? 1 : 0;
+        if (digits == text.size()) throw JsonData::error("invalid number " + text, start);
+        if (text[digits] == '0' && text.size() > digits + 1)
+            throw JsonData::error("invalid number " + text + ": a leading 0", start);
+        int c = in.peek();
+        if (c == '.' || c == 'e' || c == 'E')
+            throw JsonData::error("number " + text + " followed by '" +
+                                      std::string(1, static_cast<char>(c)) +
+                                      "': the IR holds integers only, without a fraction or "
+                                      "exponent",
+                                  start);
+        if (c != std::char_traits<char>::eof() && (std::isalnum(c) || c == '_'))
+            throw JsonData::error("invalid number " + text + token(in), start);
     }
 
     // In both modes: the reader and the loader after it recurse per level.
