@@ -140,7 +140,8 @@ class Reader {
                          std::string(JsonString::static_type_name()));
         if (checked && !key->is<JsonString>())
             raise("an object key must be a string", key->startPos);
-        // The text up to its first NUL names the member.
+        // The text up to its first NUL names the member (the loader's reading
+        // refuses a NUL).
         return cstring(key->checkedTo<JsonString>()->c_str());
     }
 
@@ -179,6 +180,10 @@ class Reader {
             if (checked) throw JsonData::error("invalid escape in string: " + problem, start);
             text = raw;
         }
+        // Names and texts are cut at a NUL further on: the loaded program
+        // would not be the one the file holds.
+        if (checked && text.find('\0') != std::string::npos)
+            raise("a NUL character in a string", start);
         return std::make_unique<JsonString>(std::move(text));
     }
 
