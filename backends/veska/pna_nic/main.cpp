@@ -224,6 +224,12 @@ int runStages(int argc, char *const argv[]) {
     if (remaining != nullptr && options.loadFromIrJson && !remaining->empty())
         error(ErrorType::ERR_INVALID, "An input file cannot be given with --fromJSON: %s",
               cstring::join(remaining->begin(), remaining->end(), ","));
+    // "--pp" prints the program as the front end parses it from source; a
+    // program read from IR JSON skips the front end, so no file would be written.
+    if (remaining != nullptr && options.loadFromIrJson && !options.prettyPrintFile.empty())
+        error(ErrorType::ERR_INVALID,
+              "--pp %1% cannot be given with --fromJSON: the program is not parsed from source",
+              options.prettyPrintFile);
     if (remaining != nullptr) checkOutputNames(options);
     if (errorCount() > 0) return 1;
     // A command line refused without a counted error (no executable path)
