@@ -182,9 +182,15 @@ void JSONLoader::failedChecks(const Util::CompilerBug& e) const {
 }
 
 void JSONLoader::checkLoaded(const IR::Node* node) const {
-    // Names are looked up, printed and compared everywhere afterwards.
-    if (const auto* decl = node->to<IR::IDeclaration>(); decl && decl->getName().name.isNull())
-        error("a declaration without a name");
+    // Names are looked up, printed and compared everywhere afterwards; an
+    // empty one would reach the pipeline as a field or member of no name.
+    if (const auto* decl = node->to<IR::IDeclaration>()) {
+        cstring name = decl->getName().name;
+        if (name.isNull()) error("a declaration without a name");
+        if (name.isNullOrEmpty()) error("a declaration with an empty name");
+    }
+    if (const auto* member = node->to<IR::Member>(); member && member->member.name.isNullOrEmpty())
+        error("a member access without a member name");
 }
 
 void JSONLoader::readInputSources() {
