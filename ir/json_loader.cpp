@@ -191,6 +191,17 @@ void JSONLoader::checkLoaded(const IR::Node* node) const {
     }
     if (const auto* member = node->to<IR::Member>(); member && member->member.name.isNullOrEmpty())
         error("a member access without a member name");
+    // As the front end refuses them in source: the passes after it take a
+    // width for a count of bits. An empty varbit is a valid type.
+    int width = 0;
+    if (const auto* bits = node->to<IR::Type_Bits>()) {
+        width = bits->size;
+        if (width == 0 && bits->isSigned && bits->expression == nullptr)
+            error("Width of signed type cannot be zero");
+    } else if (const auto* varbits = node->to<IR::Type_Varbits>()) {
+        width = varbits->size;
+    }
+    if (width < 0) error("Width " + std::to_string(width) + " of type cannot be negative");
 }
 
 void JSONLoader::readInputSources() {
