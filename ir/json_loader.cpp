@@ -204,6 +204,31 @@ void JSONLoader::checkLoaded(const IR::Node* node) const {
     if (width < 0) error("Width " + std::to_string(width) + " of type cannot be negative");
 }
 
+void JSONLoader::checkPlaced(const IR::Node* node) const {
+    // Every constant made in a compile is fitted to its type; one that does
+    // not fit would be written to the pipeline as it is, or stop the back end.
+    const auto* constant = node->to<IR::Constant>();
+    if (constant == nullptr) return;
+    const auto* bits = constant->type ? constant->type->to<IR::Type_Bits>() : nullptr;
+    if (bits == nullptr || bits->expression != nullptr || bits->size < 0) return;
+    // The bits the value needs, counted without making 2^width: a width may
+    // be far beyond any value.
+    const big_int& value = constant->value;
+    bool fits = bits->isSigned || value >= 0;
+    if (fits) {
+        big_int magnitude = value < 0 ? -value - 1 : value;
+        unsigned needed = magnitude == 0 ? 0 : boost::multiprecision::msb(magnitude) + 1;
+        if (bits->isSigned && value != 0) ++needed;
+        fits = needed <= static_cast<unsigned>(bits->size);
+    }
+    if (fits) return;
+    std::string where;
+    if (constant->srcInfo.isValid())
+        where = " (" + std::string(constant->srcInfo.toPositionString().string_view()) + ")";
+    error("value " + shortNumber(value) + " does not fit its type " +
+          std::string(bits->toString().string_view()) + where);
+}
+
 void JSONLoader::readInputSources() {
     // Like the positions themselves, a malformed text is ignored.
     JSONLoader field(*this, "Input_Sources");
@@ -298,6 +323,7 @@ IR::Node* JSONLoader::get_node(NodeFactory factory) {
     checkLoaded(node);
     if (id >= 0) nodeTable->emplace(id, node);
     node->sourceInfoFromJSON(*this);
+    checkPlaced(node);
     return node;
 }
 

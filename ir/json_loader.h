@@ -312,6 +312,8 @@ class JSONLoader {
     [[gnu::noinline]] void failedChecks(const Util::CompilerBug& e) const;
     /// The checks that only loaded nodes need.
     [[gnu::noinline]] void checkLoaded(const IR::Node* node) const;
+    /// The checks that need the node's position, read after the node.
+    [[gnu::noinline]] void checkPlaced(const IR::Node* node) const;
     /// `construct` and `checkLoaded`.
     IR::Node* build(NodeFactory factory);
     /// get_node up to building: false when there is nothing to build (no
