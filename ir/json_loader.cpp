@@ -1,6 +1,9 @@
 #include "ir/json_loader.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <istream>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -31,6 +34,7 @@ JSONLoader::JSONLoader(std::istream& in, std::string name)
 void JSONLoader::scanIds() {
     // Without recursion: the tree may be as deep as the reader allows.
     std::unordered_map<int, const JsonObject*> full;
+    size_t nodes = 0;
     long highest = -1;
     std::vector<const JsonData*> pending;
     if (ownedTree) pending.push_back(ownedTree.get());
@@ -46,6 +50,7 @@ void JSONLoader::scanIds() {
         if (obj == nullptr) continue;
         for (auto it = obj->rbegin(); it != obj->rend(); ++it)
             if (it->second) pending.push_back(it->second.get());
+        if (obj->get("Node_Type"_cs) != nullptr) ++nodes;
         const auto* number = obj->get("Node_ID"_cs);
         const auto* n = number ? number->to<JsonNumber>() : nullptr;
         if (n == nullptr || n->value < 0 || n->value > maxNodeId) continue;
@@ -63,6 +68,100 @@ void JSONLoader::scanIds() {
     // Nodes made while loading (default members, fresh ids) must not take an
     // id that a later object of the file holds.
     if (highest >= IR::Node::currentId) IR::Node::currentId = static_cast<int>(highest) + 1;
+    checkExpansion(full, nodes);
+}
+
+namespace {
+
+// The passes walk the program as a tree: a node shared by "Node_ID" is
+// walked once for every place it is referred from. In the files --toJSON
+// writes, types, actions and expressions shared so make the tree up to some
+// 200 times as many nodes as the file; one that shares its nodes level upon
+// level doubles the tree at each level, and the compile would not end.
+constexpr uint64_t kExpansionFactor = 4096;
+// Small files may expand more than by the factor: a tree of this many nodes
+// is compiled in a few seconds.
+constexpr uint64_t kExpansionFloor = uint64_t(1) << 22;
+
+}  // namespace
+
+void JSONLoader::checkExpansion(const std::unordered_map<int, const JsonObject*>& full,
+                                size_t nodes) {
+    const uint64_t cap = std::max(kExpansionFloor, kExpansionFactor * nodes);
+    // The node a reference stands for; the value itself for any other.
+    auto target = [&](const JsonData* value) -> const JsonData* {
+        const auto* obj = value->to<JsonObject>();
+        if (obj == nullptr || obj->size() != 1) return value;
+        const auto* number = obj->get("Node_ID"_cs);
+        const auto* n = number ? number->to<JsonNumber>() : nullptr;
+        if (n == nullptr || n->value < 0 || n->value > maxNodeId) return value;
+        auto found = full.find(static_cast<int>(n->value));
+        return found == full.end() ? value : found->second;
+    };
+    // The tree size of each node with an id, once known; `open` while its
+    // own members are counted (a reference to it from there is a cycle, which
+    // loading refuses, counted once here).
+    constexpr uint64_t open = std::numeric_limits<uint64_t>::max();
+    std::unordered_map<const JsonData*, uint64_t> sizes;
+    struct Frame {
+        const JsonData* value;
+        JsonObject::const_iterator member;
+        size_t element = 0;
+        uint64_t size = 0;
+    };
+    // Without recursion, as scanIds; a reference to a node not counted yet
+    // counts that node first.
+    std::vector<Frame> stack;
+    uint64_t total = 0;
+    auto add = [&](uint64_t size) {
+        uint64_t& sum = stack.empty() ? total : stack.back().size;
+        sum = size > cap ? cap + 1 : std::min(sum + size, cap + 1);
+    };
+    auto enter = [&](const JsonData* value) {
+        value = target(value);
+        auto known = sizes.find(value);
+        if (known != sizes.end()) {
+            add(known->second == open ? 1 : known->second);
+            return;
+        }
+        Frame frame{value, {}};
+        if (const auto* obj = value->to<JsonObject>()) {
+            frame.member = obj->begin();
+            if (obj->get("Node_Type"_cs) != nullptr) frame.size = 1;
+            if (obj->get("Node_ID"_cs) != nullptr) sizes.emplace(value, open);
+        } else if (!value->is<JsonVector>()) {
+            return;
+        }
+        stack.push_back(frame);
+    };
+    if (ownedTree) enter(ownedTree.get());
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        const JsonData* next = nullptr;
+        if (const auto* obj = frame.value->to<JsonObject>()) {
+            while (next == nullptr && frame.member != obj->end())
+                next = (frame.member++)->second.get();
+        } else {
+            const auto* vec = frame.value->to<JsonVector>();
+            while (next == nullptr && frame.element < vec->size())
+                next = (*vec)[frame.element++].get();
+        }
+        if (next != nullptr) {
+            enter(next);
+            continue;
+        }
+        Frame done = frame;
+        stack.pop_back();
+        if (auto at = sizes.find(done.value); at != sizes.end()) at->second = done.size;
+        if (done.size > cap) {
+            JSONLoader(done.value, *this)
+                .fail("the file shares nodes too often: its tree, with every node shared by "
+                      "Node_ID expanded, has more than " +
+                      std::to_string(cap) + " nodes, for " + std::to_string(nodes) +
+                      " in the file");
+        }
+        add(done.size);
+    }
 }
 
 JSONLoader::JSONLoader(const JSONLoader& parent, std::string_view field)

@@ -106,6 +106,9 @@ class JSONLoader {
     std::unordered_map<int, IR::Node*>* nodeTable;
     /// Checks the ids of the whole document before anything is built.
     void scanIds();
+    /// Refuses a document whose nodes, shared by "Node_ID", make a tree far
+    /// larger than the file: `nodes` objects, `full` those with an id.
+    void checkExpansion(const std::unordered_map<int, const JsonObject*>& full, size_t nodes);
     std::unique_ptr<JsonData> ownedTree;
     std::unique_ptr<Source> ownedSource;
     Source* source = nullptr;
