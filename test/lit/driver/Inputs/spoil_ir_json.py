@@ -4,7 +4,15 @@
 # select label becomes 2^63, too wide for its key; "name": the first action's
 # control-plane name becomes empty; "param": the first parameter of the last
 # copy of the action "next_hop" loses its control-plane name, the annotation
-# becoming a "noWarn", so the copies differ in a parameter name.
+# becoming a "noWarn", so the copies differ in a parameter name; "over" and
+# "under": the first constant of type bit<8> becomes 300 or -1; "varbit": the
+# first varbit width becomes -8; "field" and "error": the first header field
+# (its member accesses too) or error member is renamed ""; "nul": the first
+# action's control-plane name holds a NUL; "dag": the right side of the first
+# assignment of a path becomes a chain of 23 exclusive ors, each referring to
+# the one below by its Node_ID twice; "text=T": the value of the first constant
+# is written as the raw text T; "bool=T": that of the first "absolute" flag of
+# a path.
 import json
 import sys
 
@@ -20,9 +28,64 @@ def find(node, test):
             yield from find(value, test)
 
 
+def full_nodes(program):
+    return {n["Node_ID"]: n for n in find(program, lambda n: "Node_ID" in n and len(n) > 1)}
+
+
+def bit8_constant(program):
+    nodes = full_nodes(program)
+
+    def is_bit8(node):
+        if node.get("Node_Type") != "Constant" or not isinstance(node.get("type"), dict):
+            return False
+        written = nodes.get(node["type"].get("Node_ID"), node["type"])
+        return (written.get("Node_Type") == "Type_Bits" and written.get("size") == 8 and
+                not written.get("isSigned"))
+    return next(find(program, is_bit8))
+
+
 kind, source, target = sys.argv[1:]
 program = json.load(open(source))
-if kind == "object":
+raw = None
+if kind.startswith("text="):
+    raw = kind[len("text="):]
+    next(find(program, lambda n: n.get("Node_Type") == "Constant"))["value"] = "@RAW@"
+elif kind.startswith("bool="):
+    raw = kind[len("bool="):]
+    next(find(program, lambda n: n.get("Node_Type") == "Path"))["absolute"] = "@RAW@"
+elif kind in ("over", "under"):
+    bit8_constant(program)["value"] = 300 if kind == "over" else -1
+elif kind == "varbit":
+    next(find(program, lambda n: n.get("Node_Type") == "Type_Varbits"))["size"] = -8
+elif kind in ("field", "error"):
+    if kind == "field":
+        members = next(find(program, lambda n: n.get("Node_Type") == "Type_Header"))["fields"]
+    else:
+        members = next(find(program, lambda n: n.get("Node_Type") == "Type_Error"))["members"]
+    old = members["vec"][0]["name"]
+    members["vec"][0]["name"] = ""
+    members["declarations"] = {("" if k == old else k): v
+                               for k, v in members["declarations"].items()}
+    for member in find(program, lambda n: n.get("Node_Type") == "Member" and n["member"] == old):
+        member["member"] = ""
+elif kind == "nul":
+    action = next(find(program, lambda n: n.get("Node_Type") == "P4Action" and
+                       "annotations" in n))
+    literal = next(find(action["annotations"], lambda n: n.get("Node_Type") == "StringLiteral"))
+    literal["value"] = literal["value"][:1] + "\0" + literal["value"][1:]
+elif kind == "dag":
+    assignment = next(find(program, lambda n: n.get("Node_Type") == "AssignmentStatement" and
+                           n["right"].get("Node_Type") == "PathExpression" and
+                           len(n["left"].get("type", {})) == 1))
+    # The type the left side refers to is read before the right side.
+    type_ref = dict(assignment["left"]["type"])
+    expression = assignment["right"]
+    next_id = max(full_nodes(program)) + 1
+    for level in range(23):
+        expression = {"Node_ID": next_id + level, "Node_Type": "BXor", "type": dict(type_ref),
+                      "left": expression, "right": {"Node_ID": expression["Node_ID"]}}
+    assignment["right"] = expression
+elif kind == "object":
     path = next(find(program, lambda n: n.get("Node_Type") == "Path" and n.get("name") == "pkt"))
     path["name"] = "main"
 elif kind == "name":
@@ -40,4 +103,7 @@ else:
                      isinstance(n.get("keyset"), dict) and
                      n["keyset"].get("Node_Type") == "Constant"))
     case["keyset"]["value"] = 2 ** 63
-json.dump(program, open(target, "w"))
+text = json.dumps(program)
+if raw is not None:
+    text = text.replace('"@RAW@"', raw, 1)
+open(target, "w").write(text)
