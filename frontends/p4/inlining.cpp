@@ -1,6 +1,7 @@
 #include "frontends/p4/inlining.h"
 
 #include <sstream>
+#include <type_traits>
 
 #include "frontends/common/qzm_context.h"
 #include "frontends/common/resolveReferences/resolveReferences.h"
@@ -832,12 +833,57 @@ void GeneralInliner::inline_subst(T* caller, IR::IndexedVector<IR::Declaration> 
         }
 
         const T* renamed = substs->template rename<T>(refMap, callee);
-        for (const IR::Declaration* decl : renamed->*locals) newLocals.push_back(decl);
+        const IR::IndexedVector<IR::Declaration>& calleeLocals = renamed->*locals;
+        if constexpr (std::is_same_v<T, IR::P4Control>)
+            copyOutBeforeActionExits(instance, mi, substs, allCallsEqual, calleeLocals,
+                                     newLocals);
+        else
+            for (const IR::Declaration* decl : calleeLocals) newLocals.push_back(decl);
         currentWork->spareCopyOfInstance[instance] = renamed;
     }
     caller->*locals = newLocals;
     newType->annotations = annotations;
     caller->*type = newType;
+}
+
+void GeneralInliner::copyOutBeforeActionExits(const IR::Declaration_Instance* instance,
+                                              const MethodInstance* mi,
+                                              const PerInstanceSubstitutions* substs,
+                                              bool allCallsEqual,
+                                              const IR::IndexedVector<IR::Declaration>& locals,
+                                              IR::IndexedVector<IR::Declaration>& into) const {
+    // What the calls copy back from the parameters' copies, in argument
+    // order; every call copies the same when all calls are equal.
+    IR::IndexedVector<IR::StatOrDecl> copyBack;
+    bool copies = false;
+    for (const IR::Parameter* param : mi->substitution.getParametersInArgumentOrder()) {
+        if (param->direction != IR::Direction::Out && param->direction != IR::Direction::InOut)
+            continue;
+        const IR::Argument* bound = substs->parameterSubstitution.lookupByName(param->name.name);
+        const IR::Argument* arg = mi->substitution.lookupByName(param->name.name);
+        if (bound == nullptr || arg == nullptr || arg->expression->equiv(*bound->expression))
+            continue;
+        copies = true;
+        copyBack.push_back(new IR::AssignmentStatement(
+            arg->expression, static_cast<const IR::Expression*>(bound->expression->clone())));
+    }
+    Detail::CopyOutBeforeExits beforeExits(copyBack);
+    for (const IR::Declaration* decl : locals) {
+        const auto* action = decl->to<IR::P4Action>();
+        if (copies && action != nullptr) {
+            // An exit in an action leaves the control too: the copies go
+            // back first. The action is shared by the calls, so this holds
+            // only where they all copy back the same.
+            const auto* copied = action->apply(beforeExits)->to<IR::P4Action>();
+            if (copied != action && !allCallsEqual)
+                error(ErrorType::ERR_UNSUPPORTED,
+                      "%1%: an exit in action %2% of a control applied with different "
+                      "arguments is not supported",
+                      instance, action->externalName());
+            decl = copied;
+        }
+        into.push_back(decl);
+    }
 }
 
 template <class T>

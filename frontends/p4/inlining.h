@@ -190,6 +190,13 @@ class GeneralInliner : public AbstractInliner<InlineList, InlineSummary> {
     template <class T>
     const T* spareCopy(const IR::Declaration_Instance* instance, PerInstanceSubstitutions* substs,
                        const T* callee);
+    /// Adds the locals of an inlined control's copy to `into`, its actions
+    /// copying the parameters' copies back before their exits.
+    void copyOutBeforeActionExits(const IR::Declaration_Instance* instance,
+                                  const MethodInstance* mi, const PerInstanceSubstitutions* substs,
+                                  bool allCallsEqual,
+                                  const IR::IndexedVector<IR::Declaration>& locals,
+                                  IR::IndexedVector<IR::Declaration>& into) const;
     /// Parameters of the callee whose arguments overlap another's storage.
     std::set<const IR::Parameter*> aliasedParameters(const MethodInstance* mi) const;
 

@@ -418,6 +418,12 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallExpression* e) {
             useTemporary.insert(p);
         }
     }
+    // The inliner gives a parser or control applied with overlapping
+    // arguments copies of its own, which an exit in the callee copies back
+    // first; an out or inout copy made here would be copied back after the
+    // call only, which such an exit skips.
+    const auto* apply = mi->to<ApplyMethod>();
+    bool inlinerCopies = apply != nullptr && !apply->isTableApply();
     for (const auto* p : parameters) {
         if (useTemporary.count(p) != 0) continue;
         const IR::Expression* ae = mi->substitution.lookup(p)->expression;
@@ -430,7 +436,9 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallExpression* e) {
                 warning_enabled(this, ErrorType::WARN_ORDERING))
                 warning(ErrorType::WARN_ORDERING,
                         "%1%: 'out' argument has fields in common with %2%", ae, w);
-            useTemporary.insert(p);
+            if (!inlinerCopies || p->direction == IR::Direction::In ||
+                p->direction == IR::Direction::None)
+                useTemporary.insert(p);
             break;
         }
     }

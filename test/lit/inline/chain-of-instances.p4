@@ -70,23 +70,24 @@ Pk(Q2(), T()) main;
 // CHECK-NEXT:     }
 // CHECK-NEXT: }
 // CHECK-LABEL: control T(inout S s) {
-// CHECK-NEXT:     @name("n.tmp") bit<8> n_tmp;
-// CHECK-NEXT:     @name("n.tmp_0") bit<8> n_tmp_0;
+// CHECK-NEXT:     @name("n.x_0") bit<8> n_x_0;
+// CHECK-NEXT:     @name("n.y_0") bit<8> n_y_0;
 // CHECK-NEXT:     @name("n.m.l.t") table n_m_l_t {
 // CHECK-NEXT:         key = {
-// CHECK-NEXT:             n_tmp: exact @name("x");
+// CHECK-NEXT:             n_x_0: exact @name("x");
 // CHECK-NEXT:         }
 // CHECK:          apply {
 // CHECK-NEXT:         {
-// CHECK-NEXT:             n_tmp = s.a.f;
 // CHECK-NEXT:             {
+// CHECK-NEXT:                 n_x_0 = s.a.f;
 // CHECK-NEXT:                 {
 // CHECK-NEXT:                     n_m_l_t.apply();
-// CHECK-NEXT:                     n_tmp = n_tmp + 8w2;
+// CHECK-NEXT:                     n_x_0 = n_x_0 + 8w2;
 // CHECK-NEXT:                 }
-// CHECK-NEXT:                 n_tmp_0 = n_tmp;
+// CHECK-NEXT:                 n_y_0 = n_x_0;
+// CHECK-NEXT:                 s.a.f = n_x_0;
+// CHECK-NEXT:                 s.a.f = n_y_0;
 // CHECK-NEXT:             }
-// CHECK-NEXT:             s.a.f = n_tmp_0;
 // CHECK-NEXT:         }
 // CHECK-NEXT:     }
 // CHECK-NEXT: }
