@@ -1,5 +1,6 @@
 #include "frontends/p4/inlining.h"
 
+#include <functional>
 #include <sstream>
 #include <type_traits>
 
@@ -42,6 +43,21 @@ cstring SymRenameMap::getExtName(const IR::IDeclaration* decl) const {
 
 namespace {
 
+/// The control-plane name `extName` of a declaration of an instance named
+/// `prefix`: an absolute name stays as it is.
+cstring underPrefix(cstring prefix, cstring extName) {
+    if (extName.startsWith(".")) return extName;
+    return cstring(prefix.string() + "." + extName.string());
+}
+
+/// A fresh internal name made of the control-plane name `extName`.
+cstring freshFor(ReferenceMap* refMap, cstring extName) {
+    std::string base = extName.string();
+    for (char& c : base)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') c = '_';
+    return refMap->newName(base);
+}
+
 /// Gives every declaration with a control-plane identity in the inlined
 /// parser or control a program-wide unique name and an external name under
 /// the instance's name.
@@ -53,13 +69,8 @@ class ComputeNewNames : public Inspector {
     void rename(const IR::Declaration* decl) {
         const auto* annotated = decl->to<IR::IAnnotated>();
         if (annotated == nullptr) INTERNAL_BUG("%1%: no annotations", decl);
-        cstring extName = decl->externalName();
-        if (!extName.startsWith(".")) extName = cstring(prefix.string() + "." + extName.string());
-        std::string base = extName.string();
-        for (char& c : base)
-            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') c = '_';
-        cstring newName = refMap->newName(base);
-        renames->setNewName(decl, newName, extName);
+        cstring extName = underPrefix(prefix, decl->externalName());
+        renames->setNewName(decl, freshFor(refMap, extName), extName);
     }
 
  public:
@@ -448,6 +459,36 @@ template const IR::P4Control* PerInstanceSubstitutions::rename<IR::P4Control>(Re
 template const IR::P4Parser* PerInstanceSubstitutions::rename<IR::P4Parser>(ReferenceMap*,
                                                                             const IR::Node*);
 
+/// One copy of a parser whose instances are inlined into its copies (see
+/// `InlineList::analyze`), as it reads in the caller the walk is in, which
+/// reaches it through a chain of instances. What the parser decides for its
+/// instances (temporaries, aliasing, the arguments of the first call) is
+/// decided in its own context, as inlining into it first would; the results
+/// are read through its substitutions, so every level of a chain has its own
+/// states copied once however deep it is.
+struct ParserLevel {
+    /// As the program declares it.
+    const IR::P4Parser* parser;
+    /// Its instances to inline and their calls; null for none.
+    const InlineSummary::PerCaller* work;
+    /// Its names as the caller reads them.
+    PerInstanceSubstitutions* substs;
+    /// Its apply parameters as bound in the parser that instantiates it: the
+    /// statements around each call are decided from these.
+    ParameterSubstitution local;
+    /// Put in front of its control-plane names and of its state names.
+    cstring prefix;
+    cstring statePrefix;
+    std::map<const IR::Declaration_Instance*, ParserLevel*> children;
+    /// The copies of each instance's callee that gave the caller their
+    /// locals, for the first call to take its states from.
+    std::map<const IR::Declaration_Instance*, const IR::P4Parser*> spareCopies;
+
+    ParserLevel(const IR::P4Parser* parser, const InlineSummary::PerCaller* work,
+                PerInstanceSubstitutions* substs, cstring prefix, cstring statePrefix)
+        : parser(parser), work(work), substs(substs), prefix(prefix), statePrefix(statePrefix) {}
+};
+
 // ---- The list of instances
 
 void CallInfo::dbprint(std::ostream& out) const {
@@ -469,17 +510,20 @@ bool InlineSummary::PerCaller::key_equal::operator()(const key_t& a, const key_t
     return a.first->equiv(*b.first) && a.second->equiv(*b.second);
 }
 
+void InlineSummary::PerCaller::add(const CallInfo* info) {
+    calleeOfInstance[info->instantiation] = info->callee;
+    for (const auto* statement : info->invocations) {
+        if (!instanceOfCall.count(statement)) callsInOrder.push_back(statement);
+        instanceOfCall[statement] = info->instantiation;
+    }
+}
+
 void InlineSummary::addCall(const CallInfo* info, unsigned stage) {
-    auto& work = workByCaller[info->caller];
     if (stage != 0) {
         stageOf[info->caller] = stage;
         copiedLater.insert(info->callee);
     }
-    work.calleeOfInstance[info->instantiation] = info->callee;
-    for (const auto* statement : info->invocations) {
-        if (!work.instanceOfCall.count(statement)) work.callsInOrder.push_back(statement);
-        work.instanceOfCall[statement] = info->instantiation;
-    }
+    workByCaller[info->caller].add(info);
 }
 
 void InlineSummary::dbprint(std::ostream& out) const {
@@ -527,14 +571,54 @@ void InlineList::analyze() {
     }
     std::vector<const IR::IContainer*> order;
     cg.sort(order);
-    for (const auto* container : order)
+
+    // A parser applied only as an instance in other parsers is not rewritten:
+    // each copy of it is made from it as declared, and its own instances are
+    // inlined into that copy (see `ParserLevel`). Rewritten first, each
+    // parser of a chain would hold all the levels below it, and the copies
+    // would grow with the square of the chain's length. Its instances must
+    // be of parsers that are not rewritten either, as their callers would
+    // copy the rewritten versions.
+    std::map<const IR::IContainer*, std::vector<const CallInfo*>> appliedByCaller;
+    std::set<const IR::IContainer*> appliedCallees, idleCallees;
+    for (const auto& [instance, info] : callInfos) {
+        (void)instance;
+        if (info->invocations.empty()) {
+            idleCallees.insert(info->callee);
+            continue;
+        }
+        appliedByCaller[info->caller].push_back(info);
+        appliedCallees.insert(info->callee);
+    }
+    expansions.clear();
+    std::map<const IR::IContainer*, bool> known;
+    std::function<bool(const IR::IContainer*)> expanded = [&](const IR::IContainer* parser) {
+        auto it = known.find(parser);
+        if (it != known.end()) return it->second;
+        bool result = parser->to<IR::P4Parser>() != nullptr && !outsideParsers.count(parser) &&
+                      appliedCallees.count(parser) && !idleCallees.count(parser);
+        auto callees = appliedByCaller.find(parser);
+        if (result && callees != appliedByCaller.end())
+            for (const auto* info : callees->second)
+                if (appliedByCaller.count(info->callee) && !expanded(info->callee)) result = false;
+        known.emplace(parser, result);
+        return result;
+    };
+    outsideParsers.clear();
+
+    for (const auto* container : order) {
+        bool expand = appliedByCaller.count(container) && expanded(container);
         for (const auto& [instance, info] : callInfos) {
             (void)instance;
             // A never-applied instance has no call to replace: it stays until
             // the removal of unused declarations takes it away.
-            if (info->caller == container && !info->invocations.empty())
+            if (info->caller != container || info->invocations.empty()) continue;
+            if (expand)
+                expansions[container].add(info);
+            else
                 inliningOrder.push_back(info);
         }
+    }
     std::reverse(inliningOrder.begin(), inliningOrder.end());
     // The next run discovers the instances of the program it sees: kept, a
     // record of this one would make a batch of its own there, which finds
@@ -556,6 +640,14 @@ InlineSummary* InlineList::next() {
     Detail::joinFollowing(
         inliningOrder, last, [this](const CallInfo* info) { return position(info->caller); },
         [result](const CallInfo* info, unsigned stage) { result->addCall(info, stage); });
+    return result;
+}
+
+std::vector<const IR::IContainer*> InlineList::takeExpanded() {
+    std::vector<const IR::IContainer*> result;
+    for (const auto& entry : expansions) result.push_back(entry.first);
+    // Each names versions of the program's parsers: kept, it would hold them.
+    expansions.clear();
     return result;
 }
 
@@ -637,6 +729,8 @@ bool DiscoverInlining::preorder(const IR::ParserBlock* block) {
         error(ErrorType::ERR_INVALID, "%1%: instantiation of parser in control", block->node);
         return false;
     }
+    if (parent == nullptr || !parent->is<IR::ParserBlock>())
+        list->noteOutsideParsers(block->container);
     if (parent != nullptr && parent->is<IR::ParserBlock>()) {
         const auto* caller = parent->to<IR::ParserBlock>()->container;
         LOG3("Will inline " << IR::dbp(block) << "@" << IR::dbp(block->node) << " into "
@@ -833,13 +927,21 @@ void GeneralInliner::inline_subst(T* caller, IR::IndexedVector<IR::Declaration> 
         }
 
         const T* renamed = substs->template rename<T>(refMap, callee);
+        currentWork->spareCopyOfInstance[instance] = renamed;
+        if constexpr (std::is_same_v<T, IR::P4Parser>) {
+            if (const auto* work = list->expansionOf(callee)) {
+                auto* level = new ParserLevel(callee, work, substs, prefix, callee->name.name);
+                currentWork->levelOfInstance[instance] = level;
+                expandLocals(level, renamed, newLocals, annotations);
+                continue;
+            }
+        }
         const IR::IndexedVector<IR::Declaration>& calleeLocals = renamed->*locals;
         if constexpr (std::is_same_v<T, IR::P4Control>)
             copyOutBeforeActionExits(instance, mi, substs, allCallsEqual, calleeLocals,
                                      newLocals);
         else
             for (const IR::Declaration* decl : calleeLocals) newLocals.push_back(decl);
-        currentWork->spareCopyOfInstance[instance] = renamed;
     }
     caller->*locals = newLocals;
     newType->annotations = annotations;
@@ -1057,22 +1159,31 @@ const IR::Node* GeneralInliner::preorder(IR::ParserState* state) {
 
         const auto* renamed = spareCopy<IR::P4Parser>(instance, substs, callee);
         cstring next = refMap->newName(state->name.name.string_view());
-        std::map<cstring, cstring> newStateNames;
-        ComputeNewStateNames cnsn(refMap, renamed->name.name, next, &newStateNames);
-        renamed->apply(cnsn);
-        RenameStates rs(&newStateNames);
-        const auto* copy = renamed->apply(rs);
-        auto start = newStateNames.find(IR::ParserState::start);
-        if (start == newStateNames.end() || start->second.isNullOrEmpty())
-            INTERNAL_BUG("Identifier with no name");
-        IR::ID startId(start->second, IR::ParserState::start);
+        IR::ID startId;
+        IR::IndexedVector<IR::ParserState> copied;
+        auto level = currentWork->levelOfInstance.find(instance);
+        if (level != currentWork->levelOfInstance.end()) {
+            startId = expandStates(level->second, renamed, next, copied);
+        } else {
+            std::map<cstring, cstring> newStateNames;
+            ComputeNewStateNames cnsn(refMap, renamed->name.name, next, &newStateNames);
+            renamed->apply(cnsn);
+            RenameStates rs(&newStateNames);
+            const auto* copy = renamed->apply(rs);
+            auto start = newStateNames.find(IR::ParserState::start);
+            if (start == newStateNames.end() || start->second.isNullOrEmpty())
+                INTERNAL_BUG("Identifier with no name");
+            startId = IR::ID(start->second, IR::ParserState::start);
+            for (const auto* s : copy->states) {
+                if (s->name.name == IR::ParserState::accept ||
+                    s->name.name == IR::ParserState::reject)
+                    continue;
+                copied.push_back(s);
+            }
+        }
         states->push_back(new IR::ParserState(state->srcInfo, name, state->annotations, current,
                                               new IR::PathExpression(startId)));
-        for (const auto* s : copy->states) {
-            if (s->name.name == IR::ParserState::accept || s->name.name == IR::ParserState::reject)
-                continue;
-            states->push_back(s);
-        }
+        for (const auto* s : copied) states->push_back(s);
         if (reusable) {
             auto [saved, added] = currentWork->stateOfInvocation.emplace(
                 InlineSummary::PerCaller::key_t{call, target}, startId);
@@ -1105,6 +1216,314 @@ const IR::Node* GeneralInliner::preorder(IR::ParserState* state) {
                                           state->selectExpression));
     LOG3("Replacing with " << states->size() << " states");
     return states;
+}
+
+// ---- Parsers inlined with their instances
+
+namespace {
+
+/// The names of all paths in what it walks.
+class CollectPathNames : public Inspector {
+    std::set<cstring>& names;
+
+ public:
+    explicit CollectPathNames(std::set<cstring>& names) : names(names) {
+        setName("CollectPathNames");
+    }
+    bool preorder(const IR::Path* path) override {
+        names.insert(path->name.name);
+        return false;
+    }
+};
+
+}  // namespace
+
+const IR::Node* GeneralInliner::finishRun(const IR::Node* program) {
+    // Without a batch the inliner was never given the list.
+    if (list == nullptr) return program;
+    std::vector<const IR::IContainer*> expanded = list->takeExpanded();
+    const auto* p4program = program->to<IR::P4Program>();
+    if (expanded.empty() || p4program == nullptr || errorCount() > 0) return program;
+    // The parsers whose copies received their instances still hold them, so
+    // the removal of unused declarations would find a chain of them unused
+    // one level per round. Those that nothing else names go now; a name is
+    // enough to keep one, and what a kept one names is kept too.
+    std::map<cstring, const IR::Node*> unused;
+    for (const auto* parser : expanded) unused.emplace(parser->getName().name, parser->getNode());
+    std::set<cstring> names;
+    CollectPathNames collect(names);
+    for (const auto* object : p4program->objects) {
+        const auto* decl = object->to<IR::IDeclaration>();
+        auto it = decl == nullptr ? unused.end() : unused.find(decl->getName().name);
+        if (it == unused.end() || it->second != object) object->apply(collect);
+    }
+    for (bool more = true; more;) {
+        more = false;
+        for (auto it = unused.begin(); it != unused.end();) {
+            if (!names.count(it->first)) {
+                ++it;
+                continue;
+            }
+            it->second->apply(collect);
+            it = unused.erase(it);
+            more = true;
+        }
+    }
+    if (unused.empty()) return program;
+    std::set<const IR::Node*> removed;
+    for (const auto& entry : unused) removed.insert(entry.second);
+    auto* result = p4program->clone();
+    result->objects.clear();
+    for (const auto* object : p4program->objects)
+        if (!removed.count(object)) result->objects.push_back(object);
+    return result;
+}
+
+const IR::Node* GeneralInliner::substitute(const ParserLevel* level, const IR::Node* node) const {
+    Substitutions rename(refMap, &level->substs->parameterSubstitution,
+                         &level->substs->typeVariableSubstitution, &level->substs->renames);
+    const IR::Node* result = node->apply(rename);
+    INTERNAL_CHECK(result != nullptr, "Null substitution");
+    return result;
+}
+
+void GeneralInliner::expandLocals(ParserLevel* level, const IR::P4Parser* renamed,
+                                  IR::IndexedVector<IR::Declaration>& locals,
+                                  IR::Vector<IR::Annotation>& annotations) {
+    const auto& declared = level->parser->parserLocals;
+    if (declared.size() != renamed->parserLocals.size())
+        INTERNAL_BUG("%1%: a copy with other locals", level->parser);
+    std::set<cstring> passedOn;
+    for (const IR::Declaration* local : declared)
+        if (const auto* instance = local->to<IR::Declaration_Instance>())
+            for (const auto* argument : *instance->arguments)
+                if (const auto* path = argument->expression->to<IR::PathExpression>())
+                    passedOn.insert(path->path->name.name);
+
+    for (size_t i = 0; i < declared.size(); ++i) {
+        const auto* instance = declared[i]->to<IR::Declaration_Instance>();
+        auto found = instance == nullptr ? level->work->calleeOfInstance.end()
+                                         : level->work->calleeOfInstance.find(instance);
+        if (found == level->work->calleeOfInstance.end()) {
+            locals.push_back(renamed->parserLocals[i]);
+            continue;
+        }
+        const IR::MethodCallStatement* firstCall = nullptr;
+        bool allCallsEqual = true;
+        for (const auto* call : level->work->callsInOrder) {
+            if (level->work->instanceOfCall.at(call) != instance) continue;
+            if (firstCall == nullptr) {
+                firstCall = call;
+            } else if (!call->equiv(*firstCall)) {
+                allCallsEqual = false;
+                break;
+            }
+        }
+        if (firstCall == nullptr) {
+            locals.push_back(renamed->parserLocals[i]);
+            continue;
+        }
+        if (passedOn.count(instance->name.name)) locals.push_back(renamed->parserLocals[i]);
+
+        const auto* callee = found->second->to<IR::P4Parser>();
+        INTERNAL_CHECK(callee != nullptr, "Null callee");
+        for (const IR::Annotation* annotation : callee->getAnnotations())
+            if (!Inline::noPropagateAnnotations.count(annotation->name.name))
+                IR::Annotations::addIfNew(annotations, annotation);
+
+        auto* substs = new PerInstanceSubstitutions();
+        const auto* arguments =
+            substitute(level, instance->arguments)->to<IR::Vector<IR::Argument>>();
+        substs->parameterSubstitution.populate(callee->getConstructorParameters(), arguments);
+        if (const auto* specialized = instance->type->to<IR::Type_Specialized>())
+            substs->typeVariableSubstitution.setBindings(
+                instance, callee->getTypeParameters(),
+                substitute(level, specialized->arguments)->to<IR::Vector<IR::Type>>());
+        cstring prefix = underPrefix(level->prefix, instance->externalName());
+        ComputeNewNames cnn(prefix, refMap, &substs->renames);
+        callee->apply(cnn);
+        auto* child = new ParserLevel(callee, list->expansionOf(callee), substs, prefix,
+                                      level->statePrefix.string() + "_" +
+                                          callee->name.name.string());
+
+        auto* mi = MethodInstance::resolve(firstCall->methodCall, refMap, typeMap);
+        INTERNAL_CHECK(mi != nullptr, "Null mi");
+        std::set<const IR::Parameter*> aliased;
+        if (allCallsEqual) aliased = aliasedParameters(mi);
+        for (const IR::Parameter* param : callee->getApplyParameters()->parameters) {
+            const IR::Argument* initializer = mi->substitution.lookupByName(param->name.name);
+            bool needsTemp = param->direction != IR::Direction::None &&
+                             (!allCallsEqual || initializer == nullptr);
+            for (const auto* a : aliased)
+                if (a->name.name == param->name.name) needsTemp = true;
+            if (!needsTemp) {
+                if (initializer == nullptr) continue;
+                child->local.add(param, initializer);
+                substs->parameterSubstitution.add(
+                    param, substitute(level, initializer)->to<IR::Argument>());
+                continue;
+            }
+            // The temporary the parser would declare, renamed as its locals are.
+            cstring name = refMap->newName(param->name.name.string_view());
+            child->local.add(param, new IR::Argument(new IR::PathExpression(
+                                        param->srcInfo, IR::Type_Unknown::get(),
+                                        new IR::Path(param->srcInfo, IR::ID(name, name)))));
+            auto* temp = new IR::Declaration_Variable(IR::ID(name, name), param->annotations,
+                                                      param->type);
+            cstring extName = underPrefix(level->prefix, temp->externalName());
+            cstring newName = freshFor(refMap, extName);
+            temp->name = IR::ID(newName, newName);
+            IR::Annotations::addOrReplace(temp->annotations, IR::Annotation::nameAnnotation,
+                                          new IR::StringLiteral(extName));
+            locals.push_back(temp);
+            substs->parameterSubstitution.add(
+                param, new IR::Argument(new IR::PathExpression(
+                           param->srcInfo, IR::Type_Unknown::get(),
+                           new IR::Path(param->srcInfo, IR::ID(newName, name)))));
+        }
+
+        const auto* copy = substs->rename<IR::P4Parser>(refMap, callee);
+        level->children[instance] = child;
+        level->spareCopies[instance] = copy;
+        if (child->work != nullptr) {
+            expandLocals(child, copy, locals, annotations);
+        } else {
+            for (const IR::Declaration* decl : copy->parserLocals) locals.push_back(decl);
+        }
+    }
+}
+
+IR::ID GeneralInliner::expandStates(ParserLevel* level, const IR::P4Parser* renamed, cstring next,
+                                    IR::IndexedVector<IR::ParserState>& states) {
+    std::map<cstring, cstring> newStateNames;
+    ComputeNewStateNames cnsn(refMap, level->statePrefix, next, &newStateNames);
+    renamed->apply(cnsn);
+    RenameStates rs(&newStateNames);
+    const auto* copy = renamed->apply(rs)->to<IR::P4Parser>();
+    INTERNAL_CHECK(copy != nullptr, "Null copy");
+    auto start = newStateNames.find(IR::ParserState::start);
+    if (start == newStateNames.end() || start->second.isNullOrEmpty())
+        INTERNAL_BUG("Identifier with no name");
+    const auto& declared = level->parser->states;
+    if (declared.size() != copy->states.size())
+        INTERNAL_BUG("%1%: a copy with other states", level->parser);
+    // Each copy of the parser reuses the states of its own copies only.
+    InlineSummary::PerCaller::StateMap reused;
+    for (size_t i = 0; i < declared.size(); ++i) {
+        const auto* s = copy->states[i];
+        if (s->name.name == IR::ParserState::accept || s->name.name == IR::ParserState::reject)
+            continue;
+        if (level->work == nullptr)
+            states.push_back(s);
+        else
+            splitState(level, declared[i], s, reused, states);
+    }
+    return IR::ID(start->second, IR::ParserState::start);
+}
+
+void GeneralInliner::splitState(ParserLevel* level, const IR::ParserState* declared,
+                                const IR::ParserState* copy,
+                                InlineSummary::PerCaller::StateMap& reused,
+                                IR::IndexedVector<IR::ParserState>& states) {
+    IR::IndexedVector<IR::StatOrDecl> current;
+    IR::ID name = copy->name;
+    const IR::PathExpression* target = declared->selectExpression == nullptr
+                                           ? nullptr
+                                           : declared->selectExpression->to<IR::PathExpression>();
+    bool split = false;
+    for (size_t index = 0; index < declared->components.size(); index++) {
+        const auto* call = declared->components[index]->to<IR::MethodCallStatement>();
+        auto entry = call == nullptr ? level->work->instanceOfCall.end()
+                                     : level->work->instanceOfCall.find(call);
+        auto child = entry == level->work->instanceOfCall.end()
+                         ? level->children.end()
+                         : level->children.find(entry->second);
+        if (child == level->children.end()) {
+            current.push_back(copy->components[index]);
+            continue;
+        }
+        LOG3("Inlining invocation " << IR::dbp(call) << " of a copy");
+        const ParserLevel* sub = child->second;
+        const IR::P4Parser* callee = sub->parser;
+        auto* mi = MethodInstance::resolve(call->methodCall, refMap, typeMap);
+        INTERNAL_CHECK(mi != nullptr, "Null mi");
+
+        // Decided as in the parser; written as the caller reads it.
+        for (const IR::Parameter* param : callee->getApplyParameters()->parameters) {
+            const IR::Argument* arg = mi->substitution.lookupByName(param->name.name);
+            const IR::Argument* decided = sub->local.lookupByName(param->name.name);
+            const IR::Argument* bound =
+                sub->substs->parameterSubstitution.lookupByName(param->name.name);
+            if (param->direction == IR::Direction::None) {
+                INTERNAL_CHECK(decided != nullptr, "Null prev");
+                if (arg != nullptr && !arg->equiv(*decided))
+                    error(ErrorType::ERR_INVALID,
+                          "%1%: non-directional parameters must be substitued with the same "
+                          "value in all invocations; two different substitutions are %2% and %3%",
+                          param, arg, decided);
+                continue;
+            }
+            if (arg == nullptr || decided == nullptr) continue;
+            if (param->direction == IR::Direction::Out) {
+                generateResets(refMap, typeMap, param->type, bound->expression, current);
+            } else if (!decided->expression->equiv(*arg->expression)) {
+                current.push_back(new IR::AssignmentStatement(
+                    bound->expression, substitute(level, arg->expression)->to<IR::Expression>()));
+            }
+        }
+
+        bool reusable =
+            reuseParserStates && index + 1 == declared->components.size() && target != nullptr;
+        if (reusable) {
+            auto saved = reused.find({call, target});
+            if (saved != reused.end()) {
+                states.push_back(new IR::ParserState(copy->srcInfo, name, copy->annotations,
+                                                     current,
+                                                     new IR::PathExpression(saved->second)));
+                return;
+            }
+        }
+
+        const IR::P4Parser* renamed;
+        auto spare = level->spareCopies.find(child->first);
+        if (spare != level->spareCopies.end()) {
+            renamed = spare->second;
+            level->spareCopies.erase(spare);
+        } else {
+            renamed = sub->substs->rename<IR::P4Parser>(refMap, callee);
+        }
+        cstring next = refMap->newName(level->statePrefix.string() + "_" +
+                                       declared->name.name.string());
+        IR::IndexedVector<IR::ParserState> copied;
+        IR::ID startId = expandStates(child->second, renamed, next, copied);
+        states.push_back(new IR::ParserState(copy->srcInfo, name, copy->annotations, current,
+                                             new IR::PathExpression(startId)));
+        for (const auto* s : copied) states.push_back(s);
+        if (reusable) reused.emplace(InlineSummary::PerCaller::key_t{call, target}, startId);
+        current = IR::IndexedVector<IR::StatOrDecl>();
+        name = IR::ID(next, declared->name.name);
+        split = true;
+
+        for (const IR::Parameter* param : callee->getApplyParameters()->parameters) {
+            if (param->direction != IR::Direction::Out && param->direction != IR::Direction::InOut)
+                continue;
+            const IR::Argument* arg = mi->substitution.lookupByName(param->name.name);
+            const IR::Argument* decided = sub->local.lookupByName(param->name.name);
+            const IR::Argument* bound =
+                sub->substs->parameterSubstitution.lookupByName(param->name.name);
+            if (arg == nullptr || decided == nullptr) continue;
+            if (!arg->expression->equiv(*decided->expression))
+                current.push_back(new IR::AssignmentStatement(
+                    substitute(level, arg->expression)->to<IR::Expression>(),
+                    static_cast<const IR::Expression*>(bound->expression->clone())));
+        }
+    }
+    if (!split) {
+        states.push_back(copy);
+        return;
+    }
+    states.push_back(new IR::ParserState(copy->srcInfo, name, copy->annotations, current,
+                                         copy->selectExpression));
 }
 
 // ---- The pass lists

@@ -68,6 +68,8 @@ struct CallInfo : public IHasDbPrint {
     void dbprint(std::ostream& out) const override;
 };
 
+struct ParserLevel;
+
 /// The instances inlined in one application of the inliner, by caller.
 class InlineSummary : public IHasDbPrint {
  public:
@@ -90,7 +92,14 @@ class InlineSummary : public IHasDbPrint {
         std::vector<const IR::MethodCallStatement*> callsInOrder;
         /// The start state of the copy inlined for an invocation and its
         /// continuation, for re-use by an equivalent pair.
-        std::unordered_map<key_t, IR::ID, key_hash, key_equal> stateOfInvocation;
+        using StateMap = std::unordered_map<key_t, IR::ID, key_hash, key_equal>;
+        StateMap stateOfInvocation;
+        /// Per instance of a parser whose own instances are inlined with it,
+        /// how its copy and theirs read in the caller.
+        std::map<const IR::Declaration_Instance*, ParserLevel*> levelOfInstance;
+
+        /// Adds the instance of `info` and its calls.
+        void add(const CallInfo* info);
     };
     // Looked up by caller; the inliner visits callers in program order.
     std::map<const IR::IContainer*, PerCaller> workByCaller;
@@ -121,6 +130,11 @@ class InlineSummary : public IHasDbPrint {
 class InlineList {
     ordered_map<const IR::Declaration_Instance*, CallInfo*> callInfos;
     std::vector<CallInfo*> inliningOrder;
+    /// Parsers instantiated other than in a parser, as the program's own.
+    std::set<const IR::IContainer*> outsideParsers;
+    /// The parsers whose instances are inlined into their callers' copies of
+    /// them rather than into them (see `analyze`), with those instances.
+    std::map<const IR::IContainer*, InlineSummary::PerCaller> expansions;
     bool multipleInvocationsAllowed;
     /// Per parser and control, its place in the program, which is the order
     /// in which the inliner's walk reaches them.
@@ -137,7 +151,17 @@ class InlineList {
     size_t size() const { return callInfos.size(); }
     /// `container` is the next one the inliner's walk reaches.
     void notePosition(const IR::IContainer* container) { positions.note(container); }
+    /// `parser` is instantiated other than in a parser.
+    void noteOutsideParsers(const IR::IContainer* parser) { outsideParsers.insert(parser); }
     void analyze();
+    /// The instances to inline into each copy of `parser`, or null when
+    /// `parser` is rewritten itself or has none.
+    const InlineSummary::PerCaller* expansionOf(const IR::IContainer* parser) const {
+        auto it = expansions.find(parser);
+        return it == expansions.end() ? nullptr : &it->second;
+    }
+    /// The parsers that `expansionOf` knows; they are forgotten after.
+    std::vector<const IR::IContainer*> takeExpanded();
     InlineSummary* next();
     void replace(const IR::IContainer* container, const IR::IContainer* replacement);
 };
@@ -200,10 +224,31 @@ class GeneralInliner : public AbstractInliner<InlineList, InlineSummary> {
     /// Parameters of the callee whose arguments overlap another's storage.
     std::set<const IR::Parameter*> aliasedParameters(const MethodInstance* mi) const;
 
+    /// `node` of the parser that `level` copies, as it reads in the caller.
+    const IR::Node* substitute(const ParserLevel* level, const IR::Node* node) const;
+    /// The locals of `renamed`, the copy of `level`'s parser, with each of its
+    /// instances replaced by the temporaries of its parameters and its own
+    /// locals, in turn expanded; their annotations join `annotations`.
+    void expandLocals(ParserLevel* level, const IR::P4Parser* renamed,
+                      IR::IndexedVector<IR::Declaration>& locals,
+                      IR::Vector<IR::Annotation>& annotations);
+    /// The states of `renamed`, a copy of `level`'s parser for one call, with
+    /// accept becoming `next` and the calls of its instances expanded; the
+    /// result is the name of its start state.
+    IR::ID expandStates(ParserLevel* level, const IR::P4Parser* renamed, cstring next,
+                        IR::IndexedVector<IR::ParserState>& states);
+    /// Appends `copy`, the copy of `declared` (a state of `level`'s parser), to
+    /// `states`, split at each call of an instance of that parser; `reused`
+    /// holds the calls inlined in this copy of the parser so far.
+    void splitState(ParserLevel* level, const IR::ParserState* declared,
+                    const IR::ParserState* copy, InlineSummary::PerCaller::StateMap& reused,
+                    IR::IndexedVector<IR::ParserState>& states);
+
  public:
     GeneralInliner(ReferenceMap* refMap, bool reuseParserStates);
     profile_t init_apply(const IR::Node* node) override;
     void end_apply(const IR::Node* node) override;
+    const IR::Node* finishRun(const IR::Node* program) override;
     const IR::Node* preorder(IR::MethodCallStatement* statement) override;
     const IR::Node* preorder(IR::P4Control* caller) override;
     const IR::Node* preorder(IR::P4Parser* caller) override;
