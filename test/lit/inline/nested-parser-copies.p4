@@ -38,19 +38,19 @@ Pk(Q2()) main;
 // CHECK-NOT: parser Q0
 // CHECK-NOT: parser Q1
 // CHECK-LABEL: parser Q2(packet_in p, out S s) {
-// CHECK-NEXT:     S tmp;
-// CHECK-NEXT:     bit<8> tmp_0;
+// CHECK-NEXT:     S s_0;
+// CHECK-NEXT:     bit<8> w_0;
 // CHECK-NEXT:     @name("q.h_0") H q_h_0;
 // CHECK-NEXT:     @name("q.v_0") bit<8> q_v_0;
 // CHECK-NEXT:     @name("q.q.vs") value_set<bit<8>>(4) q_q_vs;
 // CHECK-NEXT:     state start {
 // CHECK-NEXT:         p.extract<H>(s.a);
-// CHECK-NEXT:         tmp = s;
-// CHECK-NEXT:         tmp_0 = s.x;
+// CHECK-NEXT:         s_0 = s;
+// CHECK-NEXT:         w_0 = s.x;
 // CHECK-NEXT:         transition Q1_0_start;
 // CHECK-NEXT:     }
 // CHECK-NEXT:     state Q1_0_start {
-// CHECK-NEXT:         transition select(tmp.a.g) {
+// CHECK-NEXT:         transition select(s_0.a.g) {
 // CHECK-NEXT:             8w1: Q1_0_one;
 // CHECK-NEXT:             8w2: Q1_0_two;
 // CHECK-NEXT:             default: start_0;
@@ -58,7 +58,7 @@ Pk(Q2()) main;
 // CHECK-NEXT:     }
 // CHECK-NEXT:     state Q1_0_one {
 // CHECK-NEXT:         q_h_0.setInvalid();
-// CHECK-NEXT:         q_v_0 = tmp_0;
+// CHECK-NEXT:         q_v_0 = w_0;
 // CHECK-NEXT:         transition Q1_0_Q0_0_start;
 // CHECK-NEXT:     }
 // CHECK-NEXT:     state Q1_0_Q0_0_start {
@@ -70,13 +70,13 @@ Pk(Q2()) main;
 // CHECK-NEXT:         }
 // CHECK-NEXT:     }
 // CHECK-NEXT:     state Q1_0_one_0 {
-// CHECK-NEXT:         tmp.b = q_h_0;
-// CHECK-NEXT:         tmp_0 = q_v_0;
+// CHECK-NEXT:         s_0.b = q_h_0;
+// CHECK-NEXT:         w_0 = q_v_0;
 // CHECK-NEXT:         transition start_0;
 // CHECK-NEXT:     }
 // CHECK-NEXT:     state Q1_0_two {
 // CHECK-NEXT:         q_h_0.setInvalid();
-// CHECK-NEXT:         q_v_0 = tmp.x;
+// CHECK-NEXT:         q_v_0 = s_0.x;
 // CHECK-NEXT:         transition Q1_0_Q0_0_start_0;
 // CHECK-NEXT:     }
 // CHECK-NEXT:     state Q1_0_Q0_0_start_0 {
@@ -88,13 +88,13 @@ Pk(Q2()) main;
 // CHECK-NEXT:         }
 // CHECK-NEXT:     }
 // CHECK-NEXT:     state Q1_0_two_0 {
-// CHECK-NEXT:         tmp.a = q_h_0;
-// CHECK-NEXT:         tmp.x = q_v_0;
+// CHECK-NEXT:         s_0.a = q_h_0;
+// CHECK-NEXT:         s_0.x = q_v_0;
 // CHECK-NEXT:         transition start_0;
 // CHECK-NEXT:     }
 // CHECK-NEXT:     state start_0 {
-// CHECK-NEXT:         s = tmp;
-// CHECK-NEXT:         s.x = tmp_0;
+// CHECK-NEXT:         s = s_0;
+// CHECK-NEXT:         s.x = w_0;
 // CHECK-NEXT:         transition accept;
 // CHECK-NEXT:     }
 // CHECK-NEXT: }
