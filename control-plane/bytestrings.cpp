@@ -120,8 +120,8 @@ std::optional<std::string> reprAt(big_int value, int width, const IR::Node *wher
 
 }  // namespace
 
-std::optional<std::string> stringReprConstant(big_int value, int width) {
-    return reprAt(value, width, nullptr);
+std::optional<std::string> stringReprConstant(big_int value, int width, const IR::Node *where) {
+    return reprAt(value, width, where);
 }
 
 std::optional<std::string> stringRepr(const IR::Constant *constant, int width) {

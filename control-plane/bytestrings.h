@@ -33,8 +33,10 @@ bool hasTranslationAnnotation(const IR::Type *type, TranslationAnnotation *resul
 int getTypeWidth(const IR::Type &type, const TypeMap &typeMap);
 
 /// The big-endian byte string of `value` on ceil(width / 8) bytes; no value
-/// (after an error) for a negative value or one that `width` cannot hold.
-std::optional<std::string> stringReprConstant(big_int value, int width);
+/// (after an error, at `where` when given) for a negative value or one that
+/// `width` cannot hold.
+std::optional<std::string> stringReprConstant(big_int value, int width,
+                                              const IR::Node *where = nullptr);
 std::optional<std::string> stringRepr(const IR::Constant *constant, int width);
 std::optional<std::string> stringRepr(const IR::BoolLiteral *literal, int width);
 /// The byte string of an action argument at the width of its own type.

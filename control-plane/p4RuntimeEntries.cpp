@@ -186,8 +186,13 @@ void P4RuntimeEntriesConverter::addRange(p4v1::TableEntry *entry, int fieldId,
             error(ErrorType::ERR_INVALID, "%s Invalid range for table entry", range->srcInfo);
         big_int largest = Util::mask(static_cast<unsigned>(std::max(keyWidth, 0)));
         if (*start == 0 && *end == largest) return;
-        low = stringReprConstant(*start, keyWidth);
-        high = stringReprConstant(*end, keyWidth);
+        // A bound folded from a negation may have lost its place: the
+        // range's stands for it.
+        auto placed = [range](const IR::Expression *bound) -> const IR::Node * {
+            return bound->srcInfo.isValid() ? bound : range;
+        };
+        low = stringReprConstant(*start, keyWidth, placed(range->left));
+        high = stringReprConstant(*end, keyWidth, placed(range->right));
     } else {
         low = convertSimpleKeyExpression(k, keyWidth, typeMap);
         high = low;

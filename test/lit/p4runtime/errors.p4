@@ -23,7 +23,7 @@ enum Mode_t { ON, OFF }
 
 header eth_h { bit<48> dst; bit<48> src; bit<16> type; }
 struct headers_t { eth_h eth; }
-struct meta_t { bit<8> x; error e; }
+struct meta_t { bit<8> x; error e; int<8> s; }
 // A controller header the controller cannot read is left out.
 // CHECK-DAG: errors.p4([[@LINE+2]]): [--Werror=unsupported] error: Header field flag has a type which is not bit<>, int<>, type, or serializable enum
 @controller_header("with_bool")
@@ -83,7 +83,19 @@ control C(inout headers_t h, inout meta_t m, in pna_main_input_metadata_t istd,
         }
         default_action = a1;
     }
-    apply { t.apply(); t2.apply(); et.apply(); }
+    // A negative bound of a range has no P4Runtime form either; its place
+    // is the bound's.
+    table rt {
+        key = { m.s : range; }
+        actions = { a1; }
+        const entries = {
+            // CHECK-DAG: errors.p4([[@LINE+2]]): [--Werror=unsupported] error: -8: Negative values not supported yet
+            // CHECK-DAG: errors.p4([[@LINE+1]]): [--Werror=unsupported] error: -1: Negative values not supported yet
+            -8 .. -1 : a1();
+        }
+        default_action = a1;
+    }
+    apply { t.apply(); t2.apply(); et.apply(); rt.apply(); }
 }
 // CHECK-DAG: [--Werror=invalid] error: Table 'C.t' has an action reference ('C.a3') which is annotated with both '@tableonly' and '@defaultonly'
 control D(packet_out pkt, inout headers_t h, in meta_t m, in pna_main_output_metadata_t ostd) {
