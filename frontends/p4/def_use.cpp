@@ -1371,6 +1371,30 @@ bool ComputeWriteSet::preorder(const IR::MethodCallExpression *expression) {
     return false;
 }
 
+bool someSwitchCaseRuns(const IR::SwitchStatement *statement, const DeclarationLookup *refMap,
+                        TypeMap *typeMap) {
+    if (statement->hasDefault()) return true;
+    const auto *table = TableApplySolver::isActionRun(statement->expression, refMap, typeMap);
+    if (table == nullptr) return false;
+    // A table without a usable action list runs no action a label names.
+    const auto *decl =
+        table->properties->properties.getDeclaration(IR::TableProperties::actionsPropertyName);
+    const auto *property = decl ? decl->to<IR::Property>() : nullptr;
+    const auto *actions = property ? property->value->to<IR::ActionList>() : nullptr;
+    if (actions == nullptr || actions->actionList.empty()) return false;
+    std::unordered_set<const IR::IDeclaration *> labelled;
+    for (const auto *switchCase : statement->cases)
+        if (const auto *path = switchCase->label->to<IR::PathExpression>())
+            labelled.insert(refMap->getDeclaration(path->path));
+    for (const auto *element : actions->actionList) {
+        const auto *call = element->expression->to<IR::MethodCallExpression>();
+        const auto *path = call ? call->method->to<IR::PathExpression>() : nullptr;
+        if (path == nullptr || labelled.count(refMap->getDeclaration(path->path)) == 0)
+            return false;
+    }
+    return true;
+}
+
 std::vector<const IR::Node *> calleesOf(const MethodInstance *mi) {
     std::vector<const IR::Node *> callees;
     if (const auto *ac = mi->to<ActionCall>()) {
@@ -1508,10 +1532,8 @@ bool ComputeWriteSet::preorder(const IR::SwitchStatement *statement) {
     // from a value that adds nothing and keeps that mark.
     Definitions *result = new Definitions();
     result->setUnreachable();
-    bool hasDefault = false;
     std::vector<const IR::Expression *> labels;
     for (const auto *switchCase : statement->cases) {
-        if (switchCase->label->is<IR::DefaultExpression>()) hasDefault = true;
         labels.push_back(switchCase->label);
         // A label without a statement runs the next case's, so it brings no
         // definitions of its own; the last one runs nothing.
@@ -1522,18 +1544,7 @@ bool ComputeWriteSet::preorder(const IR::SwitchStatement *statement) {
         if (switchCase->statement != nullptr) visit(switchCase->statement);
         result = result->joinDefinitions(reachingDefs);
     }
-    // Past a switch with a default label, some case has always run.
-    bool joinStart = !hasDefault;
-    if (table != nullptr) {
-        // A table without a usable action list counts as having no actions.
-        const auto *decl =
-            table->properties->properties.getDeclaration(IR::TableProperties::actionsPropertyName);
-        const auto *property = decl ? decl->to<IR::Property>() : nullptr;
-        const auto *actions = property ? property->value->to<IR::ActionList>() : nullptr;
-        size_t actionCount = actions ? actions->actionList.size() : 0;
-        joinStart = !hasDefault && statement->cases.size() != actionCount;
-    }
-    if (joinStart) result = result->joinDefinitions(start);
+    if (!someSwitchCaseRuns(statement, refMap, typeMap)) result = result->joinDefinitions(start);
     return setDefinitions(result);
 }
 

@@ -1298,7 +1298,11 @@ bool FindUninitialized::preorder(const IR::SwitchStatement *statement) {
         std::vector<const IR::Expression *> labels;
         for (const auto *switchCase : statement->cases) {
             labels.push_back(switchCase->label);
-            if (switchCase->statement == nullptr) continue;
+            if (switchCase->statement == nullptr) {
+                // A last label without a statement runs nothing: past the switch is reached.
+                if (switchCase == statement->cases.back()) allUnreachable = false;
+                continue;
+            }
             LOG3("Visiting " << switchCase);
             if (switchCase->label->is<IR::DefaultExpression>()) hasDefault = true;
             // The definitions a case starts from are recorded at the case.
@@ -1313,8 +1317,9 @@ bool FindUninitialized::preorder(const IR::SwitchStatement *statement) {
             merged = merged == nullptr ? headerDefs : merged->intersect(headerDefs);
             allUnreachable = allUnreachable && unreachable;
         }
-        // Without a default label a value may match no case.
-        unreachable = hasDefault && allUnreachable;
+        // Without a default label a value may match no case, unless the labels name every
+        // action the table may run.
+        unreachable = allUnreachable && someSwitchCaseRuns(statement, refMap, typeMap);
         if (merged == nullptr)
             merged = afterExpression->clone();
         else if (!hasDefault)
