@@ -828,6 +828,37 @@ std::set<const IR::Parameter*> GeneralInliner::aliasedParameters(const MethodIns
     return result;
 }
 
+namespace {
+
+/// The names of the instances that other locals take as constructor
+/// arguments.
+std::set<cstring> passedOnInstances(const IR::IndexedVector<IR::Declaration>& locals) {
+    std::set<cstring> passedOn;
+    for (const IR::Declaration* local : locals)
+        if (const auto* instance = local->to<IR::Declaration_Instance>())
+            for (const auto* argument : *instance->arguments)
+                if (const auto* path = argument->expression->to<IR::PathExpression>())
+                    passedOn.insert(path->path->name.name);
+    return passedOn;
+}
+
+/// The first call of `instance` among `work`'s (null for none), and whether
+/// all its calls equal that one.
+std::pair<const IR::MethodCallStatement*, bool> firstCallOf(
+    const InlineSummary::PerCaller& work, const IR::Declaration_Instance* instance) {
+    const IR::MethodCallStatement* firstCall = nullptr;
+    for (const auto* call : work.callsInOrder) {
+        if (work.instanceOfCall.at(call) != instance) continue;
+        if (firstCall == nullptr)
+            firstCall = call;
+        else if (!call->equiv(*firstCall))
+            return {firstCall, false};
+    }
+    return {firstCall, true};
+}
+
+}  // namespace
+
 template <class T, class TT>
 void GeneralInliner::inline_subst(T* caller, IR::IndexedVector<IR::Declaration> T::*locals,
                                   const TT* T::*type) {
@@ -837,12 +868,7 @@ void GeneralInliner::inline_subst(T* caller, IR::IndexedVector<IR::Declaration> 
     IR::Vector<IR::Annotation> annotations = newType->annotations;
 
     // Instances that other locals are given as constructor arguments.
-    std::set<cstring> passedOn;
-    for (const IR::Declaration* local : caller->*locals)
-        if (const auto* instance = local->to<IR::Declaration_Instance>())
-            for (const auto* argument : *instance->arguments)
-                if (const auto* path = argument->expression->to<IR::PathExpression>())
-                    passedOn.insert(path->path->name.name);
+    std::set<cstring> passedOn = passedOnInstances(caller->*locals);
 
     for (const IR::Declaration* local : caller->*locals) {
         INTERNAL_CHECK(local != nullptr, "Null a");
@@ -855,17 +881,7 @@ void GeneralInliner::inline_subst(T* caller, IR::IndexedVector<IR::Declaration> 
         }
 
         // The calls of the instance; without one there is nothing to replace.
-        const IR::MethodCallStatement* firstCall = nullptr;
-        bool allCallsEqual = true;
-        for (const auto* call : currentWork->callsInOrder) {
-            if (currentWork->instanceOfCall.at(call) != instance) continue;
-            if (firstCall == nullptr) {
-                firstCall = call;
-            } else if (!call->equiv(*firstCall)) {
-                allCallsEqual = false;
-                break;
-            }
-        }
+        auto [firstCall, allCallsEqual] = firstCallOf(*currentWork, instance);
         if (firstCall == nullptr) {
             LOG3(IR::dbp(instance) << " is never applied: not inlined");
             newLocals.push_back(local);
@@ -1087,6 +1103,52 @@ const IR::Node* GeneralInliner::preorder(IR::P4Parser* caller) {
     return caller;
 }
 
+void GeneralInliner::parserCallEntry(
+    const IR::P4Parser* callee, const MethodInstance* mi, const ParameterSubstitution& decided,
+    const ParameterSubstitution& bound,
+    const std::function<const IR::Expression*(const IR::Expression*)>& place,
+    IR::IndexedVector<IR::StatOrDecl>& current) {
+    for (const IR::Parameter* param : callee->getApplyParameters()->parameters) {
+        const IR::Argument* arg = mi->substitution.lookupByName(param->name.name);
+        LOG3("Looking for " << IR::dbp(param));
+        const IR::Argument* given = decided.lookupByName(param->name.name);
+        if (param->direction == IR::Direction::None) {
+            INTERNAL_CHECK(given != nullptr, "Null prev");
+            if (arg != nullptr && !arg->equiv(*given))
+                error(ErrorType::ERR_INVALID,
+                      "%1%: non-directional parameters must be substitued with the same "
+                      "value in all invocations; two different substitutions are %2% and %3%",
+                      param, arg, given);
+            continue;
+        }
+        if (arg == nullptr || given == nullptr) continue;
+        const IR::Argument* copy = bound.lookupByName(param->name.name);
+        if (param->direction == IR::Direction::Out) {
+            generateResets(refMap, typeMap, param->type, copy->expression, current);
+        } else if (!given->expression->equiv(*arg->expression)) {
+            current.push_back(new IR::AssignmentStatement(copy->expression, place(arg->expression)));
+        }
+    }
+}
+
+void GeneralInliner::parserCallExit(
+    const IR::P4Parser* callee, const MethodInstance* mi, const ParameterSubstitution& decided,
+    const ParameterSubstitution& bound,
+    const std::function<const IR::Expression*(const IR::Expression*)>& place,
+    IR::IndexedVector<IR::StatOrDecl>& current) const {
+    for (const IR::Parameter* param : callee->getApplyParameters()->parameters) {
+        if (param->direction != IR::Direction::Out && param->direction != IR::Direction::InOut)
+            continue;
+        const IR::Argument* arg = mi->substitution.lookupByName(param->name.name);
+        const IR::Argument* given = decided.lookupByName(param->name.name);
+        if (arg == nullptr || given == nullptr) continue;
+        if (arg->expression->equiv(*given->expression)) continue;
+        const IR::Argument* copy = bound.lookupByName(param->name.name);
+        current.push_back(new IR::AssignmentStatement(
+            place(arg->expression), static_cast<const IR::Expression*>(copy->expression->clone())));
+    }
+}
+
 const IR::Node* GeneralInliner::preorder(IR::ParserState* state) {
     LOG3("Visiting state " << IR::dbp(state));
     auto* states = new IR::IndexedVector<IR::ParserState>();
@@ -1119,27 +1181,9 @@ const IR::Node* GeneralInliner::preorder(IR::ParserState* state) {
         auto* mi = MethodInstance::resolve(call->methodCall, refMap, typeMap);
         INTERNAL_CHECK(mi != nullptr, "Null mi");
 
-        for (const IR::Parameter* param : callee->getApplyParameters()->parameters) {
-            const IR::Argument* arg = mi->substitution.lookupByName(param->name.name);
-            LOG3("Looking for " << IR::dbp(param));
-            const IR::Argument* bound =
-                substs->parameterSubstitution.lookupByName(param->name.name);
-            if (param->direction == IR::Direction::None) {
-                INTERNAL_CHECK(bound != nullptr, "Null prev");
-                if (arg != nullptr && !arg->equiv(*bound))
-                    error(ErrorType::ERR_INVALID,
-                          "%1%: non-directional parameters must be substitued with the same "
-                          "value in all invocations; two different substitutions are %2% and %3%",
-                          param, arg, bound);
-                continue;
-            }
-            if (arg == nullptr || bound == nullptr) continue;
-            if (param->direction == IR::Direction::Out) {
-                generateResets(refMap, typeMap, param->type, bound->expression, current);
-            } else if (!bound->expression->equiv(*arg->expression)) {
-                current.push_back(new IR::AssignmentStatement(bound->expression, arg->expression));
-            }
-        }
+        auto asWritten = [](const IR::Expression* e) { return e; };
+        parserCallEntry(callee, mi, substs->parameterSubstitution, substs->parameterSubstitution,
+                        asWritten, current);
 
         bool reusable =
             reuseParserStates && index + 1 == state->components.size() && target != nullptr;
@@ -1197,17 +1241,8 @@ const IR::Node* GeneralInliner::preorder(IR::ParserState* state) {
         current = IR::IndexedVector<IR::StatOrDecl>();
         name = IR::ID(next, state->name.name);
 
-        for (const IR::Parameter* param : renamed->getApplyParameters()->parameters) {
-            if (param->direction != IR::Direction::Out && param->direction != IR::Direction::InOut)
-                continue;
-            const IR::Argument* arg = mi->substitution.lookupByName(param->name.name);
-            const IR::Argument* bound =
-                substs->parameterSubstitution.lookupByName(param->name.name);
-            if (arg == nullptr || bound == nullptr) continue;
-            if (!arg->expression->equiv(*bound->expression))
-                current.push_back(
-                    new IR::AssignmentStatement(arg->expression, static_cast<const IR::Expression*>(bound->expression->clone())));
-        }
+        parserCallExit(callee, mi, substs->parameterSubstitution, substs->parameterSubstitution,
+                       asWritten, current);
     }
 
     prune();
@@ -1293,12 +1328,7 @@ void GeneralInliner::expandLocals(ParserLevel* level, const IR::P4Parser* rename
     const auto& declared = level->parser->parserLocals;
     if (declared.size() != renamed->parserLocals.size())
         INTERNAL_BUG("%1%: a copy with other locals", level->parser);
-    std::set<cstring> passedOn;
-    for (const IR::Declaration* local : declared)
-        if (const auto* instance = local->to<IR::Declaration_Instance>())
-            for (const auto* argument : *instance->arguments)
-                if (const auto* path = argument->expression->to<IR::PathExpression>())
-                    passedOn.insert(path->path->name.name);
+    std::set<cstring> passedOn = passedOnInstances(declared);
 
     for (size_t i = 0; i < declared.size(); ++i) {
         const auto* instance = declared[i]->to<IR::Declaration_Instance>();
@@ -1308,17 +1338,7 @@ void GeneralInliner::expandLocals(ParserLevel* level, const IR::P4Parser* rename
             locals.push_back(renamed->parserLocals[i]);
             continue;
         }
-        const IR::MethodCallStatement* firstCall = nullptr;
-        bool allCallsEqual = true;
-        for (const auto* call : level->work->callsInOrder) {
-            if (level->work->instanceOfCall.at(call) != instance) continue;
-            if (firstCall == nullptr) {
-                firstCall = call;
-            } else if (!call->equiv(*firstCall)) {
-                allCallsEqual = false;
-                break;
-            }
-        }
+        auto [firstCall, allCallsEqual] = firstCallOf(*level->work, instance);
         if (firstCall == nullptr) {
             locals.push_back(renamed->parserLocals[i]);
             continue;
@@ -1449,28 +1469,11 @@ void GeneralInliner::splitState(ParserLevel* level, const IR::ParserState* decla
         INTERNAL_CHECK(mi != nullptr, "Null mi");
 
         // Decided as in the parser; written as the caller reads it.
-        for (const IR::Parameter* param : callee->getApplyParameters()->parameters) {
-            const IR::Argument* arg = mi->substitution.lookupByName(param->name.name);
-            const IR::Argument* decided = sub->local.lookupByName(param->name.name);
-            const IR::Argument* bound =
-                sub->substs->parameterSubstitution.lookupByName(param->name.name);
-            if (param->direction == IR::Direction::None) {
-                INTERNAL_CHECK(decided != nullptr, "Null prev");
-                if (arg != nullptr && !arg->equiv(*decided))
-                    error(ErrorType::ERR_INVALID,
-                          "%1%: non-directional parameters must be substitued with the same "
-                          "value in all invocations; two different substitutions are %2% and %3%",
-                          param, arg, decided);
-                continue;
-            }
-            if (arg == nullptr || decided == nullptr) continue;
-            if (param->direction == IR::Direction::Out) {
-                generateResets(refMap, typeMap, param->type, bound->expression, current);
-            } else if (!decided->expression->equiv(*arg->expression)) {
-                current.push_back(new IR::AssignmentStatement(
-                    bound->expression, substitute(level, arg->expression)->to<IR::Expression>()));
-            }
-        }
+        auto asRead = [this, level](const IR::Expression* e) {
+            return substitute(level, e)->to<IR::Expression>();
+        };
+        parserCallEntry(callee, mi, sub->local, sub->substs->parameterSubstitution, asRead,
+                        current);
 
         bool reusable =
             reuseParserStates && index + 1 == declared->components.size() && target != nullptr;
@@ -1504,19 +1507,8 @@ void GeneralInliner::splitState(ParserLevel* level, const IR::ParserState* decla
         name = IR::ID(next, declared->name.name);
         split = true;
 
-        for (const IR::Parameter* param : callee->getApplyParameters()->parameters) {
-            if (param->direction != IR::Direction::Out && param->direction != IR::Direction::InOut)
-                continue;
-            const IR::Argument* arg = mi->substitution.lookupByName(param->name.name);
-            const IR::Argument* decided = sub->local.lookupByName(param->name.name);
-            const IR::Argument* bound =
-                sub->substs->parameterSubstitution.lookupByName(param->name.name);
-            if (arg == nullptr || decided == nullptr) continue;
-            if (!arg->expression->equiv(*decided->expression))
-                current.push_back(new IR::AssignmentStatement(
-                    substitute(level, arg->expression)->to<IR::Expression>(),
-                    static_cast<const IR::Expression*>(bound->expression->clone())));
-        }
+        parserCallExit(callee, mi, sub->local, sub->substs->parameterSubstitution, asRead,
+                       current);
     }
     if (!split) {
         states.push_back(copy);

@@ -1,6 +1,7 @@
 #ifndef FRONTENDS_P4_INLINING_H_
 #define FRONTENDS_P4_INLINING_H_
 
+#include <functional>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -221,6 +222,21 @@ class GeneralInliner : public AbstractInliner<InlineList, InlineSummary> {
                                   bool allCallsEqual,
                                   const IR::IndexedVector<IR::Declaration>& locals,
                                   IR::IndexedVector<IR::Declaration>& into) const;
+    /// The statements in front of a call of the parser `callee`: its `out`
+    /// parameters' copies reset, its `in` and `inout` ones given the call's
+    /// arguments; `decided` holds what its caller decided for its parameters
+    /// (a directionless one's argument is checked against it), `bound` the
+    /// same as the walk's caller reads it, and `place` gives an argument as
+    /// that caller reads it.
+    void parserCallEntry(const IR::P4Parser* callee, const MethodInstance* mi,
+                         const ParameterSubstitution& decided, const ParameterSubstitution& bound,
+                         const std::function<const IR::Expression*(const IR::Expression*)>& place,
+                         IR::IndexedVector<IR::StatOrDecl>& current);
+    /// The statements after it: the `out` and `inout` arguments given back.
+    void parserCallExit(const IR::P4Parser* callee, const MethodInstance* mi,
+                        const ParameterSubstitution& decided, const ParameterSubstitution& bound,
+                        const std::function<const IR::Expression*(const IR::Expression*)>& place,
+                        IR::IndexedVector<IR::StatOrDecl>& current) const;
     /// Parameters of the callee whose arguments overlap another's storage.
     std::set<const IR::Parameter*> aliasedParameters(const MethodInstance* mi) const;
 
