@@ -857,6 +857,24 @@ std::pair<const IR::MethodCallStatement*, bool> firstCallOf(
     return {firstCall, true};
 }
 
+/// What a call of a control copies back from its parameters' copies to its
+/// out and inout arguments, in argument order.
+IR::IndexedVector<IR::StatOrDecl> copyBackOfCall(const MethodInstance* mi,
+                                                 const PerInstanceSubstitutions* substs) {
+    IR::IndexedVector<IR::StatOrDecl> copyBack;
+    for (const IR::Parameter* param : mi->substitution.getParametersInArgumentOrder()) {
+        if (param->direction != IR::Direction::Out && param->direction != IR::Direction::InOut)
+            continue;
+        const IR::Argument* bound = substs->parameterSubstitution.lookupByName(param->name.name);
+        const IR::Argument* arg = mi->substitution.lookupByName(param->name.name);
+        if (bound == nullptr || arg == nullptr || arg->expression->equiv(*bound->expression))
+            continue;
+        copyBack.push_back(new IR::AssignmentStatement(
+            arg->expression, static_cast<const IR::Expression*>(bound->expression->clone())));
+    }
+    return copyBack;
+}
+
 }  // namespace
 
 template <class T, class TT>
@@ -972,19 +990,8 @@ void GeneralInliner::copyOutBeforeActionExits(const IR::Declaration_Instance* in
                                               IR::IndexedVector<IR::Declaration>& into) const {
     // What the calls copy back from the parameters' copies, in argument
     // order; every call copies the same when all calls are equal.
-    IR::IndexedVector<IR::StatOrDecl> copyBack;
-    bool copies = false;
-    for (const IR::Parameter* param : mi->substitution.getParametersInArgumentOrder()) {
-        if (param->direction != IR::Direction::Out && param->direction != IR::Direction::InOut)
-            continue;
-        const IR::Argument* bound = substs->parameterSubstitution.lookupByName(param->name.name);
-        const IR::Argument* arg = mi->substitution.lookupByName(param->name.name);
-        if (bound == nullptr || arg == nullptr || arg->expression->equiv(*bound->expression))
-            continue;
-        copies = true;
-        copyBack.push_back(new IR::AssignmentStatement(
-            arg->expression, static_cast<const IR::Expression*>(bound->expression->clone())));
-    }
+    IR::IndexedVector<IR::StatOrDecl> copyBack = copyBackOfCall(mi, substs);
+    bool copies = !copyBack.empty();
     Detail::CopyOutBeforeExits beforeExits(copyBack);
     for (const IR::Declaration* decl : locals) {
         const auto* action = decl->to<IR::P4Action>();
@@ -1062,16 +1069,7 @@ const IR::Node* GeneralInliner::preorder(IR::MethodCallStatement* statement) {
         }
     }
 
-    IR::IndexedVector<IR::StatOrDecl> copyBack;
-    for (const IR::Parameter* param : mi->substitution.getParametersInArgumentOrder()) {
-        if (param->direction != IR::Direction::Out && param->direction != IR::Direction::InOut)
-            continue;
-        const IR::Argument* bound = substs->parameterSubstitution.lookupByName(param->name.name);
-        const IR::Argument* arg = mi->substitution.lookupByName(param->name.name);
-        if (bound == nullptr || arg == nullptr) continue;
-        if (!arg->expression->equiv(*bound->expression))
-            copyBack.push_back(new IR::AssignmentStatement(arg->expression, static_cast<const IR::Expression*>(bound->expression->clone())));
-    }
+    IR::IndexedVector<IR::StatOrDecl> copyBack = copyBackOfCall(mi, substs);
 
     // An exit in the body leaves the callee too: what it wrote to its
     // parameters' copies goes back first.
