@@ -1,30 +1,77 @@
 #include "lib/big_int.h"
 
+#include <cstdint>
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace P4::Util {
 
+namespace {
+
+unsigned digitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    throw std::logic_error(std::string("Unexpected character ") + c);
+}
+
+}  // namespace
+
+// Digit by digit, a long literal costs the square of its length: each step
+// multiplies the whole value so far. Instead the digits are read in groups
+// that fit a machine word, and the groups are joined in pairs, pairs of
+// pairs and so on, so that the big multiplications are few and balanced.
 big_int cvtInt(const char *text, unsigned base) {
-    big_int result = 0;
-    for (const char *p = text; *p != '\0'; ++p) {
-        const char c = *p;
-        unsigned digit;
-        if (c >= '0' && c <= '9') {
-            digit = c - '0';
-        } else if (c >= 'a' && c <= 'f') {
-            digit = c - 'a' + 10;
-        } else if (c >= 'A' && c <= 'F') {
-            digit = c - 'A' + 10;
-        } else if (c == '_') {
-            continue;
-        } else {
-            throw std::logic_error(std::string("Unexpected character ") + c);
-        }
-        result = result * base + digit;
+    std::vector<unsigned char> digits;
+    for (const char *p = text; *p != '\0'; ++p)
+        if (*p != '_') digits.push_back(static_cast<unsigned char>(digitValue(*p)));
+    if (base < 2) {
+        big_int result = 0;
+        for (unsigned char digit : digits) result = result * base + digit;
+        return result;
     }
-    return result;
+
+    // A group of `groupDigits` digits (each up to 15, as digits are not
+    // checked against the base) stays below 16 * base^groupDigits <= 2^64.
+    std::size_t groupDigits = 0;
+    std::uint64_t groupBase = 1;
+    while (groupBase <= (std::uint64_t(1) << 60) / base) {
+        groupBase *= base;
+        ++groupDigits;
+    }
+
+    // The groups, most significant first; only the first may be short.
+    std::vector<big_int> groups;
+    std::size_t first = digits.size() % groupDigits;
+    if (first == 0 && !digits.empty()) first = groupDigits;
+    for (std::size_t start = 0, length = first; start < digits.size();
+         start += length, length = groupDigits) {
+        std::uint64_t value = 0;
+        for (std::size_t i = start; i < start + length; ++i) value = value * base + digits[i];
+        groups.emplace_back(value);
+    }
+    if (groups.empty()) return 0;
+
+    // Each pass joins neighbours from the least significant end, so every
+    // right-hand part spans exactly as many digits as `scale` stands for.
+    big_int scale = groupBase;
+    while (groups.size() > 1) {
+        std::size_t count = groups.size();
+        std::size_t out = (count + 1) / 2;
+        std::vector<big_int> joined(out);
+        std::size_t i = count, j = out;
+        while (i >= 2) {
+            joined[--j] = groups[i - 2] * scale + groups[i - 1];
+            i -= 2;
+        }
+        if (i == 1) joined[--j] = std::move(groups[0]);
+        groups = std::move(joined);
+        if (groups.size() > 1) scale *= scale;
+    }
+    return groups[0];
 }
 
 big_int shift_left(const big_int &value, unsigned count) { return value << count; }

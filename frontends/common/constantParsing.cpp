@@ -35,12 +35,13 @@ const IR::Constant *parseConstant(const Util::SourceInfo &srcInfo,
     if (*separator == '\0') INTERNAL_BUG("Expected to find separator %1%", constant.text);
 
     if (width < 0) {
-        ::P4::error(ErrorType::ERR_INVALID, "%1%: invalid width; %2% must be positive", srcInfo,
-                    width);
+        ::P4::error(ErrorType::ERR_INVALID, "%1%%2%: invalid width; %3% must be positive", srcInfo,
+                    constant.text, width);
         return new IR::Constant(srcInfo, big_int(defaultValue), 10);
     }
     if (width > IR::targetConfiguration().maximumWidthSupported()) {
-        ::P4::error(ErrorType::ERR_OVERLIMIT, "%1%: %2% size too large", srcInfo, width);
+        ::P4::error(ErrorType::ERR_OVERLIMIT, "%1%%2%: %3% size too large", srcInfo,
+                    constant.text, width);
         return new IR::Constant(srcInfo, big_int(defaultValue), 10);
     }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace P4 {
 
@@ -31,14 +32,22 @@ int ReadAheadInput::read(char *buf, int maxSize) {
 }
 
 std::string ReadAheadInput::restOfLine() {
-    std::size_t end = text.find('\n', consumed);
-    while (end == std::string::npos) {
+    // Only for a message: the line is not read on past a NUL byte (a quote
+    // ends there) nor beyond a length far past any useful quote, so that an
+    // endless stream without line breaks still gets its message and ends.
+    static constexpr std::size_t longestRest = 1 << 16;
+    static constexpr char stops[] = {'\n', '\0'};
+    std::string_view ends(stops, sizeof stops);
+    std::size_t end = std::string_view(text).find_first_of(ends, consumed);
+    while (end == std::string::npos && text.size() - consumed < longestRest) {
         // Reading more may drop the matched text in front of `consumed`.
         std::size_t searched = text.size() - consumed;
         if (!readMore()) break;
-        end = text.find('\n', consumed + searched);
+        end = std::string_view(text).find_first_of(ends, consumed + searched);
     }
-    return text.substr(consumed, end == std::string::npos ? end : end + 1 - consumed);
+    std::size_t length = text.size() - consumed;
+    if (end != std::string::npos) length = end - consumed + (text[end] == '\n' ? 1 : 0);
+    return text.substr(consumed, std::min(length, longestRest));
 }
 
 }  // namespace P4

@@ -34,7 +34,8 @@ class ReadAheadInput {
     /// The engine matched `length` more bytes.
     void matched(std::size_t length) { consumed += length; }
     /// The text not matched yet through the end of its line, reading on as
-    /// far as that (the engine gets it in turn).
+    /// far as that (the engine gets it in turn); it stops short at a NUL
+    /// byte and is cut at 64 KiB.
     std::string restOfLine();
 };
 

@@ -10,6 +10,7 @@
 
 #include "frontends/p4/methodInstance.h"
 #include "frontends/p4/typeChecking/typeSubstitutionVisitor.h"
+#include "ir/configuration.h"
 #include "lib/compile_context.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
@@ -986,6 +987,12 @@ const IR::Node* TypeInferenceBase::postorder(const IR::PlusSlice* expression) {
         error(ErrorType::ERR_TYPE_ERROR, "%1%: negative width %2%", result, wc);
         return result;
     }
+    int limit = IR::targetConfiguration().maximumWidthSupported();
+    if (w > limit) {
+        error(ErrorType::ERR_UNSUPPORTED, "%1%: Compiler only supports widths up to %2%",
+              IR::Type_Bits::get(result->srcInfo, w, false), limit);
+        return result;
+    }
     // A constant base is bounded like the indices of a [h:l] slice.
     if (const auto* bc = base->to<IR::Constant>()) {
         if (!bc->fitsInt()) {
@@ -1787,8 +1794,9 @@ bool hasAnnotation(const IR::Vector<IR::Annotation>& annotations, cstring name) 
 }
 
 // Calls are later resolved through the declaration of their receiver, so an
-// object method needs one: `(c ? e1 : e2).g()` names no instance. Header,
-// union and stack methods apply to any expression of their type.
+// object method needs one: `(c ? e1 : e2).g()` names no instance, nor does
+// `f().g()` when f returns an extern object (which no variable can hold).
+// Header, union and stack methods apply to any expression of their type.
 bool isNamedReceiver(const IR::Expression* receiver, const IR::Type* type) {
     if (const auto* sc = type->to<IR::Type_SpecializedCanonical>()) type = sc->baseType;
     if (type->is<IR::Type_Header>() || type->is<IR::Type_HeaderUnion>() ||
@@ -1796,7 +1804,7 @@ bool isNamedReceiver(const IR::Expression* receiver, const IR::Type* type) {
         return true;
     while (const auto* index = receiver->to<IR::ArrayIndex>()) receiver = index->left;
     return receiver->is<IR::This>() || receiver->is<IR::PathExpression>() ||
-           receiver->is<IR::MethodCallExpression>() ||
+           (receiver->is<IR::MethodCallExpression>() && !type->is<IR::Type_Extern>()) ||
            receiver->is<IR::ConstructorCallExpression>();
 }
 

@@ -133,6 +133,10 @@ P4::UnparsedConstant literal(const char *text, unsigned skip, unsigned base, boo
                                   throw Parser::syntax_error(driver.getCurrentPosition(),
                                       "syntax error, unterminated string literal"); }
 
+<INITIAL,ProgramText,PragmaLine>"@"/"pragma"[A-Za-z0-9_] {
+                                  // A longer name that begins with pragma is an
+                                  // ordinary annotation.
+                                  TOKEN(TOK_AT); }
 <INITIAL,ProgramText,PragmaLine>"@pragma"   {
                                   driver.resumeCondition = PragmaLine; BEGIN(PragmaLine);
                                   driver.angleOpensArgs = false;

@@ -14,6 +14,14 @@ control C(inout bit<8> a, inout bit<16> w, inout bool b) {
 // CHECK-DAG: bound-and-width-messages.p4([[# @LINE-1]]): {{.*}}error: LSB index 2 greater than MSB index 1
         a = (bit<8>)a[3000:0];
 // CHECK-DAG: bound-and-width-messages.p4([[# @LINE-1]]): {{.*}}error: Bit index 3000 greater than width 8
+        a = (bit<8>)a[0 +: 2147483648];
+// CHECK-DAG: bound-and-width-messages.p4([[# @LINE-1]]): {{.*}}error: 2147483648: width too large
+        a = (bit<8>)(8w1[0 +: 3000]);
+// CHECK-DAG: bound-and-width-messages.p4([[# @LINE-1]]): {{.*}}error: bit<3000>: Compiler only supports widths up to 2048
+        a = (bit<8>)(8w1 ++ 2041w0);
+// CHECK-DAG: bound-and-width-messages.p4([[# @LINE-1]]): {{.*}}error: bit<2049>: Compiler only supports widths up to 2048
+        a = (bit<8>)(a[7:0] ++ (bit<2041>)0);
+// CHECK-DAG: bound-and-width-messages.p4([[# @LINE-1]]): {{.*}}error: bit<2049>: Compiler only supports widths up to 2048
         bit<3000> wide = 0;
 // CHECK-DAG: bound-and-width-messages.p4([[# @LINE-1]]): {{.*}}error: bit<3000>: Compiler only supports widths up to 2048
         tuple<bit<8>, bool> t = { 1, true };

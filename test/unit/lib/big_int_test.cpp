@@ -73,6 +73,38 @@ TEST(BigInt, CvtIntDigits) {
         EXPECT_EQ(Util::cvtInt(c.text, c.base), c.expected) << c.text << " base " << c.base;
 }
 
+// Long digit strings of every base, of lengths around the sizes in which
+// digits are grouped and joined, with underscores, with digits above the
+// base, and with the characters of their base; each value is checked against
+// one computed a digit at a time.
+TEST(BigInt, CvtIntLongDigitStrings) {
+    const char alphabet[] = "0123456789abcdefABCDEF";
+    std::mt19937_64 rng(2026);
+    for (unsigned base : {2u, 8u, 10u, 16u}) {
+        for (std::size_t length : {1u, 14u, 15u, 16u, 17u, 18u, 19u, 20u, 21u, 36u, 37u, 59u,
+                                   60u, 61u, 120u, 121u, 1000u, 4097u}) {
+            for (bool anyDigit : {false, true}) {
+                std::string text;
+                big_int expected = 0;
+                for (std::size_t i = 0; i < length; ++i) {
+                    if (rng() % 7 == 0) text += '_';
+                    unsigned limit = anyDigit || base == 16 ? 22 : base;
+                    char c = alphabet[rng() % limit];
+                    unsigned digit = c <= '9' ? c - '0' : (c <= 'F' ? c - 'A' : c - 'a') + 10;
+                    text += c;
+                    expected = expected * base + digit;
+                }
+                EXPECT_EQ(Util::cvtInt(text.c_str(), base), expected)
+                    << text << " base " << base;
+            }
+        }
+        std::string nines(5000, base == 16 ? 'f' : static_cast<char>('0' + base - 1));
+        big_int all = 1;
+        for (std::size_t i = 0; i < nines.size(); ++i) all *= base;
+        EXPECT_EQ(Util::cvtInt(nines.c_str(), base), all - 1) << "base " << base;
+    }
+}
+
 TEST(BigInt, CvtIntRejectsOtherCharacters) {
     struct Case {
         const char *text;

@@ -39,8 +39,9 @@ const LiteralCase literalCases[] = {
     {"8s0b1", 1, 2, 8, true, nullptr},
     {"0w0", 0, 10, 0, false, nullptr},
     {"2048w1", 1, 10, 2048, false, nullptr},
-    {"2049w1", 0, 10, 0, false, "2049 size too large"},
-    {"99999999999999999999999w1", 0, 10, 0, false, "size too large"},
+    {"2049w1", 0, 10, 0, false, "2049w1: 2049 size too large"},
+    {"99999999999999999999999w1", 0, 10, 0, false,
+     "99999999999999999999999w1: 9223372036854775807 size too large"},
     {"0s0", 0, 10, 0, true, "0"},
 };
 
