@@ -135,6 +135,8 @@ def _wanted(e):
 
 class Ctors(Emitter):
     name = "ctors"
+    # Derivations that bound a width ask the target's limit.
+    includes = ["ir/configuration.h"]
 
     def __init__(self):
         self._model = None
