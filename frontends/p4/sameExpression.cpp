@@ -1,8 +1,28 @@
 #include "frontends/p4/sameExpression.h"
 
+#include <optional>
+
 #include "lib/exceptions.h"
 
 namespace P4 {
+
+namespace {
+
+/// The value of an integer constant, also under the implicit cast that
+/// gives a literal the type of its parameter, fitted to that type.
+std::optional<big_int> constantValue(const IR::Expression* e, const TypeMap* typeMap) {
+    if (const auto* c = e->to<IR::Constant>()) return c->value;
+    const auto* cast = e->to<IR::Cast>();
+    if (cast == nullptr || !cast->implicit) return std::nullopt;
+    const auto* c = cast->expr->to<IR::Constant>();
+    if (c == nullptr) return std::nullopt;
+    const IR::Type* type = typeMap->getType(cast, false);
+    const auto* bits = type != nullptr ? type->to<IR::Type_Bits>() : nullptr;
+    if (bits == nullptr) return std::nullopt;
+    return IR::Constant(bits, c->value, 10, true).value;
+}
+
+}  // namespace
 
 SameExpression::SameExpression(const DeclarationLookup* lookup, const TypeMap* typeMap)
     : lookup(lookup), typeMap(typeMap) {
@@ -32,6 +52,9 @@ bool SameExpression::sameExpressions(const IR::Vector<IR::Argument>* left,
 bool SameExpression::sameExpression(const IR::Expression* left, const IR::Expression* right) const {
     INTERNAL_CHECK(left != nullptr, "Null left");
     INTERNAL_CHECK(right != nullptr, "Null right");
+    if (auto lv = constantValue(left, typeMap)) {
+        if (auto rv = constantValue(right, typeMap)) return *lv == *rv;
+    }
     if (left->node_type_name() != right->node_type_name()) return false;
 
     if (const auto* lu = left->to<IR::Operation_Unary>()) {
@@ -90,6 +113,18 @@ bool SameExpression::sameExpression(const IR::Expression* left, const IR::Expres
             if (other == nullptr || !sameExpression(component->expression, other->expression))
                 return false;
         }
+        return true;
+    }
+    // Invalid values and header-stack values are the same when their types
+    // are and, for stacks, their elements pairwise.
+    if (left->is<IR::InvalidHeader>() || left->is<IR::InvalidHeaderUnion>() ||
+        left->is<IR::HeaderStackExpression>()) {
+        if (!typeMap->equivalent(typeMap->getType(left, true), typeMap->getType(right, true),
+                                 false))
+            return false;
+        if (const auto* ls = left->to<IR::HeaderStackExpression>())
+            return sameExpressions(&ls->components,
+                                   &right->to<IR::HeaderStackExpression>()->components);
         return true;
     }
     // `_` stands for no value: a don't-care argument matches a don't-care.

@@ -57,6 +57,15 @@ const IR::Node* TypeInferenceBase::opAssign(const IR::OpAssignmentStatement* sta
               statement->getStringOp(), statement->left, leftType->toString());
         return statement;
     }
+    // The statement is later expanded to `left = left op right`, whose
+    // operator casts a serializable enum to its underlying type; cast it here
+    // already, so that the expanded form is typed without a further change.
+    const IR::Type* rightType = getType(statement->right);
+    if (leftType != nullptr && rightType != nullptr && rightType->is<IR::Type_SerEnum>()) {
+        auto* result = statement->clone()->checkedTo<IR::OpAssignmentStatement>();
+        result->right = implicitCast(statement->right, underlyingType(rightType), true, false);
+        return commonAssign(result, leftType);
+    }
     return commonAssign(statement, leftType);
 }
 
