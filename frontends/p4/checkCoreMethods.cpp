@@ -44,6 +44,9 @@ void DoCheckCoreMethods::checkCorelibMethods(const ExternMethod* em) const {
         }
         const IR::Argument* first = call->arguments->at(0);
         const IR::Type* type = typeMap->getType(first, true);
+        // In a generic parser the argument's type is a type parameter; the
+        // header types that the instances bind it to are headers to check.
+        if (type->is<IR::Type_Var>()) return;
         if (!type->is<IR::Type_Header>() && !type->is<IR::Type_Dontcare>()) {
             error(ErrorType::ERR_TYPE_ERROR, "%1%: argument must be a header", first);
             return;

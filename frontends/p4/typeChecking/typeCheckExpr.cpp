@@ -1701,6 +1701,17 @@ const IR::Type* TypeInferenceBase::keyTypeForLabels(const IR::Type* keyType,
             return getTypeType(se->type);
         return keyType;
     }
+    // An integer label of a new type's key is a value of the underlying
+    // type, as an integer assigned to it is; once typed it is one.
+    if (keyType->is<IR::Type_Newtype>()) {
+        if (!labelType->is<IR::Type_Bits>() && !labelType->is<IR::Type_InfInt>()) return keyType;
+        const IR::Type* underlying = keyType;
+        while (const auto* nt = underlying->to<IR::Type_Newtype>()) {
+            underlying = getTypeType(nt->type);
+            if (underlying == nullptr) return nullptr;
+        }
+        return underlying;
+    }
     const auto* keys = keyType->to<IR::Type_BaseList>();
     const auto* labels = labelType->to<IR::Type_BaseList>();
     if (keys == nullptr || labels == nullptr || keys->components.size() != labels->components.size())

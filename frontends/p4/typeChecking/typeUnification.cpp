@@ -67,6 +67,9 @@ bool TypeUnification::unify(const BinaryConstraint* constraint) {
     INTERNAL_CHECK(src != nullptr, "Null src");
     LOG3("Unifying " << dest << " with " << src);
 
+    // A literal bound to a new type's underlying type, by an earlier
+    // constraint of the same call, may still be cast to the new type.
+    bool literal = src->is<IR::Type_InfInt>();
     if (src->is<IR::ITypeVar>()) {
         src = solver->replaceKnownBindings(src, constraint);
         if (src == nullptr) return false;
@@ -104,6 +107,16 @@ bool TypeUnification::unify(const BinaryConstraint* constraint) {
     }
 
     if (typeMap->equivalent(dest, src, false)) return true;
+    if (literal && !src->is<IR::Type_InfInt>() && dest->is<IR::Type_Newtype>() &&
+        c->is<CanBeImplicitlyCastConstraint>()) {
+        const IR::Type* underlying = dest;
+        while (const auto* nt = underlying->to<IR::Type_Newtype>()) {
+            const IR::Type* named = typeMap->getTypeType(nt->type, false);
+            underlying = named != nullptr ? named : nt->type;
+        }
+        derive(solver, c, underlying, src);
+        return true;
+    }
     if (src->is<IR::Type_Dontcare>() || dest->is<IR::Type_Dontcare>()) return true;
 
     if (src->is<IR::Type_Any>()) {
