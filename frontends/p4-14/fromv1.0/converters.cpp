@@ -71,11 +71,11 @@ bool DetectDuplicates::preorder(const IR::V1Program *program) {
                 IR::ID firstName(first->second->srcInfo, group->first);
                 IR::ID secondName(second->second->srcInfo, group->first);
                 if (first->second->srcInfo.isValid())
-                    error(ErrorType::ERR_DUPLICATE, "%1%: same name as %2%", firstName,
-                          secondName);
+                    error(ErrorType::ERR_DUPLICATE, "%1%: same name as %2%", &firstName,
+                          &secondName);
                 else
                     error(ErrorType::ERR_INVALID, "%1% is invalid; name %2% is reserved",
-                          secondName, group->first);
+                          &secondName, group->first);
             }
         }
         group = end;
@@ -93,8 +93,11 @@ DiscoverStructure::DiscoverStructure(ProgramStructure *structure) : structure(st
 void DiscoverStructure::checkReserved(const IR::Node *node, cstring name, cstring kind) const {
     auto it = reservedNameKinds.find(name);
     if (it == reservedNameKinds.end()) return;
+    // Named by its name at its own position: several kinds print only their
+    // class.
+    IR::ID named(node->srcInfo, name);
     if (kind.isNull() || it->second != kind)
-        error(ErrorType::ERR_INVALID, "%1%: invalid name; it can only be used for %2%", node,
+        error(ErrorType::ERR_INVALID, "%1%: invalid name; it can only be used for %2%", &named,
               it->second);
 }
 

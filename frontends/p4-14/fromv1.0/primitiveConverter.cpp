@@ -94,18 +94,35 @@ const IR::Type_Extern *ExternConverter::convertExternType(ProgramStructure *stru
 
 namespace {
 
-/// Whether a property's value refers to a P4_14 table.
-bool refersToTable(const ProgramStructure *structure, const IR::Property *property) {
+/// What makes a property's value one no P4_16 expression can have the type
+/// of (a table, a control, a parser state or a local of the attribute), or
+/// null when there is none.
+const char *untypableProperty(const ProgramStructure *structure, const IR::Property *property) {
     struct Finder : public Inspector {
         const ProgramStructure *structure;
-        bool found = false;
+        const char *found = nullptr;
         explicit Finder(const ProgramStructure *structure) : structure(structure) {}
+        void note(const char *what) {
+            if (found == nullptr) found = what;
+        }
         bool preorder(const IR::GlobalRef *reference) override {
-            if (reference->obj->is<IR::V1Table>()) found = true;
+            if (reference->obj->is<IR::V1Table>())
+                note("table-typed property");
+            else if (reference->obj->is<IR::V1Control>())
+                note("block-typed property");
             return false;
         }
+        void postorder(const IR::AttribLocal *) override {
+            note("property using an expression local");
+        }
         void postorder(const IR::PathExpression *path) override {
-            if (structure->tables.get(path->path->name.name) != nullptr) found = true;
+            cstring name = path->path->name.name;
+            if (structure->tables.get(name) != nullptr)
+                note("table-typed property");
+            else if (structure->controls.get(name) != nullptr)
+                note("block-typed property");
+            else if (structure->parserStates.get(name) != nullptr)
+                note("property naming a parser state");
         }
     } finder(structure);
     property->value->apply(finder);
@@ -123,12 +140,12 @@ const IR::Declaration_Instance *ExternConverter::convertExternInstance(
         INTERNAL_BUG("Extern %s is not extern type, but %s", ext, ext->type);
     if (!copy->properties.empty())
         warning(ErrorType::WARN_UNSUPPORTED, "%s: P4_14 extern not fully supported", ext);
-    // A P4_16 instance holds no table: such a property would name a
-    // declaration no expression can have the type of.
+    // A P4_16 instance holds no table, control, state or attribute local:
+    // such a property would name what no expression can have the type of.
     for (auto it = copy->properties.symbols.begin(); it != copy->properties.symbols.end();) {
-        if (refersToTable(structure, it->second)) {
-            warning(ErrorType::WARN_UNSUPPORTED, "%1%: table-typed property not converted",
-                    it->second->name);
+        if (const char *what = untypableProperty(structure, it->second)) {
+            warning(ErrorType::WARN_UNSUPPORTED, "%1%: %2% not converted", it->second->name,
+                    what);
             it = copy->properties.symbols.erase(it);
         } else {
             ++it;

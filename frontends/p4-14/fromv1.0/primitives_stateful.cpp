@@ -90,9 +90,11 @@ class PrimitiveConverter_execute_meter_ : public PrimitiveConverter {
         const auto *meter = statefulObject(primitive, 0, structure->meters,
                                            "Expected a meter reference %1%");
         if (meter == nullptr) return nullptr;
-        if (!meter->implementation.name.isNullOrEmpty())
+        if (!meter->implementation.name.isNullOrEmpty()) {
+            IR::ID meterName(meter->srcInfo, meter->name.name);
             warning(ErrorType::WARN_IGNORE_PROPERTY,
-                    "Ignoring `implementation' field of meter %1%", meter);
+                    "Ignoring `implementation' field of meter %1%", &meterName);
+        }
         const auto *index = converter.convert(primitive->operands.at(1));
         const auto *destination = converter.convert(primitive->operands.at(2));
         const auto *method = methodOf(instanceOf(meter, structure->meters),

@@ -249,10 +249,14 @@ void ProgramStructure::createStructures() {
     metadata.forEach([&](const IR::HeaderOrMetadata *instance, cstring) {
         INTERNAL_CHECK(instance->type != nullptr, "Null type");
         if (metadataTypesExcluded.count(types.get(instance->type)) != 0) return;
-        if (const auto *header = headers.get(instance->name.name))
+        if (const auto *header = headers.get(instance->name.name)) {
+            // Named by their names: the instances print only their class.
+            IR::ID metadataName(instance->srcInfo, instance->name.name);
+            IR::ID headerName(header->srcInfo, header->name.name);
             warning(ErrorType::WARN_DUPLICATE,
-                    "%1%: header and metadata instances %2% with the same name", instance,
-                    header);
+                    "%1%: header and metadata instances %2% with the same name", &metadataName,
+                    &headerName);
+        }
         meta->fields.push_back(makeField(instance, typeNameOf(instance->type)));
     });
     declarations->push_back(meta);

@@ -67,6 +67,19 @@ const IR::P4Action *ProgramStructure::convertAction(const IR::ActionFunction *ac
     if (meterToAccess != nullptr) body->components.push_back(convertMeterCall(meterToAccess));
     if (!counterToAccess.isNullOrEmpty())
         body->components.push_back(convertCounterCall(counterToAccess));
+    // The packet current() looks at exists only in the parser.
+    struct FindCurrent : public Inspector {
+        bool preorder(const IR::Primitive *primitive) override {
+            if (primitive->name == "current") {
+                error(ErrorType::ERR_INVALID, "%1%: current() is only allowed in a parser",
+                      primitive);
+                return false;
+            }
+            return true;
+        }
+    } findCurrent;
+    for (const auto *primitive : action->action)
+        for (const auto *operand : primitive->operands) operand->apply(findCurrent);
     for (const auto *primitive : action->action)
         if (const auto *statement = convertPrimitive(primitive))
             body->components.push_back(statement);

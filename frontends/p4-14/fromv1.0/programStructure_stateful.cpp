@@ -67,7 +67,10 @@ const IR::Expression *ProgramStructure::counterType(const IR::CounterOrMeter *cm
             }
             // The program may say so; v1model meters cannot do it. The
             // packets kind stands in, so the instance is still whole.
-            error(ErrorType::ERR_UNSUPPORTED, "%1%: unsupported", cm);
+            {
+                IR::ID meterName(cm->srcInfo, cm->name.name);
+                error(ErrorType::ERR_UNSUPPORTED, "%1%: unsupported", &meterName);
+            }
             member = meterKinds.packets.name;
             break;
         case IR::CounterOrMeter::NONE:
