@@ -6,9 +6,72 @@
 
 namespace P4 {
 
+namespace {
+
+/// The state paths of the transitions of `state`.
+std::vector<const IR::PathExpression*> transitionTargets(const IR::ParserState* state) {
+    std::vector<const IR::PathExpression*> targets;
+    const IR::Expression* select = state->selectExpression;
+    if (const auto* cases = select ? select->to<IR::SelectExpression>() : nullptr) {
+        for (const auto* selectCase : cases->selectCases) targets.push_back(selectCase->state);
+    } else if (const auto* next = select ? select->to<IR::PathExpression>() : nullptr) {
+        targets.push_back(next);
+    }
+    return targets;
+}
+
+bool entersStart(const IR::ParserState* state) {
+    for (const auto* target : transitionTargets(state))
+        if (target->path->name.name == IR::ParserState::start) return true;
+    return false;
+}
+
+/// `state` with its transitions to `from` going to `to` instead.
+const IR::ParserState* retarget(const IR::ParserState* state, cstring from, cstring to) {
+    auto rename = [&](const IR::PathExpression* path) -> const IR::PathExpression* {
+        if (path->path->name.name != from) return path;
+        return new IR::PathExpression(path->srcInfo, path->type, new IR::Path(IR::ID(to)));
+    };
+    const IR::Expression* select = state->selectExpression;
+    if (const auto* cases = select ? select->to<IR::SelectExpression>() : nullptr) {
+        IR::Vector<IR::SelectCase> renamed;
+        bool changed = false;
+        for (const auto* selectCase : cases->selectCases) {
+            const auto* target = rename(selectCase->state);
+            if (target != selectCase->state) {
+                auto* copy = selectCase->clone();
+                copy->state = target;
+                selectCase = copy;
+                changed = true;
+            }
+            renamed.push_back(selectCase);
+        }
+        if (!changed) return state;
+        auto* selectCopy = cases->clone();
+        selectCopy->selectCases = renamed;
+        select = selectCopy;
+    } else if (const auto* next = select ? select->to<IR::PathExpression>() : nullptr) {
+        select = rename(next);
+        if (select == next) return state;
+    } else {
+        return state;
+    }
+    auto* copy = state->clone();
+    copy->selectExpression = select;
+    return copy;
+}
+
+}  // namespace
+
 DoResetHeaders::DoResetHeaders(const TypeMap* typeMap) : typeMap(typeMap) {
     INTERNAL_CHECK_NULL(typeMap);
     setName("DoResetHeaders");
+}
+
+Visitor::profile_t DoResetHeaders::init_apply(const IR::Node* node) {
+    root = node;
+    nameGen = nullptr;
+    return Transform::init_apply(node);
 }
 
 void DoResetHeaders::generateResets(const TypeMap* typeMap, const IR::Type* type,
@@ -58,13 +121,51 @@ const IR::Node* DoResetHeaders::postorder(IR::Declaration_Variable* decl) {
     return result;
 }
 
+const IR::Node* DoResetHeaders::preorder(IR::P4Parser* parser) {
+    reentersStart = false;
+    for (const auto* state : parser->states)
+        if (entersStart(state)) reentersStart = true;
+    return parser;
+}
+
 const IR::Node* DoResetHeaders::postorder(IR::ParserState* state) {
     if (state->name.name != IR::ParserState::start || pendingResets.empty()) return state;
+    // Left for the parser, which gives them a state of their own.
+    if (reentersStart) return state;
     IR::IndexedVector<IR::StatOrDecl> components = pendingResets;
     for (const auto* component : state->components) components.push_back(component);
     state->components = components;
     pendingResets.clear();
     return state;
+}
+
+const IR::Node* DoResetHeaders::postorder(IR::P4Parser* parser) {
+    if (pendingResets.empty()) return parser;
+    const auto* start = parser->states.getDeclaration<IR::ParserState>(IR::ParserState::start);
+    if (!reentersStart || start == nullptr) {
+        pendingResets.clear();
+        return parser;
+    }
+    if (nameGen == nullptr) {
+        nameGen = new MinimalNameGenerator();
+        root->apply(*nameGen);
+    }
+    cstring loopStart = nameGen->newName(IR::ParserState::start.string_view());
+    IR::IndexedVector<IR::ParserState> states;
+    states.push_back(new IR::ParserState(IR::ID(IR::ParserState::start), pendingResets,
+                                         new IR::PathExpression(IR::ID(loopStart))));
+    pendingResets.clear();
+    for (const auto* state : parser->states) {
+        state = retarget(state, IR::ParserState::start, loopStart);
+        if (state->name.name == IR::ParserState::start) {
+            auto* renamed = state->clone();
+            renamed->name = IR::ID(state->name.srcInfo, loopStart);
+            state = renamed;
+        }
+        states.push_back(state);
+    }
+    parser->states = states;
+    return parser;
 }
 
 const IR::Node* DoResetHeaders::postorder(IR::P4Control* control) {
