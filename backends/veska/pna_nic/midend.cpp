@@ -87,6 +87,10 @@ bool PnaEnumOn32Bits::fromArchitectureFile(const IR::Type_Enum *type) const {
                                            : type->srcInfo.getFilename();
     // The file name decides, not how the path to it is spelt: PNA programs
     // include the architecture file by other paths, or keep a copy of it.
+    return isArchitectureFile(file);
+}
+
+bool PnaEnumOn32Bits::isArchitectureFile(cstring file) const {
     if (file.isNullOrEmpty()) return false;
     return std::filesystem::path(file.string()).filename() == filename.string();
 }

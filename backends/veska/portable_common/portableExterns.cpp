@@ -8,7 +8,6 @@
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
-#include "lib/written_text.h"
 
 namespace P4::VESKA {
 
@@ -85,16 +84,7 @@ void colourAwareExecute(const char *kind, const IR::MethodCallExpression *mc,
                         const IR::StatOrDecl *s) {
     std::string format = std::string("%1%: the target's ") + kind +
                          " are colour-blind; a colour-aware execute is not supported";
-    const auto *call = writtenCall(mc, s);
-    // Quoted as written: its arguments may be enum members already lowered
-    // to numbers.
-    cstring text = Util::writtenText(call->srcInfo);
-    if (text.isNullOrEmpty()) {
-        error(ErrorType::ERR_UNSUPPORTED, format.c_str(), call);
-        return;
-    }
-    error(ErrorType::ERR_UNSUPPORTED, ("%1%" + format.replace(0, 3, "%2%")).c_str(),
-          call->srcInfo, text);
+    error(ErrorType::ERR_UNSUPPORTED, format.c_str(), writtenCall(mc, s));
 }
 
 /// Whether an instance's number of cells is positive; reports it when not:

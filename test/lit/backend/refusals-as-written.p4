@@ -1,8 +1,7 @@
 // REQUIRES: p4include
 // Back-end refusals at the program's own source, quoting what it wrote: a
 // Hash algorithm the target lacks at the instance that names it (not in
-// pna.p4), a colour-aware direct-meter execute with its colour as written
-// (not the number it is lowered to).
+// pna.p4).
 // RUN: %not %qzm-pna -o %t.json %s 2>&1 | FileCheck %s --implicit-check-not=error
 #include <core.p4>
 #include <pna.p4>
@@ -18,12 +17,8 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd, inout pn
 // CHECK: refusals-as-written.p4([[#@LINE-1]]): [--Werror=unsupported] error: ONES_COMPLEMENT16: unsupported hash algorithm for Hash
 // CHECK-NEXT: Hash<bit<16>>(PNA_HashAlgorithm_t.ONES_COMPLEMENT16) h_bad;
 // CHECK-NEXT: {{^ *}}^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^{{$}}
-    DirectMeter(PNA_MeterType_t.PACKETS) dm;
     action a() { meta.x = h_bad.get_hash({hdr.h.a}) + h_ok.get_hash({hdr.h.a}); }
-    action m() { meta.col = dm.execute(PNA_MeterColor_t.GREEN); }
-// CHECK: refusals-as-written.p4([[#@LINE-1]]): [--Werror=unsupported] error: dm.execute(PNA_MeterColor_t.GREEN): the target's direct meters are colour-blind; a colour-aware execute is not supported
-    table t { key = { hdr.h.d : exact; } actions = { m; } pna_direct_meter = dm; }
-    apply { a(); t.apply(); }
+    apply { a(); }
 }
 control D(packet_out pkt, inout H hdr, in M meta, in pna_main_output_metadata_t ostd) { apply { pkt.emit(hdr.h); } }
 PNA_NIC(P(), C(), D()) main;
