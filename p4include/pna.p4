@@ -4,8 +4,8 @@
  * A PNA program includes core.p4 and then this file, and instantiates the
  * package PNA_NIC as "main". The back end and the P4Runtime generator read
  * the names of this file (package parameters, enum members, constructor
- * parameters), and the compiler recognises this architecture's enums by the
- * file name ending in "pna.p4": rename nothing.
+ * parameters), and the compiler takes the enums of any file named exactly
+ * "pna.p4" for this architecture's: rename nothing (a copy too keeps it).
  */
 
 #ifndef __PNA_P4__

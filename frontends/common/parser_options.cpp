@@ -4,16 +4,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iomanip>
 #include <iostream>
 #include <map>
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_format.h"
@@ -32,9 +35,47 @@ namespace P4 {
 const char *p4includePath = "//share/qzm/p4include";
 const char *p4_14includePath = "//share/qzm/p4_14include";
 
-bool isSystemFile(cstring file) {
-    return !file.isNull() && file.startsWith(std::string_view(p4includePath));
+namespace {
+
+/// `path` absolute, without "." and "..", its symbolic links resolved as far
+/// as they exist.
+std::filesystem::path normalPath(const std::string &path) {
+    std::error_code failed;
+    std::filesystem::path result = std::filesystem::weakly_canonical(path, failed);
+    if (failed) result = std::filesystem::absolute(path, failed).lexically_normal();
+    return result;
 }
+
+}  // namespace
+
+std::optional<std::string> systemFilePath(cstring file) {
+    if (file.isNullOrEmpty()) return std::nullopt;
+    // The include directory is normalised once for each value it takes, and
+    // each file once: positions ask about the same few files all the time.
+    static std::string directoryText;
+    static std::filesystem::path directory;
+    static std::unordered_map<cstring, std::optional<std::string>> known;
+    if (directoryText != p4includePath) {
+        directoryText = p4includePath;
+        directory = normalPath(directoryText);
+        known.clear();
+    }
+    auto found = known.find(file);
+    if (found != known.end()) return found->second;
+    std::optional<std::string> result;
+    std::filesystem::path path = normalPath(file.string());
+    auto [inDirectory, inPath] =
+        std::mismatch(directory.begin(), directory.end(), path.begin(), path.end());
+    if (inDirectory == directory.end()) {
+        std::filesystem::path rest;
+        for (auto it = inPath; it != path.end(); ++it) rest /= *it;
+        if (!rest.empty()) result = rest.generic_string();
+    }
+    known.emplace(file, result);
+    return result;
+}
+
+bool isSystemFile(cstring file) { return systemFilePath(file).has_value(); }
 
 namespace {
 

@@ -30,9 +30,12 @@ class ToP4;
 extern const char *p4includePath;
 extern const char *p4_14includePath;
 
-/// True when `file` lies in the P4_16 system include directory (plain
-/// prefix test on the text of `p4includePath`).
+/// True when `file` lies in the P4_16 system include directory, however
+/// either is spelt (relative, with "..", through symbolic links).
 bool isSystemFile(cstring file);
+/// The path of `file` within the P4_16 system include directory ("pna.p4",
+/// "veska/x.p4"), or nothing when it lies elsewhere.
+std::optional<std::string> systemFilePath(cstring file);
 
 /// The options that govern how one program is read: language version,
 /// preprocessor, input file, diagnostics, logging and debug dumps.

@@ -31,6 +31,10 @@ if os.path.exists(os.path.join(config.qzm_source_root, "frontends", "parsers", "
     config.available_features.add("p4-parser")
 if os.path.exists(os.path.join(config.qzm_source_root, "p4include", "pna.p4")):
     config.available_features.add("p4include")
+    # The shipped include directory, spelt without "..", for tests that copy
+    # or preprocess its files themselves.
+    config.substitutions.append(("%p4include", os.path.realpath(
+        os.path.join(config.qzm_source_root, "p4include"))))
 # The pipeline description needs the back end's driver.
 if os.path.exists(os.path.join(config.qzm_source_root, "backends", "veska", "pna_nic", "pnaNic.h")):
     config.available_features.add("pna-backend")

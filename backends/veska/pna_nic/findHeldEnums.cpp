@@ -35,7 +35,8 @@ bool FindHeldEnums::preorder(const IR::P4Program *program) {
         // The architecture and core files name their own enums in their
         // extern declarations: that is no data of the program's.
         if (!lowered && object->srcInfo.isValid() &&
-            isSystemFile(object->srcInfo.getSourceFile()))
+            (isSystemFile(object->srcInfo.getSourceFile()) ||
+             policy->isArchitectureFile(object->srcInfo.getSourceFile())))
             continue;
         visit(object);
     }

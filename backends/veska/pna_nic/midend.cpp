@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -84,10 +85,14 @@ bool PnaEnumOn32Bits::fromArchitectureFile(const IR::Type_Enum *type) const {
     // so that the reloaded program gets the enum map it was lowered with.
     cstring file = type->srcInfo.isValid() ? type->srcInfo.getSourceFile()
                                            : type->srcInfo.getFilename();
-    if (!isSystemFile(file)) return false;
-    std::string_view rest = file.string_view().substr(std::strlen(p4includePath));
-    while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
-    return rest == filename.string_view();
+    // The file name decides, not how the path to it is spelt: PNA programs
+    // include the architecture file by other paths, or keep a copy of it.
+    return isArchitectureFile(file);
+}
+
+bool PnaEnumOn32Bits::isArchitectureFile(cstring file) const {
+    if (file.isNullOrEmpty()) return false;
+    return std::filesystem::path(file.string()).filename() == filename.string();
 }
 
 bool PnaEnumOn32Bits::convert(const IR::Type_Enum *type) const {

@@ -61,10 +61,11 @@ class PnaEnumOn32Bits : public ChooseEnumRepresentation {
     bool convert(const IR::Type_Enum *type) const override;
     unsigned enumSize(unsigned) const override { return 32; }
 
-    /// Whether `type` is declared in the architecture file as included from
-    /// the standard include directory; a file of the user's of the same name
-    /// is not that file.
+    /// Whether `type` is declared in the architecture file: a file of that
+    /// name wherever it lies (one whose name only ends so is not it).
     bool fromArchitectureFile(const IR::Type_Enum *type) const;
+    /// Whether `file` is the architecture file, by its name.
+    bool isArchitectureFile(cstring file) const;
     /// Takes note that the program holds values of the architecture enum
     /// `name` (a field, variable, parameter or type argument of that type).
     void holdsAsData(cstring name) { heldAsData.insert(name); }

@@ -201,7 +201,12 @@ void ExternConverter_Hash::convertExternInstance(ConversionContext *ctx,
     if (name.isNullOrEmpty()) {
         // The target has no such hash: an "algo" it cannot run is worse
         // than none.
-        error(ErrorType::ERR_UNSUPPORTED, "%1%: unsupported hash algorithm for Hash", member);
+        // At the program's instance: the member's own position is in pna.p4.
+        const IR::Node *at = instance;
+        if (instance->arguments->size() == 1 && instance->arguments->at(0)->srcInfo.isValid())
+            at = instance->arguments->at(0);
+        error(ErrorType::ERR_UNSUPPORTED, "%1%%2%: unsupported hash algorithm for Hash",
+              at->srcInfo, member->name.name);
         return;
     }
     auto *attribute = new JsonObject();

@@ -174,8 +174,7 @@ bool ToP4::preorder(const IR::P4Program* program) {
             if (includesEmitted.count(file) == 0) {
                 // Most declarations leave their last line open.
                 if (!builder.empty() && !builder.lastIsSpace()) builder.newline();
-                std::string relative = file.string().substr(std::strlen(p4includePath));
-                if (!relative.empty() && relative.front() == '/') relative.erase(0, 1);
+                std::string relative = systemFilePath(file).value_or(std::string());
                 if (relative == P4V1::V1Model::instance.file.string()) {
                     P4V1::GetV1ModelVersion probe;
                     program->apply(probe);

@@ -1,0 +1,24 @@
+// REQUIRES: p4include
+// Back-end refusals at the program's own source, quoting what it wrote: a
+// Hash algorithm the target lacks at the instance that names it (not in
+// pna.p4).
+// RUN: %not %qzm-pna -o %t.json %s 2>&1 | FileCheck %s --implicit-check-not=error
+#include <core.p4>
+#include <pna.p4>
+header h_t { bit<32> a; bit<48> d; }
+struct H { h_t h; }
+struct M { bit<16> x; PNA_MeterColor_t col; }
+parser P(packet_in pkt, out H hdr, inout M meta, in pna_main_parser_input_metadata_t istd) {
+    state start { pkt.extract(hdr.h); transition accept; }
+}
+control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd, inout pna_main_output_metadata_t ostd) {
+    Hash<bit<16>>(PNA_HashAlgorithm_t.CRC16) h_ok;
+    Hash<bit<16>>(PNA_HashAlgorithm_t.ONES_COMPLEMENT16) h_bad;
+// CHECK: refusals-as-written.p4([[#@LINE-1]]): [--Werror=unsupported] error: ONES_COMPLEMENT16: unsupported hash algorithm for Hash
+// CHECK-NEXT: Hash<bit<16>>(PNA_HashAlgorithm_t.ONES_COMPLEMENT16) h_bad;
+// CHECK-NEXT: {{^ *}}^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^{{$}}
+    action a() { meta.x = h_bad.get_hash({hdr.h.a}) + h_ok.get_hash({hdr.h.a}); }
+    apply { a(); }
+}
+control D(packet_out pkt, inout H hdr, in M meta, in pna_main_output_metadata_t ostd) { apply { pkt.emit(hdr.h); } }
+PNA_NIC(P(), C(), D()) main;
