@@ -808,10 +808,12 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
     // counts the field's bits above the slice too.
     unsigned shift = 0;
     int above = 0;
+    int fieldWidth = width;
     if (const auto *slice = element->expression->to<IR::Slice>()) {
         const auto *fieldType = ctx->typeMap->getType(slice->e0, true);
         shift = slice->getL();
-        above = fieldType->width_bits() - 1 - static_cast<int>(slice->getH());
+        fieldWidth = fieldType->width_bits();
+        above = fieldWidth - 1 - static_cast<int>(slice->getH());
         bytes = bytesOf(fieldType);
     }
     // A negative value of a signed key is written as its bits at the key's
@@ -821,6 +823,22 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
     };
     auto hex = [&](const big_int &value) {
         return new JsonValue(stringRepr(bitsOf(value) << shift, bytes));
+    };
+    // The target holds the field in whole bytes, the padding bits on top,
+    // and counts a prefix from the top of those bytes; its loader refuses a
+    // prefix longer than the field.
+    int padding = static_cast<int>(bytes * 8) - fieldWidth;
+    auto prefix = [&](int length) {
+        int counted = length + above + padding;
+        if (counted <= fieldWidth) {
+            result->emplace("prefix_length", counted);
+            return;
+        }
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: a prefix of %2% bits does not fit this target's lpm key of %3% bits: it "
+              "holds the field in %4% byte(s) and counts the %5% padding bit(s) on top in the "
+              "prefix, so a prefix of at most %6% bits fits",
+              k, length, width, bytes, padding, fieldWidth - padding - above);
     };
     const auto *constant = k->to<IR::Constant>();
     const auto *literal = k->to<IR::BoolLiteral>();
@@ -860,11 +878,13 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
             int length = prefixLength(maskBits->value, width);
             if (length < 0)
                 error(ErrorType::ERR_INVALID, "%1%: invalid mask for LPM key", k);
+            else if (length == 0)
+                result->emplace("prefix_length", 0);
             else
-                result->emplace("prefix_length", length == 0 ? 0 : length + above);
+                prefix(length);
         } else if (constant) {
             result->emplace("key", hex(constant->value));
-            result->emplace("prefix_length", width + above);
+            prefix(width);
         } else if (isDefault) {
             result->emplace("key", hex(0));
             result->emplace("prefix_length", 0);
