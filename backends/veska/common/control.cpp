@@ -57,6 +57,22 @@ unsigned bytesOf(const IR::Type *type) {
     return width <= 0 ? 0 : static_cast<unsigned>(width + 7) / 8;
 }
 
+/// Argument `index` of a call of `action`, as the target's loader reads
+/// action data: a negative value of a signed parameter is written as its
+/// bits at the parameter's width, since the loader cannot print a negative
+/// number in hexadecimal.
+cstring actionDatum(const TypeMap *typeMap, const IR::P4Action *action, size_t index,
+                    const IR::Constant *value) {
+    if (value->value >= 0) return stringRepr(value->value, 0);
+    const IR::Type *type = value->type;
+    const auto &parameters = action->parameters->parameters;
+    if (index < parameters.size())
+        if (const auto *declared = typeMap->getType(parameters.at(index), false)) type = declared;
+    const auto *bits = type ? type->to<IR::Type_Bits>() : nullptr;
+    if (bits == nullptr) return stringRepr(value->value, 0);
+    return stringRepr(Util::twosComplement(value->value, static_cast<unsigned>(bits->size)), 0);
+}
+
 }  // namespace
 
 const IR::Property *tableProperty(const IR::P4Table *table, cstring name, cstring pnaName) {
@@ -746,14 +762,15 @@ JsonObject *ControlConverter<arch>::convertTable(const CFG::TableNode *node,
         entry->emplace("action_const", property->isConstant);
         auto *data = mkArrayField(entry, "action_data"_cs);
         if (arguments != nullptr) {
-            for (const auto *argument : *arguments) {
+            for (size_t i = 0; i < arguments->size(); i++) {
+                const auto *argument = arguments->at(i);
                 const auto *constant = argument->expression->to<IR::Constant>();
                 if (constant == nullptr) {
                     error(ErrorType::ERR_EXPECTED,
                           "%1%: argument must evaluate to a constant integer", argument);
                     return result;
                 }
-                data->append(stringRepr(constant->value, 0));
+                data->append(actionDatum(ctx->typeMap, action, i, constant));
             }
         }
         entry->emplace("action_entry_const", property->isConstant);
@@ -973,9 +990,10 @@ void ControlConverter<arch>::convertTableEntries(const IR::P4Table *table,
             auto *actionEntry = new JsonObject();
             actionEntry->emplace("action_id", found->second);
             auto *data = mkArrayField(actionEntry, "action_data"_cs);
-            for (const auto *argument : *call->arguments) {
+            for (size_t i = 0; i < call->arguments->size(); i++) {
+                const auto *argument = call->arguments->at(i);
                 if (const auto *constant = argument->expression->to<IR::Constant>())
-                    data->append(stringRepr(constant->value, 0));
+                    data->append(actionDatum(ctx->typeMap, action, i, constant));
                 else
                     error(ErrorType::ERR_EXPECTED,
                           "%1%: argument must evaluate to a constant integer", argument);
