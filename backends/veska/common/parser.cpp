@@ -254,7 +254,11 @@ std::vector<IJson *> ParserConverter::convertSelectExpression(const IR::SelectEx
             result.push_back(
                 transition("hexstr", new JsonValue(stringRepr(value, bytes)), maskJson, next));
         } else {
+            // The target takes the last default only when nothing else
+            // matches: the cases after one that matches everything must
+            // not follow it.
             result.push_back(transition("default", nullptr, nullptr, next));
+            break;
         }
     }
     return result;
