@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <set>
+#include <vector>
 
 #include "backends/veska/common/JsonObjects.h"
 #include "backends/veska/common/directMeterColour.h"
@@ -72,6 +73,49 @@ cstring actionDatum(const TypeMap *typeMap, const IR::P4Action *action, size_t i
     if (bits == nullptr) return stringRepr(value->value, 0);
     return stringRepr(Util::twosComplement(value->value, static_cast<unsigned>(bits->size)), 0);
 }
+
+/// Reports each direct meter that an action of `table` executes while
+/// another table owns it: the target runs a direct meter on a hit of its
+/// own table only, so in `table` the call would write no colour and the
+/// program would read whatever the field held.
+class ForeignDirectMeters : public Inspector {
+    ConversionContext *ctx;
+    const IR::P4Table *table;
+
+ public:
+    ForeignDirectMeters(ConversionContext *ctx, const IR::P4Table *table)
+        : ctx(ctx), table(table) {}
+    void postorder(const IR::MethodCallExpression *call) override {
+        auto *instance = MethodInstance::resolve(call, ctx->refMap, ctx->typeMap);
+        const auto *method = instance ? instance->to<ExternMethod>() : nullptr;
+        if (method == nullptr || method->originalExternType->name.name != "DirectMeter" ||
+            method->method->name.name != "execute")
+            return;
+        const auto *info = ctx->structure->directMeterMap.getInfo(method->object);
+        if (info == nullptr || info->table == nullptr || info->table == table) return;
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: direct meter %2% belongs to table %3%; table %4% cannot execute it",
+              call, method->object->controlPlaneName(), info->table->controlPlaneName(),
+              table->controlPlaneName());
+    }
+
+    static void check(ConversionContext *ctx, const IR::P4Table *table) {
+        const auto *list = table->getActionList();
+        if (list == nullptr) return;
+        std::set<const IR::P4Action *> seen;
+        for (const auto *element : list->actionList) {
+            const auto *call = element->expression->to<IR::MethodCallExpression>();
+            const auto *path =
+                (call ? call->method : element->expression)->to<IR::PathExpression>();
+            const auto *declaration =
+                path ? ctx->refMap->getDeclaration(path->path, false) : nullptr;
+            const auto *action = declaration ? declaration->to<IR::P4Action>() : nullptr;
+            if (action == nullptr || !seen.insert(action).second) continue;
+            ForeignDirectMeters inspector(ctx, table);
+            action->body->apply(inspector);
+        }
+    }
+};
 
 }  // namespace
 
@@ -200,9 +244,11 @@ bool ControlConverter<arch>::preorder(const IR::P4Control *control) {
     control->apply(selectorCheck);
 
     std::set<const IR::P4Table *> written;
+    std::vector<const IR::P4Table *> converted;
     for (auto *node : cfg->nodes) {
         if (auto *tableNode = node->to<CFG::TableNode>()) {
             if (!written.insert(tableNode->table).second) continue;
+            converted.push_back(tableNode->table);
             auto *table = convertTable(tableNode, actionProfiles);
             if (errorCount() > 0) return false;
             tables->append(table);
@@ -213,6 +259,10 @@ bool ControlConverter<arch>::preorder(const IR::P4Control *control) {
         }
     }
 
+    // Every table of the control is converted, so each direct meter knows
+    // its own.
+    for (const auto *table : converted) ForeignDirectMeters::check(ctx, table);
+    if (errorCount() > 0) return false;
     convertLocalInstances(ctx, control->controlLocals, emitExterns, true);
     for (const auto &[source, table, meter] : meteredTables)
         recodeDirectMeterColour(ctx, ctx->structure->directMeterMap.getInfo(meter)->destinationField,
