@@ -737,6 +737,9 @@ bool DoLocalCopyPropagation::hasRunTimeIndex(const IR::Expression *e) {
         void postorder(const IR::ArrayIndex *index) override {
             if (!index->right->is<IR::Constant>()) found = true;
         }
+        void postorder(const IR::PlusSlice *slice) override {
+            if (!slice->e1->is<IR::Constant>()) found = true;
+        }
     } find;
     e->apply(find);
     return find.found;
@@ -897,9 +900,10 @@ void DoLocalCopyPropagation::apply_table(TableInfo *t) {
                 return;
             }
             // The key simplification made a temporary of such a read: a key
-            // names one field, and the element is chosen only at run time.
+            // names one field, and the element (or the bits of a plus-slice)
+            // is chosen only at run time.
             if (hasRunTimeIndex(var->value)) {
-                LOG3("  cannot propagate a run-time stack index into table key "
+                LOG3("  cannot propagate a run-time index into table key "
                      << name << ": " << var->value);
                 var->isUsed = true;
                 return;

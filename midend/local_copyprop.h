@@ -194,7 +194,8 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
     cstring unionOfMember(const IR::Expression *header) const;
     /// Whether `value`, propagated here, would be an index out of its stack.
     bool outOfRangeIndex(const IR::Expression *value) const;
-    /// Whether `e` reads a stack element at an index known only at run time.
+    /// Whether `e` reads a stack element at an index known only at run time,
+    /// or bits of a value from a place known only at run time.
     static bool hasRunTimeIndex(const IR::Expression *e);
     void apply_function(FuncInfo *f);
     void apply_table(TableInfo *t);

@@ -1,6 +1,7 @@
 #include "midend/simplifySelectCases.h"
 
 #include "frontends/p4/enumInstance.h"
+#include "lib/big_int.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
 
@@ -31,6 +32,45 @@ void DoSimplifySelectCases::checkSimpleConstant(const IR::Expression* expression
     error(ErrorType::ERR_INVALID, "%1%: must be a compile-time constant", expression);
 }
 
+namespace {
+
+/// Whether the keyset `label` matches every value of `key`, as `_` does: a
+/// mask of no bits, or a range from the least value of the key's type to
+/// its greatest.
+bool matchesEverything(const IR::Expression* label, const IR::Expression* key,
+                       const TypeMap* typeMap) {
+    if (label->is<IR::DefaultExpression>()) return true;
+    if (const auto* labels = label->to<IR::ListExpression>()) {
+        const auto* keys = key->to<IR::ListExpression>();
+        if (keys == nullptr || keys->components.size() != labels->components.size())
+            return false;
+        for (size_t i = 0; i < labels->components.size(); i++)
+            if (!matchesEverything(labels->components.at(i), keys->components.at(i), typeMap))
+                return false;
+        return true;
+    }
+    const auto* type = typeMap->getType(key, false);
+    const auto* bits = type ? type->to<IR::Type_Bits>() : nullptr;
+    if (bits == nullptr || bits->size <= 0) return false;
+    auto width = static_cast<unsigned>(bits->size);
+    if (const auto* mask = label->to<IR::Mask>()) {
+        const auto* maskBits = mask->right->to<IR::Constant>();
+        return maskBits != nullptr && mask->left->is<IR::Constant>() &&
+               (Util::twosComplement(maskBits->value, width) & Util::mask(width)) == 0;
+    }
+    if (const auto* range = label->to<IR::Range>()) {
+        const auto* low = range->left->to<IR::Constant>();
+        const auto* high = range->right->to<IR::Constant>();
+        if (low == nullptr || high == nullptr) return false;
+        big_int least = bits->isSigned ? -(big_int(1) << (width - 1)) : big_int(0);
+        big_int greatest = bits->isSigned ? (big_int(1) << (width - 1)) - 1 : Util::mask(width);
+        return low->value <= least && high->value >= greatest;
+    }
+    return false;
+}
+
+}  // namespace
+
 const IR::Node* DoSimplifySelectCases::preorder(IR::SelectExpression* expression) {
     IR::Vector<IR::SelectCase> kept;
     const IR::SelectCase* firstDefault = nullptr;
@@ -42,7 +82,13 @@ const IR::Node* DoSimplifySelectCases::preorder(IR::SelectExpression* expression
             continue;
         }
         kept.push_back(selectCase);
-        if (selectCase->keyset->is<IR::DefaultExpression>()) firstDefault = selectCase;
+        // A label that matches every value leaves nothing to the cases
+        // after it either.
+        const IR::Expression* key = expression->select;
+        if (!selectCase->keyset->is<IR::ListExpression>() &&
+            expression->select->components.size() == 1)
+            key = expression->select->components.at(0);
+        if (matchesEverything(selectCase->keyset, key, typeMap)) firstDefault = selectCase;
         if (requireConstants) checkSimpleConstant(selectCase->keyset);
     }
     if (!dropped) return expression;

@@ -63,8 +63,10 @@ void ActionConverter::postorder(const IR::P4Action *action) {
     auto *body = new JsonArray();
     // A refused parameter has no form in the body either: its reads would
     // only repeat the error, or fail on the value the parameter lacks.
+    colourTakenAt = -1;
     if (errorCount() == errors) convertActionBodyTop(listOf(action->body->components), body);
     unsigned id = ctx->json->add_action(name, params, body);
+    if (colourTakenAt >= 0) ctx->colourTakenAt.emplace(id, static_cast<unsigned>(colourTakenAt));
     LOG3("add action with id " << id << " name " << name << " " << action);
     ctx->structure->actionIds.emplace(action, id);
 }
@@ -182,6 +184,13 @@ const IR::MethodCallExpression *ActionConverter::rewriteExternResult(
     return rewritten;
 }
 
+bool ActionConverter::takesDirectMeterColour(const IR::MethodCallExpression *call) const {
+    auto *instance = MethodInstance::resolve(call, ctx->refMap, ctx->typeMap);
+    const auto *method = instance ? instance->to<ExternMethod>() : nullptr;
+    return method != nullptr && method->originalExternType->name.name == "DirectMeter" &&
+           method->method->name.name == "execute";
+}
+
 void ActionConverter::removeOtherMembers(const IR::Expression *header, const IR::Statement *s,
                                          JsonArray *result) {
     // P4 makes the other members of a union invalid; the target's
@@ -257,6 +266,8 @@ bool ActionConverter::convertActionBody(const std::vector<const IR::StatOrDecl *
         if (const auto *assign = s->to<IR::AssignmentStatement>()) {
             if (const auto *rewritten = rewriteExternResult(assign)) {
                 const auto *original = assign->right->to<IR::MethodCallExpression>();
+                if (!inConditional && colourTakenAt < 0 && takesDirectMeterColour(original))
+                    colourTakenAt = static_cast<int>(result->size());
                 convertCall(new IR::MethodCallStatement(original->srcInfo, original), rewritten,
                             result);
                 continue;

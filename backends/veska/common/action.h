@@ -31,6 +31,9 @@ class ActionConverter : public Inspector {
     const bool emitExterns;
     /// Where the parameters that some copy of their action uses are declared.
     std::set<Util::SourcePosition> usedParameters;
+    /// Where the body being converted takes a direct meter's colour, outside
+    /// any conditional; -1 when it does not.
+    int colourTakenAt = -1;
 
  public:
     ActionConverter(ConversionContext *ctx, bool emitExterns);
@@ -62,6 +65,8 @@ class ActionConverter : public Inspector {
     /// The call an assignment of an extern method's result is converted as,
     /// or null when it stays an assignment.
     const IR::MethodCallExpression *rewriteExternResult(const IR::AssignmentStatement *s);
+    /// Whether `call` executes a direct meter.
+    bool takesDirectMeterColour(const IR::MethodCallExpression *call) const;
 };
 
 }  // namespace P4::VESKA

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <set>
+#include <vector>
 
 #include "backends/veska/common/JsonObjects.h"
 #include "backends/veska/common/directMeterColour.h"
@@ -56,6 +57,65 @@ unsigned bytesOf(const IR::Type *type) {
     int width = keyWidth(type);
     return width <= 0 ? 0 : static_cast<unsigned>(width + 7) / 8;
 }
+
+/// Argument `index` of a call of `action`, as the target's loader reads
+/// action data: a negative value of a signed parameter is written as its
+/// bits at the parameter's width, since the loader cannot print a negative
+/// number in hexadecimal.
+cstring actionDatum(const TypeMap *typeMap, const IR::P4Action *action, size_t index,
+                    const IR::Constant *value) {
+    if (value->value >= 0) return stringRepr(value->value, 0);
+    const IR::Type *type = value->type;
+    const auto &parameters = action->parameters->parameters;
+    if (index < parameters.size())
+        if (const auto *declared = typeMap->getType(parameters.at(index), false)) type = declared;
+    const auto *bits = type ? type->to<IR::Type_Bits>() : nullptr;
+    if (bits == nullptr) return stringRepr(value->value, 0);
+    return stringRepr(Util::twosComplement(value->value, static_cast<unsigned>(bits->size)), 0);
+}
+
+/// Reports each direct meter that an action of `table` executes while
+/// another table owns it: the target runs a direct meter on a hit of its
+/// own table only, so in `table` the call would write no colour and the
+/// program would read whatever the field held.
+class ForeignDirectMeters : public Inspector {
+    ConversionContext *ctx;
+    const IR::P4Table *table;
+
+ public:
+    ForeignDirectMeters(ConversionContext *ctx, const IR::P4Table *table)
+        : ctx(ctx), table(table) {}
+    void postorder(const IR::MethodCallExpression *call) override {
+        auto *instance = MethodInstance::resolve(call, ctx->refMap, ctx->typeMap);
+        const auto *method = instance ? instance->to<ExternMethod>() : nullptr;
+        if (method == nullptr || method->originalExternType->name.name != "DirectMeter" ||
+            method->method->name.name != "execute")
+            return;
+        const auto *info = ctx->structure->directMeterMap.getInfo(method->object);
+        if (info == nullptr || info->table == nullptr || info->table == table) return;
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: direct meter %2% belongs to table %3%; table %4% cannot execute it",
+              call, method->object->controlPlaneName(), info->table->controlPlaneName(),
+              table->controlPlaneName());
+    }
+
+    static void check(ConversionContext *ctx, const IR::P4Table *table) {
+        const auto *list = table->getActionList();
+        if (list == nullptr) return;
+        std::set<const IR::P4Action *> seen;
+        for (const auto *element : list->actionList) {
+            const auto *call = element->expression->to<IR::MethodCallExpression>();
+            const auto *path =
+                (call ? call->method : element->expression)->to<IR::PathExpression>();
+            const auto *declaration =
+                path ? ctx->refMap->getDeclaration(path->path, false) : nullptr;
+            const auto *action = declaration ? declaration->to<IR::P4Action>() : nullptr;
+            if (action == nullptr || !seen.insert(action).second) continue;
+            ForeignDirectMeters inspector(ctx, table);
+            action->body->apply(inspector);
+        }
+    }
+};
 
 }  // namespace
 
@@ -184,9 +244,11 @@ bool ControlConverter<arch>::preorder(const IR::P4Control *control) {
     control->apply(selectorCheck);
 
     std::set<const IR::P4Table *> written;
+    std::vector<const IR::P4Table *> converted;
     for (auto *node : cfg->nodes) {
         if (auto *tableNode = node->to<CFG::TableNode>()) {
             if (!written.insert(tableNode->table).second) continue;
+            converted.push_back(tableNode->table);
             auto *table = convertTable(tableNode, actionProfiles);
             if (errorCount() > 0) return false;
             tables->append(table);
@@ -197,6 +259,10 @@ bool ControlConverter<arch>::preorder(const IR::P4Control *control) {
         }
     }
 
+    // Every table of the control is converted, so each direct meter knows
+    // its own.
+    for (const auto *table : converted) ForeignDirectMeters::check(ctx, table);
+    if (errorCount() > 0) return false;
     convertLocalInstances(ctx, control->controlLocals, emitExterns, true);
     for (const auto &[source, table, meter] : meteredTables)
         recodeDirectMeterColour(ctx, ctx->structure->directMeterMap.getInfo(meter)->destinationField,
@@ -746,14 +812,15 @@ JsonObject *ControlConverter<arch>::convertTable(const CFG::TableNode *node,
         entry->emplace("action_const", property->isConstant);
         auto *data = mkArrayField(entry, "action_data"_cs);
         if (arguments != nullptr) {
-            for (const auto *argument : *arguments) {
+            for (size_t i = 0; i < arguments->size(); i++) {
+                const auto *argument = arguments->at(i);
                 const auto *constant = argument->expression->to<IR::Constant>();
                 if (constant == nullptr) {
                     error(ErrorType::ERR_EXPECTED,
                           "%1%: argument must evaluate to a constant integer", argument);
                     return result;
                 }
-                data->append(stringRepr(constant->value, 0));
+                data->append(actionDatum(ctx->typeMap, action, i, constant));
             }
         }
         entry->emplace("action_entry_const", property->isConstant);
@@ -808,10 +875,12 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
     // counts the field's bits above the slice too.
     unsigned shift = 0;
     int above = 0;
+    int fieldWidth = width;
     if (const auto *slice = element->expression->to<IR::Slice>()) {
         const auto *fieldType = ctx->typeMap->getType(slice->e0, true);
         shift = slice->getL();
-        above = fieldType->width_bits() - 1 - static_cast<int>(slice->getH());
+        fieldWidth = fieldType->width_bits();
+        above = fieldWidth - 1 - static_cast<int>(slice->getH());
         bytes = bytesOf(fieldType);
     }
     // A negative value of a signed key is written as its bits at the key's
@@ -821,6 +890,22 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
     };
     auto hex = [&](const big_int &value) {
         return new JsonValue(stringRepr(bitsOf(value) << shift, bytes));
+    };
+    // The target holds the field in whole bytes, the padding bits on top,
+    // and counts a prefix from the top of those bytes; its loader refuses a
+    // prefix longer than the field.
+    int padding = static_cast<int>(bytes * 8) - fieldWidth;
+    auto prefix = [&](int length) {
+        int counted = length + above + padding;
+        if (counted <= fieldWidth) {
+            result->emplace("prefix_length", counted);
+            return;
+        }
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: a prefix of %2% bits does not fit this target's lpm key of %3% bits: it "
+              "holds the field in %4% byte(s) and counts the %5% padding bit(s) on top in the "
+              "prefix, so a prefix of at most %6% bits fits",
+              k, length, width, bytes, padding, fieldWidth - padding - above);
     };
     const auto *constant = k->to<IR::Constant>();
     const auto *literal = k->to<IR::BoolLiteral>();
@@ -860,11 +945,13 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
             int length = prefixLength(maskBits->value, width);
             if (length < 0)
                 error(ErrorType::ERR_INVALID, "%1%: invalid mask for LPM key", k);
+            else if (length == 0)
+                result->emplace("prefix_length", 0);
             else
-                result->emplace("prefix_length", length == 0 ? 0 : length + above);
+                prefix(length);
         } else if (constant) {
             result->emplace("key", hex(constant->value));
-            result->emplace("prefix_length", width + above);
+            prefix(width);
         } else if (isDefault) {
             result->emplace("key", hex(0));
             result->emplace("prefix_length", 0);
@@ -953,9 +1040,10 @@ void ControlConverter<arch>::convertTableEntries(const IR::P4Table *table,
             auto *actionEntry = new JsonObject();
             actionEntry->emplace("action_id", found->second);
             auto *data = mkArrayField(actionEntry, "action_data"_cs);
-            for (const auto *argument : *call->arguments) {
+            for (size_t i = 0; i < call->arguments->size(); i++) {
+                const auto *argument = call->arguments->at(i);
                 if (const auto *constant = argument->expression->to<IR::Constant>())
-                    data->append(stringRepr(constant->value, 0));
+                    data->append(actionDatum(ctx->typeMap, action, i, constant));
                 else
                     error(ErrorType::ERR_EXPECTED,
                           "%1%: argument must evaluate to a constant integer", argument);

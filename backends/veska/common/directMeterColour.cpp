@@ -137,6 +137,65 @@ void redirectEdges(JsonObject *pipeline, cstring from, cstring to) {
     }
 }
 
+/// Whether `json` holds the field operand whose "value" is `field`.
+bool mentions(const IJson *json, const IJson *field) {
+    if (const auto *object = json ? json->to<JsonObject>() : nullptr) {
+        const auto *type = member<JsonValue>(object, "type");
+        if (type != nullptr && type->getKind() == JsonValue::String &&
+            type->getString() == "field") {
+            const auto *value = member<IJson>(object, "value");
+            if (value != nullptr && value->toString() == field->toString()) return true;
+        }
+        for (const auto &[label, child] : *object)
+            if (mentions(child, field)) return true;
+    } else if (const auto *array = json ? json->to<JsonArray>() : nullptr) {
+        for (const auto *child : *array)
+            if (mentions(child, field)) return true;
+    }
+    return false;
+}
+
+/// The position a jump primitive jumps to; null for any other primitive.
+JsonObject *jumpTarget(const IJson *primitive) {
+    const auto *object = primitive ? primitive->to<JsonObject>() : nullptr;
+    const auto *op = object ? member<JsonValue>(object, "op") : nullptr;
+    if (op == nullptr || op->getKind() != JsonValue::String ||
+        (op->getString() != "_jump" && op->getString() != "_jump_if_zero"))
+        return nullptr;
+    const auto *parameters = member<JsonArray>(object, "parameters");
+    if (parameters == nullptr || parameters->empty()) return nullptr;
+    return parameters->back()->to<JsonObject>();
+}
+
+/// Puts `inserted` into `primitives` at `at`; a jump past that place gets
+/// its target moved on, in a primitive of its own, as the original may be
+/// shared with another action.
+void insertPrimitives(JsonArray *primitives, size_t at, const std::vector<IJson *> &inserted) {
+    for (auto &primitive : *primitives) {
+        const auto *target = jumpTarget(primitive);
+        const auto *position = target ? member<JsonValue>(target, "value") : nullptr;
+        if (position == nullptr || position->getKind() != JsonValue::String) continue;
+        auto old = std::stoul(position->getString().string().substr(2), nullptr, 16);
+        if (old <= at) continue;
+        auto *moved = new JsonObject();
+        moved->emplace("type", "hexstr");
+        moved->emplace("value", stringRepr(old + inserted.size(), 0));
+        auto *clone = new JsonObject();
+        for (const auto &[label, value] : *primitive->to<JsonObject>()) {
+            if (label != "parameters") {
+                clone->emplace(label, value);
+                continue;
+            }
+            auto *parameters = value->to<JsonArray>()->clone();
+            parameters->back() = moved;
+            clone->emplace(label, parameters);
+        }
+        primitive = clone;
+    }
+    primitives->insert(primitives->begin() + static_cast<std::ptrdiff_t>(at), inserted.begin(),
+                       inserted.end());
+}
+
 /// Whether `action` takes the meter's colour into `destination`
 /// unconditionally.
 bool takesColour(const IR::P4Action *action, const IR::Expression *destination) {
@@ -173,11 +232,11 @@ bool everyActionMeters(ConversionContext *ctx, const IR::P4Table *source,
 /// value of the colour field is kept over the table; null when the
 /// program has no scalars. Padded to whole bytes, as the scalars are.
 JsonObject *keptValueField(ConversionContext *ctx, const IR::Type_Bits *type,
-                           const IR::P4Table *source) {
+                           const IR::P4Table *source, const char *suffix = "_colour_before") {
     if (ctx->structure->scalars.empty() && ctx->structure->scalarMetadataFields.empty())
         return nullptr;
     const cstring typeName = ctx->conv->scalarsType();
-    cstring name = ctx->refMap->newName(source->name.name.string() + "_colour_before");
+    cstring name = ctx->refMap->newName(source->name.name.string() + suffix);
     ctx->json->add_header_field(typeName, fieldEntry(name, type->size, false));
     if (unsigned rest = type->size % 8)
         ctx->json->add_header_field(
@@ -288,12 +347,33 @@ void recodeDirectMeterColour(ConversionContext *ctx, const IR::Expression *desti
         auto found = actionOfId.find(id);
         return found != actionOfId.end() && !takesColour(found->second, destination);
     };
+    // An action that reads the field before it takes the colour sees the
+    // program's value there, while the NIC has written the colour already:
+    // the action puts the program's value back until the place of the
+    // call. The place, or -1 when there is no such read.
+    const auto *operand = ctx->conv->convertLeftValue(destination)->to<JsonObject>();
+    const IJson *field = operand ? member<IJson>(operand, "value") : nullptr;
+    auto readsBefore = [&](unsigned id) -> int {
+        auto taken = ctx->colourTakenAt.find(id);
+        if (field == nullptr) return -1;
+        if (taken == ctx->colourTakenAt.end()) return -1;
+        const auto *primitives = actionWithId(ctx, id)->getAs<JsonArray>("primitives");
+        for (size_t i = 0; i < taken->second && i < primitives->size(); i++)
+            if (mentions(primitives->at(i), field)) return static_cast<int>(taken->second);
+        return -1;
+    };
     auto places = actionIdsOf(table);
+    std::map<unsigned, int> restoredAt;
+    for (auto **place : places) restoredAt.emplace(idOf(*place), readsBefore(idOf(*place)));
+    bool restores = std::any_of(restoredAt.begin(), restoredAt.end(),
+                                [](const auto &entry) { return entry.second >= 0; });
     JsonObject *kept =
-        std::any_of(places.begin(), places.end(),
-                    [&](IJson **place) { return leavesColour(idOf(*place)); })
+        restores || std::any_of(places.begin(), places.end(),
+                                [&](IJson **place) { return leavesColour(idOf(*place)); })
             ? keptValueField(ctx, type, source)
             : nullptr;
+    JsonObject *taken =
+        restores && kept != nullptr ? keptValueField(ctx, type, source, "_colour_taken") : nullptr;
     // One recoded action per original, whatever the number of places
     // naming it.
     std::map<unsigned, unsigned> recoded;
@@ -313,14 +393,19 @@ void recodeDirectMeterColour(ConversionContext *ctx, const IR::Expression *desti
             recoding(ctx, destination, type, targetCodes, colourOfCode)};
         if (kept != nullptr && leavesColour(id))
             prefix.push_back(copy(ctx->conv->convertLeftValue(destination), kept, destination));
-        if (elsewhere.count(id) == 0) {
-            primitives->insert(primitives->begin(), prefix.begin(), prefix.end());
+        int restoreAt = restoredAt.at(id);
+        auto *body = elsewhere.count(id) == 0 ? primitives : primitives->clone();
+        if (taken != nullptr && restoreAt >= 0) {
+            prefix.push_back(copy(taken, ctx->conv->convertLeftValue(destination), destination));
+            prefix.push_back(copy(ctx->conv->convertLeftValue(destination), kept, destination));
+            insertPrimitives(body, static_cast<size_t>(restoreAt),
+                             {copy(ctx->conv->convertLeftValue(destination), taken, destination)});
+        }
+        insertPrimitives(body, 0, prefix);
+        if (body == primitives) {
             recoded.emplace(id, id);
             continue;
         }
-        auto *body = new JsonArray();
-        body->insert(body->end(), prefix.begin(), prefix.end());
-        body->insert(body->end(), primitives->begin(), primitives->end());
         auto *name = action->getAs<JsonValue>("name");
         unsigned copy = ctx->json->add_action(
             name->getString(), action->getAs<JsonArray>("runtime_data"), body);

@@ -94,6 +94,9 @@ class ConversionContext {
     /// The selector key expressions of each shared action selector.
     ordered_map<const IR::Declaration_Instance *, std::vector<const IR::Expression *>>
         selectorInputs;
+    /// Of each action (by id) that takes a direct meter's colour outside any
+    /// conditional, the index of the primitive the call stands before.
+    ordered_map<unsigned, unsigned> colourTakenAt;
 
     ConversionContext(ReferenceMap *refMap, TypeMap *typeMap, const IR::ToplevelBlock *toplevel,
                       unsigned blockConverted, PortableProgramStructure *structure,

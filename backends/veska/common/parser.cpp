@@ -245,7 +245,11 @@ std::vector<IJson *> ParserConverter::convertSelectExpression(const IR::SelectEx
         big_int value, mask;
         bool isValueSet = false;
         cstring valueSetName;
+        auto errors = errorCount();
         unsigned bytes = combine(sc->keyset, se->select, value, mask, isValueSet, valueSetName);
+        // A refused label is no default: the cases after it get their own
+        // reports.
+        if (errorCount() > errors) continue;
         IJson *next = stateName(placedName(sc->state));
         if (isValueSet) {
             result.push_back(transition("parse_vset", new JsonValue(valueSetName), nullptr, next));
@@ -254,7 +258,11 @@ std::vector<IJson *> ParserConverter::convertSelectExpression(const IR::SelectEx
             result.push_back(
                 transition("hexstr", new JsonValue(stringRepr(value, bytes)), maskJson, next));
         } else {
+            // The target takes the last default only when nothing else
+            // matches: the cases after one that matches everything must
+            // not follow it.
             result.push_back(transition("default", nullptr, nullptr, next));
+            break;
         }
     }
     return result;

@@ -1,0 +1,29 @@
+// REQUIRES: p4include, pna-backend
+// The target runs a direct meter on a hit of the table that owns it only:
+// an action that executes it, listed by another table too, would write no
+// colour there. Refused at the execute() call, naming both tables, at every
+// optimisation level; no file is written.
+// RUN: rm -rf %t && mkdir -p %t
+// RUN: %not %qzm-pna -o %t/out.json %s 2>&1 | FileCheck %s
+// RUN: %not %qzm-pna -O0 -o %t/out.json %s 2>&1 | FileCheck %s
+// RUN: test ! -e %t/out.json
+// CHECK: direct-meter-other-table.p4(23): [--Werror=unsupported] error: dm.execute(): direct meter C.dm belongs to table C.metered; table C.other cannot execute it
+// CHECK-NEXT: action colour(bit<8> x) { meta.c = dm.execute();
+// CHECK-NEXT: ^^^^^^^^^^^^
+// CHECK-NOT: error
+#include <core.p4>
+#include <pna.p4>
+header e_t { bit<48> dst; bit<48> src; bit<16> t; }
+struct headers_t { e_t e; }
+struct meta_t { bit<8> k; PNA_MeterColor_t c; }
+parser P(packet_in pkt, out headers_t hdr, inout meta_t meta, in pna_main_parser_input_metadata_t istd) {
+    state start { pkt.extract(hdr.e); transition accept; } }
+control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t istd, inout pna_main_output_metadata_t ostd) {
+    DirectMeter(PNA_MeterType_t.BYTES) dm;
+    action colour(bit<8> x) { meta.c = dm.execute(); if (meta.c == PNA_MeterColor_t.RED) { meta.k = x; } }
+    action plain() { }
+    table metered { key = { hdr.e.dst: exact; } actions = { colour; plain; } pna_direct_meter = dm; }
+    table other { key = { hdr.e.src: exact; } actions = { plain; colour; } }
+    apply { metered.apply(); other.apply(); send_to_port((PortId_t)(bit<32>)meta.k); } }
+control D(packet_out pkt, inout headers_t hdr, in meta_t meta, in pna_main_output_metadata_t ostd) { apply { pkt.emit(hdr); } }
+PNA_NIC(P(), C(), D()) main;

@@ -1,0 +1,72 @@
+// REQUIRES: p4include, pna-backend
+// Constant lpm entries on keys whose width is not a whole number of bytes:
+// the target holds such a field in whole bytes with the padding bits on top
+// and counts the prefix from the top of those bytes, so the prefix written
+// is the entry's plus the padding (and, for a slice, the field's bits above
+// the slice). A prefix that the loader would take as longer than the field
+// is refused at the entry.
+// RUN: rm -rf %t && mkdir -p %t
+// RUN: %qzm-pna -o %t/out.json %s
+// RUN: %veska-json-check %t/out.json
+// RUN: FileCheck %s < %t/out.json
+// RUN: %not %qzm-pna -DWIDE -o %t/wide.json %s 2>&1 | FileCheck --check-prefix=WIDE %s
+// RUN: %not %qzm-pna -DNARROW -o %t/narrow.json %s 2>&1 | FileCheck --check-prefix=NARROW %s
+// RUN: test ! -e %t/wide.json && test ! -e %t/narrow.json
+#include <core.p4>
+#include <pna.p4>
+header a_t { bit<12> k; bit<4> pad; bit<5> f; bit<3> g; bit<12> w; bit<4> q; bit<16> x; bit<16> y; }
+struct H { a_t a; }
+struct M { }
+parser P(packet_in pkt, out H hdr, inout M meta, in pna_main_parser_input_metadata_t istd) {
+  state start { pkt.extract(hdr.a); transition accept; }
+}
+control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd, inout pna_main_output_metadata_t ostd) {
+  action set(bit<8> v) { hdr.a.q = (bit<4>)v; }
+  table t12 { key = { hdr.a.k : lpm; } actions = { set; }
+    const entries = { 12w0xf00 &&& 12w0xf00 : set(1); } default_action = set(2); }
+  table t5 { key = { hdr.a.f : lpm; } actions = { set; }
+    const entries = { 5w0x10 &&& 5w0x18 : set(1); 5w0x08 &&& 5w0x18 : set(2); } }
+  table slice { key = { hdr.a.w[11:4] : lpm; } actions = { set; }
+    const entries = { 8w0xa0 &&& 8w0xf0 : set(1); } }
+  table temp { key = { (hdr.a.x ^ hdr.a.y)[11:0] : lpm @name("t"); } actions = { set; }
+    const entries = { 12w0xa00 &&& 12w0xf00 : set(1); } }
+#ifdef WIDE
+  table wide { key = { hdr.a.k : lpm; } actions = { set; }
+    const entries = { 12w0xabc : set(1); } }
+#endif
+#ifdef NARROW
+  table narrow { key = { hdr.a.f : lpm; } actions = { set; }
+    const entries = { 5w0x10 &&& 5w0x1c : set(1); } }
+#endif
+  apply { t12.apply(); t5.apply(); slice.apply(); temp.apply();
+#ifdef WIDE
+  wide.apply();
+#endif
+#ifdef NARROW
+  narrow.apply();
+#endif
+  send_to_port((PortId_t)32w1); }
+}
+control D(packet_out pkt, inout H hdr, in M meta, in pna_main_output_metadata_t ostd) { apply { pkt.emit(hdr.a); } }
+PNA_NIC(P(), C(), D()) main;
+// CHECK: "name" : "C.t12",
+// CHECK: "match_key" : [
+// CHECK-NEXT: {
+// CHECK-NEXT: "match_type" : "lpm",
+// CHECK-NEXT: "key" : "0x0f00",
+// CHECK-NEXT: "prefix_length" : 8
+// CHECK: "name" : "C.t5",
+// CHECK: "key" : "0x10",
+// CHECK-NEXT: "prefix_length" : 5
+// CHECK: "key" : "0x08",
+// CHECK-NEXT: "prefix_length" : 5
+// CHECK: "name" : "C.slice",
+// CHECK: "mask" : "0x0ff0"
+// CHECK: "key" : "0x0a00",
+// CHECK-NEXT: "prefix_length" : 8
+// CHECK: "name" : "C.temp",
+// CHECK: "target" : ["scalars", "key_1"],
+// CHECK: "key" : "0x0a00",
+// CHECK-NEXT: "prefix_length" : 8
+// WIDE: lpm-padding.p4(35): [--Werror=unsupported] error: 12w0xabc: a prefix of 12 bits does not fit this target's lpm key of 12 bits: it holds the field in 2 byte(s) and counts the 4 padding bit(s) on top in the prefix, so a prefix of at most 8 bits fits
+// NARROW: lpm-padding.p4(39): [--Werror=unsupported] error: 16 &&& 28: a prefix of 3 bits does not fit this target's lpm key of 5 bits: it holds the field in 1 byte(s) and counts the 3 padding bit(s) on top in the prefix, so a prefix of at most 2 bits fits
