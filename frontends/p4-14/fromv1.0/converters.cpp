@@ -193,7 +193,8 @@ void FindRecirculated::add(const IR::Primitive *primitive, unsigned operand) {
     const auto *expression = primitive->operands.at(operand);
     const auto *path = expression->to<IR::PathExpression>();
     if (path == nullptr) {
-        error(ErrorType::ERR_EXPECTED, "%1%: expected a field list", expression);
+        error(ErrorType::ERR_EXPECTED, "%1%: expected a field list",
+              namedInMessage(expression));
         return;
     }
     const auto *list = structure->fieldLists.get(path->path->name.name);
@@ -286,7 +287,7 @@ void ComputeCallGraph::postorder(const IR::Primitive *primitive) {
         if (operand == nullptr) return;
         const auto *object = namedObject(operand, table);
         if (object == nullptr) {
-            error(ErrorType::ERR_NOT_FOUND, notFound, operand);
+            error(ErrorType::ERR_NOT_FOUND, notFound, namedInMessage(operand));
             return;
         }
         // Its table runs a direct object on every hit; an indexed call of it

@@ -293,6 +293,64 @@ const IR::Type_Control *ProgramStructure::controlType(IR::ID name) {
     return new IR::Type_Control(name, params);
 }
 
+namespace {
+
+// P4_14 lets fields, instances and field lists take names that P4_16
+// reserves. Each such name takes one free among all member names of the
+// program, everywhere it is used; a field keeps the P4_14 name in @name for
+// the control plane.
+class RenameReservedMembers : public Transform {
+    std::map<cstring, cstring> renamed;
+
+ public:
+    explicit RenameReservedMembers(const IR::Vector<IR::Node> &declarations) {
+        setName("RenameReservedMembers");
+        std::set<cstring> taken;
+        struct Names : public Inspector {
+            std::set<cstring> *taken;
+            explicit Names(std::set<cstring> *taken) : taken(taken) {}
+            void postorder(const IR::StructField *field) override { taken->insert(field->name.name); }
+            void postorder(const IR::SerEnumMember *member) override {
+                taken->insert(member->name.name);
+            }
+        } names(&taken);
+        declarations.apply(names);
+        for (cstring name : taken) {
+            // A table's apply is a member too; P4_14 has no field of that name.
+            if (reservedWords.count(name) == 0 || name == "apply") continue;
+            cstring newName;
+            for (int n = 0; newName.isNull() || taken.count(newName) != 0 ||
+                            reservedWords.count(newName) != 0;
+                 ++n)
+                newName = cstring(name.string() + "_" + std::to_string(n));
+            renamed.emplace(name, newName);
+        }
+        for (const auto &[name, newName] : renamed) taken.insert(newName);
+    }
+    bool any() const { return !renamed.empty(); }
+
+    const IR::Node *postorder(IR::StructField *field) override {
+        auto it = renamed.find(field->name.name);
+        if (it == renamed.end()) return field;
+        auto annotations =
+            IR::Annotations::maybeAddNameAnnotation(field->annotations, field->name.name);
+        return new IR::StructField(field->srcInfo, IR::ID(field->name.srcInfo, it->second),
+                                   annotations, field->type);
+    }
+    const IR::Node *postorder(IR::SerEnumMember *member) override {
+        auto it = renamed.find(member->name.name);
+        if (it != renamed.end()) member->name = IR::ID(member->name.srcInfo, it->second);
+        return member;
+    }
+    const IR::Node *postorder(IR::Member *member) override {
+        auto it = renamed.find(member->member.name);
+        if (it != renamed.end()) member->member = IR::ID(member->member.srcInfo, it->second);
+        return member;
+    }
+};
+
+}  // namespace
+
 const IR::P4Program *ProgramStructure::create(Util::SourceInfo source) {
     createTypes();
     createStructures();
@@ -307,6 +365,8 @@ const IR::P4Program *ProgramStructure::create(Util::SourceInfo source) {
     createMain();
     if (errorCount() != 0) return nullptr;
     auto *program = new IR::P4Program(source, *declarations);
+    RenameReservedMembers rename(*declarations);
+    if (rename.any()) program = program->apply(rename)->checkedTo<IR::P4Program>()->clone();
     program->validate();
     return program;
 }

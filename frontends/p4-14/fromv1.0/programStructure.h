@@ -36,6 +36,15 @@ class NameCallGraph : public CallGraph<cstring> {
     }
 };
 
+/// What a message names for `expression`: a reference to a table or an
+/// attached object is named by the object's name, where it prints its class.
+inline const IR::Node *namedInMessage(const IR::Expression *expression) {
+    if (const auto *ref = expression->to<IR::GlobalRef>())
+        return new IR::PathExpression(
+            expression->srcInfo, new IR::Path(IR::ID(expression->srcInfo, ref->Name().name)));
+    return expression;
+}
+
 /// The objects of one kind by P4_14 name, each with the name it takes in the
 /// output program. With `allNames` set, output names are kept unique there.
 template <typename T>

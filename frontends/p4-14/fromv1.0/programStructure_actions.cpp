@@ -296,7 +296,8 @@ const IR::Expression *ProgramStructure::listIndex(const IR::Expression *fieldLis
 const IR::Expression *ProgramStructure::convertFieldList(const IR::Expression *expression) {
     const auto *path = expression->to<IR::PathExpression>();
     if (path == nullptr) {
-        error(ErrorType::ERR_EXPECTED, "%1%: expected a field list", expression);
+        error(ErrorType::ERR_EXPECTED, "%1%: expected a field list",
+              namedInMessage(expression));
         return expression;
     }
     const auto *list = fieldLists.get(path->path->name.name);

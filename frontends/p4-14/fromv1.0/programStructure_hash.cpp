@@ -115,7 +115,8 @@ bool ProgramStructure::takesPayload(const IR::FieldList *list) const {
 const IR::Type_Struct *ProgramStructure::createFieldListType(const IR::Expression *expression) {
     const auto *path = expression->to<IR::PathExpression>();
     if (path == nullptr) {
-        error(ErrorType::ERR_EXPECTED, "%1%: expected a field list", expression);
+        error(ErrorType::ERR_EXPECTED, "%1%: expected a field list",
+              namedInMessage(expression));
         return nullptr;
     }
     cstring listName = path->path->name.name;

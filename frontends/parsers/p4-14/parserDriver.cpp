@@ -7,6 +7,7 @@
 #include "frontends/parsers/p4-14/v1lexer.hpp"
 #include "frontends/parsers/p4-14/v1parser.hpp"
 #include "frontends/parsers/stdioInput.h"
+#include "lib/error.h"
 #include "lib/log.h"
 
 namespace P4::V1 {
@@ -44,6 +45,15 @@ const IR::V1Program *V1ParserDriver::parse(std::istream &in, std::string_view so
 
 void V1ParserDriver::addPragma(IR::Annotation *annotation) {
     if (P4ParserDriver::isAnnotationDisabled(annotation)) return;
+    // P4_16 reads `@pragma` as the start of a pragma line: an annotation of
+    // that name has no spelling there, and the converted program could not
+    // be printed.
+    if (annotation->name.name == "pragma") {
+        IR::ID name(annotation->srcInfo, annotation->name.name);
+        error(ErrorType::ERR_UNSUPPORTED, "%1%: a pragma named pragma cannot be written in P4_16",
+              &name);
+        return;
+    }
     pendingPragmas.push_back(annotation);
 }
 
