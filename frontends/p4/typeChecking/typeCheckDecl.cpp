@@ -4,6 +4,7 @@
 #include "frontends/p4/typeChecking/typeChecker.h"
 
 #include <optional>
+#include <utility>
 
 #include "lib/error.h"
 #include "lib/exceptions.h"
@@ -37,7 +38,12 @@ const IR::ParameterList* TypeInferenceBase::canonicalizeParameters(
         position++;
     }
     if (!parameters) return params;
-    return new IR::ParameterList(params->srcInfo, *parameters);
+    // Handed over rather than copied: a copy would build the declaration
+    // index of the new list once more.
+    auto* list = new IR::ParameterList(params->srcInfo);
+    list->parameters = std::move(*parameters);
+    list->validate();
+    return list;
 }
 
 bool TypeInferenceBase::checkParameters(const IR::ParameterList* parameters, bool forbidModules,
