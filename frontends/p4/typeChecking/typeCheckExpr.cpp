@@ -243,10 +243,12 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Cast* expression) {
     const IR::Expression* operand = expression->expr;
     // A refused initializer leaves the cast without a type, so that the
     // declaration or assignment that holds it does not report the same
-    // mismatch again.
+    // mismatch again. It is converted to the type as written: the
+    // specialised struct of a generic one carries the generic's name, which
+    // would name the generic again in the struct expression built.
     auto initializer = [&]() -> const IR::Node* {
         unsigned before = errorCount();
-        const IR::Expression* converted = assignment(expression, concrete, operand);
+        const IR::Expression* converted = assignment(expression, dest, operand);
         return errorCount() > before ? expression : converted;
     };
     if (concrete->is<IR::Type_StructLike>()) {
