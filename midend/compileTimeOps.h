@@ -1,6 +1,9 @@
 #ifndef MIDEND_COMPILETIMEOPS_H_
 #define MIDEND_COMPILETIMEOPS_H_
 
+#include <set>
+#include <utility>
+
 #include "ir/ir.h"
 #include "ir/visitor.h"
 #include "midend/codeInspector.h"
@@ -8,10 +11,17 @@
 namespace P4 {
 
 /// Rejects the divisions and modulos that constant folding left: the
-/// target computes neither at run time.
+/// target computes neither at run time. Each operation the program wrote is
+/// reported once, at its own position, however many copies of it remain.
 class CompileTimeOperations : public CodeInspector {
+    /// The written ranges reported, by start and end.
+    std::set<std::pair<Util::SourcePosition, Util::SourcePosition>> reported;
+
+    void reportNotConstant(const IR::Operation_Binary *expression);
+
  public:
     CompileTimeOperations() { setName("CompileTimeOperations"); }
+    profile_t init_apply(const IR::Node *root) override;
     void postorder(const IR::Div *expression) override;
     void postorder(const IR::Mod *expression) override;
 };

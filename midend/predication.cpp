@@ -9,6 +9,7 @@
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
+#include "lib/written_text.h"
 
 namespace P4 {
 
@@ -419,8 +420,33 @@ const IR::Node *Predication::preorder(IR::IfStatement *statement) {
 }
 
 void Predication::rejectConditional(const IR::Statement *statement) {
+    // At the program's source, quoting what it wrote: a temporary that the
+    // ordering of side effects made for a call has no position and a name
+    // of the compiler's, so the call it holds stands for it.
+    const IR::Node *at = statement;
+    if (!statement->srcInfo.isValid()) {
+        const auto *temporary = statement->to<IR::AssignmentStatement>();
+        if (temporary != nullptr && temporary->right->srcInfo.isValid()) at = temporary->right;
+    }
+    std::string text;
+    const auto *assign = at->to<IR::AssignmentStatement>();
+    if (assign == nullptr) {
+        text = Util::writtenText(at->srcInfo).string();
+    } else {
+        // An assignment's own position is its "=".
+        std::string left = Util::writtenText(assign->left->srcInfo).string();
+        std::string right = Util::writtenText(assign->right->srcInfo).string();
+        if (!left.empty() && !right.empty()) text = left + " = " + right;
+    }
+    while (!text.empty() && (text.back() == ';' || text.back() == ' ')) text.pop_back();
+    if (text.empty()) {
+        ::P4::error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                    "%1%: Conditional execution in actions unsupported on this target", at);
+        return;
+    }
     ::P4::error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
-                "%1%: Conditional execution in actions unsupported on this target", statement);
+                "%1%%2%: Conditional execution in actions unsupported on this target", at->srcInfo,
+                cstring(text));
 }
 
 const IR::Node *Predication::postorder(IR::MethodCallStatement *statement) {

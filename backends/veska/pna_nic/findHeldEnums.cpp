@@ -24,6 +24,7 @@ bool FindHeldEnums::preorder(const IR::P4Program *program) {
     architectureEnums.clear();
     heldAt.clear();
     readByName.clear();
+    policy->readProgramFile(program);
     for (const auto *object : program->objects) {
         const auto *type = object->to<IR::Type_Enum>();
         if (type == nullptr || !policy->fromArchitectureFile(type)) continue;

@@ -83,16 +83,31 @@ bool PnaEnumOn32Bits::fromArchitectureFile(const IR::Type_Enum *type) const {
     // A program read back from IR JSON without its input text keeps only
     // the file name of each position; it decides as the live position did,
     // so that the reloaded program gets the enum map it was lowered with.
-    cstring file = type->srcInfo.isValid() ? type->srcInfo.getSourceFile()
-                                           : type->srcInfo.getFilename();
     // The file name decides, not how the path to it is spelt: PNA programs
     // include the architecture file by other paths, or keep a copy of it.
-    return isArchitectureFile(file);
+    return isArchitectureFile(fileOf(type->srcInfo));
+}
+
+cstring PnaEnumOn32Bits::fileOf(const Util::SourceInfo &position) {
+    return position.isValid() ? position.getSourceFile() : position.getFilename();
 }
 
 bool PnaEnumOn32Bits::isArchitectureFile(cstring file) const {
     if (file.isNullOrEmpty()) return false;
+    // A program may itself be saved as pna.p4: its declarations stay its own.
+    if (file == programFile) return false;
     return std::filesystem::path(file.string()).filename() == filename.string();
+}
+
+void PnaEnumOn32Bits::readProgramFile(const IR::P4Program *program) {
+    programFile = cstring();
+    for (const auto *object : program->objects) {
+        const auto *instance = object->to<IR::Declaration_Instance>();
+        if (instance != nullptr && instance->name.name == IR::P4Program::main) {
+            programFile = fileOf(instance->srcInfo);
+            return;
+        }
+    }
 }
 
 bool PnaEnumOn32Bits::convert(const IR::Type_Enum *type) const {

@@ -53,6 +53,9 @@ class PortableMidEnd : public MidEnd {
 /// properties.
 class PnaEnumOn32Bits : public ChooseEnumRepresentation {
     cstring filename;
+    /// The file that declares the program's main instance: the program's
+    /// own, whatever its name.
+    cstring programFile;
     /// The architecture file's enums that the program holds as data.
     std::set<cstring> heldAsData;
 
@@ -62,10 +65,16 @@ class PnaEnumOn32Bits : public ChooseEnumRepresentation {
     unsigned enumSize(unsigned) const override { return 32; }
 
     /// Whether `type` is declared in the architecture file: a file of that
-    /// name wherever it lies (one whose name only ends so is not it).
+    /// name wherever it lies (one whose name only ends so is not it), other
+    /// than the program's own file.
     bool fromArchitectureFile(const IR::Type_Enum *type) const;
     /// Whether `file` is the architecture file, by its name.
     bool isArchitectureFile(cstring file) const;
+    /// Takes note of the file of `program`'s main instance, never the
+    /// architecture file.
+    void readProgramFile(const IR::P4Program *program);
+    /// The file named by `position`, live or read back from IR JSON.
+    static cstring fileOf(const Util::SourceInfo &position);
     /// Takes note that the program holds values of the architecture enum
     /// `name` (a field, variable, parameter or type argument of that type).
     void holdsAsData(cstring name) { heldAsData.insert(name); }

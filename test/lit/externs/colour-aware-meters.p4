@@ -28,7 +28,7 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
     action police() {
         // CHECK-DAG: colour-aware-meters.p4([[#@LINE+1]]): [--Werror=unsupported] error: dm.execute(meta.colour): the target's direct meters are colour-blind; a colour-aware execute is not supported
         meta.colour = dm.execute(meta.colour);
-        // CHECK-DAG: colour-aware-meters.p4([[#@LINE+1]]): [--Werror=unsupported] error: dm.execute(32w2): the target's direct meters are colour-blind
+        // CHECK-DAG: colour-aware-meters.p4([[#@LINE+1]]): [--Werror=unsupported] error: dm.execute(PNA_MeterColor_t.YELLOW): the target's direct meters are colour-blind
         dm.execute(PNA_MeterColor_t.YELLOW);
     }
     table t {
@@ -39,7 +39,7 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
     apply {
         // CHECK-DAG: colour-aware-meters.p4([[#@LINE+1]]): [--Werror=unsupported] error: m.execute(hdr.h.idx, meta.colour): the target's meters are colour-blind; a colour-aware execute is not supported
         meta.colour = m.execute(hdr.h.idx, meta.colour);
-        // CHECK-DAG: colour-aware-meters.p4([[#@LINE+1]]): [--Werror=unsupported] error: m.execute(hdr.h.idx, 32w0): the target's meters are colour-blind
+        // CHECK-DAG: colour-aware-meters.p4([[#@LINE+1]]): [--Werror=unsupported] error: m.execute(hdr.h.idx, PNA_MeterColor_t.RED): the target's meters are colour-blind
         m.execute(hdr.h.idx, PNA_MeterColor_t.RED);
         t.apply();
     }

@@ -2,16 +2,19 @@
 // An enum of pna.p4 that the program holds as data (a field, a local) is
 // lowered like the program's own and listed in "enums"; one whose members
 // only reach an extern instance stays an enum. A reloaded program lists the
-// same enums. The architecture file is the one of the standard include
-// directory: a file of the user's named like it is an ordinary program.
+// same enums. A program saved as pna.p4 is still the program, not the
+// architecture file, and so when reloaded; my_pna.p4 is no architecture
+// file either.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna --toJSON %t/ir.json -o %t/out.json %s
 // RUN: FileCheck --check-prefix=ENUMS %s < %t/out.json
 // RUN: %qzm-pna --fromJSON %t/ir.json -o %t/reloaded.json
 // RUN: FileCheck --check-prefix=ENUMS %s < %t/reloaded.json
 // RUN: FileCheck --check-prefix=KEPT %s < %t/reloaded.json
-// RUN: cp %s %t/pna.p4 && %qzm-pna -o %t/named.json %t/pna.p4
+// RUN: cp %s %t/pna.p4 && %qzm-pna --toJSON %t/named-ir.json -o %t/named.json %t/pna.p4
 // RUN: FileCheck --check-prefix=ENUMS %s < %t/named.json
+// RUN: %qzm-pna --fromJSON %t/named-ir.json -o %t/named-reloaded.json
+// RUN: FileCheck --check-prefix=ENUMS %s < %t/named-reloaded.json
 // RUN: cp %s %t/my_pna.p4 && %qzm-pna -o %t/my.json %t/my_pna.p4
 // RUN: FileCheck --check-prefix=ENUMS %s < %t/my.json
 // An enum held as data whose members also go to an extern instance would

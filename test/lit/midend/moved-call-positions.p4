@@ -3,7 +3,7 @@
 // temporary's value is never used, the call stays as a statement of its
 // own. What is then reported about that call points at the user's call.
 // RUN: %not %qzm-pna -o %t.json %s 2>&1 | FileCheck %s
-// CHECK: moved-call-positions.p4(28): [--Werror=target-error] error: reg.read(8w1): Conditional execution in actions unsupported on this target
+// CHECK: moved-call-positions.p4(28): [--Werror=target-error] error: reg.read(1): Conditional execution in actions unsupported on this target
 // CHECK: moved-call-positions.p4(29): [--Werror=target-error] error: rnd.read(): Conditional execution in actions unsupported on this target
 // CHECK: moved-call-positions.p4(30): [--Werror=target-error] error: is_net_port(istd.input_port): Conditional execution in actions unsupported on this target
 // CHECK-NOT: error

@@ -178,7 +178,7 @@ PNA_NIC(P(), C(), D()) main;
 // After the P4Runtime step the back end refuses the meter call its
 // converters have no form for; the direct meter's execute whose colour
 // nobody takes is no error.
-// WARN: error: big_meter.execute(m.x, 32w1): the target's meters are colour-blind; a colour-aware execute is not supported
+// WARN: error: big_meter.execute(m.x, PNA_MeterColor_t.GREEN): the target's meters are colour-blind; a colour-aware execute is not supported
 // A selector sized by the sum of weights, with its largest group.
 // WSEL:      name: "wsel"
 // WSEL-NEXT: alias: "wsel"

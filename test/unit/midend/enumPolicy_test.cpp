@@ -19,13 +19,16 @@ class EnumPolicyTest : public Test::MidendTest {
  protected:
     PnaEnumOn32Bits policy{"pna.p4"_cs};
 
-    /// The answers of the policy for the enums `text` declares in `file`.
-    std::string answers(const char *file) {
-        const auto *program = parse(R"(
+    /// The answers of the policy for the enums declared in `file`, which
+    /// declares the program's main instance too when `withMain`.
+    std::string answers(const char *file, bool withMain = false) {
+        std::string text = R"(
 enum Mine { A, B, C }
 enum PNA_Direction_t { NET_TO_HOST, HOST_TO_NET }
-)",
-                                    file);
+)";
+        if (withMain) text += "package Top();\nTop() main;\n";
+        const auto *program = parse(text.c_str(), file);
+        policy.readProgramFile(program);
         std::string result;
         forAllMatching<IR::Type_Enum>(program, [&](const IR::Type_Enum *type) {
             result += type->name.name.string() + (policy.convert(type) ? "+ " : "- ");
@@ -36,11 +39,17 @@ enum PNA_Direction_t { NET_TO_HOST, HOST_TO_NET }
 
 TEST_F(EnumPolicyTest, ArchitectureFileKeepsItsEnumsButThree) {
     EXPECT_EQ(answers("prog.p4"), "Mine+ PNA_Direction_t+ ");
-    // A file of the user's is never the architecture file, whatever its name.
+    // A file whose name only ends like the architecture file's is not it.
     EXPECT_EQ(answers("my_pna.p4"), "Mine+ PNA_Direction_t+ ");
-    EXPECT_EQ(answers("pna.p4"), "Mine+ PNA_Direction_t+ ");
+    // A file named pna.p4 is, wherever it lies: a copy beside the program,
+    // the one of the include directory.
+    EXPECT_EQ(answers("pna.p4"), "Mine- PNA_Direction_t+ ");
+    EXPECT_EQ(answers("/home/user/prog/pna.p4"), "Mine- PNA_Direction_t+ ");
     EXPECT_EQ(answers((std::string(p4includePath) + "/pna.p4").c_str()),
               "Mine- PNA_Direction_t+ ");
+    // Unless it is the program's own file, the one of its main instance.
+    EXPECT_EQ(answers("pna.p4", true), "Mine+ PNA_Direction_t+ ");
+    EXPECT_EQ(answers("prog.p4", true), "Mine+ PNA_Direction_t+ ");
     EXPECT_EQ(policy.enumSize(0), 32u);
     EXPECT_EQ(policy.enumSize(1000), 32u);
 }
@@ -53,10 +62,18 @@ TEST_F(EnumPolicyTest, PositionsOfPassesAndOfReloadedPrograms) {
         return policy.convert(new IR::Type_Enum(Util::SourceInfo(cstring(file), 3, 1, ""_cs), "E"));
     };
     EXPECT_FALSE(restored((std::string(p4includePath) + "/pna.p4").c_str()));
-    // Only the standard include directory holds the architecture file.
-    EXPECT_TRUE(restored("/usr/share/p4include/pna.p4"));
+    EXPECT_FALSE(restored("/usr/share/p4include/pna.p4"));
     EXPECT_TRUE(restored("prog.p4"));
     EXPECT_TRUE(restored(""));
+    // A reloaded program saved as pna.p4 names that file at its main
+    // instance too.
+    IR::Vector<IR::Node> objects;
+    objects.push_back(new IR::Declaration_Instance(
+        Util::SourceInfo("/home/user/pna.p4"_cs, 9, 1, ""_cs), IR::ID(IR::P4Program::main),
+        new IR::Type_Name("Top"), new IR::Vector<IR::Argument>()));
+    policy.readProgramFile(new IR::P4Program(Util::SourceInfo(), objects));
+    EXPECT_TRUE(restored("/home/user/pna.p4"));
+    EXPECT_FALSE(restored("/usr/share/p4include/pna.p4"));
 }
 
 /// One bit for every enum: two members fit, three do not.

@@ -1,0 +1,30 @@
+// REQUIRES: p4include
+// A division or modulo that remains is refused once, where the program wrote
+// it, quoted as written: copy propagation takes the quotient into the modulo
+// and both into the later reads of the field, at the places of those reads.
+// RUN: %not %qzm-pna -o %t.json %s 2>&1 | FileCheck %s --implicit-check-not=error
+#include <core.p4>
+#include <pna.p4>
+header m_t { bit<8> ttl; }
+struct headers_t { m_t m; }
+struct meta_t { bit<8> r; bit<8> d; }
+parser P(packet_in pkt, out headers_t hdr, inout meta_t meta, in pna_main_parser_input_metadata_t istd) {
+    state start { pkt.extract(hdr.m); transition accept; }
+}
+control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t istd, inout pna_main_output_metadata_t ostd) {
+    action a(bit<8> v) {
+        meta.r = hdr.m.ttl / meta.d;
+// CHECK: division-copies.p4([[#@LINE-1]]): [--Werror=invalid] error: hdr.m.ttl / meta.d: could not evaluate expression at compilation time
+// CHECK-NEXT: meta.r = hdr.m.ttl / meta.d;
+// CHECK-NEXT: {{^ *}}^^^^^^^^^^^^^^^^^^{{$}}
+        meta.r = meta.r % v;
+// CHECK: division-copies.p4([[#@LINE-1]]): [--Werror=invalid] error: meta.r % v: could not evaluate expression at compilation time
+// CHECK-NEXT: meta.r = meta.r % v;
+// CHECK-NEXT: {{^ *}}^^^^^^^^^^{{$}}
+        if (v == 4) { meta.r = meta.r + 1; }
+    }
+    table t { key = { hdr.m.ttl: exact; } actions = { a; } }
+    apply { t.apply(); }
+}
+control D(packet_out pkt, inout headers_t hdr, in meta_t meta, in pna_main_output_metadata_t ostd) { apply { pkt.emit(hdr); } }
+PNA_NIC(P(), C(), D()) main;
