@@ -172,7 +172,7 @@ void checkOutputNames(const PnaNicOptions &options) {
 /// work); a test driver that runs only part of a list may.
 void checkRequiredPasses(const PnaNicOptions &options) {
     checkExcludable(options.frontendPassesToExclude,
-                    {"ParseAnnotationBodies", "P4::TypeInference"});
+                    {"ParseAnnotationBodies", "P4::TypeInference", "LocalizeAllActions"});
     checkExcludable(options.midendPassesToExclude,
                     {"ConvertEnums", "EliminateNewtype", "FlattenHeaders", "EvaluatorPass",
                      "P4::VisitFunctor"});
@@ -263,7 +263,12 @@ int runStages(int argc, char *const argv[]) {
             FrontEnd frontEnd;
             frontEnd.addDebugHook(hook);
             program = frontEnd.run(options, program, nullptr);
-            return program != nullptr && errorCount() == 0;
+            if (program == nullptr || errorCount() > 0) return false;
+            // The front end's own passes take declarations where they stand
+            // (a test driver dumps them so), the mid end only at the top of a
+            // body.
+            checkExcludable(options.frontendPassesToExclude, {"MoveDeclarations"});
+            return true;
         });
         if (!ok) return 1;
     }
