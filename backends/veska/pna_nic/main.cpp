@@ -245,6 +245,12 @@ int runStages(int argc, char *const argv[]) {
     if (options.loadFromIrJson) {
         program = loadIrJson(options);
         if (program == nullptr) return 1;
+        // The file may hold what the front end refuses of a parsed program.
+        FrontEnd::checkParsedProgram(program);
+        if (errorCount() > 0) {
+            error(ErrorType::ERR_INVALID, "%s: Not valid input file", options.inputFile);
+            return 1;
+        }
     } else {
         program = parseP4File(options);
         // "-E" and "-M" end here, by the preprocessor's status; without the
