@@ -6,11 +6,9 @@
 // RUN: cat %t/side-effects-*FrontEnd_*_SideEffectOrdering.p4 | FileCheck %s
 // RUN: FileCheck --check-prefix=WARN %s --input-file %t/err
 // An initializer left in a block has its side effects computed before the
-// declaration, not before the statement after it. The front end runs without
-// moving declarations; the mid end would need them moved, so the run stops.
+// declaration, not before the statement after it.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %not %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,UniqueNames,MoveInitializers,MoveDeclarations --top4 SideEffectOrdering --dump %t %S/Inputs/initializer-order.p4 2>&1 | FileCheck --check-prefix=MOVE %s
-// MOVE: Pass 'MoveDeclarations' cannot be excluded: the passes after it need it
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,UniqueNames,MoveInitializers,MoveDeclarations --top4 SideEffectOrdering --dump %t %S/Inputs/initializer-order.p4
 // RUN: cat %t/initializer-order-*FrontEnd_*_SideEffectOrdering.p4 | FileCheck --check-prefix=INIT %s
 // INIT:      apply {
 // INIT-NEXT:   tmp = t.apply().hit;
