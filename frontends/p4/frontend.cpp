@@ -165,6 +165,12 @@ class ValidateSwitchStatements : public Inspector {
 
 }  // namespace
 
+void FrontEnd::checkParsedProgram(const IR::P4Program* program) {
+    PassManager checks({new ValidateParsedProgram(true), new ValidateSwitchStatements()});
+    checks.setStopOnError(true);
+    program->apply(checks);
+}
+
 const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4Program* program,
                                    std::ostream* outStream) {
     if (program == nullptr && !options.listFrontendPasses) return nullptr;

@@ -54,6 +54,9 @@ class FrontEnd {
     /// listed (to `outStream`).
     const IR::P4Program* run(const CompilerOptions& options, const IR::P4Program* program,
                              std::ostream* outStream = nullptr);
+    /// The checks the list makes of a program as parsed, for a compiled
+    /// program read from an IR file; they report errors.
+    static void checkParsedProgram(const IR::P4Program* program);
 };
 
 }  // namespace P4

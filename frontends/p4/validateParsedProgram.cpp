@@ -86,6 +86,7 @@ void ValidateParsedProgram::postorder(const IR::ConstructorCallExpression* expre
 }
 
 void ValidateParsedProgram::postorder(const IR::ParserState* s) {
+    if (compiled) return;
     if (s->name.name == IR::ParserState::accept || s->name.name == IR::ParserState::reject)
         error(ErrorType::ERR_INVALID,
               "Invalid parser state: %1% should not be implemented, it is built-in", s->name);

@@ -16,12 +16,18 @@ class ValidateParsedProgram final : public Inspector {
     /// (annotated node, annotation name) -> structured flag of the first one.
     absl::flat_hash_map<std::pair<const IR::Node*, cstring>, bool> annotationsSeen;
 
+    /// The program has been through the front end and the mid end (it was
+    /// read from an IR file): the built-in states are in its parsers.
+    bool compiled;
+
     void container(const IR::IContainer* type);
     void distinctParameters(const IR::TypeParameters* typeParams, const IR::ParameterList* apply,
                             const IR::ParameterList* constr);
 
  public:
-    ValidateParsedProgram() { setName("ValidateParsedProgram"); }
+    explicit ValidateParsedProgram(bool compiled = false) : compiled(compiled) {
+        setName("ValidateParsedProgram");
+    }
 
     void postorder(const IR::Annotation* annotation) override;
     void postorder(const IR::Type_Bits* type) override;

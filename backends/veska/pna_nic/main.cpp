@@ -173,6 +173,12 @@ void checkOutputNames(const PnaNicOptions &options) {
 void checkRequiredPasses(const PnaNicOptions &options) {
     checkExcludable(options.frontendPassesToExclude,
                     {"ParseAnnotationBodies", "P4::TypeInference"});
+    // The removal of action parameters takes every action as local; tests
+    // leave the two out together.
+    const auto &excluded = options.frontendPassesToExclude;
+    if (std::find(excluded.begin(), excluded.end(), cstring("RemoveActionParameters")) ==
+        excluded.end())
+        checkExcludable(excluded, {"LocalizeAllActions"});
     checkExcludable(options.midendPassesToExclude,
                     {"ConvertEnums", "EliminateNewtype", "FlattenHeaders", "EvaluatorPass",
                      "P4::VisitFunctor"});
@@ -245,6 +251,12 @@ int runStages(int argc, char *const argv[]) {
     if (options.loadFromIrJson) {
         program = loadIrJson(options);
         if (program == nullptr) return 1;
+        // The file may hold what the front end refuses of a parsed program.
+        FrontEnd::checkParsedProgram(program);
+        if (errorCount() > 0) {
+            error(ErrorType::ERR_INVALID, "%s: Not valid input file", options.inputFile);
+            return 1;
+        }
     } else {
         program = parseP4File(options);
         // "-E" and "-M" end here, by the preprocessor's status; without the

@@ -826,6 +826,12 @@ bool ToP4::preorder(const IR::Constant* c) {
     if (const auto* tb = c->type->to<IR::Type_Bits>()) {
         width = static_cast<unsigned>(tb->size);
         sign = tb->isSigned;
+        // toString takes width 0 for "no width": a bit<0> literal printed
+        // as 0 would read back as an untyped integer.
+        if (width == 0 && !sign) {
+            builder.append("0w0");
+            return false;
+        }
     }
     builder.append(Util::toString(c->value, width, sign, c->base).string());
     return false;

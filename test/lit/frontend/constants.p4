@@ -3,9 +3,9 @@
 // size must be integer literals; a literal key field draws a warning, unless
 // a noWarn annotation around it names "mismatch". Without optimisation the
 // checks do not run.
-// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers,SimplifyDefUse %s 2>&1 | FileCheck --check-prefix=WARN --implicit-check-not=mismatch %s
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers,SimplifyDefUse %s 2>&1 | sed 's|^[^ ]*/||' | FileCheck --check-prefix=WARN --implicit-check-not=mismatch %s
 // RUN: %not %qzm-pna -DBAD --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers,SimplifyDefUse %s 2>&1 | FileCheck --check-prefix=ERR --implicit-check-not=error: %s
-// RUN: %qzm-toy -DBAD -O0 --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers,SimplifyDefUse %s 2>&1 | FileCheck --allow-empty --check-prefix=O0 %s
+// RUN: %qzm-toy -DBAD -O0 --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers,SimplifyDefUse %s 2>&1 | sed 's|^[^ ]*/||' | FileCheck --allow-empty --check-prefix=O0 %s
 // O0-NOT: error
 #include <core.p4>
 header h_t { bit<8> f; }

@@ -1,8 +1,10 @@
 // REQUIRES: p4include, pna-backend
 // A for condition is tested before every iteration, so a call in it can be
 // computed neither once before the loop nor inside the body, after the test:
-// it is refused at the condition, and nothing is said about temporaries.
-// RUN: %not %qzm-pna %s 2>&1 | FileCheck %s --implicit-check-not=tmp
+// it is refused at the condition, and nothing is said about temporaries
+// (the directory is stripped from the messages: the checkout's path may hold
+// any word).
+// RUN: %not %qzm-pna %s 2>&1 | sed 's|^[^ ]*/||' | FileCheck %s --implicit-check-not=tmp
 // CHECK: for-condition-side-effects.p4([[# @LINE+12]]):{{.*}} error: Side effects in for condition not supported
 #include <core.p4>
 #include <pna.p4>

@@ -154,7 +154,7 @@ control C(inout bit<8> x, inout bit<8> y, inout int<8> s, inout bool c, inout bo
         // A plus-slice of width 0 is the empty value.
         // CHECK-NEXT: n = n;
         n = x[0 +: 0] ++ n;
-        // CHECK-NEXT: z = 0;
+        // CHECK-NEXT: z = 0w0;
         z = x[3 +: 0];
     }
 }

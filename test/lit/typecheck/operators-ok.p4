@@ -1,7 +1,7 @@
 // Accepted operator forms: literals take the other operand's width,
 // serializable enums stand for their underlying type, signed shift amounts
 // become unsigned. Only the shift by the full width warns.
-// RUN: %typecheck-driver %s 2>&1 | FileCheck %s --implicit-check-not=error
+// RUN: %typecheck-driver %s 2>&1 | FileCheck %s --implicit-check-not=error:
 
 enum bit<4> E { A = 1 }
 control C(inout bit<8> a, inout int<8> s, inout bool b, in E e, inout bit<4> n) {

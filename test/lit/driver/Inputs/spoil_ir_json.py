@@ -12,7 +12,9 @@
 # assignment of a path becomes a chain of 23 exclusive ors, each referring to
 # the one below by its Node_ID twice; "text=T": the value of the first constant
 # is written as the raw text T; "bool=T": that of the first "absolute" flag of
-# a path.
+# a path; "start": the first parser's state "start" is renamed "begin";
+# "label": the second label of the first switch with two becomes the first
+# (shared by its Node_ID).
 import json
 import sys
 
@@ -98,6 +100,18 @@ elif kind == "param":
                        n.get("name") == "next_hop"))
     parameter = copies[-1]["parameters"]["parameters"]["vec"][0]
     next(a for a in parameter["annotations"]["vec"] if a.get("name") == "name")["name"] = "noWarn"
+elif kind == "start":
+    states = next(find(program, lambda n: n.get("Node_Type") == "IndexedVector<ParserState>"))
+    for state in states["vec"]:
+        if state.get("name") == "start":
+            state["name"] = "begin"
+    states["declarations"] = {("begin" if k == "start" else k): v
+                              for k, v in states["declarations"].items()}
+elif kind == "label":
+    switch = next(find(program, lambda n: n.get("Node_Type") == "SwitchStatement" and
+                       len(n["cases"]["vec"]) >= 2))
+    cases = switch["cases"]["vec"]
+    cases[1]["label"] = {"Node_ID": cases[0]["label"]["Node_ID"]}
 else:
     case = next(find(program, lambda n: n.get("Node_Type") == "SelectCase" and
                      isinstance(n.get("keyset"), dict) and
