@@ -5,11 +5,11 @@
 // same line is kept: the table is compiled under its name.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
-// QUIET-NOT: error
+// QUIET-NOT: error:
 // RUN: FileCheck %s < %t/out.json
-// CHECK-DAG: "name": "C.tt"
-// CHECK-DAG: "name": "C.uu"
-// CHECK-DAG: "name": "C.vv"
+// CHECK-DAG: "name" : "C.tt"
+// CHECK-DAG: "name" : "C.uu"
+// CHECK-DAG: "name" : "C.vv"
 #include <core.p4>
 #include <pna.p4>
 header h_t { bit<8> a; bit<8> b; }
