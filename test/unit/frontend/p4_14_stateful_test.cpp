@@ -108,7 +108,7 @@ TEST(P4_14Stateful, KindsMeterCannotHaveAreRefused) {
         const auto *instance = program.structure.convert(meter, "m"_cs);
         EXPECT_NE(instance, nullptr);
         EXPECT_EQ(program.errors(), 1u);
-        EXPECT_TRUE(program.says("[--Werror=unsupported] error: Meter m: unsupported"));
+        EXPECT_TRUE(program.says("[--Werror=unsupported] error: m: unsupported"));
     }
     // A kind never set cannot come from a program.
     Discovered<> program(header);
@@ -420,7 +420,7 @@ TEST(P4_14StatefulPrimitives, AMeterImplementationIsIgnoredWithAWarning) {
     // Once for the meter, however often it is executed.
     EXPECT_EQ(program.warnings(), 1u);
     EXPECT_TRUE(program.says("[--Wwarn=ignore-prop] warning: Ignoring `implementation' field of "
-                             "meter Meter mi"));
+                             "meter mi"));
 }
 
 TEST(P4_14StatefulPrimitives, APreColourOperandIsUnsupported) {

@@ -290,17 +290,16 @@ std::vector<TreeCase> treeCases() {
              EXPECT_EQ(declared<IR::Header>(p, "h")->annotations.size(), 1u);
          }},
         {"PragmaNames",
-         "@pragmax\n@pragma_y 1\n@pragma 10\n@pragma  name /* c */ a.b // rest\ntable t { }\n",
+         // A pragma named pragma (`@pragma 10`) is refused: P4_16 cannot spell it.
+         "@pragmax\n@pragma_y 1\n@pragma  name /* c */ a.b // rest\ntable t { }\n",
          [](const IR::V1Program *p) {
              const auto *table = declared<IR::V1Table>(p, "t");
              ASSERT_NE(table, nullptr);
-             ASSERT_EQ(table->annotations.size(), 4u);
+             ASSERT_EQ(table->annotations.size(), 3u);
              EXPECT_EQ(table->annotations.at(0)->name.name, "x");
              EXPECT_EQ(table->annotations.at(1)->name.name, "_y");
-             EXPECT_EQ(table->annotations.at(2)->name.name, "pragma");
-             EXPECT_TRUE(table->annotations.at(2)->getExpr().at(0)->is<IR::Constant>());
-             EXPECT_EQ(table->annotations.at(3)->name.name, "name");
-             ASSERT_EQ(table->annotations.at(3)->getExpr().size(), 1u);
+             EXPECT_EQ(table->annotations.at(2)->name.name, "name");
+             ASSERT_EQ(table->annotations.at(2)->getExpr().size(), 1u);
          }},
         {"KeywordsAsNames",
          "header extern_type extern;\naction table(type) { counter(type); }\n",
