@@ -147,6 +147,17 @@ class hvec_map : protected hash_vector_base {
         lookup_cache cache;
         return search(k, &cache) ? 1 : 0;
     }
+    /// The place of `k` in insertion order, or `npos`; places stay as they
+    /// are while nothing is erased.
+    static constexpr size_t npos = ~size_t(0);
+    size_t position(const KEY &k) const {
+        lookup_cache cache;
+        size_t v = search(k, &cache);
+        return v ? v - 1 : npos;
+    }
+    /// The entry at a place `position` gave (or below the size, when
+    /// nothing was erased).
+    const value_type &at_position(size_t i) const { return data[i]; }
 
     VAL &at(const KEY &k) {
         lookup_cache cache;

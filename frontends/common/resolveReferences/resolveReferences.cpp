@@ -350,9 +350,11 @@ const IR::IDeclaration* ResolutionContext::getDeclaration(const IR::Path* path,
             break;
         }
     }
+    PathKind kind = PathKind::Value;
     if (keyContext != nullptr && keyContext->child_index == 1) {
         // The match kind of a table key names a match_kind member, whatever
         // else of that name is in scope.
+        kind = PathKind::MatchKind;
         result = uniqueOrReport(path->name, lookupMatchKind(path->name));
     } else {
         const Visitor_Context* here = getChildContext();
@@ -360,8 +362,10 @@ const IR::IDeclaration* ResolutionContext::getDeclaration(const IR::Path* path,
                        here->original->is<IR::Type_Name>()) ||
                       (here != nullptr && here->parent != nullptr &&
                        here->parent->node != nullptr && here->parent->node->is<IR::Type_Name>());
+        if (isType) kind = PathKind::Type;
         result = resolvePathUnlogged(path, isType);
     }
+    noteResolved(path, kind, result);
     if (notNull && result == nullptr) INTERNAL_BUG("Cannot find declaration for %1%", path);
     return result;
 }
@@ -375,6 +379,15 @@ const IR::IDeclaration* ResolutionContext::getDeclaration(const IR::This* pointe
               pointer);
     if (notNull && instance == nullptr) INTERNAL_BUG("Cannot find declaration for %1%", pointer);
     return instance;
+}
+
+ResolutionContext::DeclVector ResolutionContext::lookupAgain(const IR::Path* path,
+                                                             PathKind kind) const {
+    if (kind == PathKind::MatchKind) return lookupMatchKind(path->name);
+    ResolutionType type = kind == PathKind::Type ? ResolutionType::Type : ResolutionType::Any;
+    if (!path->absolute) return resolve(path->name, type);
+    const auto* program = findOrigCtxt<IR::P4Program>();
+    return program != nullptr ? lookup(program, path->name, type) : DeclVector();
 }
 
 const IR::Type* ResolutionContext::resolveType(const IR::Type* type) const {

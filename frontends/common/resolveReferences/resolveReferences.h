@@ -23,6 +23,8 @@ enum class ResolutionType { Any, Type, TypeVariable };
 class ResolutionContext : virtual public Visitor, public DeclarationLookup {
  protected:
     using DeclVector = std::vector<const IR::IDeclaration*>;
+    /// How `getDeclaration` looked a path up.
+    enum class PathKind { Value, Type, MatchKind };
     using DeclsByName =
         absl::flat_hash_map<cstring, absl::InlinedVector<const IR::IDeclaration*, 2>>;
 
@@ -74,6 +76,8 @@ class ResolutionContext : virtual public Visitor, public DeclarationLookup {
     /// The arguments of the call or instantiation on whose behalf `name` is
     /// being resolved, or null.
     const IR::Vector<IR::Argument>* methodArguments(cstring name) const;
+    /// Told of every path `getDeclaration` looked up (null: none found).
+    virtual void noteResolved(const IR::Path*, PathKind, const IR::IDeclaration*) const {}
     const DeclVector& memoizeDeclarations(const IR::INamespace* ns) const;
     const DeclsByName& memoizeDeclsByName(const IR::INamespace* ns) const;
     /// The memos hold the namespaces of the tree walked, and through them
@@ -110,6 +114,9 @@ class ResolutionContext : virtual public Visitor, public DeclarationLookup {
                                            bool notNull = false) const override;
     const IR::IDeclaration* getDeclaration(const IR::This* pointer,
                                            bool notNull = false) const override;
+    /// The declarations the lookup of `path` made `kind`-wise finds from the
+    /// node being visited, without reporting anything.
+    DeclVector lookupAgain(const IR::Path* path, PathKind kind) const;
     /// A type name replaced by the type it names; other types unchanged.
     const IR::Type* resolveType(const IR::Type* type) const;
 

@@ -21,6 +21,10 @@ Visitor::profile_t ReadOnlyTypeInference::init_apply(const IR::Node* node) {
     return result;
 }
 
+const IR::Node* ReadOnlyTypeInference::apply_visitor(const IR::Node* node, const char* name) {
+    return visitCheckpoint(node, [&]() { return Inspector::apply_visitor(node, name); });
+}
+
 void ReadOnlyTypeInference::end_apply(const IR::Node* node) {
     finish(node);
     Inspector::end_apply(node);

@@ -67,7 +67,7 @@ void TypeInferenceBase::start(const IR::Node* node) {
 
 bool TypeInferenceBase::done() const {
     const IR::Node* original = getOriginal();
-    bool typed = typeMap->contains(original);
+    bool typed = typeMap->typedBefore(original);
     LOG3("TI Visiting " << IR::dbp(original) << (typed ? " done" : ""));
     return typed;
 }
@@ -78,8 +78,82 @@ void TypeInferenceBase::finish(const IR::Node* node) {
     currentActionList = nullptr;
     enclosingRecords.clear();
     if (!node->is<IR::P4Program>()) return;
+    typeMap->forgetPrevious();
     typeMap->updateMap(node);
     LOG3("Typemap: " << std::endl << typeMap);
+}
+
+bool TypeInferenceBase::isCheckpoint(const IR::Node* node) const {
+    // The walk's root is the walk's own business.
+    if (node == nullptr || ctxt == nullptr) return false;
+    if (node->is<IR::StatOrDecl>()) {
+        if (node->is<IR::Statement>()) return true;
+        if (node->is<IR::P4Action>() || node->is<IR::P4Table>() || node->is<IR::ParserState>() ||
+            node->is<IR::Declaration_Variable>() || node->is<IR::Declaration_Constant>() ||
+            node->is<IR::Declaration_Instance>() || node->is<IR::Function>() ||
+            node->is<IR::P4ValueSet>())
+            return true;
+    }
+    // A declaration of the program (the program visits them in place).
+    return ctxt->parent == nullptr && ctxt->node->is<IR::P4Program>();
+}
+
+size_t TypeInferenceBase::checkpointContext() const {
+    auto mix = [](size_t h, size_t v) { return (h ^ v) * 0x9E3779B97F4A7C15ull + (h >> 29); };
+    size_t h = currentActionList != nullptr ? 1 : 0;
+    for (const Visitor_Context* record : enclosingRecords) {
+        const IR::Node* node = record->original;
+        h = mix(h, static_cast<size_t>(node->typeId()));
+        // Rules compare these by name, and look into these themselves.
+        if (const auto* control = node->to<IR::P4Control>())
+            h = mix(h, std::hash<cstring>()(control->name.name));
+        else if (const auto* parser = node->to<IR::P4Parser>())
+            h = mix(h, std::hash<cstring>()(parser->name.name));
+        else if (const auto* table = node->to<IR::P4Table>())
+            h = mix(h, std::hash<cstring>()(table->name.name));
+        else if (const auto* property = node->to<IR::Property>())
+            h = mix(h, std::hash<cstring>()(property->name.name));
+        else if (node->is<IR::Function>() || node->is<IR::Declaration_Instance>() ||
+                 node->is<IR::Method>() || node->is<IR::Type_Extern>())
+            h = mix(h, reinterpret_cast<size_t>(node));
+    }
+    return h;
+}
+
+bool TypeInferenceBase::reuseChecked(const IR::Node* node, size_t context) {
+    bool current = false;
+    const TypeMap::Checkpoint* checkpoint = typeMap->findCheckpoint(node, &current);
+    if (checkpoint == nullptr || checkpoint->context != context) return false;
+    // One typed without the index checks passes no walk that makes them.
+    if (checkArrayIndices && !checkpoint->indicesChecked) return false;
+    // A type typed in this generation is passed by as it is.
+    if (current && node->is<IR::Type>()) return false;
+    // Names are looked up again as from within `node`.
+    Visitor_Context here{ctxt, node, node, nullptr, 0, ctxt->depth + 1};
+    const Visitor_Context* saved = ctxt;
+    ctxt = &here;
+    bool holds = typeMap->readsHold(
+        *checkpoint, current,
+        [this](const IR::Path* path, TypeMap::Reading how, const IR::Node* decl) {
+            auto found = lookupAgain(path, static_cast<PathKind>(how));
+            return found.size() == 1 && found.front()->getNode() == decl;
+        });
+    ctxt = saved;
+    if (!holds) return false;
+    LOG3("TI Visiting " << IR::dbp(node) << " typed by an earlier walk");
+    if (current) {
+        // Its entries precede those of the checkpoints around it.
+        typeMap->spoilOpen();
+    } else {
+        typeMap->adopt(node, *checkpoint);
+    }
+    return true;
+}
+
+const IR::IDeclaration* TypeInferenceBase::getDeclaration(const IR::This* pointer,
+                                                          bool notNull) const {
+    typeMap->spoilOpen();
+    return ResolutionContext::getDeclaration(pointer, notNull);
 }
 
 const IR::Type* TypeInferenceBase::getType(const IR::Node* element) const {
@@ -124,7 +198,7 @@ bool TypeInferenceBase::learn(const IR::Node* node, Visitor* caller,
     // The walk of a type or expression that is typed already stops at its
     // root; most of what the rules learn is, and a learner costs a visitor.
     if ((node->is<IR::Type>() || node->is<IR::Expression>()) && !node->is<IR::Type_SerEnum>() &&
-        typeMap->contains(node))
+        typeMap->typedBefore(node))
         return false;
     auto* clone = readOnlyClone();
     clone->enclosedBy(this, context);

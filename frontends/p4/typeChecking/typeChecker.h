@@ -224,6 +224,33 @@ class TypeInferenceBase : public virtual Visitor, public ResolutionContext {
     /// Nesting of the assignment conversions under way.
     unsigned assignmentDepth = 0;
 
+    /// Whether the walk may take over the types of `node`'s subtree from an
+    /// earlier check of it (the walk about to enter `node`).
+    bool isCheckpoint(const IR::Node* node) const;
+    /// What the rules that look at enclosing nodes see around `node`.
+    size_t checkpointContext() const;
+    /// True when the subtree of `node`, about to be entered, was typed by an
+    /// earlier walk and all it read still holds: its entries are taken over
+    /// (or are there already) and the walk passes it by.
+    bool reuseChecked(const IR::Node* node, size_t context);
+    /// Walks `node` with `walk`, recording what its typing adds so that a
+    /// later check can take it over.
+    template <class Walk>
+    const IR::Node* visitCheckpoint(const IR::Node* node, Walk walk) {
+        if (!isCheckpoint(node)) return walk();
+        size_t context = checkpointContext();
+        if (reuseChecked(node, context)) return node;
+        typeMap->openCheckpoint(node, context, checkArrayIndices);
+        const IR::Node* result = walk();
+        typeMap->closeCheckpoint(node, result);
+        return result;
+    }
+
+    void noteResolved(const IR::Path* path, PathKind kind,
+                      const IR::IDeclaration* decl) const override {
+        typeMap->noteLookup(path, static_cast<TypeMap::Reading>(kind), decl);
+    }
+
     void enterEnclosing() { enclosingRecords.push_back(ctxt); }
     /// Leaves the node being visited if it was entered.
     void leaveEnclosing() {
@@ -249,6 +276,11 @@ class TypeInferenceBase : public virtual Visitor, public ResolutionContext {
 
     const IR::Type* getType(const IR::Node* element) const;
     void setType(const IR::Node* element, const IR::Type* type);
+    /// Lookups are recorded for the checkpoints being typed; what `this`
+    /// denotes depends on where it stands.
+    using ResolutionContext::getDeclaration;
+    const IR::IDeclaration* getDeclaration(const IR::This* pointer,
+                                           bool notNull = false) const override;
     // A rule records what it finds for the node it returns and for the node
     // as the walk reached it; these are one node unless the rule or the walk
     // made a copy (always one in the read-only face), and then one entry does.
@@ -449,6 +481,7 @@ class ReadOnlyTypeInference : public virtual Inspector, public TypeInferenceBase
         : TypeInferenceBase(typeMap, true, checkArrayIndices, reportUnresolved) {}
     using Inspector::init_apply;
     profile_t init_apply(const IR::Node* node) override;
+    const IR::Node* apply_visitor(const IR::Node* node, const char* name = nullptr) override;
     void end_apply(const IR::Node* node) override;
     bool preorder(const IR::Expression* expression) override;
     bool preorder(const IR::Type* type) override;

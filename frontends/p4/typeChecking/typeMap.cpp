@@ -107,13 +107,179 @@ void TypeMap::addSubstitutions(const TypeVariableSubstitution* substitution) {
     if (substitution == nullptr || substitution->isEmpty()) return;
     LOG3("New type variables " << substitution);
     bindings.simpleCompose(substitution);
+    if (!open.empty()) substitutionLog.push_back(substitution);
+}
+
+void TypeMap::Typings::clear() {
+    nodeTypes.clear();
+    leftValueMarks.clear();
+    constantMarks.clear();
+    std::vector<Read>().swap(reads);
+    std::vector<const TypeVariableSubstitution*>().swap(substitutions);
+    absl::flat_hash_map<const IR::Node*, Checkpoint>().swap(checkpoints);
+}
+
+TypeMap::Checkpoint TypeMap::startCheckpoint(size_t context, bool indicesChecked) const {
+    Checkpoint c{};
+    c.types[0] = nodeTypes.size();
+    c.leftValues[0] = leftValueMarks.size();
+    c.constants[0] = constantMarks.size();
+    c.reads[0] = reads.size();
+    c.substitutions[0] = substitutionLog.size();
+    c.context = context;
+    c.indicesChecked = indicesChecked;
+    return c;
+}
+
+void TypeMap::endCheckpoint(const IR::Node* node, Checkpoint* checkpoint) {
+    checkpoint->types[1] = nodeTypes.size();
+    checkpoint->leftValues[1] = leftValueMarks.size();
+    checkpoint->constants[1] = constantMarks.size();
+    checkpoint->reads[1] = reads.size();
+    checkpoint->substitutions[1] = substitutionLog.size();
+    checkpoints.emplace(node, *checkpoint);
+}
+
+bool TypeMap::typedBefore(const IR::Node* node) {
+    size_t at = nodeTypes.position(node);
+    if (at == nodeTypes.npos) return false;
+    if (!open.empty() && at < open.back().checkpoint.types[0])
+        reads.push_back({node, nullptr, Reading::TypedBefore});
+    return true;
+}
+
+void TypeMap::noteLookup(const IR::Path* path, Reading how, const IR::IDeclaration* decl) {
+    if (open.empty()) return;
+    if (decl == nullptr) {
+        spoilOpen();
+        return;
+    }
+    reads.push_back({decl->getNode(), path, how});
+}
+
+void TypeMap::spoilOpen() {
+    for (auto& o : open) o.keep = false;
+}
+
+namespace {
+
+unsigned diagnosticsSoFar() {
+    const auto& reporter = BaseCompileContext::get().errorReporter();
+    return reporter.getErrorCount() + reporter.getWarningCount() + reporter.getInfoCount();
+}
+
+}  // namespace
+
+void TypeMap::openCheckpoint(const IR::Node* node, size_t context, bool indicesChecked) {
+    open.push_back({node, startCheckpoint(context, indicesChecked), diagnosticsSoFar(), true});
+}
+
+void TypeMap::closeCheckpoint(const IR::Node* node, const IR::Node* result) {
+    // A clear in between (an exception unwound past a close) left no record.
+    if (open.empty() || open.back().node != node) return;
+    Open done = open.back();
+    open.pop_back();
+    if (!done.keep || result != node || diagnosticsSoFar() != done.diagnostics) {
+        // What is reported is reported again by a walk that types it anew.
+        return;
+    }
+    endCheckpoint(node, &done.checkpoint);
+}
+
+const TypeMap::Checkpoint* TypeMap::findCheckpoint(const IR::Node* node, bool* current) const {
+    auto it = checkpoints.find(node);
+    if (it != checkpoints.end()) {
+        *current = true;
+        return &it->second;
+    }
+    it = previous.checkpoints.find(node);
+    if (it == previous.checkpoints.end()) return nullptr;
+    *current = false;
+    return &it->second;
+}
+
+namespace {
+
+/// The same type, or wrappers of the same type or table (each typing of a
+/// type or table wraps it anew).
+bool sameType(const IR::Type* now, const IR::Type* before) {
+    if (now == before) return true;
+    if (const auto* a = now->to<IR::Type_Type>()) {
+        const auto* b = before->to<IR::Type_Type>();
+        return b != nullptr && a->type == b->type;
+    }
+    if (const auto* a = now->to<IR::Type_Table>()) {
+        const auto* b = before->to<IR::Type_Table>();
+        return b != nullptr && a->table == b->table;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool TypeMap::readsHold(const Checkpoint& checkpoint, bool current, const Denotes& denotes) const {
+    const Typings* from = current ? nullptr : &previous;
+    const auto& log = current ? reads : previous.reads;
+    const auto& types = current ? nodeTypes : previous.nodeTypes;
+    for (uint32_t i = checkpoint.reads[0]; i < checkpoint.reads[1]; ++i) {
+        const Read& read = log[i];
+        size_t at = types.position(read.node);
+        // What the subtree itself declares or typed is its own.
+        if (at != types.npos && at >= checkpoint.types[0] && at < checkpoint.types[1]) continue;
+        if (read.how != Reading::TypedBefore && !denotes(read.path, read.how, read.node))
+            return false;
+        if (from == nullptr || read.node->is<IR::ParserState>()) continue;
+        const IR::Type* now = getType(read.node);
+        if (now == nullptr || at == types.npos || !sameType(now, types.at_position(at).second))
+            return false;
+    }
+    return true;
+}
+
+void TypeMap::adopt(const IR::Node* node, const Checkpoint& checkpoint) {
+    Checkpoint taken = startCheckpoint(checkpoint.context, checkpoint.indicesChecked);
+    for (uint32_t i = checkpoint.types[0]; i < checkpoint.types[1]; ++i) {
+        const auto& entry = previous.nodeTypes.at_position(i);
+        // One typed already is read from outside the subtree from now on.
+        if (!nodeTypes.try_emplace(entry.first, entry.second).second)
+            reads.push_back({entry.first, nullptr, Reading::TypedBefore});
+    }
+    for (uint32_t i = checkpoint.leftValues[0]; i < checkpoint.leftValues[1]; ++i)
+        leftValueMarks.try_emplace(previous.leftValueMarks.at_position(i).first, true);
+    for (uint32_t i = checkpoint.constants[0]; i < checkpoint.constants[1]; ++i)
+        constantMarks.try_emplace(previous.constantMarks.at_position(i).first, true);
+    for (uint32_t i = checkpoint.reads[0]; i < checkpoint.reads[1]; ++i)
+        reads.push_back(previous.reads[i]);
+    for (uint32_t i = checkpoint.substitutions[0]; i < checkpoint.substitutions[1]; ++i) {
+        bindings.simpleCompose(previous.substitutions[i]);
+        substitutionLog.push_back(previous.substitutions[i]);
+    }
+    endCheckpoint(node, &taken);
+    // A struct-like declaration keeps its copy with canonical field types.
+    if (const auto* declared = node->to<IR::Type_StructLike>()) {
+        auto it = fieldsCopies.find(declared);
+        if (it != fieldsCopies.end()) it->second.generation = generation;
+    }
 }
 
 void TypeMap::clear() {
     LOG3("Clearing typeMap");
+    // A clear with nothing typed since the last keeps the generation before.
+    if (!nodeTypes.empty()) {
+        previous.nodeTypes = std::move(nodeTypes);
+        previous.leftValueMarks = std::move(leftValueMarks);
+        previous.constantMarks = std::move(constantMarks);
+        previous.reads = std::move(reads);
+        previous.substitutions = std::move(substitutionLog);
+        previous.checkpoints = std::move(checkpoints);
+    }
     nodeTypes.clear();
     leftValueMarks.clear();
     constantMarks.clear();
+    reads.clear();
+    substitutionLog.clear();
+    checkpoints.clear();
+    open.clear();
     bindings = TypeVariableSubstitution();
     applyMethodTypes.clear();
     specializations.clear();

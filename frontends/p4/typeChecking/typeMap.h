@@ -1,6 +1,7 @@
 #ifndef FRONTENDS_P4_TYPECHECKING_TYPEMAP_H_
 #define FRONTENDS_P4_TYPECHECKING_TYPEMAP_H_
 
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -62,6 +63,56 @@ class TypeMap final : public ProgramMap {
     /// the map, as the forms depend on the types the map holds.
     absl::flat_hash_map<const IR::Type*, const IR::Type*> canonicalForms;
 
+ public:
+    /// How a name read while typing a subtree was looked up, so that the
+    /// lookup can be made again where the subtree stands; or a node of the
+    /// subtree whose entry was made before the subtree was typed.
+    enum class Reading : uint8_t { Value, Type, MatchKind, TypedBefore };
+    struct Read {
+        const IR::Node* node;  // the declaration found, or the node typed before
+        const IR::Path* path;
+        Reading how;
+    };
+    /// What typing one node's subtree added to the map: ranges of entries in
+    /// insertion order, of the reads and of the substitutions found.
+    struct Checkpoint {
+        uint32_t types[2], leftValues[2], constants[2], reads[2], substitutions[2];
+        /// Where the node stood: what the rules that look at enclosing nodes saw.
+        size_t context;
+        bool indicesChecked;
+    };
+    /// Typings of one generation: what the map held between two clears.
+    struct Typings {
+        hvec_map<const IR::Node*, const IR::Type*> nodeTypes;
+        hvec_map<const IR::Expression*, bool> leftValueMarks;
+        hvec_map<const IR::Expression*, bool> constantMarks;
+        std::vector<Read> reads;
+        std::vector<const TypeVariableSubstitution*> substitutions;
+        absl::flat_hash_map<const IR::Node*, Checkpoint> checkpoints;
+        void clear();
+    };
+
+ private:
+    /// The typings up to the last clear, kept until the next walk of a whole
+    /// program has taken over what still holds of them: a subtree no pass
+    /// has changed, whose names denote the same declarations of the same
+    /// types, has the types it had.
+    Typings previous;
+    struct Open {
+        const IR::Node* node;
+        Checkpoint checkpoint;
+        unsigned diagnostics;
+        bool keep;  // false once it read what cannot be checked again
+    };
+    /// The checkpoints being typed, innermost last.
+    std::vector<Open> open;
+    std::vector<Read> reads;
+    std::vector<const TypeVariableSubstitution*> substitutionLog;
+    absl::flat_hash_map<const IR::Node*, Checkpoint> checkpoints;
+    Checkpoint startCheckpoint(size_t context, bool indicesChecked) const;
+    /// Closes the ranges of `checkpoint` here and records it for `node`.
+    void endCheckpoint(const IR::Node* node, Checkpoint* checkpoint);
+
     void checkPrecondition(const IR::Node* element, const IR::Type* type) const;
     /// Equal for any two types that `equivalent` (strictly or not) accepts.
     size_t structuralHash(const IR::Type* type);
@@ -118,6 +169,32 @@ class TypeMap final : public ProgramMap {
     const IR::Type_StructLike* fieldsCopy(const IR::Type_StructLike* declared,
                                           const std::vector<const IR::Type*>& fieldTypes);
     void setFieldsCopy(const IR::Type_StructLike* declared, const IR::Type_StructLike* copy);
+
+    // Taking over the types of unchanged subtrees across a clear.
+    /// Whether `node` is typed; while checkpoints are open, an entry made
+    /// before the innermost one is recorded as read by it.
+    bool typedBefore(const IR::Node* node);
+    /// Records that `path`, looked up `how`, denoted `decl` (null: not found).
+    void noteLookup(const IR::Path* path, Reading how, const IR::IDeclaration* decl);
+    /// The open checkpoints read what no lookup can repeat.
+    void spoilOpen();
+    void openCheckpoint(const IR::Node* node, size_t context, bool indicesChecked);
+    /// Ends the innermost checkpoint; it is kept when the walk gave back
+    /// `node` unchanged and nothing was reported meanwhile.
+    void closeCheckpoint(const IR::Node* node, const IR::Node* result);
+    /// The checkpoint recorded for `node` in this generation (`*current`
+    /// set) or the last one, or null.
+    const Checkpoint* findCheckpoint(const IR::Node* node, bool* current) const;
+    /// Whether every read of `checkpoint` outside its own subtree still
+    /// holds: `denotes` says whether a name's lookup now finds the same
+    /// declaration, and for the last generation the declaration and the
+    /// nodes typed before have the types they had.
+    using Denotes = std::function<bool(const IR::Path*, Reading, const IR::Node*)>;
+    bool readsHold(const Checkpoint& checkpoint, bool current, const Denotes& denotes) const;
+    /// Takes over the entries of the last generation's `checkpoint` for `node`.
+    void adopt(const IR::Node* node, const Checkpoint& checkpoint);
+    /// Lets go of the last generation, once a walk of the program is over.
+    void forgetPrevious() { previous.clear(); }
 };
 
 /// Empties a type map when the program it was computed for has changed

@@ -109,6 +109,64 @@ TEST(TypeInference, ClearedMapIsTypedAgain) {
     EXPECT_LE(typeMap.size(), full);
 }
 
+const char* reused = R"(
+struct S { bit<8> f; }
+control C(inout S s) {
+    action a() { s.f = 8w1; }
+    apply { a(); }
+}
+)";
+
+/// `p` with its first top-level declaration replaced by `replacement`'s.
+const IR::P4Program* withFirstObjectOf(const IR::P4Program* p, const IR::P4Program* replacement) {
+    auto* copy = p->clone();
+    auto* objects = copy->objects.clone();
+    (*objects)[0] = replacement->objects.at(0);
+    copy->objects = *objects;
+    return copy;
+}
+
+TEST(TypeInference, ClearedMapTakesOverTheTypesOfUnchangedSubtrees) {
+    Diagnostics diag;
+    TypeMap typeMap;
+    const IR::P4Program* p = typed(reused, &typeMap);
+    ASSERT_EQ(diag.errors(), 0u) << diag.text();
+    const auto* control = find<IR::P4Control>(p, "C");
+    const auto* assign = control->controlLocals.at(0)
+                             ->to<IR::P4Action>()
+                             ->body->components.at(0)
+                             ->to<IR::AssignmentStatement>();
+    const IR::Type* before = typeMap.getType(assign->left);
+    // A new program node around the same declarations: the map is cleared.
+    auto* renewed = p->clone();
+    ClearTypeMap clear(&typeMap);
+    renewed->apply(clear);
+    EXPECT_EQ(typeMap.getType(assign->left), nullptr);
+    ReadOnlyTypeInference readOnly(&typeMap);
+    renewed->apply(readOnly);
+    EXPECT_EQ(diag.errors(), 0u) << diag.text();
+    // Taken over as it was, not derived anew.
+    EXPECT_EQ(typeMap.getType(assign->left), before);
+    EXPECT_TRUE(typeMap.isLeftValue(assign->left));
+}
+
+TEST(TypeInference, ReadOnlyCheckSeesATypeChangedUnderAnUnchangedSubtree) {
+    Diagnostics diag;
+    TypeMap typeMap;
+    const IR::P4Program* p = typed(reused, &typeMap);
+    ASSERT_EQ(diag.errors(), 0u) << diag.text();
+    // The field widens; the control, which assigns an 8-bit value to it, is
+    // the same node.
+    const IR::P4Program* wider = parse("struct S { bit<16> f; }");
+    ASSERT_NE(wider, nullptr);
+    const IR::P4Program* changed = withFirstObjectOf(p, wider);
+    ClearTypeMap clear(&typeMap);
+    changed->apply(clear);
+    ReadOnlyTypeInference readOnly(&typeMap);
+    changed->apply(readOnly);
+    EXPECT_NE(diag.text().find("bit<16>"), std::string::npos) << diag.text();
+}
+
 TEST(TypeInference, NullTypeMapIsABug) {
     EXPECT_THROW(TypeInference(nullptr), Util::CompilerBug);
     EXPECT_THROW(ReadOnlyTypeInference(nullptr), Util::CompilerBug);
