@@ -1,6 +1,7 @@
 #include "midend/nestedStructs.h"
 
 #include "frontends/p4/methodInstance.h"
+#include "frontends/p4/visitContext.h"
 #include "ir/annotations.h"
 #include "lib/error.h"
 #include "lib/indent.h"
@@ -123,9 +124,7 @@ const IR::Node* RemoveNestedStructs::postorder(IR::Declaration_Variable* declara
     const auto* st = type->to<IR::Type_Struct>();
     // In a statement list (a function body; a block or state where no
     // declaration was moved out) the leaves stand as statement list items.
-    const auto* parent = getContext();
-    bool inStatements = parent != nullptr && parent->node->is<IR::IndexedVector<IR::StatOrDecl>>();
-    if (inStatements || findContext<IR::Function>() != nullptr) {
+    if (declaredAmongStatements(getContext()) || findContext<IR::Function>() != nullptr) {
         auto* result = new IR::IndexedVector<IR::StatOrDecl>();
         values.explode(declaration->name.name.string(), st, map, result, annotations);
         return result;

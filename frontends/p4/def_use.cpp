@@ -11,6 +11,7 @@
 #include "frontends/p4/methodInstance.h"
 #include "frontends/p4/parserCallGraph.h"
 #include "frontends/p4/tableApply.h"
+#include "frontends/p4/visitContext.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
@@ -1454,6 +1455,32 @@ bool ComputeWriteSet::preorder(const IR::BlockStatement *statement) {
 
 bool ComputeWriteSet::preorder(const IR::EmptyStatement *) { return setDefinitions(reachingDefs); }
 
+// A variable declared among the statements of a block or a state (where no
+// pass moved it to the top) starts anew at its declaration: uninitialized,
+// or written by its initializer.
+bool ComputeWriteSet::preorder(const IR::Declaration_Variable *decl) {
+    if (!declaredAmongStatements(getContext())) return true;
+    if (unreachableStatement()) return false;
+    auto &storageMap = allDefinitions->storageMap;
+    const StorageLocation *loc = storageMap.getStorage(decl);
+    if (loc == nullptr) loc = storageMap.add(decl);
+    const LocationSet *writes = LocationSet::empty;
+    if (decl->initializer != nullptr) {
+        visitLeft(decl->initializer, false);
+        writes = getWrites(decl->initializer);
+    }
+    auto *defs = new Definitions(*reachingDefs);
+    if (loc != nullptr) {
+        const auto *here = new ProgramPoints(getProgramPoint());
+        defs->setDefinition(loc, new ProgramPoints(ProgramPoint::beforeStart));
+        defs->setDefinition(loc->getValidBits(), here);
+        defs->setDefinition(loc->getLastIndexField(), here);
+        if (decl->initializer != nullptr) writes = writes->join(LocationSet::of(loc));
+    }
+    if (!writes->isEmpty()) defs = defs->writes(getProgramPoint(), *writes);
+    return setDefinitions(defs);
+}
+
 bool ComputeWriteSet::preorder(const IR::ReturnStatement *statement) {
     if (unreachableStatement(true)) return false;
     if (statement->expression != nullptr) visitLeft(statement->expression, false);
@@ -1694,7 +1721,8 @@ Definitions *ComputeWriteSet::getDefinitionsAfter(const IR::ParserState *state) 
     // The last statement records what holds at the end of the state.
     const IR::Node *last = nullptr;
     for (const auto *component : state->components)
-        if (!component->is<IR::Declaration>()) last = component;
+        if (!component->is<IR::Declaration>() || component->is<IR::Declaration_Variable>())
+            last = component;
     ProgramPoint point = last ? ProgramPoint(ProgramPoint(state), last) : ProgramPoint(state);
     return allDefinitions->getDefinitions(point);
 }
@@ -1716,7 +1744,8 @@ Definitions *ComputeWriteSet::getDefinitionsAtFailures(const IR::ParserState *st
     Definitions *result = nullptr;
     Definitions *before = allDefinitions->getDefinitions(ProgramPoint(state), true);
     for (const auto *component : state->components) {
-        if (component->is<IR::Declaration>()) continue;
+        if (component->is<IR::Declaration>() && !component->is<IR::Declaration_Variable>())
+            continue;
         if (mayFail(component))
             result = (result ? result : new Definitions())->joinDefinitions(before);
         ProgramPoint after(ProgramPoint(state), component);

@@ -717,6 +717,7 @@ class ComputeWriteSet : public Inspector, public IHasDbPrint {
     bool preorder(const IR::ForStatement *statement) override;
     bool preorder(const IR::ForInStatement *statement) override;
     bool preorder(const IR::Function *function) override;
+    bool preorder(const IR::Declaration_Variable *decl) override;
     void dbprint(std::ostream &out) const override;
 };
 

@@ -888,6 +888,25 @@ void GeneralInliner::inline_subst(T* caller, IR::IndexedVector<IR::Declaration> 
     // Instances that other locals are given as constructor arguments.
     std::set<cstring> passedOn = passedOnInstances(caller->*locals);
 
+    // The inlined locals stand where the instance stood: of the variables
+    // and constants the caller declares, they can name only the locals
+    // before it. One declared later, or among the statements (where it
+    // stays when declarations were not moved to the front), is reached
+    // through a copy, as an argument that differs between calls is.
+    std::set<const IR::IDeclaration*> declaredWithin, declaredBefore;
+    forAllMatching<IR::Declaration_Variable>(
+        caller, [&](const IR::Declaration_Variable* decl) { declaredWithin.insert(decl); });
+    forAllMatching<IR::Declaration_Constant>(
+        caller, [&](const IR::Declaration_Constant* decl) { declaredWithin.insert(decl); });
+    auto namesHidden = [&](const IR::Argument* argument) {
+        bool hidden = false;
+        forAllMatching<IR::PathExpression>(argument, [&](const IR::PathExpression* path) {
+            const IR::IDeclaration* decl = refMap->getDeclaration(path->path, false);
+            if (declaredWithin.count(decl) != 0 && declaredBefore.count(decl) == 0) hidden = true;
+        });
+        return hidden;
+    };
+
     for (const IR::Declaration* local : caller->*locals) {
         INTERNAL_CHECK(local != nullptr, "Null a");
         const auto* instance = local->to<IR::Declaration_Instance>();
@@ -895,6 +914,7 @@ void GeneralInliner::inline_subst(T* caller, IR::IndexedVector<IR::Declaration> 
                                          : currentWork->calleeOfInstance.find(instance);
         if (found == currentWork->calleeOfInstance.end()) {
             newLocals.push_back(local);
+            declaredBefore.insert(local);
             continue;
         }
 
@@ -941,7 +961,8 @@ void GeneralInliner::inline_subst(T* caller, IR::IndexedVector<IR::Declaration> 
                 if (initializer != nullptr) substs->parameterSubstitution.add(param, initializer);
                 continue;
             }
-            bool needsTemp = !allCallsEqual || initializer == nullptr;
+            bool needsTemp =
+                !allCallsEqual || initializer == nullptr || namesHidden(initializer);
             for (const auto* a : aliased)
                 if (a->name.name == param->name.name) needsTemp = true;
             if (!needsTemp) {
@@ -1094,7 +1115,10 @@ const IR::Node* GeneralInliner::preorder(IR::P4Parser* caller) {
     const auto* orig = getOriginal<IR::P4Parser>();
     if (startCaller(orig)) {
         inline_subst(caller, &IR::P4Parser::parserLocals, &IR::P4Parser::type);
+        stateLocals.clear();
         caller->states.visit_children(*this, "states");
+        for (const auto* decl : stateLocals) caller->parserLocals.push_back(decl);
+        stateLocals.clear();
         endCaller(orig, caller);
     }
     prune();
@@ -1147,6 +1171,26 @@ void GeneralInliner::parserCallExit(
     }
 }
 
+bool GeneralInliner::hoistStateLocal(const IR::StatOrDecl* component,
+                                     IR::IndexedVector<IR::StatOrDecl>& current) {
+    if (component->is<IR::Declaration_Constant>()) {
+        stateLocals.push_back(component->to<IR::Declaration>());
+        return true;
+    }
+    const auto* variable = component->to<IR::Declaration_Variable>();
+    if (variable == nullptr) return false;
+    if (variable->initializer == nullptr) {
+        stateLocals.push_back(variable);
+        return true;
+    }
+    // The initializer stays where it was, an assignment.
+    stateLocals.push_back(new IR::Declaration_Variable(variable->srcInfo, variable->name,
+                                                       variable->annotations, variable->type));
+    current.push_back(new IR::AssignmentStatement(
+        variable->srcInfo, new IR::PathExpression(variable->name), variable->initializer));
+    return true;
+}
+
 const IR::Node* GeneralInliner::preorder(IR::ParserState* state) {
     LOG3("Visiting state " << IR::dbp(state));
     auto* states = new IR::IndexedVector<IR::ParserState>();
@@ -1156,9 +1200,25 @@ const IR::Node* GeneralInliner::preorder(IR::ParserState* state) {
                                            ? nullptr
                                            : state->selectExpression->to<IR::PathExpression>();
 
+    // Split at a call, the state's pieces are states of their own: what it
+    // declares among its statements (where declarations were not moved to
+    // the parser's locals) is declared by the parser instead, to be seen
+    // from the pieces after the call.
+    bool splits = false;
+    for (const auto* component : state->components) {
+        const auto* call = component->to<IR::MethodCallStatement>();
+        auto entry = call == nullptr ? currentWork->instanceOfCall.end()
+                                     : currentWork->instanceOfCall.find(call);
+        if (entry != currentWork->instanceOfCall.end() &&
+            currentWork->calleeOfInstance.at(entry->second)->is<IR::P4Parser>() &&
+            currentWork->substitutionsOfInstance.count(entry->second) != 0)
+            splits = true;
+    }
+
     for (size_t index = 0; index < state->components.size(); index++) {
         const IR::StatOrDecl* component = state->components[index];
         INTERNAL_CHECK(component != nullptr, "Null a");
+        if (splits && hoistStateLocal(component, current)) continue;
         const auto* call = component->to<IR::MethodCallStatement>();
         auto entry = call == nullptr ? currentWork->instanceOfCall.end()
                                      : currentWork->instanceOfCall.find(call);
@@ -1449,15 +1509,24 @@ void GeneralInliner::splitState(ParserLevel* level, const IR::ParserState* decla
                                            ? nullptr
                                            : declared->selectExpression->to<IR::PathExpression>();
     bool split = false;
-    for (size_t index = 0; index < declared->components.size(); index++) {
-        const auto* call = declared->components[index]->to<IR::MethodCallStatement>();
+    auto childOf = [&](const IR::StatOrDecl* component) {
+        const auto* call = component->to<IR::MethodCallStatement>();
         auto entry = call == nullptr ? level->work->instanceOfCall.end()
                                      : level->work->instanceOfCall.find(call);
-        auto child = entry == level->work->instanceOfCall.end()
-                         ? level->children.end()
-                         : level->children.find(entry->second);
+        return entry == level->work->instanceOfCall.end() ? level->children.end()
+                                                          : level->children.find(entry->second);
+    };
+    // As in a state of the caller's own: split, the state's declarations
+    // become the parser's.
+    bool splits = false;
+    for (const auto* component : declared->components)
+        if (childOf(component) != level->children.end()) splits = true;
+    for (size_t index = 0; index < declared->components.size(); index++) {
+        const auto* call = declared->components[index]->to<IR::MethodCallStatement>();
+        auto child = childOf(declared->components[index]);
         if (child == level->children.end()) {
-            current.push_back(copy->components[index]);
+            if (!splits || !hoistStateLocal(copy->components[index], current))
+                current.push_back(copy->components[index]);
             continue;
         }
         LOG3("Inlining invocation " << IR::dbp(call) << " of a copy");

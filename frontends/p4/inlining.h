@@ -199,6 +199,13 @@ class GeneralInliner : public AbstractInliner<InlineList, InlineSummary> {
     /// Resolves the names of a rewritten container that a joined batch
     /// copies later in the walk; kept for the walk, which keeps its memos.
     ResolveReferences* addedNames = nullptr;
+    /// The variables and constants of the parser's states that are split
+    /// at an inlined call: they become the parser's locals.
+    IR::IndexedVector<IR::Declaration> stateLocals;
+    /// Moves a variable or constant of a state that is split to
+    /// `stateLocals`, its initializer to `current`; false for a statement.
+    bool hoistStateLocal(const IR::StatOrDecl* component,
+                         IR::IndexedVector<IR::StatOrDecl>& current);
 
     /// Whether the walk inlines into `orig`, and if so the work, its callees
     /// brought up to date.

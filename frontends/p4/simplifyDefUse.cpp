@@ -8,6 +8,7 @@
 #include "frontends/p4/methodInstance.h"
 #include "frontends/p4/parserCallGraph.h"
 #include "frontends/p4/tableApply.h"
+#include "frontends/p4/visitContext.h"
 #include "frontends/common/qzm_context.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
@@ -1234,6 +1235,20 @@ bool FindUninitialized::preorder(const IR::ContinueStatement *) {
 }
 
 bool FindUninitialized::preorder(const IR::EmptyStatement *) {
+    afterStatement();
+    return false;
+}
+
+// As the write-set walk does: a declaration among statements reads its
+// initializer and has a point of its own.
+bool FindUninitialized::preorder(const IR::Declaration_Variable *decl) {
+    if (!declaredAmongStatements(getContext())) return true;
+    LOG3("FU Visiting " << decl);
+    if (!unreachable && decl->initializer != nullptr) {
+        visitLeft(decl->initializer, false);
+        processHeadersInAssignment(getExpression(decl), decl->initializer,
+                                   typeMap->getType(decl), typeMap->getType(decl->initializer));
+    }
     afterStatement();
     return false;
 }

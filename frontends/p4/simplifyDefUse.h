@@ -244,6 +244,7 @@ class FindUninitialized : public Inspector {
     bool preorder(const IR::BreakStatement *) override;
     bool preorder(const IR::ContinueStatement *) override;
     bool preorder(const IR::EmptyStatement *statement) override;
+    bool preorder(const IR::Declaration_Variable *decl) override;
     bool preorder(const IR::IfStatement *statement) override;
     bool preorder(const IR::SwitchStatement *statement) override;
     bool preorder(const IR::ForStatement *statement) override;

@@ -14,6 +14,15 @@ inline const IR::Node* ownerNode(const Visitor_Context* context) {
     return nullptr;
 }
 
+/// Whether a declaration visited in this context stands among statements
+/// (of a block, a parser state, a loop's initialization) rather than among
+/// the locals of a control or a parser.
+inline bool declaredAmongStatements(const Visitor_Context* context) {
+    const IR::Node* owner = ownerNode(context);
+    return owner != nullptr && (owner->is<IR::BlockStatement>() || owner->is<IR::ParserState>() ||
+                                owner->is<IR::ForStatement>());
+}
+
 /// Whether a node of class T is in the context.
 template <class T>
 bool inContext(const Visitor_Context* context) {
