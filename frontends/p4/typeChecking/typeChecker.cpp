@@ -1344,7 +1344,7 @@ namespace {
 /// Collects the nodes of a tree under which an expression's type field is not
 /// the type the map records for it.
 class FindStaleTypes : public Inspector {
-    const TypeMap* typeMap;
+    TypeMap* typeMap;
     absl::flat_hash_set<const IR::Node*>& stale;
     /// One entry per node under way: whether something below it is stale.
     std::vector<bool> below{false};
@@ -1355,11 +1355,13 @@ class FindStaleTypes : public Inspector {
     }
 
  public:
-    FindStaleTypes(const TypeMap* typeMap, absl::flat_hash_set<const IR::Node*>& stale)
+    FindStaleTypes(TypeMap* typeMap, absl::flat_hash_set<const IR::Node*>& stale)
         : typeMap(typeMap), stale(stale) {
         setName("FindStaleTypes");
     }
-    bool preorder(const IR::Node*) override {
+    bool preorder(const IR::Node* node) override {
+        // A subtree found up to date keeps its types while its typing stands.
+        if (typeMap->typesApplied(node)) return false;
         below.push_back(false);
         return true;
     }
@@ -1370,7 +1372,10 @@ class FindStaleTypes : public Inspector {
             const IR::Type* type = typeMap->getType(expression, false);
             if (type != nullptr && type != expression->type) changes = true;
         }
-        if (changes) mark(node);
+        if (changes)
+            mark(node);
+        else
+            typeMap->setTypesApplied(node);
     }
     void revisit(const IR::Node* node) override {
         if (stale.count(node) != 0) below.back() = true;

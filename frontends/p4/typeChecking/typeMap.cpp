@@ -230,7 +230,11 @@ bool TypeMap::readsHold(const Checkpoint& checkpoint, bool current, const Denote
             return false;
         if (from == nullptr || read.node->is<IR::ParserState>()) continue;
         const IR::Type* now = getType(read.node);
-        if (now == nullptr || at == types.npos || !sameType(now, types.at_position(at).second))
+        if (now == nullptr || at == types.npos) return false;
+        // A node of the subtree typed before keeps the very type it had: its
+        // expressions hold that type.
+        const IR::Type* before = types.at_position(at).second;
+        if (read.how == Reading::TypedBefore ? now != before : !sameType(now, before))
             return false;
     }
     return true;
@@ -238,6 +242,8 @@ bool TypeMap::readsHold(const Checkpoint& checkpoint, bool current, const Denote
 
 void TypeMap::adopt(const IR::Node* node, const Checkpoint& checkpoint) {
     Checkpoint taken = startCheckpoint(checkpoint.context, checkpoint.indicesChecked);
+    // The same entries: the expressions that held them still do.
+    taken.typesApplied = checkpoint.typesApplied;
     for (uint32_t i = checkpoint.types[0]; i < checkpoint.types[1]; ++i) {
         const auto& entry = previous.nodeTypes.at_position(i);
         // One typed already is read from outside the subtree from now on.

@@ -80,6 +80,8 @@ class TypeMap final : public ProgramMap {
         /// Where the node stood: what the rules that look at enclosing nodes saw.
         size_t context;
         bool indicesChecked;
+        /// The expressions of the subtree hold the types recorded for them.
+        bool typesApplied;
     };
     /// Typings of one generation: what the map held between two clears.
     struct Typings {
@@ -193,6 +195,16 @@ class TypeMap final : public ProgramMap {
     bool readsHold(const Checkpoint& checkpoint, bool current, const Denotes& denotes) const;
     /// Takes over the entries of the last generation's `checkpoint` for `node`.
     void adopt(const IR::Node* node, const Checkpoint& checkpoint);
+    /// Whether the expressions under `node`, whose typing stands since, were
+    /// found to hold the types recorded for them.
+    bool typesApplied(const IR::Node* node) const {
+        auto it = checkpoints.find(node);
+        return it != checkpoints.end() && it->second.typesApplied;
+    }
+    void setTypesApplied(const IR::Node* node) {
+        auto it = checkpoints.find(node);
+        if (it != checkpoints.end()) it->second.typesApplied = true;
+    }
     /// Lets go of the last generation, once a walk of the program is over.
     void forgetPrevious() { previous.clear(); }
 };
