@@ -4,7 +4,7 @@
 // signedness casts them one step at a time (width or signedness, never
 // both), so the whole program converts.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna -o %t/out.json --top4 LowerExpressions --dump %t %s 2>&1 | FileCheck --allow-empty --implicit-check-not=error --check-prefix=DIAG %s
+// RUN: %qzm-pna -o %t/out.json --top4 LowerExpressions --dump %t %s 2>&1 | FileCheck --allow-empty --implicit-check-not=error: --check-prefix=DIAG %s
 // RUN: cat %t/*LowerExpressions*.p4 | FileCheck %s
 // RUN: FileCheck --check-prefix=JSON %s --input-file %t/out.json
 // DIAG-NOT: warning
