@@ -128,6 +128,7 @@ TEST(Inspector, SharedNodeVisitedOnceOrAgain) {
 
 class SkipNeg : public Recorder {
  public:
+    using Recorder::preorder;
     bool preorder(const Neg*) override { return false; }
 };
 
