@@ -722,7 +722,9 @@ TEST(Visitor, WalksInsideWalksKeepTheirOwnRecordsOfSharedNodes) {
             EXPECT_EQ(sum->left->to<Add>()->left, sum->right) << label;
             EXPECT_EQ(sum->right->to<Constant>()->value, 20) << label;
         }
-        if (!c.outerRewrites) EXPECT_EQ(result, root) << label;
+        if (!c.outerRewrites) {
+            EXPECT_EQ(result, root) << label;
+        }
     }
 }
 
