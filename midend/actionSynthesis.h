@@ -91,6 +91,7 @@ class DoMoveActionsToTables : public StatementTransform {
                                const IR::P4Action* action);
 
  public:
+    using StatementTransform::preorder;
     DoMoveActionsToTables(ReferenceMap* refMap, TypeMap* typeMap);
     const IR::Node* preorder(IR::P4Control* control) override;
     const IR::Node* preorder(IR::P4Parser* parser) override {

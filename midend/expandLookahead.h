@@ -31,6 +31,7 @@ class DoExpandLookahead : public StatementTransform, public ResolutionContext {
                 const IR::Expression* destination, IR::IndexedVector<IR::StatOrDecl>* output);
 
    public:
+    using StatementTransform::preorder;
     DoExpandLookahead(TypeMap* typeMap, bool expandHeaders);
     Visitor::profile_t init_apply(const IR::Node* root) override;
     const IR::Node* preorder(IR::P4Control* control) override;

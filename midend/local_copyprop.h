@@ -237,6 +237,7 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
     const IR::Node *postorder(IR::P4Parser *) override;
     const IR::Node *preorder(IR::ParserState *) override;
     const IR::Node *postorder(IR::ParserState *) override;
+    using Transform::end_apply;
     void end_apply(const IR::Node *) override;
 
  public:

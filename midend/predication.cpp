@@ -20,6 +20,7 @@ class CopyValue : public CloneExpressions {
     std::set<const IR::Mux *> &built;
 
  public:
+    using CloneExpressions::postorder;
     explicit CopyValue(std::set<const IR::Mux *> &built) : built(built) {}
     const IR::Node *postorder(IR::Mux *mux) override {
         if (built.count(getOriginal<IR::Mux>()) != 0) built.insert(mux);

@@ -19,6 +19,7 @@ namespace P4 {
 /// exit, return and compound assignments under them are reported.
 class Predication : public CodeTransform {
  public:
+    using CodeTransform::preorder;
     /// Deletes empty statements, and blocks that end up empty.
     class EmptyStatementRemover : public Transform {
      public:

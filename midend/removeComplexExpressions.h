@@ -34,6 +34,7 @@ class RemoveComplexExpressions : public CodeTransform, public ResolutionContext 
     void keepType(const IR::Expression* expression);
 
  public:
+    using CodeTransform::preorder;
     explicit RemoveComplexExpressions(TypeMap* typeMap,
                                       RemoveComplexExpressionsPolicy* policy = nullptr);
 

@@ -16,6 +16,7 @@ class DoRemoveMiss : public CodeTransform, public ResolutionContext {
     TypeMap* typeMap;
 
  public:
+    using CodeTransform::preorder;
     explicit DoRemoveMiss(TypeMap* typeMap);
     const IR::Node* preorder(IR::IfStatement* statement) override;
     // Actions apply no table.

@@ -29,6 +29,7 @@ class SimplifyExternMethodCalls : public CodeTransform, public ResolutionContext
     const IR::Node *enclosingStatement() const;
 
  public:
+    using CodeTransform::preorder;
     explicit SimplifyExternMethodCalls(TypeMap *typeMap);
     profile_t init_apply(const IR::Node *root) override;
     const IR::Node *postorder(IR::Statement *statement) override;

@@ -105,6 +105,7 @@ class DoSimplifyKey : public CodeTransform {
     const TableInsertions* insertionsFor(const IR::Expression* expression);
 
  public:
+    using CodeTransform::preorder;
     DoSimplifyKey(TypeMap* typeMap, KeyIsSimple* key_policy);
     profile_t init_apply(const IR::Node* root) override;
     const IR::Node* doStatement(const IR::Statement* statement, const IR::Expression* expression);

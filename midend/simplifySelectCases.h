@@ -17,6 +17,7 @@ class DoSimplifySelectCases : public SelectTransform {
     bool requireConstants;
 
  public:
+    using SelectTransform::preorder;
     DoSimplifySelectCases(const TypeMap* typeMap, bool requireConstants)
         : typeMap(typeMap), requireConstants(requireConstants) {
         setName("DoSimplifySelectCases");

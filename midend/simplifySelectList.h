@@ -29,6 +29,7 @@ class UnnestSelectList : public SelectTransform {
     std::string listShape;
 
  public:
+    using SelectTransform::preorder;
     UnnestSelectList() { setName("UnnestSelectList"); }
     void flatten(const IR::Expression* expression, IR::Vector<IR::Expression>* output);
     void flatten(const IR::Expression* expression, unsigned int* position,

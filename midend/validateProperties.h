@@ -16,6 +16,7 @@ class ValidateTableProperties : public CodeInspector {
     ordered_set<cstring> legalProperties;
 
  public:
+    using CodeInspector::preorder;
     explicit ValidateTableProperties(std::initializer_list<cstring> legal);
     // Properties in an instantiation's initializer are not table properties.
     bool preorder(const IR::Declaration_Instance*) override { return false; }

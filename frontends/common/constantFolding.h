@@ -154,6 +154,7 @@ class DoConstantFolding : public Transform, public ResolutionContext {
     const IR::Node* postorder(IR::Cast* e) override;
     const IR::Node* postorder(IR::SelectExpression* e) override;
     profile_t init_apply(const IR::Node* root) override;
+    using Transform::end_apply;
     void end_apply(const IR::Node* root) override;
     const IR::Node* postorder(IR::Declaration_Constant* d) override;
     const IR::Node* postorder(IR::IfStatement* statement) override;

@@ -23,6 +23,7 @@ class CodeTransform : public Transform {
 /// tables do not hold.
 class StatementTransform : public CodeTransform {
  public:
+    using CodeTransform::preorder;
     const IR::Node* preorder(IR::Expression* expression) override {
         prune();
         return expression;

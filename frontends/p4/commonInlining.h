@@ -87,6 +87,7 @@ class SubstituteInLastUse : public SubstituteParameters {
     ClosedStatements* closedStatements;
 
  public:
+    using SubstituteParameters::preorder;
     SubstituteInLastUse(const ParameterSubstitution* subst, const TypeVariableSubstitution* types,
                         ClosedStatements* closedStatements)
         : SubstituteParameters(nullptr, subst, types), closedStatements(closedStatements) {}

@@ -15,6 +15,7 @@ class TypeNameSubstitutionVisitor : public TypeVariableSubstitutionVisitor {
     const TypeMap* typeMap;
 
  public:
+    using TypeVariableSubstitutionVisitor::preorder;
     TypeNameSubstitutionVisitor(const TypeMap* typeMap, const TypeVariableSubstitution* bindings)
         : TypeVariableSubstitutionVisitor(bindings, true, false), typeMap(typeMap) {
         INTERNAL_CHECK(typeMap != nullptr, "Null typeMap");

@@ -96,6 +96,7 @@ class FunctionsInliner : public AbstractInliner<FunctionsInlineList, FunctionsIn
  public:
     explicit FunctionsInliner(FunctionCallCounts* counts) : counts(counts) {}
     profile_t init_apply(const IR::Node* node) override;
+    using AbstractInliner::end_apply;
     void end_apply(const IR::Node* node) override;
     bool preCaller();
     const IR::Node* postCaller(const IR::Node* node);

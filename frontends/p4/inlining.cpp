@@ -107,6 +107,7 @@ class Substitutions : public SubstituteParameters {
     }
 
  public:
+    using SubstituteParameters::postorder;
     Substitutions(ReferenceMap* refMap, const ParameterSubstitution* params,
                   const TypeVariableSubstitution* tvs, const SymRenameMap* renames)
         : SubstituteParameters(refMap, params, tvs), refMap(refMap), renames(renames) {

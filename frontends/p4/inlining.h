@@ -270,6 +270,7 @@ class GeneralInliner : public AbstractInliner<InlineList, InlineSummary> {
  public:
     GeneralInliner(ReferenceMap* refMap, bool reuseParserStates);
     profile_t init_apply(const IR::Node* node) override;
+    using AbstractInliner::end_apply;
     void end_apply(const IR::Node* node) override;
     const IR::Node* finishRun(const IR::Node* program) override;
     const IR::Node* preorder(IR::MethodCallStatement* statement) override;

@@ -13,6 +13,7 @@ namespace {
 /// node with the original.
 class ParamCloner : public CloneExpressions {
  public:
+    using CloneExpressions::postorder;
     ParamCloner() { setName("ParamCloner"); }
     const IR::Node* postorder(IR::Parameter* param) override {
         return new IR::Parameter(param->srcInfo, param->name, param->annotations,

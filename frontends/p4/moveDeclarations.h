@@ -21,6 +21,7 @@ class MoveDeclarations : public BlockLevelTransform {
     const IR::BlockStatement* withMovesFirst(const IR::BlockStatement* body);
 
  public:
+    using BlockLevelTransform::preorder;
     explicit MoveDeclarations(bool parsersOnly = false);
 
     IR::Vector<IR::Declaration>* getMoves() const;

@@ -14,6 +14,7 @@ class RemoveOpAssign : public BlockLevelTransform {
     const IR::Node* expand(const IR::OpAssignmentStatement* statement);
 
  public:
+    using BlockLevelTransform::preorder;
     const IR::Node* preorder(IR::Annotation* a) override {
         prune();
         return a;

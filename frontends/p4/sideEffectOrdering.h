@@ -100,6 +100,7 @@ class DoSimplifyExpressions : public Transform, P4WriteContext, public Resolutio
     bool containsHeaderType(const IR::Type* type) const;
 
     profile_t init_apply(const IR::Node* root) override;
+    using Transform::end_apply;
     void end_apply(const IR::Node* root) override;
 
     const IR::Node* preorder(IR::Literal* e) override {
@@ -172,6 +173,7 @@ class KeySideEffect : public Transform, public ResolutionContext {
         setName("KeySideEffect");
     }
     profile_t init_apply(const IR::Node* root) override;
+    using Transform::end_apply;
     void end_apply(const IR::Node* root) override;
     virtual const IR::Node* doStatement(const IR::Statement* statement,
                                         const IR::Expression* expression,

@@ -37,6 +37,7 @@ class DoSimplifyControlFlow : public BlockLevelTransform, public ResolutionConte
     DoSimplifyControlFlow(TypeMap* typeMap, bool foldInlinedFrom);
 
     Visitor::profile_t init_apply(const IR::Node* node) override;
+    using BlockLevelTransform::end_apply;
     void end_apply(const IR::Node* node) override;
 
     const IR::Node* postorder(IR::BlockStatement* statement) override;

@@ -275,6 +275,7 @@ class SimplifyDefUse : public PassManager {
         bool metAgain(const IR::Node *node) { return !met.insert(node).second; }
 
      public:
+        using CloneExpressions::postorder;
         Cloner() { setName("Cloner"); }
         profile_t init_apply(const IR::Node *root) override;
         void end_apply() override { met.clear(); }

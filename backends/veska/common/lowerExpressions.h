@@ -42,6 +42,7 @@ class LowerExpressions : public CodeTransform {
     }
 
  public:
+    using CodeTransform::preorder;
     explicit LowerExpressions(TypeMap *typeMap);
 
     const IR::Node *postorder(IR::Expression *expression) override;

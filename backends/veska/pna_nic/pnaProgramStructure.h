@@ -36,6 +36,7 @@ class ParsePnaArchitecture : public ParsePortableArchitecture {
     PnaProgramStructure *pna() const { return static_cast<PnaProgramStructure *>(structure); }
 
  public:
+    using ParsePortableArchitecture::preorder;
     explicit ParsePnaArchitecture(PnaProgramStructure *structure)
         : ParsePortableArchitecture(structure) {}
 

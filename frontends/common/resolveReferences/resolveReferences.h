@@ -142,6 +142,7 @@ class ResolveReferences : public Inspector, public ResolutionContext {
 
     using Inspector::init_apply;
     Visitor::profile_t init_apply(const IR::Node* node) override;
+    using Inspector::end_apply;
     void end_apply(const IR::Node* node) override;
     const IR::IDeclaration* resolvePath(const IR::Path* path, bool isType) const override;
 

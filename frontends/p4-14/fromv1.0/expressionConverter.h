@@ -60,6 +60,7 @@ class ExpressionConverter : public Transform {
 /// field-list marks, no length annotations on the type.
 class TypeConverter : public ExpressionConverter {
  public:
+    using ExpressionConverter::postorder;
     explicit TypeConverter(ProgramStructure *structure) : ExpressionConverter(structure) {}
     const IR::Node *postorder(IR::Type_Varbits *type) override;
     const IR::Node *postorder(IR::StructField *field) override;

@@ -235,7 +235,7 @@ void ProgramStructure::checkHeaderType(const IR::Type_StructLike *type, bool met
 }
 
 void ProgramStructure::createStructures() {
-    auto makeField = [this](const IR::HeaderOrMetadata *instance, const IR::Type *type) {
+    auto makeField = [](const IR::HeaderOrMetadata *instance, const IR::Type *type) {
         return new IR::StructField(instance->name.srcInfo, instance->name,
                                    addGlobalNameAnnotation(instance->name.name,
                                                            instance->annotations),

@@ -19,6 +19,7 @@ class StatementConverter : public ExpressionConverter {
                                       const IR::V1Table *table);
 
  public:
+    using ExpressionConverter::preorder;
     StatementConverter(ProgramStructure *structure, std::map<cstring, cstring> *renameMap)
         : ExpressionConverter(structure), renameMap(renameMap) {}
 

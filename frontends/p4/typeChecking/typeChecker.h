@@ -452,6 +452,7 @@ class TypeInference : public virtual Transform, public TypeInferenceBase {
     using Transform::init_apply;
     profile_t init_apply(const IR::Node* node) override;
     const IR::Node* apply_visitor(const IR::Node* node, const char* name = nullptr) override;
+    using Transform::end_apply;
     void end_apply(const IR::Node* node) override;
     const IR::Node* preorder(IR::Expression* expression) override;
     const IR::Node* preorder(IR::Type* type) override;
@@ -482,6 +483,7 @@ class ReadOnlyTypeInference : public virtual Inspector, public TypeInferenceBase
     using Inspector::init_apply;
     profile_t init_apply(const IR::Node* node) override;
     const IR::Node* apply_visitor(const IR::Node* node, const char* name = nullptr) override;
+    using Inspector::end_apply;
     void end_apply(const IR::Node* node) override;
     bool preorder(const IR::Expression* expression) override;
     bool preorder(const IR::Type* type) override;

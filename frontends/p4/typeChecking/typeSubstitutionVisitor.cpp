@@ -273,6 +273,7 @@ class DirectTypeSubstitution {
 /// type can be a chain of structs as deep as the program is long.
 class VariableFreeSubtreesSkipped final : public TypeVariableSubstitutionVisitor {
  public:
+    using TypeVariableSubstitutionVisitor::preorder;
     using TypeVariableSubstitutionVisitor::TypeVariableSubstitutionVisitor;
     const IR::Node* preorder(IR::Node* node) override {
         if (!containsTypeVariables(getOriginal())) prune();

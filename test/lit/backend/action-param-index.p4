@@ -4,7 +4,7 @@
 // own parameter it stays "runtime_data".
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
-// QUIET-NOT: {{warning|error}}
+// QUIET-NOT: {{warning:|error:}}
 // RUN: python3 %S/Inputs/print-ops.py %t/out.json | FileCheck %s
 // CHECK:      A assign {{\[}}['scalars', 'meta_t.x'], '?']
 // CHECK-NEXT: A assign ['?', 1]

@@ -21,7 +21,7 @@
 // PROF: duplicate-names.p4([[# @LINE+40]]): [--Werror=duplicate] error: C.ap: conflicting control plane name: C.ap
 // SELECTOR: duplicate-names.p4([[# @LINE+59]]): [--Werror=duplicate] error: sel: conflicting control plane name: sel
 // TABLE: duplicate-names.p4([[# @LINE+68]]): [--Werror=duplicate] error: C.t1: conflicting control plane name: C.t1
-// QUIET-NOT: {{error|warning}}
+// QUIET-NOT: {{error:|warning:}}
 // SHARED: "action_profiles" : [
 // SHARED-NEXT: {
 // SHARED-NEXT: "name" : "C.ap",

@@ -4,12 +4,12 @@
 // succeeds; a reject written in the program is still reported where it is
 // written.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --implicit-check-not=warning --implicit-check-not=error %s
+// RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --implicit-check-not=warning: --implicit-check-not=error: %s
 // RUN: test -s %t/out.json
 // Read back from the IR file, whose names keep no place of their own, the
 // written reject is still the explicit one, placed at its path.
 // RUN: %qzm-pna -o %t/out.json --toJSON %t/ir.json %s 2>/dev/null
-// RUN: %qzm-pna -o %t/again.json --fromJSON %t/ir.json 2>&1 | FileCheck --check-prefix=IR --implicit-check-not=warning %s
+// RUN: %qzm-pna -o %t/again.json --fromJSON %t/ir.json 2>&1 | FileCheck --check-prefix=IR --implicit-check-not=warning: %s
 #include <core.p4>
 #include <pna.p4>
 

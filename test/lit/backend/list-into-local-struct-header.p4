@@ -8,7 +8,7 @@
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -O0 -o %t/O0.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
 // RUN: %qzm-pna -o %t/opt.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
-// QUIET-NOT: {{warning|error}}
+// QUIET-NOT: {{warning:|error:}}
 // RUN: python3 %S/Inputs/print-ops.py %t/O0.json | FileCheck %s
 // CHECK:      A add_header ['q_0_a']
 // CHECK:      A add_header ['tmp']

@@ -4,10 +4,10 @@
 // signedness casts them one step at a time (width or signedness, never
 // both), so the whole program converts.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna -o %t/out.json --top4 LowerExpressions --dump %t %s 2>&1 | FileCheck --allow-empty --implicit-check-not=error --check-prefix=DIAG %s
+// RUN: %qzm-pna -o %t/out.json --top4 LowerExpressions --dump %t %s 2>&1 | FileCheck --allow-empty --implicit-check-not=error: --check-prefix=DIAG %s
 // RUN: cat %t/*LowerExpressions*.p4 | FileCheck %s
 // RUN: FileCheck --check-prefix=JSON %s --input-file %t/out.json
-// DIAG-NOT: warning
+// DIAG-NOT: warning:
 // CHECK:      meta.window = (bit<4>)(hdr.h.x >> hdr.h.b);
 // CHECK-NEXT: meta.swindow = (bit<4>)((bit<8>)hdr.h.s >> hdr.h.b);
 // CHECK-NEXT: meta.sbase = (bit<4>)(hdr.h.x >> (bit<3>)hdr.h.sb);

@@ -62,7 +62,7 @@ package Pna_Nic<H, M>(MainParserT<H, M> main_parser, MainControlT<H, M> main_con
                       MainDeparserT<H, M> main_deparser);
 Pna_Nic(P(), C(), D()) main;
 // RENAMED: warning: Pna_Nic: the main package should be called PNA_NIC; are you using the wrong architecture?
-// RENAMED-NOT: error
+// RENAMED-NOT: error:
 #elif defined(NO_PARSER)
 package Pkg<H, M>(MainControlT<H, M> main_control, MainDeparserT<H, M> main_deparser);
 Pkg(C(), D()) main;

@@ -9,7 +9,7 @@
 // CHECK: pkt.extract(hdr.s[meta.i]);
 // CHECK: parser-runtime-index-extract.p4(35): {{.*}}error: {{.*}}extracting into a header stack element with an index computed at run time
 // CHECK: pkt.extract(hdr.u[meta.i + 1].h);
-// CHECK-NOT: error
+// CHECK-NOT: error:
 #include <core.p4>
 #include <pna.p4>
 header h_t { bit<8> a; bit<8> b; }

@@ -3,8 +3,8 @@
 // Hash algorithm the target lacks at the instance that names it (not in
 // pna.p4); a colour-aware execute with its colour as written, not the
 // number it is lowered to.
-// RUN: %not %qzm-pna -o %t.json %s 2>&1 | FileCheck %s --implicit-check-not=error
-// RUN: %not %qzm-pna -DMETERS -o %t.json %s 2>&1 | FileCheck %s --check-prefix=METERS --implicit-check-not=error
+// RUN: %not %qzm-pna -o %t.json %s 2>&1 | FileCheck %s --implicit-check-not=error:
+// RUN: %not %qzm-pna -DMETERS -o %t.json %s 2>&1 | FileCheck %s --check-prefix=METERS --implicit-check-not=error:
 #include <core.p4>
 #include <pna.p4>
 header h_t { bit<32> a; bit<48> d; }

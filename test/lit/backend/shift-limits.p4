@@ -4,9 +4,9 @@
 // by the width or more is 0, or copies of the sign for a signed >>.
 // REQUIRES: p4-parser, p4include
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %not %qzm-pna -o %t/out.json %s 2>&1 | FileCheck %s --check-prefixes=WARN,ERR --implicit-check-not=error
+// RUN: %not %qzm-pna -o %t/out.json %s 2>&1 | FileCheck %s --check-prefixes=WARN,ERR --implicit-check-not=error:
 // RUN: %not test -e %t/out.json
-// RUN: %qzm-pna -DACCEPTED -o %t/ok.json %s 2>&1 | FileCheck %s --check-prefix=WARN --implicit-check-not=error
+// RUN: %qzm-pna -DACCEPTED -o %t/ok.json %s 2>&1 | FileCheck %s --check-prefix=WARN --implicit-check-not=error:
 // RUN: python3 %S/Inputs/assignments.py %t/ok.json | sed "s/scalars\.metadata_t\./m./g" | FileCheck %s --check-prefix=JSON
 #include <core.p4>
 #include <pna.p4>

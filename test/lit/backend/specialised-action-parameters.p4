@@ -5,7 +5,7 @@
 // is still warned about, by the front end and by the back end.
 // RUN: %qzm-pna -o %t.json %s 2> %t.err
 // RUN: FileCheck --check-prefix=USED --allow-empty %s < %t.err
-// USED-NOT: warning
+// USED-NOT: warning:
 // RUN: %qzm-pna -DUNUSED -o %t.2.json %s 2> %t.2.err
 // RUN: FileCheck --check-prefix=UNUSED %s < %t.2.err
 // UNUSED: warning: 'v' is unused

@@ -4,7 +4,7 @@
 // takes a header, not a list, as the source of a header copy).
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
-// QUIET-NOT: {{warning|error}}
+// QUIET-NOT: {{warning:|error:}}
 // RUN: %veska-json-check %t/out.json
 // RUN: python3 %S/Inputs/print-ops.py %t/out.json | FileCheck %s
 // CHECK:      P primitive add_header ['st[0]']

@@ -1,7 +1,7 @@
 // The target lays out one variable-width field per header.
 // REQUIRES: p4-parser, p4include
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %not %qzm-pna -o %t/out.json %s 2>&1 | FileCheck %s --implicit-check-not=error
+// RUN: %not %qzm-pna -o %t/out.json %s 2>&1 | FileCheck %s --implicit-check-not=error:
 // RUN: %not test -e %t/out.json
 // CHECK: two-varbits.p4([[#@LINE+4]]): [--Werror=unsupported] error: header two_t: headers with multiple varbit fields are not supported
 #include <core.p4>

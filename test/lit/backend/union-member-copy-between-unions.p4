@@ -6,7 +6,7 @@
 // member's validity as the source union has it.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
-// QUIET-NOT: {{warning|error}}
+// QUIET-NOT: {{warning:|error:}}
 // RUN: python3 %S/Inputs/print-ops.py %t/out.json | FileCheck %s
 // CHECK:      P extract  ['u.a']
 // CHECK-NEXT: P extract  ['u2.b']

@@ -7,7 +7,7 @@
 // the header copied from it.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
-// QUIET-NOT: {{warning|error}}
+// QUIET-NOT: {{warning:|error:}}
 // RUN: python3 %S/Inputs/print-ops.py %t/out.json | FileCheck %s
 // CHECK:      P extract  ['c']
 // CHECK-NEXT: P primitive assign_header ['u.uc', 'c']

@@ -18,7 +18,7 @@
 // CHECK-NEXT: ]
 // RUN: %not %qzm-pna -DREAD -o %t/read.json %s 2>&1 | FileCheck --check-prefix=READ %s
 // READ: error: {{.*}}a field of the last element of a header union stack can only be a select key on this target
-// READ-NOT: error
+// READ-NOT: error:
 #include <core.p4>
 #include <pna.p4>
 header short_t { bit<8> kind; bit<8> data; }

@@ -14,7 +14,7 @@
 // CHECK: add-on-miss-conditional.p4(45): [--Werror=target-error] error: set_entry_expire_time_if(meta.renew, 8w3): set_entry_expire_time_if is not supported on this target
 // CHECK: add-on-miss-conditional.p4(54): [--Werror=target-error] error: add_entry_if(meta.renew, "hit", p, 8w1): add_entry_if is not supported on this target
 // CHECK: add-on-miss-conditional.p4(55): [--Werror=target-error] error: allocate_flow_id(): allocate_flow_id is not supported on this target
-// CHECK-NOT: error
+// CHECK-NOT: error:
 // PLAIN-NOT: {{.}}
 // PLAIN-JSON: "op" : "set_entry_expire_time"
 // PLAIN-JSON: "op" : "restart_expire_timer"

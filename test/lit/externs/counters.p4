@@ -9,7 +9,7 @@
 // RUN: diff %S/Inputs/counters.json %t/norm.json
 // RUN: FileCheck %s < %t/err.txt
 // CHECK: warning: C.spare: Direct counter not used; ignoring
-// CHECK-NOT: error
+// CHECK-NOT: error:
 #include <core.p4>
 #include <pna.p4>
 

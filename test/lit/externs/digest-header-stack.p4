@@ -4,7 +4,7 @@
 // whole once stood there, which the NIC refuses.
 // RUN: %qzm-pna -o %t.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
 // RUN: FileCheck %s < %t.json
-// QUIET-NOT: {{error|warning}}
+// QUIET-NOT: {{error:|warning:}}
 // CHECK: "learn_lists" : [
 // CHECK: "elements" : [
 // CHECK: "value" : ["h", "a"]

@@ -10,7 +10,7 @@
 // CHECK: direct-meter-other-table.p4(23): [--Werror=unsupported] error: dm.execute(): direct meter C.dm belongs to table C.metered; table C.other cannot execute it
 // CHECK-NEXT: action colour(bit<8> x) { meta.c = dm.execute();
 // CHECK-NEXT: ^^^^^^^^^^^^
-// CHECK-NOT: error
+// CHECK-NOT: error:
 #include <core.p4>
 #include <pna.p4>
 header e_t { bit<48> dst; bit<48> src; bit<16> t; }

@@ -11,7 +11,7 @@
 // RUN: diff %S/Inputs/meters.json %t/norm.json
 // RUN: FileCheck %s < %t/err.txt
 // CHECK: warning: C.loose: Direct meter not used; ignoring
-// CHECK-NOT: error
+// CHECK-NOT: error:
 #include <core.p4>
 #include <pna.p4>
 

@@ -7,7 +7,7 @@
 // RUN: FileCheck %s < %t/err.txt
 // CHECK: random-errors.p4(26): [--Werror=unsupported] error: C.same: the target draws random values only from a range whose max is above its min
 // CHECK: random-errors.p4(27): [--Werror=unsupported] error: C.reversed: the target draws random values only from a range whose max is above its min
-// CHECK-NOT: error
+// CHECK-NOT: error:
 #include <core.p4>
 #include <pna.p4>
 

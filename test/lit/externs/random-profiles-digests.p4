@@ -10,7 +10,7 @@
 // RUN: %qzm-pna -o %t/out.json %s 2> %t/err.txt
 // RUN: sed -e 's/"filename" : "[^"]*"/"filename" : ""/' -e 's/"program" : "[^"]*"/"program" : ""/' %t/out.json > %t/norm.json
 // RUN: diff %S/Inputs/random-profiles-digests.json %t/norm.json
-// RUN: %not grep error %t/err.txt
+// RUN: %not grep "error:" %t/err.txt
 // RUN: FileCheck --check-prefix=WARN %s < %t/err.txt
 // WARN: warning: Action selector 'C.lonely' is never referenced by a table and cannot be included in veska JSON
 // RUN: FileCheck %s < %t/out.json

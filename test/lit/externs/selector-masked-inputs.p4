@@ -6,7 +6,7 @@
 // RUN: FileCheck %s < %t.json
 // RUN: %qzm-pna -DMASK -o %t.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
 // RUN: FileCheck %s < %t.json
-// QUIET-NOT: {{error|warning}}
+// QUIET-NOT: {{error:|warning:}}
 // CHECK: "selector" : {
 // CHECK-NEXT: "algo" : "crc16",
 // CHECK-NEXT: "input" : [

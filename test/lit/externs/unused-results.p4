@@ -6,10 +6,10 @@
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2> %t/err.txt
 // RUN: FileCheck --check-prefix=WARN %s < %t/err.txt
-// RUN: %not grep error %t/err.txt
+// RUN: %not grep "error:" %t/err.txt
 // RUN: FileCheck %s < %t/out.json
 // WARN: warning: C.t: no action takes the colour of direct meter C.dm; the meter is left out
-// WARN-NOT: warning
+// WARN-NOT: warning:
 #include <core.p4>
 #include <pna.p4>
 

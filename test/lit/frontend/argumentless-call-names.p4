@@ -5,7 +5,7 @@
 // only the declaration nothing names is reported. An undeclared name there
 // is an error like anywhere else.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-toy --top4 FrontEndLast --dump %t %s 2>&1 | FileCheck --check-prefix=WARN --implicit-check-not=warning %s
+// RUN: %qzm-toy --top4 FrontEndLast --dump %t %s 2>&1 | FileCheck --check-prefix=WARN --implicit-check-not=warning: %s
 // RUN: FileCheck %s --input-file %t/argumentless-call-names-0001-FrontEnd_*_FrontEndLast.p4
 // RUN: %not %qzm-pna %S/Inputs/argumentless-call-undeclared.p4 2>&1 | FileCheck --check-prefix=ERR %s
 // CHECK-LABEL: control Impl(

@@ -3,7 +3,7 @@
 // unreachable states, is left out): final parser states, implicit transitions to
 // reject, the call form of bare action names and NoAction as the default.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers -O0 --excludeFrontendPasses SimplifyParsers --excludeMidendPasses SimplifyParsers --top4 FrontEndLast --dump %t %s 2>&1 | FileCheck --check-prefix=WARN --implicit-check-not=warning %s
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers -O0 --excludeFrontendPasses SimplifyParsers --excludeMidendPasses SimplifyParsers --top4 FrontEndLast --dump %t %s 2>&1 | FileCheck --check-prefix=WARN --implicit-check-not=warning: %s
 // RUN: FileCheck %s --input-file %t/builtins-0001-FrontEnd_*_FrontEndLast.p4
 #include <core.p4>
 

@@ -1,7 +1,7 @@
 // REQUIRES: p4include
 // A name the compiler made draws no message: the result variable of an
 // inlined function whose every path returns is not "maybe uninitialized".
-// RUN: %qzm-pna %s 2>&1 | FileCheck --allow-empty %s --implicit-check-not=warning --implicit-check-not=info:
+// RUN: %qzm-pna %s 2>&1 | FileCheck --allow-empty %s --implicit-check-not=warning: --implicit-check-not=info:
 // CHECK-NOT: retval
 #include <core.p4>
 #include <pna.p4>

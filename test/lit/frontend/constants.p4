@@ -6,7 +6,7 @@
 // RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers,SimplifyDefUse %s 2>&1 | sed 's|^[^ ]*/||' | FileCheck --check-prefix=WARN --implicit-check-not=mismatch %s
 // RUN: %not %qzm-pna -DBAD --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers,SimplifyDefUse %s 2>&1 | FileCheck --check-prefix=ERR --implicit-check-not=error: %s
 // RUN: %qzm-toy -DBAD -O0 --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers,SimplifyDefUse %s 2>&1 | sed 's|^[^ ]*/||' | FileCheck --allow-empty --check-prefix=O0 %s
-// O0-NOT: error
+// O0-NOT: error:
 #include <core.p4>
 header h_t { bit<8> f; }
 control C(inout h_t[4] st, in bit<8> n) {

@@ -1,7 +1,7 @@
 // REQUIRES: p4include
 // Each use of a declaration annotated "deprecated" warns with the first
 // annotation's text; the declarations themselves do not.
-// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations %s 2>&1 | FileCheck --implicit-check-not=warning %s
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations %s 2>&1 | FileCheck --implicit-check-not=warning: %s
 // Disabled by name on the command line, nothing is said.
 // RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --Wdisable=deprecated %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
 // QUIET-NOT: {{.}}

@@ -3,7 +3,7 @@
 // when out of order, sorted so that the winning entry comes first.
 // RUN: rm -rf %t && mkdir -p %t
 // The mid end's warnings about the priority properties are not the point here.
-// RUN: %qzm-toy --Wdisable=ignore-prop --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers -O0 --top4 FrontEndLast --dump %t %s 2>&1 | FileCheck --check-prefix=WARN --implicit-check-not=warning %s
+// RUN: %qzm-toy --Wdisable=ignore-prop --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers -O0 --top4 FrontEndLast --dump %t %s 2>&1 | FileCheck --check-prefix=WARN --implicit-check-not=warning: %s
 // RUN: FileCheck %s --input-file %t/entry-priorities-0001-FrontEnd_*_FrontEndLast.p4
 #include <core.p4>
 

@@ -4,7 +4,7 @@
 // value").
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
-// QUIET-NOT: {{warning|error}}
+// QUIET-NOT: {{warning:|error:}}
 // RUN: python3 %S/../backend/Inputs/print-ops.py %t/out.json | FileCheck %s
 // CHECK:      A assign {{\[}}['h', 'a'], '0xf9']
 // CHECK-NEXT: A assign {{\[}}['h', 'b'], '0x0e']

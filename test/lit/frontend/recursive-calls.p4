@@ -1,7 +1,7 @@
 // REQUIRES: p4include
 // An action or a function that calls itself is told so, at the call, rather
 // than that its own name is not declared; a missing name is still missing.
-// RUN: %not %qzm-pna %s 2>&1 | FileCheck --implicit-check-not=error %s
+// RUN: %not %qzm-pna %s 2>&1 | FileCheck --implicit-check-not=error: %s
 #include <core.p4>
 
 // CHECK: recursive-calls.p4([[#@LINE+3]]): [--Werror=invalid] error: f: a function cannot refer to itself; recursion is not allowed

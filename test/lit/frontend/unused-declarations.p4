@@ -3,7 +3,7 @@
 // architecture or control plane reaches (the package instance, the blocks it
 // is given, their tables and actions) stays. A @noWarn silences the warning.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-toy --top4 FrontEndLast --dump %t %s 2>&1 | FileCheck --check-prefix=WARN --implicit-check-not=warning %s
+// RUN: %qzm-toy --top4 FrontEndLast --dump %t %s 2>&1 | FileCheck --check-prefix=WARN --implicit-check-not=warning: %s
 // RUN: FileCheck %s --input-file %t/unused-declarations-0001-FrontEnd_*_FrontEndLast.p4
 #include <core.p4>
 control C(inout bit<8> x);

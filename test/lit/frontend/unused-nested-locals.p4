@@ -4,7 +4,7 @@
 // deep inside an expression is used; one whose initializer calls something
 // is reported but stays for the call.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-toy --top4 FrontEndLast --dump %t %s 2>&1 | FileCheck --check-prefix=WARN --implicit-check-not=warning %s
+// RUN: %qzm-toy --top4 FrontEndLast --dump %t %s 2>&1 | FileCheck --check-prefix=WARN --implicit-check-not=warning: %s
 // RUN: FileCheck %s --input-file %t/unused-nested-locals-0001-FrontEnd_*_FrontEndLast.p4
 #include <core.p4>
 extern bit<8> pick(in bit<8> v);

@@ -4,7 +4,7 @@
 // callee as well as the caller.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
-// QUIET-NOT: {{warning|error}}
+// QUIET-NOT: {{warning:|error:}}
 // RUN: python3 %S/../backend/Inputs/print-ops.py %t/out.json | FileCheck %s
 // CHECK:      A assign {{\[}}['scalars{{[_0-9]*}}', 'M.x'], '0x05']
 // CHECK-NEXT: A exit []

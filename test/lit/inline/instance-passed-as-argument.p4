@@ -5,7 +5,7 @@
 // are in place.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
-// QUIET-NOT: {{warning|error|Compiler Bug}}
+// QUIET-NOT: {{warning:|error:|Compiler Bug}}
 // RUN: python3 -c "import json,sys; [print(p['op'], p.get('source_info', {}).get('source_fragment')) for a in json.load(open(sys.argv[1]))['actions'] for p in a['primitives']]" %t/out.json | FileCheck %s
 // CHECK: assign h.a = h.a + 1
 // CHECK: assign h.a = h.a + 1

@@ -4,7 +4,7 @@
 // name, so the NIC refused the references.
 // RUN: %qzm-pna -o %t.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
 // RUN: FileCheck %s < %t.json
-// QUIET-NOT: {{error|warning}}
+// QUIET-NOT: {{error:|warning:}}
 // CHECK: "name" : "h_t",
 // CHECK: "fields" : [
 // CHECK-NEXT: ["a", 8, false],

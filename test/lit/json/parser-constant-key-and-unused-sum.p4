@@ -6,7 +6,7 @@
 // all, where an operation without "op" was written).
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
-// QUIET-NOT: {{warning|error}}
+// QUIET-NOT: {{warning:|error:}}
 // RUN: python3 -c "import json,sys; d=json.load(open(sys.argv[1])); [print(s['name'], json.dumps(s['parser_ops']), json.dumps(s['transition_key']), json.dumps([t['value'] for t in s['transitions']])) for s in d['parsers'][0]['parse_states']]" %t/out.json | FileCheck %s
 // CHECK: start [{"parameters": [{"type": "regular", "value": "h"}], "op": "extract"}, {"parameters": [{"type": "field", "value": ["scalars", "[[TMP:.*]]"]}, {"type": "hexstr", "value": "0x03"}], "op": "set"}] [{"type": "field", "value": ["h", "a"]}, {"type": "field", "value": ["scalars", "[[TMP]]"]}] ["0x0103", "0x0203", null]
 // CHECK-NEXT: sum [{"parameters": [{"op": "_InternetChecksum_clear", {{.*}}}], "op": "primitive"}] [] [null]

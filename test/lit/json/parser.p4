@@ -62,7 +62,7 @@ PNA_NIC(P(), C(), D()) main;
 
 // WARN: parser.p4(35): [--Wwarn=unsupported] warning: Explicit transition to reject not supported on this target
 // WARN: parser.p4(42): [--Wwarn=unsupported] warning: Explicit transition to reject not supported on this target
-// WARN-NOT: error
+// WARN-NOT: error:
 // A single 16-bit key: exact values over two bytes with a null mask, a value
 // set by name, the default case; the key is the selected field. The pair of
 // an 8-bit and a 4-bit field takes a byte each: (1, _) is 0x0100 with the

@@ -6,7 +6,7 @@
 // default only when no other transition matches. A label that leaves out
 // some value is kept as it is.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --check-prefix=WARN --implicit-check-not=warning %s
+// RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --check-prefix=WARN --implicit-check-not=warning: %s
 // RUN: %veska-json-check %t/out.json
 // RUN: FileCheck %s < %t/out.json
 // WARN: select-match-all-case.p4(26): [--Wwarn=parser-transition] warning: SelectCase: unreachable

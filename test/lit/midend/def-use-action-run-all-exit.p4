@@ -10,7 +10,7 @@
 // RUN: %qzm-pna -DAPPLY -o %t/apply.json %s 2>&1 | FileCheck --allow-empty --check-prefix=CLEAN %s
 // RUN: %qzm-pna -DLAST -o %t/last.json %s 2>&1 | FileCheck --allow-empty --check-prefix=CLEAN %s
 // RUN: FileCheck --check-prefix=LAST %s < %t/last.json
-// CLEAN-NOT: {{error|Compiler Bug}}
+// CLEAN-NOT: {{error:|Compiler Bug}}
 // LAST: "source_fragment" : "hdr.h.x = 9"
 #include <core.p4>
 #include <pna.p4>

@@ -7,7 +7,7 @@
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/local.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
 // RUN: %qzm-pna -DSUB -o %t/sub.json %s 2>/dev/null
-// QUIET-NOT: {{warning|error}}
+// QUIET-NOT: {{warning:|error:}}
 // RUN: python3 -c "import json,sys; [print(s['name'], o['op'], o['parameters'][0].get('op', ''), [p['value'] for p in (o['parameters'][0].get('parameters') or o['parameters'])]) for s in json.load(open(sys.argv[1]))['parsers'][0]['parse_states'] for o in s['parser_ops']]" %t/local.json | FileCheck --check-prefix=LOCAL %s
 // RUN: python3 -c "import json,sys; [print(s['name'], o['op'], o['parameters'][0].get('op', ''), [p['value'] for p in (o['parameters'][0].get('parameters') or o['parameters'])]) for s in json.load(open(sys.argv[1]))['parsers'][0]['parse_states'] for o in s['parser_ops']]" %t/sub.json | FileCheck --check-prefix=SUB %s
 // LOCAL:      start extract  ['st']

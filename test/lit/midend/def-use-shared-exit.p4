@@ -8,7 +8,7 @@
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/plain.json %s 2>&1 | FileCheck --allow-empty --check-prefix=CLEAN %s
 // RUN: %not %qzm-pna -DCONDITIONAL -o %t/conditional.json %s 2>&1 | FileCheck --check-prefix=COND %s
-// CLEAN-NOT: {{error|Compiler Bug}}
+// CLEAN-NOT: {{error:|Compiler Bug}}
 // COND-NOT: Compiler Bug
 // COND: error: exit: Conditional execution in actions unsupported on this target
 // COND-NOT: Compiler Bug

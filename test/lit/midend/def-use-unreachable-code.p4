@@ -10,7 +10,7 @@
 // LOOP: error: VESKA does not support loops
 // LOOP-NOT: Compiler Bug
 // PARSER: warning: accept state in parser Z is unreachable
-// PARSER-NOT: {{error|Compiler Bug}}
+// PARSER-NOT: {{error:|Compiler Bug}}
 #include <core.p4>
 #include <pna.p4>
 

@@ -2,7 +2,7 @@
 // A division or modulo that remains is refused once, where the program wrote
 // it, quoted as written: copy propagation takes the quotient into the modulo
 // and both into the later reads of the field, at the places of those reads.
-// RUN: %not %qzm-pna -o %t.json %s 2>&1 | FileCheck %s --implicit-check-not=error
+// RUN: %not %qzm-pna -o %t.json %s 2>&1 | FileCheck %s --implicit-check-not=error:
 #include <core.p4>
 #include <pna.p4>
 header m_t { bit<8> ttl; }

@@ -5,7 +5,7 @@
 // RUN: FileCheck %s < %t.json
 // RUN: %qzm-pna -DLOCAL -o %t.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
 // RUN: FileCheck %s < %t.json
-// QUIET-NOT: {{error|warning|Compiler Bug}}
+// QUIET-NOT: {{error:|warning:|Compiler Bug}}
 // CHECK: "header_stacks" : [
 // CHECK: "size" : 0,
 // CHECK-NEXT: "header_ids" : []

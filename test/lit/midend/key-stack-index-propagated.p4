@@ -6,7 +6,7 @@
 // stays where it is written, and the key reads element 1.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
-// QUIET-NOT: {{warning|error|Compiler Bug}}
+// QUIET-NOT: {{warning:|error:|Compiler Bug}}
 // RUN: python3 -c "import json,sys; d=json.load(open(sys.argv[1])); print([q['parameters'] for a in d['actions'] for q in a['primitives'] if q['parameters'][0]['value'][1].startswith('key')])" %t/out.json | FileCheck %s
 // CHECK: 'w[1]', '$valid$'
 #include <core.p4>

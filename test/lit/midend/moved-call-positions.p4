@@ -6,7 +6,7 @@
 // CHECK: moved-call-positions.p4(28): [--Werror=target-error] error: reg.read(1): Conditional execution in actions unsupported on this target
 // CHECK: moved-call-positions.p4(29): [--Werror=target-error] error: rnd.read(): Conditional execution in actions unsupported on this target
 // CHECK: moved-call-positions.p4(30): [--Werror=target-error] error: is_net_port(istd.input_port): Conditional execution in actions unsupported on this target
-// CHECK-NOT: error
+// CHECK-NOT: error:
 #include <core.p4>
 #include <pna.p4>
 

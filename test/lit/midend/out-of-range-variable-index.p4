@@ -8,7 +8,7 @@
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
 // RUN: %qzm-pna -O0 -o %t/o0.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
-// QUIET-NOT: {{warning|error|Compiler Bug}}
+// QUIET-NOT: {{warning:|error:|Compiler Bug}}
 // RUN: python3 -c "import json,sys; d=json.load(open(sys.argv[1])); print(json.dumps([d['parsers'], d['actions']]))" %t/out.json | FileCheck %s
 // RUN: python3 -c "import json,sys; d=json.load(open(sys.argv[1])); print(json.dumps([d['parsers'], d['actions']]))" %t/o0.json | FileCheck %s
 // CHECK: "op": "dereference_header_stack", "left": {"type": "header_stack", "value": "s"}, "right": {"type": "field", "value": ["scalars", "j_0"]}

@@ -4,7 +4,7 @@
 // warning naming the key list. @noWarn("parser-transition") silences both
 // and the cases go all the same.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-toy --top4 "MidEnd_.*_SimplifySelectCases" --dump %t %s 2>&1 | FileCheck --check-prefix=WARN --implicit-check-not=warning %s
+// RUN: %qzm-toy --top4 "MidEnd_.*_SimplifySelectCases" --dump %t %s 2>&1 | FileCheck --check-prefix=WARN --implicit-check-not=warning: %s
 // WARN:      select-cases.p4(23): [--Wwarn=parser-transition] warning: SelectCase: unreachable
 // WARN-NEXT:             2: reject;
 // WARN:      select-cases.p4(24): [--Wwarn=parser-transition] warning: SelectCase: unreachable

@@ -2,7 +2,7 @@
 // Keysets must be compile-time constants: each part that is not is an
 // error, a list can give several; one after the first default is dropped
 // without an error.
-// RUN: %not %qzm-pna %s 2>&1 | FileCheck %s --implicit-check-not=error
+// RUN: %not %qzm-pna %s 2>&1 | FileCheck %s --implicit-check-not=error:
 // CHECK: select-constants.p4(16): [--Werror=invalid] error: v: must be a compile-time constant
 // CHECK: select-constants.p4(17): [--Werror=invalid] error: hdr.h.g: must be a compile-time constant
 // CHECK: select-constants.p4(17): [--Werror=invalid] error: v: must be a compile-time constant

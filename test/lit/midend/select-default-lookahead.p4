@@ -5,7 +5,7 @@
 // and so the lookahead; it stays now, as an operation before the extract.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
-// QUIET-NOT: {{warning|error}}
+// QUIET-NOT: {{warning:|error:}}
 // RUN: python3 -c "import json,sys; [print(s['name'], o['op'], json.dumps(o['parameters'])) for s in json.load(open(sys.argv[1]))['parsers'][0]['parse_states'] for o in s['parser_ops']]" %t/out.json | FileCheck %s
 // CHECK:      start set [{"type": "field", "value": ["scalars", "tmp_0"]}, {"type": "lookahead", "value": [0, 16]}]
 // CHECK-NEXT: start extract [{"type": "regular", "value": "h"}]

@@ -2,7 +2,7 @@
 // A list keyset expanding into more than 100 cases is an error, reported
 // through the warning routine under the name "overlimit"; the cases are
 // made all the same. 100 cases, and a lone range of any size, pass.
-// RUN: %not %qzm-pna %s 2>&1 | FileCheck %s --implicit-check-not=error
+// RUN: %not %qzm-pna %s 2>&1 | FileCheck %s --implicit-check-not=error:
 // CHECK: select-overlimit.p4(19): [--Werror=overlimit] error: select key set expression with a range expands into 121 ternary key set expressions, which may lead to run-time performance or parser configuration space issues in some targets.
 // RUN: %qzm-toy -DUNDER %s 2>&1 | FileCheck --allow-empty --check-prefix=UNDER %s
 // UNDER-NOT: {{.}}

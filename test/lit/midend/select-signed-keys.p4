@@ -4,7 +4,7 @@
 // patterns of the same width too, so the select still types and each label
 // keeps its meaning, in a tuple and on a single key.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --allow-empty --implicit-check-not=error --implicit-check-not=warning %s
+// RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --allow-empty --implicit-check-not=error: --implicit-check-not=warning: %s
 // RUN: FileCheck --check-prefix=JSON %s < %t/out.json
 #include <core.p4>
 #include <pna.p4>

@@ -5,7 +5,7 @@
 // on a single key and in a tuple. The patterns are those of the unsigned
 // lowering.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --allow-empty --implicit-check-not=error --implicit-check-not=warning %s
+// RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --allow-empty --implicit-check-not=error: --implicit-check-not=warning: %s
 // RUN: python3 -c "import json,sys; [print(s['name'], t['type'], t['value'], t['mask'], t['next_state']) for s in json.load(open(sys.argv[1]))['parsers'][0]['parse_states'] for t in s['transitions']]" %t/out.json | FileCheck --check-prefix=JSON %s
 // JSON:      start parse_vset P.pvs1 None one
 // JSON-NEXT: start hexstr 0xfffb None two

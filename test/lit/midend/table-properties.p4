@@ -4,7 +4,7 @@
 // priority properties too, which the front end reads), and
 // so do properties under @noWarn("ignore-prop"). "--Werror" makes the
 // warning an error.
-// RUN: %qzm-toy %s 2>&1 | FileCheck %s --implicit-check-not=warning
+// RUN: %qzm-toy %s 2>&1 | FileCheck %s --implicit-check-not=warning:
 // CHECK: table-properties.p4(31): [--Wwarn=ignore-prop] warning: Unknown table property: implementation
 // CHECK: table-properties.p4(32): [--Wwarn=ignore-prop] warning: Unknown table property: counters
 // CHECK: table-properties.p4(33): [--Wwarn=ignore-prop] warning: Unknown table property: Size

@@ -2,7 +2,7 @@
 // A call inside an argument is moved into a temporary of the compiler's;
 // refused under a condition, it is reported at the call and quoted as the
 // program wrote it, as is the statement that reads the temporary.
-// RUN: %not %qzm-pna -o %t.json %s 2>&1 | FileCheck %s --implicit-check-not=error
+// RUN: %not %qzm-pna -o %t.json %s 2>&1 | FileCheck %s --implicit-check-not=error:
 #include <core.p4>
 #include <pna.p4>
 header h_t { bit<32> a; bit<32> b; bit<8> f; }

@@ -8,7 +8,7 @@
 // start keeps the resets in its start state (reset-headers.p4).
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna --top4 DoResetHeaders --dump %t -o %t/out.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
-// QUIET-NOT: error
+// QUIET-NOT: error:
 // RUN: FileCheck --check-prefix=DUMP %s --input-file %t/reset-headers-loop-0001-ResetHeaders_1_DoResetHeaders.p4
 // RUN: %veska-json-check %t/out.json
 // RUN: python3 %S/Inputs/print-states.py %t/out.json | FileCheck %s

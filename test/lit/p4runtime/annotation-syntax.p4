@@ -3,7 +3,7 @@
 // wrong form is a syntax error, the program cannot be described, and the
 // files hold empty messages.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %not %qzm-pna --arch pna --p4runtime-files %t/p.txtpb %s 2>&1 | FileCheck --implicit-check-not=error %s
+// RUN: %not %qzm-pna --arch pna --p4runtime-files %t/p.txtpb %s 2>&1 | FileCheck --implicit-check-not=error: %s
 // RUN: FileCheck --check-prefix=EMPTY --match-full-lines %s < %t/p.txtpb
 // Without P4Runtime output the annotations are not read.
 // RUN: %qzm-pna --arch pna %s

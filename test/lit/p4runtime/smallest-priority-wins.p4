@@ -6,7 +6,7 @@
 // The priorities of a table that keeps the default are written as given.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json --p4runtime-entries-files %t/e.txtpb %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
-// QUIET-NOT: {{warning|error}}
+// QUIET-NOT: {{warning:|error:}}
 // RUN: FileCheck %s < %t/e.txtpb
 // CHECK:      value: "\001"
 // CHECK:      priority: 16

@@ -3,7 +3,7 @@
 // C: a chain of conditionals picks the first true condition's value.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna --pp %t/out.p4 -o %t/out.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
-// QUIET-NOT: {{warning|error}}
+// QUIET-NOT: {{warning:|error:}}
 // RUN: FileCheck %s < %t/out.p4
 // CHECK: hdr.h.b = (hdr.h.a == 1 ? 8w2 : (hdr.h.a == 2 ? 8w3 : 8w4));
 // CHECK: bool r = (m.c ? true : (m.d ? false : true));

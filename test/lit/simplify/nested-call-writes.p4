@@ -8,7 +8,7 @@
 // WARN:      nested-call-writes.p4(33): [--Wwarn=ordering] warning: y: 'out' argument has fields in common with y
 // WARN:      nested-call-writes.p4(33): [--Wwarn=ordering] warning: x: 'out' argument has fields in common with x
 // WARN:      nested-call-writes.p4(42): [--Wwarn=ordering] warning: h.y: 'out' argument has fields in common with h.y
-// WARN-NOT:  warning
+// WARN-NOT:  warning:
 #include <core.p4>
 
 header H { bit<8> x; bit<8> y; }

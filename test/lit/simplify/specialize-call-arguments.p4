@@ -4,7 +4,7 @@
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --top4 CheckCoreMethods --dump %t %s 2>&1 | FileCheck %s --allow-empty --check-prefix=DIAG
 // RUN: cat %t/specialize-call-arguments-*FrontEnd_*_CheckCoreMethods.p4 | FileCheck %s
-// DIAG-NOT: error
+// DIAG-NOT: error:
 #include <core.p4>
 
 header H { bit<8> f; bit<8> g; bit<16> w; }

@@ -11,7 +11,7 @@
 // Different values are still refused, at the argument.
 // RUN: %not %qzm-pna -DCASE=6 -o %t/6.json %s 2>&1 | FileCheck --check-prefix=C6 %s
 // RUN: %not %qzm-pna -DCASE=7 -o %t/7.json %s 2>&1 | FileCheck --check-prefix=C7 %s
-// CHECK-NOT: {{error|Compiler Bug}}
+// CHECK-NOT: {{error:|Compiler Bug}}
 // C6-NOT: Compiler Bug
 // C6: action-list-argument-values.p4([[# @LINE+32]]): {{.*}}error: {{.*}}argument does not match declaration in actions list
 // C7-NOT: Compiler Bug

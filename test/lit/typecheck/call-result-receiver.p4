@@ -1,8 +1,9 @@
 // REQUIRES: p4-parser, p4include
 // A function or method that returns an extern object gives no named
 // instance: a method called on its result is refused at the call the program
-// wrote, not at a variable the compiler would make for it.
-// RUN: %not %qzm-pna -o %t.json %s 2>&1 | FileCheck %s --implicit-check-not=tmp
+// wrote, not at a variable the compiler would make for it (the directory is
+// stripped from the message: the checkout's path may hold any word).
+// RUN: %not %qzm-pna -o %t.json %s 2>&1 | sed 's|^[^ ]*/||' | FileCheck %s --implicit-check-not=tmp
 #include <core.p4>
 #include <pna.p4>
 extern X { X(); bit<8> f(); }

@@ -5,7 +5,7 @@
 // RUN: %qzm-pna -o %t/compound.json %s 2>&1 | FileCheck --allow-empty %s
 // RUN: %qzm-pna -DEXPANDED -o %t/expanded.json %s
 // RUN: python3 -c "import json,sys; a,b=([p['parameters'] for x in json.load(open(f))['actions'] for p in x['primitives']] for f in sys.argv[1:]); assert a==b, (a,b)" %t/compound.json %t/expanded.json
-// CHECK-NOT: {{error|Compiler Bug}}
+// CHECK-NOT: {{error:|Compiler Bug}}
 #include <core.p4>
 #include <pna.p4>
 enum bit<8> SE { A = 1, B = 2 }

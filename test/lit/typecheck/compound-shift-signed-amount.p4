@@ -29,6 +29,6 @@ control D(packet_out pkt, inout H hdr, in M meta, in pna_main_output_metadata_t 
     apply { }
 }
 PNA_NIC(P(), C(), D()) main;
-// CHECK-NOT: error
+// CHECK-NOT: error:
 // VARIABLE-NOT: Compiler Bug
 // VARIABLE: error: {{.*}}Shift amount must be an unsigned number

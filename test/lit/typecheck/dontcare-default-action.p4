@@ -2,7 +2,7 @@
 // `_` for an out parameter in the actions list and in the default action:
 // the two calls are the same call, as each `_` stands for no value.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck %s --allow-empty --implicit-check-not=error
+// RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck %s --allow-empty --implicit-check-not=error:
 // RUN: test -s %t/out.json
 // A different argument is still refused.
 // RUN: %not %qzm-pna -DMISMATCH %s 2>&1 | FileCheck --check-prefix=MISMATCH %s

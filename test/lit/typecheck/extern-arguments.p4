@@ -17,4 +17,4 @@ Pkg(Impl()) main;
 // CHECK: skipped: Reg<bit<8>>
 // CHECK: reordered: Reg<bit<8>>
 // CHECK: swapped: Pair
-// CHECK-NOT: error
+// CHECK-NOT: error:

@@ -4,7 +4,7 @@
 // RUN: %qzm-pna -o %t.json --pp %t.pp.p4 %s 2>&1 | FileCheck --allow-empty --check-prefix=OK %s
 // RUN: FileCheck --check-prefix=PP %s < %t.pp.p4
 // RUN: %not %qzm-pna -DBAD -o /dev/null %s 2>&1 | FileCheck --check-prefix=BAD %s
-// OK-NOT: {{error|warning|Compiler Bug}}
+// OK-NOT: {{error:|warning:|Compiler Bug}}
 // PP: @list[1, "two"] @kv[k=1, s="s"] bit<8> f(in bit<8> a) {
 // BAD: error: 8w1: illegal type for structured annotation; must be int, string or bool
 // BAD-NOT: Compiler Bug

@@ -32,5 +32,5 @@ control D(packet_out pkt, inout H hdr, in M meta, in pna_main_output_metadata_t 
     apply { pkt.emit(hdr.h); pkt.emit(hdr.g); }
 }
 PNA_NIC(P(), C(), D()) main;
-// NONE-NOT: error
+// NONE-NOT: error:
 // BITS: generic-parser-extract.p4(20): [--Werror=invalid] error: hdr.g.c: extract only accepts arguments with header types, not bit<16>

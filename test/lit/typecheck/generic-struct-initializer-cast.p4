@@ -8,7 +8,7 @@
 // RUN: %veska-json-check %t/out.json
 // RUN: FileCheck %s --input-file %t/generic-struct-initializer-cast-0001-FrontEnd_*_DefaultValues.p4
 // RUN: %not %qzm-pna -DBAD %s 2>&1 | FileCheck --check-prefix=BAD %s
-// OK-NOT: error
+// OK-NOT: error:
 // BAD: error: '(Pair<bit<16>>){ true, ... }'
 // BAD: Cannot cast implicitly type 'bool' to type 'bit<16>'
 #include <core.p4>

@@ -21,7 +21,7 @@ parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
             true: accept;
 // CHECK:      label-and-entry-mismatches.p4([[#@LINE+3]]): [--Werror=type-error] error: '{ 0x800, 4 }'
 // CHECK:      'match' case label '{ 0x800, 4 }' has type 'tuple<int, int>' which does not match the expected type 'tuple<bit<16>>'
-// CHECK-NOT:  error
+// CHECK-NOT:  error:
             (0x0800, 4): accept;
             default: next;
         }

@@ -30,5 +30,5 @@ PNA_NIC(P(), C(), D()) main;
 // CHECK-NOT: Compiler Bug
 // CHECK: method-on-conditional.p4([[# @LINE-8]]): [--Werror=type-error] error: {{.*}}a method can only be called on a named instance, not on this expression
 // CHECK-NOT: Compiler Bug
-// HEADERS-NOT: error
+// HEADERS-NOT: error:
 // HEADERS-NOT: Compiler Bug

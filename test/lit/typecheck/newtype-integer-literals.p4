@@ -29,4 +29,4 @@ control D(packet_out pkt, inout H hdr, in M meta, in pna_main_output_metadata_t 
     apply { }
 }
 PNA_NIC(P(), C(), D()) main;
-// NONE-NOT: error
+// NONE-NOT: error:

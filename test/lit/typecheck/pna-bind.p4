@@ -28,4 +28,4 @@ PNA_NIC(MainParserImpl(), MainControlImpl(), MainDeparserImpl()) main;
 // CHECK: reg: Register<bit<32>, bit<16>>
 // CHECK: cnt: Counter<bit<32>, bit<8>>
 // CHECK: main: PNA_NIC<headers_t, metadata_t>
-// CHECK-NOT: error
+// CHECK-NOT: error:

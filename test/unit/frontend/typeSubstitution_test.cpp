@@ -296,6 +296,7 @@ TEST(TypeSubstitutionVisitor, SubstituteSkipsOnlyTreesWithoutVariables) {
 
     // A subclass may replace more than variables: its walk is not skipped.
     struct WidenBits : public TypeVariableSubstitutionVisitor {
+        using TypeVariableSubstitutionVisitor::preorder;
         using TypeVariableSubstitutionVisitor::TypeVariableSubstitutionVisitor;
         const IR::Node* preorder(IR::Type_Bits*) override { return bits(16); }
     } widen(&s);

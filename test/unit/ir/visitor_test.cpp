@@ -128,6 +128,7 @@ TEST(Inspector, SharedNodeVisitedOnceOrAgain) {
 
 class SkipNeg : public Recorder {
  public:
+    using Recorder::preorder;
     bool preorder(const Neg*) override { return false; }
 };
 
@@ -721,7 +722,9 @@ TEST(Visitor, WalksInsideWalksKeepTheirOwnRecordsOfSharedNodes) {
             EXPECT_EQ(sum->left->to<Add>()->left, sum->right) << label;
             EXPECT_EQ(sum->right->to<Constant>()->value, 20) << label;
         }
-        if (!c.outerRewrites) EXPECT_EQ(result, root) << label;
+        if (!c.outerRewrites) {
+            EXPECT_EQ(result, root) << label;
+        }
     }
 }
 

@@ -114,7 +114,10 @@ TEST(AllocTrace, CountsLiveAllocations) {
 #endif
     AllocTrace trace;
     trace.start();
-    for (int i = 0; i < 5; ++i) delete[] static_cast<char *>(escape(new char[300000]));
+    // A count the compiler cannot see keeps the loop one call site (clang
+    // unrolls a loop of five into five).
+    volatile int times = 5;
+    for (int i = 0; i < times; ++i) delete[] static_cast<char *>(escape(new char[300000]));
     trace.stop();
     std::string text = report(trace);
     EXPECT_NE(text.find("allocated 1.5MB in 5 calls from:"), std::string::npos) << text;

@@ -287,6 +287,7 @@ TEST(GcAllocation, TraceHook) {
 
 TEST(GcAllocation, MemoryInUse) {
     std::vector<char> keep(1 << 20, 'k');
+    escape(keep.data());  // else clang may leave the unused buffer unallocated
     size_t heap = 0;
     size_t in_use = gc_mem_inuse(&heap);
     EXPECT_GE(heap, in_use);
