@@ -60,6 +60,8 @@ TypeInferenceBase::TypeInferenceBase(TypeMap* typeMap,
 void TypeInferenceBase::start(const IR::Node* node) {
     if (node->is<IR::P4Program>()) LOG2("TypeInference for " << IR::dbp(node));
     startNode = node;
+    // Only the rewriting walks are followed by passes that read bindings.
+    typeMap->beginWalk(!readOnly);
     if (!enclosingKnown) enclosingRecords.clear();
     enclosingKnown = false;
     if (!variableNames) variableNames = std::make_shared<Detail::UsedNames>();
@@ -126,6 +128,8 @@ bool TypeInferenceBase::reuseChecked(const IR::Node* node, size_t context) {
     if (checkpoint == nullptr || checkpoint->context != context) return false;
     // One typed without the index checks passes no walk that makes them.
     if (checkArrayIndices && !checkpoint->indicesChecked) return false;
+    // A rewriting walk leaves the bindings to the passes after it.
+    if (!readOnly && !current && checkpoint->bindingsDropped) return false;
     // A type typed in this generation is passed by as it is.
     if (current && node->is<IR::Type>()) return false;
     // Names are looked up again as from within `node`.

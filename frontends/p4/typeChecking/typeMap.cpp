@@ -107,7 +107,14 @@ void TypeMap::addSubstitutions(const TypeVariableSubstitution* substitution) {
     if (substitution == nullptr || substitution->isEmpty()) return;
     LOG3("New type variables " << substitution);
     bindings.simpleCompose(substitution);
-    if (!open.empty()) substitutionLog.push_back(substitution);
+    if (open.empty()) return;
+    if (keepBindings) {
+        for (const auto& binding : *substitution) substitutionLog.push_back(binding);
+    } else {
+        // Kept only for the walks whose followers read the bindings: the
+        // substitutions are large, and many.
+        for (auto& o : open) o.checkpoint.bindingsDropped = true;
+    }
 }
 
 void TypeMap::Typings::clear() {
@@ -115,7 +122,7 @@ void TypeMap::Typings::clear() {
     leftValueMarks.clear();
     constantMarks.clear();
     std::vector<Read>().swap(reads);
-    std::vector<const TypeVariableSubstitution*>().swap(substitutions);
+    std::vector<Binding>().swap(substitutions);
     absl::flat_hash_map<const IR::Node*, Checkpoint>().swap(checkpoints);
 }
 
@@ -143,8 +150,15 @@ void TypeMap::endCheckpoint(const IR::Node* node, Checkpoint* checkpoint) {
 bool TypeMap::typedBefore(const IR::Node* node) {
     size_t at = nodeTypes.position(node);
     if (at == nodeTypes.npos) return false;
-    if (!open.empty() && at < open.back().checkpoint.types[0])
-        reads.push_back({node, nullptr, Reading::TypedBefore});
+    if (!open.empty() && at < open.back().checkpoint.types[0]) {
+        // Typed by an earlier walk of this generation: the subtrees open
+        // are being typed again around it, and are typed anew after a clear.
+        // A log entry per such node and walk would grow with every walk.
+        if (at < walkStart)
+            spoilOpen();
+        else
+            reads.push_back({node, nullptr, Reading::TypedBefore});
+    }
     return true;
 }
 
@@ -244,6 +258,7 @@ void TypeMap::adopt(const IR::Node* node, const Checkpoint& checkpoint) {
     Checkpoint taken = startCheckpoint(checkpoint.context, checkpoint.indicesChecked);
     // The same entries: the expressions that held them still do.
     taken.typesApplied = checkpoint.typesApplied;
+    taken.bindingsDropped = checkpoint.bindingsDropped;
     for (uint32_t i = checkpoint.types[0]; i < checkpoint.types[1]; ++i) {
         const auto& entry = previous.nodeTypes.at_position(i);
         // One typed already is read from outside the subtree from now on.
@@ -256,9 +271,14 @@ void TypeMap::adopt(const IR::Node* node, const Checkpoint& checkpoint) {
         constantMarks.try_emplace(previous.constantMarks.at_position(i).first, true);
     for (uint32_t i = checkpoint.reads[0]; i < checkpoint.reads[1]; ++i)
         reads.push_back(previous.reads[i]);
-    for (uint32_t i = checkpoint.substitutions[0]; i < checkpoint.substitutions[1]; ++i) {
-        bindings.simpleCompose(previous.substitutions[i]);
-        substitutionLog.push_back(previous.substitutions[i]);
+    if (checkpoint.substitutions[1] > checkpoint.substitutions[0]) {
+        TypeVariableSubstitution found;
+        for (uint32_t i = checkpoint.substitutions[0]; i < checkpoint.substitutions[1]; ++i) {
+            const auto& [var, type] = previous.substitutions[i];
+            found.setBinding(var, type);
+            substitutionLog.push_back(previous.substitutions[i]);
+        }
+        bindings.simpleCompose(&found);
     }
     endCheckpoint(node, &taken);
     // A struct-like declaration keeps its copy with canonical field types.
@@ -286,6 +306,7 @@ void TypeMap::clear() {
     substitutionLog.clear();
     checkpoints.clear();
     open.clear();
+    walkStart = 0;
     bindings = TypeVariableSubstitution();
     applyMethodTypes.clear();
     specializations.clear();

@@ -73,8 +73,10 @@ class TypeMap final : public ProgramMap {
         const IR::Path* path;
         Reading how;
     };
+    /// One binding of a substitution found.
+    using Binding = std::pair<const IR::ITypeVar*, const IR::Type*>;
     /// What typing one node's subtree added to the map: ranges of entries in
-    /// insertion order, of the reads and of the substitutions found.
+    /// insertion order, of the reads and of the bindings found.
     struct Checkpoint {
         uint32_t types[2], leftValues[2], constants[2], reads[2], substitutions[2];
         /// Where the node stood: what the rules that look at enclosing nodes saw.
@@ -82,6 +84,8 @@ class TypeMap final : public ProgramMap {
         bool indicesChecked;
         /// The expressions of the subtree hold the types recorded for them.
         bool typesApplied;
+        /// Type variables were bound, and the substitutions not kept.
+        bool bindingsDropped;
     };
     /// Typings of one generation: what the map held between two clears.
     struct Typings {
@@ -89,7 +93,7 @@ class TypeMap final : public ProgramMap {
         hvec_map<const IR::Expression*, bool> leftValueMarks;
         hvec_map<const IR::Expression*, bool> constantMarks;
         std::vector<Read> reads;
-        std::vector<const TypeVariableSubstitution*> substitutions;
+        std::vector<Binding> substitutions;
         absl::flat_hash_map<const IR::Node*, Checkpoint> checkpoints;
         void clear();
     };
@@ -108,8 +112,12 @@ class TypeMap final : public ProgramMap {
     };
     /// The checkpoints being typed, innermost last.
     std::vector<Open> open;
+    /// The size of the map when the walk under way began.
+    size_t walkStart = 0;
+    /// Whether the walk under way keeps the substitutions it finds.
+    bool keepBindings = true;
     std::vector<Read> reads;
-    std::vector<const TypeVariableSubstitution*> substitutionLog;
+    std::vector<Binding> substitutionLog;
     absl::flat_hash_map<const IR::Node*, Checkpoint> checkpoints;
     Checkpoint startCheckpoint(size_t context, bool indicesChecked) const;
     /// Closes the ranges of `checkpoint` here and records it for `node`.
@@ -173,6 +181,13 @@ class TypeMap final : public ProgramMap {
     void setFieldsCopy(const IR::Type_StructLike* declared, const IR::Type_StructLike* copy);
 
     // Taking over the types of unchanged subtrees across a clear.
+    /// A walk begins, which keeps the substitutions it finds for checkpoints
+    /// when `keepBindings` (a learner's, inside another walk, changes nothing).
+    void beginWalk(bool keepBindings) {
+        if (!open.empty()) return;
+        walkStart = nodeTypes.size();
+        this->keepBindings = keepBindings;
+    }
     /// Whether `node` is typed; while checkpoints are open, an entry made
     /// before the innermost one is recorded as read by it.
     bool typedBefore(const IR::Node* node);
