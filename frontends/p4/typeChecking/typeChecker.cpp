@@ -60,9 +60,12 @@ TypeInferenceBase::TypeInferenceBase(TypeMap* typeMap,
 void TypeInferenceBase::start(const IR::Node* node) {
     if (node->is<IR::P4Program>()) LOG2("TypeInference for " << IR::dbp(node));
     startNode = node;
-    // Only the rewriting walks are followed by passes that read bindings.
-    typeMap->beginWalk(!readOnly);
-    if (!enclosingKnown) enclosingRecords.clear();
+    // Only the rewriting walks are followed by passes that read bindings; a
+    // learner (its enclosing records given) is part of the walk it serves.
+    if (!enclosingKnown) {
+        typeMap->beginWalk(!readOnly);
+        enclosingRecords.clear();
+    }
     enclosingKnown = false;
     if (!variableNames) variableNames = std::make_shared<Detail::UsedNames>();
 }

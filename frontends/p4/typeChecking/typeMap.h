@@ -182,7 +182,7 @@ class TypeMap final : public ProgramMap {
 
     // Taking over the types of unchanged subtrees across a clear.
     /// A walk begins, which keeps the substitutions it finds for checkpoints
-    /// when `keepBindings` (a learner's, inside another walk, changes nothing).
+    /// when `keepBindings` (one inside a checkpoint changes nothing).
     void beginWalk(bool keepBindings) {
         if (!open.empty()) return;
         walkStart = nodeTypes.size();
