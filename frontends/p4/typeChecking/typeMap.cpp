@@ -25,7 +25,7 @@ void TypeMap::checkPrecondition(const IR::Node* element, const IR::Type* type) c
 
 void TypeMap::setType(const IR::Node* element, const IR::Type* type) {
     checkPrecondition(element, type);
-    auto [it, added] = nodeTypes.try_emplace(element, type);
+    auto [it, added] = current.nodeTypes.try_emplace(element, type);
     if (!added) {
         const IR::Type* old = it->second;
         if (equivalent(type, old, false) || implicitlyConvertibleTo(type, old)) return;
@@ -36,8 +36,8 @@ void TypeMap::setType(const IR::Node* element, const IR::Type* type) {
 
 const IR::Type* TypeMap::getType(const IR::Node* element, bool notNull) const {
     INTERNAL_CHECK(element != nullptr, "Null element");
-    auto it = nodeTypes.find(element);
-    const IR::Type* result = it == nodeTypes.end() ? nullptr : it->second;
+    auto it = current.nodeTypes.find(element);
+    const IR::Type* result = it == current.nodeTypes.end() ? nullptr : it->second;
     LOG4("Looking up type for " << IR::dbp(element) << " => " << IR::dbp(result));
     if (result == nullptr) {
         // Once errors are out, missing types follow from them.
@@ -58,21 +58,21 @@ const IR::Type* TypeMap::getTypeType(const IR::Node* element, bool notNull) cons
 }
 
 void TypeMap::setLeftValue(const IR::Expression* expression) {
-    leftValueMarks.emplace(expression, true);
+    current.leftValueMarks.emplace(expression, true);
     LOG3("Left value " << IR::dbp(expression));
 }
 
 bool TypeMap::isLeftValue(const IR::Expression* expression) const {
-    return leftValueMarks.count(expression) != 0;
+    return current.leftValueMarks.count(expression) != 0;
 }
 
 void TypeMap::setCompileTimeConstant(const IR::Expression* expression) {
-    constantMarks.emplace(expression, true);
+    current.constantMarks.emplace(expression, true);
     LOG3("Constant value " << IR::dbp(expression));
 }
 
 bool TypeMap::isCompileTimeConstant(const IR::Expression* expression) const {
-    bool result = constantMarks.count(expression) != 0;
+    bool result = current.constantMarks.count(expression) != 0;
     LOG3(IR::dbp(expression) << (result ? " constant" : " not constant"));
     return result;
 }
@@ -109,7 +109,7 @@ void TypeMap::addSubstitutions(const TypeVariableSubstitution* substitution) {
     bindings.simpleCompose(substitution);
     if (open.empty()) return;
     if (keepBindings) {
-        for (const auto& binding : *substitution) substitutionLog.push_back(binding);
+        for (const auto& binding : *substitution) current.substitutions.push_back(binding);
     } else {
         // Kept only for the walks whose followers read the bindings: the
         // substitutions are large, and many.
@@ -128,28 +128,28 @@ void TypeMap::Typings::clear() {
 
 TypeMap::Checkpoint TypeMap::startCheckpoint(size_t context, bool indicesChecked) const {
     Checkpoint c{};
-    c.types[0] = nodeTypes.size();
-    c.leftValues[0] = leftValueMarks.size();
-    c.constants[0] = constantMarks.size();
-    c.reads[0] = reads.size();
-    c.substitutions[0] = substitutionLog.size();
+    c.types[0] = current.nodeTypes.size();
+    c.leftValues[0] = current.leftValueMarks.size();
+    c.constants[0] = current.constantMarks.size();
+    c.reads[0] = current.reads.size();
+    c.substitutions[0] = current.substitutions.size();
     c.context = context;
     c.indicesChecked = indicesChecked;
     return c;
 }
 
 void TypeMap::endCheckpoint(const IR::Node* node, Checkpoint* checkpoint) {
-    checkpoint->types[1] = nodeTypes.size();
-    checkpoint->leftValues[1] = leftValueMarks.size();
-    checkpoint->constants[1] = constantMarks.size();
-    checkpoint->reads[1] = reads.size();
-    checkpoint->substitutions[1] = substitutionLog.size();
-    checkpoints.emplace(node, *checkpoint);
+    checkpoint->types[1] = current.nodeTypes.size();
+    checkpoint->leftValues[1] = current.leftValueMarks.size();
+    checkpoint->constants[1] = current.constantMarks.size();
+    checkpoint->reads[1] = current.reads.size();
+    checkpoint->substitutions[1] = current.substitutions.size();
+    current.checkpoints.emplace(node, *checkpoint);
 }
 
 bool TypeMap::typedBefore(const IR::Node* node) {
-    size_t at = nodeTypes.position(node);
-    if (at == nodeTypes.npos) return false;
+    size_t at = current.nodeTypes.position(node);
+    if (at == current.nodeTypes.npos) return false;
     if (!open.empty() && at < open.back().checkpoint.types[0]) {
         // Typed by an earlier walk of this generation: the subtrees open
         // are being typed again around it, and are typed anew after a clear.
@@ -157,7 +157,7 @@ bool TypeMap::typedBefore(const IR::Node* node) {
         if (at < walkStart)
             spoilOpen();
         else
-            reads.push_back({node, nullptr, Reading::TypedBefore});
+            current.reads.push_back({node, nullptr, Reading::TypedBefore});
     }
     return true;
 }
@@ -168,7 +168,7 @@ void TypeMap::noteLookup(const IR::Path* path, Reading how, const IR::IDeclarati
         spoilOpen();
         return;
     }
-    reads.push_back({decl->getNode(), path, how});
+    current.reads.push_back({decl->getNode(), path, how});
 }
 
 void TypeMap::spoilOpen() {
@@ -200,15 +200,15 @@ void TypeMap::closeCheckpoint(const IR::Node* node, const IR::Node* result) {
     endCheckpoint(node, &done.checkpoint);
 }
 
-const TypeMap::Checkpoint* TypeMap::findCheckpoint(const IR::Node* node, bool* current) const {
-    auto it = checkpoints.find(node);
-    if (it != checkpoints.end()) {
-        *current = true;
+const TypeMap::Checkpoint* TypeMap::findCheckpoint(const IR::Node* node, bool* fromCurrent) const {
+    auto it = current.checkpoints.find(node);
+    if (it != current.checkpoints.end()) {
+        *fromCurrent = true;
         return &it->second;
     }
     it = previous.checkpoints.find(node);
     if (it == previous.checkpoints.end()) return nullptr;
-    *current = false;
+    *fromCurrent = false;
     return &it->second;
 }
 
@@ -231,10 +231,10 @@ bool sameType(const IR::Type* now, const IR::Type* before) {
 
 }  // namespace
 
-bool TypeMap::readsHold(const Checkpoint& checkpoint, bool current, const Denotes& denotes) const {
-    const Typings* from = current ? nullptr : &previous;
-    const auto& log = current ? reads : previous.reads;
-    const auto& types = current ? nodeTypes : previous.nodeTypes;
+bool TypeMap::readsHold(const Checkpoint& checkpoint, bool fromCurrent,
+                        const Denotes& denotes) const {
+    const auto& log = fromCurrent ? current.reads : previous.reads;
+    const auto& types = fromCurrent ? current.nodeTypes : previous.nodeTypes;
     for (uint32_t i = checkpoint.reads[0]; i < checkpoint.reads[1]; ++i) {
         const Read& read = log[i];
         size_t at = types.position(read.node);
@@ -242,7 +242,8 @@ bool TypeMap::readsHold(const Checkpoint& checkpoint, bool current, const Denote
         if (at != types.npos && at >= checkpoint.types[0] && at < checkpoint.types[1]) continue;
         if (read.how != Reading::TypedBefore && !denotes(read.path, read.how, read.node))
             return false;
-        if (from == nullptr || read.node->is<IR::ParserState>()) continue;
+        // Within one generation an entry never changes.
+        if (fromCurrent || read.node->is<IR::ParserState>()) continue;
         const IR::Type* now = getType(read.node);
         if (now == nullptr || at == types.npos) return false;
         // A node of the subtree typed before keeps the very type it had: its
@@ -262,21 +263,21 @@ void TypeMap::adopt(const IR::Node* node, const Checkpoint& checkpoint) {
     for (uint32_t i = checkpoint.types[0]; i < checkpoint.types[1]; ++i) {
         const auto& entry = previous.nodeTypes.at_position(i);
         // One typed already is read from outside the subtree from now on.
-        if (!nodeTypes.try_emplace(entry.first, entry.second).second)
-            reads.push_back({entry.first, nullptr, Reading::TypedBefore});
+        if (!current.nodeTypes.try_emplace(entry.first, entry.second).second)
+            current.reads.push_back({entry.first, nullptr, Reading::TypedBefore});
     }
     for (uint32_t i = checkpoint.leftValues[0]; i < checkpoint.leftValues[1]; ++i)
-        leftValueMarks.try_emplace(previous.leftValueMarks.at_position(i).first, true);
+        current.leftValueMarks.try_emplace(previous.leftValueMarks.at_position(i).first, true);
     for (uint32_t i = checkpoint.constants[0]; i < checkpoint.constants[1]; ++i)
-        constantMarks.try_emplace(previous.constantMarks.at_position(i).first, true);
+        current.constantMarks.try_emplace(previous.constantMarks.at_position(i).first, true);
     for (uint32_t i = checkpoint.reads[0]; i < checkpoint.reads[1]; ++i)
-        reads.push_back(previous.reads[i]);
+        current.reads.push_back(previous.reads[i]);
     if (checkpoint.substitutions[1] > checkpoint.substitutions[0]) {
         TypeVariableSubstitution found;
         for (uint32_t i = checkpoint.substitutions[0]; i < checkpoint.substitutions[1]; ++i) {
             const auto& [var, type] = previous.substitutions[i];
             found.setBinding(var, type);
-            substitutionLog.push_back(previous.substitutions[i]);
+            current.substitutions.push_back(previous.substitutions[i]);
         }
         bindings.simpleCompose(&found);
     }
@@ -291,20 +292,8 @@ void TypeMap::adopt(const IR::Node* node, const Checkpoint& checkpoint) {
 void TypeMap::clear() {
     LOG3("Clearing typeMap");
     // A clear with nothing typed since the last keeps the generation before.
-    if (!nodeTypes.empty()) {
-        previous.nodeTypes = std::move(nodeTypes);
-        previous.leftValueMarks = std::move(leftValueMarks);
-        previous.constantMarks = std::move(constantMarks);
-        previous.reads = std::move(reads);
-        previous.substitutions = std::move(substitutionLog);
-        previous.checkpoints = std::move(checkpoints);
-    }
-    nodeTypes.clear();
-    leftValueMarks.clear();
-    constantMarks.clear();
-    reads.clear();
-    substitutionLog.clear();
-    checkpoints.clear();
+    if (!current.nodeTypes.empty()) previous = std::move(current);
+    current.clear();
     open.clear();
     walkStart = 0;
     bindings = TypeVariableSubstitution();
@@ -651,12 +640,12 @@ const IR::Type* TypeMap::getCanonical(const IR::Type* type) {
 
 void TypeMap::dbprint(std::ostream& out) const {
     out << "TypeMap for " << IR::dbp(program) << std::endl;
-    for (const auto& [node, type] : nodeTypes)
+    for (const auto& [node, type] : current.nodeTypes)
         out << "\t" << IR::dbp(node) << "->" << IR::dbp(type) << std::endl;
     out << "Left values" << std::endl;
-    for (const auto& [e, mark] : leftValueMarks) out << "\t" << IR::dbp(e) << std::endl;
+    for (const auto& [e, mark] : current.leftValueMarks) out << "\t" << IR::dbp(e) << std::endl;
     out << "Constants" << std::endl;
-    for (const auto& [e, mark] : constantMarks) out << "\t" << IR::dbp(e) << std::endl;
+    for (const auto& [e, mark] : current.constantMarks) out << "\t" << IR::dbp(e) << std::endl;
     out << "Type variables" << std::endl;
     if (bindings.isEmpty()) out << "Empty substitution" << std::endl;
     for (const auto& [var, type] : bindings)

@@ -33,10 +33,6 @@ class TypeMap final : public ProgramMap {
     CanonicalInstances listInstances;
     /// Hashes of the composite types seen; types never change once built.
     absl::flat_hash_map<const IR::Type*, size_t> hashes;
-    // Insertion-ordered, so that the debug print never depends on addresses.
-    hvec_map<const IR::Node*, const IR::Type*> nodeTypes;
-    hvec_map<const IR::Expression*, bool> leftValueMarks;
-    hvec_map<const IR::Expression*, bool> constantMarks;
     TypeVariableSubstitution bindings;
     // Asked for at every call by every pass that looks at calls, and built
     // anew at each ask otherwise: per applicable object the signature of its
@@ -88,6 +84,7 @@ class TypeMap final : public ProgramMap {
         bool bindingsDropped;
     };
     /// Typings of one generation: what the map held between two clears.
+    /// Insertion-ordered, so that the debug print never depends on addresses.
     struct Typings {
         hvec_map<const IR::Node*, const IR::Type*> nodeTypes;
         hvec_map<const IR::Expression*, bool> leftValueMarks;
@@ -99,6 +96,8 @@ class TypeMap final : public ProgramMap {
     };
 
  private:
+    /// The typings since the last clear.
+    Typings current;
     /// The typings up to the last clear, kept until the next walk of a whole
     /// program has taken over what still holds of them: a subtree no pass
     /// has changed, whose names denote the same declarations of the same
@@ -116,9 +115,6 @@ class TypeMap final : public ProgramMap {
     size_t walkStart = 0;
     /// Whether the walk under way keeps the substitutions it finds.
     bool keepBindings = true;
-    std::vector<Read> reads;
-    std::vector<Binding> substitutionLog;
-    absl::flat_hash_map<const IR::Node*, Checkpoint> checkpoints;
     Checkpoint startCheckpoint(size_t context, bool indicesChecked) const;
     /// Closes the ranges of `checkpoint` here and records it for `node`.
     void endCheckpoint(const IR::Node* node, Checkpoint* checkpoint);
@@ -139,7 +135,7 @@ class TypeMap final : public ProgramMap {
     const IR::Type* getType(const IR::Node* element, bool notNull = false) const;
     /// The type a type-denoting node stands for (unwrapping its Type_Type).
     const IR::Type* getTypeType(const IR::Node* element, bool notNull = false) const;
-    bool contains(const IR::Node* element) const { return nodeTypes.count(element) != 0; }
+    bool contains(const IR::Node* element) const { return current.nodeTypes.count(element) != 0; }
     void setLeftValue(const IR::Expression* expression);
     bool isLeftValue(const IR::Expression* expression) const;
     void setCompileTimeConstant(const IR::Expression* expression);
@@ -155,7 +151,7 @@ class TypeMap final : public ProgramMap {
                                       const IR::Vector<IR::Type>* arguments) const;
     void setSpecialization(const IR::Type* type, const IR::Vector<IR::Type>* arguments,
                            const IR::Type* specialized);
-    size_t size() const { return nodeTypes.size(); }
+    size_t size() const { return current.nodeTypes.size(); }
 
     bool equivalent(const IR::Type* left, const IR::Type* right, bool strict = false) const;
     bool implicitlyConvertibleTo(const IR::Type* from, const IR::Type* to) const;
@@ -185,7 +181,7 @@ class TypeMap final : public ProgramMap {
     /// when `keepBindings` (one inside a checkpoint changes nothing).
     void beginWalk(bool keepBindings) {
         if (!open.empty()) return;
-        walkStart = nodeTypes.size();
+        walkStart = current.nodeTypes.size();
         this->keepBindings = keepBindings;
     }
     /// Whether `node` is typed; while checkpoints are open, an entry made
@@ -199,26 +195,26 @@ class TypeMap final : public ProgramMap {
     /// Ends the innermost checkpoint; it is kept when the walk gave back
     /// `node` unchanged and nothing was reported meanwhile.
     void closeCheckpoint(const IR::Node* node, const IR::Node* result);
-    /// The checkpoint recorded for `node` in this generation (`*current`
+    /// The checkpoint recorded for `node` in this generation (`*fromCurrent`
     /// set) or the last one, or null.
-    const Checkpoint* findCheckpoint(const IR::Node* node, bool* current) const;
+    const Checkpoint* findCheckpoint(const IR::Node* node, bool* fromCurrent) const;
     /// Whether every read of `checkpoint` outside its own subtree still
     /// holds: `denotes` says whether a name's lookup now finds the same
     /// declaration, and for the last generation the declaration and the
     /// nodes typed before have the types they had.
     using Denotes = std::function<bool(const IR::Path*, Reading, const IR::Node*)>;
-    bool readsHold(const Checkpoint& checkpoint, bool current, const Denotes& denotes) const;
+    bool readsHold(const Checkpoint& checkpoint, bool fromCurrent, const Denotes& denotes) const;
     /// Takes over the entries of the last generation's `checkpoint` for `node`.
     void adopt(const IR::Node* node, const Checkpoint& checkpoint);
     /// Whether the expressions under `node`, whose typing stands since, were
     /// found to hold the types recorded for them.
     bool typesApplied(const IR::Node* node) const {
-        auto it = checkpoints.find(node);
-        return it != checkpoints.end() && it->second.typesApplied;
+        auto it = current.checkpoints.find(node);
+        return it != current.checkpoints.end() && it->second.typesApplied;
     }
     void setTypesApplied(const IR::Node* node) {
-        auto it = checkpoints.find(node);
-        if (it != checkpoints.end()) it->second.typesApplied = true;
+        auto it = current.checkpoints.find(node);
+        if (it != current.checkpoints.end()) it->second.typesApplied = true;
     }
     /// Lets go of the last generation, once a walk of the program is over.
     void forgetPrevious() { previous.clear(); }
