@@ -29,6 +29,9 @@ class JsonObject;
 
 namespace P4::IR {
 
+/// The node classes met in a subtree (see ir/visitor.cpp).
+struct SubtreeClasses;
+
 /// The node interface: what every node offers, whichever of its interfaces
 /// it is reached through. Interfaces derive from it virtually, so a node
 /// holds one INode part however many interfaces it has.
@@ -75,6 +78,10 @@ class Node : public virtual INode {
     /// look at a node it does not descend into reads one cache line.
     mutable uint32_t walkStamp = 0;
     mutable uint32_t walkSlot = 0;
+    /// The classes of this node and every node under it, found by the first
+    /// walk that asked (for a node the running pass made, only until that
+    /// pass ends: ir/visitor.cpp). Not part of the node's value either.
+    mutable SubtreeClasses* subtreeClasses = nullptr;
     Util::SourceInfo srcInfo;
     /// This object's number.
     int id;
@@ -93,6 +100,8 @@ class Node : public virtual INode {
         srcInfo = other.srcInfo;
         id = other.id;
         clone_id = other.clone_id;
+        // The derived part takes the other node's children.
+        subtreeClasses = nullptr;
         return *this;
     }
     ~Node() override = default;

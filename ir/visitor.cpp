@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cstdlib>
 #include <new>
 #include <iostream>
@@ -10,6 +11,8 @@
 #include <optional>
 #include <typeindex>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 #include <variant>
 
 #include <absl/container/flat_hash_map.h>
@@ -34,7 +37,13 @@ int profile_indent = 0;
 absl::Time first_start = absl::InfinitePast();
 }  // namespace
 
+namespace {
+void nodeWalkStarts(Visitor& v);
+void nodeWalkEnds(Visitor& v);
+}  // namespace
+
 Visitor::profile_t::profile_t(Visitor& v) : v(v), start(absl::Now()) {
+    nodeWalkStarts(v);
     if (LOGGING(3)) {
         if (first_start == absl::InfinitePast()) first_start = start;
         LOG3(std::string(profile_indent * indent_t::tabsz, ' ')
@@ -50,6 +59,7 @@ Visitor::profile_t::profile_t(profile_t&& other) noexcept : v(other.v), start(ot
 Visitor::profile_t::~profile_t() {
     if (start == absl::InfinitePast()) return;
     v.end_apply();
+    nodeWalkEnds(v);
     --profile_indent;
     LOG1(std::string(profile_indent * indent_t::tabsz, ' ')
          << v.name() << " " << absl::FormatDuration(absl::Now() - start));
@@ -728,6 +738,15 @@ namespace Detail {
 // Generated with the typed visit entries.
 bool keepsDefaultHandlers(Transform& v, Transform& plain, RTTI::TypeId id);
 bool keepsDefaultHandlers(Modifier& v, Modifier& plain, RTTI::TypeId id);
+// Whether the visitor keeps the framework's preorder, postorder and revisit
+// for a class and the classes its handlers fall back to.
+bool keepsWalkHandlers(Inspector& v, Inspector& plain, RTTI::TypeId id);
+bool keepsWalkHandlers(Modifier& v, Modifier& plain, RTTI::TypeId id);
+bool keepsWalkHandlers(Transform& v, Transform& plain, RTTI::TypeId id);
+// Whether the visitor keeps the framework's own apply_visitor.
+bool keepsPlainApply(Inspector& v, Inspector& plain);
+bool keepsPlainApply(Modifier& v, Modifier& plain);
+bool keepsPlainApply(Transform& v, Transform& plain);
 }  // namespace Detail
 
 namespace {
@@ -752,6 +771,195 @@ int8_t* plainClassesOf(const std::type_info& visitorClass) {
     auto [it, inserted] = known->try_emplace(std::type_index(visitorClass), nullptr);
     if (inserted) it->second = new int8_t[denseClassCount]();
     return it->second;
+}
+
+}  // namespace
+
+// -- passing by subtrees no handler sees ---------------------------------------
+//
+// A walk that meets a subtree in which no node has a class the visitor
+// handles (preorder, postorder or revisit of the class or of one its
+// handlers fall back to) would only descend and come back with the same
+// subtree: it passes it by. What classes a subtree holds is found once per
+// node and kept in the node, as the sets are few and shared.
+
+struct IR::SubtreeClasses {
+    using Bits = std::bitset<denseClassCount + 1>;
+    /// Dense class numbers, and `denseClassCount` for any other class.
+    Bits bits;
+    /// By visitor class number: 0 not yet asked, 1 passed by, -1 walked.
+    std::vector<int8_t> answers;
+};
+
+namespace {
+
+using IR::SubtreeClasses;
+
+struct BitsHash {
+    std::size_t operator()(const SubtreeClasses::Bits& b) const {
+        return std::hash<SubtreeClasses::Bits>()(b);
+    }
+};
+
+/// One set for each content: the sets are compared by address.
+SubtreeClasses* internClasses(const SubtreeClasses::Bits& bits) {
+    static auto* pool = new absl::flat_hash_map<SubtreeClasses::Bits, SubtreeClasses*, BitsHash>;
+    auto [it, inserted] = pool->try_emplace(bits, nullptr);
+    if (inserted) it->second = new SubtreeClasses{bits, {}};
+    return it->second;
+}
+
+SubtreeClasses* singleClass(RTTI::TypeId id) {
+    static auto* single = new SubtreeClasses*[denseClassCount + 1]();
+    int index = denseClassIndex(id);
+    std::size_t slot = index < 0 ? denseClassCount : static_cast<std::size_t>(index);
+    if (single[slot] == nullptr) {
+        SubtreeClasses::Bits bits;
+        bits.set(slot);
+        single[slot] = internClasses(bits);
+    }
+    return single[slot];
+}
+
+SubtreeClasses* uniteClasses(SubtreeClasses* a, SubtreeClasses* b) {
+    if (a == b || (b->bits & ~a->bits).none()) return a;
+    if ((a->bits & ~b->bits).none()) return b;
+    static auto* unions =
+        new absl::flat_hash_map<std::pair<SubtreeClasses*, SubtreeClasses*>, SubtreeClasses*>;
+    auto [it, inserted] = unions->try_emplace({a, b}, nullptr);
+    if (inserted) it->second = internClasses(a->bits | b->bits);
+    return it->second;
+}
+
+SubtreeClasses* classesOf(const IR::Node* n);
+
+/// Gathers the classes under a node's children.
+class UniteChildren : public Visitor {
+ public:
+    SubtreeClasses* classes;
+    explicit UniteChildren(SubtreeClasses* classes) : classes(classes) {}
+    const IR::Node* apply_visitor(const IR::Node* n, const char* = nullptr) override {
+        if (n != nullptr) classes = uniteClasses(classes, classesOf(n));
+        return n;
+    }
+};
+
+/// The nodes made during the outermost running walk whose classes were
+/// found: the walk's handlers may still change such a node after a walk
+/// of it (their working copy, say), so what was found of them holds only
+/// until that walk ends. Older nodes no longer change.
+struct FreshSummaries {
+    int walks = 0;
+    int firstFreshId = 0;
+    std::vector<const IR::Node*> nodes;
+};
+FreshSummaries& freshSummaries() {
+    static auto* fresh = new FreshSummaries;
+    return *fresh;
+}
+
+bool isNodeWalk(Visitor& v) {
+    return dynamic_cast<Inspector*>(&v) != nullptr || dynamic_cast<Transform*>(&v) != nullptr ||
+           dynamic_cast<Modifier*>(&v) != nullptr;
+}
+
+SubtreeClasses* classesOf(const IR::Node* n) {
+    if (n->subtreeClasses != nullptr) return n->subtreeClasses;
+    FreshSummaries& fresh = freshSummaries();
+    if (fresh.walks > 0 && n->id >= fresh.firstFreshId) fresh.nodes.push_back(n);
+    // Until its children are done, a node meets itself only through a loop
+    // in the IR, which is then walked to be reported.
+    static SubtreeClasses* all = internClasses(SubtreeClasses::Bits().set());
+    n->subtreeClasses = all;
+    UniteChildren unite(singleClass(n->typeId()));
+    n->visit_children(unite, nullptr);
+    n->subtreeClasses = unite.classes;
+    return unite.classes;
+}
+
+}  // namespace
+
+bool IR::subtreeHolds(const IR::Node* node, std::initializer_list<RTTI::TypeId> ids) {
+    const SubtreeClasses::Bits& bits = classesOf(node)->bits;
+    for (RTTI::TypeId id : ids) {
+        int index = denseClassIndex(id);
+        if (index < 0 ? bits.test(denseClassCount) : bits.test(index)) return true;
+    }
+    return false;
+}
+
+namespace {
+
+void nodeWalkStarts(Visitor& v) {
+    if (!isNodeWalk(v)) return;
+    FreshSummaries& fresh = freshSummaries();
+    if (fresh.walks++ == 0) fresh.firstFreshId = IR::Node::currentId;
+}
+
+void nodeWalkEnds(Visitor& v) {
+    if (!isNodeWalk(v)) return;
+    FreshSummaries& fresh = freshSummaries();
+    if (--fresh.walks > 0) return;
+    for (const IR::Node* n : fresh.nodes) n->subtreeClasses = nullptr;
+    fresh.nodes.clear();
+}
+
+/// What is known of one visitor class: per dense class number whether it
+/// keeps the walk handlers (0 not yet asked, 1 yes, -1 no).
+struct WalkingClass {
+    int8_t keeps[denseClassCount] = {};
+};
+
+std::vector<WalkingClass*>& walkingClasses() {
+    static auto* classes = new std::vector<WalkingClass*>;
+    return *classes;
+}
+
+/// The number of `v`'s class plus one, or -1 when its walks pass nothing
+/// by: its flow state or copying asks for every node, or its own
+/// apply_visitor may act on each.
+template <class V>
+int plainSubtreeClassOf(V& v, bool alwaysClone) {
+    if (alwaysClone || v.joinFlows || v.controlFlowVisitor() != nullptr) return -1;
+    static auto* known = new absl::flat_hash_map<std::type_index, int>;
+    auto [it, inserted] = known->try_emplace(std::type_index(typeid(v)), -1);
+    if (inserted && Detail::keepsPlainApply(v, plainVisitor<V>())) {
+        walkingClasses().push_back(new WalkingClass);
+        it->second = static_cast<int>(walkingClasses().size());
+    }
+    return it->second;
+}
+
+/// Whether a walk of `v` passes by the subtree of `n`.
+template <class V>
+bool passesBy(V& v, const IR::Node* n, bool alwaysClone) {
+    if (v.plainSubtreeClass == 0) v.plainSubtreeClass = plainSubtreeClassOf(v, alwaysClone);
+    if (v.plainSubtreeClass < 0) return false;
+    SubtreeClasses* classes = classesOf(n);
+    auto number = static_cast<std::size_t>(v.plainSubtreeClass - 1);
+    if (classes->answers.size() <= number) classes->answers.resize(number + 1);
+    int8_t& answer = classes->answers[number];
+    if (answer == 0) {
+        WalkingClass& walking = *walkingClasses()[number];
+        answer = 1;
+        for (std::size_t i = classes->bits._Find_first(); i < classes->bits.size();
+             i = classes->bits._Find_next(i)) {
+            if (i == denseClassCount) {
+                answer = -1;
+                break;
+            }
+            int8_t& keeps = walking.keeps[i];
+            if (keeps == 0) {
+                RTTI::TypeId id = RTTI::withTopByte(i / 256, i % 256);
+                keeps = Detail::keepsWalkHandlers(v, plainVisitor<V>(), id) ? 1 : -1;
+            }
+            if (keeps < 0) {
+                answer = -1;
+                break;
+            }
+        }
+    }
+    return answer > 0;
 }
 
 }  // namespace
@@ -869,7 +1077,7 @@ Visitor::profile_t Inspector::init_apply(const IR::Node* root) {
 
 const IR::Node* Inspector::apply_visitor(const IR::Node* n, const char* name) {
     if (ctxt != nullptr) ctxt->child_name = name;
-    if (n != nullptr && !join_flows(n)) {
+    if (n != nullptr && !passesBy(*this, n, false) && !join_flows(n)) {
         PushContext local(ctxt, n);
         if (!visited) visited = std::make_shared<Tracker>();
         WalkStep step(visited);
@@ -964,7 +1172,7 @@ const IR::Node* Modifier::apply_visitor(const IR::Node* n, const char* name) {
     UncopiedNode* parentFrame = awaitingFrame(this);
     if (parentFrame != nullptr) parentFrame->awaiting = false;
     const IR::Node* result = n;
-    if (n != nullptr) {
+    if (n != nullptr && !passesBy(*this, n, alwaysClone)) {
         PushContext local(ctxt, n);
         if (!visited) visited = std::make_shared<ChangeTracker>(alwaysClone);
         WalkStep step(visited);
@@ -1059,7 +1267,7 @@ const IR::Node* Transform::apply_visitor(const IR::Node* n, const char* name) {
     UncopiedNode* parentFrame = awaitingFrame(this);
     if (parentFrame != nullptr) parentFrame->awaiting = false;
     const IR::Node* result = n;
-    if (n != nullptr) {
+    if (n != nullptr && !passesBy(*this, n, alwaysClone)) {
         PushContext local(ctxt, n);
         if (!visited) visited = std::make_shared<ChangeTracker>(alwaysClone);
         WalkStep step(visited);

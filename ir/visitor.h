@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <cstdint>
+#include <initializer_list>
 #include <ostream>
 #include <typeinfo>
 #include <utility>
@@ -219,6 +220,10 @@ class Visitor {
     friend class SplitFlowVisit_base;
 
  public:
+    /// Whether a walk of this visitor passes by a subtree in which none of
+    /// its class's handlers would run: 0 not yet asked, -1 never, else one
+    /// more than the visitor class's number (ir/visitor.cpp).
+    int plainSubtreeClass = 0;
     bool visitSharedOnce = true;
     bool noForwardBeforePreorder = false;
     bool joinFlows = false;
@@ -636,6 +641,13 @@ const T* Visitor::getOriginal() const {
         Detail::getOriginalFailed(original, demangle(typeid(T).name()), __LINE__, __FILE__);
     return result;
 }
+
+namespace IR {
+/// Whether the subtree of `node` (the nodes a walk visits from it, `node`
+/// included) holds a node of one of the classes `ids`: those very classes,
+/// not classes derived from them. Found once per node and kept.
+bool subtreeHolds(const Node* node, std::initializer_list<RTTI::TypeId> ids);
+}  // namespace IR
 
 }  // namespace P4
 

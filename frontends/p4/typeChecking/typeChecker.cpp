@@ -129,8 +129,12 @@ bool TypeInferenceBase::reuseChecked(const IR::Node* node, size_t context) {
     bool current = false;
     const TypeMap::Checkpoint* checkpoint = typeMap->findCheckpoint(node, &current);
     if (checkpoint == nullptr || checkpoint->context != context) return false;
-    // One typed without the index checks passes no walk that makes them.
-    if (checkArrayIndices && !checkpoint->indicesChecked) return false;
+    // One typed without the index checks passes no walk that makes them,
+    // unless it holds no index (learners check them in any case) and no
+    // stack type, whose size a second typing checks.
+    if (checkArrayIndices && !checkpoint->indicesChecked &&
+        IR::subtreeHolds(node, {IR::ArrayIndex::static_typeId(), IR::Type_Array::static_typeId()}))
+        return false;
     // A rewriting walk leaves the bindings to the passes after it.
     if (!readOnly && !current && checkpoint->bindingsDropped) return false;
     // A type typed in this generation is passed by as it is.

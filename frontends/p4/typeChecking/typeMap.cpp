@@ -301,12 +301,6 @@ void TypeMap::clear() {
     specializations.clear();
     canonicalForms.clear();
     program = emptyProgram;
-    // The struct copies that stay are what deep type trees end in: their
-    // answers keep the next walks short.
-    std::vector<const IR::Node*> keptCopies;
-    for (const auto& [declared, entry] : fieldsCopies)
-        if (entry.generation == generation) keptCopies.push_back(entry.copy);
-    forgetTypeVariableCensus(keptCopies);
     absl::erase_if(fieldsCopies, [this](const auto& e) { return e.second.generation != generation; });
     ++generation;
 }

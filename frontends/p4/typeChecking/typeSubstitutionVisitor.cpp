@@ -1,89 +1,17 @@
 #include "frontends/p4/typeChecking/typeSubstitutionVisitor.h"
 
-#include <cstdint>
 #include <typeinfo>
 #include <utility>
 #include <vector>
 
-#include "absl/container/flat_hash_map.h"
-#include "frontends/p4/typeChecking/hiddenNode.h"
 #include "lib/log.h"
 
 namespace P4 {
 
-namespace {
-
-/// The census is asked about whole controls: holding their nodes would hold
-/// every version of the program walked since the last clearing.
-using CensusKey = HiddenNodeKey;
-
-// Open addressing: the census is asked about every call's type, and a
-// chained table costs a cache miss per bucket and per node.
-using Census = absl::flat_hash_map<CensusKey, bool>;
-
-/// Per node, whether its tree holds a type variable.
-Census& typeVariableCensus() {
-    static auto* census = new Census();
-    return *census;
-}
-
-/// Fills the census for a tree, children first; a shared subtree is
-/// walked once and its answer taken from the census afterwards.
-class TakeTypeVariableCensus : public Inspector {
-    Census& census;
-    /// One entry per node under way: whether a variable was found below it.
-    std::vector<bool> found{false};
-
-    void record(bool holds) {
-        if (holds) found.back() = true;
-    }
-
- public:
-    TakeTypeVariableCensus() : census(typeVariableCensus()) { setName("TypeVariableCensus"); }
-    bool result() const { return found.front(); }
-
-    bool preorder(const IR::Node* node) override {
-        auto it = census.find(CensusKey(node));
-        if (it != census.end()) {
-            record(it->second);
-            return false;
-        }
-        found.push_back(node->is<IR::ITypeVar>());
-        return true;
-    }
-    void postorder(const IR::Node* node) override {
-        bool holds = found.back();
-        found.pop_back();
-        census.emplace(CensusKey(node), holds);
-        record(holds);
-    }
-    void revisit(const IR::Node* node) override {
-        auto it = census.find(CensusKey(node));
-        if (it != census.end()) record(it->second);
-    }
-};
-
-}  // namespace
-
 bool containsTypeVariables(const IR::Node* node) {
-    if (node == nullptr) return false;
-    auto& census = typeVariableCensus();
-    auto it = census.find(CensusKey(node));
-    if (it != census.end()) return it->second;
-    TakeTypeVariableCensus take;
-    node->apply(take);
-    return take.result();
-}
-
-void forgetTypeVariableCensus(const std::vector<const IR::Node*>& kept) {
-    auto& census = typeVariableCensus();
-    std::vector<std::pair<CensusKey, bool>> answers;
-    for (const auto* node : kept) {
-        auto it = census.find(CensusKey(node));
-        if (it != census.end()) answers.push_back(*it);
-    }
-    census.clear();
-    census.insert(answers.begin(), answers.end());
+    return node != nullptr &&
+           IR::subtreeHolds(node, {IR::Type_Var::static_typeId(), IR::Type_InfInt::static_typeId(),
+                                   IR::Type_Any::static_typeId()});
 }
 
 bool TypeOccursVisitor::preorder(const IR::Type_Var* typeVariable) {

@@ -10,14 +10,11 @@
 namespace P4 {
 
 /// Whether a type variable (a `Type_Var`, the type of an integer literal, or
-/// `Type_Any`) occurs in the tree of `node`. Remembered per node, since nodes
+/// `Type_Any`) occurs in the tree of `node`. Known per node, since nodes
 /// never change once built: the big struct types of a program are asked
 /// about at every unification that mentions them, and a tree without
 /// variables is one that substitution and the occurs check can skip.
 bool containsTypeVariables(const IR::Node* node);
-/// Forgets what `containsTypeVariables` remembered (an entry per node it
-/// walked) but the answers for `kept`; called when a type map is emptied.
-void forgetTypeVariableCensus(const std::vector<const IR::Node*>& kept = {});
 
 /// Tells whether a type variable occurs in the walked tree.
 class TypeOccursVisitor : public Inspector {

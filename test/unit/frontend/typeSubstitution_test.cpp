@@ -215,7 +215,6 @@ TEST(TypeOccurs, FindsTheVariableByNameAndId) {
 }
 
 TEST(TypeVariableCensus, FindsEveryKindOfVariable) {
-    forgetTypeVariableCensus();
     const auto* shared = tuple({bits(8), IR::Type_Boolean::get()});
     const auto* sharedVariable = tuple({typeVar("S")});
     struct Case {
@@ -241,15 +240,12 @@ TEST(TypeVariableCensus, FindsEveryKindOfVariable) {
 }
 
 TEST(TypeVariableCensus, SubtreeAnswersAreRememberedAlone) {
-    forgetTypeVariableCensus();
     const auto* inner = tuple({typeVar("T")});
     const auto* plain = tuple({bits(8)});
     EXPECT_TRUE(containsTypeVariables(tuple({plain, inner})));
     // Both subtrees were answered while walking their parent.
     EXPECT_TRUE(containsTypeVariables(inner));
     EXPECT_FALSE(containsTypeVariables(plain));
-    forgetTypeVariableCensus();
-    EXPECT_TRUE(containsTypeVariables(inner));
 }
 
 #if QZM_GC
@@ -271,7 +267,6 @@ TEST(TypeVariableCensus, RememberedAnswersKeepNoTreeAlive) {
 #if !QZM_GC
     GTEST_SKIP() << "nothing is collected without the collector";
 #else
-    forgetTypeVariableCensus();
     censusReclaimed = 0;
     askAboutFreshTrees(100);
     for (int i = 0; i < 3; ++i) {
@@ -281,7 +276,6 @@ TEST(TypeVariableCensus, RememberedAnswersKeepNoTreeAlive) {
     // A stray word on the stack may keep one or two alive; the census would
     // keep them all.
     EXPECT_GE(censusReclaimed, 90);
-    forgetTypeVariableCensus();
 #endif
 }
 
@@ -305,7 +299,6 @@ TEST(TypeSubstitutionVisitor, SubstituteSkipsOnlyTreesWithoutVariables) {
 }
 
 TEST(TypeSubstitutionVisitor, WalkKeepsPlainSubtreesAndReachesEveryVariable) {
-    forgetTypeVariableCensus();
     const auto* t = typeVar("T");
     const auto* u = typeVar("U");
     const auto* plain = tuple({bits(4), tuple({IR::Type_Boolean::get()})});

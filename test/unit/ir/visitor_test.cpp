@@ -177,6 +177,89 @@ TEST(Inspector, HandlersOfBaseClassesCatchDerivedOnes) {
     EXPECT_EQ(v.log, expected);
 }
 
+// -- subtrees no handler sees ----------------------------------------------------
+
+class ConstantTally : public Inspector {
+ public:
+    int constants = 0;
+    void postorder(const Constant*) override { ++constants; }
+};
+
+/// Acts on every node through its own apply_visitor.
+class ArrivalCounter : public Inspector {
+ public:
+    int arrivals = 0;
+    const IR::Node* apply_visitor(const IR::Node* n, const char* name = nullptr) override {
+        if (n != nullptr) ++arrivals;
+        return Inspector::apply_visitor(n, name);
+    }
+};
+
+class RevisitCounter : public Inspector {
+ public:
+    int revisits = 0;
+    void revisit(const IR::Node*) override { ++revisits; }
+};
+
+class Increment : public Transform {
+ public:
+    const IR::Node* postorder(Constant* c) override { return new Constant(c->value + 1, 10); }
+};
+
+/// Every arrival, the way a walk that visits shared nodes once makes them,
+/// with no handler at all.
+class CountAll : public Visitor {
+    std::set<const IR::Node*> seen;
+
+ public:
+    int arrivals = 0;
+    const IR::Node* apply_visitor(const IR::Node* n, const char* = nullptr) override {
+        if (n == nullptr) return n;
+        ++arrivals;
+        if (seen.insert(n).second) n->visit_children(*this, nullptr);
+        return n;
+    }
+};
+
+TEST(Visitor, SubtreesWithoutAHandledClassArePassedByAndNoOthers) {
+    const Expression* shared = new Neg(var("s"));
+    const Expression* constant = new Neg(num(4));
+    const auto* root = new Add(new Mul(shared, var("t")), new Sub(shared, constant));
+
+    ConstantTally constants;
+    root->apply(constants);
+    EXPECT_EQ(constants.constants, 1);
+
+    CountAll all;
+    root->apply(all);
+    ArrivalCounter arrivals;
+    root->apply(arrivals);
+    EXPECT_EQ(arrivals.arrivals, all.arrivals);
+
+    RevisitCounter revisits;
+    root->apply(revisits);
+    EXPECT_EQ(revisits.revisits, 1);  // the second arrival at `shared`
+
+    Increment increment;
+    const auto* out = root->apply(increment)->to<Add>();
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->left, root->left);
+    const auto* sub = out->right->to<Sub>();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->left, shared);
+    EXPECT_EQ(sub->right->to<Neg>()->expr->to<Constant>()->value, 5);
+
+    // A node assigned other children forgets what its old ones held.
+    auto* changing = new Add(var("x"), var("y"));
+    ConstantTally before;
+    changing->apply(before);
+    EXPECT_EQ(before.constants, 0);
+    *changing = Add(num(1), num(2));
+    ConstantTally after;
+    changing->apply(after);
+    EXPECT_EQ(after.constants, 2);
+}
+
 class NamedInspector : public Inspector {};
 
 TEST(Visitor, NameIsDemangledClassNameOrGivenName) {

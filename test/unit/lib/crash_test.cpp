@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -216,10 +218,13 @@ int count_children() {
 
 __attribute__((noinline)) int located_function(int x) { return x * 3 + 1; }
 
-// The address addr2line knows a function of this executable by.
+// The address addr2line knows a function of this executable by: its offset
+// from the load address in a position-independent one.
 void *file_address(void *runtime) {
     Dl_info info;
     if (!dladdr(runtime, &info)) return runtime;
+    const auto *header = static_cast<const ElfW(Ehdr) *>(info.dli_fbase);
+    if (header->e_type != ET_DYN) return runtime;
     return reinterpret_cast<void *>(reinterpret_cast<uintptr_t>(runtime) -
                                     reinterpret_cast<uintptr_t>(info.dli_fbase));
 }

@@ -68,26 +68,80 @@ class VisitEntries(Emitter):
               "    return entry;",
               "}",
               "#endif", "",
-              "template <class V, class T>",
-              "bool sameHandlers(V& v, V& plain) {",
+              "template <class V, class F>",
+              "bool sameEntry(V& v, V& plain, F V::*handler) {",
               "#if defined(__GXX_ABI_VERSION)",
-              "    using Pre = decltype(v.preorder(static_cast<T*>(nullptr))) (V::*)(T*);",
-              "    using Post = decltype(v.postorder(static_cast<T*>(nullptr))) (V::*)(T*);",
-              "    Pre pre = &V::preorder;",
-              "    Post post = &V::postorder;",
-              "    return handlerEntry(v, pre) == handlerEntry(plain, pre) &&",
-              "           handlerEntry(v, post) == handlerEntry(plain, post);",
+              "    return handlerEntry(v, handler) == handlerEntry(plain, handler);",
               "#else",
               "    (void)v;",
               "    (void)plain;",
+              "    (void)handler;",
               "    return false;",
               "#endif",
+              "}", "",
+              # The read-only visitor's handlers take a constant node.
+              "template <class V, class T> struct Handlers {",
+              "    using Pre = const IR::Node* (V::*)(T*);",
+              "    using Post = const IR::Node* (V::*)(T*);",
+              "    using Revisit = void (V::*)(const T*, const IR::Node*);",
+              "};",
+              "template <class T> struct Handlers<Inspector, T> {",
+              "    using Pre = bool (Inspector::*)(const T*);",
+              "    using Post = void (Inspector::*)(const T*);",
+              "    using Revisit = void (Inspector::*)(const T*);",
+              "};",
+              "template <class T> struct Handlers<Modifier, T> {",
+              "    using Pre = bool (Modifier::*)(T*);",
+              "    using Post = void (Modifier::*)(T*);",
+              "    using Revisit = void (Modifier::*)(const T*, const T*);",
+              "};", "",
+              "template <class V, class T, bool alsoRevisit>",
+              "bool sameHandlers(V& v, V& plain) {",
+              "    typename Handlers<V, T>::Pre pre = &V::preorder;",
+              "    typename Handlers<V, T>::Post post = &V::postorder;",
+              "    if (!sameEntry(v, plain, pre) || !sameEntry(v, plain, post)) return false;",
+              "    if (!alsoRevisit) return true;",
+              "    typename Handlers<V, T>::Revisit again = &V::revisit;",
+              "    return sameEntry(v, plain, again);",
+              "}", "",
+              "template <class V>",
+              "bool plainApply(V& v, V& plain) {",
+              "    const IR::Node* (V::*apply)(const IR::Node*, const char*) = &V::apply_visitor;",
+              "    return sameEntry(v, plain, apply);",
               "}", "",
               "template <class V>",
               "bool defaultHandlersOnly(V& v, V& plain, RTTI::TypeId id) {",
               "    switch (id) {"]
-        def same(c):
-            return "sameHandlers<V, %s>(v, plain)" % c
+        t = self.plain_cases(model, t, lambda c: "sameHandlers<V, %s, false>(v, plain)" % c)
+        # For passing a subtree by, its revisit handlers count as well.
+        t += ["template <class V>",
+              "bool walkHandlersOnly(V& v, V& plain, RTTI::TypeId id) {",
+              "    switch (id) {"]
+        t = self.plain_cases(model, t, lambda c: "sameHandlers<V, %s, true>(v, plain)" % c)
+        t += ["}  // namespace", "",
+              "namespace Detail {",
+              "bool keepsDefaultHandlers(Transform& v, Transform& plain, RTTI::TypeId id) {",
+              "    return defaultHandlersOnly(v, plain, id);",
+              "}",
+              "bool keepsDefaultHandlers(Modifier& v, Modifier& plain, RTTI::TypeId id) {",
+              "    return defaultHandlersOnly(v, plain, id);",
+              "}"]
+        for kind in ("Inspector", "Modifier", "Transform"):
+            t += ["bool keepsWalkHandlers(%s& v, %s& plain, RTTI::TypeId id) {" % (kind, kind),
+                  "    return walkHandlersOnly(v, plain, id);",
+                  "}",
+                  "bool keepsPlainApply(%s& v, %s& plain) {" % (kind, kind),
+                  "    return plainApply(v, plain);",
+                  "}"]
+        t += ["}  // namespace Detail"]
+        t += ["", "}  // namespace P4", ""]
+        return {"ir-visit-entries.cpp": "\n".join(t)}
+
+    @staticmethod
+    def plain_cases(model, t, same):
+        """The cases of a switch over the node classes and vectors: each
+        returns whether `same` holds of the class and every class its
+        handlers fall back to."""
         for e in model.node_classes():
             chain = []
             x = e
@@ -105,15 +159,5 @@ class VisitEntries(Emitter):
             chain.append("IR::Node")
             t.append("        case %s::static_typeId():" % spelled)
             t.append("            return " + " &&\n                   ".join(same(x) for x in chain) + ";")
-        t += ["        default:", "            return false;", "    }", "}",
-              "}  // namespace", "",
-              "namespace Detail {",
-              "bool keepsDefaultHandlers(Transform& v, Transform& plain, RTTI::TypeId id) {",
-              "    return defaultHandlersOnly(v, plain, id);",
-              "}",
-              "bool keepsDefaultHandlers(Modifier& v, Modifier& plain, RTTI::TypeId id) {",
-              "    return defaultHandlersOnly(v, plain, id);",
-              "}",
-              "}  // namespace Detail"]
-        t += ["", "}  // namespace P4", ""]
-        return {"ir-visit-entries.cpp": "\n".join(t)}
+        t += ["        default:", "            return false;", "    }", "}", ""]
+        return t
