@@ -6,7 +6,7 @@ machine changes less than the wall-clock time. Run by hand: bench/scaling.py [--
 [--base OTHER-QZM] [--sizes 250,500,1000,2000] [--runs 3] [--instructions] [--passes N] [--shape NAME|all]
 [--keep DIR] [-- extra qzm-pna options].
 Each shape has its own default sizes, N to 8N; --shape all runs every shape
-in turn. Each run is limited to 8 GB of address space and --timeout seconds,
+in turn (--shape example compiles the shipped example, one size). Each run is limited to 8 GB of address space and --timeout seconds,
 so a blow-up ends that shape (reported as killed) instead of the machine;
 the peak resident memory of each run is printed with its time.
 With --passes N it also prints, per size, the N passes that took longest
@@ -405,6 +405,14 @@ def program_effects(n):
                     "    }\n}\n", FOOTER])
 
 
+def program_example(n):
+    """The shipped example (examples/l2l3_forward.p4), whatever the size."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples",
+                        "l2l3_forward.p4")
+    with open(path) as f:
+        return f.read()
+
+
 # Each shape: its generator, its default sizes (N to 8N), and the options
 # it needs.
 SHAPES = {
@@ -446,6 +454,9 @@ SHAPES = {
     "listassign": (program_listassign, "4096,8192,16384,32768", []),
     "switchcases": (program_switchcases, "500,1000,2000,4000", []),
     "p14fields": (program_p14fields, "512,1024,2048,4096", ["--std", "p4-14"]),
+    # Not a scaling shape: a small program's time is mostly start-up and the
+    # include files.
+    "example": (program_example, "1", []),
 }
 
 LIMIT = 8_000_000 * 1024
@@ -471,7 +482,7 @@ def run_once(cmd, timeout):
                 proc.kill()
                 os.wait4(proc.pid, 0)
                 proc.returncode = -9
-                return time.perf_counter() - start, 0, 0, f"killed after {timeout} s"
+                return time.perf_counter() - start, (0, 0), 0, f"killed after {timeout} s"
             time.sleep(0.005)
         secs = time.perf_counter() - start
         proc.returncode = os.waitstatus_to_exitcode(status)
@@ -482,7 +493,7 @@ def run_once(cmd, timeout):
     expected = "--std" in cmd and proc.returncode == 1 and "Compiler Bug" not in text
     if proc.returncode != 0 and not expected:
         failure = f"status {proc.returncode}: {text[-2000:]}"
-    return secs, usage.ru_utime, rss, failure
+    return secs, (usage.ru_utime, usage.ru_stime), rss, failure
 
 
 def count_instructions(cmd, timeout):
@@ -568,7 +579,7 @@ def run_shape(args, shape, tmp):
     # size: a machine whose speed drifts during the measurement then slows
     # every size alike instead of bending the slope, and two binaries never
     # run at once, so neither takes the other's share of the caches.
-    best = {(b, n): [math.inf, math.inf, 0] for b in range(len(binaries)) for n in sizes}
+    best = {(b, n): [math.inf, math.inf, 0, math.inf] for b in range(len(binaries)) for n in sizes}
     failed = {}
     for _ in range(1 if args.instructions else args.runs):
         for n in sizes:
@@ -577,9 +588,10 @@ def run_shape(args, shape, tmp):
                     continue
                 if args.instructions:
                     count, failure = count_instructions([qzm, *extra, paths[n]], args.timeout)
-                    secs, user, rss = 0, count / 1e9, 0
+                    secs, user, system, rss = 0, count / 1e9, 0, 0
                 else:
-                    secs, user, rss, failure = run_once([qzm, *extra, paths[n]], args.timeout)
+                    secs, (user, system), rss, failure = run_once([qzm, *extra, paths[n]],
+                                                                  args.timeout)
                 if failure:
                     if "killed" not in failure and "status -" not in failure and \
                             "bad_alloc" not in failure:
@@ -588,7 +600,8 @@ def run_shape(args, shape, tmp):
                     best[(b, n)] = failure
                     continue
                 record = best[(b, n)]
-                record[:] = [min(record[0], secs), min(record[1], user), max(record[2], rss)]
+                record[:] = [min(record[0], secs), min(record[1], user), max(record[2], rss),
+                             min(record[3], system)]
     for b, qzm in enumerate(binaries):
         if args.base:
             print(f"{'base' if b else 'new'}: {qzm}", flush=True)
@@ -599,13 +612,13 @@ def run_shape(args, shape, tmp):
                 print(f"size {n:6d}: {record}", flush=True)
                 print(f"log-log slope: n/a ({shape} killed at size {n})\n", flush=True)
                 break
-            wall, cpu, peak = record
+            wall, cpu, peak, system = record
             points.append((n, cpu))
             if args.instructions:
                 print(f"size {n:6d}: {cpu:8.3f} G instructions", flush=True)
             else:
-                print(f"size {n:6d}: {cpu:8.3f} s CPU {wall:8.3f} s wall {peak:6d} MB",
-                      flush=True)
+                print(f"size {n:6d}: {cpu:8.3f} s CPU {system:7.3f} s system "
+                      f"{wall:8.3f} s wall {peak:6d} MB", flush=True)
             if args.passes:
                 totals = pass_times(qzm, extra, paths[n])
                 for name, secs in totals.most_common(args.passes):

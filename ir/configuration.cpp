@@ -12,11 +12,8 @@ const DefaultQZMConfiguration& DefaultQZMConfiguration::get() {
 namespace IR {
 
 const QZMConfiguration& targetConfiguration() {
-    auto& stack = CompileContextStack::getStack();
-    if (!stack.empty()) {
-        if (const auto* context = dynamic_cast<const IHasTargetConfiguration*>(stack.back()))
-            if (const QZMConfiguration* config = context->getConfig()) return *config;
-    }
+    if (const auto* context = CompileContextStack::tryTop<IHasTargetConfiguration>())
+        if (const QZMConfiguration* config = context->getConfig()) return *config;
     return DefaultQZMConfiguration::get();
 }
 

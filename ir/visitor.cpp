@@ -656,7 +656,7 @@ class ProbeChildren : public Visitor {
 
 /// Nodes with more children are copied as usual: each changed child of an
 /// uncopied node makes a fresh copy of it.
-constexpr int maxUncopiedChildren = 4;
+constexpr int maxUncopiedChildren = 8;
 
 /// The results of an uncopied node's children, held in the frame: a
 /// growing vector was three allocations per node.
@@ -822,8 +822,7 @@ SubtreeClasses* singleClass(RTTI::TypeId id) {
 }
 
 SubtreeClasses* uniteClasses(SubtreeClasses* a, SubtreeClasses* b) {
-    if (a == b || (b->bits & ~a->bits).none()) return a;
-    if ((a->bits & ~b->bits).none()) return b;
+    if (a == b) return a;
     static auto* unions =
         new absl::flat_hash_map<std::pair<SubtreeClasses*, SubtreeClasses*>, SubtreeClasses*>;
     auto [it, inserted] = unions->try_emplace({a, b}, nullptr);
@@ -858,11 +857,6 @@ FreshSummaries& freshSummaries() {
     return *fresh;
 }
 
-bool isNodeWalk(Visitor& v) {
-    return dynamic_cast<Inspector*>(&v) != nullptr || dynamic_cast<Transform*>(&v) != nullptr ||
-           dynamic_cast<Modifier*>(&v) != nullptr;
-}
-
 SubtreeClasses* classesOf(const IR::Node* n) {
     if (n->subtreeClasses != nullptr) return n->subtreeClasses;
     FreshSummaries& fresh = freshSummaries();
@@ -891,13 +885,13 @@ bool IR::subtreeHolds(const IR::Node* node, std::initializer_list<RTTI::TypeId> 
 namespace {
 
 void nodeWalkStarts(Visitor& v) {
-    if (!isNodeWalk(v)) return;
+    if (!v.walksNodes()) return;
     FreshSummaries& fresh = freshSummaries();
     if (fresh.walks++ == 0) fresh.firstFreshId = IR::Node::currentId;
 }
 
 void nodeWalkEnds(Visitor& v) {
-    if (!isNodeWalk(v)) return;
+    if (!v.walksNodes()) return;
     FreshSummaries& fresh = freshSummaries();
     if (--fresh.walks > 0) return;
     for (const IR::Node* n : fresh.nodes) n->subtreeClasses = nullptr;

@@ -100,6 +100,9 @@ class Visitor {
     // Control-flow hooks; these defaults make splits and joins free for a
     // visitor that keeps no flow state.
     virtual ControlFlowVisitor* controlFlowVisitor() { return nullptr; }
+    /// Whether this is a walk of one of the three visiting kinds over the
+    /// nodes (not a pass manager's run of other visitors).
+    virtual bool walksNodes() const { return false; }
     virtual Visitor* flow_clone() { return this; }
     virtual void flow_merge(Visitor&) {}
     virtual void flow_merge_closure(Visitor&);
@@ -244,6 +247,7 @@ class Inspector : public virtual Visitor {
     using Visitor::init_apply;
     profile_t init_apply(const IR::Node* root) override;
     const IR::Node* apply_visitor(const IR::Node* n, const char* name = nullptr) override;
+    bool walksNodes() const override { return true; }
 
     virtual bool preorder(const IR::Node*) { return true; }
     virtual void postorder(const IR::Node*) {}
@@ -280,6 +284,7 @@ class Modifier : public virtual Visitor {
     using Visitor::init_apply;
     profile_t init_apply(const IR::Node* root) override;
     const IR::Node* apply_visitor(const IR::Node* n, const char* name = nullptr) override;
+    bool walksNodes() const override { return true; }
 
     virtual bool preorder(IR::Node*) { return true; }
     virtual void postorder(IR::Node*) {}
@@ -315,6 +320,7 @@ class Transform : public virtual Visitor {
     using Visitor::init_apply;
     profile_t init_apply(const IR::Node* root) override;
     const IR::Node* apply_visitor(const IR::Node* n, const char* name = nullptr) override;
+    bool walksNodes() const override { return true; }
 
     virtual const IR::Node* preorder(IR::Node* n) { return n; }
     virtual const IR::Node* postorder(IR::Node* n) { return n; }

@@ -21,12 +21,14 @@ CompileContextStack::StackType &CompileContextStack::getStack() {
 void CompileContextStack::push(ICompileContext *context) {
     INTERNAL_CHECK(context != nullptr, "Pushing a null CompileContext");
     getStack().push_back(context);
+    ++changes;
 }
 
 void CompileContextStack::pop() {
     auto &stack = getStack();
     INTERNAL_CHECK(!stack.empty(), "Popping an empty CompileContextStack");
     stack.pop_back();
+    ++changes;
 }
 
 void CompileContextStack::reportNoContext() {

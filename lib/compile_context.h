@@ -1,6 +1,7 @@
 #ifndef LIB_COMPILE_CONTEXT_H_
 #define LIB_COMPILE_CONTEXT_H_
 
+#include <cstdint>
 #include <typeinfo>
 #include <vector>
 
@@ -24,11 +25,25 @@ class CompileContextStack final {
     /// The innermost context as a T; no lower context is searched.
     template <typename T>
     static T &top() {
-        auto &stack = getStack();
-        if (stack.empty()) reportNoContext();
-        auto *context = dynamic_cast<T *>(stack.back());
+        if (getStack().empty()) reportNoContext();
+        T *context = tryTop<T>();
         if (context == nullptr) reportContextMismatch(typeid(T).name());
         return *context;
+    }
+
+    /// The innermost context as a T, or null when there is none or it is
+    /// no T.
+    template <typename T>
+    static T *tryTop() {
+        // Deep code asks for the same context over and over: the cast is
+        // made again only once the stack has changed.
+        static uint64_t castAt = 0;
+        static T *cast = nullptr;
+        if (castAt == changes) return cast;
+        auto &stack = getStack();
+        cast = stack.empty() ? nullptr : dynamic_cast<T *>(stack.back());
+        castAt = changes;
+        return cast;
     }
 
     static void push(ICompileContext *context);
@@ -39,6 +54,10 @@ class CompileContextStack final {
 
     using StackType = std::vector<ICompileContext *>;
     static StackType &getStack();
+
+ private:
+    /// Counts the pushes and pops.
+    static inline uint64_t changes = 1;
 };
 
 /// A context with its own reporter; every diagnostic goes to the reporter

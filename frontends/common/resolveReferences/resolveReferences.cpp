@@ -16,9 +16,7 @@ namespace {
 /// Whether the program being compiled is P4_14, whose names may be used
 /// before their declaration; false outside a compilation.
 bool inputIsP4_14() {
-    auto& stack = CompileContextStack::getStack();
-    if (stack.empty()) return false;
-    auto* context = dynamic_cast<QZMContext*>(stack.back());
+    auto* context = CompileContextStack::tryTop<QZMContext>();
     return context != nullptr && context->options().isv1();
 }
 
