@@ -6,8 +6,9 @@ machine changes less than the wall-clock time. Run by hand: bench/scaling.py [--
 [--base OTHER-QZM] [--sizes 250,500,1000,2000] [--runs 3] [--instructions] [--passes N] [--shape NAME|all]
 [--keep DIR] [-- extra qzm-pna options].
 Each shape has its own default sizes, N to 8N; --shape all runs every shape
-in turn (--shape example compiles the shipped example, one size). Each run is limited to 8 GB of address space and --timeout seconds,
-so a blow-up ends that shape (reported as killed) instead of the machine;
+in turn (--shape example compiles the shipped example, one size). Each run
+is limited to 8 GB of address space and --timeout seconds, so a blow-up
+ends that shape (reported as killed) instead of the machine;
 the peak resident memory of each run is printed with its time.
 With --passes N it also prints, per size, the N passes that took longest
 (time between the pass manager's "invoking" log lines, summed by name)."""

@@ -763,14 +763,34 @@ int denseClassIndex(RTTI::TypeId id) {
     return static_cast<int>(top * 256 + rest);
 }
 
-/// The answers of `keepsDefaultHandlers` for one visitor class, by dense
-/// class number: 0 not yet asked, 1 yes, -1 no. They depend on the class
-/// alone, so every walk of that class shares them.
-int8_t* plainClassesOf(const std::type_info& visitorClass) {
-    static auto* known = new absl::flat_hash_map<std::type_index, int8_t*>;
+/// What is known of one visitor class. It depends on the class alone, so
+/// every walk of that class shares it. The answers are by dense class
+/// number: 0 not yet asked, 1 yes, -1 no.
+struct VisitorClass {
+    /// Its number, in the order the classes were first met.
+    int number;
+    /// Whether it keeps the framework's own apply_visitor (asked as above).
+    int8_t plainApply = 0;
+    /// The answers of `keepsDefaultHandlers`.
+    int8_t keepsDefault[denseClassCount] = {};
+    /// Whether it keeps the framework's preorder, postorder and revisit.
+    int8_t keepsWalk[denseClassCount] = {};
+};
+
+std::vector<VisitorClass*>& visitorClasses() {
+    static auto* classes = new std::vector<VisitorClass*>;
+    return *classes;
+}
+
+VisitorClass& visitorClassOf(const std::type_info& visitorClass) {
+    static auto* known = new absl::flat_hash_map<std::type_index, VisitorClass*>;
     auto [it, inserted] = known->try_emplace(std::type_index(visitorClass), nullptr);
-    if (inserted) it->second = new int8_t[denseClassCount]();
-    return it->second;
+    if (inserted) {
+        auto& classes = visitorClasses();
+        it->second = new VisitorClass{static_cast<int>(classes.size())};
+        classes.push_back(it->second);
+    }
+    return *it->second;
 }
 
 }  // namespace
@@ -898,30 +918,16 @@ void nodeWalkEnds(Visitor& v) {
     fresh.nodes.clear();
 }
 
-/// What is known of one visitor class: per dense class number whether it
-/// keeps the walk handlers (0 not yet asked, 1 yes, -1 no).
-struct WalkingClass {
-    int8_t keeps[denseClassCount] = {};
-};
-
-std::vector<WalkingClass*>& walkingClasses() {
-    static auto* classes = new std::vector<WalkingClass*>;
-    return *classes;
-}
-
 /// The number of `v`'s class plus one, or -1 when its walks pass nothing
 /// by: its flow state or copying asks for every node, or its own
 /// apply_visitor may act on each.
 template <class V>
 int plainSubtreeClassOf(V& v, bool alwaysClone) {
     if (alwaysClone || v.joinFlows || v.controlFlowVisitor() != nullptr) return -1;
-    static auto* known = new absl::flat_hash_map<std::type_index, int>;
-    auto [it, inserted] = known->try_emplace(std::type_index(typeid(v)), -1);
-    if (inserted && Detail::keepsPlainApply(v, plainVisitor<V>())) {
-        walkingClasses().push_back(new WalkingClass);
-        it->second = static_cast<int>(walkingClasses().size());
-    }
-    return it->second;
+    VisitorClass& known = visitorClassOf(typeid(v));
+    if (known.plainApply == 0)
+        known.plainApply = Detail::keepsPlainApply(v, plainVisitor<V>()) ? 1 : -1;
+    return known.plainApply > 0 ? known.number + 1 : -1;
 }
 
 /// Whether a walk of `v` passes by the subtree of `n`.
@@ -934,7 +940,7 @@ bool passesBy(V& v, const IR::Node* n, bool alwaysClone) {
     if (classes->answers.size() <= number) classes->answers.resize(number + 1);
     int8_t& answer = classes->answers[number];
     if (answer == 0) {
-        WalkingClass& walking = *walkingClasses()[number];
+        VisitorClass& walking = *visitorClasses()[number];
         answer = 1;
         for (std::size_t i = classes->bits._Find_first(); i < classes->bits.size();
              i = classes->bits._Find_next(i)) {
@@ -942,7 +948,7 @@ bool passesBy(V& v, const IR::Node* n, bool alwaysClone) {
                 answer = -1;
                 break;
             }
-            int8_t& keeps = walking.keeps[i];
+            int8_t& keeps = walking.keepsWalk[i];
             if (keeps == 0) {
                 RTTI::TypeId id = RTTI::withTopByte(i / 256, i % 256);
                 keeps = Detail::keepsWalkHandlers(v, plainVisitor<V>(), id) ? 1 : -1;
@@ -963,7 +969,7 @@ bool Visitor::ChangeTracker::keepsDefaultHandlers(V& v, const IR::Node* n) {
     RTTI::TypeId id = n->typeId();
     int index = denseClassIndex(id);
     if (index < 0) return Detail::keepsDefaultHandlers(v, plainVisitor<V>(), id);
-    if (plainClasses == nullptr) plainClasses = plainClassesOf(typeid(v));
+    if (plainClasses == nullptr) plainClasses = visitorClassOf(typeid(v)).keepsDefault;
     int8_t& known = plainClasses[index];
     if (known == 0) known = Detail::keepsDefaultHandlers(v, plainVisitor<V>(), id) ? 1 : -1;
     return known > 0;

@@ -18,9 +18,7 @@ const QZMConfiguration &QZMContext::getConfig() {
 }
 
 bool QZMContext::inputIsP4_14() {
-    auto &stack = CompileContextStack::getStack();
-    if (stack.empty()) return false;
-    auto *context = dynamic_cast<QZMContext *>(stack.back());
+    auto *context = CompileContextStack::tryTop<QZMContext>();
     return context != nullptr && context->options().isv1();
 }
 

@@ -1604,9 +1604,7 @@ InlinePass::InlinePass(ReferenceMap* refMap, TypeMap* typeMap, EvaluatorPass* ev
 Inline::Inline(TypeMap* typeMap, const RemoveUnusedPolicy& policy, bool reuseParserStates,
                EvaluatorPass* evaluator) {
     // Outside a compilation (unit tests) there are no options: P4_16.
-    auto& stack = CompileContextStack::getStack();
-    auto* context = stack.empty() ? nullptr : dynamic_cast<QZMContext*>(stack.back());
-    refMap.setIsV1(context != nullptr && context->options().isv1());
+    refMap.setIsV1(QZMContext::inputIsP4_14());
     if (evaluator == nullptr) evaluator = new EvaluatorPass(&refMap, typeMap);
     addPasses({
         evaluator,

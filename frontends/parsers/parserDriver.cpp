@@ -108,9 +108,7 @@ P4ParserDriver::P4ParserDriver()
 
 bool P4ParserDriver::isAnnotationDisabled(const IR::Annotation *annotation) {
     // Tools and tests parse in a plain context, which has no options.
-    auto &stack = CompileContextStack::getStack();
-    if (stack.empty()) return false;
-    auto *context = dynamic_cast<QZMContext *>(stack.back());
+    auto *context = CompileContextStack::tryTop<QZMContext>();
     return context != nullptr && context->options().isAnnotationDisabled(annotation);
 }
 

@@ -11,18 +11,8 @@
 
 namespace P4 {
 
-namespace {
-
-/// Whether the program being compiled is P4_14, whose names may be used
-/// before their declaration; false outside a compilation.
-bool inputIsP4_14() {
-    auto* context = CompileContextStack::tryTop<QZMContext>();
-    return context != nullptr && context->options().isv1();
-}
-
-}  // namespace
-
-ResolutionContext::ResolutionContext() { anyOrder = inputIsP4_14(); }
+// A P4_14 program may use names before their declaration.
+ResolutionContext::ResolutionContext() { anyOrder = QZMContext::inputIsP4_14(); }
 
 namespace {
 

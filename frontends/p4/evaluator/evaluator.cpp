@@ -369,9 +369,7 @@ EvaluatorPass::EvaluatorPass(ReferenceMap* refMap, TypeMap* typeMap) {
     setName("EvaluatorPass");
     if (refMap == nullptr) {
         ownRefMap = std::make_unique<ReferenceMap>();
-        auto& stack = CompileContextStack::getStack();
-        auto* context = stack.empty() ? nullptr : dynamic_cast<QZMContext*>(stack.back());
-        ownRefMap->setIsV1(context != nullptr && context->options().isv1());
+        ownRefMap->setIsV1(QZMContext::inputIsP4_14());
         refMap = ownRefMap.get();
     }
     evaluator = new Evaluator(refMap, typeMap);

@@ -109,26 +109,37 @@ class VisitEntries(Emitter):
               "    const IR::Node* (V::*apply)(const IR::Node*, const char*) = &V::apply_visitor;",
               "    return sameEntry(v, plain, apply);",
               "}", "",
-              "template <class V>",
+              # For passing a subtree by, its revisit handlers count as well.
+              "template <bool alsoRevisit, class V>",
               "bool defaultHandlersOnly(V& v, V& plain, RTTI::TypeId id) {",
               "    switch (id) {"]
-        t = self.plain_cases(model, t, lambda c: "sameHandlers<V, %s, false>(v, plain)" % c)
-        # For passing a subtree by, its revisit handlers count as well.
-        t += ["template <class V>",
-              "bool walkHandlersOnly(V& v, V& plain, RTTI::TypeId id) {",
-              "    switch (id) {"]
-        t = self.plain_cases(model, t, lambda c: "sameHandlers<V, %s, true>(v, plain)" % c)
-        t += ["}  // namespace", "",
+        for e in model.node_classes():
+            chain = []
+            x = e
+            while x is not None and x.name != "Node":
+                chain.append("IR::" + x.name)
+                x = x.base_entry
+            chain.append("IR::Node")
+            self.case(t, "IR::%s" % e.name, chain)
+        for c in model.vectors():
+            spelled = qualify(c.spelling)
+            chain = [spelled]
+            if c.template == "IndexedVector":
+                chain.append("IR::Vector<%s>" % qualify(c.elem))
+            chain.append("IR::Node")
+            self.case(t, spelled, chain)
+        t += ["        default:", "            return false;", "    }", "}", "",
+              "}  // namespace", "",
               "namespace Detail {",
               "bool keepsDefaultHandlers(Transform& v, Transform& plain, RTTI::TypeId id) {",
-              "    return defaultHandlersOnly(v, plain, id);",
+              "    return defaultHandlersOnly<false>(v, plain, id);",
               "}",
               "bool keepsDefaultHandlers(Modifier& v, Modifier& plain, RTTI::TypeId id) {",
-              "    return defaultHandlersOnly(v, plain, id);",
+              "    return defaultHandlersOnly<false>(v, plain, id);",
               "}"]
         for kind in ("Inspector", "Modifier", "Transform"):
             t += ["bool keepsWalkHandlers(%s& v, %s& plain, RTTI::TypeId id) {" % (kind, kind),
-                  "    return walkHandlersOnly(v, plain, id);",
+                  "    return defaultHandlersOnly<true>(v, plain, id);",
                   "}",
                   "bool keepsPlainApply(%s& v, %s& plain) {" % (kind, kind),
                   "    return plainApply(v, plain);",
@@ -138,26 +149,9 @@ class VisitEntries(Emitter):
         return {"ir-visit-entries.cpp": "\n".join(t)}
 
     @staticmethod
-    def plain_cases(model, t, same):
-        """The cases of a switch over the node classes and vectors: each
-        returns whether `same` holds of the class and every class its
-        handlers fall back to."""
-        for e in model.node_classes():
-            chain = []
-            x = e
-            while x is not None and x.name != "Node":
-                chain.append("IR::" + x.name)
-                x = x.base_entry
-            chain.append("IR::Node")
-            t.append("        case IR::%s::static_typeId():" % e.name)
-            t.append("            return " + " &&\n                   ".join(same(c) for c in chain) + ";")
-        for c in model.vectors():
-            spelled = qualify(c.spelling)
-            chain = [spelled]
-            if c.template == "IndexedVector":
-                chain.append("IR::Vector<%s>" % qualify(c.elem))
-            chain.append("IR::Node")
-            t.append("        case %s::static_typeId():" % spelled)
-            t.append("            return " + " &&\n                   ".join(same(x) for x in chain) + ";")
-        t += ["        default:", "            return false;", "    }", "}", ""]
-        return t
+    def case(t, cls, chain):
+        """A case of the switch over the node classes: whether the handlers of
+        the class and of every class they fall back to are the framework's."""
+        t.append("        case %s::static_typeId():" % cls)
+        t.append("            return " + " &&\n                   ".join(
+            "sameHandlers<V, %s, alsoRevisit>(v, plain)" % c for c in chain) + ";")
