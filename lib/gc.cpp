@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/mman.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,6 +43,7 @@ extern "C" void __libc_free(void *);
 extern "C" void *__libc_realloc(void *, size_t);
 #else
 #include <malloc.h>
+#include <pthread.h>
 #endif
 
 namespace P4 {
@@ -297,6 +299,120 @@ size_t gc_mem_inuse(size_t *heap_size) {
     return info.uordblks + info.hblkhd;
 #endif
 }
+
+#if QZM_GC
+
+namespace {
+
+// The collector runs single-threaded (no locks on its paths): the run
+// switches the main thread to a stack of its own instead of starting a
+// thread, and tells the collector where that stack ends.
+struct StackSwitch {
+    ucontext_t caller;
+    ucontext_t callee;
+    void (*fn)(void *);
+    void *arg;
+    struct GC_stack_base own;
+    struct GC_stack_base original;
+    char *stack;
+    size_t size;
+};
+StackSwitch *running_switch = nullptr;
+
+void *set_stack_bottom(void *base) {
+    GC_set_stackbottom(nullptr, static_cast<struct GC_stack_base *>(base));
+    return nullptr;
+}
+
+void on_own_stack() {
+    StackSwitch &run = *running_switch;
+    // Set only once this stack is the one in use, so that a collection
+    // always scans from the stack pointer up to its own stack's end.
+    GC_call_with_alloc_lock(set_stack_bottom, &run.own);
+    run.fn(run.arg);
+    GC_call_with_alloc_lock(set_stack_bottom, &run.original);
+    // Returning resumes the caller (the context's link).
+}
+
+// Prepares the running switch's context. Apart from the switch, and
+// reading everything through the pointer after getcontext: to the
+// compiler's eyes getcontext may return twice, which locals kept in
+// registers would not survive.
+ABSL_ATTRIBUTE_NOINLINE bool make_context(char *stack, size_t size) {
+    running_switch->stack = stack;
+    running_switch->size = size;
+    if (getcontext(&running_switch->callee) != 0) return false;
+    StackSwitch &run = *running_switch;
+    run.callee.uc_stack.ss_sp = run.stack;
+    run.callee.uc_stack.ss_size = run.size;
+    run.callee.uc_link = &run.caller;
+    makecontext(&run.callee, on_own_stack, 0);
+    return true;
+}
+
+}  // namespace
+
+bool run_on_own_stack(size_t stack_bytes, size_t guard_bytes, void (*fn)(void *), void *arg) {
+    init_once();
+    size_t page = size_t(sysconf(_SC_PAGESIZE));
+    guard_bytes = (guard_bytes + page - 1) / page * page;
+    stack_bytes = (stack_bytes + page - 1) / page * page;
+    if (stack_bytes > SIZE_MAX - guard_bytes) return false;
+    void *block = mmap(nullptr, guard_bytes + stack_bytes, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+    if (block == MAP_FAILED) return false;
+    if (guard_bytes != 0 && mprotect(block, guard_bytes, PROT_NONE) != 0) {
+        munmap(block, guard_bytes + stack_bytes);
+        return false;
+    }
+    StackSwitch run{};
+    run.fn = fn;
+    run.arg = arg;
+    run.own.mem_base = static_cast<char *>(block) + guard_bytes + stack_bytes;
+    GC_get_my_stackbottom(&run.original);
+    running_switch = &run;
+    if (!make_context(static_cast<char *>(block) + guard_bytes, stack_bytes)) {
+        running_switch = nullptr;
+        munmap(block, guard_bytes + stack_bytes);
+        return false;
+    }
+    bool ran = swapcontext(&run.caller, &run.callee) == 0;
+    running_switch = nullptr;
+    munmap(block, guard_bytes + stack_bytes);
+    return ran;
+}
+
+#else
+
+namespace {
+
+struct OwnStackRun {
+    void (*fn)(void *);
+    void *arg;
+};
+
+void *run_own_stack(void *run) {
+    auto *what = static_cast<OwnStackRun *>(run);
+    what->fn(what->arg);
+    return nullptr;
+}
+
+}  // namespace
+
+bool run_on_own_stack(size_t stack_bytes, size_t guard_bytes, void (*fn)(void *), void *arg) {
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) return false;
+    OwnStackRun run{fn, arg};
+    pthread_t thread;
+    bool made = pthread_attr_setstacksize(&attr, stack_bytes) == 0 &&
+                pthread_attr_setguardsize(&attr, guard_bytes) == 0 &&
+                pthread_create(&thread, &attr, run_own_stack, &run) == 0;
+    pthread_attr_destroy(&attr);
+    if (made) pthread_join(thread, nullptr);
+    return made;
+}
+
+#endif  // QZM_GC
 
 }  // namespace P4
 

@@ -30,6 +30,12 @@ void reset_gc_logging();
 /// `heap_size` when it is not null.
 size_t gc_mem_inuse(size_t *heap_size = nullptr);
 
+/// Runs `fn(arg)` on a thread of its own with a stack of `stack_bytes`
+/// (and a guard of `guard_bytes` below it) whose objects the collector
+/// sees, and waits for it. False, without running `fn`, when no such
+/// thread can be made.
+bool run_on_own_stack(size_t stack_bytes, size_t guard_bytes, void (*fn)(void *), void *arg);
+
 }  // namespace P4
 
 #endif  // LIB_GC_H_

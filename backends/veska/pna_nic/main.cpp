@@ -248,6 +248,7 @@ int runStages(int argc, char *const argv[]) {
     options.preprocessorOptions += " -D__TARGET_VESKA__";
 
     const IR::P4Program *program = nullptr;
+    FrontEnd frontEnd;
     if (options.loadFromIrJson) {
         program = loadIrJson(options);
         if (program == nullptr) return 1;
@@ -272,7 +273,6 @@ int runStages(int argc, char *const argv[]) {
             if (!pragmas.accepted() || errorCount() > 0) return false;
             // The pragmas may have named passes to leave out too.
             checkRequiredPasses(options);
-            FrontEnd frontEnd;
             frontEnd.addDebugHook(hook);
             program = frontEnd.run(options, program, nullptr);
             return program != nullptr && errorCount() == 0;
@@ -287,12 +287,15 @@ int runStages(int argc, char *const argv[]) {
         return 1;
     if (errorCount() > 0) return 1;
 
+    PnaNicMidEnd midEnd(options);
+    // The mid end's first check of the program takes over the types of what
+    // the front end's last passes left as it was.
+    if (TypeMap *typings = frontEnd.lastTypeMap()) midEnd.typeMap.takeOverFrom(*typings);
     // The collector paces itself by what was alive at its last collection,
     // and the front end's last passes hold far more than they hand on (the
     // def-use tables); without a collection here the mid end grows the heap
     // by hundreds of MB before the next one. The same at the back end's start.
     collectBetweenStages();
-    PnaNicMidEnd midEnd(options);
     // After each entry of the list only, not inside the entries' own lists.
     midEnd.addDebugHook(hook, false);
     const IR::ToplevelBlock *toplevel = nullptr;
@@ -370,27 +373,24 @@ int compile(int argc, char *const argv[]) {
 namespace {
 
 /// Deeply nested programs recurse as deeply in every pass, and the parser
-/// allows nesting in proportion to the stack: the main thread's stack is
-/// fixed when the program starts, so a raised limit takes a fresh start of
-/// the same executable with the same arguments.
-void runWithLargeStack(char *argv[]) {
+/// allows nesting in proportion to the stack limit. The main thread's stack
+/// is fixed when the program starts, so a raised limit is given to a thread
+/// of that stack size, which runs the compilation. Returns the raised limit,
+/// or 0 when the run stays on the main thread's stack.
+rlim_t raiseStackLimit(struct rlimit *original) {
     constexpr rlim_t wanted = rlim_t(1) << 30;
-    struct rlimit original {};
-    if (getrlimit(RLIMIT_STACK, &original) != 0) return;
-    if (original.rlim_cur == RLIM_INFINITY || original.rlim_cur >= wanted) return;
-    struct rlimit raised = original;
+    if (getrlimit(RLIMIT_STACK, original) != 0) return 0;
+    if (original->rlim_cur == RLIM_INFINITY || original->rlim_cur >= wanted) return 0;
+    struct rlimit raised = *original;
     raised.rlim_cur = wanted;
-    if (original.rlim_max != RLIM_INFINITY && original.rlim_max < wanted)
-        raised.rlim_cur = original.rlim_max;
-    if (raised.rlim_cur <= original.rlim_cur) return;
-    if (setrlimit(RLIMIT_STACK, &raised) != 0) return;
-    execv("/proc/self/exe", argv);
-    // No fresh start: go on with the stack there is, and the limit the
-    // parser sizes its nesting by.
-    setrlimit(RLIMIT_STACK, &original);
+    if (original->rlim_max != RLIM_INFINITY && original->rlim_max < wanted)
+        raised.rlim_cur = original->rlim_max;
+    if (raised.rlim_cur <= original->rlim_cur) return 0;
+    if (setrlimit(RLIMIT_STACK, &raised) != 0) return 0;
+    return raised.rlim_cur;
 }
 
-/// The top and size of the main thread's stack, and what an overflow of it
+/// The top and size of the compiling thread's stack, and what an overflow of it
 /// says, all set before the handler can run.
 uintptr_t stackTop = 0;
 uintptr_t stackSize = 0;
@@ -442,16 +442,40 @@ void reportStackOverflow(const void *top) {
 
 }  // namespace
 
-int main(int argc, char *argv[]) {
-    runWithLargeStack(argv);
+namespace {
+
+struct Run {
+    int argc;
+    char **argv;
+    int status;
+};
+
+void guardedCompile(void *what) {
+    auto *run = static_cast<Run *>(what);
     int top = 0;
     reportStackOverflow(&top);
     // Outside the guarded stages too, an exception ends the run with its
     // text and status 1, never with an abort.
     try {
-        return compile(argc, argv);
+        run->status = compile(run->argc, run->argv);
     } catch (const std::exception &e) {
         printFailure(e);
-        return 1;
+        run->status = 1;
     }
+}
+
+}  // namespace
+
+int main(int argc, char *argv[]) {
+    Run run{argc, argv, 1};
+    struct rlimit original {};
+    if (rlim_t stack = raiseStackLimit(&original)) {
+        // The guard matches the kernel's gap below a main thread's stack.
+        if (run_on_own_stack(stack, size_t(1) << 20, guardedCompile, &run)) return run.status;
+        // No such thread: go on with the stack there is, and the limit the
+        // parser sizes its nesting by.
+        setrlimit(RLIMIT_STACK, &original);
+    }
+    guardedCompile(&run);
+    return run.status;
 }

@@ -305,6 +305,29 @@ void TypeMap::clear() {
     ++generation;
 }
 
+void TypeMap::takeOverFrom(TypeMap& other) {
+    // Only a map that holds nothing yet can go on with another's work: the
+    // canonical instances come along, so that the types taken over stay the
+    // ones later typings find.
+    INTERNAL_CHECK(current.nodeTypes.empty() && previous.nodeTypes.empty() && hashes.empty(),
+              "a type map in use cannot take over another's typings");
+    auto take = [](auto& to, auto& from) {
+        to = std::move(from);
+        from = std::remove_reference_t<decltype(from)>();
+    };
+    take(tupleInstances, other.tupleInstances);
+    take(arrayInstances, other.arrayInstances);
+    take(p4ListInstances, other.p4ListInstances);
+    take(listInstances, other.listInstances);
+    take(hashes, other.hashes);
+    take(fieldsCopies, other.fieldsCopies);
+    take(current, other.current);
+    take(previous, other.previous);
+    generation = other.generation;
+    other.clear();
+    clear();
+}
+
 const IR::Type_StructLike* TypeMap::fieldsCopy(const IR::Type_StructLike* declared,
                                                const std::vector<const IR::Type*>& fieldTypes) {
     auto it = fieldsCopies.find(declared);
