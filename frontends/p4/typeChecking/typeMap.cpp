@@ -294,6 +294,14 @@ void TypeMap::clear() {
     // A clear with nothing typed since the last keeps the generation before.
     if (!current.nodeTypes.empty()) previous = std::move(current);
     current.clear();
+    // The next walk types about as much again: sized for it at once, the
+    // tables are not regrown (and rehashed) step by step.
+    current.nodeTypes = decltype(current.nodeTypes)(previous.nodeTypes.size());
+    current.leftValueMarks = decltype(current.leftValueMarks)(previous.leftValueMarks.size());
+    current.constantMarks = decltype(current.constantMarks)(previous.constantMarks.size());
+    current.reads.reserve(previous.reads.size());
+    current.substitutions.reserve(previous.substitutions.size());
+    current.checkpoints.reserve(previous.checkpoints.size());
     open.clear();
     walkStart = 0;
     bindings = TypeVariableSubstitution();
