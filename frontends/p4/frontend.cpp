@@ -175,9 +175,8 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
                                    std::ostream* outStream) {
     if (program == nullptr && !options.listFrontendPasses) return nullptr;
 
-    // Shared by every pass of this run that takes types; kept for the mid
-    // end, which can take its typings over.
-    typeMap = new TypeMap();
+    // Shared by every pass of this run that takes types; dies with the run.
+    auto* typeMap = new TypeMap();
     MetricsPassManager metrics(options.selectedMetrics, typeMap, options.metrics,
                                options.inputFile);
     ParseAnnotations* parseAnnotations = policy->getParseAnnotations();

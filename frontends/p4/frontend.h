@@ -13,7 +13,6 @@ namespace P4 {
 
 class ConstantFoldingPolicy;
 class ParseAnnotations;
-class TypeMap;
 
 /// The hooks through which a target tailors the front-end pass list; the
 /// compiler itself keeps every default.
@@ -43,7 +42,6 @@ class FrontEndPolicy : public RemoveUnusedPolicy {
 class FrontEnd {
     FrontEndPolicy* policy;
     std::vector<DebugHook> hooks;
-    TypeMap* typeMap = nullptr;
 
  public:
     /// `policy` null: the default policy.
@@ -59,9 +57,6 @@ class FrontEnd {
     /// The checks the list makes of a program as parsed, for a compiled
     /// program read from an IR file; they report errors.
     static void checkParsedProgram(const IR::P4Program* program);
-    /// The type map of the last run, holding the typings of its last
-    /// checks; null before a run.
-    TypeMap* lastTypeMap() const { return typeMap; }
 };
 
 }  // namespace P4

@@ -248,7 +248,6 @@ int runStages(int argc, char *const argv[]) {
     options.preprocessorOptions += " -D__TARGET_VESKA__";
 
     const IR::P4Program *program = nullptr;
-    FrontEnd frontEnd;
     if (options.loadFromIrJson) {
         program = loadIrJson(options);
         if (program == nullptr) return 1;
@@ -273,6 +272,7 @@ int runStages(int argc, char *const argv[]) {
             if (!pragmas.accepted() || errorCount() > 0) return false;
             // The pragmas may have named passes to leave out too.
             checkRequiredPasses(options);
+            FrontEnd frontEnd;
             frontEnd.addDebugHook(hook);
             program = frontEnd.run(options, program, nullptr);
             return program != nullptr && errorCount() == 0;
@@ -287,15 +287,12 @@ int runStages(int argc, char *const argv[]) {
         return 1;
     if (errorCount() > 0) return 1;
 
-    PnaNicMidEnd midEnd(options);
-    // The mid end's first check of the program takes over the types of what
-    // the front end's last passes left as it was.
-    if (TypeMap *typings = frontEnd.lastTypeMap()) midEnd.typeMap.takeOverFrom(*typings);
     // The collector paces itself by what was alive at its last collection,
     // and the front end's last passes hold far more than they hand on (the
     // def-use tables); without a collection here the mid end grows the heap
     // by hundreds of MB before the next one. The same at the back end's start.
     collectBetweenStages();
+    PnaNicMidEnd midEnd(options);
     // After each entry of the list only, not inside the entries' own lists.
     midEnd.addDebugHook(hook, false);
     const IR::ToplevelBlock *toplevel = nullptr;
@@ -374,9 +371,9 @@ namespace {
 
 /// Deeply nested programs recurse as deeply in every pass, and the parser
 /// allows nesting in proportion to the stack limit. The main thread's stack
-/// is fixed when the program starts, so a raised limit is given to a thread
-/// of that stack size, which runs the compilation. Returns the raised limit,
-/// or 0 when the run stays on the main thread's stack.
+/// is fixed when the program starts, so under a raised limit the compilation
+/// runs on a stack of that size of its own. Returns the raised limit, or 0
+/// when the run stays on the main thread's stack.
 rlim_t raiseStackLimit(struct rlimit *original) {
     constexpr rlim_t wanted = rlim_t(1) << 30;
     if (getrlimit(RLIMIT_STACK, original) != 0) return 0;
@@ -390,8 +387,8 @@ rlim_t raiseStackLimit(struct rlimit *original) {
     return raised.rlim_cur;
 }
 
-/// The top and size of the compiling thread's stack, and what an overflow of it
-/// says, all set before the handler can run.
+/// The top and size of the stack the compilation runs on, and what an
+/// overflow of it says, all set before the handler can run.
 uintptr_t stackTop = 0;
 uintptr_t stackSize = 0;
 char overflowText[256];
@@ -472,7 +469,7 @@ int main(int argc, char *argv[]) {
     if (rlim_t stack = raiseStackLimit(&original)) {
         // The guard matches the kernel's gap below a main thread's stack.
         if (run_on_own_stack(stack, size_t(1) << 20, guardedCompile, &run)) return run.status;
-        // No such thread: go on with the stack there is, and the limit the
+        // No such stack: go on with the one there is, and the limit the
         // parser sizes its nesting by.
         setrlimit(RLIMIT_STACK, &original);
     }

@@ -292,16 +292,13 @@ void TypeMap::adopt(const IR::Node* node, const Checkpoint& checkpoint) {
 void TypeMap::clear() {
     LOG3("Clearing typeMap");
     // A clear with nothing typed since the last keeps the generation before.
-    if (!current.nodeTypes.empty()) previous = std::move(current);
+    bool typed = !current.nodeTypes.empty();
+    if (typed) previous = std::move(current);
     current.clear();
-    // The next walk types about as much again: sized for it at once, the
-    // tables are not regrown (and rehashed) step by step.
-    current.nodeTypes = decltype(current.nodeTypes)(previous.nodeTypes.size());
-    current.leftValueMarks = decltype(current.leftValueMarks)(previous.leftValueMarks.size());
-    current.constantMarks = decltype(current.constantMarks)(previous.constantMarks.size());
-    current.reads.reserve(previous.reads.size());
-    current.substitutions.reserve(previous.substitutions.size());
-    current.checkpoints.reserve(previous.checkpoints.size());
+    // The next walk types about as many nodes again: sized for them at once,
+    // the table is not regrown (and rehashed) step by step. Once per
+    // generation, as a clear may follow a clear.
+    if (typed) current.nodeTypes = decltype(current.nodeTypes)(previous.nodeTypes.size());
     open.clear();
     walkStart = 0;
     bindings = TypeVariableSubstitution();
@@ -311,29 +308,6 @@ void TypeMap::clear() {
     program = emptyProgram;
     absl::erase_if(fieldsCopies, [this](const auto& e) { return e.second.generation != generation; });
     ++generation;
-}
-
-void TypeMap::takeOverFrom(TypeMap& other) {
-    // Only a map that holds nothing yet can go on with another's work: the
-    // canonical instances come along, so that the types taken over stay the
-    // ones later typings find.
-    INTERNAL_CHECK(current.nodeTypes.empty() && previous.nodeTypes.empty() && hashes.empty(),
-              "a type map in use cannot take over another's typings");
-    auto take = [](auto& to, auto& from) {
-        to = std::move(from);
-        from = std::remove_reference_t<decltype(from)>();
-    };
-    take(tupleInstances, other.tupleInstances);
-    take(arrayInstances, other.arrayInstances);
-    take(p4ListInstances, other.p4ListInstances);
-    take(listInstances, other.listInstances);
-    take(hashes, other.hashes);
-    take(fieldsCopies, other.fieldsCopies);
-    take(current, other.current);
-    take(previous, other.previous);
-    generation = other.generation;
-    other.clear();
-    clear();
 }
 
 const IR::Type_StructLike* TypeMap::fieldsCopy(const IR::Type_StructLike* declared,

@@ -144,11 +144,6 @@ class TypeMap final : public ProgramMap {
     void addSubstitutions(const TypeVariableSubstitution* substitution);
     const TypeVariableSubstitution* getBindings() const { return &bindings; }
     void clear();
-    /// Empties this map and gives it `other`'s typings as its last
-    /// generation, as if this map had made them: a walk of the program
-    /// `other` was last computed for takes over what still holds. `other`
-    /// is left empty.
-    void takeOverFrom(TypeMap& other);
     /// `applier->getApplyMethodType()`, built once while the map holds.
     const IR::Type_Method* applyMethodType(const IR::IApply* applier);
     /// The specialization of `type` by `arguments` recorded, or null.

@@ -126,84 +126,45 @@ const IR::P4Program* withFirstObjectOf(const IR::P4Program* p, const IR::P4Progr
     return copy;
 }
 
-/// The assignment in action `a` of control `C`.
-const IR::AssignmentStatement* assignmentOfA(const IR::P4Program* p) {
+TEST(TypeInference, ClearedMapTakesOverTheTypesOfUnchangedSubtrees) {
+    Diagnostics diag;
+    TypeMap typeMap;
+    const IR::P4Program* p = typed(reused, &typeMap);
+    ASSERT_EQ(diag.errors(), 0u) << diag.text();
     const auto* control = find<IR::P4Control>(p, "C");
-    return control->controlLocals.at(0)
-        ->to<IR::P4Action>()
-        ->body->components.at(0)
-        ->to<IR::AssignmentStatement>();
-}
-
-/// How a later check comes to the typings of an earlier one: the same map
-/// cleared for a changed program, or a new map that took them over.
-struct HandOn {
-    const char* name;
-    TypeMap* (*next)(TypeMap* earlier, const IR::P4Program* changed);
-};
-TypeMap* clearedMap(TypeMap* earlier, const IR::P4Program* changed) {
-    ClearTypeMap clear(earlier);
-    changed->apply(clear);
-    return earlier;
-}
-TypeMap* mapTakingOver(TypeMap* earlier, const IR::P4Program*) {
-    auto* later = new TypeMap;
-    later->takeOverFrom(*earlier);
-    EXPECT_EQ(earlier->size(), 0u);
-    return later;
-}
-const HandOn handOns[] = {{"cleared", clearedMap}, {"taken over", mapTakingOver}};
-
-/// Runs `check` for each way, with `reused` typed in a map of its own.
-template <class Check>
-void forEachHandOn(Check check) {
-    for (const HandOn& handOn : handOns) {
-        SCOPED_TRACE(handOn.name);
-        Diagnostics diag;
-        TypeMap typeMap;
-        const IR::P4Program* p = typed(reused, &typeMap);
-        ASSERT_EQ(diag.errors(), 0u) << diag.text();
-        check(handOn, typeMap, p, diag);
-    }
-}
-
-TEST(TypeInference, LaterCheckTakesOverTheTypesOfUnchangedSubtrees) {
-    forEachHandOn([](const HandOn& handOn, TypeMap& typeMap, const IR::P4Program* p,
-                     Diagnostics& diag) {
-        const auto* assign = assignmentOfA(p);
-        const IR::Type* before = typeMap.getType(assign->left);
-        // A new program node around the same declarations.
-        auto* renewed = p->clone();
-        TypeMap* later = handOn.next(&typeMap, renewed);
-        EXPECT_EQ(later->getType(assign->left), nullptr);
-        ReadOnlyTypeInference readOnly(later);
-        renewed->apply(readOnly);
-        EXPECT_EQ(diag.errors(), 0u) << diag.text();
-        // Taken over as it was, not derived anew.
-        EXPECT_EQ(later->getType(assign->left), before);
-        EXPECT_TRUE(later->isLeftValue(assign->left));
-    });
+    const auto* assign = control->controlLocals.at(0)
+                             ->to<IR::P4Action>()
+                             ->body->components.at(0)
+                             ->to<IR::AssignmentStatement>();
+    const IR::Type* before = typeMap.getType(assign->left);
+    // A new program node around the same declarations: the map is cleared.
+    auto* renewed = p->clone();
+    ClearTypeMap clear(&typeMap);
+    renewed->apply(clear);
+    EXPECT_EQ(typeMap.getType(assign->left), nullptr);
+    ReadOnlyTypeInference readOnly(&typeMap);
+    renewed->apply(readOnly);
+    EXPECT_EQ(diag.errors(), 0u) << diag.text();
+    // Taken over as it was, not derived anew.
+    EXPECT_EQ(typeMap.getType(assign->left), before);
+    EXPECT_TRUE(typeMap.isLeftValue(assign->left));
 }
 
 TEST(TypeInference, ReadOnlyCheckSeesATypeChangedUnderAnUnchangedSubtree) {
-    forEachHandOn([](const HandOn& handOn, TypeMap& typeMap, const IR::P4Program* p,
-                     Diagnostics& diag) {
-        // The field widens; the control, which assigns an 8-bit value to it,
-        // is the same node.
-        const IR::P4Program* wider = parse("struct S { bit<16> f; }");
-        ASSERT_NE(wider, nullptr);
-        const IR::P4Program* changed = withFirstObjectOf(p, wider);
-        ReadOnlyTypeInference readOnly(handOn.next(&typeMap, changed));
-        changed->apply(readOnly);
-        EXPECT_NE(diag.text().find("bit<16>"), std::string::npos) << diag.text();
-    });
-}
-
-TEST(TypeInference, OnlyAnUnusedMapTakesOverAnother) {
     Diagnostics diag;
-    TypeMap used, other;
-    typed(reused, &used);
-    EXPECT_THROW(used.takeOverFrom(other), Util::CompilerBug);
+    TypeMap typeMap;
+    const IR::P4Program* p = typed(reused, &typeMap);
+    ASSERT_EQ(diag.errors(), 0u) << diag.text();
+    // The field widens; the control, which assigns an 8-bit value to it, is
+    // the same node.
+    const IR::P4Program* wider = parse("struct S { bit<16> f; }");
+    ASSERT_NE(wider, nullptr);
+    const IR::P4Program* changed = withFirstObjectOf(p, wider);
+    ClearTypeMap clear(&typeMap);
+    changed->apply(clear);
+    ReadOnlyTypeInference readOnly(&typeMap);
+    changed->apply(readOnly);
+    EXPECT_NE(diag.text().find("bit<16>"), std::string::npos) << diag.text();
 }
 
 TEST(TypeInference, NullTypeMapIsABug) {
