@@ -292,13 +292,8 @@ void TypeMap::adopt(const IR::Node* node, const Checkpoint& checkpoint) {
 void TypeMap::clear() {
     LOG3("Clearing typeMap");
     // A clear with nothing typed since the last keeps the generation before.
-    bool typed = !current.nodeTypes.empty();
-    if (typed) previous = std::move(current);
+    if (!current.nodeTypes.empty()) previous = std::move(current);
     current.clear();
-    // The next walk types about as many nodes again: sized for them at once,
-    // the table is not regrown (and rehashed) step by step. Once per
-    // generation, as a clear may follow a clear.
-    if (typed) current.nodeTypes = decltype(current.nodeTypes)(previous.nodeTypes.size());
     open.clear();
     walkStart = 0;
     bindings = TypeVariableSubstitution();
