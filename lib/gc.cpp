@@ -312,10 +312,9 @@ struct StackSwitch {
     ucontext_t callee;
     void (*fn)(void *);
     void *arg;
-    struct GC_stack_base own;
-    struct GC_stack_base original;
-    char *stack;
+    char *stack;  // the lowest address of the stack, above the guard
     size_t size;
+    struct GC_stack_base original;
 };
 StackSwitch *running_switch = nullptr;
 
@@ -328,7 +327,9 @@ void on_own_stack() {
     StackSwitch &run = *running_switch;
     // Set only once this stack is the one in use, so that a collection
     // always scans from the stack pointer up to its own stack's end.
-    GC_call_with_alloc_lock(set_stack_bottom, &run.own);
+    struct GC_stack_base own {};
+    own.mem_base = run.stack + run.size;
+    GC_call_with_alloc_lock(set_stack_bottom, &own);
     run.fn(run.arg);
     GC_call_with_alloc_lock(set_stack_bottom, &run.original);
     // Returning resumes the caller (the context's link).
@@ -338,9 +339,7 @@ void on_own_stack() {
 // reading everything through the pointer after getcontext: to the
 // compiler's eyes getcontext may return twice, which locals kept in
 // registers would not survive.
-ABSL_ATTRIBUTE_NOINLINE bool make_context(char *stack, size_t size) {
-    running_switch->stack = stack;
-    running_switch->size = size;
+ABSL_ATTRIBUTE_NOINLINE bool make_context() {
     if (getcontext(&running_switch->callee) != 0) return false;
     StackSwitch &run = *running_switch;
     run.callee.uc_stack.ss_sp = run.stack;
@@ -358,27 +357,21 @@ bool run_on_own_stack(size_t stack_bytes, size_t guard_bytes, void (*fn)(void *)
     guard_bytes = (guard_bytes + page - 1) / page * page;
     stack_bytes = (stack_bytes + page - 1) / page * page;
     if (stack_bytes > SIZE_MAX - guard_bytes) return false;
-    void *block = mmap(nullptr, guard_bytes + stack_bytes, PROT_READ | PROT_WRITE,
+    size_t total = guard_bytes + stack_bytes;
+    void *block = mmap(nullptr, total, PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
     if (block == MAP_FAILED) return false;
-    if (guard_bytes != 0 && mprotect(block, guard_bytes, PROT_NONE) != 0) {
-        munmap(block, guard_bytes + stack_bytes);
-        return false;
-    }
     StackSwitch run{};
     run.fn = fn;
     run.arg = arg;
-    run.own.mem_base = static_cast<char *>(block) + guard_bytes + stack_bytes;
+    run.stack = static_cast<char *>(block) + guard_bytes;
+    run.size = stack_bytes;
     GC_get_my_stackbottom(&run.original);
     running_switch = &run;
-    if (!make_context(static_cast<char *>(block) + guard_bytes, stack_bytes)) {
-        running_switch = nullptr;
-        munmap(block, guard_bytes + stack_bytes);
-        return false;
-    }
-    bool ran = swapcontext(&run.caller, &run.callee) == 0;
+    bool ran = (guard_bytes == 0 || mprotect(block, guard_bytes, PROT_NONE) == 0) &&
+               make_context() && swapcontext(&run.caller, &run.callee) == 0;
     running_switch = nullptr;
-    munmap(block, guard_bytes + stack_bytes);
+    munmap(block, total);
     return ran;
 }
 

@@ -30,10 +30,11 @@ void reset_gc_logging();
 /// `heap_size` when it is not null.
 size_t gc_mem_inuse(size_t *heap_size = nullptr);
 
-/// Runs `fn(arg)` on a thread of its own with a stack of `stack_bytes`
-/// (and a guard of `guard_bytes` below it) whose objects the collector
-/// sees, and waits for it. False, without running `fn`, when no such
-/// thread can be made.
+/// Runs `fn(arg)` on a stack of its own of `stack_bytes` (and a guard of
+/// `guard_bytes` below it) whose objects the collector sees, and returns
+/// when it is done: with the collected heap the calling thread switches to
+/// that stack, without it a thread of that stack size runs `fn`. False,
+/// without running `fn`, when no such stack can be made.
 bool run_on_own_stack(size_t stack_bytes, size_t guard_bytes, void (*fn)(void *), void *arg);
 
 }  // namespace P4
