@@ -248,7 +248,7 @@ void IndexedVector<T>::insertInMap(const T* a) {
     if (a == nullptr) return;
     const IDeclaration* d = a->template to<IDeclaration>();
     if (d == nullptr) return;
-    auto [it, added] = declarations.emplace(d->getName().name, d);
+    auto [it, added] = declarations.mutate().emplace(d->getName().name, d);
     if (added) return;
     // Flag first: the report may be dropped, or may end the compilation.
     hasDuplicates = true;

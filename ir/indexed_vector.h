@@ -8,7 +8,7 @@
 
 #include "ir/vector.h"
 #include "lib/exceptions.h"
-#include "lib/string_map.h"
+#include "lib/shared_string_map.h"
 
 namespace P4::IR {
 
@@ -33,9 +33,9 @@ struct Dependent {
 /// current name, not the one before a renaming); names are interned, so
 /// keys compare by pointer. Entries come in the order they were made, which
 /// may differ from the elements' order: an element inserted in the middle,
-/// or stored by `replace`, gets its entry last. Copies take the index pair
-/// by pair with the flag, indexing nothing again, so no duplicate is
-/// reported twice. A rewriting walk unindexes each element that leaves
+/// or stored by `replace`, gets its entry last. Copies share the index
+/// until one edits it and take the flag, so no duplicate is reported
+/// twice. A rewriting walk unindexes each element that leaves
 /// before anything enters in its place, so a replacement under the same
 /// name is no duplicate; what it splices in is indexed in the order of the
 /// returned vector.
@@ -45,7 +45,7 @@ class IndexedVector : public Vector<T> {
 
  public:
     /// Name to declaration, in the order the entries were made.
-    string_map<const IDeclaration*> declarations;
+    SharedStringMap<const IDeclaration*> declarations;
     /// Set when a name was entered twice; never reset.
     bool hasDuplicates = false;
 
@@ -53,7 +53,7 @@ class IndexedVector : public Vector<T> {
     using typename Vector<T>::iterator;
 
     IndexedVector() = default;
-    /// A new node with the same elements, index (rebuilt) and flag.
+    /// A new node with the same elements, index (shared) and flag.
     IndexedVector(const IndexedVector&) = default;
     /// Takes over elements and index; the source is left empty.
     IndexedVector(IndexedVector&& a)
@@ -231,9 +231,10 @@ void IndexedVector<T>::removeFromMap(const T* a) {
     if (a == nullptr) return;
     const Decl* d = a->template to<Decl>();
     if (d == nullptr) return;
-    auto it = declarations.find(d->getName().name);
-    if (it == declarations.end()) INTERNAL_BUG("%1% does not exist", a);
-    declarations.erase(it);
+    auto& index = declarations.mutate();
+    auto it = index.find(d->getName().name);
+    if (it == index.end()) INTERNAL_BUG("%1% does not exist", a);
+    index.erase(it);
 }
 
 template <class T>

@@ -48,7 +48,8 @@ void Vector<T>::toJSON(JSONGenerator& json) const {
 template <class T>
 IndexedVector<T>::IndexedVector(JSONLoader& json) : Vector<T>(json) {
     // The index as stored; its agreement with the elements is for validate.
-    if (!json.load("declarations", declarations)) json.error("missing field declarations");
+    if (!json.load("declarations", declarations.mutate()))
+        json.error("missing field declarations");
     this->validate();
 }
 

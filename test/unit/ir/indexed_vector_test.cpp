@@ -305,6 +305,23 @@ TEST_F(IndexedVectorTest, Constructors) {
     EXPECT_EQ(errors(), 1u);
 }
 
+TEST_F(IndexedVectorTest, CopiesKeepTheirIndexWhenTheOriginalIsEdited) {
+    // The index is shared until an edit: each side's edits stay its own.
+    Vars source = make({"a", "b"});
+    Vars copy(source);
+    Vars* clone = source.clone();
+    source.push_back(d("c"));
+    source.erase(source.begin());
+    EXPECT_EQ(index(source), "b=b c=c");
+    EXPECT_EQ(index(copy), "a=a b=b");
+    EXPECT_EQ(index(*clone), "a=a b=b");
+    clone->push_back(d("e"));
+    EXPECT_EQ(index(copy), "a=a b=b");
+    EXPECT_EQ(index(*clone), "a=a b=b e=e");
+    EXPECT_EQ(copy.getDeclaration("c"_cs), nullptr);
+    EXPECT_EQ(errors(), 0u);
+}
+
 TEST_F(IndexedVectorTest, CopiesAndMoves) {
     Vars source = make({"a", "b"});
     source.push_back(d("a#2"));
