@@ -28,6 +28,7 @@
 #include <cerrno>
 
 #include <gc/gc.h>
+#include <gc/gc_inline.h>
 #include <gc/gc_mark.h>
 
 #ifndef GC_THREADS
@@ -108,6 +109,26 @@ bool mapping_holding(uintptr_t addr, uintptr_t *lo, uintptr_t *hi) {
     return found;
 }
 
+// The byte the collector adds to every object while a pointer just past
+// an object keeps it alive.
+size_t extra_bytes = 1;
+
+// Free lists of small objects, indexed by size in granules, taken from the
+// collector in batches: the compiler allocates on one thread only, so the
+// collector's own per-thread lists would only add a thread-local lookup
+// and a call to every allocation. Being static data, the lists are roots:
+// what they hold stays allocated until it is handed out.
+void *small_objects[GC_TINY_FREELISTS];
+constexpr size_t direct_granules = 4096 / GC_GRANULE_BYTES;
+
+inline void *allocate(size_t size) {
+    size_t granules = (size + GC_GRANULE_BYTES - 1 + extra_bytes) / GC_GRANULE_BYTES;
+    void *p;
+    GC_FAST_MALLOC_GRANS(p, granules, small_objects, direct_granules, GC_I_NORMAL, GC_malloc(size),
+                         *static_cast<void **>(p) = nullptr);
+    return p;
+}
+
 ABSL_ATTRIBUTE_NOINLINE void init() {
     started_init = true;
     // The main thread's control block and static thread-local storage were
@@ -129,6 +150,8 @@ ABSL_ATTRIBUTE_NOINLINE void init() {
     rate_from_environment = std::getenv("GC_FREE_SPACE_DIVISOR") != nullptr;
     if (!rate_from_environment) GC_set_free_space_divisor(small_heap_divisor);
     GC_init();
+    extra_bytes = GC_get_all_interior_pointers() ? 1 : 0;
+    for (auto &entry : small_objects) entry = reinterpret_cast<void *>(1);
     done_init = true;
     if (have_tls) GC_add_roots(reinterpret_cast<void *>(tls_lo), reinterpret_cast<void *>(tls_hi));
 }
@@ -419,7 +442,7 @@ using P4::trace;
 [[gnu::noinline]] void *operator new(size_t size) {
     trace(size);
     init_once();
-    void *p = GC_malloc(size);
+    void *p = P4::allocate(size);
     if (!p) throw_bad_alloc();
     return p;
 }
@@ -427,7 +450,7 @@ using P4::trace;
 [[gnu::noinline]] void *operator new[](size_t size) {
     trace(size);
     init_once();
-    void *p = GC_malloc(size);
+    void *p = P4::allocate(size);
     if (!p) throw_bad_alloc();
     return p;
 }
@@ -435,13 +458,13 @@ using P4::trace;
 [[gnu::noinline]] void *operator new(size_t size, const std::nothrow_t &) noexcept {
     trace(size);
     init_once();
-    return GC_malloc(size);
+    return P4::allocate(size);
 }
 
 [[gnu::noinline]] void *operator new[](size_t size, const std::nothrow_t &) noexcept {
     trace(size);
     init_once();
-    return GC_malloc(size);
+    return P4::allocate(size);
 }
 
 namespace {

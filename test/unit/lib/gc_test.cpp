@@ -202,6 +202,26 @@ TEST(GcAllocation, EverythingComesFromTheCollector) {
     delete s;
 }
 
+TEST(GcAllocation, SmallObjectsOfEverySizeAreWholeAndCleared) {
+    // Each size comes whole, cleared and apart from every other object,
+    // and keeps what is written to it across collections.
+    std::vector<std::pair<unsigned char *, size_t>> blocks;
+    for (int round = 0; round < 3; ++round) {
+        for (size_t size = 1; size <= 420; ++size) {
+            auto *p = new unsigned char[size];
+            ASSERT_TRUE(GC_is_heap_ptr(p));
+            ASSERT_GE(GC_size(p), size);
+            for (size_t i = 0; i < size; ++i) ASSERT_EQ(p[i], 0) << size << " " << i;
+            std::memset(p, int(size & 0xff), size);
+            blocks.emplace_back(p, size);
+        }
+        GC_gcollect();
+    }
+    for (const auto &[p, size] : blocks)
+        for (size_t i = 0; i < size; ++i) ASSERT_EQ(p[i], size & 0xff) << size << " " << i;
+    for (const auto &[p, size] : blocks) delete[] p;
+}
+
 // Set when the collector frees an object it still had to keep.
 bool reclaimed[2];
 void note_reclaimed(void *, void *flag) { *static_cast<bool *>(flag) = true; }
