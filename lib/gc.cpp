@@ -120,13 +120,43 @@ size_t extra_bytes = 1;
 // what they hold stays allocated until it is handed out.
 void *small_objects[GC_TINY_FREELISTS];
 constexpr size_t direct_granules = 4096 / GC_GRANULE_BYTES;
+// Of each list, how many more objects were given back than handed out
+// since: what a deletion may add to it.
+constexpr unsigned max_waiting = 64;
+unsigned waiting[GC_TINY_FREELISTS];
 
 inline void *allocate(size_t size) {
     size_t granules = (size + GC_GRANULE_BYTES - 1 + extra_bytes) / GC_GRANULE_BYTES;
     void *p;
     GC_FAST_MALLOC_GRANS(p, granules, small_objects, direct_granules, GC_I_NORMAL, GC_malloc(size),
                          *static_cast<void **>(p) = nullptr);
+    if (granules < GC_TINY_FREELISTS && waiting[granules] > 0) --waiting[granules];
     return p;
+}
+
+// Objects given back go to the front of their list, cleared as the
+// collector hands objects out, while the list holds a batch and few are
+// waiting there: most are short-lived working storage made again at once.
+// Beyond that, and large objects or those of other kinds, go back to the
+// collector, which can then free whole blocks for other sizes.
+inline void release(void *p) {
+    if (p == nullptr) return;
+    size_t bytes = 0;
+    int kind = GC_get_kind_and_size(p, &bytes);
+    size_t granules = bytes / GC_GRANULE_BYTES;
+    bool kept = kind == GC_I_NORMAL && granules > 0 && granules < GC_TINY_FREELISTS &&
+                waiting[granules] < max_waiting &&
+                // Below this the head is no object but a count, or empty.
+                reinterpret_cast<uintptr_t>(small_objects[granules]) >
+                    direct_granules + GC_TINY_FREELISTS + 1;
+    if (!kept) {
+        GC_free(p);
+        return;
+    }
+    std::memset(p, 0, bytes);
+    *static_cast<void **>(p) = small_objects[granules];
+    small_objects[granules] = p;
+    ++waiting[granules];
 }
 
 ABSL_ATTRIBUTE_NOINLINE void init() {
@@ -506,10 +536,10 @@ inline void *aligned_alloc_or_null(size_t size, std::align_val_t alignment) {
 
 // Out of line, so that a tool that replaces the allocator replaces every
 // call of them.
-[[gnu::noinline]] void operator delete(void *p) noexcept { GC_free(p); }
-[[gnu::noinline]] void operator delete(void *p, size_t) noexcept { GC_free(p); }
-[[gnu::noinline]] void operator delete[](void *p) noexcept { GC_free(p); }
-[[gnu::noinline]] void operator delete[](void *p, size_t) noexcept { GC_free(p); }
+[[gnu::noinline]] void operator delete(void *p) noexcept { P4::release(p); }
+[[gnu::noinline]] void operator delete(void *p, size_t) noexcept { P4::release(p); }
+[[gnu::noinline]] void operator delete[](void *p) noexcept { P4::release(p); }
+[[gnu::noinline]] void operator delete[](void *p, size_t) noexcept { P4::release(p); }
 
 // An aligned block may begin inside the collector's object.
 [[gnu::noinline]] void operator delete(void *p, std::align_val_t) noexcept { GC_free(GC_base(p)); }

@@ -203,11 +203,15 @@ TEST(GcAllocation, EverythingComesFromTheCollector) {
 }
 
 TEST(GcAllocation, SmallObjectsOfEverySizeAreWholeAndCleared) {
-    // Each size comes whole, cleared and apart from every other object,
-    // and keeps what is written to it across collections.
+    // Each size comes whole, cleared (after a deletion of a written one
+    // too) and apart from every other object, and keeps what is written
+    // to it across collections.
     std::vector<std::pair<unsigned char *, size_t>> blocks;
     for (int round = 0; round < 3; ++round) {
         for (size_t size = 1; size <= 420; ++size) {
+            auto *dropped = new unsigned char[size];
+            std::memset(dropped, 0xa5, size);
+            delete[] dropped;
             auto *p = new unsigned char[size];
             ASSERT_TRUE(GC_is_heap_ptr(p));
             ASSERT_GE(GC_size(p), size);
