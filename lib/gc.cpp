@@ -120,6 +120,9 @@ size_t extra_bytes = 1;
 // what they hold stays allocated until it is handed out.
 void *small_objects[GC_TINY_FREELISTS];
 constexpr size_t direct_granules = 4096 / GC_GRANULE_BYTES;
+// A list head up to this is no object but the count of direct allocations
+// the fast path keeps there, or empty (as GC_FAST_MALLOC_GRANS reads it).
+constexpr uintptr_t largest_count = direct_granules + GC_TINY_FREELISTS + 1;
 // Of each list, how many more objects were given back than handed out
 // since: what a deletion may add to it.
 constexpr unsigned max_waiting = 64;
@@ -146,9 +149,7 @@ inline void release(void *p) {
     size_t granules = bytes / GC_GRANULE_BYTES;
     bool kept = kind == GC_I_NORMAL && granules > 0 && granules < GC_TINY_FREELISTS &&
                 waiting[granules] < max_waiting &&
-                // Below this the head is no object but a count, or empty.
-                reinterpret_cast<uintptr_t>(small_objects[granules]) >
-                    direct_granules + GC_TINY_FREELISTS + 1;
+                reinterpret_cast<uintptr_t>(small_objects[granules]) > largest_count;
     if (!kept) {
         GC_free(p);
         return;
