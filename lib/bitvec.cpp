@@ -108,7 +108,7 @@ void bitvec::expand(size_t b) {
 
 void bitvec::clear() { memset(words(), 0, size * sizeof(word_t)); }
 
-bool bitvec::empty() const {
+bool bitvec::manyWordsEmpty() const {
     const word_t *w = words();
     for (size_t i = 0; i < size; ++i)
         if (w[i]) return false;

@@ -53,7 +53,9 @@ class bitvec {
 
     /// Empties the set; the word count stays.
     void clear();
-    bool empty() const;
+    // Asked before every probe of a hash table whose entries may be erased:
+    // a one-word set answers without a call.
+    bool empty() const { return size == 1 ? data == 0 : manyWordsEmpty(); }
     explicit operator bool() const { return !empty(); }
     size_t popcount() const;
     /// The highest set bit, or -1 for the empty set.
@@ -113,6 +115,7 @@ class bitvec {
 
     word_t *words() { return size > 1 ? ptr : &data; }
     const word_t *words() const { return size > 1 ? ptr : &data; }
+    bool manyWordsEmpty() const;
     /// Makes bit b storable.
     void expand(size_t b);
     void release();

@@ -52,6 +52,12 @@ TEST(Bitvec, BitrefSetsGrowsAndClearsWithoutGrowing) {
     EXPECT_EQ(bv.nwords(), 2u);
     EXPECT_EQ(members(bv), Bits{3});
     EXPECT_FALSE(bv[5000]);
+    // Emptiness of a set kept in several words looks at all of them.
+    EXPECT_FALSE(bv.empty());
+    bv[3] = false;
+    EXPECT_TRUE(bv.empty());
+    bv[100] = true;
+    EXPECT_FALSE(bv.empty());
 }
 
 TEST(Bitvec, Shifts) {
