@@ -292,7 +292,9 @@ void TypeMap::adopt(const IR::Node* node, const Checkpoint& checkpoint) {
 void TypeMap::clear() {
     LOG3("Clearing typeMap");
     // A clear with nothing typed since the last keeps the generation before.
-    if (!current.nodeTypes.empty()) previous = std::move(current);
+    // The generation let go leaves its index tables, emptied, to the next,
+    // which would otherwise grow them again from the smallest size.
+    if (!current.nodeTypes.empty()) std::swap(previous, current);
     current.clear();
     open.clear();
     walkStart = 0;
