@@ -3,13 +3,16 @@
 // Ethernet frames whose destination MAC is one of the NIC's router MACs are
 // routed: the IPv4 destination is looked up by longest prefix, the TTL is
 // decremented and the MAC addresses are rewritten for the next hop. Every
-// other frame is bridged by an exact match on its destination MAC. Frames
-// that match nothing are dropped.
+// other frame is bridged by an exact match on its destination MAC. The NIC
+// transmits every frame; one that matches nothing, or whose TTL runs out,
+// goes to the host port.
 #include <core.p4>
 #include <pna.p4>
 
 typedef bit<48> EthernetAddress;
 typedef bit<32> IPv4Address;
+
+const PortId_t HOST_PORT = (PortId_t) 32w0;
 
 const bit<16> ETHERTYPE_IPV4 = 0x0800;
 
@@ -69,8 +72,8 @@ control MainControlImpl(inout headers_t hdr,
                         inout pna_main_output_metadata_t ostd) {
     DirectCounter<bit<64>>(PNA_CounterType_t.PACKETS_AND_BYTES) routed_packets;
 
-    action drop() {
-        drop_packet();
+    action to_host() {
+        send_to_port(HOST_PORT);
     }
 
     action set_router_mac() {
@@ -107,9 +110,9 @@ control MainControlImpl(inout headers_t hdr,
         }
         actions = {
             l2_forward;
-            drop;
+            to_host;
         }
-        const default_action = drop();
+        const default_action = to_host();
         size = 4096;
     }
 
@@ -119,9 +122,9 @@ control MainControlImpl(inout headers_t hdr,
         }
         actions = {
             l3_forward;
-            drop;
+            to_host;
         }
-        const default_action = drop();
+        const default_action = to_host();
         pna_direct_counter = routed_packets;
         size = 1024;
     }
@@ -130,7 +133,7 @@ control MainControlImpl(inout headers_t hdr,
         router_mac.apply();
         if (meta.route && hdr.ipv4.isValid()) {
             if (hdr.ipv4.ttl <= 1) {
-                drop();
+                to_host();
             } else {
                 ipv4_lpm.apply();
             }
