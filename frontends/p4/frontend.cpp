@@ -175,8 +175,10 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
                                    std::ostream* outStream) {
     if (program == nullptr && !options.listFrontendPasses) return nullptr;
 
-    // Shared by every pass of this run that takes types; dies with the run.
+    // Shared by every pass of this run that takes types; kept for the stage
+    // after the run.
     auto* typeMap = new TypeMap();
+    types = typeMap;
     MetricsPassManager metrics(options.selectedMetrics, typeMap, options.metrics,
                                options.inputFile);
     ParseAnnotations* parseAnnotations = policy->getParseAnnotations();

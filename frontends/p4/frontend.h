@@ -13,6 +13,7 @@ namespace P4 {
 
 class ConstantFoldingPolicy;
 class ParseAnnotations;
+class TypeMap;
 
 /// The hooks through which a target tailors the front-end pass list; the
 /// compiler itself keeps every default.
@@ -42,6 +43,7 @@ class FrontEndPolicy : public RemoveUnusedPolicy {
 class FrontEnd {
     FrontEndPolicy* policy;
     std::vector<DebugHook> hooks;
+    TypeMap* types = nullptr;
 
  public:
     /// `policy` null: the default policy.
@@ -54,6 +56,9 @@ class FrontEnd {
     /// listed (to `outStream`).
     const IR::P4Program* run(const CompilerOptions& options, const IR::P4Program* program,
                              std::ostream* outStream = nullptr);
+    /// The types the last run found, for the stage after it to take over
+    /// (`TypeMap::takeOver`); null before a run.
+    TypeMap* typeMap() const { return types; }
     /// The checks the list makes of a program as parsed, for a compiled
     /// program read from an IR file; they report errors.
     static void checkParsedProgram(const IR::P4Program* program);

@@ -248,6 +248,8 @@ int runStages(int argc, char *const argv[]) {
     options.preprocessorOptions += " -D__TARGET_VESKA__";
 
     const IR::P4Program *program = nullptr;
+    // The front end's types, which the mid end takes over.
+    TypeMap *frontEndTypes = nullptr;
     if (options.loadFromIrJson) {
         program = loadIrJson(options);
         if (program == nullptr) return 1;
@@ -275,6 +277,7 @@ int runStages(int argc, char *const argv[]) {
             FrontEnd frontEnd;
             frontEnd.addDebugHook(hook);
             program = frontEnd.run(options, program, nullptr);
+            frontEndTypes = frontEnd.typeMap();
             return program != nullptr && errorCount() == 0;
         });
         if (!ok) return 1;
@@ -293,6 +296,8 @@ int runStages(int argc, char *const argv[]) {
     // by hundreds of MB before the next one. The same at the back end's start.
     collectBetweenStages();
     PnaNicMidEnd midEnd(options);
+    if (frontEndTypes != nullptr) midEnd.typeMap.takeOver(*frontEndTypes);
+    frontEndTypes = nullptr;
     // After each entry of the list only, not inside the entries' own lists.
     midEnd.addDebugHook(hook, false);
     const IR::ToplevelBlock *toplevel = nullptr;

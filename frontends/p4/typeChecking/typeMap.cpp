@@ -307,6 +307,23 @@ void TypeMap::clear() {
     ++generation;
 }
 
+void TypeMap::takeOver(TypeMap& other) {
+    INTERNAL_CHECK(current.nodeTypes.empty() && open.empty(), "a type map in use cannot take over");
+    other.clear();
+    clear();
+    std::swap(previous, other.previous);
+    // What lasts across clears: the canonical instances, and the struct
+    // copies asked for in the generation taken over.
+    std::swap(tupleInstances, other.tupleInstances);
+    std::swap(arrayInstances, other.arrayInstances);
+    std::swap(p4ListInstances, other.p4ListInstances);
+    std::swap(listInstances, other.listInstances);
+    std::swap(hashes, other.hashes);
+    std::swap(fieldsCopies, other.fieldsCopies);
+    generation = other.generation;
+    other.clear();
+}
+
 const IR::Type_StructLike* TypeMap::fieldsCopy(const IR::Type_StructLike* declared,
                                                const std::vector<const IR::Type*>& fieldTypes) {
     auto it = fieldsCopies.find(declared);

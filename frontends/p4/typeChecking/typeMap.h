@@ -218,6 +218,12 @@ class TypeMap final : public ProgramMap {
     }
     /// Lets go of the last generation, once a walk of the program is over.
     void forgetPrevious() { previous.clear(); }
+    /// Starts this map, which has typed nothing yet, as if `other`'s
+    /// typings had been made here and then cleared: the next walk of the
+    /// program `other` typed takes over what still holds of them instead of
+    /// typing it all anew, and the types it finds are the very objects the
+    /// program's expressions already hold. `other` is left empty.
+    void takeOver(TypeMap& other);
 };
 
 /// Empties a type map when the program it was computed for has changed

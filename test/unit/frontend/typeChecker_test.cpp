@@ -167,6 +167,52 @@ TEST(TypeInference, ReadOnlyCheckSeesATypeChangedUnderAnUnchangedSubtree) {
     EXPECT_NE(diag.text().find("bit<16>"), std::string::npos) << diag.text();
 }
 
+/// The action of `reused`, and the assignment in its body.
+const IR::P4Action* actionOf(const IR::P4Program* p) {
+    return find<IR::P4Control>(p, "C")->controlLocals.at(0)->to<IR::P4Action>();
+}
+const IR::AssignmentStatement* assignmentOf(const IR::P4Program* p) {
+    return actionOf(p)->body->components.at(0)->to<IR::AssignmentStatement>();
+}
+
+TEST(TypeInference, MapTakingOverAnotherReusesItsTypesAndStillChecks) {
+    for (bool widened : {false, true}) {
+        SCOPED_TRACE(widened ? "a field widened since" : "the same program");
+        Diagnostics diag;
+        TypeMap from;
+        const IR::P4Program* program = typed(reused, &from);
+        ASSERT_EQ(diag.errors(), 0u) << diag.text();
+        const IR::Type* actionType = from.getType(actionOf(program));
+        ASSERT_NE(actionType, nullptr);
+        TypeMap next;
+        next.takeOver(from);
+        EXPECT_EQ(from.size(), 0u);
+        EXPECT_EQ(next.size(), 0u);
+        EXPECT_EQ(from.getType(actionOf(program)), nullptr);
+        if (widened) {
+            const IR::P4Program* wider = parse("struct S { bit<16> f; }");
+            ASSERT_NE(wider, nullptr);
+            program = withFirstObjectOf(program, wider);
+        }
+        ReadOnlyTypeInference readOnly(&next);
+        program->apply(readOnly);
+        if (widened) {
+            // The control is the same node, but what it reads changed: it is
+            // typed anew, and the 8-bit value no longer fits.
+            EXPECT_NE(diag.text().find("bit<16>"), std::string::npos) << diag.text();
+            continue;
+        }
+        EXPECT_EQ(diag.errors(), 0u) << diag.text();
+        // The very types the first map found, not ones derived anew.
+        EXPECT_EQ(next.getType(actionOf(program)), actionType);
+        EXPECT_TRUE(next.isLeftValue(assignmentOf(program)->left));
+        TypeMap fresh;
+        ReadOnlyTypeInference again(&fresh);
+        program->apply(again);
+        EXPECT_NE(fresh.getType(actionOf(program)), actionType);
+    }
+}
+
 TEST(TypeInference, NullTypeMapIsABug) {
     EXPECT_THROW(TypeInference(nullptr), Util::CompilerBug);
     EXPECT_THROW(ReadOnlyTypeInference(nullptr), Util::CompilerBug);
