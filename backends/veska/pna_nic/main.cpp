@@ -297,7 +297,6 @@ int runStages(int argc, char *const argv[]) {
     collectBetweenStages();
     PnaNicMidEnd midEnd(options);
     if (frontEndTypes != nullptr) midEnd.typeMap.takeOver(*frontEndTypes);
-    frontEndTypes = nullptr;
     // After each entry of the list only, not inside the entries' own lists.
     midEnd.addDebugHook(hook, false);
     const IR::ToplevelBlock *toplevel = nullptr;

@@ -321,7 +321,6 @@ void TypeMap::takeOver(TypeMap& other) {
     std::swap(hashes, other.hashes);
     std::swap(fieldsCopies, other.fieldsCopies);
     generation = other.generation;
-    other.clear();
 }
 
 const IR::Type_StructLike* TypeMap::fieldsCopy(const IR::Type_StructLike* declared,
