@@ -9,6 +9,18 @@ const IR::Node* CloneExpressions::postorder(IR::PathExpression* path) {
     return path;
 }
 
+Visitor::profile_t CloneSharedExpressions::init_apply(const IR::Node* root) {
+    met.clear();
+    return CloneExpressions::init_apply(root);
+}
+
+const IR::Node* CloneSharedExpressions::postorder(IR::PathExpression* path) {
+    const auto* original = getOriginal<IR::PathExpression>();
+    bool again = metAgain(original);
+    if (metAgain(original->path) || again) return CloneExpressions::postorder(path);
+    return path;
+}
+
 const IR::Node* CloneExpressions::postorder(IR::Member* member) {
     if (const auto* typeName = member->expr->to<IR::TypeNameExpression>())
         return new IR::Member(typeName->clone(), member->member);

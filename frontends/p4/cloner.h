@@ -1,6 +1,7 @@
 #ifndef FRONTENDS_P4_CLONER_H_
 #define FRONTENDS_P4_CLONER_H_
 
+#include "absl/container/flat_hash_set.h"
 #include "ir/ir.h"
 #include "ir/visitor.h"
 
@@ -44,6 +45,22 @@ class CloneExpressions : public CodeTransform {
     }
     const IR::Node* postorder(IR::PathExpression* path) override;
     const IR::Node* postorder(IR::Member* member) override;
+};
+
+/// The same for a whole program: a name met for the first time is already
+/// an occurrence of its own and stays as it is, so that only what is met
+/// again gets nodes of its own. Copying every one would make the whole code
+/// new, to be typed again, and hold two of it until the pass ends.
+class CloneSharedExpressions : public CloneExpressions {
+    absl::flat_hash_set<const IR::Node*> met;
+    /// Records `node`; true when it was met before.
+    bool metAgain(const IR::Node* node) { return !met.insert(node).second; }
+
+ public:
+    using CloneExpressions::postorder;
+    profile_t init_apply(const IR::Node* root) override;
+    void end_apply() override { met.clear(); }
+    const IR::Node* postorder(IR::PathExpression* path) override;
 };
 
 /// Takes away the "hidden" marker that the def-use cloner puts on empty

@@ -1657,18 +1657,6 @@ const IR::Node *DoSimplifyDefUse::process(const IR::Node *node) {
 
 namespace P4 {
 
-Visitor::profile_t SimplifyDefUse::Cloner::init_apply(const IR::Node *root) {
-    met.clear();
-    return CloneExpressions::init_apply(root);
-}
-
-const IR::Node *SimplifyDefUse::Cloner::postorder(IR::PathExpression *path) {
-    const auto *original = getOriginal<IR::PathExpression>();
-    bool again = metAgain(original);
-    if (metAgain(original->path) || again) return CloneExpressions::postorder(path);
-    return path;
-}
-
 const IR::Node *SimplifyDefUse::Cloner::postorder(IR::EmptyStatement *statement) {
     return new IR::BlockStatement(statement->srcInfo);
 }

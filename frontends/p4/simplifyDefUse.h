@@ -265,21 +265,12 @@ class SimplifyDefUse : public PassManager {
     ReferenceMap refMap;
 
  public:
-    /// Gives every empty statement and empty block a node of its own. A
-    /// path expression met for the first time is already an occurrence of
-    /// its own and stays as it is: copying every one would hold two of the
-    /// program's code until the pass ends.
-    class Cloner : public CloneExpressions {
-        absl::flat_hash_set<const IR::Node *> met;
-        /// Records `node`; true when it was met before.
-        bool metAgain(const IR::Node *node) { return !met.insert(node).second; }
-
+    /// Gives every empty statement and empty block a node of its own, and
+    /// every name met again.
+    class Cloner : public CloneSharedExpressions {
      public:
-        using CloneExpressions::postorder;
+        using CloneSharedExpressions::postorder;
         Cloner() { setName("Cloner"); }
-        profile_t init_apply(const IR::Node *root) override;
-        void end_apply() override { met.clear(); }
-        const IR::Node *postorder(IR::PathExpression *path) override;
         const IR::Node *postorder(IR::EmptyStatement *statement) override;
         const IR::Node *postorder(IR::BlockStatement *block) override;
     };

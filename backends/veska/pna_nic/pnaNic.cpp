@@ -194,7 +194,7 @@ void PnaNicBackend::convert(const IR::ToplevelBlock *tlb) {
                                          new ProcessControls(&structure.pipelineControls)),
         new SimplifyControlFlow(typeMap, true),
         new RemoveAllUnusedDeclarations(removeUnused),
-        new CloneExpressions(),
+        new CloneSharedExpressions(),
         new ClearTypeMap(typeMap),
     };
     auto *evaluator = new EvaluatorPass(refMap, typeMap);

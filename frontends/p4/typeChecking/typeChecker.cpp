@@ -1352,8 +1352,35 @@ TypeInferenceBase::PreorderResult TypeInferenceBase::preorder(
 
 namespace {
 
+/// Whether `earlier`, the type an expression holds from an earlier typing,
+/// says all that `fresh`, its type now, says: the signature of an action or a
+/// method is built anew at each typing, over the very same parameters.
+bool sameSignature(const TypeMap* typeMap, const IR::Type* fresh, const IR::Type* earlier) {
+    if (fresh->typeId() != earlier->typeId()) return false;
+    const auto* now = fresh->to<IR::Type_MethodBase>();
+    const auto* before = earlier->to<IR::Type_MethodBase>();
+    if (now == nullptr) return false;
+    if (const auto* method = fresh->to<IR::Type_Method>())
+        if (method->name != earlier->to<IR::Type_Method>()->name) return false;
+    if (now->typeParameters != before->typeParameters &&
+        !(now->typeParameters->parameters.empty() && before->typeParameters->parameters.empty()))
+        return false;
+    if (now->returnType != before->returnType &&
+        (now->returnType == nullptr || before->returnType == nullptr ||
+         !typeMap->equivalent(now->returnType, before->returnType, true)))
+        return false;
+    if (now->parameters == before->parameters) return true;
+    const auto& params = now->parameters->parameters;
+    const auto& beforeParams = before->parameters->parameters;
+    if (params.size() != beforeParams.size()) return false;
+    for (size_t i = 0; i < params.size(); ++i)
+        if (params.at(i) != beforeParams.at(i)) return false;
+    return true;
+}
+
 /// Collects the nodes of a tree under which an expression's type field is not
-/// the type the map records for it.
+/// the type the map records for it. Where the field says what the map says,
+/// the map takes the field's type, so that the expression need not change.
 class FindStaleTypes : public Inspector {
     TypeMap* typeMap;
     absl::flat_hash_set<const IR::Node*>& stale;
@@ -1381,7 +1408,12 @@ class FindStaleTypes : public Inspector {
         below.pop_back();
         if (const auto* expression = node->to<IR::Expression>()) {
             const IR::Type* type = typeMap->getType(expression, false);
-            if (type != nullptr && type != expression->type) changes = true;
+            if (type != nullptr && type != expression->type) {
+                if (sameSignature(typeMap, type, expression->type))
+                    typeMap->replaceType(expression, expression->type);
+                else
+                    changes = true;
+            }
         }
         if (changes)
             mark(node);

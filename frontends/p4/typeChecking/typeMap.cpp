@@ -34,6 +34,13 @@ void TypeMap::setType(const IR::Node* element, const IR::Type* type) {
     LOG3("setType " << IR::dbp(element) << " => " << IR::dbp(type));
 }
 
+void TypeMap::replaceType(const IR::Node* element, const IR::Type* earlier) {
+    auto it = current.nodeTypes.find(element);
+    INTERNAL_CHECK(it != current.nodeTypes.end(), "%1%: no type to replace", element);
+    LOG3("replaceType " << IR::dbp(element) << " => " << IR::dbp(earlier));
+    it->second = earlier;
+}
+
 const IR::Type* TypeMap::getType(const IR::Node* element, bool notNull) const {
     INTERNAL_CHECK(element != nullptr, "Null element");
     auto it = current.nodeTypes.find(element);

@@ -132,6 +132,9 @@ class TypeMap final : public ProgramMap {
     ~TypeMap() override = default;
 
     void setType(const IR::Node* element, const IR::Type* type);
+    /// Records `earlier` for `element`, which has a type, in place of it:
+    /// `earlier` is to say all that the recorded type says.
+    void replaceType(const IR::Node* element, const IR::Type* earlier);
     const IR::Type* getType(const IR::Node* element, bool notNull = false) const;
     /// The type a type-denoting node stands for (unwrapping its Type_Type).
     const IR::Type* getTypeType(const IR::Node* element, bool notNull = false) const;

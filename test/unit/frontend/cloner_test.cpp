@@ -35,6 +35,39 @@ TEST(CloneExpressions, SharedExpressionBecomesTwo) {
     EXPECT_TRUE(first->equiv(*sum));
 }
 
+TEST(CloneSharedExpressions, FirstPlaceStaysAndOnlyWhatIsMetAgainIsCopied) {
+    Diagnostics diag;
+    // x + 1 used twice, and a path shared by two expressions of their own.
+    const auto* sum = new IR::Add(new IR::PathExpression(IR::ID("x")), new IR::Constant(1));
+    const auto* path = new IR::Path(IR::ID("w"));
+    const auto* single = new IR::AssignmentStatement(new IR::PathExpression(IR::ID("v")),
+                                                     new IR::PathExpression(path));
+    auto* block = new IR::BlockStatement({
+        new IR::AssignmentStatement(new IR::PathExpression(IR::ID("y")), sum),
+        new IR::AssignmentStatement(new IR::PathExpression(IR::ID("z")), sum),
+        single,
+        new IR::AssignmentStatement(new IR::PathExpression(IR::ID("u")),
+                                    new IR::PathExpression(path)),
+    });
+    CloneSharedExpressions clone;
+    const auto* result = block->apply(clone)->to<IR::BlockStatement>();
+    ASSERT_NE(result, nullptr);
+    auto right = [&](size_t i) {
+        return result->components.at(i)->to<IR::AssignmentStatement>()->right;
+    };
+    EXPECT_EQ(right(0), sum);
+    EXPECT_NE(right(1), sum);
+    EXPECT_TRUE(right(1)->equiv(*sum));
+    EXPECT_NE(right(1)->to<IR::Add>()->left->to<IR::PathExpression>()->path,
+              sum->left->to<IR::PathExpression>()->path);
+    // A statement that shares nothing is the same node.
+    EXPECT_EQ(result->components.at(2), single);
+    EXPECT_EQ(right(2)->to<IR::PathExpression>()->path, path);
+    EXPECT_NE(right(3)->to<IR::PathExpression>()->path, path);
+    // A second walk starts afresh: nothing is shared any more.
+    EXPECT_EQ(result->apply(clone), result);
+}
+
 TEST(CloneExpressions, TypeQualifiedMemberIsRebuilt) {
     Diagnostics diag;
     const auto* base = new IR::TypeNameExpression(new IR::Type_Name(IR::ID("error")));

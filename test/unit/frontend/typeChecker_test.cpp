@@ -213,6 +213,39 @@ TEST(TypeInference, MapTakingOverAnotherReusesItsTypesAndStillChecks) {
     }
 }
 
+TEST(ApplyTypesToExpressions, ActionTypeBuiltAnewOverTheSameParametersChangesNothing) {
+    Diagnostics diag;
+    TypeMap typeMap;
+    const IR::P4Program* p = typed(R"(
+control C(inout bit<8> x) {
+    action a() { x = 1; }
+    table t { actions = { a; } default_action = a(); }
+    apply { }
+}
+)",
+                                   &typeMap);
+    ASSERT_EQ(diag.errors(), 0u) << diag.text();
+    ApplyTypesToExpressions apply(&typeMap);
+    p = p->apply(apply);
+    // Typed again from nothing: every action type is a new object, over the
+    // same parameters, and the expressions that hold one keep theirs.
+    ClearTypeMap clear(&typeMap, true);
+    p->apply(clear);
+    typeMap.forgetPrevious();
+    ReadOnlyTypeInference readOnly(&typeMap);
+    p->apply(readOnly);
+    ASSERT_EQ(diag.errors(), 0u) << diag.text();
+    const auto* table = find<IR::P4Control>(p, "C")->controlLocals.at(1)->to<IR::P4Table>();
+    ASSERT_NE(table, nullptr);
+    const IR::Expression* action = table->getActionList()->actionList.at(0)->expression;
+    if (const auto* call = action->to<IR::MethodCallExpression>()) action = call->method;
+    ASSERT_NE(typeMap.getType(action), nullptr);
+    EXPECT_NE(typeMap.getType(action), action->type);
+    EXPECT_EQ(p->apply(apply), p);
+    // The map now records the type the expression holds.
+    EXPECT_EQ(typeMap.getType(action), action->type);
+}
+
 TEST(TypeInference, NullTypeMapIsABug) {
     EXPECT_THROW(TypeInference(nullptr), Util::CompilerBug);
     EXPECT_THROW(ReadOnlyTypeInference(nullptr), Util::CompilerBug);
