@@ -203,10 +203,12 @@ void hash_vector_base::reset_empty() {
 // and name maps, once per pass that finds the program changed): the index
 // keeps its size rather than growing and being rebuilt all over again.
 void hash_vector_base::clear() {
-    if (hash)
-        memset(hash, 0, slot_bytes());
-    else
+    // With nothing in use and nothing erased, every slot is empty already:
+    // a table emptied twice (a type map's generations) is not wiped again.
+    if (!hash)
         allochash();
+    else if (inuse != 0 || !erased.empty())
+        memset(hash, 0, slot_bytes());
     collisions = 0;
     inuse = 0;
     erased = bitvec();

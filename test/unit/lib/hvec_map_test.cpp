@@ -236,6 +236,35 @@ TEST(HashVector, ClearedTableKeepsItsIndexSizeAndForgetsEntries) {
     EXPECT_EQ(idx.remove(7), 0u);
 }
 
+TEST(HashVector, TableEmptiedBeforeItsClearHoldsNoTrace) {
+    // Emptied by removals from the end (each slot emptied), from the middle
+    // (holes), or by an earlier clear: after the clear, keys that collide
+    // all probe the same slots and none is found before it is inserted.
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way);
+        IntIndex idx;
+        idx.h = constantHash;
+        for (int k = 0; k < 10; ++k) idx.insert(k, k);
+        if (way == 0)
+            for (int k = 9; k >= 0; --k) idx.remove(k);
+        if (way == 1)
+            for (int k = 0; k < 10; ++k) idx.remove(k);
+        if (way == 2) {
+            idx.data.clear();
+            idx.clear();
+        }
+        idx.data.clear();
+        idx.clear();
+        EXPECT_EQ(idx.inuse, 0u);
+        EXPECT_EQ(idx.collisions, 0u);
+        for (int k = 0; k < 10; ++k) EXPECT_EQ(idx.entry(k), -1) << k;
+        for (int k = 20; k < 25; ++k) EXPECT_TRUE(idx.insert(k, k));
+        for (int k = 20; k < 25; ++k) EXPECT_EQ(idx.entry(k), k - 20) << k;
+        EXPECT_EQ(idx.entry(3), -1);
+        EXPECT_EQ(idx.collisions, 0u + 1 + 2 + 3 + 4);
+    }
+}
+
 TEST(HashVector, RebuildRefusesDuplicateKeys) {
     IntIndex idx;
     idx.insert(1);
