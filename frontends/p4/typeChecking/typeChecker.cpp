@@ -1362,20 +1362,14 @@ bool sameSignature(const TypeMap* typeMap, const IR::Type* fresh, const IR::Type
     if (now == nullptr) return false;
     if (const auto* method = fresh->to<IR::Type_Method>())
         if (method->name != earlier->to<IR::Type_Method>()->name) return false;
-    if (now->typeParameters != before->typeParameters &&
-        !(now->typeParameters->parameters.empty() && before->typeParameters->parameters.empty()))
+    // Node equality compares the children by address: the same variables
+    // and parameters, not copies of them.
+    if (!(*now->typeParameters == *before->typeParameters) ||
+        !(*now->parameters == *before->parameters))
         return false;
-    if (now->returnType != before->returnType &&
-        (now->returnType == nullptr || before->returnType == nullptr ||
-         !typeMap->equivalent(now->returnType, before->returnType, true)))
-        return false;
-    if (now->parameters == before->parameters) return true;
-    const auto& params = now->parameters->parameters;
-    const auto& beforeParams = before->parameters->parameters;
-    if (params.size() != beforeParams.size()) return false;
-    for (size_t i = 0; i < params.size(); ++i)
-        if (params.at(i) != beforeParams.at(i)) return false;
-    return true;
+    return now->returnType == before->returnType ||
+           (now->returnType != nullptr && before->returnType != nullptr &&
+            typeMap->equivalent(now->returnType, before->returnType, true));
 }
 
 /// Collects the nodes of a tree under which an expression's type field is not
