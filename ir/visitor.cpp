@@ -1159,6 +1159,24 @@ bool Inspector::visit_in_progress(const IR::Node* n) const {
 
 void Inspector::loop_revisit(const IR::Node*) { INTERNAL_BUG("IR loop detected"); }
 
+namespace {
+
+/// What a walk of a child tells its parent's context, for a child answered
+/// without one; false at the root, which has no context.
+bool stepOverChild(const Visitor_Context* ctxt, const char* name) {
+    if (ctxt == nullptr) return false;
+    ctxt->child_name = name;
+    ++ctxt->child_index;
+    return true;
+}
+
+}  // namespace
+
+const IR::Node* Inspector::leftAsIs(const IR::Node* n, const char* name) {
+    if (!stepOverChild(ctxt, name)) visited.reset();
+    return n;
+}
+
 // -- Modifier -----------------------------------------------------------------
 
 Visitor::profile_t Modifier::init_apply(const IR::Node* root) {
@@ -1353,6 +1371,12 @@ const IR::Node* Transform::apply_visitor(const IR::Node* n, const char* name) {
         parentFrame->add(n, result);
     }
     return result;
+}
+
+const IR::Node* Transform::leftAsIs(const IR::Node* n, const char* name) {
+    if (!stepOverChild(ctxt, name)) visited.reset();
+    if (UncopiedNode* parentFrame = awaitingFrame(this)) parentFrame->add(n, n);
+    return n;
 }
 
 void Transform::visitor_const_error() {

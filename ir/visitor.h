@@ -268,6 +268,11 @@ class Inspector : public virtual Visitor {
     /// Forgets every finished node, so that it is visited again when met.
     void revisit_visited();
     bool visit_in_progress(const IR::Node* n) const;
+
+ protected:
+    /// For an apply_visitor of a subclass that answers for `n` without
+    /// walking it: tells the walk above what a walk of `n` would have.
+    const IR::Node* leftAsIs(const IR::Node* n, const char* name);
 };
 
 class Modifier : public virtual Visitor {
@@ -343,6 +348,13 @@ class Transform : public virtual Visitor {
     void prune() { pruned = true; }
     void revisit_visited();
     bool visit_in_progress(const IR::Node* n) const;
+
+ protected:
+    /// For an apply_visitor of a subclass that answers for `n` without
+    /// walking it: tells the walk above that `n` stays, as a walk that left
+    /// it unchanged would. A node walked without a copy learns its
+    /// children's results only this way, in their order.
+    const IR::Node* leftAsIs(const IR::Node* n, const char* name);
 };
 
 /// The mix-in of passes whose state follows the program's control flow:

@@ -22,7 +22,8 @@ Visitor::profile_t ReadOnlyTypeInference::init_apply(const IR::Node* node) {
 }
 
 const IR::Node* ReadOnlyTypeInference::apply_visitor(const IR::Node* node, const char* name) {
-    return visitCheckpoint(node, [&]() { return Inspector::apply_visitor(node, name); });
+    return visitCheckpoint(node, [&]() { return Inspector::apply_visitor(node, name); },
+                           [&]() { return leftAsIs(node, name); });
 }
 
 void ReadOnlyTypeInference::end_apply(const IR::Node* node) {

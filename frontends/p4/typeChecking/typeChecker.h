@@ -234,12 +234,13 @@ class TypeInferenceBase : public virtual Visitor, public ResolutionContext {
     /// (or are there already) and the walk passes it by.
     bool reuseChecked(const IR::Node* node, size_t context);
     /// Walks `node` with `walk`, recording what its typing adds so that a
-    /// later check can take it over.
-    template <class Walk>
-    const IR::Node* visitCheckpoint(const IR::Node* node, Walk walk) {
+    /// later check can take it over; `keep` answers for a node whose earlier
+    /// typing is taken over without a walk.
+    template <class Walk, class Keep>
+    const IR::Node* visitCheckpoint(const IR::Node* node, Walk walk, Keep keep) {
         if (!isCheckpoint(node)) return walk();
         size_t context = checkpointContext();
-        if (reuseChecked(node, context)) return node;
+        if (reuseChecked(node, context)) return keep();
         typeMap->openCheckpoint(node, context, checkArrayIndices);
         const IR::Node* result = walk();
         typeMap->closeCheckpoint(node, result);

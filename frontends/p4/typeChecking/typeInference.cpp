@@ -19,7 +19,8 @@ Visitor::profile_t TypeInference::init_apply(const IR::Node* node) {
 
 const IR::Node* TypeInference::apply_visitor(const IR::Node* node, const char* name) {
     const IR::Node* result =
-        visitCheckpoint(node, [&]() { return Transform::apply_visitor(node, name); });
+        visitCheckpoint(node, [&]() { return Transform::apply_visitor(node, name); },
+                        [&]() { return leftAsIs(node, name); });
     if (readOnly && result != node)
         INTERNAL_BUG("At this point in the compilation typechecking should not infer new types anymore, "
             "but it did: node %1% changed to %2%",

@@ -529,6 +529,36 @@ TEST(Transform, DeletedRootGivesNull) {
     EXPECT_EQ(root->apply(t), nullptr);
 }
 
+/// Answers for the variable "k" from its own apply_visitor, without a walk
+/// (as a pass that knows a subtree already done would); rewrites the rest as
+/// Rewrite does.
+class KeepK : public Rewrite {
+ public:
+    const Node* apply_visitor(const Node* n, const char* name = nullptr) override {
+        if (const auto* p = n ? n->to<PathExpression>() : nullptr; p && nameOf(p) == "k")
+            return leftAsIs(n, name);
+        return Rewrite::apply_visitor(n, name);
+    }
+};
+
+TEST(Transform, ANodeAnsweredWithoutAWalkKeepsItsPlaceBesideRewrittenSiblings) {
+    // Neither parent has a handler of its own, so it is walked without a copy
+    // until a child changes: the kept child must still count as its first.
+    const Expression* sum = new Add(var("k"), var("r"));
+    KeepK t;
+    const auto* add = sum->apply(t)->to<Add>();
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->left, sum->to<Add>()->left);
+    EXPECT_TRUE(add->right->is<Constant>());
+
+    auto* list = new Vector<Expression>();
+    for (const char* n : {"k", "r", "k", "b"}) list->push_back(var(n));
+    KeepK again;
+    const auto* result = list->apply(again);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(names(result), (std::vector<std::string>{"k", "7", "k", "b"}));
+}
+
 TEST(Transform, TypedApplyOfAnExpressionGivesAnExpression) {
     const Expression* root = var("r");
     Rewrite t;
