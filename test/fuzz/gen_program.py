@@ -2,8 +2,8 @@
 """Writes a random PNA program for the VESKA NIC, the same one for the same
 seed: headers and metadata of random widths, a parser with selects on values,
 masks and ranges, a control with functions, actions, tables (exact, ternary
-and lpm keys, const entries, switches on action_run, hit and miss), counters
-and registers, and a deparser. The programs are meant to compile; what they
+and lpm keys, const entries, switches on action_run, hit and miss), counters,
+registers and hashes over lists of fields, and a deparser. The programs are meant to compile; what they
 exercise is mostly the type checks and the passes between them.
 Run by hand: test/fuzz/gen_program.py SEED [--size N] > prog.p4"""
 import argparse
@@ -24,6 +24,8 @@ class Gen:
         self.counters = []     # (name, index width)
         self.registers = []    # (name, value width, index width)
         self.serenum = None    # (name, width, [members])
+        self.enum = None       # (name, [members]) of a plain enum in the metadata
+        self.hashes = []       # names of Hash instances
         self.pure = False      # a function body: its parameters only
         self.used_actions = set()
 
@@ -155,9 +157,17 @@ class Gen:
             self.meta.append((f"m{j}", self.r.choice(WIDTHS)))
         self.meta.append(("b0", 0))
         self.meta.append(("port", 32))
+        # A plain enum field changes what the mid end rebuilds (the enum is
+        # lowered), and so what later typings take over.
+        if self.r.random() < 0.5:
+            self.enum = ("e_t", [f"K{k}" for k in range(self.r.randrange(2, 5))])
+            self.w(f"enum e_t {{ {', '.join(self.enum[1])} }}")
+            self.w()
         self.w("struct meta_t {")
         for f, fw in self.meta:
             self.w(f"    {'bool' if fw == 0 else f'bit<{fw}>'} {f};")
+        if self.enum:
+            self.w("    e_t e0;")
         self.w("}")
         self.w()
         if self.r.random() < 0.7:
@@ -232,6 +242,9 @@ class Gen:
             vw = self.r.choice([8, 16, 32])
             self.w(f"    Register<bit<{vw}>, bit<{iw}>>({1 << iw}) r{i};")
             self.registers.append((f"r{i}", vw, iw))
+        for i in range(self.r.randrange(0, 2)):
+            self.w(f"    Hash<bit<32>>(PNA_HashAlgorithm_t.CRC32) hs{i};")
+            self.hashes.append(f"hs{i}")
         self.w()
         for i in range(2 + self.size):
             params = tuple((f"p{j}", self.r.choice(WIDTHS)) for j in range(self.r.randrange(0, 3)))
@@ -242,6 +255,14 @@ class Gen:
                 self.w(f"        {target} = (bit<{tw}>)({p} ^ {self.expr(pw, 1)});")
             for _ in range(self.r.randrange(1, 4)):
                 self.w("        " + self.assign(2, params))
+            if self.enum and self.r.random() < 0.2:
+                self.w(f"        meta.e0 = e_t.{self.r.choice(self.enum[1])};")
+            if self.hashes and self.r.random() < 0.4:
+                # A list of fields, which the mid end turns into a struct.
+                data = ", ".join(self.any_field()[0] for _ in range(self.r.randrange(1, 4)))
+                self.w(f"        meta.port = {self.r.choice(self.hashes)}.get_hash({{{data}}});")
+                if self.r.random() < 0.5:
+                    self.w("        " + self.assign(1, params))
             if self.counters and self.r.random() < 0.3:
                 c, iw = self.r.choice(self.counters)
                 self.w(f"        {c}.count({self.expr(iw, 1, params)});")
@@ -265,7 +286,9 @@ class Gen:
             for _ in range(self.r.randrange(1, 4)):
                 src, sw = self.any_field()
                 kind = self.r.choice(["exact", "exact", "ternary", "lpm"])
-                if kind == "lpm" and (lpm or sw < 2):
+                # The NIC counts a prefix from the top of the field's bytes:
+                # an lpm key of another width takes only some prefixes.
+                if kind == "lpm" and (lpm or sw < 2 or sw % 8):
                     kind = "exact"
                 lpm = lpm or kind == "lpm"
                 keys.append((src, sw, kind))
