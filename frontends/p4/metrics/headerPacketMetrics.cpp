@@ -38,6 +38,21 @@ ParserStateGraph buildGraph(const IR::P4Parser *parser) {
     return graph;
 }
 
+/// The type of `e`. Without optimisation no check follows the front end's
+/// last rewrite, whose member accesses (the header made valid before a list
+/// is assigned to it) have no types yet: such a member has its field's.
+const IR::Type *typeOf(const TypeMap *typeMap, const IR::Expression *e) {
+    if (const auto *type = typeMap->getType(e, false)) return type;
+    const auto *member = e->to<IR::Member>();
+    if (member == nullptr) return nullptr;
+    const auto *base = typeOf(typeMap, member->expr);
+    const auto *structLike = base ? base->to<IR::Type_StructLike>() : nullptr;
+    const auto *field =
+        structLike ? structLike->fields.getDeclaration<IR::StructField>(member->member.name)
+                   : nullptr;
+    return field ? typeMap->getType(field, false) : nullptr;
+}
+
 }  // namespace
 
 bool ParserAnalyzer::preorder(const IR::P4Parser *parser) {
@@ -138,15 +153,16 @@ void HeaderPacketMetricsPass::postorder(const IR::ParserState *) {
 bool HeaderPacketMetricsPass::preorder(const IR::AssignmentStatement *statement) {
     const auto *left = statement->left->to<IR::Member>();
     if (left == nullptr) return false;
-    const auto *type = typeMap->getType(left, true);
+    const auto *type = typeOf(typeMap, left);
+    if (type == nullptr) return false;
     unsigned size = 0;
     cstring name;
     if (const auto *header = type->to<IR::Type_Header>()) {
         size = getHeaderSize(header);
         name = left->member.name;
     } else {
-        const auto *baseType = typeMap->getType(left->expr, true);
-        if (!baseType->is<IR::Type_Header>()) return false;
+        const auto *baseType = typeOf(typeMap, left->expr);
+        if (baseType == nullptr || !baseType->is<IR::Type_Header>()) return false;
         size = getHeaderFieldSize(type);
         const auto *base = left->expr->to<IR::Member>();
         if (base == nullptr) return false;
@@ -176,7 +192,8 @@ bool HeaderPacketMetricsPass::preorder(const IR::MethodCallStatement *statement)
         }
     }
     if (target == nullptr) return false;
-    const auto *header = typeMap->getType(target, true)->to<IR::Type_Header>();
+    const auto *type = typeOf(typeMap, target);
+    const auto *header = type ? type->to<IR::Type_Header>() : nullptr;
     if (header == nullptr) return false;
     int32_t size = 0;
     for (const auto *field : header->fields)
