@@ -308,6 +308,13 @@ void JSONLoader::checkPlaced(const IR::Node* node) const {
     // not fit would be written to the pipeline as it is, or stop the back end.
     const auto* constant = node->to<IR::Constant>();
     if (constant == nullptr) return;
+    // A constant is a number of some width or of none; the checks of the
+    // program take any other type for a fault of the compiler's own.
+    if (constant->type != nullptr && !constant->type->is<IR::Type_Bits>() &&
+        !constant->type->is<IR::Type_InfInt>() && !constant->type->is<IR::Type_Unknown>()) {
+        error("a constant of type " + std::string(constant->type->toString().string_view()));
+        return;
+    }
     const auto* bits = constant->type ? constant->type->to<IR::Type_Bits>() : nullptr;
     if (bits == nullptr || bits->expression != nullptr || bits->size < 0) return;
     // The bits the value needs, counted without making 2^width: a width may

@@ -14,7 +14,8 @@
 # is written as the raw text T; "bool=T": that of the first "absolute" flag of
 # a path; "start": the first parser's state "start" is renamed "begin";
 # "label": the second label of the first switch with two becomes the first
-# (shared by its Node_ID).
+# (shared by its Node_ID); "consttype": the type of the first constant of
+# type bit<8> becomes the first method type (referred to by its Node_ID).
 import json
 import sys
 
@@ -57,6 +58,9 @@ elif kind.startswith("bool="):
     next(find(program, lambda n: n.get("Node_Type") == "Path"))["absolute"] = "@RAW@"
 elif kind in ("over", "under"):
     bit8_constant(program)["value"] = 300 if kind == "over" else -1
+elif kind == "consttype":
+    method = next(find(program, lambda n: n.get("Node_Type") == "Type_Method" and len(n) > 1))
+    bit8_constant(program)["type"] = {"Node_ID": method["Node_ID"]}
 elif kind == "varbit":
     next(find(program, lambda n: n.get("Node_Type") == "Type_Varbits"))["size"] = -8
 elif kind in ("field", "error"):
