@@ -1,9 +1,13 @@
 #include "frontends/common/parseInput.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <system_error>
 #include <iostream>
+#include <system_error>
 
 #include "frontends/common/parser_driver.h"
 #include "frontends/common/qzm_context.h"
@@ -32,6 +36,21 @@ const IR::P4Program *parseV1Program(FILE *in, std::string_view sourceFile, unsig
 
 namespace {
 
+/// Whether `in` is something to read a program from; the scanner would
+/// stop the compiler on a directory or a closed standard input.
+bool readableStream(const ParserOptions &options, FILE *in) {
+    struct stat status;
+    if (fstat(fileno(in), &status) != 0) {
+        error(ErrorType::ERR_IO, "%1%: %2%", options.inputFile, std::strerror(errno));
+        return false;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        error(ErrorType::ERR_IO, "%1%: Is a directory, not a P4 program.", options.inputFile);
+        return false;
+    }
+    return true;
+}
+
 const IR::P4Program *parseStream(const ParserOptions &options, FILE *in) {
     if (options.isv1())
         return parseV1Program(in, options.inputFile.string(), 1, options.getDebugHook());
@@ -46,10 +65,9 @@ const IR::P4Program *parseP4File(const ParserOptions &options) {
 
     const IR::P4Program *result = nullptr;
     // The preprocessor calls a directory a missing file: it is refused here
-    // by name. Without the preprocessor the scanner's own failure on its
-    // first read reports it.
+    // by name.
     std::error_code ignored;
-    if (!options.skipPreprocessor && options.inputFile != "-" &&
+    if (options.inputFile != "-" &&
         std::filesystem::is_directory(options.inputFile.string(), ignored)) {
         error(ErrorType::ERR_IO, "%1%: Is a directory, not a P4 program.", options.inputFile);
         return nullptr;
@@ -60,12 +78,13 @@ const IR::P4Program *parseP4File(const ParserOptions &options) {
             error(ErrorType::ERR_NOT_FOUND, "%1%: No such file or directory.", options.inputFile);
             return nullptr;
         }
-        result = parseStream(options, in);
+        if (readableStream(options, in)) result = parseStream(options, in);
         if (in != stdin) std::fclose(in);
     } else {
         auto stream = options.preprocess();
         if (!stream) return nullptr;
-        result = parseStream(options, stream->get());
+        if (stream->get() != stdin || readableStream(options, stdin))
+            result = parseStream(options, stream->get());
         // Releasing the stream collects the preprocessor's status.
         stream->reset();
     }
