@@ -1,5 +1,7 @@
 #include "frontends/p4/validateStringAnnotations.h"
 
+#include <string_view>
+
 #include "lib/error.h"
 
 namespace P4 {
@@ -19,6 +21,33 @@ const IR::Expression* firstOfOne(const IR::Annotation* annotation) {
     return exprs->at(0);
 }
 
+/// Whether `text` is well-formed UTF-8: the pipeline description and the
+/// P4Runtime files hold names as UTF-8 text.
+bool wellFormedUtf8(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        size_t length = byte < 0x80 ? 1 : byte >= 0xC2 && byte <= 0xDF ? 2
+                        : byte >= 0xE0 && byte <= 0xEF                  ? 3
+                        : byte >= 0xF0 && byte <= 0xF4                  ? 4
+                                                                        : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        // The second byte's range also rules out overlong forms, surrogates
+        // and code points past U+10FFFF.
+        unsigned char low = 0x80, high = 0xBF;
+        if (byte == 0xE0) low = 0xA0;
+        if (byte == 0xED) high = 0x9F;
+        if (byte == 0xF0) low = 0x90;
+        if (byte == 0xF4) high = 0x8F;
+        for (size_t k = 1; k < length; ++k) {
+            auto next = static_cast<unsigned char>(text[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
 }  // namespace
 
 void ValidateStringAnnotations::postorder(const IR::Annotation* annotation) {
@@ -34,6 +63,11 @@ void ValidateStringAnnotations::postorder(const IR::Annotation* annotation) {
     // A control-plane name of nothing (a lone dot is the empty absolute
     // name) leaves the object without a name to be found by.
     const auto* literal = first ? first->to<IR::StringLiteral>() : nullptr;
+    if (name == IR::Annotation::nameAnnotation && literal != nullptr &&
+        !wellFormedUtf8(literal->value.string_view())) {
+        error(ErrorType::ERR_INVALID, "%1%: @name annotation's value must be UTF-8 text", first);
+        return;
+    }
     if (name == IR::Annotation::nameAnnotation && literal != nullptr &&
         (literal->value.isNullOrEmpty() || literal->value == ".")) {
         // A name made by the compiler has no position of its own (so in a
