@@ -36,11 +36,12 @@ const IR::P4Program *parseV1Program(FILE *in, std::string_view sourceFile, unsig
 
 namespace {
 
-/// Whether `in` is something to read a program from; the scanner would
-/// stop the compiler on a directory or a closed standard input.
-bool readableStream(const ParserOptions &options, FILE *in) {
+/// Whether standard input is something to read a program from; the scanner
+/// would stop the compiler on a directory or a closed descriptor. A named
+/// input is checked before it is opened.
+bool readableStdin(const ParserOptions &options) {
     struct stat status;
-    if (fstat(fileno(in), &status) != 0) {
+    if (fstat(fileno(stdin), &status) != 0) {
         error(ErrorType::ERR_IO, "%1%: %2%", options.inputFile, std::strerror(errno));
         return false;
     }
@@ -52,6 +53,7 @@ bool readableStream(const ParserOptions &options, FILE *in) {
 }
 
 const IR::P4Program *parseStream(const ParserOptions &options, FILE *in) {
+    if (in == stdin && !readableStdin(options)) return nullptr;
     if (options.isv1())
         return parseV1Program(in, options.inputFile.string(), 1, options.getDebugHook());
     return P4ParserDriver::parse(in, options.inputFile.string(), 1);
@@ -78,13 +80,12 @@ const IR::P4Program *parseP4File(const ParserOptions &options) {
             error(ErrorType::ERR_NOT_FOUND, "%1%: No such file or directory.", options.inputFile);
             return nullptr;
         }
-        if (readableStream(options, in)) result = parseStream(options, in);
+        result = parseStream(options, in);
         if (in != stdin) std::fclose(in);
     } else {
         auto stream = options.preprocess();
         if (!stream) return nullptr;
-        if (stream->get() != stdin || readableStream(options, stdin))
-            result = parseStream(options, stream->get());
+        result = parseStream(options, stream->get());
         // Releasing the stream collects the preprocessor's status.
         stream->reset();
     }

@@ -60,16 +60,15 @@ void ValidateStringAnnotations::postorder(const IR::Annotation* annotation) {
         error(ErrorType::ERR_TYPE_ERROR, "%1%: @%2% annotation's value must be a string", first,
               annotation->name.originalName.isNullOrEmpty() ? name
                                                             : annotation->name.originalName);
-    // A control-plane name of nothing (a lone dot is the empty absolute
-    // name) leaves the object without a name to be found by.
     const auto* literal = first ? first->to<IR::StringLiteral>() : nullptr;
-    if (name == IR::Annotation::nameAnnotation && literal != nullptr &&
-        !wellFormedUtf8(literal->value.string_view())) {
+    if (name != IR::Annotation::nameAnnotation || literal == nullptr) return;
+    if (!wellFormedUtf8(literal->value.string_view())) {
         error(ErrorType::ERR_INVALID, "%1%: @name annotation's value must be UTF-8 text", first);
         return;
     }
-    if (name == IR::Annotation::nameAnnotation && literal != nullptr &&
-        (literal->value.isNullOrEmpty() || literal->value == ".")) {
+    // A control-plane name of nothing (a lone dot is the empty absolute
+    // name) leaves the object without a name to be found by.
+    if (literal->value.isNullOrEmpty() || literal->value == ".") {
         // A name made by the compiler has no position of its own (so in a
         // program read from IR JSON): the nearest node that has one is shown.
         Util::SourceInfo position;
