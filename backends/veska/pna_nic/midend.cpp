@@ -191,6 +191,33 @@ class PnaKeyPolicy : public OrPolicy {
     }
 };
 
+/// Whether `e` names a location: a variable, or fields and constant-indexed
+/// elements of one.
+bool namesLocation(const IR::Expression *e) {
+    while (true) {
+        if (e->is<IR::PathExpression>()) return true;
+        if (const auto *member = e->to<IR::Member>()) {
+            e = member->expr;
+        } else if (const auto *index = e->to<IR::ArrayIndex>()) {
+            if (!index->right->is<IR::Constant>()) return false;
+            e = index->left;
+        } else {
+            return false;
+        }
+    }
+}
+
+/// Whether `control` is a deparser: the only block that writes a packet.
+bool isDeparser(const IR::P4Control *control) {
+    for (const auto *parameter : control->getApplyParameters()->parameters) {
+        const auto *name = parameter->type->to<IR::Type_Name>();
+        if (name != nullptr && name->path->name.name == "packet_out") return true;
+        const auto *type = parameter->type->to<IR::Type_Extern>();
+        if (type != nullptr && type->name.name == "packet_out") return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool PnaNicMidEnd::mayPropagate(TypeMap *typeMap, const IR::Expression *value,
@@ -211,6 +238,24 @@ bool PnaNicMidEnd::mayPropagate(TypeMap *typeMap, const IR::Expression *value,
     if (externName == "Register") return false;
     if (methodName == "read") return false;
     return !(externName == "Meter" && methodName == "execute");
+}
+
+bool PnaNicMidEnd::mayPropagateTo(const Visitor_Context *context, const IR::Expression *value) {
+    if (namesLocation(value)) return true;
+    bool inList = false;
+    for (const auto *c = context; c != nullptr; c = c->parent) {
+        if (c->node->is<IR::ListExpression>() || c->node->is<IR::StructExpression>()) {
+            if (c->parent != nullptr && c->parent->node->is<IR::Argument>()) inList = true;
+        } else if (c->node->is<IR::Statement>() && !inList) {
+            return true;
+        } else if (const auto *control = c->node->to<IR::P4Control>()) {
+            return !(inList && isDeparser(control));
+        } else if (c->node->is<IR::P4Parser>() || c->node->is<IR::P4Action>() ||
+                   c->node->is<IR::Function>()) {
+            return true;
+        }
+    }
+    return true;
 }
 
 PnaNicMidEnd::PnaNicMidEnd(CompilerOptions &options, std::ostream *outStream)

@@ -113,12 +113,18 @@ class PnaNicMidEnd : public PortableMidEnd {
     /// nor a value too large to be written out at every use.
     static bool mayPropagate(TypeMap *typeMap, const IR::Expression *value,
                              const DeclarationLookup *lookup);
-    /// `mayPropagate` over this mid end's type map.
+    /// Whether `value` may replace the use at `context` for the target's
+    /// deparser: a list that a deparser passes to an extern names fields
+    /// only, and the back end moves nothing of a deparser's calls into
+    /// temporaries, so a field there keeps its name whatever was assigned
+    /// to it.
+    static bool mayPropagateTo(const Visitor_Context *context, const IR::Expression *value);
+    /// `mayPropagate` over this mid end's type map, and `mayPropagateTo`.
     std::function<bool(const Visitor_Context *, const IR::Expression *, const DeclarationLookup *)>
     copyPropagationPolicy() {
-        return [this](const Visitor_Context *, const IR::Expression *value,
+        return [this](const Visitor_Context *context, const IR::Expression *value,
                       const DeclarationLookup *lookup) {
-            return mayPropagate(&typeMap, value, lookup);
+            return mayPropagateTo(context, value) && mayPropagate(&typeMap, value, lookup);
         };
     }
 };
