@@ -1034,9 +1034,12 @@ bool FindUninitialized::preorder(const IR::MethodCallExpression *expression) {
     }
     auto *mi = MethodInstance::resolve(expression, refMap, typeMap, false, nullptr, false);
     INTERNAL_CHECK_NULL(mi);
-    // Controls, parsers and externs write their out arguments themselves.
+    // Controls, parsers, externs and functions write their out arguments
+    // themselves: a header one of them writes (an extract, a setValid in a
+    // function's body, which this walk does not enter) is valid afterwards.
     const bool opaque = (mi->isApply() && !mi->to<ApplyMethod>()->isTableApply()) ||
-                        mi->is<ExternMethod>() || mi->is<ExternFunction>();
+                        mi->is<ExternMethod>() || mi->is<ExternFunction>() ||
+                        mi->is<FunctionCall>();
     const auto *actionCall = mi->to<ActionCall>();
     LOG3("Summarizing call effect on in arguments; definitions are " << std::endl
                                                                         << getCurrentDefinitions());
@@ -1103,7 +1106,6 @@ bool FindUninitialized::preorder(const IR::MethodCallExpression *expression) {
                                            typeMap->getType(actionParameter));
             continue;
         }
-        // A header an extern writes (an extract) is valid afterwards.
         const IR::Type *type = typeMap->getType(argument->expression);
         if (type != nullptr && type->is<IR::Type_Header>()) {
             headerDefs->update(argument->expression, TernaryBool::Yes);

@@ -3,7 +3,8 @@
 // union makes the other members invalid; setInvalid() on a stack element of a
 // computed index changes nothing, while setValid() on it makes every element
 // valid; assigning a header or a struct copies validity, the invalid value
-// makes a header invalid, an extern writing it makes it valid; a header valid on one
+// makes a header invalid, an extern or a function writing it (a function
+// that calls setValid() on its inout parameter) makes it valid; a header valid on one
 // branch only may be invalid after the join; a header or union tested with
 // isValid() counts as valid where the test holds, and push_front() and
 // pop_front() leave every element of the stack counting as valid.
@@ -15,6 +16,7 @@ header_union u_t { h_t h; g_t g; }
 struct s_t { h_t a; h_t b; }
 extern void use(in bit<8> x);
 extern void make(out h_t h);
+void validate(inout h_t h) { h.setValid(); }
 control C(inout h_t[2] st, in bit<8> i, in bool c) {
     apply {
         u_t u;
@@ -37,6 +39,9 @@ control C(inout h_t[2] st, in bit<8> i, in bool c) {
         // CHECK: def-use-header-validity.p4([[@LINE+1]]): [--Wwarn=invalid-header] warning: accessing a field of an invalid header y
         use(y.f);
         make(y);
+        use(y.f);
+        y.setInvalid();
+        validate(y);
         use(y.f);
         s_t s;
         s_t t;
