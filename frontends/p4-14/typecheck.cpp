@@ -125,6 +125,9 @@ const IR::V1Program *programOf(const IR::Node *root) { return root->to<IR::V1Pro
 
 class TypeCheck::AssignInitialTypes : public Transform {
     const IR::V1Program *program = nullptr;
+    /// In a parser state, the type of what its last extract so far fills:
+    /// the header that `latest` names there.
+    const IR::Type *latestType = nullptr;
 
     void setType(IR::Expression *e, const IR::Type *type) {
         setTypeLogged(*this, e, type, "Set initial type ", false);
@@ -238,6 +241,12 @@ class TypeCheck::AssignInitialTypes : public Transform {
         }
         if (range.first != range.second) return path;
         if (parentNode && parentNode->is<IR::Member>()) {
+            if (name == "latest" && latestType != nullptr && findContext<IR::V1Parser>()) {
+                // Typed here so that what it is combined with takes the
+                // width of its field, not that of the destination.
+                setType(path, latestType);
+                return path;
+            }
             if (name != "latest")
                 error(ErrorType::ERR_TYPE_ERROR, "%s: No header or metadata named %s",
                       path->srcInfo, name);
@@ -289,6 +298,8 @@ class TypeCheck::AssignInitialTypes : public Transform {
             if (const auto *field = fieldNamed(type, member->member.name)) {
                 setType(member, field->type);
                 visit(member->type, "type");
+            } else if (isLatest(member->expr)) {
+                // The parser's conversion reports it, naming the header.
             } else {
                 error(ErrorType::ERR_TYPE_ERROR, "%s: No field named %s in %s", member->srcInfo,
                       member->member.name, type->name.name);
@@ -308,6 +319,25 @@ class TypeCheck::AssignInitialTypes : public Transform {
                   ref->base_->toString());
         visit(ref->type, "type");
         return ref;
+    }
+
+    static bool isLatest(const IR::Expression *e) {
+        const auto *path = e->to<IR::PathExpression>();
+        return path != nullptr && path->path->name.name == "latest";
+    }
+
+    const IR::Node *preorder(IR::V1Parser *parser) override {
+        latestType = nullptr;
+        return parser;
+    }
+
+    const IR::Node *postorder(IR::Primitive *primitive) override {
+        if (primitive->name == "extract" && primitive->operands.size() == 1 &&
+            findContext<IR::V1Parser>() != nullptr) {
+            const auto *type = primitive->operands.at(0)->type;
+            latestType = type != nullptr && type->is<IR::Type_StructLike>() ? type : nullptr;
+        }
+        return postorder(static_cast<IR::Expression *>(primitive));
     }
 
     const IR::Node *preorder(IR::BoolLiteral *literal) override {
