@@ -73,7 +73,8 @@ const IR::Node* ReplaceHeaders::postorder(IR::Member* expression) {
     if (it == findHeaderTypes->replacements.end()) return expression;
     const auto* replacement = it->second;
     if (cstring leaf = replacement->leafName(path)) {
-        auto* result = new IR::Member(current, IR::ID(leaf));
+        // The access keeps its position, as the flattened structures do.
+        auto* result = new IR::Member(expression->srcInfo, current, IR::ID(leaf));
         LOG3("Replacing " << expression << " with " << result);
         return result;
     }

@@ -226,7 +226,9 @@ const IR::Node* ReplaceStructs::postorder(IR::Member* expression) {
     if (it == replacedParameters.end()) return expression;
     const auto* replacement = it->second;
     if (cstring leaf = replacement->leafName(path)) {
-        auto* result = new IR::Member(root, IR::ID(leaf));
+        // The access keeps its position: a message about it quotes what
+        // the program wrote, not the parameter alone.
+        auto* result = new IR::Member(expression->srcInfo, root, IR::ID(leaf));
         LOG3("Replacing " << expression << " with " << result);
         return result;
     }
