@@ -2,14 +2,15 @@
 // The target sums the data of an InternetChecksum in 16-bit words and
 // aborts on data that does not fill them: data of a width known at compile
 // time that is not a multiple of 16 bits is refused, in the parser and in
-// the deparser, and no pipeline description is written. A header with a
+// the deparser, and no pipeline description is written; the call is quoted
+// as written, not with the parser's temporaries. A header with a
 // varbit field has a width known only per packet, and is taken.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %not %qzm-pna -DODD -o %t/odd.json %s 2> %t/odd.txt
 // RUN: test ! -e %t/odd.json
 // RUN: FileCheck --implicit-check-not=error: %s < %t/odd.txt
-// CHECK: (40): [--Werror=target-error] error: {{.*}}: the data of an InternetChecksum must be a multiple of 16 bits on this target, not 40 bits
-// CHECK: (66): [--Werror=target-error] error: {{.*}}: the data of an InternetChecksum must be a multiple of 16 bits on this target, not 8 bits
+// CHECK: (41): [--Werror=target-error] error: ck.add({hdr.ip.ttl, hdr.ip.proto, hdr.ip.frag, hdr.ip.flags, hdr.ip.tos}): the data of an InternetChecksum must be a multiple of 16 bits on this target, not 40 bits
+// CHECK: (67): [--Werror=target-error] error: ck.subtract({hdr.ip.ttl}): the data of an InternetChecksum must be a multiple of 16 bits on this target, not 8 bits
 // RUN: %qzm-pna -o %t/ok.json %s 2> %t/ok.txt
 // RUN: test ! -s %t/ok.txt
 #include <core.p4>
