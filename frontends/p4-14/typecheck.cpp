@@ -87,6 +87,16 @@ const IR::Type *inferTypeFromContext(const Visitor_Context *parent,
         const auto *otherBits = other->to<IR::Type_Bits>();
         const auto *selfBits = self->to<IR::Type_Bits>();
         if (otherBits && selfBits && selfBits->size > otherBits->size) return self;
+        // A number too large for the other side's width is compared as the
+        // number it is: both sides are widened to hold it, where cutting it
+        // to the field's width would test other values (h.d == 16 on a
+        // 4-bit field would hold for 0).
+        const auto *constant = (index == 0 ? relation->left : relation->right)->to<IR::Constant>();
+        if (otherBits && constant != nullptr && !selfBits && constant->value > 0) {
+            int width = static_cast<int>(boost::multiprecision::msb(constant->value)) + 1 +
+                        (otherBits->isSigned ? 1 : 0);
+            if (width > otherBits->size) return IR::Type_Bits::get(width, otherBits->isSigned);
+        }
         return other;
     }
     if (const auto *binary = node->to<IR::Operation_Binary>()) {
