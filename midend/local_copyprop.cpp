@@ -23,6 +23,18 @@ namespace {
 bool isSeparator(char c) { return c == '.' || c == '['; }
 bool endsPart(char c) { return c == 0 || isSeparator(c); }
 
+/// Whether `m` is a stack's next, last or lastIndex: which element it is,
+/// and what lastIndex holds, change as elements are extracted or pushed,
+/// so it stands for the whole stack.
+bool isStackCursor(const IR::Member *m) {
+    cstring field = m->member.name;
+    if (field != IR::Type_Array::next && field != IR::Type_Array::last &&
+        field != IR::Type_Array::lastIndex)
+        return false;
+    const IR::Type *type = m->expr->type;
+    return type == nullptr || type->is<IR::Type_Array>() || type->is<IR::Type_Unknown>();
+}
+
 /// Calls `fn` on each entry of `names` that is a part of `name`: one that
 /// goes on with a separator after it. They sort after `name` among the names
 /// it begins, before any whose next character is above both separators; a
@@ -183,6 +195,7 @@ class ExprUses : public Inspector {
             return;
         }
         rest = nullptr;
+        if (isStackCursor(m)) return;
         if (m->expr->type == nullptr || !m->expr->type->is<IR::Type_HeaderUnion>()) found = false;
     }
     void postorder(const IR::ArrayIndex *a) override {
@@ -220,7 +233,8 @@ bool exprUses(const IR::Expression *e, cstring name,
 using NamesMemo = std::unordered_map<const IR::Expression *, const std::vector<cstring> *>;
 
 /// The name of a member chain over a path as ExprUses matches it against
-/// its target: a member of a header union stands for the whole union. Null
+/// its target: a member of a header union stands for the whole union, and a
+/// stack's next, last or lastIndex for the whole stack. Null
 /// for anything else (an index, a call).
 cstring accessName(const IR::Expression *e) {
     std::vector<const IR::Member *> members;
@@ -234,6 +248,7 @@ cstring accessName(const IR::Expression *e) {
     for (auto it = members.rbegin(); it != members.rend(); ++it) {
         const auto *type = (*it)->expr->type;
         if (type != nullptr && type->is<IR::Type_HeaderUnion>()) break;
+        if (isStackCursor(*it)) break;
         name += ".";
         name += (*it)->member.name.string_view();
     }
@@ -349,6 +364,8 @@ const IR::Statement *makeSideEffectStatement(const IR::Expression *e) {
 cstring expr_name(const IR::Expression *e) {
     if (const auto *path = e->to<IR::PathExpression>()) return path->path->name.name;
     if (const auto *member = e->to<IR::Member>()) {
+        // No fixed path: accessed, it accesses the whole stack.
+        if (isStackCursor(member)) return nullptr;
         cstring base = expr_name(member->expr);
         if (!base) return nullptr;
         return cstring(base.string() + "." + member->member.name.string());

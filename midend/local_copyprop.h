@@ -24,7 +24,8 @@ namespace P4 {
 using CopyPropPolicy = std::function<bool(const Visitor_Context *, const IR::Expression *,
                                           const DeclarationLookup *)>;
 
-/// The access path of `e` (h.f, stack.2.f), or null when it has none.
+/// The access path of `e` (h.f, stack.2.f), or null when it has none (a
+/// computed index, a stack's next, last or lastIndex).
 cstring expr_name(const IR::Expression *e);
 /// The variable under members, indexes and slices of `e`.
 const IR::Expression *lvalue_out(const IR::Expression *e);
