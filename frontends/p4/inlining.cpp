@@ -858,6 +858,16 @@ std::pair<const IR::MethodCallStatement*, bool> firstCallOf(
     return {firstCall, true};
 }
 
+/// A copy of a parameter's substitute placed at the call `mi`: the copies
+/// between arguments and parameters stand at the call, so a message about
+/// one, and its source in the pipeline description, point there and not at
+/// the parameter's declaration.
+const IR::Expression* atCall(const IR::Expression* substitute, const MethodInstance* mi) {
+    auto* copy = static_cast<IR::Expression*>(substitute->clone());
+    copy->srcInfo = mi->mce->srcInfo;
+    return copy;
+}
+
 /// What a call of a control copies back from its parameters' copies to its
 /// out and inout arguments, in argument order.
 IR::IndexedVector<IR::StatOrDecl> copyBackOfCall(const MethodInstance* mi,
@@ -870,8 +880,8 @@ IR::IndexedVector<IR::StatOrDecl> copyBackOfCall(const MethodInstance* mi,
         const IR::Argument* arg = mi->substitution.lookupByName(param->name.name);
         if (bound == nullptr || arg == nullptr || arg->expression->equiv(*bound->expression))
             continue;
-        copyBack.push_back(new IR::AssignmentStatement(
-            arg->expression, static_cast<const IR::Expression*>(bound->expression->clone())));
+        copyBack.push_back(new IR::AssignmentStatement(mi->mce->srcInfo, arg->expression,
+                                                       atCall(bound->expression, mi)));
     }
     return copyBack;
 }
@@ -1080,7 +1090,8 @@ const IR::Node* GeneralInliner::preorder(IR::MethodCallStatement* statement) {
         if (bound == nullptr || arg == nullptr) continue;
         if (param->direction == IR::Direction::In || param->direction == IR::Direction::InOut) {
             if (!bound->expression->equiv(*arg->expression))
-                body.push_back(new IR::AssignmentStatement(bound->expression, arg->expression));
+                body.push_back(new IR::AssignmentStatement(
+                    mi->mce->srcInfo, atCall(bound->expression, mi), arg->expression));
         } else if (param->direction == IR::Direction::Out) {
             generateResets(refMap, typeMap, param->type, bound->expression, body);
         } else if (!arg->equiv(*bound)) {

@@ -11,6 +11,7 @@
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
+#include "lib/written_text.h"
 
 namespace P4::VESKA {
 
@@ -205,8 +206,32 @@ void DeparserConverter::convertDeparserBody(const IR::IndexedVector<IR::StatOrDe
                     reportedTemporaries.insert(temporary);
             continue;
         }
-        error(ErrorType::ERR_UNSUPPORTED, "%1%: not supported within a deparser on this target",
-              s);
+        // Quoted as written where it fits a line: the compiler's form shows
+        // its own copies and rewrites.
+        // An assignment's own position is its "=", an if's its keyword.
+        Util::SourceInfo written = s->srcInfo;
+        cstring text = Util::writtenText(written);
+        if (const auto *assign = s->to<IR::AssignmentStatement>()) {
+            const auto &left = assign->left->srcInfo, &right = assign->right->srcInfo;
+            if (written.isValid() && left.isValid() && right.isValid() &&
+                left.getEnd() <= written.getStart() && written.getEnd() <= right.getStart()) {
+                written = left + written + right;
+                text = Util::writtenText(written);
+            }
+        } else if (const auto *ifs = s->to<IR::IfStatement>()) {
+            cstring condition = Util::writtenText(ifs->condition->srcInfo);
+            if (!text.isNullOrEmpty() && !condition.isNullOrEmpty())
+                text = cstring(text.string() + " (" + condition.string() + ")");
+        }
+        if (text.isNullOrEmpty()) {
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%: not supported within a deparser on this target", s);
+        } else {
+            Util::SourcePosition start = written.getStart();
+            if (refusedAt.emplace(start.getLineNumber(), start.getColumnNumber()).second)
+                error(ErrorType::ERR_UNSUPPORTED,
+                      "%1%%2%: not supported within a deparser on this target", written, text);
+        }
     }
     conv->simpleExpressionsOnly = found;
 }

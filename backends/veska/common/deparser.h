@@ -2,6 +2,7 @@
 #define BACKENDS_VESKA_COMMON_DEPARSER_H_
 
 #include <set>
+#include <utility>
 
 #include "backends/veska/common/helpers.h"
 #include "frontends/p4/coreLibrary.h"
@@ -19,6 +20,9 @@ class DeparserConverter : public Inspector {
     P4CoreLibrary &corelib;
     /// The names of the header instances emitted so far.
     std::set<cstring> emitted;
+    /// Line and column of the statements refused so far: the copies an
+    /// inlined call makes stand at the call, which is reported once.
+    std::set<std::pair<unsigned, unsigned>> refusedAt;
 
  public:
     DeparserConverter(ConversionContext *ctx, cstring name);

@@ -20,10 +20,10 @@
 // CHECK:        "value" : "0x02"
 // CHECK:      "actions" : [],
 // CHECK:      "tables" : [],
-// A body the deparser cannot run is refused at its statement, as it would
-// be written in the deparser.
+// A body the deparser cannot run is refused at its statement, quoted as
+// the action writes it.
 // RUN: %not %qzm-pna -DRUNTIME %s 2>&1 | FileCheck --check-prefix=RUNTIME %s
-// RUNTIME: error: hdr.h.b = hdr.h.a: not supported within a deparser on this target
+// RUNTIME: ([[# @LINE + 17]]): [--Werror=unsupported] error: hdr.h.b = v: not supported within a deparser on this target
 #include <core.p4>
 #include <pna.p4>
 header H { bit<8> a; bit<8> b; }
