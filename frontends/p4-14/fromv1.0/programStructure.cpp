@@ -39,6 +39,10 @@ ProgramStructure::ProgramStructure()
       valueSets(&allNames),
       declarations(new IR::Vector<IR::Node>()) {
     for (cstring word : reservedWords) allNames.emplace(word, 0);
+    // Not keywords, but the parser's built-in states: a P4_14 parser
+    // function may be named so.
+    allNames.emplace(IR::ParserState::accept, 0);
+    allNames.emplace(IR::ParserState::reject, 0);
 }
 
 cstring ProgramStructure::makeUniqueName(cstring base) {

@@ -69,10 +69,12 @@ void ProgramStructure::createParser() {
 }
 
 cstring ProgramStructure::stateName(const IR::V1Parser *state) const {
-    // States live in the parser's scope, so only a P4_16 keyword needs
-    // another name there; the @name annotation keeps the P4_14 one.
+    // States live in the parser's scope, so only a P4_16 keyword or a
+    // built-in state's name needs another name there; the @name annotation
+    // keeps the P4_14 one.
     cstring name = state->name.name;
-    return reservedWords.count(name) != 0 ? parserStates.get(state) : name;
+    bool builtIn = name == IR::ParserState::accept || name == IR::ParserState::reject;
+    return builtIn || reservedWords.count(name) != 0 ? parserStates.get(state) : name;
 }
 
 const IR::PathExpression *ProgramStructure::getState(IR::ID id) {
