@@ -17,6 +17,31 @@ namespace P4::VESKA {
 
 namespace {
 
+/// The range of `s` as written and its text on one line, empty when it has
+/// none: an assignment's own position is its "=", an if's its keyword.
+cstring writtenStatement(const IR::StatOrDecl *s, Util::SourceInfo *range) {
+    Util::SourceInfo written = s->srcInfo;
+    cstring text = Util::writtenText(written);
+    if (const auto *assign = s->to<IR::AssignmentStatement>()) {
+        const auto &left = assign->left->srcInfo, &right = assign->right->srcInfo;
+        if (written.isValid() && left.isValid() && right.isValid() &&
+            left.getEnd() <= written.getStart() && written.getEnd() <= right.getStart()) {
+            written = left + written + right;
+            text = Util::writtenText(written);
+        }
+    } else if (const auto *ifs = s->to<IR::IfStatement>()) {
+        cstring condition = Util::writtenText(ifs->condition->srcInfo);
+        if (!text.isNullOrEmpty() && !condition.isNullOrEmpty())
+            text = cstring(text.string() + " (" + condition.string() + ")");
+    }
+    *range = written;
+    return text;
+}
+
+}  // namespace
+
+namespace {
+
 /// The variables that `statement` (a branch the front end made of a
 /// conditional expression) assigns whole.
 std::vector<cstring> assignedNames(const IR::Statement *statement) {
@@ -120,7 +145,7 @@ bool DeparserConverter::convertCall(const IR::MethodCallStatement *s,
 }
 
 bool DeparserConverter::writesEmittedHeader(const IR::Expression *target,
-                                            const IR::Node *statement) {
+                                            const IR::StatOrDecl *statement) {
     // The target emits the headers after all the deparser's other work, so
     // a header emitted before a write would go out with the written value.
     for (const auto *e = target; e != nullptr;) {
@@ -133,10 +158,18 @@ bool DeparserConverter::writesEmittedHeader(const IR::Expression *target,
         if (ctx->typeMap->getType(member->expr, true)->is<IR::Type_Header>()) {
             cstring header = operandName(ctx->conv->convert(member->expr, true, true, false));
             if (!header || !emitted.count(header)) return false;
-            error(ErrorType::ERR_UNSUPPORTED,
-                  "%1%: writes %2% after the deparser has emitted it; this target emits "
-                  "every header after the deparser's other statements",
-                  statement, member->expr->toString());
+            // Quoted as written: flattening renames headers inside structs.
+            cstring written = Util::writtenText(member->expr->srcInfo);
+            if (written.isNullOrEmpty()) written = member->expr->toString();
+            Util::SourceInfo range;
+            cstring text = writtenStatement(statement, &range);
+            const char *refusal =
+                "%1%%2%: writes %3% after the deparser has emitted it; this target emits every "
+                "header after the deparser's other statements";
+            if (text.isNullOrEmpty())
+                error(ErrorType::ERR_UNSUPPORTED, refusal, statement, "", written);
+            else
+                error(ErrorType::ERR_UNSUPPORTED, refusal, range, text, written);
             return true;
         }
         e = member->expr;
@@ -208,21 +241,8 @@ void DeparserConverter::convertDeparserBody(const IR::IndexedVector<IR::StatOrDe
         }
         // Quoted as written where it fits a line: the compiler's form shows
         // its own copies and rewrites.
-        // An assignment's own position is its "=", an if's its keyword.
-        Util::SourceInfo written = s->srcInfo;
-        cstring text = Util::writtenText(written);
-        if (const auto *assign = s->to<IR::AssignmentStatement>()) {
-            const auto &left = assign->left->srcInfo, &right = assign->right->srcInfo;
-            if (written.isValid() && left.isValid() && right.isValid() &&
-                left.getEnd() <= written.getStart() && written.getEnd() <= right.getStart()) {
-                written = left + written + right;
-                text = Util::writtenText(written);
-            }
-        } else if (const auto *ifs = s->to<IR::IfStatement>()) {
-            cstring condition = Util::writtenText(ifs->condition->srcInfo);
-            if (!text.isNullOrEmpty() && !condition.isNullOrEmpty())
-                text = cstring(text.string() + " (" + condition.string() + ")");
-        }
+        Util::SourceInfo written;
+        cstring text = writtenStatement(s, &written);
         if (text.isNullOrEmpty()) {
             error(ErrorType::ERR_UNSUPPORTED,
                   "%1%: not supported within a deparser on this target", s);

@@ -38,7 +38,7 @@ class DeparserConverter : public Inspector {
                      Util::JsonArray *order, Util::JsonArray *primitives);
     /// Reports a write of `target` (by `statement`) into a header emitted
     /// earlier; true when it reported.
-    bool writesEmittedHeader(const IR::Expression *target, const IR::Node *statement);
+    bool writesEmittedHeader(const IR::Expression *target, const IR::StatOrDecl *statement);
 };
 
 }  // namespace P4::VESKA
