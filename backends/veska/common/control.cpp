@@ -687,6 +687,19 @@ JsonObject *ControlConverter<arch>::convertTable(const CFG::TableNode *node,
     bool simple = handleTableImplementation(
         tableProperty(table, "implementation"_cs, "pna_implementation"_cs), key, result,
         actionProfiles);
+    // A selector key feeds the table's action selector and is no key of the
+    // table's own: without a selector it would be left out without a word.
+    auto tableType = result->find("type"_cs);
+    const auto *typeName =
+        tableType != result->end() ? tableType->second->to<Util::JsonValue>() : nullptr;
+    bool withSelector = typeName != nullptr && typeName->getString() == "indirect_ws";
+    if (key != nullptr && !withSelector)
+        for (const auto *element : key->keyElements)
+            if (getKeyMatchType(element) == MatchImplementation::selectorMatchTypeName)
+                error(ErrorType::ERR_EXPECTED,
+                      "%1%: a key of match kind selector needs an ActionSelector as the "
+                      "table's implementation",
+                      element->expression);
 
     result->emplace("max_size", tableSize(table));
     if (!convertCounters(table, result)) return result;

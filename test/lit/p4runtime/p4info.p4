@@ -4,9 +4,11 @@
 // sizes, parameter types, the type information of the PNA new types, and
 // annotations and documentation. The whole document is kept as a golden.
 // RUN: rm -rf %t && mkdir -p %t
-// The back end then refuses the boolean action parameter.
+// The back end then refuses the boolean action parameter, and the selector
+// key of a table without an action selector.
 // RUN: %not %qzm-pna --arch pna --p4runtime-files %t/p.txtpb,%t/p.json %s 2>&1 | FileCheck --check-prefix=BACKEND --implicit-check-not=error: %s
 // BACKEND: error: flag: action parameters must be bit<> or int<> on this target
+// BACKEND: error: h.eth.dst: a key of match kind selector needs an ActionSelector as the table's implementation
 // RUN: diff %S/Inputs/p4info.txtpb %t/p.txtpb
 // RUN: FileCheck %s < %t/p.txtpb
 // RUN: FileCheck --check-prefix=JSON %s < %t/p.json
