@@ -232,8 +232,13 @@ void ActionConverter::convertCall(const IR::MethodCallStatement *s,
         } else if (name == IR::Type_Array::push_front || name == IR::Type_Array::pop_front) {
             INTERNAL_CHECK(s->methodCall->arguments->size() == 1, "Expected 1 argument for %1%",
                            s->methodCall);
-            params->append(ctx->conv->convert(s->methodCall->arguments->at(0)->expression, true,
-                                              true, false));
+            const auto *count = s->methodCall->arguments->at(0)->expression;
+            // The target moves the elements by the count as a number of
+            // places: a negative one is no count it can take.
+            if (const auto *constant = count->to<IR::Constant>(); constant && constant->value < 0)
+                error(ErrorType::ERR_INVALID, "%1%: the count of %2% must not be negative", count,
+                      name);
+            params->append(ctx->conv->convert(count, true, true, false));
             op = name == IR::Type_Array::push_front ? "push"_cs : "pop"_cs;
         } else {
             INTERNAL_BUG("%1%: Unexpected built-in method", s);
