@@ -347,6 +347,13 @@ class TypeCheck::AssignInitialTypes : public Transform {
             const auto *type = primitive->operands.at(0)->type;
             latestType = type != nullptr && type->is<IR::Type_StructLike>() ? type : nullptr;
         }
+        // current(offset, width) reads width bits: what it is combined with
+        // takes that width, as with a field.
+        if (primitive->name == "current" && primitive->operands.size() == 2)
+            if (const auto *width = primitive->operands.at(1)->to<IR::Constant>())
+                if (width->value > 0 && width->value <= 2048)
+                    setType(primitive,
+                            IR::Type_Bits::get(static_cast<int>(width->value), false));
         return postorder(static_cast<IR::Expression *>(primitive));
     }
 

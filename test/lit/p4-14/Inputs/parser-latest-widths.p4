@@ -7,6 +7,7 @@ metadata meta_t m;
 parser start {
     extract(ipv4);
     set_metadata(m.f8, latest.ihl - 5);
+    set_metadata(m.f16, current(0, 8) + 1);
     return parse_tag;
 }
 parser parse_tag {
