@@ -38,10 +38,6 @@ cstring writtenStatement(const IR::StatOrDecl *s, Util::SourceInfo *range) {
     return text;
 }
 
-}  // namespace
-
-namespace {
-
 /// The variables that `statement` (a branch the front end made of a
 /// conditional expression) assigns whole.
 std::vector<cstring> assignedNames(const IR::Statement *statement) {
