@@ -9,8 +9,10 @@
 #include "ir/ir.h"
 #include "lib/big_int.h"
 #include "lib/cstring.h"
+#include "lib/error.h"
 #include "lib/json.h"
 #include "lib/ordered_map.h"
+#include "lib/written_text.h"
 
 namespace P4 {
 class ReferenceMap;
@@ -157,6 +159,19 @@ cstring buildCalculation(ConversionContext *ctx, cstring algo, const IR::Express
                          Util::JsonArray *calculations, bool withPayload,
                          const IR::Node *sourcePositionNode,
                          void (*reportModelError)(const char *, const IR::Node *));
+
+/// Reports `format`, which begins "%1%%2%", at `node`, quoting the node as
+/// the program wrote it where that fits a line: the compiler's form shows
+/// its own constants and temporaries. The other arguments are %3% on.
+template <typename... Args>
+void errorAsWritten(int kind, const char *format, const IR::Node *node,
+                    const Args &...args) {
+    cstring text = Util::writtenText(node->srcInfo);
+    if (text.isNullOrEmpty())
+        ::P4::error(kind, format, node, "", args...);
+    else
+        ::P4::error(kind, format, node->srcInfo, text, args...);
+}
 
 }  // namespace P4::VESKA
 

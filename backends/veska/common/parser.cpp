@@ -393,9 +393,15 @@ JsonObject *ParserConverter::convertMethodCall(const IR::MethodCallStatement *s,
                 error(ErrorType::ERR_UNSUPPORTED, "%1%: expected 1 argument", mce);
                 return result;
             }
+            const auto *bits = mce->arguments->at(0)->expression;
+            // The target advances by whole bytes: any other amount ends
+            // parsing of every packet with ParserInvalidArgument.
+            if (const auto *constant = bits->to<IR::Constant>(); constant && constant->value % 8)
+                errorAsWritten(ErrorType::ERR_UNSUPPORTED,
+                               "%1%%2%: this target advances by whole bytes, not by %3% bits",
+                               mce, constant->value);
             result->emplace("op", "advance");
-            params->append(ctx->conv->convert(mce->arguments->at(0)->expression, true, false,
-                                              false));
+            params->append(ctx->conv->convert(bits, true, false, false));
             return result;
         }
         if (isChecksumMethod(em)) {

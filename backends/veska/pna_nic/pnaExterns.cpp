@@ -6,7 +6,6 @@
 #include "backends/veska/portable_common/portableExterns.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
-#include "lib/written_text.h"
 
 namespace P4::VESKA {
 
@@ -258,19 +257,13 @@ IJson *ExternConverter_InternetChecksum::convertExternObject(ConversionContext *
         // The target sums 16-bit words and aborts on data that does not
         // fill them.
         int width = checksumDataWidth(ctx, first);
-        if (width >= 0 && width % 16 != 0) {
-            const auto *call = writtenCall(mc, s);
-            // Quoted as written: the data of a parser's call is in
-            // temporaries by now.
-            cstring text = Util::writtenText(call->srcInfo);
-            const char *refusal =
-                "%1%%2%: the data of an InternetChecksum must be a multiple of 16 bits on this "
-                "target, not %3% bits";
-            if (text.isNullOrEmpty())
-                error(ErrorType::ERR_UNSUPPORTED_ON_TARGET, refusal, call, "", width);
-            else
-                error(ErrorType::ERR_UNSUPPORTED_ON_TARGET, refusal, call->srcInfo, text, width);
-        }
+        // Quoted as written: the data of a parser's call is in temporaries
+        // by now.
+        if (width >= 0 && width % 16 != 0)
+            errorAsWritten(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                           "%1%%2%: the data of an InternetChecksum must be a multiple of 16 "
+                           "bits on this target, not %3% bits",
+                           writtenCall(mc, s), width);
         parameters->append(fieldList(ctx, first));
     } else if (count == 2) {
         parameters->append(ctx->conv->convertLeftValue(first));
