@@ -74,9 +74,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "not supported within a deparser on this target"},
         Refused{"hdr.eth.type = hdr.eth.type + 1; pkt.emit(hdr.eth);",
                 "not supported within a deparser on this target"},
-        // The target would send the written value.
+        // The target would send the written value. Quoted as written.
         Refused{"pkt.emit(hdr.eth); hdr.eth.type = 2;",
-                "hdr.eth.type = 16w2: writes hdr.eth after the deparser has emitted it"}));
+                "hdr.eth.type = 2: writes hdr.eth after the deparser has emitted it"},
+        Refused{"hdr.eth.type = hdr.eth.type - 1; pkt.emit(hdr.eth);",
+                "hdr.eth.type = hdr.eth.type - 1: not supported within a deparser"}));
 
 }  // namespace
 }  // namespace P4::Test
