@@ -93,10 +93,21 @@ class ForeignDirectMeters : public Inspector {
             return;
         const auto *info = ctx->structure->directMeterMap.getInfo(method->object);
         if (info == nullptr || info->table == nullptr || info->table == table) return;
-        error(ErrorType::ERR_UNSUPPORTED,
-              "%1%: direct meter %2% belongs to table %3%; table %4% cannot execute it",
-              call, method->object->controlPlaneName(), info->table->controlPlaneName(),
-              table->controlPlaneName());
+        // A hidden table is the compiler's, made for a statement outside
+        // any table: the program knows no such name.
+        bool hidden = false;
+        for (const auto *annotation : table->getAnnotations())
+            hidden = hidden || annotation->name.name == IR::Annotation::hiddenAnnotation;
+        if (hidden)
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%: direct meter %2% belongs to table %3%; only the actions of that table "
+                  "can execute it",
+                  call, method->object->controlPlaneName(), info->table->controlPlaneName());
+        else
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%: direct meter %2% belongs to table %3%; table %4% cannot execute it",
+                  call, method->object->controlPlaneName(), info->table->controlPlaneName(),
+                  table->controlPlaneName());
     }
 
     static void check(ConversionContext *ctx, const IR::P4Table *table) {

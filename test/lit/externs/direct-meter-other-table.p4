@@ -7,10 +7,14 @@
 // RUN: %not %qzm-pna -o %t/out.json %s 2>&1 | FileCheck %s
 // RUN: %not %qzm-pna -O0 -o %t/out.json %s 2>&1 | FileCheck %s
 // RUN: test ! -e %t/out.json
-// CHECK: direct-meter-other-table.p4(23): [--Werror=unsupported] error: dm.execute(): direct meter C.dm belongs to table C.metered; table C.other cannot execute it
+// CHECK: direct-meter-other-table.p4(27): [--Werror=unsupported] error: dm.execute(): direct meter C.dm belongs to table C.metered; table C.other cannot execute it
 // CHECK-NEXT: action colour(bit<8> x) { meta.c = dm.execute();
 // CHECK-NEXT: ^^^^^^^^^^^^
 // CHECK-NOT: error:
+// Executed in the apply block, it runs in a table the compiler makes for the
+// statement: the message names no such table.
+// RUN: %not %qzm-pna -DAPPLY -o %t/out.json %s 2>&1 | FileCheck --check-prefix=APPLY --implicit-check-not=error: %s
+// APPLY: error: dm.execute(): direct meter C.dm belongs to table C.metered; only the actions of that table can execute it
 #include <core.p4>
 #include <pna.p4>
 header e_t { bit<48> dst; bit<48> src; bit<16> t; }
@@ -24,6 +28,10 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
     action plain() { }
     table metered { key = { hdr.e.dst: exact; } actions = { colour; plain; } pna_direct_meter = dm; }
     table other { key = { hdr.e.src: exact; } actions = { plain; colour; } }
+#ifdef APPLY
+    apply { metered.apply(); meta.c = dm.execute(); send_to_port((PortId_t)(bit<32>)meta.k); } }
+#else
     apply { metered.apply(); other.apply(); send_to_port((PortId_t)(bit<32>)meta.k); } }
+#endif
 control D(packet_out pkt, inout headers_t hdr, in meta_t meta, in pna_main_output_metadata_t ostd) { apply { pkt.emit(hdr); } }
 PNA_NIC(P(), C(), D()) main;
