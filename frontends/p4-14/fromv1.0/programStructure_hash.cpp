@@ -39,7 +39,8 @@ const IR::Expression *ProgramStructure::convertHashAlgorithm(Util::SourceInfo sr
     }
     if (!found) warning(ErrorType::WARN_UNSUPPORTED, "%1%: unexpected algorithm", algorithm);
     auto *type = new IR::TypeNameExpression(new IR::Type_Name(new IR::Path(IR::ID(model.name))));
-    return new IR::Member(srcInfo, type, member);
+    // A list of names may have no position of its own: the name has one.
+    return new IR::Member(srcInfo.isValid() ? srcInfo : algorithm.srcInfo, type, member);
 }
 
 const IR::Expression *ProgramStructure::convertHashAlgorithms(const IR::NameList *algorithms) {
