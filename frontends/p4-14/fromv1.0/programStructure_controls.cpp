@@ -462,10 +462,13 @@ const IR::P4Table *ProgramStructure::convertTable(const IR::V1Table *table, cstr
             new IR::Property(IR::ID(IR::TableProperties::keyPropertyName), key, false));
     }
 
+    // The properties made of the table's attributes stand at the table: a
+    // message about one points there.
     auto sizeProperty = [&](const char *propertyName, int value) {
         if (value == 0) return;
-        properties.push_back(new IR::Property(
-            IR::ID(propertyName), new IR::ExpressionValue(new IR::Constant(value)), false));
+        properties.push_back(new IR::Property(table->srcInfo, IR::ID(propertyName),
+                                              new IR::ExpressionValue(new IR::Constant(value)),
+                                              false));
     };
     sizeProperty("size", table->size);
     sizeProperty("min_size", table->min_size);
@@ -489,7 +492,7 @@ const IR::P4Table *ProgramStructure::convertTable(const IR::V1Table *table, cstr
 
     auto namedProperty = [&](cstring propertyName, cstring objectName) {
         properties.push_back(new IR::Property(
-            IR::ID(propertyName),
+            table->srcInfo, IR::ID(propertyName),
             new IR::ExpressionValue(new IR::PathExpression(new IR::Path(IR::ID(objectName)))),
             false));
     };
