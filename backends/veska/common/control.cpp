@@ -95,10 +95,7 @@ class ForeignDirectMeters : public Inspector {
         if (info == nullptr || info->table == nullptr || info->table == table) return;
         // A hidden table is the compiler's, made for a statement outside
         // any table: the program knows no such name.
-        bool hidden = false;
-        for (const auto *annotation : table->getAnnotations())
-            hidden = hidden || annotation->name.name == IR::Annotation::hiddenAnnotation;
-        if (hidden)
+        if (isHidden(table))
             error(ErrorType::ERR_UNSUPPORTED,
                   "%1%: direct meter %2% belongs to table %3%; only the actions of that table "
                   "can execute it",

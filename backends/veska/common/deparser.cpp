@@ -159,13 +159,10 @@ bool DeparserConverter::writesEmittedHeader(const IR::Expression *target,
             if (written.isNullOrEmpty()) written = member->expr->toString();
             Util::SourceInfo range;
             cstring text = writtenStatement(statement, &range);
-            const char *refusal =
-                "%1%%2%: writes %3% after the deparser has emitted it; this target emits every "
-                "header after the deparser's other statements";
-            if (text.isNullOrEmpty())
-                error(ErrorType::ERR_UNSUPPORTED, refusal, statement, "", written);
-            else
-                error(ErrorType::ERR_UNSUPPORTED, refusal, range, text, written);
+            errorQuoting(ErrorType::ERR_UNSUPPORTED,
+                         "%1%%2%: writes %3% after the deparser has emitted it; this target "
+                         "emits every header after the deparser's other statements",
+                         statement, range, text, written);
             return true;
         }
         e = member->expr;
@@ -239,15 +236,15 @@ void DeparserConverter::convertDeparserBody(const IR::IndexedVector<IR::StatOrDe
         // its own copies and rewrites.
         Util::SourceInfo written;
         cstring text = writtenStatement(s, &written);
-        if (text.isNullOrEmpty()) {
-            error(ErrorType::ERR_UNSUPPORTED,
-                  "%1%: not supported within a deparser on this target", s);
-        } else {
+        bool report = text.isNullOrEmpty();
+        if (!report) {
             Util::SourcePosition start = written.getStart();
-            if (refusedAt.emplace(start.getLineNumber(), start.getColumnNumber()).second)
-                error(ErrorType::ERR_UNSUPPORTED,
-                      "%1%%2%: not supported within a deparser on this target", written, text);
+            report = refusedAt.emplace(start.getLineNumber(), start.getColumnNumber()).second;
         }
+        if (report)
+            errorQuoting(ErrorType::ERR_UNSUPPORTED,
+                         "%1%%2%: not supported within a deparser on this target", s, written,
+                         text);
     }
     conv->simpleExpressionsOnly = found;
 }

@@ -342,4 +342,10 @@ void ConversionContext::modelError(const char *format, const IR::Node *node) {
     error(ErrorType::LEGACY_ERROR, "Are you using an up-to-date v1model.p4?");
 }
 
+bool isHidden(const IR::IAnnotated *node) {
+    for (const auto *annotation : node->getAnnotations())
+        if (annotation->name.name == IR::Annotation::hiddenAnnotation) return true;
+    return false;
+}
+
 }  // namespace P4::VESKA

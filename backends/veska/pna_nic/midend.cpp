@@ -19,6 +19,7 @@
 #include "frontends/p4/methodInstance.h"
 #include "frontends/p4/moveDeclarations.h"
 #include "frontends/p4/parserControlFlow.h"
+#include "frontends/p4/sideEffects.h"
 #include "frontends/p4/simplify.h"
 #include "frontends/p4/simplifyParsers.h"
 #include "frontends/p4/strengthReduction.h"
@@ -191,22 +192,6 @@ class PnaKeyPolicy : public OrPolicy {
     }
 };
 
-/// Whether `e` names a location: a variable, or fields and constant-indexed
-/// elements of one.
-bool namesLocation(const IR::Expression *e) {
-    while (true) {
-        if (e->is<IR::PathExpression>()) return true;
-        if (const auto *member = e->to<IR::Member>()) {
-            e = member->expr;
-        } else if (const auto *index = e->to<IR::ArrayIndex>()) {
-            if (!index->right->is<IR::Constant>()) return false;
-            e = index->left;
-        } else {
-            return false;
-        }
-    }
-}
-
 /// Whether `control` is a deparser: the only block that writes a packet.
 bool isDeparser(const IR::P4Control *control) {
     for (const auto *parameter : control->getApplyParameters()->parameters) {
@@ -241,7 +226,8 @@ bool PnaNicMidEnd::mayPropagate(TypeMap *typeMap, const IR::Expression *value,
 }
 
 bool PnaNicMidEnd::mayPropagateTo(const Visitor_Context *context, const IR::Expression *value) {
-    if (namesLocation(value)) return true;
+    // A variable, or fields and constant-indexed elements of one.
+    if (isPlainRead(value) && !value->is<IR::Literal>()) return true;
     bool inList = false;
     for (const auto *c = context; c != nullptr; c = c->parent) {
         if (c->node->is<IR::ListExpression>() || c->node->is<IR::StructExpression>()) {

@@ -247,12 +247,6 @@ void PortableCodeGenerator::createScalars(ConversionContext *ctxt,
 
 namespace {
 
-bool isHidden(const IR::IAnnotated *node) {
-    for (const auto *annotation : node->getAnnotations())
-        if (annotation->name.name == IR::Annotation::hiddenAnnotation) return true;
-    return false;
-}
-
 /// The two actions take the same parameters, as the control plane sees
 /// them: names and widths, in order.
 bool sameRuntimeParameters(const TypeMap *typeMap, const IR::P4Action *one,

@@ -8,7 +8,6 @@
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
-#include "lib/written_text.h"
 
 namespace P4::VESKA {
 
@@ -83,16 +82,11 @@ JsonObject *hexAttribute(cstring name, IJson *value) {
 /// colour-aware execute.
 void colourAwareExecute(const char *kind, const IR::MethodCallExpression *mc,
                         const IR::StatOrDecl *s) {
-    std::string refusal = std::string(": the target's ") + kind +
-                          " are colour-blind; a colour-aware execute is not supported";
-    const auto *call = writtenCall(mc, s);
     // Quoted as written: its colour, an enum member, is a number by now.
-    cstring text = Util::writtenText(call->srcInfo);
-    if (text.isNullOrEmpty()) {
-        error(ErrorType::ERR_UNSUPPORTED, ("%1%" + refusal).c_str(), call);
-        return;
-    }
-    error(ErrorType::ERR_UNSUPPORTED, ("%1%%2%" + refusal).c_str(), call->srcInfo, text);
+    errorAsWritten(ErrorType::ERR_UNSUPPORTED,
+                   "%1%%2%: the target's %3% are colour-blind; a colour-aware execute is not "
+                   "supported",
+                   writtenCall(mc, s), kind);
 }
 
 /// Whether an instance's number of cells is positive; reports it when not:
