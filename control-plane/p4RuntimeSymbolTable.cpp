@@ -95,6 +95,14 @@ std::optional<uint32_t> getIdAnnotation(const IR::IAnnotated *node) {
     return std::nullopt;
 }
 
+Util::SourceInfo idPosition(const IR::IDeclaration *declaration) {
+    const auto *annotated = declaration->to<IR::IAnnotated>();
+    if (annotated == nullptr) return {};
+    for (const auto *annotation : annotated->getAnnotations())
+        if (annotation->name.name == idAnnotation) return annotation->srcInfo;
+    return {};
+}
+
 std::optional<uint32_t> externalId(P4RuntimeSymbolType type, const IR::IDeclaration *declaration) {
     const auto *annotated = declaration->to<IR::IAnnotated>();
     if (annotated == nullptr) return std::nullopt;
@@ -117,20 +125,32 @@ bool isHidden(const IR::IAnnotated *node) {
 
 void P4RuntimeSymbolTable::add(P4RuntimeSymbolType type, const IR::IDeclaration *declaration) {
     INTERNAL_CHECK(declaration != nullptr, "Null declaration");
-    add(type, declaration->controlPlaneName(), externalId(type, declaration));
+    add(type, declaration->controlPlaneName(), declaration);
+}
+
+void P4RuntimeSymbolTable::add(P4RuntimeSymbolType type, cstring name,
+                               const IR::IDeclaration *declaration) {
+    addSymbol(type, name, externalId(type, declaration), idPosition(declaration));
 }
 
 void P4RuntimeSymbolTable::add(P4RuntimeSymbolType type, cstring name, std::optional<uint32_t> id) {
+    addSymbol(type, name, id, {});
+}
+
+void P4RuntimeSymbolTable::addSymbol(P4RuntimeSymbolType type, cstring name,
+                                     std::optional<uint32_t> id, Util::SourceInfo idAt) {
     auto &symbols = symbolsByKind[type];
     if (symbols.count(name) != 0) return;  // the first addition stands
-    symbols[name] = tryToAssignId(id);
+    symbols[name] = tryToAssignId(id, idAt);
     suffixSet.addSymbol(name);
 }
 
-uint32_t P4RuntimeSymbolTable::tryToAssignId(std::optional<uint32_t> id) {
+uint32_t P4RuntimeSymbolTable::tryToAssignId(std::optional<uint32_t> id, Util::SourceInfo idAt) {
     if (!id) return 0;
     if (!idsInUse.insert(*id).second) {
-        error(ErrorType::ERR_INVALID, "@id %1% is assigned to multiple declarations", *id);
+        // The range fills no placeholder: it only places the message.
+        error(ErrorType::ERR_INVALID, "@id %1% is assigned to multiple declarations%2%", *id,
+              idAt);
         return 0;
     }
     return *id;
@@ -245,8 +265,7 @@ void collectTableSymbols(P4RuntimeSymbolTable &symbols, P4RuntimeArchHandlerIfac
     const auto *table = tableBlock->container;
     INTERNAL_CHECK(table != nullptr, "Null declaration");
     cstring name = archHandler->getControlPlaneName(tableBlock);
-    symbols.add(P4RuntimeSymbolType::P4RT_TABLE(), name,
-                externalId(P4RuntimeSymbolType::P4RT_TABLE(), table));
+    symbols.add(P4RuntimeSymbolType::P4RT_TABLE(), name, table);
     archHandler->collectTableProperties(&symbols, tableBlock);
 }
 

@@ -89,6 +89,8 @@ class P4RuntimeSymbolTable : public P4RuntimeSymbolTableIface {
     void add(P4RuntimeSymbolType type, const IR::IDeclaration *declaration) override;
     void add(P4RuntimeSymbolType type, cstring name,
              std::optional<uint32_t> id = std::nullopt) override;
+    /// Adds `declaration` under `name`, with its explicit id.
+    void add(P4RuntimeSymbolType type, cstring name, const IR::IDeclaration *declaration);
     uint32_t getId(P4RuntimeSymbolType type, const IR::IDeclaration *declaration) const override;
     uint32_t getId(P4RuntimeSymbolType type, cstring name) const override;
     cstring getAlias(cstring name) const override;
@@ -98,7 +100,10 @@ class P4RuntimeSymbolTable : public P4RuntimeSymbolTableIface {
     static uint32_t jenkinsOneAtATimeHash(const char *key, size_t length);
 
  private:
-    uint32_t tryToAssignId(std::optional<uint32_t> id);
+    void addSymbol(P4RuntimeSymbolType type, cstring name, std::optional<uint32_t> id,
+                   Util::SourceInfo idAt);
+    /// `idAt` places the report of an id already given.
+    uint32_t tryToAssignId(std::optional<uint32_t> id, Util::SourceInfo idAt);
 
     std::set<uint32_t> idsInUse;
     /// Name to id; 0 until an id is given.
@@ -114,6 +119,8 @@ std::optional<uint32_t> getIdAnnotation(const IR::IAnnotated *node);
 /// The explicit id of `declaration` for kind `type`: its `id` annotation
 /// with the kind's prefix; a wrong prefix is reported and gives none.
 std::optional<uint32_t> externalId(P4RuntimeSymbolType type, const IR::IDeclaration *declaration);
+/// Where the declaration's `id` annotation stands; none without one.
+Util::SourceInfo idPosition(const IR::IDeclaration *declaration);
 bool isControllerHeader(const IR::Type_Header *type);
 bool isHidden(const IR::IAnnotated *node);
 

@@ -45,7 +45,8 @@ parser P(packet_in pkt, out headers_t h, inout meta_t m,
 }
 control C(inout headers_t h, inout meta_t m, in pna_main_input_metadata_t istd,
           inout pna_main_output_metadata_t ostd) {
-    // CHECK-DAG: [--Werror=invalid] error: @id 16777225 is assigned to multiple declarations
+    // The second claim of an id is placed at its annotation.
+    // CHECK-DAG: errors.p4([[@LINE+2]]): [--Werror=invalid] error: @id 16777225 is assigned to multiple declarations
     @id(9) action a1() {}
     @id(9) action a2() {}
     // CHECK-DAG: errors.p4([[@LINE+2]]): [--Werror=invalid] error: @brief: expected a string literal
