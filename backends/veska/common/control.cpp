@@ -28,6 +28,12 @@ using Util::JsonValue;
 
 namespace {
 
+/// Refuses the type of a table's implementation at the property that names
+/// the instance, where the program went wrong; the type follows.
+void unexpectedImplementation(const IR::PathExpression *property, const IR::Type *type) {
+    error(ErrorType::ERR_UNEXPECTED, "%2%: unexpected type for implementation", property, type);
+}
+
 const IR::Type *baseType(const IR::Type *type) {
     if (const auto *sc = type->to<IR::Type_SpecializedCanonical>()) return sc->baseType;
     return type;
@@ -191,7 +197,7 @@ bool SharedActionSelectorCheck<arch>::preorder(const IR::P4Table *table) {
     const auto *type = typeMap->getType(expression, true);
     const auto *ext = externType(type);
     if (ext == nullptr) {
-        error(ErrorType::ERR_UNEXPECTED, "%1%: unexpected type for implementation", type);
+        unexpectedImplementation(path, type);
         return false;
     }
     if (ext->name.name != "ActionSelector") return false;
@@ -398,7 +404,7 @@ bool ControlConverter<arch>::handleTableImplementation(const IR::Property *imple
         const auto *type = ctx->typeMap->getType(expression, true);
         const auto *ext = externType(type);
         if (ext == nullptr) {
-            error(ErrorType::ERR_UNEXPECTED, "%1%: unexpected type for implementation", type);
+            unexpectedImplementation(path, type);
             return false;
         }
         if (ext->name.name == "ActionProfile") {
@@ -406,7 +412,7 @@ bool ControlConverter<arch>::handleTableImplementation(const IR::Property *imple
         } else if (ext->name.name == "ActionSelector") {
             table->emplace("type", "indirect_ws");
         } else {
-            error(ErrorType::ERR_UNEXPECTED, "%1%: unexpected type for implementation", type);
+            unexpectedImplementation(path, type);
             return false;
         }
         if (ctx->toplevel != nullptr) {
