@@ -352,9 +352,13 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Property* property) {
         return property;
     }
     const auto* element = validateActionInitializer(value->expression);
-    if (markedWith(element, IR::Annotation::tableOnlyAnnotation))
-        error(ErrorType::ERR_TYPE_ERROR, "%1%: Action marked with %2% used as default action",
-              property, IR::Annotation::tableOnlyAnnotation);
+    if (markedWith(element, IR::Annotation::tableOnlyAnnotation)) {
+        // The default a table without one gets has no place of its own: the
+        // listed action the program marked stands for it.
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: Action marked with %2% used as default action%3%",
+              property, IR::Annotation::tableOnlyAnnotation,
+              property->srcInfo.isValid() ? Util::SourceInfo() : element->srcInfo);
+    }
     return property;
 }
 
