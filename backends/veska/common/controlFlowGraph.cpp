@@ -293,7 +293,24 @@ void CFG::build(const IR::P4Control *control, ReferenceMap *refMap, TypeMap *typ
     LOG2("Before exit " << builder.liveEdges());
     exitNode->addPredecessors(builder.liveEdges());
     for (auto *node : nodes) node->computeSuccessors();
+    renameClashingIfs();
     LOG2(this);
+}
+
+void CFG::renameClashingIfs() {
+    // Tables and conditionals share one space of names in the pipeline
+    // description: a table the program named like a conditional keeps its
+    // name, and the conditional takes another.
+    std::set<cstring> taken;
+    for (const auto *node : nodes)
+        if (node->is<TableNode>()) taken.insert(node->name);
+    for (auto *node : nodes) {
+        if (!node->is<IfNode>() || taken.count(node->name) == 0) continue;
+        cstring base = node->name;
+        for (unsigned k = 1; taken.count(node->name) != 0; ++k)
+            node->name = cstring(base.string() + "_" + std::to_string(k));
+        taken.insert(node->name);
+    }
 }
 
 bool CFG::dfs(Node *node, std::set<Node *> &visited,

@@ -112,6 +112,8 @@ class CFG final : public IHasDbPrint {
 
  private:
     void dbprintNode(std::ostream &out, Node *node, std::set<Node *> &done) const;
+    /// Gives a conditional named like one of the tables another name.
+    void renameClashingIfs();
 };
 
 /// The node's name as JSON; JSON null for the unnamed exit node.
