@@ -35,6 +35,18 @@ const Util::JsonValue *headerName(const IJson *json) {
     return name != nullptr && name->getKind() == Util::JsonValue::String ? name : nullptr;
 }
 
+/// A boolean read as a value converts to `d2b` of its one-bit field; a
+/// field list holds the field itself.
+IJson *listedField(IJson *converted) {
+    if (!isOperand(converted, "expression")) return converted;
+    const auto *value = converted->to<JsonObject>()->getAs<JsonObject>("value");
+    if (value == nullptr || !value->contains("op") || !value->contains("right")) return converted;
+    const auto *op = value->getAs<Util::JsonValue>("op");
+    IJson *right = value->at("right");
+    if (op == nullptr || *op != "d2b" || !isOperand(right, "field")) return converted;
+    return right;
+}
+
 /// The components of a list or structure expression, in order; none for
 /// any other expression.
 std::vector<const IR::Expression *> listComponents(const IR::Expression *e) {
@@ -81,6 +93,7 @@ void appendFields(ConversionContext *ctx, const IR::Expression *e, IJson *conver
     if (header != nullptr && !header->is<IR::Type_Header>() && !flatStruct(ctx, header))
         header = nullptr;
     if (header == nullptr) {
+        converted = listedField(converted);
         // A constant or a computed value has no place in the NIC's list.
         if (!isOperand(converted, "field"))
             error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
