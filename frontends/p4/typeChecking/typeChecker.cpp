@@ -266,9 +266,19 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Annotation* annotation) {
                   "%1%: structured annotation must be compile-time constant values", e);
         const IR::Type* t = getType(e);
         if (t == nullptr) continue;
-        if (!t->is<IR::Type_InfInt>() && !t->is<IR::Type_String>() && !t->is<IR::Type_Boolean>())
+        if (t->is<IR::Type_InfInt>() || t->is<IR::Type_String>() || t->is<IR::Type_Boolean>())
+            continue;
+        // A named constant stands as its value here, placed at its declaration,
+        // which comes before the annotation: the annotation is shown first.
+        if (e->srcInfo.isValid() && annotation->srcInfo.isValid() &&
+            e->srcInfo.getStart() < annotation->srcInfo.getStart()) {
+            error(ErrorType::ERR_TYPE_ERROR,
+                  "%2%: illegal type for structured annotation; must be int, string or bool",
+                  annotation, e);
+        } else {
             error(ErrorType::ERR_TYPE_ERROR,
                   "%1%: illegal type for structured annotation; must be int, string or bool", e);
+        }
     }
     return annotation;
 }
