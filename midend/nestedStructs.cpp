@@ -9,8 +9,10 @@
 
 namespace P4 {
 
-const IR::Expression* ComplexValues::FinalName::convertToExpression() const {
-    return new IR::PathExpression(IR::Type_Unknown::get(), new IR::Path(IR::ID(leafName)));
+const IR::Expression* ComplexValues::FinalName::convertToExpression(
+    Util::SourceInfo srcInfo) const {
+    return new IR::PathExpression(srcInfo, IR::Type_Unknown::get(),
+                                  new IR::Path(IR::ID(leafName)));
 }
 
 ComplexValues::FieldsMap::FieldsMap(const IR::Type* type) {
@@ -28,12 +30,14 @@ void ComplexValues::FieldsMap::dbprint(std::ostream& out) const {
     out << IndentCtl::unindent;
 }
 
-const IR::Expression* ComplexValues::FieldsMap::convertToExpression() const {
+const IR::Expression* ComplexValues::FieldsMap::convertToExpression(
+    Util::SourceInfo srcInfo) const {
     IR::IndexedVector<IR::NamedExpression> components;
     for (const auto& [name, component] : fieldComponents)
-        components.push_back(
-            new IR::NamedExpression(IR::ID(name), component->convertToExpression()));
-    return new IR::StructExpression(IR::Type_Unknown::get(), type->getP4Type(), components);
+        components.push_back(new IR::NamedExpression(srcInfo, IR::ID(name),
+                                                     component->convertToExpression(srcInfo)));
+    return new IR::StructExpression(srcInfo, IR::Type_Unknown::get(), type->getP4Type(),
+                                    components);
 }
 
 ComplexValues::Component* ComplexValues::FieldsMap::getComponent(cstring name) const {
@@ -62,7 +66,8 @@ bool ComplexValues::isNestedStruct(const IR::Type* type) const {
 
 template <class Result>
 void ComplexValues::explode(std::string_view prefix, const IR::Type_Struct* type, FieldsMap* map,
-                            Result* result, const IR::Vector<IR::Annotation>& annotations) {
+                            Result* result, const IR::Vector<IR::Annotation>& annotations,
+                            Util::SourceInfo srcInfo) {
     INTERNAL_CHECK_NULL(type);
     for (const auto* field : type->fields) {
         std::string path = std::string(prefix) + "_" + field->name.name.string();
@@ -70,13 +75,13 @@ void ComplexValues::explode(std::string_view prefix, const IR::Type_Struct* type
         if (isNestedStruct(fieldType)) {
             auto* inner = new FieldsMap(fieldType);
             map->fieldComponents.emplace(field->name.name, inner);
-            explode(path, fieldType->to<IR::Type_Struct>(), inner, result, annotations);
+            explode(path, fieldType->to<IR::Type_Struct>(), inner, result, annotations, srcInfo);
             continue;
         }
         cstring leaf = nameGenerator->newName(path);
         map->fieldComponents.emplace(field->name.name, new FinalName(leaf));
-        auto* declaration =
-            new IR::Declaration_Variable(IR::ID(leaf), annotations, fieldType->getP4Type());
+        auto* declaration = new IR::Declaration_Variable(srcInfo, IR::ID(leaf), annotations,
+                                                         fieldType->getP4Type());
         LOG3("Created " << declaration);
         result->push_back(declaration);
     }
@@ -84,10 +89,10 @@ void ComplexValues::explode(std::string_view prefix, const IR::Type_Struct* type
 
 template void ComplexValues::explode(std::string_view, const IR::Type_Struct*, FieldsMap*,
                                      IR::Vector<IR::Declaration>*,
-                                     const IR::Vector<IR::Annotation>&);
+                                     const IR::Vector<IR::Annotation>&, Util::SourceInfo);
 template void ComplexValues::explode(std::string_view, const IR::Type_Struct*, FieldsMap*,
                                      IR::IndexedVector<IR::StatOrDecl>*,
-                                     const IR::Vector<IR::Annotation>&);
+                                     const IR::Vector<IR::Annotation>&, Util::SourceInfo);
 
 void ComplexValues::setTranslation(const IR::Expression* expression, Component* component) {
     if (translations.count(expression) != 0) return;
@@ -126,11 +131,13 @@ const IR::Node* RemoveNestedStructs::postorder(IR::Declaration_Variable* declara
     // declaration was moved out) the leaves stand as statement list items.
     if (declaredAmongStatements(getContext()) || findContext<IR::Function>() != nullptr) {
         auto* result = new IR::IndexedVector<IR::StatOrDecl>();
-        values.explode(declaration->name.name.string(), st, map, result, annotations);
+        values.explode(declaration->name.name.string(), st, map, result, annotations,
+                       declaration->srcInfo);
         return result;
     }
     auto* result = new IR::Vector<IR::Declaration>();
-    values.explode(declaration->name.name.string(), st, map, result, annotations);
+    values.explode(declaration->name.name.string(), st, map, result, annotations,
+                       declaration->srcInfo);
     return result;
 }
 
@@ -147,7 +154,7 @@ const IR::Node* RemoveNestedStructs::postorder(IR::PathExpression* expression) {
     values.setTranslation(original, it->second);
     const auto* parent = getContext();
     if (parent != nullptr && parent->node->is<IR::Member>()) return expression;
-    return it->second->convertToExpression();
+    return it->second->convertToExpression(expression->srcInfo);
 }
 
 const IR::Node* RemoveNestedStructs::postorder(IR::Member* expression) {
@@ -157,11 +164,12 @@ const IR::Node* RemoveNestedStructs::postorder(IR::Member* expression) {
     if (base == nullptr) return expression;
     auto* component = base->getComponent(expression->member.name);
     if (component == nullptr)
-        return new IR::Member(expression->srcInfo, base->convertToExpression(), expression->member);
+        return new IR::Member(expression->srcInfo, base->convertToExpression(expression->srcInfo),
+                              expression->member);
     values.setTranslation(original, component);
     const auto* parent = getContext();
     if (parent != nullptr && parent->node->is<IR::Member>()) return expression;
-    return component->convertToExpression();
+    return component->convertToExpression(expression->srcInfo);
 }
 
 const IR::Node* RemoveNestedStructs::postorder(IR::MethodCallExpression* expression) {

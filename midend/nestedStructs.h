@@ -20,7 +20,9 @@ class ComplexValues {
     /// One struct value or one leaf.
     struct Component : public IHasDbPrint {
         ~Component() override = default;
-        virtual const IR::Expression* convertToExpression() const = 0;
+        /// The expression for this component, standing at `srcInfo`, the
+        /// place of the expression it replaces.
+        virtual const IR::Expression* convertToExpression(Util::SourceInfo srcInfo) const = 0;
         virtual Component* getComponent(cstring name) const = 0;
     };
 
@@ -29,7 +31,7 @@ class ComplexValues {
         cstring leafName;
         explicit FinalName(cstring leafName) : leafName(leafName) {}
         void dbprint(std::ostream& out) const override { out << leafName << std::endl; }
-        const IR::Expression* convertToExpression() const override;
+        const IR::Expression* convertToExpression(Util::SourceInfo srcInfo) const override;
         Component* getComponent(cstring) const override { return nullptr; }
     };
 
@@ -39,7 +41,7 @@ class ComplexValues {
         const IR::Type_Struct* type;
         explicit FieldsMap(const IR::Type* type);
         void dbprint(std::ostream& out) const override;
-        const IR::Expression* convertToExpression() const override;
+        const IR::Expression* convertToExpression(Util::SourceInfo srcInfo) const override;
         Component* getComponent(cstring name) const override;
     };
 
@@ -51,12 +53,14 @@ class ComplexValues {
     ComplexValues(TypeMap* typeMap, NameGenerator* nameGenerator);
     bool isNestedStruct(const IR::Type* type) const;
     /// Declares the leaf variables of `type` under `prefix` into `result`
-    /// and fills `map`; each leaf carries `annotations`.
+    /// and fills `map`; each leaf carries `annotations` and stands at
+    /// `srcInfo`, the declaration's place.
     /// `Result` is the vector the declaration's place takes: a vector of
     /// declarations, or the indexed statement list of a function body.
     template <class Result>
     void explode(std::string_view prefix, const IR::Type_Struct* type, FieldsMap* map,
-                 Result* result, const IR::Vector<IR::Annotation>& annotations);
+                 Result* result, const IR::Vector<IR::Annotation>& annotations,
+                 Util::SourceInfo srcInfo);
     void setTranslation(const IR::Expression* expression, Component* component);
     Component* findTranslation(const IR::Expression* expression) const;
 };

@@ -445,8 +445,10 @@ void Predication::rejectConditional(const IR::Statement *statement) {
                     "%1%: Conditional execution in actions unsupported on this target", at);
         return;
     }
+    // The node places the message, and a statement split into several (a
+    // struct's copy, field by field) is reported once.
     ::P4::error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
-                "%1%%2%: Conditional execution in actions unsupported on this target", at->srcInfo,
+                "%2%: Conditional execution in actions unsupported on this target", at,
                 cstring(text));
 }
 

@@ -89,7 +89,9 @@ const IR::PathExpression* RemoveComplexExpressions::createTemporary(
     const IR::Expression* expression) {
     const IR::Type* type = typeMap->getType(expression, true);
     const cstring name = tempNameGen.newName("tmp");
-    const auto* declaration = new IR::Declaration_Variable(IR::ID(name), type->getP4Type());
+    // At the value it holds, for the messages about it.
+    const auto* declaration =
+        new IR::Declaration_Variable(expression->srcInfo, IR::ID(name), type->getP4Type());
     tempDeclarations.push_back(declaration);
     typeMap->setType(declaration, type);
     pendingAssignments.push_back(new IR::AssignmentStatement(

@@ -81,7 +81,7 @@ control Pipe(inout Hdrs hdr, inout bit<8> x, inout bit<8> y, inout bool a, inout
         // A copy sets the validity too, which no selection can choose.
         if (b) { hdr.s[0] = hdr.h; }
     }
-    // ERR-DAG: predication.p4([[# @LINE + 4]]): {{.*}}error: copy_0_h = hdr.h: Conditional execution in actions unsupported on this target
+    // ERR-DAG: predication.p4([[# @LINE + 4]]): {{.*}}error: copy = hdr: Conditional execution in actions unsupported on this target
     // So does a copy of a struct that holds a header.
     action bad2() {
         Hdrs copy = hdr;
