@@ -86,8 +86,9 @@ const IR::P4Program *parseP4File(const ParserOptions &options) {
         auto stream = options.preprocess();
         if (!stream) return nullptr;
         result = parseStream(options, stream->get());
-        // Releasing the stream collects the preprocessor's status.
-        stream->reset();
+        // Closing the stream collects the preprocessor's status, whose error
+        // may be the one past the limit.
+        ParserOptions::closeFile(stream->release());
     }
 
     if (auto count = errorCount(); count > 0) {

@@ -158,7 +158,15 @@ std::map<FILE *, pid_t> &preprocessorChildren() {
     return children;
 }
 
-void releaseStream(FILE *file) { ParserOptions::closeFile(file); }
+// A stream dropped on the way out of a failure: its status may make one
+// error too many, which must not escape the deleter. A stream the parse
+// read through is closed by `closeFile`, where the limit is reported.
+void releaseStream(FILE *file) {
+    try {
+        ParserOptions::closeFile(file);
+    } catch (const Util::CompilationError &) {
+    }
+}
 
 }  // namespace
 

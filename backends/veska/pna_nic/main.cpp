@@ -260,7 +260,13 @@ int runStages(int argc, char *const argv[]) {
             return 1;
         }
     } else {
-        program = parseP4File(options);
+        // The preprocessor's failure, reported once the program is read, can
+        // be the error past the limit.
+        if (!guarded(options, [&] {
+                program = parseP4File(options);
+                return true;
+            }))
+            return 1;
         // "-E" and "-M" end here, by the preprocessor's status; without the
         // preprocessor they have nothing to do.
         if (options.preprocessOnly && !options.skipPreprocessor) return errorCount() > 0 ? 1 : 0;
