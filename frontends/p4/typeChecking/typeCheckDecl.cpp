@@ -62,9 +62,13 @@ bool TypeInferenceBase::checkParameters(const IR::ParameterList* parameters, boo
                   p, type);
             return false;
         }
-        if ((forbidModules || p->direction != IR::Direction::None) &&
-            (type->is<IR::Type_Parser>() || type->is<IR::Type_Control>() ||
-             type->is<IR::P4Parser>() || type->is<IR::P4Control>())) {
+        bool block = type->is<IR::Type_Parser>() || type->is<IR::Type_Control>() ||
+                     type->is<IR::P4Parser>() || type->is<IR::P4Control>();
+        // A tuple with an `int` in it is a constant's type, while a parameter
+        // with a direction is a variable of the callee.
+        bool withDirection = p->direction != IR::Direction::None;
+        if (((forbidModules || withDirection) && block) ||
+            (withDirection && type->is<IR::Type_Tuple>() && holdsInfInt(type))) {
             error(ErrorType::ERR_TYPE_ERROR, "%1%: parameter cannot have type %2%", p, type);
             return false;
         }
@@ -96,9 +100,9 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Declaration_Variable* dec
     }
     // A match kind is only written in a table's key, a list only given to an
     // extern's constructor, and void has no values: none is data to keep.
-    if (type->is<IR::Type_String>() || type->is<IR::Type_InfInt>() ||
-        type->is<IR::Type_MatchKind>() || type->is<IR::Type_P4List>() ||
-        type->is<IR::Type_Void>()) {
+    // Nor is an `int` inside a tuple: only a constant has an unbounded width.
+    if (type->is<IR::Type_String>() || holdsInfInt(type) || type->is<IR::Type_MatchKind>() ||
+        type->is<IR::Type_P4List>() || type->is<IR::Type_Void>()) {
         error(ErrorType::ERR_TYPE_ERROR, "%1%: Cannot declare variables with type %2%", decl,
               type);
         return decl;

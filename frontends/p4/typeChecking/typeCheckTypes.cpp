@@ -79,6 +79,15 @@ bool holdsNoValues(const IR::Type* type) {
 
 }  // namespace
 
+bool holdsInfInt(const IR::Type* type) {
+    if (type->is<IR::Type_InfInt>()) return true;
+    if (const auto* list = type->to<IR::Type_BaseList>()) {
+        for (const auto* component : list->components)
+            if (holdsInfInt(component)) return true;
+    }
+    return false;
+}
+
 bool hasVarbitsOrUnions(const TypeMap* typeMap, const IR::Type* type) {
     if (type->is<IR::Type_HeaderUnion>() || type->is<IR::Type_Varbits>()) return true;
     if (const auto* st = type->to<IR::Type_StructLike>()) {
@@ -274,8 +283,8 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Type_Struct* type) {
                t->is<IR::Type_Error>() || t->is<IR::Type_Boolean>() ||
                (t->is<IR::Type_Array>() && !isInstanceType(t)) ||
                t->is<IR::Type_Varbits>() || t->is<IR::Type_ActionEnum>() ||
-               t->is<IR::Type_Tuple>() || t->is<IR::Type_SerEnum>() || t->is<IR::Type_Var>() ||
-               t->is<IR::Type_SpecializedCanonical>();
+               (t->is<IR::Type_Tuple>() && !holdsInfInt(t)) || t->is<IR::Type_SerEnum>() ||
+               t->is<IR::Type_Var>() || t->is<IR::Type_SpecializedCanonical>();
     });
     return type;
 }

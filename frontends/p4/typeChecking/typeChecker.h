@@ -557,6 +557,10 @@ T* cloneOf(const T* node) {
     return static_cast<T*>(node->clone());
 }
 
+/// Whether a type is `int` or a tuple with an `int` component at any depth:
+/// a constant can have it, no variable or field.
+bool holdsInfInt(const IR::Type* type);
+
 /// Whether a type holds something of variable size (a varbit or a union).
 bool hasVarbitsOrUnions(const TypeMap* typeMap, const IR::Type* type);
 
