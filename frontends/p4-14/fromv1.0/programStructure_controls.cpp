@@ -341,10 +341,37 @@ const IR::P4Control *ProgramStructure::convertControl(const IR::V1Control *contr
     return result;
 }
 
+namespace {
+
+/// Whether `expression` refers to an object of the P4_14 program, which
+/// only the converter's own expression conversion can turn into P4_16.
+bool namesP4_14Object(const IR::Expression *expression) {
+    struct Finder : public Inspector {
+        bool found = false;
+        bool preorder(const IR::GlobalRef *) override { return !(found = true); }
+        bool preorder(const IR::HeaderRef *) override { return !(found = true); }
+    } finder;
+    expression->apply(finder);
+    return finder.found;
+}
+
+}  // namespace
+
 const IR::P4Table *ProgramStructure::convertTable(const IR::V1Table *table, cstring newName,
                                                   IR::IndexedVector<IR::Declaration> &locals,
                                                   std::map<cstring, cstring> &renameMap) {
-    IR::IndexedVector<IR::Property> properties(table->properties.properties);
+    IR::IndexedVector<IR::Property> properties;
+    for (const auto *property : table->properties.properties) {
+        // An attribute of no meaning here that names a P4_14 object (an
+        // action profile, a header, a field) has no P4_16 value to keep: it
+        // is dropped with the warning any unknown property gets.
+        if (const auto *value = property->value->to<IR::ExpressionValue>();
+            value != nullptr && namesP4_14Object(value->expression)) {
+            warning(ErrorType::WARN_IGNORE_PROPERTY, "Unknown table property: %1%", property);
+            continue;
+        }
+        properties.push_back(property);
+    }
     auto *actionList = new IR::ActionList();
 
     const IR::ActionProfile *profile = nullptr;
