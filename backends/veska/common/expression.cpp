@@ -124,6 +124,13 @@ JsonObject *unaryOp(const char *op, IJson *right) {
 
 JsonObject *d2b(IJson *right) { return unaryOp("d2b", right); }
 
+bool isLookahead(const IJson *json) {
+    const auto *object = json ? json->to<JsonObject>() : nullptr;
+    if (object == nullptr || !object->contains("type")) return false;
+    const auto *type = object->getAs<JsonValue>("type");
+    return type != nullptr && *type == "lookahead";
+}
+
 // The "value" member of an object, or the JSON itself.
 IJson *valueOf(IJson *json) {
     if (auto *object = json ? json->to<JsonObject>() : nullptr) {
@@ -252,7 +259,10 @@ IJson *ExpressionConverter::convert(const IR::Expression *e, bool doFixup, bool 
               e);
         return new JsonValue();
     }
-    if (convertBool && typeMap->getType(e, true)->is<IR::Type_Boolean>())
+    // A lookahead gives the packet's bits, already the value a boolean field
+    // holds; the NIC takes a lookahead only as a whole source.
+    if (convertBool && typeMap->getType(e, true)->is<IR::Type_Boolean>() &&
+        !isLookahead(result))
         result = unaryOp("b2d", result);
     if (wrap) {
         if (auto *object = result->to<JsonObject>()) {
