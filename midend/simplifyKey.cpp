@@ -94,11 +94,14 @@ const IR::Node* DoSimplifyKey::postorder(IR::KeyElement* element) {
 
     const cstring name = nameGen.newName("key");
     const IR::Type* type = typeMap->getType(element->expression, true);
-    insertions->temporaryDeclarations.push_back(new IR::Declaration_Variable(IR::ID(name), type));
+    // The temporary stands where the key was written, for the messages
+    // about the key.
+    const Util::SourceInfo& written = element->expression->srcInfo;
+    insertions->temporaryDeclarations.push_back(
+        new IR::Declaration_Variable(written, IR::ID(name), type));
     insertions->keyAssignments.push_back(new IR::AssignmentStatement(
-        element->expression->srcInfo, new IR::PathExpression(type, new IR::Path(IR::ID(name))),
-        element->expression));
-    element->expression = new IR::PathExpression(type, new IR::Path(IR::ID(name)));
+        written, new IR::PathExpression(type, new IR::Path(IR::ID(name))), element->expression));
+    element->expression = new IR::PathExpression(written, type, new IR::Path(IR::ID(name)));
     LOG2("Created new key expression " << element);
     return element;
 }

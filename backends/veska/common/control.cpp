@@ -710,10 +710,10 @@ JsonObject *ControlConverter<arch>::convertTable(const CFG::TableNode *node,
     if (key != nullptr && !withSelector)
         for (const auto *element : key->keyElements)
             if (getKeyMatchType(element) == MatchImplementation::selectorMatchTypeName)
-                error(ErrorType::ERR_EXPECTED,
-                      "%1%: a key of match kind selector needs an ActionSelector as the "
-                      "table's implementation",
-                      element->expression);
+                errorAsWritten(ErrorType::ERR_EXPECTED,
+                               "%1%%2%: a key of match kind selector needs an ActionSelector as "
+                               "the table's implementation",
+                               element->expression);
 
     result->emplace("max_size", tableSize(table));
     if (!convertCounters(table, result)) return result;
