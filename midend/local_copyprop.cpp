@@ -344,10 +344,11 @@ bool mayUse(const std::vector<cstring> *reads, cstring name) {
 }
 
 // A copy of the root of `value` at the place of a use; its operands stay
-// shared.
+// shared. A use the compiler made (a function's result, say) has no place:
+// the value keeps its own.
 const IR::Expression *copySrcInfo(const IR::Expression *value, const Util::SourceInfo &position) {
     auto *copy = cloneOf(value);
-    copy->srcInfo = position;
+    if (position.isValid()) copy->srcInfo = position;
     return copy;
 }
 

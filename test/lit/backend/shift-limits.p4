@@ -7,6 +7,7 @@
 // RUN: %not %qzm-pna -o %t/out.json %s 2>&1 | FileCheck %s --check-prefixes=WARN,ERR --implicit-check-not=error:
 // RUN: %not test -e %t/out.json
 // RUN: %qzm-pna -DACCEPTED -o %t/ok.json %s 2>&1 | FileCheck %s --check-prefix=WARN --implicit-check-not=error:
+// RUN: %not %qzm-pna -DACCEPTED -DINLINED -o %t/inlined.json %s 2>&1 | FileCheck %s --check-prefix=INLINED --implicit-check-not=error:
 // RUN: python3 %S/Inputs/assignments.py %t/ok.json | sed "s/scalars\.metadata_t\./m./g" | FileCheck %s --check-prefix=JSON
 #include <core.p4>
 #include <pna.p4>
@@ -40,6 +41,14 @@ struct metadata_t {
     int<512> s4;
 }
 
+#ifdef INLINED
+// A shift in a function keeps its place once the function is inlined and its
+// parameter replaced by the argument.
+bit<32> one_shifted(in bit<9> v) { return (bit<32>)1 << v; }
+// INLINED: shift-limits.p4([[#@LINE-1]]): [--Werror=overlimit] error: 1 << hdr.h.a9: shift amount limited to 8 bits on this target
+// INLINED-NEXT: {{^}}bit<32> one_shifted(in bit<9> v) { return (bit<32>)1 << v; }
+#endif
+
 parser P(packet_in pkt, out headers_t hdr, inout metadata_t meta,
          in pna_main_parser_input_metadata_t istd) {
     state start {
@@ -68,6 +77,9 @@ control C(inout headers_t hdr, inout metadata_t meta,
 // WARN: shift-limits.p4([[#@LINE-1]]): [--Wwarn=overflow] warning: meta.s >> 600: shifting value with 512 bits by 600
         meta.s4 = meta.s << 512;
 // WARN: shift-limits.p4([[#@LINE-1]]): [--Wwarn=overflow] warning: meta.s << 512: shifting value with 512 bits by 512
+#ifdef INLINED
+        meta.r = one_shifted(hdr.h.a9);
+#endif
 #ifndef ACCEPTED
         meta.r = hdr.h.x >> hdr.h.a9;
 // ERR: shift-limits.p4([[#@LINE-1]]): [--Werror=overlimit] error: hdr.h.x >> hdr.h.a9: shift amount limited to 8 bits on this target
