@@ -370,11 +370,11 @@ JsonObject *ParserConverter::convertMethodCall(const IR::MethodCallStatement *s,
             if (pickedAtRunTime(header)) {
                 // The target extracts into a named instance or the next
                 // element of a stack, never into one chosen by a value.
-                error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
-                      "%1%: extracting into a header stack element with an index computed at "
-                      "run time is not supported on this target; extract into the stack's "
-                      "\"next\" element",
-                      header);
+                errorAsWritten(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                               "%1%%2%: extracting into a header stack element with an index "
+                               "computed at run time is not supported on this target; extract "
+                               "into the stack's \"next\" element",
+                               header);
                 return result;
             }
             params->append(extractParameter(header));

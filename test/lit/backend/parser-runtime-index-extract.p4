@@ -3,11 +3,12 @@
 // whose index is computed at run time: the target extracts only into a
 // named instance or the stack's next element, so each is refused with a
 // clear error. The computed index must not make the extract fill a copy of
-// the element, leaving the element itself untouched.
+// the element, leaving the element itself untouched. The element is quoted
+// as written, not with the temporary the index is moved into.
 // RUN: %not %qzm-pna -o %t.json %s 2>&1 | FileCheck %s
-// CHECK: parser-runtime-index-extract.p4(31): {{.*}}error: {{.*}}extracting into a header stack element with an index computed at run time is not supported on this target; extract into the stack's "next" element
+// CHECK: parser-runtime-index-extract.p4(32): {{.*}}error: hdr.s[meta.i]: extracting into a header stack element with an index computed at run time is not supported on this target; extract into the stack's "next" element
 // CHECK: pkt.extract(hdr.s[meta.i]);
-// CHECK: parser-runtime-index-extract.p4(35): {{.*}}error: {{.*}}extracting into a header stack element with an index computed at run time
+// CHECK: parser-runtime-index-extract.p4(36): {{.*}}error: hdr.u[meta.i + 1].h: extracting into a header stack element with an index computed at run time
 // CHECK: pkt.extract(hdr.u[meta.i + 1].h);
 // CHECK-NOT: error:
 #include <core.p4>
