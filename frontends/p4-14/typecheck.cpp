@@ -244,7 +244,9 @@ class TypeCheck::AssignInitialTypes : public Transform {
                             object = externInstance;
                             break;
                         }
-            visit(object);
+            // A table's attribute may name the table itself, which this walk
+            // is inside of already.
+            if (object != findContext<IR::V1Table>()) visit(object);
             auto *ref = new IR::GlobalRef(path->srcInfo, object);
             ref->type = object->to<IR::IInstance>()->getType();
             return ref;
