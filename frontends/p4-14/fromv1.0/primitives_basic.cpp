@@ -442,7 +442,8 @@ CONVERT_PRIMITIVE(modify_field_from_rng) {
     if (operands == 3) {
         mask = conv.convert(primitive->operands.at(2));
         cstring name = structure->makeUniqueName("tmp"_cs);
-        block->push_back(new IR::Declaration_Variable(IR::ID(name), type));
+        // At the primitive, for the type check's messages about it.
+        block->push_back(new IR::Declaration_Variable(primitive->srcInfo, IR::ID(name), type));
         target = new IR::PathExpression(type, new IR::Path(IR::ID(name)));
     }
     auto widthPosition = primitive->operands.at(1)->srcInfo;
@@ -452,7 +453,15 @@ CONVERT_PRIMITIVE(modify_field_from_rng) {
         new IR::Sub(new IR::Shl(one, width), new IR::Constant(widthPosition, big_int(1))));
     auto *args = new IR::Vector<IR::Argument>();
     args->push_back(new IR::Argument(target));
-    args->push_back(new IR::Argument(new IR::Constant(widthPosition, type, 0, 10)));
+    // A destination that is no field (a header, a table) has no constant of
+    // its type: the type check refuses the cast at the width, as for
+    // modify_field_rng_uniform.
+    const IR::Expression *zero = nullptr;
+    if (type->is<IR::Type_Bits>())
+        zero = new IR::Constant(widthPosition, type, 0, 10);
+    else
+        zero = new IR::Cast(widthPosition, type, new IR::Constant(widthPosition, big_int(0)));
+    args->push_back(new IR::Argument(zero));
     args->push_back(new IR::Argument(high));
     block->push_back(callStatement(
         primitive->srcInfo, new IR::PathExpression(IR::ID(structure->v1model.random.name)), args));
