@@ -729,7 +729,17 @@ const IR::Expression* TypeInferenceBase::convertStructLike(const IR::Expression*
         return e;
     };
     const auto* se = source->to<IR::StructExpression>();
-    if (sourceType->is<IR::Type_UnknownStruct>()) INTERNAL_CHECK_NULL(se);
+    // Only an initializer as written takes the destination's struct type: a
+    // value that has the type of one (a generic function's result on it)
+    // is no struct value.
+    if ((sourceType->is<IR::Type_UnknownStruct>() && se == nullptr) ||
+        (sourceType->is<IR::Type_List>() && !source->is<IR::ListExpression>())) {
+        error(ErrorType::ERR_TYPE_ERROR,
+              "%1%: Cannot cast implicitly type '%2%' to type '%3%'; give the initializer "
+              "its type where it is written",
+              source, sourceType, destType);
+        return source;
+    }
     if (se != nullptr &&
         (sourceType->is<IR::Type_UnknownStruct>() || sourceType->is<IR::Type_Struct>())) {
         bool dots = !se->components.empty() && se->components.back()->is<IR::NamedDots>();
