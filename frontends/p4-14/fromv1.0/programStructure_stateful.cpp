@@ -210,7 +210,13 @@ const IR::Declaration_Instance *ProgramStructure::convertActionProfile(
         const auto *calculation = fieldListCalculations.get(selector->key.name);
         INTERNAL_CHECK(calculation != nullptr, "%1%: no field list calculation", selector->key);
         const auto *algorithm = convertHashAlgorithms(calculation->algorithm);
-        if (algorithm == nullptr) return nullptr;
+        if (algorithm == nullptr) {
+            // Said here: the tables that name the profile would otherwise
+            // find no declaration of it.
+            error(ErrorType::ERR_INVALID, "%1%: field_list_calculation without algorithm",
+                  &calculation->name);
+            return nullptr;
+        }
         args->push_back(new IR::Argument(algorithm));
         args->push_back(new IR::Argument(new IR::Constant(
             profile->srcInfo, v1model.actionSelector.sizeType, profile->size, 10)));
