@@ -235,6 +235,8 @@ const IR::P4Control *createChecksumControl(ProgramStructure *structure,
             auto *call = new IR::MethodCallExpression(
                 new IR::PathExpression(IR::ID(function.name)),
                 {condition, data, checksum, algorithm});
+            // At the calculated field, for the type check's messages about it.
+            call->srcInfo = calculated->srcInfo;
             if (kind.update) {
                 // The mark names its call by the call's text: a generic call
                 // inside an annotation never has its type variables bound,
@@ -264,7 +266,7 @@ const IR::P4Control *createChecksumControl(ProgramStructure *structure,
                 for (const auto *annotation : flc->annotations)
                     body->annotations.push_back(annotation);
             }
-            body->components.push_back(new IR::MethodCallStatement(call));
+            body->components.push_back(new IR::MethodCallStatement(call->srcInfo, call));
             LOG_PROGRAM_STRUCTURE(3, "Converted " << flc);
         }
     }
