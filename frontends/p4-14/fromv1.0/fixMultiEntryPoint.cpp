@@ -67,6 +67,15 @@ const IR::Node *InsertCompilerGeneratedStartState::postorder(IR::ParserState *st
 
 const IR::Node *InsertCompilerGeneratedStartState::postorder(IR::P4Parser *parser) {
     if (!hasEntryPoints()) return parser;
+    // The generated start state sends the packets of no entry point to the
+    // program's own start, which must be there.
+    if (parser->states.getDeclaration(renamedStartState) == nullptr) {
+        error(ErrorType::ERR_NOT_FOUND,
+              "%1%: a program with packet entry points needs a parser start, where the other "
+              "packets enter",
+              structure->parserEntryPoints.begin()->second->name);
+        return parser;
+    }
     auto instanceMember = [this](cstring member) {
         return new IR::Member(
             new IR::TypeNameExpression(new IR::Type_Name(new IR::Path(IR::ID(instanceTypeName)))),
