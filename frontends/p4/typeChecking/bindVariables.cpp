@@ -28,8 +28,16 @@ class ErrorOnInfInt : public Inspector {
     explicit ErrorOnInfInt(const TypeMap* typeMap) : typeMap(typeMap) {}
     void postorder(const IR::Expression* expression) override {
         const IR::Type* type = typeMap->getType(expression, false);
-        if (type != nullptr && type->is<IR::Type_InfInt>())
-            error(ErrorType::ERR_TYPE_ERROR, "%1%: could not infer a width", expression);
+        if (type == nullptr || !type->is<IR::Type_InfInt>()) return;
+        // A literal cast to a width (for a comparison, or a method's
+        // parameter) has the width the program gave it.
+        const auto* parent = getContext();
+        if (parent != nullptr && parent->node != nullptr)
+            if (const auto* cast = parent->node->to<IR::Cast>()) {
+                const IR::Type* to = typeMap->getType(cast, false);
+                if (to != nullptr && !to->is<IR::Type_InfInt>()) return;
+            }
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: could not infer a width", expression);
     }
 };
 
