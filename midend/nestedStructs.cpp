@@ -164,8 +164,9 @@ const IR::Node* RemoveNestedStructs::postorder(IR::Member* expression) {
     if (base == nullptr) return expression;
     auto* component = base->getComponent(expression->member.name);
     if (component == nullptr)
-        return new IR::Member(expression->srcInfo, base->convertToExpression(expression->srcInfo),
-                              expression->member);
+        // With the member's type: later passes read the types of the nodes.
+        return new IR::Member(expression->srcInfo, expression->type,
+                              base->convertToExpression(expression->srcInfo), expression->member);
     values.setTranslation(original, component);
     const auto* parent = getContext();
     if (parent != nullptr && parent->node->is<IR::Member>()) return expression;
