@@ -57,11 +57,17 @@ void PortableCodeGenerator::createStructLike(ConversionContext *ctxt,
     auto *fields = new Util::JsonArray();
     unsigned total = 0;
     bool varbitFound = false;
+    std::map<cstring, const IR::StructField *> named;
     for (const auto *field : st->fields) {
         const auto *type = structure->typeMap->getType(field, true);
         LOG5("Iterating field with field " << field << " and type " << type);
         // As references to the field name it: by its control-plane name.
         cstring fieldName = field->controlPlaneName();
+        // Two fields of one name would be one field to the target.
+        auto [first, fresh] = named.emplace(fieldName, field);
+        if (!fresh)
+            error(ErrorType::ERR_DUPLICATE, "%1%: conflicting control plane name: %2%", field,
+                  first->second);
         if (type->is<IR::Type_StructLike>()) {
             INTERNAL_BUG("%1%: nested structure", st);
         } else if (type->is<IR::Type_Array>()) {
