@@ -105,7 +105,8 @@ void appendFields(ConversionContext *ctx, const IR::Expression *e, IJson *conver
     for (const auto *field : header->fields) {
         auto *reference = new JsonArray();
         reference->append(name->getString());
-        reference->append(field->name.name);
+        // By its control-plane name, as the header type declares it.
+        reference->append(field->controlPlaneName());
         auto *json = new JsonObject();
         json->emplace("type", "field");
         json->emplace("value", reference);
