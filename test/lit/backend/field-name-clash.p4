@@ -3,6 +3,7 @@
 // @name that gives a field the name of another field of its header would
 // make the two one field, and a write of one would write the other. It is
 // refused at the renamed field, with the field it clashes with.
+// RUN: rm -f %t.json
 // RUN: %not %qzm-pna -o %t.json %s 2>&1 | FileCheck %s --implicit-check-not=error:
 // RUN: %not test -e %t.json
 // CHECK: field-name-clash.p4([[# @LINE + 4]]): [--Werror=duplicate] error: a: conflicting control plane name: a
