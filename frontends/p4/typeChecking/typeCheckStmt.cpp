@@ -132,6 +132,16 @@ const IR::Node* TypeInferenceBase::postorder(const IR::SwitchStatement* statemen
         }
         return statement;
     }
+    // Labels are constants compared with the value: a header, a struct, a
+    // stack or a tuple has none, and the switch's lowering met a key of such
+    // a type.
+    if (type->is<IR::Type_StructLike>() || type->is<IR::Type_Array>() ||
+        type->is<IR::Type_BaseList>()) {
+        error(ErrorType::ERR_TYPE_ERROR,
+              "%1%: a switch expression must be of type bit<>, int<>, an enum or error, not %2%",
+              statement->expression, type);
+        return statement;
+    }
     if (statement->cases.empty()) return statement;
     Comparison comparison{statement->expression, nullptr};
     auto* copy = cloneOf(statement);

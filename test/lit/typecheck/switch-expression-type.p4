@@ -1,0 +1,35 @@
+// REQUIRES: p4include
+// A switch compares its value with constant labels: a header, a struct, a
+// stack or a tuple has no constants, so switching on one is a type error at
+// the expression. The switch's lowering met a key of such a type, refused
+// without a position under a name of the compiler's.
+// RUN: %not %qzm-pna %s 2>&1 | FileCheck %s --implicit-check-not="error:"
+// CHECK-DAG: switch-expression-type.p4([[# @LINE + 18]]): [--Werror=type-error] error: hdr.h: a switch expression must be of type bit<>, int<>, an enum or error, not header h_t
+// CHECK-DAG: switch-expression-type.p4([[# @LINE + 18]]): [--Werror=type-error] error: m: a switch expression must be of type bit<>, int<>, an enum or error, not struct M
+// CHECK-DAG: switch-expression-type.p4([[# @LINE + 18]]): [--Werror=type-error] error: hdr.s: a switch expression must be of type bit<>, int<>, an enum or error, not header h_t[2]
+#include <core.p4>
+#include <pna.p4>
+
+header h_t { bit<8> f; }
+struct H { h_t h; h_t[2] s; }
+struct M { bit<8> a; }
+
+parser P(packet_in pkt, out H hdr, inout M m, in pna_main_parser_input_metadata_t istd) {
+    state start { pkt.extract(hdr.h); transition accept; }
+}
+
+control C(inout H hdr, inout M m, in pna_main_input_metadata_t istd,
+          inout pna_main_output_metadata_t ostd) {
+    apply {
+        switch (m.a) { 1: { m.a = 2; } default: { } }
+        switch (hdr.h) { default: { } }
+        switch (m) { default: { } }
+        switch (hdr.s) { default: { } }
+    }
+}
+
+control D(packet_out pkt, inout H hdr, in M m, in pna_main_output_metadata_t ostd) {
+    apply { pkt.emit(hdr.h); }
+}
+
+PNA_NIC(P(), C(), D()) main;
