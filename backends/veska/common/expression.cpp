@@ -124,13 +124,6 @@ JsonObject *unaryOp(const char *op, IJson *right) {
 
 JsonObject *d2b(IJson *right) { return unaryOp("d2b", right); }
 
-bool isLookahead(const IJson *json) {
-    const auto *object = json ? json->to<JsonObject>() : nullptr;
-    if (object == nullptr || !object->contains("type")) return false;
-    const auto *type = object->getAs<JsonValue>("type");
-    return type != nullptr && *type == "lookahead";
-}
-
 // The "value" member of an object, or the JSON itself.
 IJson *valueOf(IJson *json) {
     if (auto *object = json ? json->to<JsonObject>() : nullptr) {
@@ -201,6 +194,13 @@ void ExpressionConverter::mapExpression(const IR::Expression *e, IJson *json) {
     resultMap.emplace(e, json);
 }
 
+bool isOperand(const IJson *json, const char *type) {
+    const auto *object = json != nullptr ? json->to<JsonObject>() : nullptr;
+    if (object == nullptr || !object->contains("type")) return false;
+    const auto *kind = object->getAs<JsonValue>("type");
+    return kind != nullptr && *kind == type;
+}
+
 IJson *ExpressionConverter::fixLocal(IJson *json) const {
     if (json == nullptr) return new JsonValue();
     auto *object = json->to<JsonObject>();
@@ -262,7 +262,7 @@ IJson *ExpressionConverter::convert(const IR::Expression *e, bool doFixup, bool 
     // A lookahead gives the packet's bits, already the value a boolean field
     // holds; the NIC takes a lookahead only as a whole source.
     if (convertBool && typeMap->getType(e, true)->is<IR::Type_Boolean>() &&
-        !isLookahead(result))
+        !isOperand(result, "lookahead"))
         result = unaryOp("b2d", result);
     if (wrap) {
         if (auto *object = result->to<JsonObject>()) {

@@ -38,6 +38,10 @@ class ArithmeticFixup : public Transform {
 std::optional<unsigned> errorConstantCode(const IR::Member *member, TypeMap *typeMap,
                                           const ProgramStructure *structure);
 
+/// Whether `json` is an operand ({"type": ..., "value": ...}) of the kind
+/// `type`.
+bool isOperand(const Util::IJson *json, const char *type);
+
 /// Encodes the lowered program's expressions as the target's operands
 /// ({"type": ..., "value": ...}). One converter per program; the JSON of a
 /// node, once recorded, stays for the whole run.

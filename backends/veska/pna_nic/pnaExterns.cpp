@@ -22,12 +22,6 @@ const Util::JsonValue *operandMember(const IJson *json, const char *key) {
     return object->getAs<Util::JsonValue>(key);
 }
 
-/// Whether `json` is an operand of the kind `type`.
-bool isOperand(const IJson *json, const char *type) {
-    const auto *kind = operandMember(json, "type");
-    return kind != nullptr && *kind == type;
-}
-
 /// The name of the header instance that `json` refers to as a whole, or null.
 const Util::JsonValue *headerName(const IJson *json) {
     if (!isOperand(json, "header")) return nullptr;
