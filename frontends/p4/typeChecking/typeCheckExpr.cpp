@@ -70,6 +70,17 @@ bool isPlainCall(const IR::MethodCallExpression* call, const IR::Type_MethodBase
            (!returnType->is<IR::Type_Dontcare>() && !containsTypeVariables(returnType));
 }
 
+/// Whether an element of a table's action list has no type: it was refused.
+bool hasUntypedAction(const TypeMap* typeMap, const IR::IApply* applier) {
+    const auto* tableType = applier->to<IR::Type_Table>();
+    if (tableType == nullptr) return false;
+    const auto* actions = tableType->table->getActionList();
+    if (actions == nullptr) return false;
+    for (const auto* element : actions->actionList)
+        if (typeMap->getType(element->expression, false) == nullptr) return true;
+    return false;
+}
+
 }  // namespace
 
 const IR::Node* TypeInferenceBase::postorder(const IR::Parameter* param) {
@@ -1512,6 +1523,9 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Member* expression) {
             // The same signature at each call: typed at the first one.
             const IR::Type* mt = canonicalize(typeMap->applyMethodType(applier));
             if (mt == nullptr || !mt->is<IR::Type_Method>()) return expression;
+            // The result's action enum holds the table's action list: an
+            // element refused there would be typed, and refused, again.
+            if (errorCount() > 0 && hasUntypedAction(typeMap, applier)) return expression;
             learn(mt, this, getChildContext());
             setTypes(original, expression, mt);
             return expression;
