@@ -431,7 +431,8 @@ void Predication::rejectConditional(const IR::Statement *statement) {
     }
     std::string text;
     const auto *assign = at->to<IR::AssignmentStatement>();
-    if (assign == nullptr) {
+    if (assign == nullptr || !(assign->left->srcInfo.getEnd() <= assign->srcInfo.getStart())) {
+        // Not an assignment as written: a copy made for a call stands at it.
         text = Util::writtenText(at->srcInfo).string();
     } else {
         // An assignment's own position is its "=".

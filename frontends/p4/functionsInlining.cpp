@@ -384,9 +384,12 @@ const IR::Statement* FunctionsInliner::inlineBefore(const IR::Node* calleeNode,
         }
         body.push_back(new IR::Declaration_Variable(arg->srcInfo, IR::ID(newName),
                                                     param->annotations, param->type));
+        // The copies stand at the call: a message about one, and its source
+        // in the pipeline description, point there.
         if (!out)
             body.push_back(new IR::AssignmentStatement(
-                new IR::PathExpression(IR::ID(newName)), arg->expression));
+                call->srcInfo, new IR::PathExpression(call->srcInfo, new IR::Path(IR::ID(newName))),
+                arg->expression));
         subst.add(param, new IR::Argument(arg->name, new IR::PathExpression(IR::ID(newName))));
         if (out || inOut) copyOut.emplace_back(newName, arg);
     }
@@ -407,8 +410,9 @@ const IR::Statement* FunctionsInliner::inlineBefore(const IR::Node* calleeNode,
 
     const IR::Expression* retExpr = cloneBody(funClone->body->components, body);
     for (const auto& [name, arg] : copyOut)
-        body.push_back(
-            new IR::AssignmentStatement(arg->expression, new IR::PathExpression(IR::ID(name))));
+        body.push_back(new IR::AssignmentStatement(
+            call->srcInfo, arg->expression,
+            new IR::PathExpression(call->srcInfo, new IR::Path(IR::ID(name)))));
     if (retExpr != nullptr) {
         cstring retName = nameGen->newName("inlinedRetval");
         body.push_back(new IR::Declaration_Variable(IR::ID(retName), funClone->type->returnType));
