@@ -42,7 +42,13 @@ void DoCheckCoreMethods::checkCorelibMethods(const ExternMethod* em) const {
                   call, core.packetIn.extract.name);
             return;
         }
+        // The header is the first parameter, whatever the order of named
+        // arguments.
         const IR::Argument* first = call->arguments->at(0);
+        const auto& parameters = em->method->getParameters()->parameters;
+        if (!parameters.empty())
+            if (const IR::Argument* bound = em->substitution.lookup(parameters.at(0)))
+                first = bound;
         const IR::Type* type = typeMap->getType(first, true);
         // In a generic parser the argument's type is a type parameter; the
         // header types that the instances bind it to are headers to check.
