@@ -236,6 +236,7 @@ ParserOptions::ParserOptions(std::string_view banner) : Util::Options(banner) {
         "-MF", "file",
         [this](const char *arg) {
             preprocessorOptions += " -MF " + quotedWord(arg);
+            dependencyFile = arg;
             return true;
         },
         "With -M, specify output file for dependencies (passed to preprocessor)");

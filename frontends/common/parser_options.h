@@ -51,6 +51,8 @@ class ParserOptions : public Util::Options {
     FrontendVersion languageVersion = FrontendVersion::P4_16;
     cstring preprocessorOptions = cstring::empty;
     std::filesystem::path inputFile;
+    /// The file "-MF" names, which the preprocessor writes.
+    std::filesystem::path dependencyFile;
     bool preprocessOnly = false;
     cstring compilerVersion;
     bool skipPreprocessor = false;

@@ -140,6 +140,7 @@ void checkOutputNames(const PnaNicOptions &options) {
     add("-o", options.outputFile);
     add("--toJSON", options.irJsonDumpFile);
     add("--pp", options.prettyPrintFile);
+    add("-MF", options.dependencyFile);
     if (!options.p4RuntimeFile.isNullOrEmpty())
         add("--p4runtime-file", options.p4RuntimeFile.string());
     addList("--p4runtime-files", options.p4RuntimeFiles);
