@@ -181,8 +181,8 @@ void checkRequiredPasses(const PnaNicOptions &options) {
         excluded.end())
         checkExcludable(excluded, {"LocalizeAllActions"});
     checkExcludable(options.midendPassesToExclude,
-                    {"ConvertEnums", "EliminateNewtype", "FlattenHeaders", "EvaluatorPass",
-                     "P4::VisitFunctor"});
+                    {"ConvertEnums", "EliminateNewtype", "EliminateSerEnums", "FlattenHeaders",
+                     "EvaluatorPass", "P4::VisitFunctor", "P4::TypeChecking"});
 }
 
 /// An exception's text, ended by one line end (the compiler's own end

@@ -68,10 +68,14 @@ void PortableCodeGenerator::createStructLike(ConversionContext *ctxt,
         if (!fresh)
             error(ErrorType::ERR_DUPLICATE, "%1%: conflicting control plane name: %2%", field,
                   first->second);
+        // The mid end lifts nested structs and stacks, and lowers other
+        // types; only a run that leaves those passes out meets them here.
         if (type->is<IR::Type_StructLike>()) {
-            INTERNAL_BUG("%1%: nested structure", st);
+            error(ErrorType::ERR_UNSUPPORTED, "%1%: nested structure: not supported on this target",
+                  field);
         } else if (type->is<IR::Type_Array>()) {
-            INTERNAL_BUG("%1%: nested stack", st);
+            error(ErrorType::ERR_UNSUPPORTED, "%1%: nested stack: not supported on this target",
+                  field);
         } else if (type->is<IR::Type_Boolean>()) {
             fields->append(fieldEntry(fieldName, 1, false));
             total += 1;
@@ -93,7 +97,8 @@ void PortableCodeGenerator::createStructLike(ConversionContext *ctxt,
             fields->append(fieldEntry(fieldName, errorWidth, false));
             total += errorWidth;
         } else {
-            INTERNAL_BUG("%1%: unexpected type for %2%.%3%", type, st, field->name);
+            error(ErrorType::ERR_UNSUPPORTED, "%1%: a field of type %2%: not supported on this target",
+                  field, type);
         }
     }
     unsigned padding = paddingWidth(total);
