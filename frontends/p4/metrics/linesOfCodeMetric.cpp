@@ -1,5 +1,9 @@
 #include "frontends/p4/metrics/linesOfCodeMetric.h"
 
+#include <filesystem>
+
+#include "frontends/common/parser_options.h"
+
 namespace P4 {
 
 void LinesOfCodeMetricPass::postorder(const IR::Node *node) {
@@ -8,8 +12,13 @@ void LinesOfCodeMetricPass::postorder(const IR::Node *node) {
     unsigned first = info.getStart().getLineNumber();
     if (first == 0) return;
     if (!sourceFile.empty()) {
+        // The program's own files, by their names: the directories on the
+        // way and the shipped include files would make the count depend on
+        // where the compiler and the program are, and on a short file name.
         cstring file = info.getSourceFile();
-        if (file.isNullOrEmpty() || file.string().find(sourceFile) == std::string::npos) return;
+        if (file.isNullOrEmpty() || isSystemFile(file)) return;
+        std::string name = std::filesystem::path(file.string()).filename().string();
+        if (name.find(sourceFile) == std::string::npos) return;
     }
     unsigned last = info.getEnd().getLineNumber();
     for (unsigned line = first; line <= last && line != 0; ++line) {
