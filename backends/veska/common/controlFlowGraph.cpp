@@ -249,8 +249,15 @@ class CFGBuilder : public Inspector {
     }
     bool preorder(const IR::SwitchStatement *statement) override {
         const auto *table = TableApplySolver::isActionRun(statement->expression, refMap, typeMap);
-        INTERNAL_CHECK(table != nullptr, "%1%: unexpected switch statement expression",
-                       statement->expression);
+        // The mid end turns every other switch into conditionals; only a run
+        // that leaves that pass out meets one here.
+        if (table == nullptr) {
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%: a switch on anything but a table's action_run is not supported on this "
+                  "target",
+                  statement->expression);
+            return false;
+        }
         auto *node = cfg->makeNode(table, statement->expression);
         node->addPredecessors(live->flatten());
         const JoinedEdges *out = only(new CFG::Edge(node));

@@ -174,15 +174,15 @@ void checkOutputNames(const PnaNicOptions &options) {
 void checkRequiredPasses(const PnaNicOptions &options) {
     checkExcludable(options.frontendPassesToExclude,
                     {"ParseAnnotationBodies", "P4::TypeInference"});
-    // The removal of action parameters takes every action as local; tests
-    // leave the two out together.
+    // The removal of action parameters takes every action as local, and
+    // called only by its tables; tests leave them out together.
     const auto &excluded = options.frontendPassesToExclude;
     if (std::find(excluded.begin(), excluded.end(), cstring("RemoveActionParameters")) ==
         excluded.end())
-        checkExcludable(excluded, {"LocalizeAllActions"});
+        checkExcludable(excluded, {"LocalizeAllActions", "InlineActions"});
     checkExcludable(options.midendPassesToExclude,
-                    {"ConvertEnums", "EliminateNewtype", "EliminateSerEnums", "FlattenHeaders",
-                     "EvaluatorPass", "P4::VisitFunctor", "P4::TypeChecking"});
+                    {"ConvertEnums", "EliminateNewtype", "EliminateSerEnums", "EliminateTuples",
+                     "FlattenHeaders", "EvaluatorPass", "P4::VisitFunctor", "P4::TypeChecking"});
 }
 
 /// An exception's text, ended by one line end (the compiler's own end

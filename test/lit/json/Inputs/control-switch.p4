@@ -1,0 +1,26 @@
+// A switch on a value in a control.
+#include <core.p4>
+#include <pna.p4>
+
+header h_t { bit<32> a; bit<32> b; }
+struct headers_t { h_t h; h_t[2] s; }
+struct meta_t { bit<8> x; }
+
+parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
+         in pna_main_parser_input_metadata_t istd) {
+    state start { pkt.extract(hdr.h); transition accept; }
+}
+
+control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t istd,
+          inout pna_main_output_metadata_t ostd) {
+
+    action pick() { hdr.h.a = 2; }
+    table t { key = { hdr.h.a: exact; } actions = { pick; } }
+    apply { switch (hdr.h.b) { 1: { t.apply(); } default: { hdr.h.a = 3; } } }
+}
+control D(packet_out pkt, inout headers_t hdr, in meta_t meta,
+          in pna_main_output_metadata_t ostd) {
+    apply { pkt.emit(hdr.h); }
+}
+
+PNA_NIC(P(), C(), D()) main;
