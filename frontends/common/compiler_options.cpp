@@ -160,7 +160,11 @@ CompilerOptions::CompilerOptions(std::string_view banner) : ParserOptions(banner
             if (*p >= '0' && *p <= '9') optimizationLevel = *p++ - '0';
             if (*p == 'g') ++p;
             if (*p == 'z') ++p;
-            return *p == '\0';
+            if (*p == '\0') return true;
+            // Without a word the refusal would not say which option failed.
+            error(ErrorType::ERR_INVALID,
+                  "Invalid optimization level -O%1%: a digit, then optionally g and z", arg);
+            return false;
         },
         "Optimization level");
     registerOption(
