@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <system_error>
 
@@ -19,12 +20,19 @@
 
 namespace P4 {
 
-const IR::P4Program *parseV1Program(FILE *in, std::string_view sourceFile, unsigned sourceLine,
-                                    std::optional<DebugHook> debugHook) {
+namespace {
+
+/// `parseV1Program`, with `parsed` run between the parse and the
+/// conversion: the preprocessor's failure is known once its output is read,
+/// and converting what it cut short would only add errors.
+const IR::P4Program *parseAndConvertV1(FILE *in, std::string_view sourceFile,
+                                       unsigned sourceLine, std::optional<DebugHook> debugHook,
+                                       const std::function<void()> &parsed) {
     P4V1::Converter converter;
     if (debugHook) converter.addDebugHook(*debugHook, true);
     converter.structure->loadModel();
     const IR::V1Program *v1Program = V1::V1ParserDriver::parse(in, sourceFile, sourceLine);
+    if (parsed) parsed();
     if (errorCount() > 0 || v1Program == nullptr) return nullptr;
     if (Log::Detail::verbosity > 0) std::cerr << "Converting to P4-16" << std::endl;
     // Applied as a node: the result is a P4_16 program, no V1Program.
@@ -32,6 +40,13 @@ const IR::P4Program *parseV1Program(FILE *in, std::string_view sourceFile, unsig
     if (errorCount() > 0 || result == nullptr) return nullptr;
     if (!result->is<IR::P4Program>()) INTERNAL_BUG("Conversion returned %1%", result);
     return result->to<IR::P4Program>();
+}
+
+}  // namespace
+
+const IR::P4Program *parseV1Program(FILE *in, std::string_view sourceFile, unsigned sourceLine,
+                                    std::optional<DebugHook> debugHook) {
+    return parseAndConvertV1(in, sourceFile, sourceLine, std::move(debugHook), {});
 }
 
 namespace {
@@ -85,10 +100,15 @@ const IR::P4Program *parseP4File(const ParserOptions &options) {
     } else {
         auto stream = options.preprocess();
         if (!stream) return nullptr;
-        result = parseStream(options, stream->get());
         // Closing the stream collects the preprocessor's status, whose error
         // may be the one past the limit.
-        ParserOptions::closeFile(stream->release());
+        auto close = [&stream] { ParserOptions::closeFile(stream->release()); };
+        if (options.isv1())
+            result = parseAndConvertV1(stream->get(), options.inputFile.string(), 1,
+                                       options.getDebugHook(), close);
+        else
+            result = parseStream(options, stream->get());
+        close();
     }
 
     if (auto count = errorCount(); count > 0) {
