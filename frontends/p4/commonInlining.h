@@ -372,13 +372,16 @@ class AbstractInliner : public Transform, public ResolutionContext {
     /// (`lastUse`) gives up its own nodes wherever no parameter is used.
     /// `declared`, when given, is the version of the callee its container
     /// holds, the callee itself being a newer one.
+    /// `types`, when given, binds the callee's type parameters.
     const IR::Node* substitutedCopy(const IR::Declaration* callee,
                                     const ParameterSubstitution& subst, bool lastUse = false,
                                     std::optional<bool> innerReturn = std::nullopt,
-                                    const IR::Declaration* declared = nullptr) {
+                                    const IR::Declaration* declared = nullptr,
+                                    const TypeVariableSubstitution* types = nullptr) {
         TypeVariableSubstitution noTypes;
-        SubstituteParameters copier(nullptr, &subst, &noTypes);
-        Detail::SubstituteInLastUse mover(&subst, &noTypes, &closedStatements);
+        const TypeVariableSubstitution* bindings = types ? types : &noTypes;
+        SubstituteParameters copier(nullptr, &subst, bindings);
+        Detail::SubstituteInLastUse mover(&subst, bindings, &closedStatements);
         SubstituteParameters& substitute = lastUse ? mover : copier;
         substitute.setCalledBy(this);
         const IR::Node* clone = callee->apply(

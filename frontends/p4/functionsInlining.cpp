@@ -362,9 +362,25 @@ const IR::Statement* FunctionsInliner::inlineBefore(const IR::Node* calleeNode,
     ParameterSubstitution binding;
     binding.populate(callee->type->parameters, call->arguments);
 
+    // A generic function called from a copy of a generic parser or control
+    // has its type arguments only there: they replace its type parameters.
+    TypeVariableSubstitution types;
+    const IR::Type_Method* signature = callee->type;
+    const auto& typeParameters = callee->type->typeParameters->parameters;
+    if (!typeParameters.empty() && call->typeArguments->size() == typeParameters.size()) {
+        types.setBindings(call, callee->type->typeParameters, call->typeArguments);
+        ParameterSubstitution none;
+        SubstituteParameters specializer(nullptr, &none, &types);
+        specializer.setCalledBy(this);
+        const IR::Node* specialized =
+            callee->type->apply(specializer, Detail::declarationContext(getContext(), callee));
+        if (specialized != nullptr && specialized->is<IR::Type_Method>())
+            signature = specialized->to<IR::Type_Method>();
+    }
+
     // An out parameter starts without a value: its headers are invalid.
     IR::IndexedVector<IR::StatOrDecl> resets;
-    for (const IR::Parameter* param : callee->type->parameters->parameters) {
+    for (const IR::Parameter* param : signature->parameters->parameters) {
         const IR::Argument* arg = binding.lookupByName(param->name.name);
         cstring newName = nameGen->newName(param->name.name.string_view());
         if (arg == nullptr) continue;
@@ -403,7 +419,11 @@ const IR::Statement* FunctionsInliner::inlineBefore(const IR::Node* calleeNode,
         lastUse = where != nullptr && where->original != nullptr &&
                   where->original->is<IR::P4Program>();
     }
-    const IR::Node* clone = substitutedCopy(callee, subst, lastUse, counts->hasInnerReturn(callee));
+    // Types are replaced everywhere in the copy: taking over the body would
+    // skip the statements that name no parameter.
+    if (!types.isEmpty()) lastUse = false;
+    const IR::Node* clone = substitutedCopy(callee, subst, lastUse, counts->hasInnerReturn(callee),
+                                            nullptr, types.isEmpty() ? nullptr : &types);
     if (clone == nullptr) return statement;
     const auto* funClone = clone->to<IR::Function>();
     if (funClone == nullptr) INTERNAL_BUG("%1%: not an function", clone);
