@@ -1263,6 +1263,41 @@ TypeInferenceBase::containerInstantiation(const IR::Node* node,
         newArgs = converted->checkedTo<IR::Vector<IR::Argument>>();
         learn(newArgs, this, getChildContext());
     }
+    // An initializer without a type takes the struct type of its parameter,
+    // as an argument of a call does.
+    if (!readOnly) {
+        auto* typed = new IR::Vector<IR::Argument>();
+        bool changed = false;
+        size_t position = 0;
+        const auto& parameters = constructorType->parameters->parameters;
+        for (const auto* argument : *newArgs) {
+            const IR::Parameter* parameter = nullptr;
+            if (!argument->name.name.isNullOrEmpty())
+                parameter = parameters.getDeclaration<IR::Parameter>(argument->name.name);
+            else if (position < parameters.size())
+                parameter = parameters.at(position++);
+            const auto* expression = argument->expression;
+            const auto* structExpression = expression->to<IR::StructExpression>();
+            bool untyped = (structExpression != nullptr && structExpression->structType == nullptr) ||
+                           expression->is<IR::ListExpression>();
+            const IR::Type* parameterType =
+                parameter != nullptr && untyped ? getTypeType(parameter->type) : nullptr;
+            if (parameterType != nullptr && parameterType->is<IR::Type_StructLike>()) {
+                const IR::Expression* cast = assignment(argument, parameterType, expression);
+                if (errorCount() > 0) return none;
+                if (cast != expression) {
+                    typed->push_back(new IR::Argument(argument->srcInfo, argument->name, cast));
+                    changed = true;
+                    continue;
+                }
+            }
+            typed->push_back(argument);
+        }
+        if (changed) {
+            newArgs = typed;
+            learn(newArgs, this, getChildContext());
+        }
+    }
     const IR::Type* returnType = tvs->lookup(rettype);
     if (returnType == nullptr) INTERNAL_BUG("Cannot infer constructor result type %1%", node);
     return {returnType, newArgs};
