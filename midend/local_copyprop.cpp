@@ -669,6 +669,7 @@ const IR::Expression *DoLocalCopyPropagation::copyprop_name(cstring name,
         currentTable->reads.insert(name);
         if (element->matchType->path->name.name == "selector")
             currentTable->selectorReads.insert(name);
+        if (expr_name(element->expression) != name) currentTable->maskedReads.insert(name);
     }
     if (!inBody) return nullptr;
     if (write) {
@@ -904,10 +905,11 @@ void DoLocalCopyPropagation::apply_table(TableInfo *t) {
                 var->isUsed = true;
                 return;
             }
-            // A slice is a field's part: a selector takes only whole fields.
-            if (t->selectorReads.count(key) != 0 && var->value->is<IR::Slice>()) {
-                LOG3("  cannot propagate a slice into selector key " << name << ": "
-                                                                      << var->value);
+            // A slice is a field's part: a selector takes only whole fields,
+            // and the target no slice under a key's mask.
+            if ((t->selectorReads.count(key) != 0 || t->maskedReads.count(key) != 0) &&
+                var->value->is<IR::Slice>()) {
+                LOG3("  cannot propagate a slice into key " << name << ": " << var->value);
                 var->isUsed = true;
                 return;
             }
@@ -1423,6 +1425,7 @@ const IR::Node *DoLocalCopyPropagation::preorder(IR::P4Table *table) {
     currentTable = &(*tableSummaries)[table->name.name];
     currentTable->reads.clear();
     currentTable->selectorReads.clear();
+    currentTable->maskedReads.clear();
     // A table without a usable action list counts as having no actions.
     if (const auto *actions = table->getActionList())
         for (const auto *element : actions->actionList)

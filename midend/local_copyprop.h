@@ -67,6 +67,10 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
         std::set<cstring> reads, actions;
         /// The reads of selector elements: a selector hashes whole fields.
         std::set<cstring> selectorReads;
+        /// The reads inside a key element's expression (under a mask): a
+        /// slice in their place would be a slice under a mask, which the
+        /// target does not take.
+        std::set<cstring> maskedReads;
         int applyCount = 0;
         std::map<cstring, const IR::Expression *> keyRewrites;
     };
