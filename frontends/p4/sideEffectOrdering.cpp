@@ -1,5 +1,7 @@
 #include "frontends/p4/sideEffectOrdering.h"
 
+#include <set>
+
 #include "frontends/common/plainReference.h"
 #include "frontends/p4/alias.h"
 #include "frontends/p4/cloner.h"
@@ -424,6 +426,8 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallExpression* e) {
     // call only, which such an exit skips.
     const auto* apply = mi->to<ApplyMethod>();
     bool inlinerCopies = apply != nullptr && !apply->isTableApply();
+    // Two written arguments that share fields are one warning, not one each.
+    std::set<std::pair<const IR::Expression*, const IR::Expression*>> warned;
     for (const auto* p : parameters) {
         if (useTemporary.count(p) != 0) continue;
         const IR::Expression* ae = mi->substitution.lookup(p)->expression;
@@ -433,9 +437,11 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallExpression* e) {
             if (!mayAlias(ae, w, getContext())) continue;
             LOG3("Using temporary for " << e << " param " << p << " aliasing" << w);
             if ((p->direction == IR::Direction::Out || p->direction == IR::Direction::InOut) &&
-                warning_enabled(this, ErrorType::WARN_ORDERING))
+                warning_enabled(this, ErrorType::WARN_ORDERING) && warned.count({w, ae}) == 0) {
                 warning(ErrorType::WARN_ORDERING,
                         "%1%: 'out' argument has fields in common with %2%", ae, w);
+                warned.emplace(ae, w);
+            }
             if (!inlinerCopies || p->direction == IR::Direction::In ||
                 p->direction == IR::Direction::None)
                 useTemporary.insert(p);
