@@ -5,6 +5,7 @@
 #include "lib/error.h"
 #include "lib/log.h"
 #include "lib/stringify.h"
+#include "lib/written_text.h"
 
 namespace P4 {
 
@@ -23,8 +24,16 @@ cstring KeyNameGenerator::getName(const IR::Expression* e) const {
 }
 
 void KeyNameGenerator::error(const IR::Expression* expression) {
-    ::P4::error(ErrorType::ERR_EXPECTED, "%1%: Complex key expression requires a @name annotation",
-                expression);
+    // Quoted as written: earlier passes may have renamed what it calls (the
+    // copy of a generic function made for its types).
+    cstring written = Util::writtenText(expression->srcInfo);
+    if (written.isNullOrEmpty())
+        ::P4::error(ErrorType::ERR_EXPECTED,
+                    "%1%: Complex key expression requires a @name annotation", expression);
+    else
+        ::P4::error(ErrorType::ERR_EXPECTED,
+                    "%2%: Complex key expression requires a @name annotation", expression,
+                    written);
 }
 
 void KeyNameGenerator::postorder(const IR::Constant* constant) {
