@@ -1223,11 +1223,13 @@ TypeInferenceBase::containerInstantiation(const IR::Node* node,
 
     auto* args = new IR::Vector<IR::ArgumentInfo>();
     for (const auto* argument : *arguments) {
+        // An argument left untyped by an error is no constant either: that
+        // error is enough.
+        const IR::Type* argType = getType(argument->expression);
+        if (argType == nullptr) return none;
         if (!typeMap->isCompileTimeConstant(argument->expression))
             error(ErrorType::ERR_TYPE_ERROR, "%1%: cannot evaluate to a compile-time constant",
                   argument->expression);
-        const IR::Type* argType = getType(argument->expression);
-        if (argType == nullptr) return none;
         args->push_back(new IR::ArgumentInfo(argument->expression->srcInfo, true, true, argType,
                                              argument));
     }
