@@ -97,8 +97,8 @@ void PortableCodeGenerator::createStructLike(ConversionContext *ctxt,
             fields->append(fieldEntry(fieldName, errorWidth, false));
             total += errorWidth;
         } else {
-            error(ErrorType::ERR_UNSUPPORTED, "%1%: a field of type %2%: not supported on this target",
-                  field, type);
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%: a field of type %2%: not supported on this target", field, type);
         }
     }
     unsigned padding = paddingWidth(total);

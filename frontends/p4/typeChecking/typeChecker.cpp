@@ -1280,13 +1280,15 @@ TypeInferenceBase::containerInstantiation(const IR::Node* node,
                 parameter = parameters.at(position++);
             const auto* expression = argument->expression;
             const auto* structExpression = expression->to<IR::StructExpression>();
-            bool untyped = (structExpression != nullptr && structExpression->structType == nullptr) ||
-                           expression->is<IR::ListExpression>();
+            bool untyped =
+                (structExpression != nullptr && structExpression->structType == nullptr) ||
+                expression->is<IR::ListExpression>();
             const IR::Type* parameterType =
                 parameter != nullptr && untyped ? getTypeType(parameter->type) : nullptr;
             if (parameterType != nullptr && parameterType->is<IR::Type_StructLike>()) {
+                unsigned before = errorCount();
                 const IR::Expression* cast = assignment(argument, parameterType, expression);
-                if (errorCount() > 0) return none;
+                if (errorCount() > before) return none;
                 if (cast != expression) {
                     typed->push_back(new IR::Argument(argument->srcInfo, argument->name, cast));
                     changed = true;
