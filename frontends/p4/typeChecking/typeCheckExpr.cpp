@@ -113,6 +113,20 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Parameter* param) {
     if (param->defaultValue != nullptr && !typeMap->isCompileTimeConstant(param->defaultValue))
         error(ErrorType::ERR_TYPE_ERROR, "%1%: expression must be a compile-time constant",
               param->defaultValue);
+    // An initializer without a type as the default takes the parameter's.
+    const auto* initializer = param->defaultValue;
+    const auto* structValue = initializer ? initializer->to<IR::StructExpression>() : nullptr;
+    if (!readOnly && type->is<IR::Type_StructLike>() && initializer != nullptr &&
+        ((structValue != nullptr && structValue->structType == nullptr) ||
+         initializer->is<IR::ListExpression>())) {
+        const IR::Expression* typed = assignment(param, type, initializer);
+        if (typed != initializer) {
+            auto* result = param->clone();
+            result->defaultValue = typed;
+            setTypes(getOriginal(), result, type);
+            return result;
+        }
+    }
     setTypes(getOriginal(), param, type);
     return param;
 }
