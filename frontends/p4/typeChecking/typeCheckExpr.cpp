@@ -114,13 +114,9 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Parameter* param) {
         error(ErrorType::ERR_TYPE_ERROR, "%1%: expression must be a compile-time constant",
               param->defaultValue);
     // An initializer without a type as the default takes the parameter's.
-    const auto* initializer = param->defaultValue;
-    const auto* structValue = initializer ? initializer->to<IR::StructExpression>() : nullptr;
-    if (!readOnly && type->is<IR::Type_StructLike>() && initializer != nullptr &&
-        ((structValue != nullptr && structValue->structType == nullptr) ||
-         initializer->is<IR::ListExpression>())) {
-        const IR::Expression* typed = assignment(param, type, initializer);
-        if (typed != initializer) {
+    if (!readOnly && param->defaultValue != nullptr) {
+        const IR::Expression* typed = typedInitializer(param, param->type, param->defaultValue);
+        if (typed != param->defaultValue) {
             auto* result = param->clone();
             result->defaultValue = typed;
             setTypes(getOriginal(), result, type);

@@ -1119,6 +1119,18 @@ TypeInferenceBase::checkExternConstructor(const IR::Node* errorPosition,
     return {resultType, changed ? newArgs : arguments};
 }
 
+const IR::Expression* TypeInferenceBase::typedInitializer(const IR::Node* errorPosition,
+                                                          const IR::Type* declared,
+                                                          const IR::Expression* expression) {
+    const auto* structValue = expression->to<IR::StructExpression>();
+    bool untyped = (structValue != nullptr && structValue->structType == nullptr) ||
+                   expression->is<IR::ListExpression>();
+    if (!untyped) return expression;
+    const IR::Type* type = getTypeType(declared);
+    if (type == nullptr || !type->is<IR::Type_StructLike>()) return expression;
+    return assignment(errorPosition, type, expression);
+}
+
 bool TypeInferenceBase::checkAbstractMethods(const IR::Declaration_Instance* inst,
                                              const IR::Type_Extern* type) {
     std::map<cstring, const IR::Method*> virt;
@@ -1279,15 +1291,10 @@ TypeInferenceBase::containerInstantiation(const IR::Node* node,
             else if (position < parameters.size())
                 parameter = parameters.at(position++);
             const auto* expression = argument->expression;
-            const auto* structExpression = expression->to<IR::StructExpression>();
-            bool untyped =
-                (structExpression != nullptr && structExpression->structType == nullptr) ||
-                expression->is<IR::ListExpression>();
-            const IR::Type* parameterType =
-                parameter != nullptr && untyped ? getTypeType(parameter->type) : nullptr;
-            if (parameterType != nullptr && parameterType->is<IR::Type_StructLike>()) {
+            if (parameter != nullptr) {
                 unsigned before = errorCount();
-                const IR::Expression* cast = assignment(argument, parameterType, expression);
+                const IR::Expression* cast =
+                    typedInitializer(argument, parameter->type, expression);
                 if (errorCount() > before) return none;
                 if (cast != expression) {
                     typed->push_back(new IR::Argument(argument->srcInfo, argument->name, cast));

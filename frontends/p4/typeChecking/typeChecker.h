@@ -356,6 +356,12 @@ class TypeInferenceBase : public virtual Visitor, public ResolutionContext {
                                             groundCasts = nullptr);
     const IR::Expression* assignment(const IR::Node* errorPosition, const IR::Type* destType,
                                      const IR::Expression* sourceExpression);
+    /// An initializer without a type (`{ a = 1 }`, `{ 1, 2 }`) given where
+    /// a struct-like type `declared` is expected, converted to that type;
+    /// any other expression unchanged.
+    const IR::Expression* typedInitializer(const IR::Node* errorPosition,
+                                           const IR::Type* declared,
+                                           const IR::Expression* expression);
     const IR::Expression* constantFold(const IR::Expression* expression);
     bool isLeftValue(const IR::Expression* expression) const;
 
