@@ -316,7 +316,8 @@ const IR::Node *Predication::preorder(IR::AssignmentStatement *statement) {
     }
     LOG1("In preorder for statement: " << statement);
     auto conditions = enclosingConditions();
-    if (statement->left->is<IR::Member>() || statement->left->is<IR::ArrayIndex>()) {
+    if (statement->left->is<IR::Member>() || statement->left->is<IR::ArrayIndex>() ||
+        statement->left->is<IR::Slice>()) {
         visitingTarget = true;
         visit(statement->left, "left");
         visitingTarget = false;

@@ -57,6 +57,13 @@ control Pipe(inout Hdrs hdr, inout bit<8> x, inout bit<8> y, inout bool a, inout
     action idx() {
         if (a) { hdr.s[i].f = 3; }
     }
+    // A slice of an element at a computed index, under two conditions.
+    // CHECK-LABEL: action idxslice(
+    // CHECK:           index{{.*}} = (a ? (b ? i + 1w1 : 1w0) : 1w0);
+    // CHECK-NEXT:      hdr.s[[[INDEX:index[_0-9]*]]].f[3:0] = (a ? (b ? 4w1 : hdr.s[[[INDEX]]].f[3:0]) : hdr.s[[[INDEX]]].f[3:0]);
+    action idxslice() {
+        if (a) { if (b) { hdr.s[i + 1].f[3:0] = 1; } }
+    }
     // A read of a field depends on the writes of its slices.
     // CHECK-LABEL: action parts(
     // CHECK:           hdr.h.f[3:0] = (a ? 4w0xf : hdr.h.f[3:0]);
@@ -91,7 +98,7 @@ control Pipe(inout Hdrs hdr, inout bit<8> x, inout bit<8> y, inout bool a, inout
 #endif
     table t {
         key = { x : exact; }
-        actions = { one; nested; reads; earlier; written; idx; parts; plain;
+        actions = { one; nested; reads; earlier; written; idx; idxslice; parts; plain;
 #ifdef ERRORS
             bad; bad2;
 #endif
