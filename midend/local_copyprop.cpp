@@ -89,6 +89,16 @@ const IR::KeyElement *keyElementOfExpression(const Visitor_Context *c) {
     return nullptr;
 }
 
+// Whether two positions are the same text: a key's temporary stands where
+// the key is written, as does the value it holds.
+bool samePlace(const Util::SourceInfo &a, const Util::SourceInfo &b) {
+    if (a.isValid() || b.isValid())
+        return a.isValid() && b.isValid() && a.getStart() == b.getStart() &&
+               a.getEnd() == b.getEnd();
+    return a.getLine() >= 0 && a.getLine() == b.getLine() && a.getColumn() == b.getColumn() &&
+           a.getFilename() == b.getFilename();
+}
+
 /// Whether an expression may have side effects: any call but a validity
 /// test or a method its extern declares free of them. With `callFree`, the
 /// expressions found to hold no call at all are noted there and not walked
@@ -669,6 +679,8 @@ const IR::Expression *DoLocalCopyPropagation::copyprop_name(cstring name,
         currentTable->reads.insert(name);
         if (element->matchType->path->name.name == "selector")
             currentTable->selectorReads.insert(name);
+        if (element->matchType->path->name.name == "lpm")
+            currentTable->lpmReads.emplace(name, element->expression->srcInfo);
         if (expr_name(element->expression) != name) currentTable->maskedReads.insert(name);
     }
     if (!inBody) return nullptr;
@@ -906,8 +918,11 @@ void DoLocalCopyPropagation::apply_table(TableInfo *t) {
                 return;
             }
             // A slice is a field's part: a selector takes only whole fields,
-            // and the target no slice under a key's mask.
-            if ((t->selectorReads.count(key) != 0 || t->maskedReads.count(key) != 0) &&
+            // the target no slice under a key's mask, and an lpm key on a
+            // slice fewer prefix lengths.
+            auto lpm = t->lpmReads.find(key);
+            bool lpmSlice = lpm != t->lpmReads.end() && !samePlace(lpm->second, var->value->srcInfo);
+            if ((t->selectorReads.count(key) != 0 || t->maskedReads.count(key) != 0 || lpmSlice) &&
                 var->value->is<IR::Slice>()) {
                 LOG3("  cannot propagate a slice into key " << name << ": " << var->value);
                 var->isUsed = true;
@@ -1426,6 +1441,7 @@ const IR::Node *DoLocalCopyPropagation::preorder(IR::P4Table *table) {
     currentTable->reads.clear();
     currentTable->selectorReads.clear();
     currentTable->maskedReads.clear();
+    currentTable->lpmReads.clear();
     // A table without a usable action list counts as having no actions.
     if (const auto *actions = table->getActionList())
         for (const auto *element : actions->actionList)

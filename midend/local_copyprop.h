@@ -71,6 +71,11 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
         /// slice in their place would be a slice under a mask, which the
         /// target does not take.
         std::set<cstring> maskedReads;
+        /// The reads of lpm elements, with where the key is written: the
+        /// target counts a field's bits above a slice in the prefix, so a
+        /// slice in their place takes fewer prefix lengths than the key the
+        /// program declared, unless the key was written as that slice.
+        std::map<cstring, Util::SourceInfo> lpmReads;
         int applyCount = 0;
         std::map<cstring, const IR::Expression *> keyRewrites;
     };
