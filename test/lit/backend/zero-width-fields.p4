@@ -9,14 +9,14 @@
 // CHECK: (31): [--Werror=target-error] error: reserved: fields and variables of width 0 are not supported on this target
 // CHECK: (37): [--Werror=target-error] error: spare: fields and variables of width 0 are not supported on this target
 // Metadata with a nested struct is flattened into fields of new names; each
-// is still refused at the field it comes from.
+// is still refused at the field it comes from, by the name written there.
 // RUN: %not %qzm-pna -DNESTED -o %t/nested.json %s 2> %t/nested.txt
 // RUN: test ! -e %t/nested.json
 // RUN: FileCheck --check-prefix=NESTED --implicit-check-not=error: %s < %t/nested.txt
 // NESTED: (31): [--Werror=target-error] error: reserved: fields and variables of width 0 are not supported on this target
-// NESTED: (34): [--Werror=target-error] error: _inner_gap0: fields and variables of width 0 are not supported on this target
+// NESTED: (34): [--Werror=target-error] error: gap: fields and variables of width 0 are not supported on this target
 // NESTED-NEXT: struct inner_t { bit<0> gap; bit<8> mark; }
-// NESTED: (35): [--Werror=target-error] error: _spare2: fields and variables of width 0 are not supported on this target
+// NESTED: (35): [--Werror=target-error] error: spare: fields and variables of width 0 are not supported on this target
 // NESTED-NEXT: struct meta_t { inner_t inner; bit<0> spare; bit<8> seen; }
 // A select on the empty field stops at the same refusals, without going on
 // to the code that names it.
