@@ -595,6 +595,15 @@ void FindUninitialized::reportUninitialized(const IR::Expression *expression,
     // Without a position the expression is one the compiler made (the result
     // of an inlined function, say): the user wrote no such name.
     if (!expression->srcInfo.isValid()) return;
+    // The copy back of an inlined function's out argument stands at the
+    // call, its read too: a parameter left unset is reported at the function.
+    if (const auto *context = getContext()) {
+        const auto *assign = context->node->to<IR::AssignmentStatement>();
+        if (assign != nullptr && assign->right == expression &&
+            assign->srcInfo.getStart() == expression->srcInfo.getStart() &&
+            assign->srcInfo.getEnd() == expression->srcInfo.getEnd())
+            return;
+    }
     auto fieldUnset = [&](const LocationSet *set, cstring field) {
         return mayBeUnset(set->getField(field), defs);
     };

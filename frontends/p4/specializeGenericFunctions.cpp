@@ -118,8 +118,10 @@ const IR::Node* SpecializeFunctions::postorder(IR::Function* function) {
         TypeSubstitutionVisitor substitute(specMap->typeMap, bindings);
         substitute.setCalledBy(this);
         const auto* result = spec->function->apply(substitute)->to<IR::Function>();
+        // Messages name the copy as the program wrote the function, and where.
+        const IR::ID& written = spec->function->name;
         spec->specialized = new IR::Function(result->srcInfo,
-                                             IR::ID(Util::SourceInfo(), spec->name, spec->name),
+                                             IR::ID(written.srcInfo, spec->name, written.toString()),
                                              result->annotations, result->type, result->body);
         LOG3("Specializing " << spec->function << " as " << spec->specialized);
     }
@@ -133,10 +135,11 @@ const IR::Node* SpecializeFunctions::postorder(IR::MethodCallExpression* call) {
     // stay generic for a later round.
     if (it == specMap->map.end() || specMap->inserted.count(it->second) == 0) return call;
     cstring name = it->second->name;
+    cstring written = it->second->function->name.toString();
     LOG3("Substituting call to " << call->method << " with " << name);
     call->method = new IR::PathExpression(
         call->srcInfo, IR::Type_Unknown::get(),
-        new IR::Path(call->srcInfo, IR::ID(Util::SourceInfo(), name, name)));
+        new IR::Path(call->srcInfo, IR::ID(Util::SourceInfo(), name, written)));
     call->typeArguments = new IR::Vector<IR::Type>();
     return call;
 }
