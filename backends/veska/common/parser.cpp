@@ -567,6 +567,82 @@ std::vector<IJson *> ParserConverter::removals(const IR::Expression *header,
     return result;
 }
 
+IJson *ParserConverter::stackReset(const std::vector<const IR::StatOrDecl *> &components,
+                                   size_t at, size_t &count) {
+    // The stack element (or union member of one) made invalid by a
+    // statement the compiler wrote, or null. Such a statement has no
+    // position or stands at the stack's name, where the program's own call
+    // spans the call; those keep the stack's fill index, as in P4.
+    auto invalidated = [&](const IR::StatOrDecl *s) -> const IR::Expression * {
+        const auto *statement = s->to<IR::MethodCallStatement>();
+        if (statement == nullptr) return nullptr;
+        auto *instance = MethodInstance::resolve(statement->methodCall, ctx->refMap, ctx->typeMap);
+        const auto *bim = instance ? instance->to<BuiltInMethod>() : nullptr;
+        if (bim == nullptr || bim->name.name != IR::Type_Header::setInvalid) return nullptr;
+        const IR::Expression *header = bim->appliedTo;
+        const auto *element = header->to<IR::ArrayIndex>();
+        if (const auto *member = header->to<IR::Member>())
+            element = member->expr->to<IR::ArrayIndex>();
+        if (element == nullptr) return nullptr;
+        const Util::SourceInfo &at = statement->srcInfo;
+        const Util::SourceInfo &name = element->left->srcInfo;
+        if (at.isValid() && !(name.isValid() && at.getStart() == name.getStart() &&
+                              at.getEnd() == name.getEnd()))
+            return nullptr;
+        return header;
+    };
+    const auto *first = invalidated(components[at]);
+    if (first == nullptr) return nullptr;
+    const auto *element = first->to<IR::ArrayIndex>();
+    if (const auto *member = first->to<IR::Member>()) element = member->expr->to<IR::ArrayIndex>();
+    if (element == nullptr) return nullptr;
+    const IR::Expression *stack = element->left;
+    const auto *type = ctx->typeMap->getType(stack, true)->to<IR::Type_Array>();
+    if (type == nullptr || !type->sizeKnown()) return nullptr;
+    const auto *elementType = ctx->typeMap->getTypeType(type->elementType, true);
+    const auto *unionType = elementType->to<IR::Type_HeaderUnion>();
+    if (unionType == nullptr && !elementType->is<IR::Type_Header>()) return nullptr;
+    // In P4 a new stack has no element filled; the target's index moves
+    // only by extract, push and pop, and a pop of the whole stack makes
+    // every element invalid and brings it back to the front.
+    size_t next = at;
+    auto isElement = [&](const IR::Expression *e, size_t index) {
+        const auto *ai = e ? e->to<IR::ArrayIndex>() : nullptr;
+        const auto *k = ai ? ai->right->to<IR::Constant>() : nullptr;
+        return k != nullptr && k->value == index && ai->left->equiv(*stack);
+    };
+    for (size_t index = 0; index < type->getSize(); ++index) {
+        if (unionType == nullptr) {
+            if (next >= components.size() || !isElement(invalidated(components[next]), index))
+                return nullptr;
+            ++next;
+            continue;
+        }
+        for (const auto *field : unionType->fields) {
+            const auto *header =
+                next < components.size() ? invalidated(components[next]) : nullptr;
+            const auto *member = header ? header->to<IR::Member>() : nullptr;
+            if (member == nullptr || member->member != field->name ||
+                !isElement(member->expr, index))
+                return nullptr;
+            ++next;
+        }
+    }
+    count = next - at;
+    auto *result = new JsonObject();
+    auto *inner = new JsonObject();
+    auto *innerParams = mkParameters(inner);
+    innerParams->append(ctx->conv->convert(stack, true, true, false));
+    auto *size = new JsonObject();
+    size->emplace("type", "hexstr");
+    size->emplace("value", stringRepr(type->getSize()));
+    innerParams->append(size);
+    inner->emplace("op", "pop");
+    mkParameters(result)->append(inner);
+    result->emplace("op", "primitive");
+    return result;
+}
+
 IJson *ParserConverter::convertParserStatement(const IR::StatOrDecl *s) {
     auto *converted = convertStatement(s);
     // The target names a field of the last element of a union stack in a
@@ -706,6 +782,12 @@ bool ParserConverter::preorder(const IR::P4Parser *parser) {
                                                        state->components.end());
         for (size_t at = 0; at < components.size(); ++at) {
             const auto *component = components[at];
+            size_t count = 0;
+            if (auto *reset = stackReset(components, at, count)) {
+                ctx->json->add_parser_op(stateId, reset);
+                at += count - 1;
+                continue;
+            }
             auto *op = convertParserStatement(component);
             if (op == nullptr) continue;
             ctx->json->add_parser_op(stateId, op);

@@ -58,6 +58,12 @@ class ParserConverter : public Inspector {
  private:
     Util::JsonObject *extractParameter(const IR::Expression *header);
     Util::IJson *convertStatement(const IR::StatOrDecl *s);
+    /// When `components[at]` starts the compiler's reset of a whole stack
+    /// (each element made invalid in order, for a stack that comes into
+    /// existence), the one pop that does it, and the count of statements
+    /// it takes the place of; null otherwise.
+    Util::IJson *stackReset(const std::vector<const IR::StatOrDecl *> &components, size_t at,
+                            size_t &count);
     /// Whether `header` names a stack element through an index that is not
     /// a constant.
     static bool pickedAtRunTime(const IR::Expression *header);
