@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -216,6 +217,14 @@ SourceFileLine InputSources::getSourceLine(unsigned line) const {
     LOG3(line << " corrected to " << it->first << "," << it->second.toString());
     std::uint32_t x = it->second.sourceLine + (line - it->first);
     return SourceFileLine(it->second.fileName, x == 0 ? 0 : x - 1);
+}
+
+std::vector<cstring> InputSources::mappedFiles() const {
+    std::vector<cstring> files;
+    for (const auto &[line, mapped] : line_file_map)
+        if (std::find(files.begin(), files.end(), mapped.fileName) == files.end())
+            files.push_back(mapped.fileName);
+    return files;
 }
 
 cstring InputSources::getSourceFragment(const SourcePosition &position, int width,

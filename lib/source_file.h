@@ -217,6 +217,8 @@ class InputSources final {
     /// for lines never stored.
     std::string_view getLine(unsigned lineNumber) const;
     SourceFileLine getSourceLine(unsigned line) const;
+    /// The files the line markers name, each once, in the order first met.
+    std::vector<cstring> mappedFiles() const;
 
     /// Empty for an invalid range or one outside the stored text.
     cstring getSourceFragment(const SourceInfo &position, int width, bool useMarker) const;

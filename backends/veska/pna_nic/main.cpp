@@ -121,10 +121,9 @@ bool sameFile(const std::filesystem::path &a, const std::filesystem::path &b) {
     return !left.empty() && left == writtenPath(b);
 }
 
-/// Two results named to one file would leave only the later one, and a
-/// result named to the input would write over the program: both are refused
-/// before anything runs.
-void checkOutputNames(const PnaNicOptions &options) {
+/// The results the options ask for, by option and file name.
+std::vector<std::pair<std::string, std::filesystem::path>> outputNames(
+    const PnaNicOptions &options) {
     std::vector<std::pair<std::string, std::filesystem::path>> outputs;
     auto add = [&](const char *option, const std::filesystem::path &name) {
         if (!name.empty()) outputs.emplace_back(option, name);
@@ -152,6 +151,14 @@ void checkOutputNames(const PnaNicOptions &options) {
         add("--metrics", base + ".txt");
         add("--metrics", base + ".json");
     }
+    return outputs;
+}
+
+/// Two results named to one file would leave only the later one, and a
+/// result named to the input would write over the program: both are refused
+/// before anything runs.
+void checkOutputNames(const PnaNicOptions &options) {
+    auto outputs = outputNames(options);
     for (size_t i = 0; i < outputs.size(); ++i) {
         const auto &[option, name] = outputs[i];
         if (options.inputFile != "-" && !options.inputFile.empty() &&
@@ -164,6 +171,28 @@ void checkOutputNames(const PnaNicOptions &options) {
             if (!sameFile(name, outputs[j].second)) continue;
             error(ErrorType::ERR_INVALID, "%1% %2% names the same file as %3% %4%", option, name,
                   outputs[j].first, outputs[j].second);
+            break;
+        }
+    }
+}
+
+/// Nor may a result write over a file the program includes, which is
+/// known once the program is read; the preprocessor wrote "-MF" already.
+void checkOutputsAgainstIncludes(const PnaNicOptions &options, const IR::P4Program *program) {
+    const Util::InputSources *sources = nullptr;
+    for (const auto *node : program->objects)
+        if ((sources = node->srcInfo.getSources()) != nullptr) break;
+    if (sources == nullptr) return;
+    for (const auto &[option, name] : outputNames(options)) {
+        if (option == "-MF") continue;
+        for (cstring file : sources->mappedFiles()) {
+            std::filesystem::path read(file.string());
+            // Names such as "<built-in>" are none of a file.
+            if (file.isNullOrEmpty() || file.string_view().front() == '<' ||
+                read == options.inputFile || !sameFile(name, read))
+                continue;
+            error(ErrorType::ERR_INVALID, "%1% %2% would write over the input file %3%", option,
+                  name, read);
             break;
         }
     }
@@ -272,6 +301,8 @@ int runStages(int argc, char *const argv[]) {
         // preprocessor they have nothing to do.
         if (options.preprocessOnly && !options.skipPreprocessor) return errorCount() > 0 ? 1 : 0;
         if (program == nullptr || errorCount() > 0) return 1;
+        checkOutputsAgainstIncludes(options, program);
+        if (errorCount() > 0) return 1;
 
         bool ok = guarded(options, [&] {
             QZMOptionPragmaParser pragmaParser(true);
