@@ -114,10 +114,36 @@ const IR::Expression *secondComplemented(Util::SourceInfo si, const IR::Expressi
     return new Operation(si, a, new IR::Cmpl(si, b));
 }
 
-/// a when the comparison holds, else b.
+/// The value a source had before the type check cut it to the width of
+/// its place; the source itself otherwise.
+const IR::Expression *uncut(const IR::Expression *source) {
+    const auto *cast = source->to<IR::Cast>();
+    if (cast == nullptr || cast->expr->type == nullptr) return source;
+    const auto *to = cast->destType->to<IR::Type_Bits>();
+    const auto *from = cast->expr->type->to<IR::Type_Bits>();
+    if (to == nullptr || from == nullptr || from->size <= to->size ||
+        from->isSigned != to->isSigned)
+        return source;
+    return cast->expr;
+}
+
+/// a when the comparison holds, else b. The sources are compared at their
+/// own widths: cut to the destination's first, a larger one could compare
+/// as the smaller. Only the result is cut.
 template <class Comparison>
 const IR::Expression *choice(Util::SourceInfo si, const IR::Expression *a, const IR::Expression *b,
                              bool) {
+    const auto *wideA = uncut(a);
+    const auto *wideB = uncut(b);
+    const auto *typeA = wideA->type ? wideA->type->to<IR::Type_Bits>() : nullptr;
+    const auto *typeB = wideB->type ? wideB->type->to<IR::Type_Bits>() : nullptr;
+    if ((wideA != a || wideB != b) && typeA != nullptr && typeB != nullptr &&
+        typeA->isSigned == typeB->isSigned) {
+        const auto *wide = typeA->size >= typeB->size ? typeA : typeB;
+        if (typeA->size != wide->size) wideA = new IR::Cast(wideA->srcInfo, wide, wideA);
+        if (typeB->size != wide->size) wideB = new IR::Cast(wideB->srcInfo, wide, wideB);
+        return new IR::Mux(si, new Comparison(si, wideA, wideB), wideA, wideB);
+    }
     return new IR::Mux(si, new Comparison(si, a, b), a, b);
 }
 
@@ -497,7 +523,9 @@ CONVERT_PRIMITIVE(modify_field_conditionally) {
     expectOperands(primitive, 3);
     ExpressionConverter conv(structure);
     const auto *dst = conv.convert(primitive->operands.at(0));
-    const auto *condition = conv.convert(primitive->operands.at(1));
+    // The condition is the whole field's: the type check's cut to one bit
+    // would test its lowest bit only.
+    const auto *condition = uncut(conv.convert(primitive->operands.at(1)));
     const auto *value = conv.convert(primitive->operands.at(2));
     if (!condition->type->is<IR::Type_Boolean>())
         condition = new IR::Neq(IR::Type_Boolean::get(), condition, new IR::Constant(0));

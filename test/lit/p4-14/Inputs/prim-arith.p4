@@ -34,6 +34,8 @@ action bitwise() {
 action complement() { bit_not(h.b, h.c); }
 action smallest() { min(h.b, h.b, h.c); }
 action largest() { max(h.b, h.b, h.c); }
+// Into a narrower field: compared at the sources' width, the result cut.
+action narrow() { min(h.a, h.b, 3); max(h.a, h.b, h.c); }
 action shifts() {
     shift_left(h.b, h.c, 3);
     shift_right(h.b, h.c, h.a);
@@ -43,7 +45,7 @@ action funnel() { funnel_shift_right(h.a, h.a, h.a, 4); }
 table arith {
     actions {
         sum; saturated_sum; difference; saturated_difference; bitwise;
-        complement; smallest; largest; shifts; funnel;
+        complement; smallest; largest; narrow; shifts; funnel;
     }
 }
 
