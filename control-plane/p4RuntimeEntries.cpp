@@ -141,13 +141,16 @@ void P4RuntimeEntriesConverter::addLpm(p4v1::TableEntry *entry, int fieldId,
     if (const auto *masked = k->to<IR::Mask>()) {
         auto v = simpleKeyExpressionValue(masked->left, typeMap);
         if (!v) return;
-        // Only a non-negative constant can be a prefix mask.
         const auto *maskConstant = masked->right->to<IR::Constant>();
-        if (maskConstant == nullptr || maskConstant->value < 0) {
+        if (maskConstant == nullptr || keyWidth <= 0) {
             error(ErrorType::ERR_INVALID, "%1% invalid mask for LPM key", k);
             return;
         }
-        const big_int &m = maskConstant->value;
+        // A signed key's values stand for their bits at the key's width: a
+        // prefix mask of one has its top bit set.
+        const auto width = static_cast<unsigned>(keyWidth);
+        *v = Util::twosComplement(*v, width);
+        const big_int m = Util::twosComplement(maskConstant->value, width);
         unsigned trailingZeros = m == 0 ? static_cast<unsigned>(keyWidth) : lowestSetBit(m);
         if (static_cast<long>(trailingZeros + bitsSet(m)) != keyWidth) {
             error(ErrorType::ERR_INVALID, "%1% invalid mask for LPM key", k);

@@ -969,7 +969,7 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
     } else if (matchType == corelib.lpmMatch.name) {
         if (mask) {
             result->emplace("key", hex(maskValue->value));
-            int length = prefixLength(maskBits->value, width);
+            int length = prefixLength(bitsOf(maskBits->value), width);
             if (length < 0)
                 error(ErrorType::ERR_INVALID, "%1%: invalid mask for LPM key", k);
             else if (length == 0)
