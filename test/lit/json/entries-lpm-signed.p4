@@ -3,7 +3,8 @@
 // top bit set, so as a value it is negative, and it was refused as no
 // prefix. The entry's value and mask stand for their bits at the key's
 // width, in the pipeline description and in the P4Runtime entries; a mask
-// that is no prefix is still refused.
+// that is no prefix is still refused (its length was once searched for
+// without end).
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json --p4runtime-entries-files %t/entries.txtpb %s
 // RUN: %veska-json-check %t/out.json
@@ -11,6 +12,8 @@
 // CHECK:      0x80 1
 // CHECK-NEXT: 0xe0 3
 // CHECK-NEXT: 0x7f 8
+// CHECK-NEXT: 0xff 8
+// CHECK-NEXT: 0xff00 8
 // RUN: FileCheck --check-prefix=RUNTIME %s < %t/entries.txtpb
 // RUNTIME:      value: "\200"
 // RUNTIME-NEXT: prefix_len: 1
@@ -20,7 +23,7 @@
 // BAD: error: -2 &&& -3: invalid mask for LPM key
 #include <core.p4>
 #include <pna.p4>
-header h_t { int<8> s; bit<8> u; }
+header h_t { int<8> s; bit<8> u; int<16> w; }
 struct headers_t { h_t h; }
 struct metadata_t { }
 parser P(packet_in pkt, out headers_t hdr, inout metadata_t meta,
@@ -37,12 +40,18 @@ control C(inout headers_t hdr, inout metadata_t meta, in pna_main_input_metadata
             (int<8>)8w0x80 &&& (int<8>)8w0x80 : set(1);
             -32 &&& -32 : set(2);
             127 : set(3);
+            -1 &&& -1 : set(4);
 #ifdef BAD
             -2 &&& -3 : set(4);
 #endif
         }
     }
-    apply { t.apply(); }
+    table wide {
+        key = { hdr.h.w : lpm; }
+        actions = { set; NoAction; }
+        const entries = { -256 &&& -256 : set(5); }
+    }
+    apply { t.apply(); wide.apply(); }
 }
 control D(packet_out pkt, inout headers_t hdr, in metadata_t meta,
           in pna_main_output_metadata_t ostd) {
