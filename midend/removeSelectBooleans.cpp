@@ -9,6 +9,13 @@ DoRemoveSelectBooleans::DoRemoveSelectBooleans(const TypeMap* typeMap) : typeMap
     setName("DoRemoveSelectBooleans");
 }
 
+Visitor::profile_t DoRemoveSelectBooleans::init_apply(const IR::Node* root) {
+    auto result = SelectTransform::init_apply(root);
+    root->apply(nameGen);
+    bitStructs.clear();
+    return result;
+}
+
 const IR::Expression* DoRemoveSelectBooleans::addToplevelCasts(const IR::Expression* expression) {
     auto cast = [this](const IR::Expression* e) -> const IR::Expression* {
         // The expression is looked up as the walk found it.
@@ -37,6 +44,55 @@ const IR::Node* DoRemoveSelectBooleans::postorder(IR::SelectExpression* expressi
 const IR::Node* DoRemoveSelectBooleans::postorder(IR::SelectCase* selectCase) {
     selectCase->keyset = addToplevelCasts(selectCase->keyset);
     return selectCase;
+}
+
+const IR::Node* DoRemoveSelectBooleans::postorder(IR::P4ValueSet* valueSet) {
+    const auto* type = typeMap->getTypeType(valueSet->elementType, true);
+    if (type->is<IR::Type_Boolean>()) {
+        valueSet->elementType = IR::Type_Bits::get(1, false);
+        return valueSet;
+    }
+    const auto* strct = type->to<IR::Type_Struct>();
+    if (strct == nullptr) return valueSet;
+    auto found = bitStructs.find(strct);
+    if (found == bitStructs.end()) {
+        IR::IndexedVector<IR::StructField> fields;
+        bool changed = false;
+        for (const auto* field : strct->fields) {
+            if (!typeMap->getTypeType(field->type, true)->is<IR::Type_Boolean>()) {
+                fields.push_back(field);
+                continue;
+            }
+            fields.push_back(new IR::StructField(field->srcInfo, field->name, field->annotations,
+                                                 IR::Type_Bits::get(1, false)));
+            changed = true;
+        }
+        const IR::Type_Struct* copy = nullptr;
+        if (changed) {
+            cstring name = nameGen.newName(strct->name.name.string());
+            copy = new IR::Type_Struct(strct->srcInfo, IR::ID(strct->name.srcInfo, name),
+                                       strct->annotations, fields);
+        }
+        found = bitStructs.emplace(strct, copy).first;
+    }
+    if (found->second != nullptr)
+        valueSet->elementType = new IR::Type_Name(valueSet->elementType->srcInfo,
+                                                  new IR::Path(found->second->name));
+    return valueSet;
+}
+
+const IR::Node* DoRemoveSelectBooleans::postorder(IR::P4Program* program) {
+    if (bitStructs.empty()) return program;
+    IR::Vector<IR::Node> objects;
+    for (const auto* object : program->objects) {
+        objects.push_back(object);
+        const auto* declaration = object->to<IR::Type_Struct>();
+        if (declaration == nullptr) continue;
+        for (const auto& [original, copy] : bitStructs)
+            if (copy != nullptr && original->name == declaration->name) objects.push_back(copy);
+    }
+    program->objects = objects;
+    return program;
 }
 
 }  // namespace P4
