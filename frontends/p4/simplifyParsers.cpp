@@ -91,8 +91,10 @@ const IR::Node* SimplifyParsers::preorder(IR::ParserState* state) {
         LOG1("Removing unreachable state " << state);
         return nullptr;
     }
-    warn(ErrorType::WARN_UNREACHABLE, "%1% state in %2% is unreachable", state,
-         findContext<IR::P4Parser>());
+    // Given once per parser, though the mid end's run finds the state the
+    // front end's kept: the built-in state has no position of its own.
+    warn(ErrorType::WARN_UNREACHABLE, "%2% state in %1% is unreachable",
+         findContext<IR::P4Parser>(), state);
     return state;
 }
 
