@@ -6,6 +6,7 @@
 #include "frontends/p4-14/fromv1.0/v1model.h"
 #include "frontends/p4/toP4/toP4.h"
 #include "lib/error.h"
+#include "lib/utf8.h"
 
 namespace P4::ControlPlaneAPI::Helpers {
 
@@ -119,6 +120,13 @@ bool isPreambleAnnotation(cstring name) {
            name == briefAnnotation || name == descriptionAnnotation;
 }
 
+bool utf8Text(const IR::Node *node, std::string_view text) {
+    if (Util::wellFormedUtf8(text)) return true;
+    error(ErrorType::ERR_INVALID, "%1%: the P4Runtime files hold annotations as UTF-8 text",
+          node);
+    return false;
+}
+
 std::string serializeOneAnnotation(const IR::Annotation *annotation) {
     std::stringstream text;
     ToP4 printer(&text, false);
@@ -142,7 +150,8 @@ void serializeStructuredExpression(const IR::Expression *expression, p4configv1:
     } else if (const auto *boolean = expression->to<IR::BoolLiteral>()) {
         out->set_bool_value(boolean->value);
     } else if (const auto *string = expression->to<IR::StringLiteral>()) {
-        out->set_string_value(string->value.string());
+        if (utf8Text(expression, string->value.string_view()))
+            out->set_string_value(string->value.string());
     } else {
         INTERNAL_BUG("%1%: structured annotation expression must be a compile-time value",
                      expression);
@@ -186,6 +195,7 @@ std::optional<p4configv1::Documentation> getDocumentation(const IR::IAnnotated *
             error(ErrorType::ERR_INVALID, "%1%: expected a string literal", annotation);
             continue;
         }
+        if (!utf8Text(annotation, text->value.string_view())) continue;
         if (name == briefAnnotation)
             doc.set_brief(text->value.string());
         else

@@ -112,6 +112,9 @@ std::optional<ExternInstance> getExternInstanceFromProperty(const IR::P4Table *t
 bool isExternPropertyConstructedInPlace(const IR::P4Table *table, cstring propertyName);
 int64_t getTableSize(const IR::P4Table *table);
 
+/// Whether `text`, of `node`, is UTF-8, as protocol buffers hold text;
+/// reported when not.
+bool utf8Text(const IR::Node *node, std::string_view text);
 std::string serializeOneAnnotation(const IR::Annotation *annotation);
 void serializeOneStructuredAnnotation(const IR::Annotation *annotation,
                                       p4::config::v1::StructuredAnnotation *structured);
@@ -140,7 +143,8 @@ void addAnnotations(Message *message, const IR::IAnnotated *annotated, Filter fi
         }
         cstring name = annotation->name.name;
         if (isPreambleAnnotation(name) || filter(name)) continue;
-        message->add_annotations(serializeOneAnnotation(annotation));
+        std::string text = serializeOneAnnotation(annotation);
+        if (utf8Text(annotation, text)) message->add_annotations(text);
     }
 }
 

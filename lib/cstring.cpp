@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <sstream>
 
 #include "lib/hash.h"
+#include "lib/utf8.h"
 
 namespace P4 {
 
@@ -256,9 +258,22 @@ cstring cstring::indent(std::size_t n) const {
 
 cstring cstring::escapeJson() const {
     if (isNullOrEmpty()) return empty;
+    static const char hex[] = "0123456789abcdef";
     std::ostringstream out;
     for (const char *p = str; *p; ++p) {
         unsigned char c = static_cast<unsigned char>(*p);
+        if (c >= 0x80) {
+            // JSON is UTF-8: a byte of another encoding (a file name in
+            // Latin-1, say) is written as the character of its value.
+            size_t length = Util::utf8Length(std::string_view(p, strnlen(p, 4)));
+            if (length == 0) {
+                out << "\\u00" << hex[c >> 4] << hex[c & 0xf];
+            } else {
+                out.write(p, static_cast<std::streamsize>(length));
+                p += length - 1;
+            }
+            continue;
+        }
         switch (c) {
             case '\b': out << "\\b"; break;
             case '\t': out << "\\t"; break;
@@ -269,7 +284,6 @@ cstring cstring::escapeJson() const {
             case '\\': out << "\\\\"; break;
             default:
                 if (c < 0x20) {
-                    static const char hex[] = "0123456789abcdef";
                     out << "\\u00" << hex[c >> 4] << hex[c & 0xf];
                 } else {
                     out << *p;

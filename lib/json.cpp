@@ -28,8 +28,11 @@ class LevelGuard {
 };
 
 bool needsEscape(std::string_view text) {
+    // A byte above 127 may be one of no UTF-8 character.
     for (char c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\') return true;
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x80 ||
+            c == '"' || c == '\\')
+            return true;
     return false;
 }
 

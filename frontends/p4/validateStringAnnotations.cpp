@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "lib/error.h"
+#include "lib/utf8.h"
 
 namespace P4 {
 
@@ -21,33 +22,6 @@ const IR::Expression* firstOfOne(const IR::Annotation* annotation) {
     return exprs->at(0);
 }
 
-/// Whether `text` is well-formed UTF-8: the pipeline description and the
-/// P4Runtime files hold names as UTF-8 text.
-bool wellFormedUtf8(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        size_t length = byte < 0x80 ? 1 : byte >= 0xC2 && byte <= 0xDF ? 2
-                        : byte >= 0xE0 && byte <= 0xEF                  ? 3
-                        : byte >= 0xF0 && byte <= 0xF4                  ? 4
-                                                                        : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        // The second byte's range also rules out overlong forms, surrogates
-        // and code points past U+10FFFF.
-        unsigned char low = 0x80, high = 0xBF;
-        if (byte == 0xE0) low = 0xA0;
-        if (byte == 0xED) high = 0x9F;
-        if (byte == 0xF0) low = 0x90;
-        if (byte == 0xF4) high = 0x8F;
-        for (size_t k = 1; k < length; ++k) {
-            auto next = static_cast<unsigned char>(text[i + k]);
-            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
 }  // namespace
 
 void ValidateStringAnnotations::postorder(const IR::Annotation* annotation) {
@@ -62,7 +36,7 @@ void ValidateStringAnnotations::postorder(const IR::Annotation* annotation) {
                                                             : annotation->name.originalName);
     const auto* literal = first ? first->to<IR::StringLiteral>() : nullptr;
     if (name != IR::Annotation::nameAnnotation || literal == nullptr) return;
-    if (!wellFormedUtf8(literal->value.string_view())) {
+    if (!Util::wellFormedUtf8(literal->value.string_view())) {
         error(ErrorType::ERR_INVALID, "%1%: @name annotation's value must be UTF-8 text", first);
         return;
     }

@@ -182,7 +182,14 @@ TEST(Cstring, EscapeJson) {
         {"\x1b", "\\u001b"},
         {"\x1f", "\\u001f"},
         {"\x7f", "\x7f"},
-        {"\xc3\xa9\x80\xff", "\xc3\xa9\x80\xff"},  // bytes above 127 unchanged
+        // UTF-8 passes unchanged; any other byte above 127 is its character.
+        {"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
+        {"caf\xe9.p4", "caf\\u00e9.p4"},
+        {"\x80\xff", "\\u0080\\u00ff"},
+        {"\xc3", "\\u00c3"},                      // cut short
+        {"\xc0\xaf", "\\u00c0\\u00af"},           // overlong
+        {"\xed\xa0\x80", "\\u00ed\\u00a0\\u0080"},  // a surrogate
+        {"\xe2\x82", "\\u00e2\\u0082"},
         {"\t\"\x01", "\\t\\\"\\u0001"},
     };
     for (const auto &c : cases) EXPECT_EQ(cstring(c.in).escapeJson().string(), c.out) << c.in;
