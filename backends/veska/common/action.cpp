@@ -308,12 +308,10 @@ bool ActionConverter::convertActionBody(const std::vector<const IR::StatOrDecl *
             auto *params = mkParameters(primitive);
             primitive->emplace_non_null("source_info"_cs, assign->sourceInfoJsonObj());
             bool isBool = type->is<IR::Type_Boolean>();
-            // A target reached through a run-time index is an expression,
-            // written in the wrapped form of an operand.
             const auto *element = assign->left->to<IR::ArrayIndex>();
             if (ExpressionConverter::isArrayIndexRuntime(assign->left) ||
                 (element != nullptr && !element->right->is<IR::Constant>()))
-                params->append(ctx->conv->convert(assign->left, true, true, isBool));
+                params->append(ctx->conv->convertRuntimeTarget(assign->left));
             else
                 params->append(ctx->conv->convertLeftValue(assign->left));
             params->append(ctx->conv->convert(assign->right, true, true, isBool));

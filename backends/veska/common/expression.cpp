@@ -290,6 +290,13 @@ IJson *ExpressionConverter::convertLeftValue(const IR::Expression *e) {
     return found->second;
 }
 
+IJson *ExpressionConverter::convertRuntimeTarget(const IR::Expression *e) {
+    leftValue = true;
+    auto *result = convert(e, true, true, false);
+    leftValue = false;
+    return result;
+}
+
 IJson *ExpressionConverter::convertWithConstantWidths(const IR::Expression *e) {
     withConstantWidths = true;
     auto *result = convert(e, true, true, false);

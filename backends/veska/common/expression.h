@@ -83,6 +83,10 @@ class ExpressionConverter : public Inspector {
 
     Util::IJson *convert(const IR::Expression *e, bool doFixup, bool wrap, bool convertBool);
     Util::IJson *convertLeftValue(const IR::Expression *e);
+    /// A target reached through a run-time index: an expression, in the
+    /// wrapped form of an operand, naming the bits written (a boolean field
+    /// too, which a read would convert).
+    Util::IJson *convertRuntimeTarget(const IR::Expression *e);
     Util::IJson *convertWithConstantWidths(const IR::Expression *e);
     Util::IJson *get(const IR::Expression *e) const;
     void mapExpression(const IR::Expression *e, Util::IJson *json);

@@ -680,7 +680,7 @@ IJson *ParserConverter::convertStatement(const IR::StatOrDecl *s) {
                        (element != nullptr && !element->right->is<IR::Constant>());
         if (runtime && op == "set") op = "assign"_cs;
         auto *destination =
-            runtime ? ctx->conv->convert(assign->left, true, true, type->is<IR::Type_Boolean>())
+            runtime ? ctx->conv->convertRuntimeTarget(assign->left)
                     : ctx->conv->convertLeftValue(assign->left);
         params->append(destination);
         params->append(
