@@ -369,7 +369,9 @@ void ExpressionConverter::postorder(const IR::PathExpression *e) {
     cstring name = var->name.name;
     const auto *type = typeMap->getType(var, true);
     IJson *result;
-    if (isStructLike(type)) {
+    if (type->is<IR::Type_HeaderUnion>()) {
+        result = operand("header_union", new JsonValue(name));
+    } else if (isStructLike(type)) {
         result = operand("header", new JsonValue(name));
     } else if (type->is<IR::Type_Bits>() ||
                (type->is<IR::Type_Boolean>() && (leftValue || simpleExpressionsOnly))) {
