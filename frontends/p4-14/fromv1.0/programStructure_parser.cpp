@@ -124,6 +124,12 @@ const IR::Expression *ProgramStructure::explodeLabel(
         }
         list->components.insert(list->components.begin(), element);
     }
+    // Bits beyond the key are cut, as a P4_16 label's are: said as there.
+    if (value->value > 0 && (remainingValue & remainingMask) != 0) {
+        int total = 0;
+        for (const auto *type : fieldTypes) total += type->width_bits();
+        warning(ErrorType::WARN_MISMATCH, "%1%: value does not fit in %2% bits", value, total);
+    }
     if (list->components.size() == 1) return list->components.at(0);
     return list;
 }
