@@ -386,8 +386,9 @@ class TypeCheck::AssignInitialTypes : public Transform {
         }
         const auto *attribute = attributeNamed(ext, property->name.name);
         if (attribute == nullptr) {
-            error(ErrorType::ERR_TYPE_ERROR, "No property name %s in extern %s",
-                  property->name.name, ext->name.name);
+            // The property places the message; its text is the names.
+            error(ErrorType::ERR_TYPE_ERROR, "%3%No property name %1% in extern %2%",
+                  property->name.name, ext->name.name, property->srcInfo);
             return property;
         }
         const auto *type = attribute->type;

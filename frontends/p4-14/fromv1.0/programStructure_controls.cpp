@@ -510,8 +510,15 @@ const IR::P4Table *ProgramStructure::convertTable(const IR::V1Table *table, cstr
             for (const auto *param : action->args)
                 args->push_back(new IR::Argument(param->srcInfo, param->name, new IR::Constant(0)));
         }
+        // At the default action as written, for the messages about it.
+        Util::SourceInfo written = table->default_action.srcInfo;
+        if (table->default_action_args != nullptr)
+            for (const auto *arg : *table->default_action_args) written += arg->srcInfo;
         auto *call = new IR::MethodCallExpression(
-            new IR::PathExpression(new IR::Path(IR::ID(defaultName))), args);
+            written,
+            new IR::PathExpression(table->default_action.srcInfo,
+                                   new IR::Path(IR::ID(table->default_action.srcInfo, defaultName))),
+            args);
         properties.push_back(
             new IR::Property(IR::ID(IR::TableProperties::defaultActionPropertyName),
                              new IR::ExpressionValue(call), table->default_action_is_const));
