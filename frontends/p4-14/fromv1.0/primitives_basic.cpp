@@ -467,7 +467,7 @@ CONVERT_PRIMITIVE(modify_field_from_rng) {
     const IR::Expression *mask = nullptr;
     if (operands == 3) {
         mask = conv.convert(primitive->operands.at(2));
-        cstring name = structure->makeUniqueName("tmp"_cs);
+        cstring name = structure->makeActionTemporaryName("tmp"_cs);
         // At the primitive, for the type check's messages about it.
         block->push_back(new IR::Declaration_Variable(primitive->srcInfo, IR::ID(name), type));
         target = new IR::PathExpression(type, new IR::Path(IR::ID(name)));

@@ -130,7 +130,7 @@ class PrimitiveConverter_register_read_ : public PrimitiveConverter {
              destinationType->isSigned == reg->signed_))
             return callStatement(primitive, method, {destination, castIndex(reg, index)});
         const auto *elementType = IR::Type_Bits::get(reg->width, reg->signed_);
-        cstring name = structure->makeUniqueName("tmp"_cs);
+        cstring name = structure->makeActionTemporaryName("tmp"_cs);
         auto *block = new IR::BlockStatement(primitive->srcInfo);
         block->push_back(new IR::Declaration_Variable(IR::ID(name), elementType));
         const auto *temporary = new IR::PathExpression(elementType, new IR::Path(IR::ID(name)));

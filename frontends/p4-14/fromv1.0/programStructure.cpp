@@ -54,6 +54,12 @@ cstring ProgramStructure::makeUniqueName(cstring base) {
     return name;
 }
 
+cstring ProgramStructure::makeActionTemporaryName(cstring base) {
+    cstring name = makeUniqueName(base);
+    while (actionParameterNames.count(name) != 0) name = makeUniqueName(base);
+    return name;
+}
+
 void ProgramStructure::populateOutputNames() {
     static const char *used[] = {
         "packet_in", "packet_out", "NoAction", "exact", "ternary", "lpm", "range", "selector",

@@ -173,6 +173,8 @@ class ProgramStructure {
     unsigned defaultRegisterWidth = 32;
     /// The parameters of the action being converted that take other names.
     std::map<cstring, cstring> actionArgNames;
+    /// The names of the parameters of the action being converted.
+    std::set<cstring> actionParameterNames;
 
     ProgramStructure();
     ProgramStructure(const ProgramStructure &) = delete;
@@ -183,6 +185,9 @@ class ProgramStructure {
     void include(cstring file, cstring ppoptions = cstring());
     /// A fresh output name made from `base`, reserved.
     cstring makeUniqueName(cstring base);
+    /// `makeUniqueName` for a variable of the action being converted, which
+    /// its parameters' names would shadow.
+    cstring makeActionTemporaryName(cstring base);
     /// Reserves the names of v1model.p4, core.p4 and the generated program.
     void populateOutputNames();
     static IR::Vector<IR::Annotation> addGlobalNameAnnotation(

@@ -25,12 +25,18 @@ const IR::P4Action *ProgramStructure::convertAction(const IR::ActionFunction *ac
     // Only an action called by another one passes values back to its caller.
     const auto *callers = calledActions.getCallers(action->name.name);
     bool isCalled = callers != nullptr && !callers->empty();
-    // A parameter named by a P4_16 keyword takes a name free among the
-    // action's parameters; @name keeps the P4_14 one for the control plane.
+    // A parameter named by a P4_16 keyword, or like a parameter of the
+    // control the action is converted into (which it would shadow), takes a
+    // name free among the action's parameters; @name keeps the P4_14 one for
+    // the control plane.
     actionArgNames.clear();
+    const auto &controlModel = v1model.ingress;
+    const std::set<cstring> controlParameters = {controlModel.headers.name,
+                                                 controlModel.metadata.name,
+                                                 controlModel.standardMetadata.name};
     for (const auto *arg : action->args) {
         cstring name = arg->name.name;
-        if (reservedWords.count(name) == 0) continue;
+        if (reservedWords.count(name) == 0 && controlParameters.count(name) == 0) continue;
         cstring newName;
         for (int n = 0; newName.isNull() || action->arg(newName) != nullptr; ++n)
             newName = cstring(name.string() + "_" + std::to_string(n));
@@ -63,6 +69,7 @@ const IR::P4Action *ProgramStructure::convertAction(const IR::ActionFunction *ac
                                                        : IR::directionToString(direction))
                   << " " << param);
         params->parameters.push_back(param);
+        actionParameterNames.insert(param->name.name);
     }
     if (meterToAccess != nullptr) body->components.push_back(convertMeterCall(meterToAccess));
     if (!counterToAccess.isNullOrEmpty())
@@ -84,6 +91,7 @@ const IR::P4Action *ProgramStructure::convertAction(const IR::ActionFunction *ac
         if (const auto *statement = convertPrimitive(primitive))
             body->components.push_back(statement);
     actionArgNames.clear();
+    actionParameterNames.clear();
     auto annotations = addGlobalNameAnnotation(action->name.name, action->annotations);
     return new IR::P4Action(action->srcInfo, IR::ID(newName), annotations, params, body);
 }
