@@ -196,6 +196,12 @@ const IR::P4Control *ProgramStructure::convertControl(const IR::V1Control *contr
                          table))
             return nullptr;
         if (table == nullptr) continue;
+        // A table counts with one direct counter: a second would never count.
+        if (auto it = directCounters.find(table->name.name); it != directCounters.end()) {
+            error(ErrorType::ERR_UNSUPPORTED, "%1%: table %2% has the direct counter %3% already",
+                  counter->name, table->name, it->second);
+            continue;
+        }
         if (const auto *declaration = convertDirectCounter(counter, counters.get(counter))) {
             locals.push_back(declaration);
             directCounters.emplace(table->name.name, counter->name.name);
@@ -218,6 +224,11 @@ const IR::P4Control *ProgramStructure::convertControl(const IR::V1Control *contr
         if (!directTable(meter, ErrorType::ERR_NOT_FOUND, "%1%: Direct meter with no table", table))
             return nullptr;
         if (table == nullptr) continue;
+        if (auto it = directMeters.find(table->name.name); it != directMeters.end()) {
+            error(ErrorType::ERR_UNSUPPORTED, "%1%: table %2% has the direct meter %3% already",
+                  meter->name, table->name, it->second->name);
+            continue;
+        }
         if (const auto *declaration = convertDirectMeter(meter, meters.get(meter))) {
             locals.push_back(declaration);
             directMeters.emplace(table->name.name, meter);
