@@ -183,6 +183,12 @@ const IR::Declaration_Instance *ProgramStructure::convert(const IR::Register *re
     typeArgs->push_back(IR::Type_Bits::get(reg->index_width(), false));
     auto *type = new IR::Type_Specialized(typeNamed(v1model.registers.name), typeArgs);
     long size = reg->direct ? 0 : reg->instance_count;
+    // The architecture has no register of one cell per table entry.
+    if (reg->direct)
+        warning(ErrorType::WARN_UNSUPPORTED,
+                "%1%: a direct register has no cells in the converted program: its reads and "
+                "writes do nothing",
+                reg->name);
     auto *args = argumentList({width32(v1model.registers.sizeType, size)});
     auto annotations = addGlobalNameAnnotation(reg->name.name, reg->annotations);
     return new IR::Declaration_Instance(reg->srcInfo, IR::ID(newName), annotations, type, args);
