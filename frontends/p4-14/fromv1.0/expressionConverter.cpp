@@ -248,8 +248,14 @@ const IR::Node *ExpressionConverter::postorder(IR::Primitive *primitive) {
     }
     if (primitive->name == "valid") {
         INTERNAL_CHECK(primitive->operands.size() == 1, "Expected 1 operand for %1%", primitive);
-        auto *method = new IR::Member(primitive->srcInfo, primitive->operands.at(0),
-                                      IR::Type_Header::isValid);
+        // A field is valid where its header is.
+        const IR::Expression *operand = primitive->operands.at(0);
+        if (const auto *field = operand->to<IR::Member>();
+            field != nullptr && field->type != nullptr && !field->type->is<IR::Type_Header>() &&
+            !field->type->is<IR::Type_HeaderUnion>() && field->expr->type != nullptr &&
+            field->expr->type->is<IR::Type_Header>())
+            operand = field->expr;
+        auto *method = new IR::Member(primitive->srcInfo, operand, IR::Type_Header::isValid);
         return new IR::MethodCallExpression(primitive->srcInfo, IR::Type_Boolean::get(), method,
                                             new IR::Vector<IR::Type>(),
                                             new IR::Vector<IR::Argument>());
