@@ -64,8 +64,15 @@ void ProgramStructure::createParser() {
     }
     declarations->push_back(new IR::P4Parser(IR::ID(v1model.parser.name), type, locals, states));
     conversionContext->clear();
-    if (ingressReference.name.isNullOrEmpty())
-        error(ErrorType::ERR_INSUFFICIENT, "No transition from a parser to ingress pipeline found");
+    if (ingressReference.name.isNullOrEmpty()) {
+        // Placed at the parser that parsing starts with, where there is one.
+        Util::SourceInfo start;
+        if (auto it = parserStates.byName.find(IR::ParserState::start);
+            it != parserStates.byName.end())
+            start = it->second->srcInfo;
+        error(ErrorType::ERR_INSUFFICIENT,
+              "No transition from a parser to ingress pipeline found%1%", start);
+    }
 }
 
 cstring ProgramStructure::stateName(const IR::V1Parser *state) const {
