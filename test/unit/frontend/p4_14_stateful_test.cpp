@@ -163,8 +163,9 @@ TEST(P4_14Stateful, RegistersTakeTheirElementType) {
          "@name(\".r\") register<int<16>, bit<3>>(32w8) r;", 0},
         {"register r { width : 32; instance_count : 1024; }",
          "@name(\".r\") register<bit<32>, bit<10>>(32w1024) r;", 0},
+        // A direct register has no cells, which is said.
         {"register r { width : 8; direct : t; instance_count : 8; }",
-         "@name(\".r\") register<bit<8>, bit<3>>(32w0) r;", 0},
+         "@name(\".r\") register<bit<8>, bit<3>>(32w0) r;", 1},
         {"register r { layout : pair_t; instance_count : 4; }",
          "@name(\".r\") register<pair_t, bit<2>>(32w4) r;", 0},
         {"register r { width : 0; instance_count : 4; }",
