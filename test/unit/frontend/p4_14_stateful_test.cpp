@@ -156,20 +156,24 @@ TEST(P4_14Stateful, RegistersTakeTheirElementType) {
     struct Case {
         const char *declaration;
         const char *text;
-        unsigned warnings;
+        /// The one warning expected, if any.
+        const char *warning;
     };
     const Case cases[] = {
         {"register r { width : 16; instance_count : 8; attributes : signed; }",
-         "@name(\".r\") register<int<16>, bit<3>>(32w8) r;", 0},
+         "@name(\".r\") register<int<16>, bit<3>>(32w8) r;", nullptr},
         {"register r { width : 32; instance_count : 1024; }",
-         "@name(\".r\") register<bit<32>, bit<10>>(32w1024) r;", 0},
+         "@name(\".r\") register<bit<32>, bit<10>>(32w1024) r;", nullptr},
         // A direct register has no cells, which is said.
         {"register r { width : 8; direct : t; instance_count : 8; }",
-         "@name(\".r\") register<bit<8>, bit<3>>(32w0) r;", 1},
+         "@name(\".r\") register<bit<8>, bit<3>>(32w0) r;",
+         "[--Wwarn=unsupported] warning: r: a direct register has no cells in the converted "
+         "program: its reads and writes do nothing"},
         {"register r { layout : pair_t; instance_count : 4; }",
-         "@name(\".r\") register<pair_t, bit<2>>(32w4) r;", 0},
+         "@name(\".r\") register<pair_t, bit<2>>(32w4) r;", nullptr},
         {"register r { width : 0; instance_count : 4; }",
-         "@name(\".r\") register<bit<32>, bit<2>>(32w4) r;", 1},
+         "@name(\".r\") register<bit<32>, bit<2>>(32w4) r;",
+         "[--Wwarn=missing] warning: Register r: Register width unspecified; using 32"},
     };
     const std::string base = std::string(header) +
                              "header_type pair_t { fields { a : 8; b : 8; } }\n"
@@ -179,11 +183,8 @@ TEST(P4_14Stateful, RegistersTakeTheirElementType) {
         const auto *reg = program.structure.registers.get("r"_cs);
         ASSERT_NE(reg, nullptr) << c.declaration;
         EXPECT_EQ(printed(program.structure.convert(reg, "r"_cs, nullptr)), c.text);
-        EXPECT_EQ(program.warnings(), c.warnings) << c.declaration;
-        if (c.warnings != 0) {
-            EXPECT_TRUE(program.says("[--Wwarn=missing] warning: Register r: Register width "
-                                     "unspecified; using 32"));
-        }
+        EXPECT_EQ(program.warnings(), c.warning == nullptr ? 0u : 1u) << c.declaration;
+        if (c.warning != nullptr) EXPECT_TRUE(program.says(c.warning)) << c.declaration;
     }
     // A layout made into a struct of another name is named by that struct.
     Discovered<> program(base + "register r { layout : pair_t; instance_count : 4; }");
