@@ -96,6 +96,10 @@ class SourceInfo final {
     SourceInfo(cstring filename, int line, int column, cstring srcBrief);
 
     bool isValid() const { return start.isValid(); }
+    /// Whether both are valid and span the same text.
+    bool sameRange(const SourceInfo &other) const {
+        return isValid() && other.isValid() && start == other.start && end == other.end;
+    }
     SourcePosition getStart() const { return start; }
     SourcePosition getEnd() const { return end; }
     const InputSources *getSources() const {

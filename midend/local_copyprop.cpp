@@ -92,9 +92,7 @@ const IR::KeyElement *keyElementOfExpression(const Visitor_Context *c) {
 // Whether two positions are the same text: a key's temporary stands where
 // the key is written, as does the value it holds.
 bool samePlace(const Util::SourceInfo &a, const Util::SourceInfo &b) {
-    if (a.isValid() || b.isValid())
-        return a.isValid() && b.isValid() && a.getStart() == b.getStart() &&
-               a.getEnd() == b.getEnd();
+    if (a.isValid() || b.isValid()) return a.sameRange(b);
     return a.getLine() >= 0 && a.getLine() == b.getLine() && a.getColumn() == b.getColumn() &&
            a.getFilename() == b.getFilename();
 }

@@ -600,8 +600,7 @@ void FindUninitialized::reportUninitialized(const IR::Expression *expression,
     if (const auto *context = getContext()) {
         const auto *assign = context->node->to<IR::AssignmentStatement>();
         if (assign != nullptr && assign->right == expression &&
-            assign->srcInfo.getStart() == expression->srcInfo.getStart() &&
-            assign->srcInfo.getEnd() == expression->srcInfo.getEnd())
+            assign->srcInfo.sameRange(expression->srcInfo))
             return;
     }
     auto fieldUnset = [&](const LocationSet *set, cstring field) {

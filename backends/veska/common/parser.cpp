@@ -573,30 +573,25 @@ IJson *ParserConverter::stackReset(const std::vector<const IR::StatOrDecl *> &co
     // statement the compiler wrote, or null. Such a statement has no
     // position or stands at the stack's name, where the program's own call
     // spans the call; those keep the stack's fill index, as in P4.
+    auto elementOf = [](const IR::Expression *header) {
+        if (const auto *member = header->to<IR::Member>()) header = member->expr;
+        return header->to<IR::ArrayIndex>();
+    };
     auto invalidated = [&](const IR::StatOrDecl *s) -> const IR::Expression * {
         const auto *statement = s->to<IR::MethodCallStatement>();
         if (statement == nullptr) return nullptr;
         auto *instance = MethodInstance::resolve(statement->methodCall, ctx->refMap, ctx->typeMap);
         const auto *bim = instance ? instance->to<BuiltInMethod>() : nullptr;
         if (bim == nullptr || bim->name.name != IR::Type_Header::setInvalid) return nullptr;
-        const IR::Expression *header = bim->appliedTo;
-        const auto *element = header->to<IR::ArrayIndex>();
-        if (const auto *member = header->to<IR::Member>())
-            element = member->expr->to<IR::ArrayIndex>();
+        const auto *element = elementOf(bim->appliedTo);
         if (element == nullptr) return nullptr;
-        const Util::SourceInfo &at = statement->srcInfo;
-        const Util::SourceInfo &name = element->left->srcInfo;
-        if (at.isValid() && !(name.isValid() && at.getStart() == name.getStart() &&
-                              at.getEnd() == name.getEnd()))
+        if (statement->srcInfo.isValid() && !statement->srcInfo.sameRange(element->left->srcInfo))
             return nullptr;
-        return header;
+        return bim->appliedTo;
     };
     const auto *first = invalidated(components[at]);
     if (first == nullptr) return nullptr;
-    const auto *element = first->to<IR::ArrayIndex>();
-    if (const auto *member = first->to<IR::Member>()) element = member->expr->to<IR::ArrayIndex>();
-    if (element == nullptr) return nullptr;
-    const IR::Expression *stack = element->left;
+    const IR::Expression *stack = elementOf(first)->left;
     const auto *type = ctx->typeMap->getType(stack, true)->to<IR::Type_Array>();
     if (type == nullptr || !type->sizeKnown()) return nullptr;
     const auto *elementType = ctx->typeMap->getTypeType(type->elementType, true);

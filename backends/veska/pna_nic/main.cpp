@@ -183,9 +183,10 @@ void checkOutputsAgainstIncludes(const PnaNicOptions &options, const IR::P4Progr
     for (const auto *node : program->objects)
         if ((sources = node->srcInfo.getSources()) != nullptr) break;
     if (sources == nullptr) return;
+    const std::vector<cstring> files = sources->mappedFiles();
     for (const auto &[option, name] : outputNames(options)) {
         if (option == "-MF") continue;
-        for (cstring file : sources->mappedFiles()) {
+        for (cstring file : files) {
             std::filesystem::path read(file.string());
             // Names such as "<built-in>" are none of a file.
             if (file.isNullOrEmpty() || file.string_view().front() == '<' ||
