@@ -890,6 +890,17 @@ void DoLocalCopyPropagation::apply_function(FuncInfo *f) {
     }
 }
 
+bool DoLocalCopyPropagation::writtenByActions(const TableInfo &t,
+                                              const IR::Expression *value) const {
+    for (cstring action : t.actions) {
+        auto it = actionSummaries->find(action);
+        if (it == actionSummaries->end()) continue;
+        for (cstring name : it->second.writes)
+            if (exprUses(value, name)) return true;
+    }
+    return false;
+}
+
 void DoLocalCopyPropagation::apply_table(TableInfo *t) {
     ++t->applyCount;
     std::set<cstring> namesSeen;
@@ -923,6 +934,12 @@ void DoLocalCopyPropagation::apply_table(TableInfo *t) {
             if ((t->selectorReads.count(key) != 0 || t->maskedReads.count(key) != 0 || lpmSlice) &&
                 var->value->is<IR::Slice>()) {
                 LOG3("  cannot propagate a slice into key " << name << ": " << var->value);
+                var->isUsed = true;
+                return;
+            }
+            if (t->directMeter && writtenByActions(*t, var->value)) {
+                LOG3("  cannot propagate a field the table's actions write into key "
+                     << name << ": " << var->value);
                 var->isUsed = true;
                 return;
             }
@@ -1440,6 +1457,8 @@ const IR::Node *DoLocalCopyPropagation::preorder(IR::P4Table *table) {
     currentTable->selectorReads.clear();
     currentTable->maskedReads.clear();
     currentTable->lpmReads.clear();
+    currentTable->directMeter = table->properties->getDeclByName("pna_direct_meter"_cs) != nullptr ||
+                                table->properties->getDeclByName("meters"_cs) != nullptr;
     // A table without a usable action list counts as having no actions.
     if (const auto *actions = table->getActionList())
         for (const auto *element : actions->actionList)

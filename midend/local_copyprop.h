@@ -76,6 +76,10 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
         /// slice in their place takes fewer prefix lengths than the key the
         /// program declared, unless the key was written as that slice.
         std::map<cstring, Util::SourceInfo> lpmReads;
+        /// The table runs a direct meter: the target writes the meter's
+        /// colour around the table, so a key may not be moved onto a field
+        /// the table's actions write.
+        bool directMeter = false;
         int applyCount = 0;
         std::map<cstring, const IR::Expression *> keyRewrites;
     };
@@ -209,6 +213,7 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
     static bool hasRunTimeIndex(const IR::Expression *e);
     void apply_function(FuncInfo *f);
     void apply_table(TableInfo *t);
+    bool writtenByActions(const TableInfo &t, const IR::Expression *value) const;
     void checkFresh() const;
     const IR::Node *wholeAccess(IR::Expression *e);
 

@@ -19,12 +19,20 @@
 // table has changed it: refused.
 // RUN: %not %qzm-pna -DKEYED -o %t/keyed.json %s 2>&1 | FileCheck --check-prefix=KEYED %s
 // RUN: test ! -e %t/keyed.json
+// A key on a copy of the colour, made before the table, keeps reading the
+// copy: moved onto the colour field it would be refused as above.
+// RUN: %qzm-pna -DCOPY -o %t/copy.json %s 2> %t/copy-err.txt
+// RUN: test ! -s %t/copy-err.txt
+// RUN: python3 -c "import json, sys; p = json.load(open(sys.argv[1]))['pipelines'][0]; [print('key', t['name'], [k['target'] for k in t['key']]) for t in p['tables'] if t['name'] == 'C.first']" %t/copy.json | FileCheck --check-prefix=COPY %s
+// COPY: key C.first {{.*}}['scalars', 'meta_t.copy']]
 #include <core.p4>
 #include <pna.p4>
 
 header eth_t { bit<48> dst; bit<48> src; bit<16> type; }
 struct headers_t { eth_t eth; }
-struct meta_t { PNA_MeterColor_t colour; PNA_MeterColor_t level; bit<8> seen; }
+struct meta_t {
+    PNA_MeterColor_t colour; PNA_MeterColor_t level; bit<8> seen; PNA_MeterColor_t copy;
+}
 
 parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
          in pna_main_parser_input_metadata_t istd) {
@@ -44,6 +52,9 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
 #ifdef KEYED
             meta.colour: exact;
 #endif
+#ifdef COPY
+            meta.copy: exact;
+#endif
         }
         actions = { police; mark; NoAction; }
         pna_direct_meter = dm;
@@ -60,6 +71,9 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
         actions = { mark; NoAction; }
     }
     apply {
+#ifdef COPY
+        meta.copy = meta.colour;
+#endif
         first.apply();
         if (hdr.eth.type == 5) { meta.seen = 1; }
         second.apply();
@@ -185,7 +199,7 @@ PNA_NIC(P(), C(), D()) main;
 // CHECK-NEXT: "id" : {{[0-9]+}},
 // CHECK-NEXT: "source_info" : {
 // CHECK-NEXT:   "filename" : "{{.*}}direct-meter-miss.p4",
-// CHECK-NEXT:   "line" : 41,
+// CHECK-NEXT:   "line" : 49,
 // CHECK:      "key" : [],
 // CHECK-NEXT: "match_type" : "exact",
 // CHECK-NEXT: "type" : "simple",
