@@ -304,6 +304,20 @@ bool ActionConverter::convertActionBody(const std::vector<const IR::StatOrDecl *
                       assign);
                 continue;
             }
+            if (type->is<IR::Type_Struct>() &&
+                (ctx->conv->enclosingParamReference(assign->left) != nullptr ||
+                 ctx->conv->enclosingParamReference(assign->right) != nullptr)) {
+                // A struct parameter of the block has no instance of its
+                // own to copy as a whole: the copy goes field by field.
+                const auto *left = convertToList(assign->left, ctx->typeMap);
+                const auto *right = convertToList(assign->right, ctx->typeMap);
+                std::vector<const IR::StatOrDecl *> copies;
+                for (size_t i = 0; i < left->components.size(); ++i)
+                    copies.push_back(new IR::AssignmentStatement(
+                        assign->srcInfo, left->components[i], right->components[i]));
+                convertActionBody(copies, result, inConditional, labels);
+                continue;
+            }
             auto *primitive = mkPrimitive(jsonAssignment(type), result);
             auto *params = mkParameters(primitive);
             primitive->emplace_non_null("source_info"_cs, assign->sourceInfoJsonObj());

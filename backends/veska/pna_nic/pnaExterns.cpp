@@ -79,6 +79,15 @@ void appendFields(ConversionContext *ctx, const IR::Expression *e, IJson *conver
             appendFields(ctx, components[i], elements->at(i), fields);
         return;
     }
+    // A struct parameter of the block (the user's metadata, the input or
+    // output metadata) has no instance of its own: its fields are scalars
+    // or fields of the target's metadata, listed one by one.
+    if (ctx->typeMap->getType(e, true)->is<IR::Type_Struct>() &&
+        ctx->conv->enclosingParamReference(e) != nullptr) {
+        for (const auto *member : convertToList(e, ctx->typeMap)->components)
+            appendFields(ctx, member, ctx->conv->convert(member, true, false, false), fields);
+        return;
+    }
     const auto *name = headerName(converted);
     // A header, or a struct local that stays whole (it has an instance of
     // its own, laid out field by field like a header).
@@ -117,7 +126,7 @@ int checksumDataWidth(ConversionContext *ctx, const IR::Expression *e) {
         if (const auto *serEnum = type->to<IR::Type_SerEnum>()) type = serEnum->type;
         if (const auto *bits = type->to<IR::Type_Bits>()) return bits->width_bits();
         if (type->is<IR::Type_Boolean>()) return 1;
-        if (!type->is<IR::Type_Header>()) return -1;
+        if (!type->is<IR::Type_Header>() && !type->is<IR::Type_Struct>()) return -1;
         int least = ctx->typeMap->widthBits(type, e, false);
         return least == ctx->typeMap->widthBits(type, e, true) ? least : -1;
     }
