@@ -189,7 +189,7 @@ IJson *ExternConverter_Hash::convertExternObject(ConversionContext *ctx, const E
     auto *primitive = startPrimitive(
         methodOp(em, withMod ? "get_hash_mod" : em->method->name.name.string()), s, &parameters);
     parameters->append(externReference(em));
-    parameters->append(ctx->conv->convertLeftValue(arguments->at(0)->expression));
+    parameters->append(resultDestination(ctx, arguments->at(0)->expression, mc, s));
     if (withMod) parameters->append(valueMode(ctx, arguments->at(1)->expression));
     parameters->append(fieldList(ctx, arguments->at(withMod ? 2 : 1)->expression));
     if (withMod) parameters->append(valueMode(ctx, arguments->at(3)->expression));
@@ -283,10 +283,16 @@ IJson *ExternConverter_InternetChecksum::convertExternObject(ConversionContext *
                            writtenCall(mc, s), width);
         parameters->append(fieldList(ctx, first));
     } else if (count == 2) {
-        parameters->append(ctx->conv->convertLeftValue(first));
+        parameters->append(resultDestination(ctx, first, mc, s));
         parameters->append(valueMode(ctx, mc->arguments->at(1)->expression));
-    } else {
+    } else if (method == "set_state") {
         parameters->append(valueMode(ctx, first));
+    } else {
+        // The destination of get() or get_state().
+        if (ExpressionConverter::isArrayIndexRuntime(first))
+            parameters->append(resultDestination(ctx, first, mc, s));
+        else
+            parameters->append(valueMode(ctx, first));
     }
     return primitive;
 }
@@ -349,7 +355,10 @@ IJson *ExternConverter_Register::convertExternObject(ConversionContext *ctx, con
     JsonArray *parameters = nullptr;
     auto *primitive = startPrimitive("assign"_cs, s, &parameters);
     if (method == "read") {
-        parameters->append(ctx->conv->convertLeftValue(first));
+        // The "assign" primitive writes an expression too.
+        parameters->append(ExpressionConverter::isArrayIndexRuntime(first)
+                               ? ctx->conv->convertRuntimeTarget(first)
+                               : ctx->conv->convertLeftValue(first));
         parameters->append(cell);
     } else {
         parameters->append(cell);

@@ -56,6 +56,21 @@ const IR::MethodCallExpression *writtenCall(const IR::MethodCallExpression *mc,
     return statement ? statement->methodCall : mc;
 }
 
+Util::IJson *resultDestination(ConversionContext *ctx, const IR::Expression *destination,
+                               const IR::MethodCallExpression *mc, const IR::StatOrDecl *s) {
+    if (ExpressionConverter::isArrayIndexRuntime(destination)) {
+        // Quoted as written: the arguments are in temporaries by now.
+        const auto *call = writtenCall(mc, s);
+        cstring text = Util::writtenText(call->srcInfo);
+        errorAsWritten(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                       "%1%%2%: the result of %3% cannot be stored in a header stack element "
+                       "picked at run time on this target; store it in a variable first",
+                       destination, text.isNullOrEmpty() ? call->toString() : text);
+        return new Util::JsonValue();
+    }
+    return ctx->conv->convertLeftValue(destination);
+}
+
 namespace {
 
 /// Appends {"name", "id", "type"} of `decl` to "extern_instances".
@@ -405,7 +420,7 @@ IJson *ExternConverter_Random::convertExternObject(ConversionContext *ctx, const
     JsonArray *parameters = nullptr;
     auto *primitive = startPrimitive("_Random_read"_cs, s, &parameters);
     parameters->append(externReference(em));
-    parameters->append(ctx->conv->convertLeftValue(mc->arguments->at(0)->expression));
+    parameters->append(resultDestination(ctx, mc->arguments->at(0)->expression, mc, s));
     return primitive;
 }
 

@@ -27,6 +27,11 @@ bool rewrittenCall(const IR::MethodCallExpression *mc, const IR::StatOrDecl *s);
 /// assigned call arrives with in front.
 const IR::MethodCallExpression *writtenCall(const IR::MethodCallExpression *mc,
                                             const IR::StatOrDecl *s);
+/// The field that the assigned call `mc` stores its result in, converted.
+/// The target names that field in the call: a field of a stack element
+/// picked at run time is refused, at `destination`.
+Util::IJson *resultDestination(ConversionContext *ctx, const IR::Expression *destination,
+                               const IR::MethodCallExpression *mc, const IR::StatOrDecl *s);
 /// "_" + the extern type's name + "_" + `suffix`.
 cstring methodOp(const ExternMethod *em, const std::string &suffix);
 /// `value` in hexadecimal, on the bytes of its type's width.
