@@ -134,9 +134,11 @@ class ForeignDirectMeters : public Inspector {
 }  // namespace
 
 const IR::Property *tableProperty(const IR::P4Table *table, cstring name, cstring pnaName) {
-    const auto *decl = table->properties->properties.getDeclaration(name);
-    if (decl == nullptr && !pnaName.isNull())
-        decl = table->properties->properties.getDeclaration(pnaName);
+    // The architecture's own property decides: the other is only warned
+    // about as unknown.
+    const IR::IDeclaration *decl = nullptr;
+    if (!pnaName.isNull()) decl = table->properties->properties.getDeclaration(pnaName);
+    if (decl == nullptr) decl = table->properties->properties.getDeclaration(name);
     return decl ? decl->to<IR::Property>() : nullptr;
 }
 
@@ -494,12 +496,27 @@ bool ControlConverter<arch>::convertCounters(const IR::P4Table *table, JsonObjec
                   property, type);
             return false;
         }
-        // Only the names of indirect counters must differ.
-        if (!direct)
-            ctx->claimName("counter_arrays"_cs, property->controlPlaneName("counter"_cs),
-                           property);
+        cstring name = property->controlPlaneName("counter"_cs);
+        // Only the names of indirect counters must differ for the target,
+        // but a controller tells direct ones apart by name too: a second
+        // counter made in place without a name of its own gets a new one.
+        if (!direct) {
+            ctx->claimName("counter_arrays"_cs, name, property);
+        } else if (const auto *written = findAnnotation(property, IR::Annotation::nameAnnotation);
+                   written == nullptr || !written->srcInfo.isValid()) {
+            auto taken = [&](cstring candidate) {
+                for (const auto *other : *ctx->json->counter_arrays) {
+                    const auto *used = other->to<JsonObject>()->getAs<Util::JsonValue>("name");
+                    if (used != nullptr && used->getString() == candidate) return true;
+                }
+                return false;
+            };
+            // The program's names do not hold the default one: the first
+            // new name can be it.
+            for (cstring base = name; taken(name);) name = ctx->refMap->newName(base.string_view());
+        }
         auto *counter = new JsonObject();
-        counter->emplace("name", property->controlPlaneName("counter"_cs));
+        counter->emplace("name", name);
         counter->emplace("id", nextId("counter_arrays"_cs));
         counter->emplace_non_null("source_info"_cs, property->sourceInfoJsonObj());
         counter->emplace("is_direct", direct);

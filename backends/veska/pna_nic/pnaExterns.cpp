@@ -420,10 +420,10 @@ IJson *ExternConverter_Conditional::convertExternFunction(ConversionContext *,
                                                           const IR::MethodCallExpression *mc,
                                                           const IR::StatOrDecl *, bool) {
     // The generic primitive of the same name would give a file the NIC
-    // refuses to load.
-    error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
-          "%1%: %2% is not supported on this target",
-          mc, ef->method->name.name);
+    // refuses to load. Quoted as written: the arguments are in temporaries
+    // by now.
+    errorAsWritten(ErrorType::ERR_UNSUPPORTED_ON_TARGET, "%1%%2%: %3% is not supported on this target",
+                   mc, ef->method->name.name);
     return nullptr;
 }
 
@@ -441,7 +441,7 @@ struct RegisterPnaExterns {
         ExternConverter::registerExternConverter("Register"_cs,
                                                  &ExternConverter_Register::singleton);
         for (const char *name : {"add_entry_if", "set_entry_expire_time_if", "update_expire_info",
-                                 "allocate_flow_id"})
+                                 "allocate_flow_id", "is_net_port", "is_host_port"})
             ExternConverter::registerExternConverter(cstring(name),
                                                      &ExternConverter_Conditional::singleton);
     }

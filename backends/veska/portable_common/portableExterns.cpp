@@ -26,6 +26,15 @@ IJson *valueMode(ConversionContext *ctx, const IR::Expression *e) {
     return ctx->conv->convert(e, true, true, false);
 }
 
+namespace {
+
+/// A cell index as the target's data: a bool index as its bit.
+IJson *indexMode(ConversionContext *ctx, const IR::Expression *e) {
+    return ctx->conv->convert(e, true, true, true);
+}
+
+}  // namespace
+
 cstring sizedHex(const IR::Constant *value) {
     // An unsized literal has no width to pad to.
     const auto *bits = value->type->to<IR::Type_Bits>();
@@ -114,17 +123,17 @@ bool hasCells(const IR::Constant *size) {
 }
 
 /// Reports a constant index past the cells of the instance that `em`
-/// calls, at `call`: the target does not check indexes and would write
-/// outside the array.
+/// calls, or before them (a negative index of a signed type), at `call`:
+/// the target does not check indexes and would write outside the array.
 void checkConstantIndex(const IR::Node *call, const ExternMethod *em,
                         const IR::Expression *index) {
     const auto *constant = index->to<IR::Constant>();
     const auto *instance = em->object ? em->object->to<IR::Declaration_Instance>() : nullptr;
     if (constant == nullptr || instance == nullptr || instance->arguments->empty()) return;
     const auto *size = instance->arguments->at(0)->expression->to<IR::Constant>();
-    if (size == nullptr || constant->value < size->value) return;
-    error(ErrorType::ERR_INVALID, "%1%: index %2% is out of range: %3% has %4% cells", call,
-          constant->value, instance->controlPlaneName(), size->value);
+    if (size == nullptr || (constant->value >= 0 && constant->value < size->value)) return;
+    errorAsWritten(ErrorType::ERR_INVALID, "%1%%2%: index %3% is out of range: %4% has %5% cells",
+                   call, constant->value, instance->controlPlaneName(), size->value);
 }
 
 JsonObject *sizeAttribute(const IR::ExternBlock *eb, const IR::Constant *size) {
@@ -216,7 +225,7 @@ IJson *ExternConverter_Counter::convertExternObject(ConversionContext *ctx, cons
     checkConstantIndex(writtenCall(mc, s), em, mc->arguments->at(0)->expression);
     auto *primitive = startPrimitive(methodOp(em, em->method->name.name.string()), s, &parameters);
     parameters->append(externReference(em));
-    parameters->append(valueMode(ctx, mc->arguments->at(0)->expression));
+    parameters->append(indexMode(ctx, mc->arguments->at(0)->expression));
     return primitive;
 }
 
@@ -311,7 +320,7 @@ IJson *ExternConverter_Meter::convertExternObject(ConversionContext *ctx, const 
     parameters->append(externReference(em));
     // The index, then the destination.
     checkConstantIndex(writtenCall(mc, s), em, arguments->at(1)->expression);
-    parameters->append(valueMode(ctx, arguments->at(1)->expression));
+    parameters->append(indexMode(ctx, arguments->at(1)->expression));
     parameters->append(valueMode(ctx, arguments->at(0)->expression));
     return primitive;
 }

@@ -1,7 +1,7 @@
 // REQUIRES: p4include, pna-backend
 // add_entry and the expiry calls become primitives of their own names; their
-// conditional forms and allocate_flow_id have no primitive the NIC knows, so
-// a call of one is refused at the call instead of written as one the loader
+// conditional forms, allocate_flow_id and the port tests have no primitive
+// the NIC knows, so a call of one is refused at the call instead of written as one the loader
 // refuses, and nothing is written. With the plain forms the same table compiles.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %not %qzm-pna -o %t/out.json %s 2> %t/err.txt
@@ -9,11 +9,13 @@
 // RUN: FileCheck %s < %t/err.txt
 // RUN: %qzm-pna -DPLAIN -o %t/plain.json %s 2>&1 | FileCheck --allow-empty --check-prefix=PLAIN %s
 // RUN: FileCheck --check-prefix=PLAIN-JSON %s < %t/plain.json
-// CHECK: add-on-miss-conditional.p4(44): [--Werror=target-error] error: update_expire_info(true, meta.renew, 8w2): update_expire_info is not supported on this target
+// CHECK: add-on-miss-conditional.p4(46): [--Werror=target-error] error: update_expire_info(true, meta.renew, (ExpireTimeProfileId_t)2): update_expire_info is not supported on this target
 // CHECK-NOT: pna.p4
-// CHECK: add-on-miss-conditional.p4(45): [--Werror=target-error] error: set_entry_expire_time_if(meta.renew, 8w3): set_entry_expire_time_if is not supported on this target
-// CHECK: add-on-miss-conditional.p4(54): [--Werror=target-error] error: add_entry_if(meta.renew, "hit", p, 8w1): add_entry_if is not supported on this target
-// CHECK: add-on-miss-conditional.p4(55): [--Werror=target-error] error: allocate_flow_id(): allocate_flow_id is not supported on this target
+// CHECK: add-on-miss-conditional.p4(47): [--Werror=target-error] error: set_entry_expire_time_if(meta.renew, (ExpireTimeProfileId_t)3): set_entry_expire_time_if is not supported on this target
+// CHECK: add-on-miss-conditional.p4(56): [--Werror=target-error] error: add_entry_if(meta.renew, "hit", p, (ExpireTimeProfileId_t)1): add_entry_if is not supported on this target
+// CHECK: add-on-miss-conditional.p4(57): [--Werror=target-error] error: allocate_flow_id(): allocate_flow_id is not supported on this target
+// A port test whose result is not used has no primitive either.
+// CHECK: add-on-miss-conditional.p4(74): [--Werror=target-error] error: is_net_port(istd.input_port): is_net_port is not supported on this target
 // CHECK-NOT: error:
 // PLAIN-NOT: {{.}}
 // PLAIN-JSON: "op" : "set_entry_expire_time"
@@ -66,7 +68,12 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
         pna_idle_timeout = PNA_IdleTimeout_t.NOTIFY_CONTROL;
         size = 1024;
     }
-    apply { flows.apply(); }
+    apply {
+        flows.apply();
+#ifndef PLAIN
+        is_net_port(istd.input_port);
+#endif
+    }
 }
 
 control D(packet_out pkt, inout headers_t hdr, in meta_t meta,

@@ -8,16 +8,21 @@
 // RUN: %not %qzm-pna -DPAST -o %t/past.json %s 2> %t/past.txt
 // RUN: test ! -e %t/past.json
 // RUN: FileCheck --check-prefix=PAST --implicit-check-not=error: %s < %t/past.txt
-// PAST: error: hits.count(4w8): index 8 is out of range: C.hits has 8 cells
+// PAST: error: hits.count(8): index 8 is out of range: C.hits has 8 cells
 // RUN: %not %qzm-pna -DPAST_METER -o %t/past.json %s 2> %t/meter.txt
 // RUN: test ! -e %t/past.json
 // RUN: FileCheck --check-prefix=METER --implicit-check-not=error: %s < %t/meter.txt
-// METER: error: rate.execute(8w200): index 200 is out of range: C.rate has 200 cells
+// METER: error: rate.execute(200): index 200 is out of range: C.rate has 200 cells
+// A negative index of a signed type is before the first cell.
+// RUN: %not %qzm-pna -DNEGATIVE -o %t/past.json %s 2> %t/negative.txt
+// RUN: test ! -e %t/past.json
+// RUN: FileCheck --check-prefix=NEGATIVE --implicit-check-not=error: %s < %t/negative.txt
+// NEGATIVE: error: below.count(-1): index -1 is out of range: C.below has 8 cells
 // RUN: %not %qzm-pna -DEMPTY -o %t/empty.json %s 2> %t/empty.txt
 // RUN: test ! -e %t/empty.json
 // RUN: FileCheck --check-prefix=EMPTY --implicit-check-not=error: %s < %t/empty.txt
-// EMPTY: (38): [--Werror=invalid] error: 32w0: the number of cells must be positive
-// EMPTY: (39): [--Werror=invalid] error: 32w0: the number of cells must be positive
+// EMPTY: (43): [--Werror=invalid] error: 32w0: the number of cells must be positive
+// EMPTY: (44): [--Werror=invalid] error: 32w0: the number of cells must be positive
 // RUN: %qzm-pna -o %t/ok.json %s 2> %t/ok.txt
 // RUN: test ! -s %t/ok.txt
 #include <core.p4>
@@ -41,6 +46,9 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
     Counter<bit<32>, bit<4>>(8, PNA_CounterType_t.PACKETS) hits;
     Meter<bit<8>>(200, PNA_MeterType_t.BYTES) rate;
 #endif
+#ifdef NEGATIVE
+    Counter<bit<32>, int<4>>(8, PNA_CounterType_t.PACKETS) below;
+#endif
     apply {
         hits.count((bit<4>)meta.idx);
         meta.colour = rate.execute(meta.idx);
@@ -53,6 +61,9 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
 #endif
 #ifdef PAST_METER
         meta.colour = rate.execute(200);
+#endif
+#ifdef NEGATIVE
+        below.count(-1);
 #endif
         if (meta.colour == PNA_MeterColor_t.RED) hdr.eth.type = 0;
         send_to_port((PortId_t)0);

@@ -12,7 +12,7 @@ namespace {
 
 using VESKA::ExternConverter;
 
-TEST(ExternRegistry, HoldsTheEighteenConverters) {
+TEST(ExternRegistry, HoldsTheTwentyConverters) {
     ASSERT_NE(ExternConverter::cvtForType, nullptr);
     std::vector<std::pair<const char *, ExternConverter *>> expected = {
         {"assert", &VESKA::ExternConverter_assert::singleton},
@@ -33,6 +33,8 @@ TEST(ExternRegistry, HoldsTheEighteenConverters) {
         {"set_entry_expire_time_if", &VESKA::ExternConverter_Conditional::singleton},
         {"update_expire_info", &VESKA::ExternConverter_Conditional::singleton},
         {"allocate_flow_id", &VESKA::ExternConverter_Conditional::singleton},
+        {"is_net_port", &VESKA::ExternConverter_Conditional::singleton},
+        {"is_host_port", &VESKA::ExternConverter_Conditional::singleton},
     };
     EXPECT_EQ(ExternConverter::cvtForType->size(), expected.size());
     for (const auto &[name, converter] : expected)
@@ -43,7 +45,8 @@ TEST(ExternRegistry, HoldsTheEighteenConverters) {
         if (entry.first != "assert" && entry.first != "assume" && entry.first != "Hash" &&
             entry.first != "InternetChecksum" && entry.first != "Register" &&
             entry.first != "add_entry_if" && entry.first != "set_entry_expire_time_if" &&
-            entry.first != "update_expire_info" && entry.first != "allocate_flow_id")
+            entry.first != "update_expire_info" && entry.first != "allocate_flow_id" &&
+            entry.first != "is_net_port" && entry.first != "is_host_port")
             portable.push_back(entry.first.string());
     EXPECT_EQ(portable, (std::vector<std::string>{"Checksum", "Counter", "DirectCounter", "Meter",
                                                   "DirectMeter", "Random", "ActionProfile",
