@@ -39,10 +39,14 @@ std::optional<ExternInstance> getExternInstanceFromProperty(const IR::P4Table *t
     if (isConstructedInPlace) *isConstructedInPlace = expr->is<IR::ConstructorCallExpression>();
     if (expr->is<IR::ConstructorCallExpression>()) {
         if (findAnnotation(property, IR::Annotation::nameAnnotation) == nullptr) {
-            error(ErrorType::ERR_UNSUPPORTED,
-                  "Table '%1%' has an anonymous table property '%2%' with no name annotation, "
-                  "which is not supported by P4Runtime",
-                  table->controlPlaneName(), propertyName);
+            // At the property, once: the handler asks for it more than once.
+            auto &reporter = BaseCompileContext::get().errorReporter();
+            if (!reporter.warnedAt(ErrorType::ERR_UNSUPPORTED, property->srcInfo))
+                error(ErrorType::ERR_UNSUPPORTED,
+                      "%1%Table '%2%' has an anonymous table property '%3%' with no name "
+                      "annotation, which is not supported by P4Runtime",
+                      property->srcInfo, table->controlPlaneName(), propertyName);
+            reporter.noteWarnedPlace(ErrorType::ERR_UNSUPPORTED, property->srcInfo);
             return std::nullopt;
         }
     }

@@ -101,14 +101,12 @@ void P4RuntimeAnalyzer::addValueSet(const IR::P4ValueSet *inst) {
                   "that when the type parameter of a Value Set is a serializable enum, it must "
                   "be of type bit<W>, but %1% is not",
                   serEnum);
-        uint32_t id = 1;
-        for (const auto *member : serEnum->members) {
-            auto *match = valueSet->add_match();
-            match->set_id(id++);
-            match->set_name(member->controlPlaneName().string());
-            match->set_bitwidth(serEnum->type->width_bits());
-            match->set_match_type(p4configv1::MatchField::EXACT);
-        }
+        // An element is one value of the enumeration, matched as a whole:
+        // the members are values, not parts of it.
+        auto *match = valueSet->add_match();
+        match->set_id(1);
+        match->set_bitwidth(serEnum->type->width_bits());
+        match->set_match_type(p4configv1::MatchField::EXACT);
     } else if (elementType->is<IR::Type_BaseList>()) {
         error(ErrorType::ERR_UNSUPPORTED,
               "%1%: Unsupported type argument for Value Set; this version of P4Runtime requires "

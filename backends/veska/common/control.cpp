@@ -821,11 +821,19 @@ JsonObject *ControlConverter<arch>::convertTable(const CFG::TableNode *node,
             // The front end gives a table without a default action a NoAction
             // one at no position: leaving that out loses nothing the program
             // wrote, unless the table also has entries, which go with it.
-            if (property->srcInfo.isValid() ||
-                tableProperty(table, IR::TableProperties::entriesPropertyName, cstring()))
+            const auto *entries =
+                tableProperty(table, IR::TableProperties::entriesPropertyName, cstring());
+            if (property->srcInfo.isValid() || entries)
                 warning(ErrorType::WARN_UNSUPPORTED,
                         "Target does not support default_action for %1% (due to action profiles)",
                         table);
+            // The target takes entries on simple tables only: a table
+            // without them would not do what the program says.
+            if (entries != nullptr)
+                error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                      "%1%: not supported on this target in a table with an action "
+                      "profile or selector",
+                      entries);
             return result;
         }
         const auto *expression = propertyExpression(property);

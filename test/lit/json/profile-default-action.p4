@@ -5,6 +5,12 @@
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --implicit-check-not=warning: --check-prefix=WARN %s
 // RUN: FileCheck --implicit-check-not=default_entry %s < %t/out.json
+// Entries in such a table are refused: the target takes them on simple
+// tables only, and the table would be empty. An anonymous profile has no
+// name for P4Runtime: said once, at the property.
+// RUN: %not %qzm-pna -DENTRIES -o %t/entries.json %s 2>&1 | FileCheck --implicit-check-not=error: --check-prefix=ENTRIES %s
+// RUN: test ! -e %t/entries.json
+// RUN: %not %qzm-pna -DENTRIES -o %t/entries.json --p4runtime-files %t/p4info.txtpb %s 2>&1 | FileCheck --implicit-check-not=error: --check-prefix=ANON %s
 #include <core.p4>
 #include <pna.p4>
 
@@ -45,10 +51,23 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
         default_action = NoAction();
         pna_implementation = members;
     }
+#ifdef ENTRIES
+    table by_size {
+        key = { meta.x : exact; }
+        actions = { set_x; }
+        // ANON: profile-default-action.p4([[#@LINE+1]]): [--Werror=unsupported] error: Table 'C.by_size' has an anonymous table property 'pna_implementation' with no name annotation, which is not supported by P4Runtime
+        pna_implementation = ActionProfile(8);
+        // ENTRIES: profile-default-action.p4([[#@LINE+1]]): [--Werror=target-error] error: entries: not supported on this target in a table with an action profile or selector
+        const entries = { 1 : set_x(2); }
+    }
+#endif
     apply {
         by_type.apply();
         by_dst.apply();
         by_src.apply();
+#ifdef ENTRIES
+        by_size.apply();
+#endif
     }
 }
 

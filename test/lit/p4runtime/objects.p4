@@ -122,9 +122,12 @@ PNA_NIC(P(), C(), D()) main;
 // CHECK-NEXT:      match_type: EXACT
 // CHECK-NEXT:    }
 // CHECK-NEXT:  }
+// An element of the enum's value set is one value, matched whole.
 // CHECK-LABEL: value_sets {
 // CHECK:           name: "P.protos"
-// CHECK:           id: 3
-// CHECK-NEXT:      name: "ICMP"
+// CHECK:         match {
+// CHECK-NEXT:      id: 1
 // CHECK-NEXT:      bitwidth: 8
 // CHECK-NEXT:      match_type: EXACT
+// CHECK-NEXT:    }
+// CHECK-NEXT:    size: 2
