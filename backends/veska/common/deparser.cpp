@@ -217,7 +217,7 @@ void DeparserConverter::convertDeparserBody(const IR::IndexedVector<IR::StatOrDe
             } else if (const auto *path = assign->right->to<IR::PathExpression>();
                        path && reportedTemporaries.count(path->path->name.name)) {
                 continue;
-            } else if (assign->right->is<IR::Constant>()) {
+            } else if (assign->right->is<IR::Constant>() || assign->right->is<IR::BoolLiteral>()) {
                 if (writesEmittedHeader(assign->left, s)) continue;
                 conv->simpleExpressionsOnly = false;
                 auto *primitive = new JsonObject();

@@ -236,10 +236,11 @@ bool PnaNicMidEnd::mayPropagateTo(const Visitor_Context *context, const IR::Expr
             return true;
         } else if (const auto *control = c->node->to<IR::P4Control>()) {
             return !(inList && isDeparser(control));
-        } else if (c->node->is<IR::P4Parser>() || c->node->is<IR::P4Action>() ||
-                   c->node->is<IR::Function>()) {
+        } else if (c->node->is<IR::P4Parser>() || c->node->is<IR::Function>()) {
             return true;
         }
+        // An action goes on to its control: a deparser's own actions run in
+        // the deparser.
     }
     return true;
 }

@@ -17,6 +17,12 @@
 // CHECK-NEXT: _InternetChecksum_clear
 // CHECK-NEXT: _InternetChecksum_add [{"type": "extern", "value": "D.ck"}, {"type": "field_list", "value": [{"type": "field", "value": ["h", "a"]}, {"type": "field", "value": ["h", "c"]}, {"type": "field", "value": ["scalars", "z_0"]}]}]
 // CHECK-NEXT: _InternetChecksum_get [{"type": "extern", "value": "D.ck"}, {"type": "field", "value": ["h", "c"]}]
+// The same in an action of the deparser.
+// RUN: %qzm-pna -DACTION -o %t/action.json %s 2> %t/action-err.txt
+// RUN: test ! -s %t/action-err.txt
+// RUN: python3 -c "import json, sys; d = json.load(open(sys.argv[1])); [print(p['op'], json.dumps(p['parameters'])) for p in d['deparsers'][0]['primitives']]" %t/action.json | FileCheck --check-prefix=ACTION %s
+// ACTION: assign [{"type": "field", "value": ["h", "c"]}, {"type": "hexstr", "value": "0x0000"}]
+// ACTION: _InternetChecksum_add [{"type": "extern", "value": "D.ck"}, {"type": "field_list", "value": [{"type": "field", "value": ["h", "a"]}, {"type": "field", "value": ["h", "c"]}, {"type": "field", "value": ["scalars", "z_0"]}]}]
 #include <core.p4>
 #include <pna.p4>
 
@@ -40,6 +46,19 @@ control C(inout H hdr, inout M m, in pna_main_input_metadata_t istd,
 
 control D(packet_out pkt, inout H hdr, in M m, in pna_main_output_metadata_t ostd) {
     InternetChecksum() ck;
+#ifdef ACTION
+    bit<16> z = 16w0x1234;
+    action update() {
+        hdr.h.c = 0;
+        ck.clear();
+        ck.add({hdr.h.a, hdr.h.c, z});
+        hdr.h.c = ck.get();
+    }
+    apply {
+        update();
+        pkt.emit(hdr.h);
+    }
+#else
     apply {
         hdr.h.c = 0;
         bit<16> z = 16w0x1234;
@@ -48,6 +67,7 @@ control D(packet_out pkt, inout H hdr, in M m, in pna_main_output_metadata_t ost
         hdr.h.c = ck.get();
         pkt.emit(hdr.h);
     }
+#endif
 }
 
 PNA_NIC(P(), C(), D()) main;
