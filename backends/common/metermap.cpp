@@ -34,14 +34,25 @@ void DirectMeterMap::setTable(const IR::IDeclaration *meter, const IR::P4Table *
 }
 
 void DirectMeterMap::setDestination(const IR::IDeclaration *meter,
-                                    const IR::Expression *destination) {
+                                    const IR::Expression *destination, const IR::Node *call) {
     auto *info = getInfo(meter);
     if (info == nullptr) info = createInfo(meter);
     if (info->destinationField == nullptr) {
         info->destinationField = destination;
+        info->destinationCall = call;
         return;
     }
     if (checkSame(destination, info->destinationField)) return;
+    // A colour used inside an expression goes to a temporary of its own:
+    // the program wrote no destination to name, but it wrote the calls.
+    if ((!destination->srcInfo.isValid() || !info->destinationField->srcInfo.isValid()) &&
+        call != nullptr && info->destinationCall != nullptr) {
+        error(ErrorType::ERR_INVALID,
+              "%1%: all meter operations must write to the same destination: assign the colour "
+              "of this call and of %2% to the same field",
+              call, info->destinationCall);
+        return;
+    }
     error(ErrorType::ERR_INVALID,
           "all meter operations must write to the same destination, however %1% and %2% are "
           "different",

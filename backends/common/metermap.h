@@ -12,6 +12,8 @@ class DirectMeterMap {
  public:
     struct DirectMeterInfo {
         const IR::Expression *destinationField = nullptr;
+        /// The call that gave it, as written, when known.
+        const IR::Node *destinationCall = nullptr;
         const IR::P4Table *table = nullptr;
         unsigned size = 0;
     };
@@ -29,8 +31,11 @@ class DirectMeterMap {
     void setSize(const IR::IDeclaration *meter, unsigned size);
     /// Reports a meter attached to a second table.
     void setTable(const IR::IDeclaration *meter, const IR::P4Table *table);
-    /// Reports a read into another location than the first recorded one.
-    void setDestination(const IR::IDeclaration *meter, const IR::Expression *destination);
+    /// Reports a read into another location than the first recorded one;
+    /// `call`, the read as written, places the report where a destination
+    /// is a compiler temporary.
+    void setDestination(const IR::IDeclaration *meter, const IR::Expression *destination,
+                        const IR::Node *call = nullptr);
 };
 
 /// Whether two meter destinations name the same location.

@@ -370,7 +370,8 @@ IJson *ExternConverter_DirectMeter::convertExternObject(ConversionContext *ctx,
         return nullptr;
     }
     if (assigned)
-        ctx->structure->directMeterMap.setDestination(em->object, mc->arguments->at(0)->expression);
+        ctx->structure->directMeterMap.setDestination(em->object, mc->arguments->at(0)->expression,
+                                                      writtenCall(mc, s));
     return nullptr;
 }
 
