@@ -26,9 +26,12 @@ void DoSetHeaders::generateSetValid(const IR::Expression* dest, const IR::Expres
         const auto* method =
             new IR::Member(dest->srcInfo, dest->clone()->to<IR::Expression>(),
                            IR::ID(IR::Type_Header::setValid));
+        // A temporary the compiler made has no place of its own: the value
+        // written is where the header comes to be.
+        const auto& at = dest->srcInfo.isValid() ? dest->srcInfo : src->srcInfo;
         const auto* call = new IR::MethodCallExpression(
-            dest->srcInfo, method, new IR::Vector<IR::Type>(), new IR::Vector<IR::Argument>());
-        insert.push_back(new IR::MethodCallStatement(dest->srcInfo, call));
+            at, method, new IR::Vector<IR::Type>(), new IR::Vector<IR::Argument>());
+        insert.push_back(new IR::MethodCallStatement(at, call));
         return;
     }
     if (list != nullptr) {

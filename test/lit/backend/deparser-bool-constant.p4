@@ -9,6 +9,10 @@
 // CHECK: assign [{"type": "field", "value": ["f", "seen"]}, {"type": "expression", {{.*}}"op": "b2d", "left": null, "right": {"type": "bool", "value": true}
 // CHECK-NEXT: assign [{"type": "field", "value": ["f", "pad"]}, {"type": "hexstr", "value": "0x05"}]
 // CHECK-NOT: assign
+// A header built on the spot and emitted is refused, at the value written:
+// the deparser cannot make a header valid.
+// RUN: %not %qzm-pna -DLITERAL -o %t/literal.json %s 2>&1 | FileCheck --check-prefix=LITERAL --implicit-check-not=error: %s
+// LITERAL: deparser-bool-constant.p4([[#LINE:]]): [--Werror=unsupported] error: {seen = false, pad = 1}: not supported within a deparser on this target
 #include <core.p4>
 #include <pna.p4>
 
@@ -30,6 +34,9 @@ control D(packet_out pkt, inout H hdr, in M m, in pna_main_output_metadata_t ost
         hdr.f.seen = true;
         hdr.f.pad = 5;
         pkt.emit(hdr.f);
+#ifdef LITERAL
+        pkt.emit((flag_t){seen = false, pad = 1});
+#endif
     }
 }
 
