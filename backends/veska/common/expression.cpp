@@ -563,7 +563,10 @@ void ExpressionConverter::postorder(const IR::MethodCallExpression *e) {
             return;
         }
     }
-    error(ErrorType::ERR_UNSUPPORTED_ON_TARGET, "%1%: not supported", e);
+    // Quoted as written: the arguments are in temporaries by now. The
+    // empty result keeps the conversion from failing a second time.
+    errorAsWritten(ErrorType::ERR_UNSUPPORTED_ON_TARGET, "%1%%2%: not supported", e);
+    mapExpression(e, new JsonValue());
 }
 
 void ExpressionConverter::postorder(const IR::ArrayIndex *e) {
@@ -652,6 +655,12 @@ void ExpressionConverter::postorder(const IR::Member *e) {
         }
         return -1;
     };
+
+    // A method of an extern instance: the call is what gets reported, as
+    // not supported where it stands.
+    if (type->is<IR::Type_Method>() &&
+        (parentType->is<IR::Type_Extern>() || parentType->is<IR::Type_SpecializedCanonical>()))
+        return;
 
     // error.X
     if (type->is<IR::Type_Error>() && e->expr->is<IR::TypeNameExpression>()) {

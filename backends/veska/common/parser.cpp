@@ -465,7 +465,8 @@ JsonObject *ParserConverter::convertMethodCall(const IR::MethodCallStatement *s,
         params->append(inner);
         return result;
     }
-    error(ErrorType::ERR_UNSUPPORTED, "%1%: not supported in parser on this target", s);
+    // Quoted as written: the arguments are in temporaries by now.
+    errorAsWritten(ErrorType::ERR_UNSUPPORTED, "%1%%2%: not supported in parser on this target", s);
     return result;
 }
 
@@ -688,7 +689,8 @@ IJson *ParserConverter::convertStatement(const IR::StatOrDecl *s) {
     }
     if (const auto *call = s->to<IR::MethodCallStatement>())
         return convertMethodCall(call, call->methodCall, result, params);
-    error(ErrorType::ERR_UNSUPPORTED, "%1%: not supported in parser on this target", s);
+    // Quoted as written: the arguments are in temporaries by now.
+    errorAsWritten(ErrorType::ERR_UNSUPPORTED, "%1%%2%: not supported in parser on this target", s);
     return result;
 }
 

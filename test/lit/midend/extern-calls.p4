@@ -102,16 +102,11 @@ control D(packet_out pkt, inout headers_t hdr, in meta_t meta, in pna_main_outpu
 PNA_NIC(P(), C(), D()) main;
 // The calls that stay inside expressions (in a parser, as an argument of a
 // function left uninlined, in a table key) have no form on the target.
-// BACKEND: extern-calls.p4(35): [--Werror=unsupported] error: s: could not convert expression to Json
-// BACKEND: extern-calls.p4(35): [--Werror=target-error] error: s.read(8w1): not supported
-// BACKEND: extern-calls.p4(83): [--Werror=target-error] error: pick(tmp_7): not supported
-// BACKEND: extern-calls.p4(76): [--Werror=unsupported] error: r: could not convert expression to Json
-// BACKEND: extern-calls.p4(76): [--Werror=target-error] error: r.read(8w2): not supported
+// BACKEND: extern-calls.p4(35): [--Werror=target-error] error: s.read(1): not supported
+// BACKEND: extern-calls.p4(83): [--Werror=target-error] error: pick(r.read(3)): not supported
+// BACKEND: extern-calls.p4(76): [--Werror=target-error] error: r.read(2): not supported
 // So does the call left in the initializer.
-// INITBACKEND: extern-calls.p4(35): [--Werror=unsupported] error: s: could not convert expression to Json
-// INITBACKEND: extern-calls.p4(35): [--Werror=target-error] error: s.read(8w1): not supported
-// INITBACKEND: extern-calls.p4(83): [--Werror=target-error] error: pick(tmp_7): not supported
-// INITBACKEND: extern-calls.p4(76): [--Werror=unsupported] error: r: could not convert expression to Json
-// INITBACKEND: extern-calls.p4(76): [--Werror=target-error] error: r.read(8w2): not supported
-// INITBACKEND: extern-calls.p4(92): [--Werror=unsupported] error: r: could not convert expression to Json
-// INITBACKEND: extern-calls.p4(92): [--Werror=target-error] error: r.read(8w5): not supported
+// INITBACKEND: extern-calls.p4(35): [--Werror=target-error] error: s.read(1): not supported
+// INITBACKEND: extern-calls.p4(83): [--Werror=target-error] error: pick(r.read(3)): not supported
+// INITBACKEND: extern-calls.p4(76): [--Werror=target-error] error: r.read(2): not supported
+// INITBACKEND: extern-calls.p4(92): [--Werror=target-error] error: r.read(5): not supported

@@ -56,4 +56,4 @@ control D(packet_out pkt, inout headers_t hdr, in meta_t meta, in pna_main_outpu
 // CHECK: PNA_NIC<headers_t, meta_t>(main_parser = P(), main_control = C(k = 8w3, on = true), main_deparser = D()) main;
 PNA_NIC(main_deparser = D(), main_control = C(on = true, k = 3), main_parser = P()) main;
 // The function left uninlined has no form on the target.
-// BACKEND: order-arguments.p4(43): [--Werror=target-error] error: diff(b = hdr.h.b, a = hdr.h.a): not supported
+// BACKEND: order-arguments.p4(43): [--Werror=target-error] error: diff(a = hdr.h.a, b = hdr.h.b): not supported

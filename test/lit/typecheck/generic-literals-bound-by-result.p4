@@ -32,8 +32,8 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd,
 // EXT: meta.x = (bit<16>)(pick2<bit<16>>(16w1, 16w2));
 // EXT-NEXT: meta.y = pick2<bit<8>>((bit<8>)3, meta.y);
 // EXT-NEXT: meta.x = (bit<16>)(pick1<bit<16>>(16w4));
-// BACKEND: error: pick2(8w3, meta.y): not supported
-// BACKEND: error: pick1(16w4): not supported
+// BACKEND: error: pick2(3, meta.y): not supported
+// BACKEND: error: pick1(4): not supported
         meta.x = pick2(1, 2);
         meta.y = pick2(3, meta.y);
         meta.x = pick1(4);
