@@ -198,8 +198,9 @@ void P4RuntimeAnalyzer::addPkgInfo(const IR::ToplevelBlock *evaluatedProgram, cs
                         pair);
             } else if (key != "name"_cs && key != "version"_cs && key != "organization"_cs &&
                        key != "contact"_cs && key != "url"_cs) {
-                warning(ErrorType::WARN_UNKNOWN, "Unknown key name '%1%' in @pkginfo annotation",
-                        key);
+                // At the key, when it has a place.
+                warning(ErrorType::WARN_UNKNOWN, "%1%Unknown key name '%2%' in @pkginfo annotation",
+                        pair->srcInfo, key);
                 continue;
             }
             const auto *value = pair->expression->to<IR::StringLiteral>();
@@ -225,7 +226,8 @@ void P4RuntimeAnalyzer::addPkgInfo(const IR::ToplevelBlock *evaluatedProgram, cs
                 key != "multicast_group_table_total_replicas"_cs &&
                 key != "multicast_group_table_max_replicas_per_entry"_cs) {
                 warning(ErrorType::WARN_UNKNOWN,
-                        "Unknown key name '%1%' in @platform_property annotation", key);
+                        "%1%Unknown key name '%2%' in @platform_property annotation",
+                        pair->srcInfo, key);
                 continue;
             }
             const auto *value = pair->expression->to<IR::Constant>();

@@ -408,7 +408,14 @@ void ExternConverter_Register::convertExternInstance(ConversionContext *ctx,
     }
     int width = element->width_bits();
     if (width == 0) {
-        error(ErrorType::ERR_UNKNOWN, "%1%: unknown width", element);
+        // At the type as the declaration writes it: the canonical one has
+        // no place.
+        const IR::Node *at = element;
+        if (const auto *written = instance->type->to<IR::Type_Specialized>();
+            written != nullptr && !written->arguments->empty() &&
+            written->arguments->at(0)->srcInfo.isValid())
+            at = written->arguments->at(0);
+        error(ErrorType::ERR_UNKNOWN, "%1%: unknown width", at);
         return;
     }
     entry->emplace("bitwidth", width);

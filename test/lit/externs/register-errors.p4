@@ -7,10 +7,13 @@
 // RUN: test ! -e %t/out.json
 // RUN: FileCheck %s < %t/err.txt
 // The initial value is reported at the program's own declaration.
-// CHECK: register-errors.p4([[@LINE+18]]): [--Werror=unsupported] error: C.initial: a register with an initial value is not supported on this target
+// CHECK: register-errors.p4([[@LINE+21]]): [--Werror=unsupported] error: C.initial: a register with an initial value is not supported on this target
 // CHECK-NEXT: {{^ *}}Register<bit<16>, bit<32>>(8, 7) initial;
 // CHECK: error: C.zero: direct registers are not supported
 // CHECK: error: {{.*}}: registers with types other than bit<> or int<> are not suppoted
+// A register of width 0 is refused at its type as written.
+// RUN: %not %qzm-pna -DEMPTY -o %t/empty.json %s 2>&1 | FileCheck --check-prefix=EMPTY %s
+// EMPTY: register-errors.p4([[#@LINE+19]]): [--Werror=unknown] error: bit<0>: unknown width
 #include <core.p4>
 #include <pna.p4>
 
@@ -28,6 +31,9 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
     Register<bit<16>, bit<32>>(8, 7) initial;
     Register<bit<16>, bit<32>>(0) zero;
     Register<bool, bit<32>>(8) flags;
+#ifdef EMPTY
+    Register<bit<0>, bit<8>>(2) none;
+#endif
     action rw() {
         meta.value = initial.read(meta.idx);
         zero.write(meta.idx, meta.value);

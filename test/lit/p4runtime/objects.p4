@@ -5,8 +5,8 @@
 // RUN: %qzm-pna --arch pna --p4runtime-files %t/p.txtpb %s 2>&1 | FileCheck --check-prefix=WARN %s
 // RUN: FileCheck %s < %t/p.txtpb
 // WARN: [--Wwarn=invalid] warning: The 'arch' field in PkgInfo should be set by the compiler, not by the user
-// WARN: [--Wwarn=unknown] warning: Unknown key name 'bogus' in @pkginfo annotation
-// WARN: [--Wwarn=unknown] warning: Unknown key name 'whatever' in @platform_property annotation
+// WARN: objects.p4(54): [--Wwarn=unknown] warning: Unknown key name 'bogus' in @pkginfo annotation
+// WARN: objects.p4(55): [--Wwarn=unknown] warning: Unknown key name 'whatever' in @platform_property annotation
 #include <core.p4>
 #include <pna.p4>
 
