@@ -98,10 +98,12 @@ void appendFields(ConversionContext *ctx, const IR::Expression *e, IJson *conver
     if (header == nullptr) {
         converted = listedField(converted);
         // A constant or a computed value has no place in the NIC's list.
+        // Quoted as written: an index may be in a temporary by now.
         if (!isOperand(converted, "field"))
-            error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
-                  "%1%: only header and metadata fields can be hashed or summed on this target",
-                  e);
+            errorAsWritten(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                           "%1%%2%: only header and metadata fields can be hashed or summed on "
+                           "this target",
+                           e);
         fields->append(converted);
         return;
     }

@@ -9,7 +9,7 @@
 // RUN: FileCheck --implicit-check-not=error: %s < %t/err.txt
 // CHECK: (42): [--Werror=target-error] error: 8w0: only header and metadata fields can be hashed or summed on this target
 // CHECK: (42): [--Werror=target-error] error: hdr.h.a + 1: only header and metadata fields
-// CHECK: (42): [--Werror=target-error] error: (bit<8>)hdr.h.b: only header and metadata fields
+// CHECK: (42): [--Werror=target-error] error: hdr.h.b[7:0]: only header and metadata fields
 // RUN: %qzm-pna -DFIELDS -o %t/ok.json %s 2> %t/ok.txt
 // RUN: test ! -s %t/ok.txt
 #include <core.p4>
