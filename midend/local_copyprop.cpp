@@ -1457,8 +1457,9 @@ const IR::Node *DoLocalCopyPropagation::preorder(IR::P4Table *table) {
     currentTable->selectorReads.clear();
     currentTable->maskedReads.clear();
     currentTable->lpmReads.clear();
-    currentTable->directMeter = table->properties->getDeclByName("pna_direct_meter"_cs) != nullptr ||
-                                table->properties->getDeclByName("meters"_cs) != nullptr;
+    const auto *properties = table->properties;
+    currentTable->directMeter = properties->getDeclByName("pna_direct_meter"_cs) != nullptr ||
+                                properties->getDeclByName("meters"_cs) != nullptr;
     // A table without a usable action list counts as having no actions.
     if (const auto *actions = table->getActionList())
         for (const auto *element : actions->actionList)

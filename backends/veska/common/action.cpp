@@ -304,7 +304,8 @@ bool ActionConverter::convertActionBody(const std::vector<const IR::StatOrDecl *
                       assign);
                 continue;
             }
-            if (type->is<IR::Type_Struct>() &&
+            if (type->is<IR::Type_Struct>() && !assign->right->is<IR::StructExpression>() &&
+                !assign->right->is<IR::ListExpression>() &&
                 (ctx->conv->enclosingParamReference(assign->left) != nullptr ||
                  ctx->conv->enclosingParamReference(assign->right) != nullptr)) {
                 // A struct parameter of the block has no instance of its

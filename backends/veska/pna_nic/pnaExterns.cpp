@@ -431,8 +431,8 @@ IJson *ExternConverter_Conditional::convertExternFunction(ConversionContext *,
     // The generic primitive of the same name would give a file the NIC
     // refuses to load. Quoted as written: the arguments are in temporaries
     // by now.
-    errorAsWritten(ErrorType::ERR_UNSUPPORTED_ON_TARGET, "%1%%2%: %3% is not supported on this target",
-                   mc, ef->method->name.name);
+    errorAsWritten(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                   "%1%%2%: %3% is not supported on this target", mc, ef->method->name.name);
     return nullptr;
 }
 
