@@ -323,12 +323,7 @@ bool ActionConverter::convertActionBody(const std::vector<const IR::StatOrDecl *
             auto *params = mkParameters(primitive);
             primitive->emplace_non_null("source_info"_cs, assign->sourceInfoJsonObj());
             bool isBool = type->is<IR::Type_Boolean>();
-            const auto *element = assign->left->to<IR::ArrayIndex>();
-            if (ExpressionConverter::isArrayIndexRuntime(assign->left) ||
-                (element != nullptr && !element->right->is<IR::Constant>()))
-                params->append(ctx->conv->convertRuntimeTarget(assign->left));
-            else
-                params->append(ctx->conv->convertLeftValue(assign->left));
+            params->append(ctx->conv->convertWriteTarget(assign->left));
             params->append(ctx->conv->convert(assign->right, true, true, isBool));
             // After the copy, which may read one of the others; the copies a
             // whole union's copy is made of keep each member's own validity.

@@ -110,8 +110,7 @@ bool DeparserConverter::convertCall(const IR::MethodCallStatement *s,
                 return true;
             }
             // The target's deparser emits headers it names.
-            if (const auto *element = header->to<IR::ArrayIndex>();
-                element != nullptr && !element->right->is<IR::Constant>()) {
+            if (ExpressionConverter::isRuntimeTarget(header)) {
                 errorAsWritten(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
                                "%1%%2%: emitting a header stack element picked at run time is "
                                "not supported on this target",
@@ -161,9 +160,7 @@ bool DeparserConverter::writesEmittedHeader(const IR::Expression *target,
         const auto *member = e->to<IR::Member>();
         if (member == nullptr) return false;
         // An element picked at run time has no name to look up.
-        if (const auto *element = member->expr->to<IR::ArrayIndex>();
-            element != nullptr && !element->right->is<IR::Constant>())
-            return false;
+        if (ExpressionConverter::isRuntimeTarget(member->expr)) return false;
         if (ctx->typeMap->getType(member->expr, true)->is<IR::Type_Header>()) {
             cstring header = operandName(ctx->conv->convert(member->expr, true, true, false));
             if (!header || !emitted.count(header)) return false;
@@ -224,9 +221,7 @@ void DeparserConverter::convertDeparserBody(const IR::IndexedVector<IR::StatOrDe
                 auto *params = mkParameters(primitive);
                 // "assign" writes a field of an element picked at run time
                 // as an expression, as in actions.
-                params->append(ExpressionConverter::isArrayIndexRuntime(assign->left)
-                                   ? conv->convertRuntimeTarget(assign->left)
-                                   : conv->convertLeftValue(assign->left));
+                params->append(conv->convertWriteTarget(assign->left));
                 bool isBool = ctx->typeMap->getType(assign->left, true)->is<IR::Type_Boolean>();
                 params->append(conv->convert(assign->right, true, true, isBool));
                 primitive->emplace("op", "assign");

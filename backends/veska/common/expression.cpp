@@ -231,6 +231,11 @@ bool ExpressionConverter::isArrayIndexRuntime(const IR::Expression *e) {
     return index != nullptr && !index->right->is<IR::Constant>();
 }
 
+bool ExpressionConverter::isRuntimeTarget(const IR::Expression *e) {
+    const auto *element = e->to<IR::ArrayIndex>();
+    return isArrayIndexRuntime(e) || (element != nullptr && !element->right->is<IR::Constant>());
+}
+
 const IR::Parameter *ExpressionConverter::enclosingParamReference(const IR::Expression *e) {
     INTERNAL_CHECK(e != nullptr, "Null expression");
     const auto *path = e->to<IR::PathExpression>();
@@ -295,6 +300,10 @@ IJson *ExpressionConverter::convertRuntimeTarget(const IR::Expression *e) {
     auto *result = convert(e, true, true, false);
     leftValue = false;
     return result;
+}
+
+IJson *ExpressionConverter::convertWriteTarget(const IR::Expression *e) {
+    return isRuntimeTarget(e) ? convertRuntimeTarget(e) : convertLeftValue(e);
 }
 
 IJson *ExpressionConverter::convertWithConstantWidths(const IR::Expression *e) {

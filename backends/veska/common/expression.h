@@ -87,11 +87,17 @@ class ExpressionConverter : public Inspector {
     /// wrapped form of an operand, naming the bits written (a boolean field
     /// too, which a read would convert).
     Util::IJson *convertRuntimeTarget(const IR::Expression *e);
+    /// A destination of "assign": `convertRuntimeTarget` where it is reached
+    /// through a run-time index, else `convertLeftValue`.
+    Util::IJson *convertWriteTarget(const IR::Expression *e);
     Util::IJson *convertWithConstantWidths(const IR::Expression *e);
     Util::IJson *get(const IR::Expression *e) const;
     void mapExpression(const IR::Expression *e, Util::IJson *json);
     Util::IJson *fixLocal(Util::IJson *json) const;
     static bool isArrayIndexRuntime(const IR::Expression *e);
+    /// Whether `e` is reached through a run-time index: a stack element
+    /// picked at run time, or a field of one.
+    static bool isRuntimeTarget(const IR::Expression *e);
     const IR::Parameter *enclosingParamReference(const IR::Expression *e);
 
     void binary(const IR::Operation_Binary *e);

@@ -671,14 +671,8 @@ IJson *ParserConverter::convertStatement(const IR::StatOrDecl *s) {
         // "set" writes a named field only. A field of a stack element
         // picked at run time is an expression, which the "assign" primitive
         // writes, in the wrapped form of an operand (as in actions).
-        const auto *element = assign->left->to<IR::ArrayIndex>();
-        bool runtime = ExpressionConverter::isArrayIndexRuntime(assign->left) ||
-                       (element != nullptr && !element->right->is<IR::Constant>());
-        if (runtime && op == "set") op = "assign"_cs;
-        auto *destination =
-            runtime ? ctx->conv->convertRuntimeTarget(assign->left)
-                    : ctx->conv->convertLeftValue(assign->left);
-        params->append(destination);
+        if (ExpressionConverter::isRuntimeTarget(assign->left) && op == "set") op = "assign"_cs;
+        params->append(ctx->conv->convertWriteTarget(assign->left));
         params->append(
             ctx->conv->convert(assign->right, true, true, type->is<IR::Type_Boolean>()));
         result->emplace("op", op);

@@ -358,9 +358,7 @@ IJson *ExternConverter_Register::convertExternObject(ConversionContext *ctx, con
     auto *primitive = startPrimitive("assign"_cs, s, &parameters);
     if (method == "read") {
         // The "assign" primitive writes an expression too.
-        parameters->append(ExpressionConverter::isArrayIndexRuntime(first)
-                               ? ctx->conv->convertRuntimeTarget(first)
-                               : ctx->conv->convertLeftValue(first));
+        parameters->append(ctx->conv->convertWriteTarget(first));
         parameters->append(cell);
     } else {
         parameters->append(cell);
