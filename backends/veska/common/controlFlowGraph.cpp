@@ -353,6 +353,64 @@ bool CFG::checkImplementable() const {
     return true;
 }
 
+namespace {
+
+bool sameDestination(const CFG::Node *left, const CFG::Node *right) {
+    if (left == right) return true;
+    if (left == nullptr || right == nullptr) return false;
+    const auto *leftTable = left->to<CFG::TableNode>();
+    const auto *rightTable = right->to<CFG::TableNode>();
+    return leftTable && rightTable && leftTable->table == rightTable->table;
+}
+
+/// Where the run goes on after a table node, for each outcome the pipeline
+/// tells apart: a hit and a miss, or else the end of the table and each of
+/// its actions. One table has one such routing in the pipeline.
+std::vector<const CFG::Node *> routing(const CFG::TableNode *node, bool *hitMiss) {
+    const CFG::Node *hit = nullptr, *miss = nullptr, *next = nullptr, *otherwise = nullptr;
+    *hitMiss = false;
+    for (const auto *edge : node->successors.edges) {
+        if (edge->kind == CFG::EdgeKind::True || edge->kind == CFG::EdgeKind::False) {
+            *hitMiss = true;
+            auto *&slot = edge->kind == CFG::EdgeKind::True ? hit : miss;
+            if (slot == nullptr) slot = edge->endpoint;
+        } else if (edge->kind == CFG::EdgeKind::Unconditional) {
+            next = edge->endpoint;
+        } else if (edge->label == "default") {
+            otherwise = edge->endpoint;
+        }
+    }
+    if (*hitMiss) return {hit, miss};
+    std::vector<const CFG::Node *> result{next};
+    const auto *actions = node->table->getActionList();
+    if (actions == nullptr) return result;
+    for (const auto *element : actions->actionList) {
+        const CFG::Node *destination = otherwise ? otherwise : next;
+        for (const auto *edge : node->successors.edges) {
+            if (edge->kind == CFG::EdgeKind::Label && edge->label == element->getName().name) {
+                destination = edge->endpoint;
+                break;
+            }
+        }
+        result.push_back(destination);
+    }
+    return result;
+}
+
+/// Whether two nodes of one table continue alike on every outcome: the
+/// same places in another order would put one's routing on the other.
+bool sameRouting(const CFG::TableNode *left, const CFG::TableNode *right) {
+    bool leftHitMiss = false, rightHitMiss = false;
+    auto leftRouting = routing(left, &leftHitMiss);
+    auto rightRouting = routing(right, &rightHitMiss);
+    if (leftHitMiss != rightHitMiss || leftRouting.size() != rightRouting.size()) return false;
+    for (size_t i = 0; i < leftRouting.size(); ++i)
+        if (!sameDestination(leftRouting[i], rightRouting[i])) return false;
+    return true;
+}
+
+}  // namespace
+
 bool CFG::checkMergeable(const ordered_set<TableNode *> &tableNodes) const {
     TableNode *first = nullptr;
     for (auto *node : tableNodes) {
@@ -360,7 +418,7 @@ bool CFG::checkMergeable(const ordered_set<TableNode *> &tableNodes) const {
             first = node;
             continue;
         }
-        if (!first->successors.checkSame(node->successors)) {
+        if (!first->successors.checkSame(node->successors) || !sameRouting(first, node)) {
             error(ErrorType::ERR_INVALID,
                   "Program is not supported by this target, because table %1% has multiple "
                   "successors",
