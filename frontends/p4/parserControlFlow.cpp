@@ -1,6 +1,7 @@
 #include "frontends/p4/parserControlFlow.h"
 
 #include "frontends/p4/moveDeclarations.h"
+#include "frontends/p4/resetHeaders.h"
 #include "frontends/p4/simplify.h"
 #include "frontends/p4/simplifyDefUse.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
@@ -99,6 +100,10 @@ RemoveParserIfs::RemoveParserIfs(TypeMap* typeMap) {
     passes.push_back(new IfInParser(&found));
     passes.push_back(new PassIf([this]() { return found; },
                                 {
+                                    // A declaration in a state is invalid at
+                                    // each entry of its state, and it leaves
+                                    // the state here.
+                                    new ResetHeaders(typeMap, true),
                                     new UniqueNames(),
                                     new MoveDeclarations(true),
                                     new RemoveParserControlFlow(typeMap),

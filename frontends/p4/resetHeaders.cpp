@@ -63,7 +63,8 @@ const IR::ParserState* retarget(const IR::ParserState* state, cstring from, cstr
 
 }  // namespace
 
-DoResetHeaders::DoResetHeaders(const TypeMap* typeMap) : typeMap(typeMap) {
+DoResetHeaders::DoResetHeaders(const TypeMap* typeMap, bool parserStatementsOnly)
+    : typeMap(typeMap), parserStatementsOnly(parserStatementsOnly) {
     INTERNAL_CHECK_NULL(typeMap);
     setName("DoResetHeaders");
 }
@@ -108,6 +109,9 @@ const IR::Node* DoResetHeaders::postorder(IR::Declaration_Variable* decl) {
     LOG3("DoResetHeaders context " << IR::dbp(parent));
     // A loop variable takes its values from the loop.
     if (parent == nullptr || parent->is<IR::ForInStatement>()) return decl;
+    if (parserStatementsOnly && (parent->is<IR::P4Parser>() || parent->is<IR::P4Control>() ||
+                                 findContext<IR::P4Parser>() == nullptr))
+        return decl;
     const IR::Type* type = typeMap->getType(getOriginal(), true);
     const auto* expr = new IR::PathExpression(decl->name.srcInfo, new IR::Path(decl->name));
     if (parent->is<IR::P4Parser>() || parent->is<IR::P4Control>()) {

@@ -18,6 +18,8 @@ namespace P4 {
 /// a new first state that then goes on to the old one, renamed.
 class DoResetHeaders : public Transform {
     const TypeMap* typeMap;
+    /// Only the declarations among the statements of parsers.
+    bool parserStatementsOnly;
     /// Resets for the locals of the control or parser being visited.
     IR::IndexedVector<IR::StatOrDecl> pendingResets;
     /// Whether a transition of the parser being visited enters "start".
@@ -27,7 +29,7 @@ class DoResetHeaders : public Transform {
     MinimalNameGenerator* nameGen = nullptr;
 
  public:
-    explicit DoResetHeaders(const TypeMap* typeMap);
+    explicit DoResetHeaders(const TypeMap* typeMap, bool parserStatementsOnly = false);
     /// Appends to `resets` one `setInvalid()` call for every header that
     /// `expr` (of type `type`) holds, depth first in declaration order.
     static void generateResets(const TypeMap* typeMap, const IR::Type* type,
@@ -43,9 +45,9 @@ class DoResetHeaders : public Transform {
 /// Header resets over the typed program.
 class ResetHeaders : public PassManager {
  public:
-    explicit ResetHeaders(TypeMap* typeMap) {
+    explicit ResetHeaders(TypeMap* typeMap, bool parserStatementsOnly = false) {
         passes.push_back(new TypeChecking(nullptr, typeMap, false));
-        passes.push_back(new DoResetHeaders(typeMap));
+        passes.push_back(new DoResetHeaders(typeMap, parserStatementsOnly));
         setName("ResetHeaders");
     }
 };

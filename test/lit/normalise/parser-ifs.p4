@@ -4,10 +4,10 @@
 // state holds what followed the `if` and the old transition. Names already
 // taken are not reused; `if` statements in controls stay.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers --top4 PassIf_2_RemoveParserControlFlow --dump %t %s
-// RUN: FileCheck %s --input-file %t/parser-ifs-0001-P4::PassIf_2_RemoveParserControlFlow.p4
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers --top4 PassIf_3_RemoveParserControlFlow --dump %t %s
+// RUN: FileCheck %s --input-file %t/parser-ifs-0001-P4::PassIf_3_RemoveParserControlFlow.p4
 // Without an `if` in a parser nothing runs, not even the renaming.
-// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers -DNO_PARSER_IF --top4 PassIf_2_RemoveParserControlFlow --dump %t/none %s
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers -DNO_PARSER_IF --top4 PassIf_3_RemoveParserControlFlow --dump %t/none %s
 // RUN: not ls %t/none
 #include <core.p4>
 header h_t { bit<8> f; }
