@@ -14,6 +14,37 @@
 
 namespace P4 {
 
+namespace {
+
+/// The action or control that `mi` runs, when an exit statement stands in
+/// it (in a control, in one of its actions too); else null. Such an exit
+/// leaves the caller at once, past what follows the call.
+const IR::Node* exitingCallee(const MethodInstance* mi, const ResolutionContext* context) {
+    const IR::Node* callee = nullptr;
+    if (const auto* action = mi->to<ActionCall>()) {
+        callee = action->action;
+    } else if (const auto* apply = mi->to<ApplyMethod>(); apply && !apply->isTableApply()) {
+        // The control of the instance applied, by its type's name.
+        const auto* instance = apply->object ? apply->object->to<IR::Declaration_Instance>()
+                                             : nullptr;
+        const IR::Type* type = instance ? instance->type : nullptr;
+        if (const auto* specialized = type ? type->to<IR::Type_Specialized>() : nullptr)
+            type = specialized->baseType;
+        if (const auto* control = type ? context->resolveType(type) : nullptr)
+            callee = control->to<IR::P4Control>();
+    }
+    if (callee == nullptr) return nullptr;
+    struct FindExit : public Inspector {
+        bool found = false;
+        bool preorder(const IR::Expression*) override { return false; }
+        bool preorder(const IR::ExitStatement*) override { return !(found = true); }
+    } find;
+    callee->apply(find);
+    return find.found ? callee : nullptr;
+}
+
+}  // namespace
+
 const IR::Expression* GetWrittenExpressions::everything = new IR::Constant(0);
 
 GetWrittenExpressions::GetWrittenExpressions(TypeMap* typeMap) : typeMap(typeMap) {
@@ -394,6 +425,7 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallExpression* e) {
         return p->direction == IR::Direction::None && !bindsDirectionless;
     };
 
+    const IR::Node* exits = exitingCallee(mi, this);
     ordered_set<const IR::Parameter*> useTemporary;
     ordered_set<const IR::Expression*> written;
     for (const auto* p : parameters) {
@@ -412,8 +444,10 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallExpression* e) {
             useTemporary.insert(p);
         } else if (ae->is<IR::AbstractSlice>() && (p->direction == IR::Direction::Out ||
                                                    p->direction == IR::Direction::InOut)) {
+            // The inliners copy a slice back before an exit of the callee
+            // too; a temporary's copy back would follow the call only.
             LOG3("Using temporary for " << e << " param " << p << " since it is an out slice");
-            useTemporary.insert(p);
+            if (exits == nullptr) useTemporary.insert(p);
         } else if (containsHeaderType(typeMap->getType(p, true)) &&
                    (ae->is<IR::ListExpression>() || ae->is<IR::StructExpression>())) {
             LOG3("Using temporary for " << e << " param " << p << " assigning tuple to header");
@@ -499,6 +533,14 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallExpression* e) {
         arguments->push_back(new IR::Argument(argument->srcInfo, argument->name, argex));
     }
 
+    if (!copyBack.empty() && exits != nullptr) {
+        const auto* name = exits->to<IR::IDeclaration>();
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: an exit in %2% would skip copying back the arguments of this call, which "
+              "are evaluated apart for their side effects or overlap; compute them into "
+              "variables before the call",
+              original, name ? name->getName() : IR::ID());
+    }
     const IR::Node* parent = getContext() != nullptr ? getContext()->node : nullptr;
     bool tableTest = parent != nullptr && parent->is<IR::Member>() &&
                      (TableApplySolver::isHit(getContext()->original->to<IR::Expression>(), this,
