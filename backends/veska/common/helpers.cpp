@@ -168,6 +168,36 @@ std::vector<Util::IJson *> otherUnionMembers(ConversionContext *ctx, const IR::E
     return result;
 }
 
+std::vector<cstring> unionMemberInEveryElement(ConversionContext *ctx,
+                                               const IR::Expression *header) {
+    std::vector<cstring> result;
+    const auto *member = header->to<IR::Member>();
+    if (member == nullptr) return result;
+    const IR::Expression *stack = nullptr;
+    if (const auto *element = member->expr->to<IR::ArrayIndex>();
+        element != nullptr && !element->right->is<IR::Constant>())
+        stack = element->left;
+    else if (const auto *next = member->expr->to<IR::Member>())
+        stack = next->expr;
+    if (stack == nullptr) return result;
+    const auto *type = ctx->typeMap->getType(stack, true)->to<IR::Type_Array>();
+    if (type == nullptr || !type->sizeKnown()) return result;
+    const auto *unionType =
+        ctx->typeMap->getTypeType(type->elementType, true)->to<IR::Type_HeaderUnion>();
+    const auto *field =
+        unionType ? unionType->fields.getDeclaration<IR::StructField>(member->member.name) : nullptr;
+    if (field == nullptr) return result;
+    for (size_t i = 0; i < type->getSize(); ++i) {
+        auto *element = new IR::ArrayIndex(stack, new IR::Constant(static_cast<int>(i)));
+        ctx->typeMap->setType(element, unionType);
+        auto *at = new IR::Member(element, member->member);
+        ctx->typeMap->setType(at, ctx->typeMap->getTypeType(field->type, true));
+        if (cstring name = operandName(ctx->conv->convert(at, true, true, false)))
+            result.push_back(name);
+    }
+    return result;
+}
+
 namespace {
 
 // The unions and the member of a copy `u.m = v.m` between two unions of

@@ -147,6 +147,11 @@ cstring operandName(const Util::IJson *operand);
 /// For a write that makes `header` valid: the other members of the header
 /// union it is a member of, as header operands; none when it is no member.
 std::vector<Util::IJson *> otherUnionMembers(ConversionContext *ctx, const IR::Expression *header);
+/// For `header`, a member of the union of a stack at an element known at
+/// run time only (`s.next.m`, `s[i].m`): the names of that member in every
+/// element, any of which it may be; none otherwise.
+std::vector<cstring> unionMemberInEveryElement(ConversionContext *ctx,
+                                               const IR::Expression *header);
 /// Whether `body[at]`, a copy of one member of a union into the same member
 /// of another, is one of a run of such copies, one per member in order,
 /// between the same two unions: the copy of a whole union, which keeps

@@ -502,7 +502,10 @@ std::map<cstring, std::set<cstring>> ParserConverter::unionMembersValidOnEntry(
             if (cstring name = unionMemberCopiedInto(component))
                 made[state->name.name].insert(name);
             const auto *header = validatedHeader(component);
-            if (header == nullptr || otherUnionMembers(ctx, header).empty()) continue;
+            if (header == nullptr) continue;
+            for (cstring name : unionMemberInEveryElement(ctx, header))
+                made[state->name.name].insert(name);
+            if (otherUnionMembers(ctx, header).empty()) continue;
             if (cstring name = operandName(ctx->conv->convert(header, true, true, false)))
                 made[state->name.name].insert(name);
         }
@@ -550,6 +553,9 @@ std::vector<IJson *> ParserConverter::removals(const IR::Expression *header,
                                                std::set<cstring> &valid) {
     // Only a member that may be valid here is removed.
     std::vector<IJson *> result;
+    // Which element it is is known at run time only: the member may now be
+    // valid in any of them.
+    for (cstring name : unionMemberInEveryElement(ctx, header)) valid.insert(name);
     auto others = otherUnionMembers(ctx, header);
     if (others.empty()) return result;
     for (auto *other : others) {
