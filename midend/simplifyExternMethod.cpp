@@ -49,7 +49,12 @@ const IR::Node *SimplifyExternMethodCalls::preorder(IR::P4Parser *parser) {
 
 const IR::Node *SimplifyExternMethodCalls::preorder(IR::MethodCallExpression *call) {
     const IR::Node *parent = parentOf(getChildContext());
-    if (parent != nullptr && parent->is<IR::Statement>()) return call;
+    // A result stored in a slice goes into the expression that replaces the
+    // slice's whole value, so it takes a temporary too.
+    const auto *assignment = parent ? parent->to<IR::AssignmentStatement>() : nullptr;
+    if (parent != nullptr && parent->is<IR::Statement>() &&
+        !(assignment != nullptr && assignment->left->is<IR::Slice>()))
+        return call;
     const IR::Node *statement = enclosingStatement();
     if (statement == nullptr) return call;
     const auto *instance = MethodInstance::resolve(call, this, typeMap);
