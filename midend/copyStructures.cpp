@@ -157,7 +157,7 @@ const IR::Node* DoCopyStructures::postorder(IR::AssignmentStatement* statement) 
         return IR::inlineBlock(*this, std::move(copies));
     }
 
-    if (type->is<IR::Type_Header>()) return statement;
+    if (type->is<IR::Type_Header>() || type->is<IR::Type_HeaderUnion>()) return statement;
     INTERNAL_CHECK(
         right->is<IR::PathExpression>() || right->is<IR::Member>() || right->is<IR::ArrayIndex>(),
         "%1%: Unexpected operation when eliminating struct copying", right);

@@ -484,11 +484,24 @@ const IR::Expression *ParserConverter::validatedHeader(const IR::StatOrDecl *s) 
     return nullptr;
 }
 
-cstring ParserConverter::unionMemberCopiedInto(const IR::StatOrDecl *s) const {
-    // A whole union's copy arrives as the copies of its members.
+std::vector<cstring> ParserConverter::unionMembersCopiedInto(const IR::StatOrDecl *s) const {
     const auto *assignment = s->to<IR::AssignmentStatement>();
-    if (assignment == nullptr || otherUnionMembers(ctx, assignment->left).empty()) return {};
-    return operandName(ctx->conv->convert(assignment->left, true, true, false));
+    if (assignment == nullptr) return {};
+    if (const auto *type =
+            ctx->typeMap->getType(assignment->left, true)->to<IR::Type_HeaderUnion>()) {
+        std::vector<cstring> names;
+        for (const auto *field : type->fields) {
+            auto *member = new IR::Member(assignment->left, field->name);
+            ctx->typeMap->setType(member, ctx->typeMap->getTypeType(field->type, true));
+            if (cstring name = operandName(ctx->conv->convert(member, true, true, false)))
+                names.push_back(name);
+        }
+        return names;
+    }
+    if (otherUnionMembers(ctx, assignment->left).empty()) return {};
+    if (cstring name = operandName(ctx->conv->convert(assignment->left, true, true, false)))
+        return {name};
+    return {};
 }
 
 std::map<cstring, std::set<cstring>> ParserConverter::unionMembersValidOnEntry(
@@ -499,7 +512,7 @@ std::map<cstring, std::set<cstring>> ParserConverter::unionMembersValidOnEntry(
     std::map<cstring, std::vector<cstring>> successors;
     for (const auto *state : parser->states) {
         for (const auto *component : state->components) {
-            if (cstring name = unionMemberCopiedInto(component))
+            for (cstring name : unionMembersCopiedInto(component))
                 made[state->name.name].insert(name);
             const auto *header = validatedHeader(component);
             if (header == nullptr) continue;
@@ -799,7 +812,7 @@ bool ParserConverter::preorder(const IR::P4Parser *parser) {
                 ctx->typeMap->getType(assign->left, true)->is<IR::Type_Header>())
                 for (auto *removal : removals(assign->left, valid))
                     ctx->json->add_parser_op(stateId, removal);
-            if (cstring name = unionMemberCopiedInto(component)) valid.insert(name);
+            for (cstring name : unionMembersCopiedInto(component)) valid.insert(name);
         }
         const auto *select = state->selectExpression;
         if (select == nullptr) {

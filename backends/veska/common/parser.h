@@ -32,8 +32,9 @@ class ParserConverter : public Inspector {
     Util::IJson *convertParserStatement(const IR::StatOrDecl *s);
     /// The header that `s` extracts or makes valid, or null.
     const IR::Expression *validatedHeader(const IR::StatOrDecl *s) const;
-    /// The union member that `s` may make valid by a copy into it, or null.
-    cstring unionMemberCopiedInto(const IR::StatOrDecl *s) const;
+    /// The union members that `s` may make valid by a copy into them: the
+    /// member copied into, or every member of a union copied whole.
+    std::vector<cstring> unionMembersCopiedInto(const IR::StatOrDecl *s) const;
     /// By state: the union members that may be valid when it starts.
     std::map<cstring, std::set<cstring>> unionMembersValidOnEntry(const IR::P4Parser *parser);
     /// The parser ops that remove the other members of a union whose member

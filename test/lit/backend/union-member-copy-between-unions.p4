@@ -1,9 +1,8 @@
 // REQUIRES: p4include
 // A member of one union copied into the same member of another leaves the
 // other members of the destination invalid, in the parser and in the
-// control, like any header copied into a member: only the run of copies,
-// one per member in order, that a whole union's copy becomes keeps each
-// member's validity as the source union has it.
+// control, like any header copied into a member; a whole union's copy
+// keeps each member's validity as the source union has it.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
 // QUIET-NOT: {{warning:|error:}}
@@ -15,8 +14,7 @@
 // CHECK-NEXT: P primitive remove_header ['u.a']
 // CHECK-NEXT: A assign_header ['v.b', 'u2.b']
 // CHECK-NEXT: A remove_header ['v.a']
-// CHECK-NEXT: A assign_header ['x.a', 'u.a']
-// CHECK-NEXT: A assign_header ['x.b', 'u.b']
+// CHECK-NEXT: A assign_union ['x', 'u']
 // CHECK-NOT:  remove_header
 #include <core.p4>
 #include <pna.p4>
