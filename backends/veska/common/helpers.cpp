@@ -152,10 +152,9 @@ std::vector<Util::IJson *> otherUnionMembers(ConversionContext *ctx, const IR::E
     if (member == nullptr) return result;
     const auto *type = ctx->typeMap->getType(member->expr, true)->to<IR::Type_HeaderUnion>();
     if (type == nullptr) return result;
-    // A union in a stack has named members only at a constant index.
-    if (const auto *element = member->expr->to<IR::ArrayIndex>();
-        element != nullptr && !element->right->is<IR::Constant>())
-        return result;
+    // At a run-time index the other members are expressions, as the member
+    // itself is; a stack's next element has none outside the parser's
+    // extract.
     if (const auto *next = member->expr->to<IR::Member>();
         next != nullptr && ctx->typeMap->getType(next->expr, true)->is<IR::Type_Array>())
         return result;
