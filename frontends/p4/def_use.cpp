@@ -226,6 +226,10 @@ StorageLocation *StorageFactory::create(const IR::Type *type, cstring name) cons
 
 StorageLocation *StorageFactory::createPart(const IR::Type *type, const StorageLocation *whole,
                                             cstring field, size_t index) const {
+    // A generic struct or header at its type arguments (still Pair<T> in a
+    // generic control) has the fields of its substituted type.
+    if (const auto *specialized = type->to<IR::Type_SpecializedCanonical>())
+        type = specialized->substituted;
     if (type->is<IR::Type_Bits>() || type->is<IR::Type_Boolean>() ||
         type->is<IR::Type_Varbits>() || type->is<IR::Type_Enum>() ||
         type->is<IR::Type_SerEnum>() || type->is<IR::Type_Error>() || type->is<IR::Type_Var>() ||

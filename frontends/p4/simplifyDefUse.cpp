@@ -731,6 +731,11 @@ void FindUninitialized::processHeadersInAssignment(const IR::Expression *dst,
                                                    const IR::Type *dstType,
                                                    const IR::Type *srcType) {
     if (dst == nullptr || src == nullptr || dstType == nullptr || srcType == nullptr) return;
+    // A generic struct or header at its type arguments: its substituted type.
+    if (const auto *specialized = dstType->to<IR::Type_SpecializedCanonical>())
+        dstType = specialized->substituted;
+    if (const auto *specialized = srcType->to<IR::Type_SpecializedCanonical>())
+        srcType = specialized->substituted;
     if (dstType->is<IR::Type_Header>()) {
         if (src->is<IR::InvalidHeader>()) {
             headerDefs->update(dst, TernaryBool::No);

@@ -4,6 +4,7 @@
 #include "frontends/common/qzm_context.h"
 #include "frontends/p4/enumInstance.h"
 #include "frontends/p4/methodInstance.h"
+#include "frontends/p4/specializeGenericTypes.h"
 #include "frontends/p4/substituteParameters.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "frontends/p4/unusedDeclarations.h"
@@ -284,6 +285,12 @@ SpecializeAll::SpecializeAll(TypeMap* typeMap, FrontEndPolicy* policy, bool keep
     addPasses({new ConstantFolding(typeMap, true, nullptr, policy->getConstantFoldingPolicy()),
                new TypeChecking(nullptr, typeMap, false), new FindSpecializations(&specMap),
                new Specialize(&specMap), new TypeInference(typeMap, false, true, false),
+               // A copy made for type arguments can name generic structs at
+               // them (Pair<T> at T = bit<8>), which the front end
+               // specialised only as written.
+               new PassIf([this] { return !specMap.specializations.empty(); },
+                          {new SpecializeGenericTypes(typeMap),
+                           new TypeInference(typeMap, false, true, false)}),
                new PassIf(
                    [this, keepUnused] { return !keepUnused || !specMap.specializations.empty(); },
                    {new RemoveAllUnusedDeclarations(*policy, false)})});

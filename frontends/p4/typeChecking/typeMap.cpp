@@ -494,6 +494,10 @@ int TypeMap::widthBits(const IR::Type* type, const IR::Node* errorPosition, bool
     // No type after earlier errors: nothing more to say about it.
     if (t == nullptr) return -1;
     if (const auto* bits = t->to<IR::Type_Bits>()) return bits->width_bits();
+    // A generic struct or header at its type arguments has the fields of
+    // its substituted type.
+    if (const auto* specialized = t->to<IR::Type_SpecializedCanonical>())
+        return widthBits(specialized->substituted, errorPosition, max);
     if (const auto* structLike = t->to<IR::Type_StructLike>()) {
         int result = 0;
         bool isUnion = t->is<IR::Type_HeaderUnion>();
