@@ -206,8 +206,9 @@ IJson *ExternConverter_Checksum::convertExternObject(ConversionContext *, const 
                                                      const IR::StatOrDecl *s, const bool &) {
     // The target computes no checksum of this kind (only InternetChecksum):
     // a primitive for it would make a file that the target refuses to load.
-    error(ErrorType::ERR_UNSUPPORTED, "%1%: Checksum is not supported on this target",
-          writtenCall(mc, s));
+    // Quoted as written: its data are in temporaries by now.
+    errorAsWritten(ErrorType::ERR_UNSUPPORTED, "%1%%2%: Checksum is not supported on this target",
+                   writtenCall(mc, s));
     return nullptr;
 }
 

@@ -25,8 +25,8 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
     action sum() {
         // CHECK: checksum-extern-unsupported.p4([[#@LINE+1]]): [--Werror=unsupported] error: ck.clear(): Checksum is not supported on this target
         ck.clear();
-        // CHECK: checksum-extern-unsupported.p4([[#@LINE+1]]): [--Werror=unsupported] error: ck.update({{.*}}): Checksum is not supported on this target
-        ck.update({hdr.eth.src});
+        // CHECK: checksum-extern-unsupported.p4([[#@LINE+1]]): [--Werror=unsupported] error: ck.update({hdr.eth.src, meta.sum}): Checksum is not supported on this target
+        ck.update({hdr.eth.src, meta.sum});
         // CHECK: checksum-extern-unsupported.p4([[#@LINE+1]]): [--Werror=unsupported] error: ck.get(): Checksum is not supported on this target
         meta.sum = ck.get();
     }
