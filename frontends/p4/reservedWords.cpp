@@ -12,6 +12,9 @@ const ordered_set<cstring> reservedWords = {
     "out"_cs,      "parser"_cs,  "package"_cs,      "return"_cs,     "select"_cs,    "set"_cs,
     "state"_cs,    "struct"_cs,  "switch"_cs,       "table"_cs,      "this"_cs,      "transition"_cs,
     "true"_cs,     "tuple"_cs,   "typedef"_cs,      "varbit"_cs,     "verify"_cs,    "void"_cs,
-    "_"_cs,        "NoAction"_cs};
+    "_"_cs,        "NoAction"_cs,
+    // Keywords of later language versions that the grammar takes nowhere
+    // as a name.
+    "break"_cs,    "continue"_cs, "for"_cs,         "list"_cs,       "string"_cs,    "value_set"_cs};
 
 }  // namespace P4

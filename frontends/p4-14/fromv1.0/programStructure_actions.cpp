@@ -25,18 +25,28 @@ const IR::P4Action *ProgramStructure::convertAction(const IR::ActionFunction *ac
     // Only an action called by another one passes values back to its caller.
     const auto *callers = calledActions.getCallers(action->name.name);
     bool isCalled = callers != nullptr && !callers->empty();
-    // A parameter named by a P4_16 keyword, or like a parameter of the
-    // control the action is converted into (which it would shadow), takes a
-    // name free among the action's parameters; @name keeps the P4_14 one for
-    // the control plane.
+    // A parameter named by a P4_16 keyword, like a parameter of the control
+    // the action is converted into (which it would shadow), or like a type
+    // declared so far (`counter` of v1model.p4: the printed program would
+    // read as a type there) takes a name free among the action's
+    // parameters; @name keeps the P4_14 one for the control plane.
     actionArgNames.clear();
     const auto &controlModel = v1model.ingress;
     const std::set<cstring> controlParameters = {controlModel.headers.name,
                                                  controlModel.metadata.name,
                                                  controlModel.standardMetadata.name};
+    auto namesType = [this](cstring name) {
+        for (const auto *declaration : *declarations)
+            if (const auto *type = declaration->to<IR::Type_Declaration>();
+                type != nullptr && type->name.name == name)
+                return true;
+        return false;
+    };
     for (const auto *arg : action->args) {
         cstring name = arg->name.name;
-        if (reservedWords.count(name) == 0 && controlParameters.count(name) == 0) continue;
+        if (reservedWords.count(name) == 0 && controlParameters.count(name) == 0 &&
+            !namesType(name))
+            continue;
         cstring newName;
         for (int n = 0; newName.isNull() || action->arg(newName) != nullptr; ++n)
             newName = cstring(name.string() + "_" + std::to_string(n));

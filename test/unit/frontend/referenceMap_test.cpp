@@ -153,9 +153,13 @@ TEST(ReferenceMap, MinimalNameGeneratorKnowsEveryTreeItWasAppliedTo) {
     EXPECT_EQ(names.newName("b"), "b_1"_cs);
 }
 
-TEST(ReservedWords, HoldsTheFortyThreeWords) {
-    EXPECT_EQ(reservedWords.size(), 43u);
+TEST(ReservedWords, HoldsTheKeywordsThatAreNoNames) {
+    // The 43 of the first language version, and six keywords of later ones
+    // that the grammar takes nowhere as a name.
+    EXPECT_EQ(reservedWords.size(), 49u);
     EXPECT_EQ(reservedWords.count("transition"_cs), 1u);
+    EXPECT_EQ(reservedWords.count("value_set"_cs), 1u);
+    EXPECT_EQ(reservedWords.count("for"_cs), 1u);
     EXPECT_EQ(reservedWords.count("NoAction"_cs), 1u);
     EXPECT_EQ(reservedWords.count("_"_cs), 1u);
     EXPECT_EQ(*reservedWords.begin(), "abstract"_cs);
