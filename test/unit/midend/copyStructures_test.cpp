@@ -32,7 +32,9 @@ const CopyCase copyCases[] = {
     {"s = s;",
      {"control C(", "S tmp;", "tmp.a = s.a;\n            tmp.b = s.b;",
       "s.a = tmp.a;\n            s.b = tmp.b;"}},
-    {"u = v;", {"u.a = v.a;\n        u.b = v.b;"}},
+    // A union stays one copy: member copies would each make the others
+    // invalid.
+    {"u = v;", {"u = v;"}},
     {"st = gt;", {"st[0] = gt[0];\n        st[1] = gt[1];"}},
     {"h = g;", {"h = g;"}},
     {"h = g;",
