@@ -55,8 +55,44 @@ const IR::Type *typeOf(const TypeMap *typeMap, const IR::Expression *e) {
 
 }  // namespace
 
+/// The states of `graph` from which a state on a cycle can be reached.
+std::set<const IR::ParserState *> statesReachingCycles(const ParserStateGraph &graph) {
+    auto successors = [&graph](const IR::ParserState *state) {
+        auto it = graph.find(state);
+        return it == graph.end() ? std::vector<const IR::ParserState *>() : it->second;
+    };
+    // A state is on a cycle when a walk from its successors comes back to it.
+    std::set<const IR::ParserState *> onCycle;
+    for (const auto &entry : graph) {
+        std::set<const IR::ParserState *> seen;
+        std::vector<const IR::ParserState *> work = entry.second;
+        while (!work.empty() && onCycle.count(entry.first) == 0) {
+            const auto *state = work.back();
+            work.pop_back();
+            if (state == entry.first) onCycle.insert(state);
+            if (!seen.insert(state).second) continue;
+            for (const auto *next : successors(state)) work.push_back(next);
+        }
+    }
+    // Then every state that reaches one of them, backwards.
+    std::unordered_map<const IR::ParserState *, std::vector<const IR::ParserState *>> callers;
+    for (const auto &entry : graph)
+        for (const auto *next : entry.second) callers[next].push_back(entry.first);
+    std::set<const IR::ParserState *> result;
+    std::vector<const IR::ParserState *> work(onCycle.begin(), onCycle.end());
+    while (!work.empty()) {
+        const auto *state = work.back();
+        work.pop_back();
+        if (!result.insert(state).second) continue;
+        for (const auto *caller : callers[state]) work.push_back(caller);
+    }
+    return result;
+}
+
 bool ParserAnalyzer::preorder(const IR::P4Parser *parser) {
     *graph = buildGraph(parser);
+    reachesCycle = statesReachingCycles(*graph);
+    explored.clear();
     if (const auto *start = stateNamed(parser, IR::ParserState::start)) {
         std::unordered_map<const IR::ParserState *, cstring> stateTypes;
         std::unordered_set<const IR::ParserState *> onPath;
@@ -69,6 +105,7 @@ void ParserAnalyzer::dfsCumulativeTypes(
     const IR::ParserState *state, const ParserStateGraph &graph, cstring cumulativeType,
     std::unordered_map<const IR::ParserState *, cstring> &stateTypes,
     std::unordered_set<const IR::ParserState *> &onPath) {
+    if (reachesCycle.count(state) == 0 && !explored.emplace(state, cumulativeType).second) return;
     if (!onPath.insert(state).second) return;
     cstring t = getPacketType(state);
     cstring type;

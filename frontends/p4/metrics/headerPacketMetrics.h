@@ -24,6 +24,12 @@ using ParserStateGraph =
 class ParserAnalyzer : public Inspector {
     ParserStateGraph *graph;
     std::set<cstring> *packetTypes;
+    /// The states from which a state on a cycle can be reached: below the
+    /// others, what a walk finds does not depend on the path to them.
+    std::set<const IR::ParserState *> reachesCycle;
+    /// The states below which the walk went with a packet type so far; the
+    /// paths rejoining there add no packet type a second time.
+    std::set<std::pair<const IR::ParserState *, cstring>> explored;
 
  public:
     ParserAnalyzer(ParserStateGraph *graph, std::set<cstring> *packetTypes)

@@ -94,6 +94,36 @@ TEST(ParserAnalyzer, PacketTypesAlongEveryPathFromStart) {
     EXPECT_TRUE(noStart.empty());
 }
 
+// Two options per slot, rejoining at the next slot, then a loop back to the
+// first slot from the last: paths that rejoin are walked once below the
+// rejoining state (the walk was exponential in the slots), while the loop
+// still ends each path at its first return.
+TEST(ParserAnalyzer, RejoiningPathsAndLoops) {
+    Diagnostics diag;
+    const auto *program = parseText(R"(extern packet_in { void extract<T>(out T hdr); }
+header a_t { bit<8> k; }
+header b_t { bit<8> k; }
+struct hs { a_t a; b_t b; a_t c; }
+parser P(packet_in pkt, out hs hdr) {
+    state start { transition select(hdr.c.k) { 0: a0; default: b0; } }
+    state a0 { pkt.extract(hdr.a); transition s1; }
+    state b0 { pkt.extract(hdr.b); transition s1; }
+    state s1 { transition select(hdr.c.k) { 0: a1; default: b1; } }
+    state a1 { pkt.extract(hdr.a); transition s2; }
+    state b1 { pkt.extract(hdr.b); transition s2; }
+    state s2 { pkt.extract(hdr.c); transition select(hdr.c.k) { 0: s1; default: accept; } }
+}
+)");
+    ASSERT_NE(program, nullptr);
+    ParserStateGraph graph;
+    std::set<cstring> packetTypes;
+    ParserAnalyzer analyzer(&graph, &packetTypes);
+    program->apply(analyzer);
+    EXPECT_EQ(names(packetTypes),
+              (std::vector<std::string>{"", "a", "a-a", "a-a-c", "a-b", "a-b-c", "b", "b-a",
+                                        "b-a-c", "b-b", "b-b-c"}));
+}
+
 TEST(HeaderPacketMetrics, OperationsAreBookedOnPacketTypesNamingTheHeader) {
     Diagnostics diag;
     const auto *program = parseText(kParser);
