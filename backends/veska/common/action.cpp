@@ -97,6 +97,10 @@ void ActionConverter::convertActionParams(const IR::P4Action *action, JsonArray 
         const IR::Type *widthType = type;
         while (const auto *newtype = widthType->to<IR::Type_Newtype>())
             widthType = ctx->typeMap->getTypeType(newtype->type, true);
+        // An error or a match kind has no width to ask (reported above).
+        if (!widthType->is<IR::Type_Bits>() && !widthType->is<IR::Type_Boolean>() &&
+            !widthType->is<IR::Type_Enum>() && !widthType->is<IR::Type_SerEnum>())
+            continue;
         entry->emplace("bitwidth", widthType->width_bits());
         params->append(entry);
     }

@@ -11,6 +11,11 @@
 // RUN: %not %qzm-pna -DLOOK_ERROR %s 2>&1 | FileCheck --check-prefix=LOOK -DTYPE=error %s
 // RUN: %not %qzm-pna -DLOOK_KIND %s 2>&1 | FileCheck --check-prefix=LOOK -DTYPE=match_kind %s
 // RUN: %qzm-pna -o %t.json %s 2>&1 | FileCheck --check-prefix=OK --allow-empty %s
+// Without inlining the action called directly keeps its error parameter,
+// which the target refuses; the compilation ends there, with no width asked.
+// RUN: %not %qzm-pna -O0 %s 2>&1 | FileCheck --check-prefix=O0 %s
+// O0: error: p: action parameters must be bit<> or int<> on this target
+// O0-NOT: Compiler Bug
 #include <core.p4>
 #include <pna.p4>
 enum E { A, B }
