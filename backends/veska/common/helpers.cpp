@@ -146,6 +146,13 @@ cstring operandName(const Util::IJson *operand) {
     return text && text->getKind() == JsonValue::String ? text->getString() : cstring();
 }
 
+Util::IJson *unionMemberOperand(ConversionContext *ctx, const IR::Expression *unionValue,
+                                const IR::StructField *field) {
+    auto *member = new IR::Member(unionValue->srcInfo, unionValue, field->name);
+    ctx->typeMap->setType(member, ctx->typeMap->getTypeType(field->type, true));
+    return ctx->conv->convert(member, true, true, false);
+}
+
 std::vector<Util::IJson *> otherUnionMembers(ConversionContext *ctx, const IR::Expression *header) {
     std::vector<Util::IJson *> result;
     const auto *member = header->to<IR::Member>();
@@ -160,9 +167,7 @@ std::vector<Util::IJson *> otherUnionMembers(ConversionContext *ctx, const IR::E
         return result;
     for (const auto *field : type->fields) {
         if (field->name == member->member) continue;
-        auto *other = new IR::Member(member->srcInfo, member->expr, field->name);
-        ctx->typeMap->setType(other, ctx->typeMap->getTypeType(field->type, true));
-        result.push_back(ctx->conv->convert(other, true, true, false));
+        result.push_back(unionMemberOperand(ctx, member->expr, field));
     }
     return result;
 }
@@ -189,9 +194,7 @@ std::vector<cstring> unionMemberInEveryElement(ConversionContext *ctx,
     for (size_t i = 0; i < type->getSize(); ++i) {
         auto *element = new IR::ArrayIndex(stack, new IR::Constant(static_cast<int>(i)));
         ctx->typeMap->setType(element, unionType);
-        auto *at = new IR::Member(element, member->member);
-        ctx->typeMap->setType(at, ctx->typeMap->getTypeType(field->type, true));
-        if (cstring name = operandName(ctx->conv->convert(at, true, true, false)))
+        if (cstring name = operandName(unionMemberOperand(ctx, element, field)))
             result.push_back(name);
     }
     return result;

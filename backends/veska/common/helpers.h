@@ -147,6 +147,9 @@ cstring operandName(const Util::IJson *operand);
 /// For a write that makes `header` valid: the other members of the header
 /// union it is a member of, as header operands; none when it is no member.
 std::vector<Util::IJson *> otherUnionMembers(ConversionContext *ctx, const IR::Expression *header);
+/// The header operand of member `field` of the union `unionValue`.
+Util::IJson *unionMemberOperand(ConversionContext *ctx, const IR::Expression *unionValue,
+                                const IR::StructField *field);
 /// For `header`, a member of the union of a stack at an element known at
 /// run time only (`s.next.m`, `s[i].m`): the names of that member in every
 /// element, any of which it may be; none otherwise.

@@ -490,12 +490,9 @@ std::vector<cstring> ParserConverter::unionMembersCopiedInto(const IR::StatOrDec
     if (const auto *type =
             ctx->typeMap->getType(assignment->left, true)->to<IR::Type_HeaderUnion>()) {
         std::vector<cstring> names;
-        for (const auto *field : type->fields) {
-            auto *member = new IR::Member(assignment->left, field->name);
-            ctx->typeMap->setType(member, ctx->typeMap->getTypeType(field->type, true));
-            if (cstring name = operandName(ctx->conv->convert(member, true, true, false)))
+        for (const auto *field : type->fields)
+            if (cstring name = operandName(unionMemberOperand(ctx, assignment->left, field)))
                 names.push_back(name);
-        }
         return names;
     }
     if (otherUnionMembers(ctx, assignment->left).empty()) return {};
