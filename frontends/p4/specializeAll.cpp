@@ -4,6 +4,7 @@
 #include "frontends/common/qzm_context.h"
 #include "frontends/p4/enumInstance.h"
 #include "frontends/p4/methodInstance.h"
+#include "frontends/p4/specializeGenericFunctions.h"
 #include "frontends/p4/specializeGenericTypes.h"
 #include "frontends/p4/substituteParameters.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
@@ -286,11 +287,13 @@ SpecializeAll::SpecializeAll(TypeMap* typeMap, FrontEndPolicy* policy, bool keep
                new TypeChecking(nullptr, typeMap, false), new FindSpecializations(&specMap),
                new Specialize(&specMap), new TypeInference(typeMap, false, true, false),
                // A copy made for type arguments can name generic structs at
-               // them (Pair<T> at T = bit<8>), which the front end
-               // specialised only as written.
+               // them (Pair<T> at T = bit<8>), and call generic functions at
+               // them, which the front end specialised only as written; a
+               // function's copy can name such structs in turn.
                new PassIf([this] { return !specMap.specializations.empty(); },
-                          {new SpecializeGenericTypes(typeMap),
-                           new TypeInference(typeMap, false, true, false)}),
+                          {new PassRepeated({new SpecializeGenericTypes(typeMap),
+                                             new TypeInference(typeMap, false, true, false),
+                                             new SpecializeGenericFunctions(typeMap)})}),
                new PassIf(
                    [this, keepUnused] { return !keepUnused || !specMap.specializations.empty(); },
                    {new RemoveAllUnusedDeclarations(*policy, false)})});

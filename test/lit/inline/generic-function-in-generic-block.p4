@@ -1,20 +1,20 @@
 // REQUIRES: p4include, pna-backend
 // A generic function called from a generic control or parser gets its type
-// arguments only in the copy made for each instance: inlined there, its
-// type parameters, locals and result take those types. Both copies of the
+// arguments only in the copy made for each instance: there its type
+// parameters, locals and result take those types. Both copies of the
 // control compute the choice at their own width.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2> %t/err.txt
 // RUN: test ! -s %t/err.txt
 // RUN: %veska-json-check %t/out.json
 // RUN: python3 -c "import json, sys; d = json.load(open(sys.argv[1])); v = lambda p: '.'.join(p['value']); print(*[f'{f[0]}/{f[1]}' for h in d['header_types'] if h['name'] == 'scalars_t' for f in h['fields'] if f[0].startswith('chosen')]); [print(p['op'], *map(v, p['parameters'])) for a in d['actions'] for p in a['primitives']]; [print(o['op'], *map(v, o['parameters'])) for s in d['parsers'][0]['parse_states'] for o in s['parser_ops'] if o['op'] == 'set']" %t/out.json | FileCheck %s
-// CHECK: chosen_0/16 chosen_1/8
-// CHECK-DAG: assign scalars.chosen_0 h.a
-// CHECK-DAG: assign scalars.chosen_0 h.b
-// CHECK-DAG: assign h.a scalars.chosen_0
-// CHECK-DAG: assign scalars.chosen_1 h.c
-// CHECK-DAG: assign scalars.chosen_1 h.d
-// CHECK-DAG: assign h.c scalars.chosen_1
+// CHECK: [[WIDE:chosen_[0-9]+]]/16 [[NARROW:chosen_[0-9]+]]/8
+// CHECK-DAG: assign scalars.[[WIDE]] h.a
+// CHECK-DAG: assign scalars.[[WIDE]] h.b
+// CHECK-DAG: assign h.a scalars.[[WIDE]]
+// CHECK-DAG: assign scalars.[[NARROW]] h.c
+// CHECK-DAG: assign scalars.[[NARROW]] h.d
+// CHECK-DAG: assign h.c scalars.[[NARROW]]
 // CHECK-DAG: set h.e h.a
 #include <core.p4>
 #include <pna.p4>
