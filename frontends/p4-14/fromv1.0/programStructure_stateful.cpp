@@ -172,7 +172,10 @@ const IR::Declaration_Instance *ProgramStructure::convert(const IR::Register *re
         auto it = registerLayoutType.find(layoutName);
         if (it != registerLayoutType.end() && !it->second.isNullOrEmpty())
             layoutName = it->second;
-        elementType = typeNamed(layoutName);
+        // At the layout as written: a name that declares nothing is
+        // reported there.
+        elementType = new IR::Type_Name(reg->layout.srcInfo,
+                                        new IR::Path(IR::ID(reg->layout.srcInfo, layoutName)));
     } else {
         warning(ErrorType::WARN_MISSING, "%1%: Register width unspecified; using %2%", reg,
                 defaultRegisterWidth);
