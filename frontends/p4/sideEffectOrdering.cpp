@@ -458,8 +458,14 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallExpression* e) {
     // arguments copies of its own, which an exit in the callee copies back
     // first; an out or inout copy made here would be copied back after the
     // call only, which such an exit skips.
+    // An inout argument that a later argument's side effect writes is
+    // copied in here, before that side effect: the inliner's copy would read
+    // the value after it.
     const auto* apply = mi->to<ApplyMethod>();
     bool inlinerCopies = apply != nullptr && !apply->isTableApply();
+    bool argumentSideEffects = false;
+    for (const auto* p : parameters)
+        if (hasSideEffects(mi->substitution.lookup(p)->expression)) argumentSideEffects = true;
     // Two written arguments that share fields are one warning, not one each.
     std::set<std::pair<const IR::Expression*, const IR::Expression*>> warned;
     for (const auto* p : parameters) {
@@ -477,7 +483,8 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallExpression* e) {
                 warned.emplace(ae, w);
             }
             if (!inlinerCopies || p->direction == IR::Direction::In ||
-                p->direction == IR::Direction::None)
+                p->direction == IR::Direction::None ||
+                (p->direction == IR::Direction::InOut && argumentSideEffects))
                 useTemporary.insert(p);
             break;
         }

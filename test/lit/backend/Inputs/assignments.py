@@ -1,6 +1,7 @@
-"""Prints the assignments of every action of a pipeline description, one a
-line, as `destination = expression` with the operators written infix:
-fields by name, small constants in decimal, a run of ones as onesN."""
+"""Prints the assignments of every action of a pipeline description (with
+--parser, the `set` operations of its parser states), one a line, as
+`destination = expression` with the operators written infix: fields by name,
+small constants in decimal, a run of ones as onesN."""
 import json
 import sys
 
@@ -30,15 +31,19 @@ def infix(node):
     return json.dumps(node)
 
 
-def main(path):
+def main(path, parser=False):
     with open(path) as f:
         doc = json.load(f)
-    for action in doc["actions"]:
-        for primitive in action["primitives"]:
-            if primitive["op"] == "assign":
-                destination, source = primitive["parameters"]
-                print(f"{infix(destination)} = {infix(source)}")
+    if parser:
+        operations = [op for p in doc["parsers"] for state in p["parse_states"]
+                      for op in state["parser_ops"] if op["op"] == "set"]
+    else:
+        operations = [op for action in doc["actions"] for op in action["primitives"]
+                      if op["op"] == "assign"]
+    for operation in operations:
+        destination, source = operation["parameters"]
+        print(f"{infix(destination)} = {infix(source)}")
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(sys.argv[-1], parser="--parser" in sys.argv[1:-1])
