@@ -702,12 +702,16 @@ JsonObject *ControlConverter<arch>::convertTable(const CFG::TableNode *node,
                 if (found != object->end()) value = found->second;
             }
             keyElement->emplace("target", value);
-            if (mask != 0)
-                keyElement->emplace(
-                    "mask",
-                    stringRepr(mask, bytesOf(ctx->typeMap->getType(target, true))));
-            else
+            if (mask != 0) {
+                // A signed key's mask (~8s0x0f) is written as the key's bits.
+                const IR::Type *targetType = ctx->typeMap->getType(target, true);
+                int width = ctx->typeMap->widthBits(targetType, target, false);
+                if (mask < 0 && width > 0)
+                    mask = Util::twosComplement(mask, static_cast<unsigned>(width));
+                keyElement->emplace("mask", stringRepr(mask, bytesOf(targetType)));
+            } else {
                 keyElement->emplace("mask", static_cast<IJson *>(nullptr));
+            }
             keyArray->append(keyElement);
         }
     }
@@ -1019,8 +1023,11 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
             error(ErrorType::ERR_UNSUPPORTED,
                   "%1%: a range of signed values across zero is not supported on this target",
                   k);
-        } else if (low && high && bitsOf(low->value) > bitsOf(high->value)) {
-            // The target refuses a range that matches nothing.
+        } else if (low && high &&
+                   ((low->value >= 0 && high->value < 0) ||
+                    bitsOf(low->value) > bitsOf(high->value))) {
+            // The target refuses a range that matches nothing (a signed one
+            // from 100 to -100 among them, which its bits would not say).
             error(ErrorType::ERR_INVALID, "%1%: the range is empty: its start is above its end",
                   k);
         } else if (low && high) {

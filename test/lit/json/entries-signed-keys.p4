@@ -1,11 +1,15 @@
 // REQUIRES: p4include, pna-backend
 // Constant entries on signed keys: a negative value is written as its bits at
-// the key's width. The target compares those bits unsigned, so a range that
-// runs from a negative to a non-negative value is refused.
+// the key's width, as is a negative mask of a signed key. The target
+// compares those bits unsigned, so a range that runs from a negative to a
+// non-negative value is refused, and one from a non-negative to a negative
+// value is empty.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s
 // RUN: FileCheck %s < %t/out.json
+// RUN: %veska-json-check %t/out.json
 // RUN: %not %qzm-pna -DACROSS -o %t/across.json %s 2>&1 | FileCheck --check-prefix=ACROSS --implicit-check-not=error: %s
+// RUN: %not %qzm-pna -DEMPTY -o %t/empty.json %s 2>&1 | FileCheck --check-prefix=EMPTY --implicit-check-not=error: %s
 #include <core.p4>
 #include <pna.p4>
 
@@ -31,9 +35,17 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
 // ACROSS: [[@LINE+1]]): [--Werror=unsupported] error: -3 .. 3: a range of signed values across zero is not supported on this target
             (0, 0, -3 .. 3) : hit();
 #endif
+#ifdef EMPTY
+// EMPTY: [[@LINE+1]]): [--Werror=invalid] error: 100 .. -100: the range is empty: its start is above its end
+            (0, 0, 100 .. -100) : hit();
+#endif
         }
     }
-    apply { signed_keys.apply(); }
+    table masked_key {
+        key = { hdr.h.a & ~8s0x0f : exact @name("a_hi"); }
+        actions = { hit; }
+    }
+    apply { signed_keys.apply(); masked_key.apply(); }
 }
 
 control D(packet_out pkt, inout headers_t hdr, in meta_t meta,
@@ -74,3 +86,6 @@ PNA_NIC(P(), C(), D()) main;
 // CHECK-NEXT: "end" : "0x64"
 // CHECK-NEXT: }
 // CHECK-NEXT: ],
+// CHECK: "name" : "a_hi",
+// CHECK-NEXT: "target" : ["h", "a"],
+// CHECK-NEXT: "mask" : "0xf0"
