@@ -122,6 +122,9 @@ void P4RuntimeEntriesConverter::addTernary(p4v1::TableEntry *entry, int fieldId,
         mask = stringReprConstant(*m, keyWidth);
     } else {
         value = convertSimpleKeyExpression(k, keyWidth, typeMap);
+        // A value refused (an error member) was reported at the entry: a key
+        // without a width has no mask either.
+        if (!value) return;
         mask =
             stringReprConstant(Util::mask(static_cast<unsigned>(std::max(keyWidth, 0))), keyWidth);
     }
