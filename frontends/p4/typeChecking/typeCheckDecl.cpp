@@ -221,6 +221,11 @@ TypeInferenceBase::PreorderResult TypeInferenceBase::preorderFunctionImpl(Node* 
     visit(function->type, "type");
     const IR::Type* type = getTypeType(function->type);
     if (type == nullptr) return {function, false};
+    // Its result would be held in a variable, which these types cannot have.
+    const IR::Type* returned = function->type->returnType;
+    if (returned != nullptr && (returned->is<IR::Type_InfInt>() || returned->is<IR::Type_String>()))
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: illegal return type for function %2%",
+              returned->srcInfo.isValid() ? returned : function->type, function->name.name);
     setTypes(getOriginal(), function, type);
     visit(function->body, "body");
     return {function, true};

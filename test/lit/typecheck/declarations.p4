@@ -1,4 +1,4 @@
-// Variables, constants, actions, value sets and extern methods.
+// Variables, constants, functions, actions, value sets and extern methods.
 // RUN: cpp -undef -nostdinc -I%S/../../../p4include %s | %not %typecheck-driver - 2>&1 | FileCheck %s
 #include <core.p4>
 
@@ -8,6 +8,10 @@ struct G<T> { T f; }
 const bit<8> good = 5;
 const Counter bad = 1;
 // CHECK-DAG: {{.*}}([[# @LINE-1]]): {{.*}}error: bad: Cannot declare constants of extern types
+int three() { return 3; }
+// CHECK-DAG: {{.*}}([[# @LINE-1]]): {{.*}}error: int: illegal return type for function three
+string named() { return "n"; }
+// CHECK-DAG: {{.*}}([[# @LINE-1]]): {{.*}}error: string: illegal return type for function named
 extern Methods {
     Methods();
     string name();

@@ -1,7 +1,7 @@
 // REQUIRES: p4include
-// A value the front end moves into a temporary of its own keeps the position
-// of the expression it came from: a function result of type int, which no
-// variable can hold, is refused at the call.
+// A function whose result is of type int, which no variable can hold, is
+// refused at its declaration, not at the temporary the front end would hold
+// the result of a call in.
 // RUN: %not %qzm-pna -o %t.json %s 2>&1 | FileCheck --implicit-check-not=error: %s
 // RUN: %not test -e %t.json
 #include <core.p4>
@@ -12,6 +12,9 @@ struct headers_t { h_t h; }
 struct meta_t { }
 
 int pick(in bit<8> x) {
+// CHECK: function-int-result.p4([[# @LINE-1]]): [--Werror=type-error] error: int: illegal return type for function pick
+// CHECK-NEXT: int pick(in bit<8> x) {
+// CHECK-NEXT: ^^^
     if (x > 4) { return 1; }
     return 2;
 }
@@ -25,9 +28,6 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
           inout pna_main_output_metadata_t ostd) {
     apply {
         hdr.h.a = (bit<8>)pick(hdr.h.a);
-// CHECK: temporary-positions.p4([[# @LINE-1]]): [--Werror=type-error] error: tmp: Cannot declare variables with type int
-// CHECK-NEXT: hdr.h.a = (bit<8>)pick(hdr.h.a);
-// CHECK-NEXT: ^^^^^^^^^^^^^
     }
 }
 
