@@ -961,7 +961,7 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
               "%1%: a prefix of %2% bits does not fit this target's lpm key of %3% bits: it "
               "holds the field in %4% byte(s) and counts the %5% padding bit(s) on top in the "
               "prefix, so a prefix of at most %6% bits fits",
-              k, length, width, bytes, padding, fieldWidth - padding - above);
+              k, length, width, bytes, padding, std::max(fieldWidth - padding - above, 0));
     };
     const auto *constant = k->to<IR::Constant>();
     const auto *literal = k->to<IR::BoolLiteral>();
@@ -997,7 +997,9 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
         }
     } else if (matchType == corelib.lpmMatch.name) {
         if (mask) {
-            result->emplace("key", hex(maskValue->value));
+            // The bits below the prefix match anything: the target takes
+            // them as zeros only.
+            result->emplace("key", hex(bitsOf(maskValue->value) & bitsOf(maskBits->value)));
             int length = prefixLength(bitsOf(maskBits->value), width);
             if (length < 0)
                 error(ErrorType::ERR_INVALID, "%1%: invalid mask for LPM key", k);

@@ -4,14 +4,16 @@
 // and counts the prefix from the top of those bytes, so the prefix written
 // is the entry's plus the padding (and, for a slice, the field's bits above
 // the slice). A prefix that the loader would take as longer than the field
-// is refused at the entry.
+// is refused at the entry. The bits of an entry's value below its prefix
+// match anything and are written as zeros.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s
 // RUN: %veska-json-check %t/out.json
 // RUN: FileCheck %s < %t/out.json
 // RUN: %not %qzm-pna -DWIDE -o %t/wide.json %s 2>&1 | FileCheck --check-prefix=WIDE %s
 // RUN: %not %qzm-pna -DNARROW -o %t/narrow.json %s 2>&1 | FileCheck --check-prefix=NARROW %s
-// RUN: test ! -e %t/wide.json && test ! -e %t/narrow.json
+// RUN: %not %qzm-pna -DTWO -o %t/two.json %s 2>&1 | FileCheck --check-prefix=TWO %s
+// RUN: test ! -e %t/wide.json && test ! -e %t/narrow.json && test ! -e %t/two.json
 #include <core.p4>
 #include <pna.p4>
 header a_t { bit<12> k; bit<4> pad; bit<5> f; bit<3> g; bit<12> w; bit<4> q; bit<16> x; bit<16> y; }
@@ -25,7 +27,8 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd, inout pn
   table t12 { key = { hdr.a.k : lpm; } actions = { set; }
     const entries = { 12w0xf00 &&& 12w0xf00 : set(1); } default_action = set(2); }
   table t5 { key = { hdr.a.f : lpm; } actions = { set; }
-    const entries = { 5w0x10 &&& 5w0x18 : set(1); 5w0x08 &&& 5w0x18 : set(2); } }
+    const entries = { 5w0x10 &&& 5w0x18 : set(1); 5w0x08 &&& 5w0x18 : set(2);
+                      5w0x0e &&& 5w0x10 : set(3); } }
   table slice { key = { hdr.a.w[11:4] : lpm; } actions = { set; }
     const entries = { 8w0xa0 &&& 8w0xf0 : set(1); } }
   table temp { key = { (hdr.a.x ^ hdr.a.y)[11:0] : lpm @name("t"); } actions = { set; }
@@ -38,12 +41,19 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd, inout pn
   table narrow { key = { hdr.a.f : lpm; } actions = { set; }
     const entries = { 5w0x10 &&& 5w0x1c : set(1); } }
 #endif
+#ifdef TWO
+  table two { key = { hdr.a.g[1:0] : lpm; } actions = { set; }
+    const entries = { 2w2 &&& 2w2 : set(1); } }
+#endif
   apply { t12.apply(); t5.apply(); slice.apply(); temp.apply();
 #ifdef WIDE
   wide.apply();
 #endif
 #ifdef NARROW
   narrow.apply();
+#endif
+#ifdef TWO
+  two.apply();
 #endif
   send_to_port((PortId_t)32w1); }
 }
@@ -60,6 +70,8 @@ PNA_NIC(P(), C(), D()) main;
 // CHECK-NEXT: "prefix_length" : 5
 // CHECK: "key" : "0x08",
 // CHECK-NEXT: "prefix_length" : 5
+// CHECK: "key" : "0x00",
+// CHECK-NEXT: "prefix_length" : 4
 // CHECK: "name" : "C.slice",
 // CHECK: "mask" : "0x0ff0"
 // CHECK: "key" : "0x0a00",
@@ -68,5 +80,6 @@ PNA_NIC(P(), C(), D()) main;
 // CHECK: "target" : ["scalars", "key_1"],
 // CHECK: "key" : "0x0a00",
 // CHECK-NEXT: "prefix_length" : 8
-// WIDE: lpm-padding.p4(35): [--Werror=unsupported] error: 12w0xabc: a prefix of 12 bits does not fit this target's lpm key of 12 bits: it holds the field in 2 byte(s) and counts the 4 padding bit(s) on top in the prefix, so a prefix of at most 8 bits fits
-// NARROW: lpm-padding.p4(39): [--Werror=unsupported] error: 16 &&& 28: a prefix of 3 bits does not fit this target's lpm key of 5 bits: it holds the field in 1 byte(s) and counts the 3 padding bit(s) on top in the prefix, so a prefix of at most 2 bits fits
+// WIDE: lpm-padding.p4(38): [--Werror=unsupported] error: 12w0xabc: a prefix of 12 bits does not fit this target's lpm key of 12 bits: it holds the field in 2 byte(s) and counts the 4 padding bit(s) on top in the prefix, so a prefix of at most 8 bits fits
+// NARROW: lpm-padding.p4(42): [--Werror=unsupported] error: 16 &&& 28: a prefix of 3 bits does not fit this target's lpm key of 5 bits: it holds the field in 1 byte(s) and counts the 3 padding bit(s) on top in the prefix, so a prefix of at most 2 bits fits
+// TWO: so a prefix of at most 0 bits fits
