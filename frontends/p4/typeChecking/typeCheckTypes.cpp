@@ -264,12 +264,23 @@ TypeInferenceBase::PreorderResult TypeInferenceBase::preorder(const IR::Type_Ser
     return {type, false};
 }
 
+namespace {
+
+/// A generic struct, header or union at type arguments; a generic extern
+/// (Register<bit<32>, bit<8>>) is no data a field can hold.
+bool specializedData(const IR::Type* type) {
+    const auto* specialized = type->to<IR::Type_SpecializedCanonical>();
+    return specialized != nullptr && specialized->substituted->is<IR::Type_StructLike>();
+}
+
+}  // namespace
+
 const IR::Node* TypeInferenceBase::postorder(const IR::Type_Header* type) {
     const IR::Type* canon = setTypeType(type);
     validateFields(canon, [this](const IR::Type* t) {
         while (const auto* nt = t->to<IR::Type_Newtype>()) t = getTypeType(nt->type);
         return onlyBitsOrBitStructs(t) || t->is<IR::Type_Varbits>() || t->is<IR::Type_Var>() ||
-               t->is<IR::Type_SpecializedCanonical>();
+               specializedData(t);
     });
     return type;
 }
@@ -284,7 +295,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Type_Struct* type) {
                (t->is<IR::Type_Array>() && !isInstanceType(t)) ||
                t->is<IR::Type_Varbits>() || t->is<IR::Type_ActionEnum>() ||
                (t->is<IR::Type_Tuple>() && !holdsInfInt(t)) || t->is<IR::Type_SerEnum>() ||
-               t->is<IR::Type_Var>() || t->is<IR::Type_SpecializedCanonical>();
+               t->is<IR::Type_Var>() || specializedData(t);
     });
     return type;
 }

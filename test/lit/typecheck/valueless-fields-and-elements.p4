@@ -8,6 +8,7 @@
 // RUN: %not %qzm-pna %s 2>&1 | FileCheck --check-prefix=FINE %s
 #include <core.p4>
 extern E { E(); }
+struct Gen<T> { T f; }
 control Ct();
 
 struct KindField { match_kind k; }
@@ -49,6 +50,6 @@ control C(in tuple<match_kind> p) {
     }
 }
 // The types that hold values stay allowed.
-struct Fine { bit<8>[2] bytes; tuple<bit<8>, bool> pair; error e; bool[3] flags; }
+struct Fine { bit<8>[2] bytes; tuple<bit<8>, bool> pair; error e; bool[3] flags; Gen<bit<8>> g; }
 typedef tuple<bit<8>, Fine> FineTuple;
 // FINE-NOT: error: {{.*}}Fine
