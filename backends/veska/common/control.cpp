@@ -81,9 +81,9 @@ cstring actionDatum(const TypeMap *typeMap, const IR::P4Action *action, size_t i
 }
 
 /// Reports each direct meter that an action of `table` executes while
-/// another table owns it: the target runs a direct meter on a hit of its
-/// own table only, so in `table` the call would write no colour and the
-/// program would read whatever the field held.
+/// another table or none owns it: the target runs a direct meter on a hit
+/// of its own table only, so in `table` the call would write no colour and
+/// the program would read whatever the field held.
 class ForeignDirectMeters : public Inspector {
     ConversionContext *ctx;
     const IR::P4Table *table;
@@ -98,7 +98,16 @@ class ForeignDirectMeters : public Inspector {
             method->method->name.name != "execute")
             return;
         const auto *info = ctx->structure->directMeterMap.getInfo(method->object);
-        if (info == nullptr || info->table == nullptr || info->table == table) return;
+        if (info == nullptr || info->table == nullptr) {
+            // Without a table the target never runs it: the colour would be
+            // whatever the field held.
+            error(ErrorType::ERR_INVALID,
+                  "%1%: direct meter %2% belongs to no table: name it in the "
+                  "pna_direct_meter property of the table whose actions execute it",
+                  call, method->object->controlPlaneName());
+            return;
+        }
+        if (info->table == table) return;
         // A hidden table is the compiler's, made for a statement outside
         // any table: the program knows no such name.
         if (isHidden(table))
@@ -530,6 +539,16 @@ bool ControlConverter<arch>::convertCounters(const IR::P4Table *table, JsonObjec
         const auto *instance = decl->to<IR::Declaration_Instance>();
         if (instance == nullptr) {
             error(ErrorType::ERR_EXPECTED, "%1%: expected an instance", decl->getNode());
+            return false;
+        }
+        // An indirect counter named here would count nothing: the table
+        // binds no counter of its own to it.
+        const auto *type = ctx->typeMap->getType(expression, true);
+        const auto *ext = externType(type);
+        if (ext == nullptr ||
+            (ext->name.name != "direct_counter" && ext->name.name != "DirectCounter")) {
+            error(ErrorType::ERR_UNEXPECTED, "%1%: Unexpected type %2% for property", property,
+                  instance->type);
             return false;
         }
         cstring counterName = instance->controlPlaneName();

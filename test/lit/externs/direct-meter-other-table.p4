@@ -7,7 +7,7 @@
 // RUN: %not %qzm-pna -o %t/out.json %s 2>&1 | FileCheck %s
 // RUN: %not %qzm-pna -O0 -o %t/out.json %s 2>&1 | FileCheck %s
 // RUN: test ! -e %t/out.json
-// CHECK: direct-meter-other-table.p4(27): [--Werror=unsupported] error: dm.execute(): direct meter C.dm belongs to table C.metered; table C.other cannot execute it
+// CHECK: direct-meter-other-table.p4(31): [--Werror=unsupported] error: dm.execute(): direct meter C.dm belongs to table C.metered; table C.other cannot execute it
 // CHECK-NEXT: action colour(bit<8> x) { meta.c = dm.execute();
 // CHECK-NEXT: ^^^^^^^^^^^^
 // CHECK-NOT: error:
@@ -15,6 +15,10 @@
 // statement: the message names no such table.
 // RUN: %not %qzm-pna -DAPPLY -o %t/out.json %s 2>&1 | FileCheck --check-prefix=APPLY --implicit-check-not=error: %s
 // APPLY: error: dm.execute(): direct meter C.dm belongs to table C.metered; only the actions of that table can execute it
+// A direct meter no table names is run by none: its colour would be
+// whatever the field held. Refused at the call too.
+// RUN: %not %qzm-pna -DNONE -o %t/out.json %s 2>&1 | FileCheck --check-prefix=NONE --implicit-check-not=error: %s
+// NONE: direct-meter-other-table.p4(31): [--Werror=invalid] error: dm.execute(): direct meter C.dm belongs to no table: name it in the pna_direct_meter property of the table whose actions execute it
 #include <core.p4>
 #include <pna.p4>
 header e_t { bit<48> dst; bit<48> src; bit<16> t; }
@@ -26,10 +30,16 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
     DirectMeter(PNA_MeterType_t.BYTES) dm;
     action colour(bit<8> x) { meta.c = dm.execute(); if (meta.c == PNA_MeterColor_t.RED) { meta.k = x; } }
     action plain() { }
+#ifdef NONE
+    table metered { key = { hdr.e.dst: exact; } actions = { colour; plain; } }
+#else
     table metered { key = { hdr.e.dst: exact; } actions = { colour; plain; } pna_direct_meter = dm; }
+#endif
     table other { key = { hdr.e.src: exact; } actions = { plain; colour; } }
-#ifdef APPLY
+#if defined(APPLY)
     apply { metered.apply(); meta.c = dm.execute(); send_to_port((PortId_t)(bit<32>)meta.k); } }
+#elif defined(NONE)
+    apply { metered.apply(); send_to_port((PortId_t)(bit<32>)meta.k); } }
 #else
     apply { metered.apply(); other.apply(); send_to_port((PortId_t)(bit<32>)meta.k); } }
 #endif

@@ -4,7 +4,8 @@
 // takes writes nothing. A direct meter takes its table's size and its
 // reads' destination; a new table in front codes that field for the target
 // and every action of its table starts by recoding it back. A direct
-// meter no table attaches is warned about and written nowhere.
+// meter that nothing attaches or executes is warned about and written
+// nowhere.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2> %t/err.txt
 // RUN: sed -e 's/"filename" : "[^"]*"/"filename" : ""/' -e 's/"program" : "[^"]*"/"program" : ""/' %t/out.json > %t/norm.json
@@ -36,7 +37,6 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
     }
     action meter_more() {
         meta.direct_color = dm.execute();
-        meta.color = loose.execute();
     }
     table t {
         key = { hdr.eth.dst: exact; }

@@ -1,0 +1,33 @@
+// REQUIRES: p4include, pna-backend
+// A table's direct counter must be a DirectCounter: an indirect Counter
+// named there would count nothing for the table, so it is refused at the
+// property, as the meter property refuses a meter that is not direct.
+// RUN: rm -rf %t && mkdir -p %t
+// RUN: %not %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --implicit-check-not=error: %s
+// RUN: test ! -e %t/out.json
+// CHECK: indirect-counter-as-direct.p4([[# @LINE+17]]): [--Werror=unexpected] error: pna_direct_counter: Unexpected type Counter<bit<32>, bit<8>> for property
+#include <core.p4>
+#include <pna.p4>
+header h_t { bit<8> a; }
+struct headers_t { h_t h; }
+struct metadata_t { }
+parser P(packet_in pkt, out headers_t hdr, inout metadata_t meta,
+         in pna_main_parser_input_metadata_t istd) {
+    state start { pkt.extract(hdr.h); transition accept; }
+}
+control C(inout headers_t hdr, inout metadata_t meta,
+          in pna_main_input_metadata_t istd, inout pna_main_output_metadata_t ostd) {
+    Counter<bit<32>, bit<8>>(64, PNA_CounterType_t.PACKETS) hits;
+    action fwd(PortId_t port) { send_to_port(port); }
+    table t {
+        key = { hdr.h.a : exact; }
+        actions = { fwd; NoAction; }
+        pna_direct_counter = hits;
+    }
+    apply { t.apply(); }
+}
+control D(packet_out pkt, inout headers_t hdr, in metadata_t meta,
+          in pna_main_output_metadata_t ostd) {
+    apply { pkt.emit(hdr.h); }
+}
+PNA_NIC(P(), C(), D()) main;
