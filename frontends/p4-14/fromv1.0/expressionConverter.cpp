@@ -255,7 +255,10 @@ const IR::Node *ExpressionConverter::postorder(IR::Primitive *primitive) {
             !field->type->is<IR::Type_HeaderUnion>() && field->expr->type != nullptr &&
             field->expr->type->is<IR::Type_Header>())
             operand = field->expr;
-        auto *method = new IR::Member(primitive->srcInfo, operand, IR::Type_Header::isValid);
+        // At the call: a refusal of the operand (metadata has no validity)
+        // shows the valid() written.
+        auto *method = new IR::Member(primitive->srcInfo, operand,
+                                      IR::ID(primitive->srcInfo, IR::Type_Header::isValid));
         return new IR::MethodCallExpression(primitive->srcInfo, IR::Type_Boolean::get(), method,
                                             new IR::Vector<IR::Type>(),
                                             new IR::Vector<IR::Argument>());
