@@ -816,8 +816,9 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Mux* expression) {
     const IR::Type* t2 = getType(expression->e2);
     if (t0 == nullptr || t1 == nullptr || t2 == nullptr) return expression;
     if (!t0->is<IR::Type_Boolean>()) {
-        error(ErrorType::ERR_TYPE_ERROR, "Selector of %1% must be bool, not %2%",
-              expression->getStringOp(), t0->toString());
+        // The selector's position, which the text does not quote.
+        error(ErrorType::ERR_TYPE_ERROR, "Selector of %1% must be bool, not %2%%3%",
+              expression->getStringOp(), t0->toString(), expression->e0->srcInfo);
         return expression;
     }
     if (t1->is<IR::Type_InfInt>() && t2->is<IR::Type_InfInt>()) {

@@ -35,7 +35,7 @@ control C(inout bit<8> a, inout bit<16> w, inout int<8> s, inout bool b, in E e,
 // CHECK-DAG: operators.p4([[# @LINE-1]]): {{.*}}error: 1 << a: shift result type is arbitrary-precision int, but right operand is not constant; width of left operand of shift needs to be specified or both operands need to be constant
         a = a == 1 ? a : 2;
         a = a ? a : 2;
-// CHECK-DAG: error: Selector of ?: must be bool, not bit<8>
+// CHECK-DAG: operators.p4([[# @LINE-1]]): {{.*}}error: Selector of ?: must be bool, not bit<8>
         a = b ? 1 : 2;
 // CHECK-DAG: operators.p4([[# @LINE-1]]): {{.*}}error: Width must be specified for at least one of 1 or 2
         a = b ? a : w;
