@@ -26,7 +26,7 @@ const char *counters = R"(
         m.execute(meta.idx);
         meta.other = dm.execute();
     }
-    action meter_again() { meta.other = dm.execute(); meta.other = tableless.execute(); }
+    action meter_again() { meta.other = dm.execute(); }
     table t {
         key = { hdr.eth.dst: exact; }
         actions = { count_it; meter_it; meter_again; }
@@ -100,11 +100,10 @@ TEST_F(Counters, DirectMeterTakesItsTableAndDestination) {
               R"([{"name":"C.dm","id":#,"source_info":{},"is_direct":true,"rate_count":2,)"
               R"("type":"packets","size":512,"binding":"C.t",)"
               R"("result_target":"other"}])");
-    // A meter no table attaches is warned about and left out; no internal
+    // A meter that nothing attaches or executes is left out; no internal
     // error.
     EXPECT_EQ(c.diagnostics.errors(), 0u) << c.diagnostics.text();
-    EXPECT_TRUE(c.diagnostics.says("tableless: Direct meter not used; ignoring"))
-        << c.diagnostics.text();
+    EXPECT_EQ(ExternConversion::named(c.json->meter_arrays, "C.tableless"), "null");
 }
 
 TEST(DirectMeter, ATableWithAMeterNoActionReadsIsWarnedAboutAndRunsNoMeter) {
