@@ -1,5 +1,6 @@
 #include "ir/id.h"
 
+#include "ir/dbprint.h"
 #include "lib/exceptions.h"
 
 namespace P4::IR {
@@ -34,6 +35,10 @@ cstring ID::toString() const {
 }
 
 void ID::dbprint(std::ostream& out) const {
+    if ((DBPrint::dbgetflags(out) & 0x40) != 0 && originalName) {
+        out << originalName;
+        return;
+    }
     out << (name ? name : cstring("<null>"));
     if (originalName && originalName != name) out << "/" << originalName;
 }
