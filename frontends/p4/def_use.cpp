@@ -900,6 +900,10 @@ Definitions *Definitions::joinDefinitions(const Definitions *other) const {
     // Joining into a state not reached before (a parser state's first
     // predecessor) takes the other side as it is.
     auto isEmpty = [](const Definitions *d) { return d->total == 0 && d->base == nullptr; };
+    // What follows a jump (a branch that ends in return or exit) reaches
+    // the join along no path: the other side is all that arrives.
+    if (!isEmpty(this) && !isEmpty(other) && unreachable != other->unreachable)
+        return new Definitions(unreachable ? *other : *this);
     const Definitions *over = isEmpty(this) ? other : this;
     // The join is layered over a side that holds every writer of the other
     // outside a few leaves, and joins just those. Either side can be it:

@@ -5,6 +5,7 @@
 // a table whose actions make a header valid in one action only, and after an
 // if statement whose isValid() test does not survive the join. Extracting a
 // header, testing it with isValid() or setting it valid silences the warning.
+// A branch that ends in return or exit brings no definitions to a join.
 // RUN: %qzm-toy %s 2>&1 | grep -v out-param | FileCheck --implicit-check-not=warning: %s
 // RUN: %qzm-toy %s 2>&1 | FileCheck --check-prefix=OUT %s
 #include <core.p4>
@@ -60,6 +61,17 @@ control C(inout hs hdr, out h_t o, out bit<8> r, in bit<8> sel) {
             bit<8> y;
             use(y);
         }
+        // A branch that returns or exits reaches no read after it: each
+        // read below sees the write of every path that gets there.
+        bit<8> z;
+        if (sel == 2) { z = 2; } else { return; }
+        use(z);
+        bit<8> w;
+        switch (sel) {
+            2: { w = 3; }
+            default: { exit; }
+        }
+        use(w);
     }
 }
 parser Pr(packet_in pkt, out hs hdr);

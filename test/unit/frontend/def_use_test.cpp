@@ -586,12 +586,15 @@ TEST_F(ReachingDefinitions, JoinAndReachability) {
     right->setDefinition(field("f"), new ProgramPoints(q));
     right->setDefinition(x, start);
 
-    const Definitions* joined = left->joinDefinitions(right);
-    EXPECT_FALSE(joined->isUnreachable());
-    EXPECT_EQ(joined->size(), 2u);
-    const ProgramPoints* f = joined->getDefinition(field("f")->to<BaseLocation>());
-    EXPECT_TRUE(f->contains(p) && f->contains(q));
-    EXPECT_EQ(joined->getDefinition(x->to<BaseLocation>()), start);
+    // What follows a jump reaches the join along no path: only the other
+    // side's writers arrive, whichever side the jump is on.
+    for (const Definitions* joined : {left->joinDefinitions(right), right->joinDefinitions(left)}) {
+        EXPECT_FALSE(joined->isUnreachable());
+        EXPECT_EQ(joined->size(), 2u);
+        const ProgramPoints* f = joined->getDefinition(field("f")->to<BaseLocation>());
+        EXPECT_TRUE(!f->contains(p) && f->contains(q));
+        EXPECT_EQ(joined->getDefinition(x->to<BaseLocation>()), start);
+    }
 
     auto* otherUnreachable = new Definitions(*right);
     otherUnreachable->setUnreachable();
