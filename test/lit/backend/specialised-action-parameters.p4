@@ -2,7 +2,8 @@
 // A control specialised for each constructor argument has a copy of its
 // actions per instance. A parameter that one copy still uses is not unused,
 // although the other copy's use folded away; a parameter that no copy uses
-// is still warned about, by the front end and by the back end.
+// is still warned about, by the front end and by the back end, unless the
+// parameter says @noWarn("unused").
 // RUN: %qzm-pna -o %t.json %s 2> %t.err
 // RUN: FileCheck --check-prefix=USED --allow-empty %s < %t.err
 // USED-NOT: warning:
@@ -10,6 +11,9 @@
 // RUN: FileCheck --check-prefix=UNUSED %s < %t.2.err
 // UNUSED: warning: 'v' is unused
 // UNUSED: warning: Unused action parameter v
+// Written @noWarn("unused"), it is warned about by neither.
+// RUN: %qzm-pna -DUNUSED -DSILENT -o %t.3.json %s 2>&1 | FileCheck --check-prefix=SILENT --allow-empty %s
+// SILENT-NOT: warning:
 #include <core.p4>
 #include <pna.p4>
 header h_t { bit<8> a; bit<8> b; }
@@ -19,7 +23,9 @@ parser P(packet_in pkt, out hs_t hdr, inout m_t m, in pna_main_parser_input_meta
     state start { pkt.extract(hdr.h); transition accept; }
 }
 control Mark(inout hs_t hdr)(bool strict) {
-#ifdef UNUSED
+#if defined(SILENT)
+    action set(@noWarn("unused") bit<8> v) { if (strict) { hdr.h.b = 1; } }
+#elif defined(UNUSED)
     action set(bit<8> v) { if (strict) { hdr.h.b = 1; } }
 #else
     action set(bit<8> v) { if (strict) { hdr.h.b = v; } }
