@@ -1,5 +1,8 @@
 #include "frontends/p4/setHeaders.h"
 
+#include <set>
+#include <string>
+
 #include "lib/exceptions.h"
 #include "lib/log.h"
 
@@ -54,9 +57,65 @@ void DoSetHeaders::generateSetValid(const IR::Expression* dest, const IR::Expres
     }
 }
 
+Visitor::profile_t DoSetHeaders::init_apply(const IR::Node* root) {
+    root->apply(nameGen);
+    return Transform::init_apply(root);
+}
+
+namespace {
+
+/// Whether `expression` asks whether `header` is valid, or the union or
+/// stack that holds it, or another member of such a union: making `header`
+/// valid changes each of these answers.
+bool readsValidityOf(const IR::Expression* expression, const IR::Expression* header,
+                     const TypeMap* typeMap) {
+    std::set<std::string> changed{header->toString().string()}, unions;
+    for (const IR::Expression* e = header;;) {
+        const IR::Expression* holder = nullptr;
+        if (const auto* member = e->to<IR::Member>()) holder = member->expr;
+        if (const auto* element = e->to<IR::ArrayIndex>()) holder = element->left;
+        const IR::Type* type = holder ? typeMap->getType(holder, true) : nullptr;
+        if (type == nullptr || !(type->is<IR::Type_HeaderUnion>() || type->is<IR::Type_Array>()))
+            break;
+        std::string text = holder->toString().string();
+        changed.insert(text);
+        if (type->is<IR::Type_HeaderUnion>()) unions.insert(text);
+        e = holder;
+    }
+    bool found = false;
+    forAllMatching<IR::Member>(expression, [&](const IR::Member* member) {
+        if (member->member.name != IR::Type_Header::isValid) return;
+        const auto* asked = member->expr;
+        const auto* sibling = asked->to<IR::Member>();
+        if (changed.count(asked->toString().string()) != 0 ||
+            (sibling != nullptr && unions.count(sibling->expr->toString().string()) != 0))
+            found = true;
+    });
+    return found;
+}
+
+}  // namespace
+
 const IR::Node* DoSetHeaders::postorder(IR::AssignmentStatement* statement) {
     const IR::Type* type = typeMap->getType(statement->left, true);
     IR::IndexedVector<IR::StatOrDecl> insert;
+    const auto* header = type ? type->to<IR::Type_Header>() : nullptr;
+    if (header != nullptr &&
+        (statement->right->is<IR::ListExpression>() ||
+         statement->right->is<IR::StructExpression>()) &&
+        readsValidityOf(statement->right, statement->left, typeMap)) {
+        // Making the header valid first would change what the value reads.
+        cstring name = nameGen.newName("tmp");
+        const auto& at = statement->srcInfo;
+        insert.push_back(new IR::Declaration_Variable(
+            at, IR::ID(name), new IR::Type_Name(new IR::Path(header->name))));
+        const auto* temporary = new IR::PathExpression(at, new IR::Path(IR::ID(at, name)));
+        generateSetValid(temporary, statement->right, type, insert);
+        insert.push_back(new IR::AssignmentStatement(at, temporary, statement->right));
+        insert.push_back(new IR::AssignmentStatement(
+            at, statement->left, new IR::PathExpression(at, new IR::Path(IR::ID(at, name)))));
+        return new IR::BlockStatement(statement->srcInfo, insert);
+    }
     generateSetValid(statement->left, statement->right, type, insert);
     if (insert.empty()) return statement;
     insert.push_back(statement);

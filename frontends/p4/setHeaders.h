@@ -1,6 +1,7 @@
 #ifndef FRONTENDS_P4_SETHEADERS_H_
 #define FRONTENDS_P4_SETHEADERS_H_
 
+#include "frontends/common/resolveReferences/referenceMap.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "ir/ir.h"
@@ -11,12 +12,16 @@ namespace P4 {
 
 /// Assigning a list or struct expression to a header makes it valid: the
 /// `setValid()` calls are put before the assignment, so later passes see
-/// the validity change as a statement of its own.
+/// the validity change as a statement of its own. A value that reads
+/// validity (`h = { (bit<8>)(bit<1>)h.isValid() }`) is computed into a new
+/// header first, which is then copied: it sees the validity of before.
 class DoSetHeaders : public Transform {
     const TypeMap* typeMap;
+    MinimalNameGenerator nameGen;
 
  public:
     explicit DoSetHeaders(const TypeMap* typeMap);
+    profile_t init_apply(const IR::Node* root) override;
     /// Appends to `insert` the `setValid()` calls that assigning `src` to
     /// `dest` (of type `destType`) needs.
     void generateSetValid(const IR::Expression* dest, const IR::Expression* src,

@@ -25,6 +25,8 @@ def infix(node):
         return infix(node["value"])
     if "op" in node:
         right = infix(node["right"])
+        if "cond" in node:
+            return f"({infix(node['cond'])} ? {infix(node['left'])} : {right})"
         if node.get("left") is None:
             return f"({node['op']} {right})"
         return f"({infix(node['left'])} {node['op']} {right})"
