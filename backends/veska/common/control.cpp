@@ -1000,7 +1000,9 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
         }
     } else if (matchType == corelib.ternaryMatch.name) {
         if (mask) {
-            result->emplace("key", hex(maskValue->value));
+            // Written as the bits the mask keeps, two entries that differ in
+            // masked-off bits only are seen to have one key.
+            result->emplace("key", hex(bitsOf(maskValue->value) & bitsOf(maskBits->value)));
             result->emplace("mask", hex(maskBits->value));
         } else if (constant) {
             result->emplace("key", hex(constant->value));
