@@ -242,6 +242,14 @@ def program_switchcases(n):
                f"apply {{ switch (t.apply().action_run) {{ {cases} }} }}")
 
 
+def program_enumcases(n):
+    """A switch over an enum of n members with a case per member."""
+    members = ", ".join(f"M{i}" for i in range(n))
+    cases = " ".join(f"E.M{i}: {{ meta.m = {i % 256}; }}" for i in range(n))
+    return pna(top=f"enum E {{ {members} }}\n", meta="bit<8> m; E e;",
+               control=f"apply {{ switch (meta.e) {{ {cases} }} }}")
+
+
 def program_p14fields(n):
     """P4_14: one action of n primitives over a metadata header of n fields."""
     fields = " ".join(f"f{i} : 32;" for i in range(n))
@@ -454,6 +462,7 @@ SHAPES = {
     "subparsers": (program_subparsers, "32,64,128,256", []),
     "listassign": (program_listassign, "4096,8192,16384,32768", []),
     "switchcases": (program_switchcases, "500,1000,2000,4000", []),
+    "enumcases": (program_enumcases, "2500,5000,10000,20000", []),
     "p14fields": (program_p14fields, "512,1024,2048,4096", ["--std", "p4-14"]),
     # Not a scaling shape: a small program's time is mostly start-up and the
     # include files.

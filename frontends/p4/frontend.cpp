@@ -126,9 +126,10 @@ class ValidateSwitchStatements : public Inspector {
     bool preorder(const IR::SwitchStatement* statement) override {
         const IR::Expression* lastDefault = nullptr;
         const auto& cases = statement->cases;
-        // Only labels of one name or one value can be equivalent: each is
-        // compared with the later ones of its group, not with every later
-        // label, which would cost the square of a switch over many actions.
+        // Only labels of one name, one value or one member (E.A) can be
+        // equivalent: each is compared with the later ones of its group,
+        // not with every later label, which would cost the square of a
+        // switch over many actions or enum members.
         std::map<std::string, std::vector<size_t>> groups;
         std::vector<const std::vector<size_t>*> groupOf;
         for (const auto* switchCase : cases) {
@@ -138,6 +139,8 @@ class ValidateSwitchStatements : public Inspector {
                 key = "p" + path->path->name.name.string();
             else if (const auto* constant = label->to<IR::Constant>())
                 key = "c" + constant->value.str();
+            else if (const auto* member = label->to<IR::Member>())
+                key = "m" + member->member.name.string();
             auto& group = groups[key];
             group.push_back(groupOf.size());
             groupOf.push_back(&group);
