@@ -138,21 +138,32 @@ const cstring debugLoggingAnnotation = "__debug"_cs;
 
 }  // namespace
 
+namespace {
+
+bool silencesNamed(const IR::Node* node, cstring wanted) {
+    const auto* annotated = node ? node->to<IR::IAnnotated>() : nullptr;
+    if (annotated == nullptr) return false;
+    for (const IR::Annotation* a : annotated->getAnnotations()) {
+        // Raw tokens are not parsed yet; any other argument than one
+        // string is the program's error, and matches nothing.
+        if (a->name.name != noWarnAnnotation || a->body.index() != 1) continue;
+        if (a->getSingleString(true) == wanted) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool Visitor::silences(const IR::Node* node, int kind) {
+    return silencesNamed(node, ErrorCatalog::getCatalog().getName(kind));
+}
+
 bool Visitor::warning_enabled(const Visitor* visitor, int kind) {
     if (visitor == nullptr) return true;
     cstring wanted = ErrorCatalog::getCatalog().getName(kind);
-    for (; visitor != nullptr; visitor = visitor->calledBy) {
-        for (const Visitor_Context* c = visitor->ctxt; c != nullptr; c = c->parent) {
-            const auto* annotated = c->node ? c->node->to<IR::IAnnotated>() : nullptr;
-            if (annotated == nullptr) continue;
-            for (const IR::Annotation* a : annotated->getAnnotations()) {
-                // Raw tokens are not parsed yet; any other argument than one
-                // string is the program's error, and matches nothing.
-                if (a->name.name != noWarnAnnotation || a->body.index() != 1) continue;
-                if (a->getSingleString(true) == wanted) return false;
-            }
-        }
-    }
+    for (; visitor != nullptr; visitor = visitor->calledBy)
+        for (const Visitor_Context* c = visitor->ctxt; c != nullptr; c = c->parent)
+            if (silencesNamed(c->node, wanted)) return false;
     return true;
 }
 

@@ -135,6 +135,10 @@ class Visitor {
     /// with a "noWarn" annotation.
     static bool warning_enabled(const Visitor* visitor, int kind);
     bool warning_enabled(int kind) const { return warning_enabled(this, kind); }
+    /// Whether `node` (a parameter, for example, which no walk of the body
+    /// has in its context) silences warnings of `kind` with a "noWarn"
+    /// annotation of its own.
+    static bool silences(const IR::Node* node, int kind);
     template <typename... Args>
     void warn(int kind, const char* format, const Args&... args) const {
         if (warning_enabled(kind)) ::P4::warning(kind, format, args...);

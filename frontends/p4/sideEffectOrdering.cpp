@@ -410,17 +410,17 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallExpression* e) {
     writtenBy.setCalledBy(this);
     original->apply(writtenBy, getChildContext());
     const auto& parameters = mi->substitution.getParametersInArgumentOrder();
+    bool argumentSideEffects = false;
+    for (const auto* p : parameters)
+        if (hasSideEffects(mi->substitution.lookup(p)->expression)) {
+            argumentSideEffects = true;
+            break;
+        }
     // An action called directly takes a directionless argument as an in one:
     // evaluated once, at the call, in order with the others. The order only
     // shows when some argument has a side effect; otherwise the argument is
     // left as it is.
-    bool bindsDirectionless = false;
-    if (mi->is<ActionCall>())
-        for (const auto* p : parameters)
-            if (hasSideEffects(mi->substitution.lookup(p)->expression)) {
-                bindsDirectionless = true;
-                break;
-            }
+    bool bindsDirectionless = mi->is<ActionCall>() && argumentSideEffects;
     auto leftAsIs = [bindsDirectionless](const IR::Parameter* p) {
         return p->direction == IR::Direction::None && !bindsDirectionless;
     };
@@ -463,9 +463,6 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallExpression* e) {
     // the value after it.
     const auto* apply = mi->to<ApplyMethod>();
     bool inlinerCopies = apply != nullptr && !apply->isTableApply();
-    bool argumentSideEffects = false;
-    for (const auto* p : parameters)
-        if (hasSideEffects(mi->substitution.lookup(p)->expression)) argumentSideEffects = true;
     // Two written arguments that share fields are one warning, not one each.
     std::set<std::pair<const IR::Expression*, const IR::Expression*>> warned;
     for (const auto* p : parameters) {

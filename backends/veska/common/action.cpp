@@ -79,26 +79,14 @@ void ActionConverter::noteParameterUses(const IR::P4Action *action) {
             usedParameters.insert(p->srcInfo.getStart());
 }
 
-namespace {
-
-/// A parameter written @noWarn("unused"): the front end heeded it, and so
-/// does this second look.
-bool silencedUnused(const IR::Parameter *parameter) {
-    for (const auto *annotation : parameter->getAnnotations())
-        if (annotation->name.name == IR::Annotation::noWarnAnnotation &&
-            annotation->body.index() == 1 && annotation->getSingleString(true) == "unused")
-            return true;
-    return false;
-}
-
-}  // namespace
-
 void ActionConverter::convertActionParams(const IR::P4Action *action, JsonArray *params) {
     ReferencedDeclarations uses(ctx->refMap);
     action->body->apply(uses);
     for (const auto *p : action->parameters->parameters) {
         bool usedByCopy = p->srcInfo.isValid() && usedParameters.count(p->srcInfo.getStart());
-        if (!uses.referenced.count(p) && !usedByCopy && !silencedUnused(p))
+        // A parameter written @noWarn("unused") was heeded by the front
+        // end, and is by this second look.
+        if (!uses.referenced.count(p) && !usedByCopy && !silences(p, ErrorType::WARN_UNUSED))
             warn(ErrorType::WARN_UNUSED, "Unused action parameter %1%", p);
         auto *entry = new JsonObject();
         entry->emplace("name", p->externalName());

@@ -80,6 +80,12 @@ cstring actionDatum(const TypeMap *typeMap, const IR::P4Action *action, size_t i
     return stringRepr(Util::twosComplement(value->value, static_cast<unsigned>(bits->size)), 0);
 }
 
+/// Whether `ext` is the extern named `name` by one architecture or
+/// `otherName` by the other (direct_counter, DirectCounter).
+bool isExternNamed(const IR::Type_Extern *ext, cstring name, cstring otherName) {
+    return ext != nullptr && (ext->name.name == name || ext->name.name == otherName);
+}
+
 /// Reports each direct meter that an action of `table` executes while
 /// another table or none owns it: the target runs a direct meter on a hit
 /// of its own table only, so in `table` the call would write no colour and
@@ -497,9 +503,8 @@ bool ControlConverter<arch>::convertCounters(const IR::P4Table *table, JsonObjec
                   property, type);
             return false;
         }
-        cstring typeName = ext->name.name;
-        bool direct = typeName == "direct_counter" || typeName == "DirectCounter";
-        if (!direct && typeName != "counter" && typeName != "Counter") {
+        bool direct = isExternNamed(ext, "direct_counter"_cs, "DirectCounter"_cs);
+        if (!direct && !isExternNamed(ext, "counter"_cs, "Counter"_cs)) {
             error(ErrorType::ERR_UNEXPECTED,
                   "%1%: Unexpected type %2% for property. Must be 'counter' or 'direct_counter'.",
                   property, type);
@@ -543,10 +548,8 @@ bool ControlConverter<arch>::convertCounters(const IR::P4Table *table, JsonObjec
         }
         // An indirect counter named here would count nothing: the table
         // binds no counter of its own to it.
-        const auto *type = ctx->typeMap->getType(expression, true);
-        const auto *ext = externType(type);
-        if (ext == nullptr ||
-            (ext->name.name != "direct_counter" && ext->name.name != "DirectCounter")) {
+        if (!isExternNamed(externType(ctx->typeMap->getType(expression, true)),
+                           "direct_counter"_cs, "DirectCounter"_cs)) {
             error(ErrorType::ERR_UNEXPECTED, "%1%: Unexpected type %2% for property", property,
                   instance->type);
             return false;
@@ -612,8 +615,7 @@ bool ControlConverter<arch>::convertMeters(const IR::P4Table *table, JsonObject 
     }
     const auto *decl = ctx->refMap->getDeclaration(path->path, true);
     const auto *type = ctx->typeMap->getType(expression, true);
-    const auto *ext = externType(type);
-    if (ext == nullptr || (ext->name.name != "direct_meter" && ext->name.name != "DirectMeter")) {
+    if (!isExternNamed(externType(type), "direct_meter"_cs, "DirectMeter"_cs)) {
         error(ErrorType::ERR_UNEXPECTED, "%1%: Unexpected type %2% for property", property, type);
         return false;
     }
@@ -988,6 +990,10 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
     const IR::Constant *maskValue = mask ? mask->left->to<IR::Constant>() : nullptr;
     const IR::Constant *maskBits = mask ? mask->right->to<IR::Constant>() : nullptr;
     if (mask && !(maskValue && maskBits)) mask = nullptr;
+    // A value under a mask is written as the bits the mask keeps: the bits
+    // it drops match anything, and two entries that differ in those bits
+    // only are seen to have one key.
+    big_int maskedValue = mask ? bitsOf(maskValue->value) & bitsOf(maskBits->value) : big_int(0);
     bool isDefault = k->is<IR::DefaultExpression>();
 
     if (matchType == corelib.exactMatch.name) {
@@ -1000,9 +1006,7 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
         }
     } else if (matchType == corelib.ternaryMatch.name) {
         if (mask) {
-            // Written as the bits the mask keeps, two entries that differ in
-            // masked-off bits only are seen to have one key.
-            result->emplace("key", hex(bitsOf(maskValue->value) & bitsOf(maskBits->value)));
+            result->emplace("key", hex(maskedValue));
             result->emplace("mask", hex(maskBits->value));
         } else if (constant) {
             result->emplace("key", hex(constant->value));
@@ -1018,9 +1022,7 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
         }
     } else if (matchType == corelib.lpmMatch.name) {
         if (mask) {
-            // The bits below the prefix match anything: the target takes
-            // them as zeros only.
-            result->emplace("key", hex(bitsOf(maskValue->value) & bitsOf(maskBits->value)));
+            result->emplace("key", hex(maskedValue));
             int length = prefixLength(bitsOf(maskBits->value), width);
             if (length < 0)
                 error(ErrorType::ERR_INVALID, "%1%: invalid mask for LPM key", k);
