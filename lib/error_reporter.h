@@ -183,11 +183,13 @@ class ErrorReporter {
         ErrorMessage msg = error_helper(
             fmt, ErrorMessage(type, diagnosticName ? diagnosticName : "", suffix ? suffix : ""),
             args...);
-        // A later stage checks nodes of the earlier ones again: what they
-        // said already is not said twice.
+        // A later stage checks nodes of the earlier ones again, and two
+        // checks of one stage can find one fault: what was said already, at
+        // the same place, is not said twice.
         std::string text = msg.toString();
         if (earlierStageTexts.count(text) != 0) return;
-        givenTexts.insert(std::move(text));
+        bool positioned = !msg.locations.empty() && msg.locations.front().isValid();
+        if (!givenTexts.insert(std::move(text)).second && positioned) return;
         ++*count;
         emit_message(msg);
         if (errorCount > maxErrorCount)

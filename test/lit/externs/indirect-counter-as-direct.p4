@@ -5,6 +5,9 @@
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %not %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --implicit-check-not=error: %s
 // RUN: test ! -e %t/out.json
+// The P4Runtime files check the property twice, and say so once.
+// RUN: %not %qzm-pna -o %t/out.json --p4runtime-files %t/p4info.txt %s 2>&1 | FileCheck --check-prefix=P4RT --implicit-check-not=error: %s
+// P4RT: indirect-counter-as-direct.p4([[# @LINE+18]]): [--Werror=expected] error: Expected a direct counter: hits
 // CHECK: indirect-counter-as-direct.p4([[# @LINE+17]]): [--Werror=unexpected] error: pna_direct_counter: Unexpected type Counter<bit<32>, bit<8>> for property
 #include <core.p4>
 #include <pna.p4>
