@@ -1,5 +1,8 @@
 #include "midend/eliminateSwitch.h"
 
+#include <map>
+#include <optional>
+
 #include "frontends/p4/coreLibrary.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
@@ -29,7 +32,44 @@ const IR::Property* property(Util::SourceInfo position, const char* name,
     return new IR::Property(position, IR::ID(cstring(name)), value, isConstant);
 }
 
+/// The value a switch label stands for, when it is known here: a number
+/// (a named constant is folded into one by now) or a member of a
+/// serializable enum.
+std::optional<big_int> labelValue(const TypeMap* typeMap, const IR::Expression* label) {
+    if (const auto* constant = label->to<IR::Constant>()) return constant->value;
+    if (const auto* boolean = label->to<IR::BoolLiteral>()) return big_int(boolean->value ? 1 : 0);
+    const auto* member = label->to<IR::Member>();
+    if (member == nullptr) return std::nullopt;
+    const auto* type = typeMap->getType(member, false);
+    if (type == nullptr) return std::nullopt;
+    const auto* serEnum = type->to<IR::Type_SerEnum>();
+    if (serEnum == nullptr) return std::nullopt;
+    const auto* declared = serEnum->members.getDeclaration<IR::SerEnumMember>(member->member.name);
+    if (declared == nullptr) return std::nullopt;
+    if (const auto* value = declared->value->to<IR::Constant>()) return value->value;
+    return std::nullopt;
+}
+
 }  // namespace
+
+void DoEliminateSwitch::checkRepeatedValues(const IR::SwitchStatement* statement) const {
+    // Labels written alike were refused before types were known; two that
+    // only share their value (`1` and a constant `K` of 1, two members of
+    // one value) are found here, where the value is known.
+    // A folded label carries the position of the constant it came from:
+    // the cases are where the labels were written.
+    std::map<big_int, const IR::SwitchCase*> seen;
+    for (const auto* c : statement->cases) {
+        if (c->label->is<IR::DefaultExpression>()) continue;
+        auto value = labelValue(typeMap, c->label);
+        if (!value) continue;
+        auto [it, inserted] = seen.emplace(*value, c);
+        if (!inserted)
+            error(ErrorType::ERR_INVALID,
+                  "%1%duplicate case label: its value %2% is that of an earlier label%3%",
+                  c->srcInfo, value->str(), it->second->srcInfo);
+    }
+}
 
 const IR::Node* DoEliminateSwitch::postorder(IR::SwitchStatement* statement) {
     if (findContext<IR::P4Action>() != nullptr) {
@@ -45,6 +85,7 @@ const IR::Node* DoEliminateSwitch::postorder(IR::SwitchStatement* statement) {
     if (findContext<IR::P4Control>() == nullptr) return statement;
     const IR::Type* type = typeMap->getType(getOriginal<IR::SwitchStatement>()->expression, true);
     if (type->is<IR::Type_ActionEnum>()) return statement;
+    checkRepeatedValues(statement);
 
     const auto& core = P4CoreLibrary::instance();
     const Util::SourceInfo position = statement->srcInfo;

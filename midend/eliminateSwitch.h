@@ -21,6 +21,7 @@ class DoEliminateSwitch : public StatementTransform {
     /// Declarations made for the current control, in creation order.
     std::vector<const IR::Declaration*> toInsert;
     bool eliminatedAny = false;
+    void checkRepeatedValues(const IR::SwitchStatement* statement) const;
 
  public:
     explicit DoEliminateSwitch(TypeMap* typeMap);
