@@ -2166,7 +2166,11 @@ const IR::Node* TypeInferenceBase::actionCall(bool inActionList,
         const IR::Type* paramType = getType(param);
         const IR::Type* argType = getType(argument);
         if (paramType == nullptr || argType == nullptr) return actionCall;
-        constraints.addImplicitCastConstraint(actionCall, paramType, argType);
+        // `{#}` takes the header type of its parameter when it is converted.
+        bool typedByParameter = argument->expression->is<IR::Invalid>() &&
+                                (paramType->is<IR::Type_Header>() ||
+                                 paramType->is<IR::Type_HeaderUnion>());
+        if (!typedByParameter) constraints.addImplicitCastConstraint(actionCall, paramType, argType);
         const IR::Expression* converted = argument->expression;
         if (param->direction == IR::Direction::None) {
             if (inActionList)

@@ -804,6 +804,24 @@ const IR::Expression* TypeInferenceBase::assignment(const IR::Node* errorPositio
     if (destType->is<IR::Type_Dontcare>()) return sourceExpression;
     const IR::Type* initType = getType(sourceExpression);
     if (initType == nullptr) return sourceExpression;
+    // `{#}` stored into a header or a header union takes the type of its
+    // place, as a cast to that type would give it.
+    if (sourceExpression->is<IR::Invalid>()) {
+        const IR::Type* concrete = destType;
+        if (const auto* sc = destType->to<IR::Type_SpecializedCanonical>())
+            concrete = sc->substituted;
+        if (concrete->is<IR::Type_Header>() || concrete->is<IR::Type_HeaderUnion>()) {
+            const IR::Type* p4Type = destType->getP4Type();
+            const IR::Expression* invalid = nullptr;
+            if (concrete->is<IR::Type_Header>())
+                invalid = new IR::InvalidHeader(sourceExpression->srcInfo, p4Type, p4Type);
+            else
+                invalid = new IR::InvalidHeaderUnion(sourceExpression->srcInfo, p4Type, p4Type);
+            setType(p4Type, new IR::Type_Type(destType));
+            setType(invalid, destType);
+            return invalid;
+        }
+    }
     // The elements of an initializer are converted by nested calls; what
     // the outermost one learns about casts holds for all of them.
     struct Nesting {

@@ -399,6 +399,15 @@ bool TypeUnification::unifyCall(const BinaryConstraint* c) {
                 return c->reportError(subst, "%1%: extern values cannot be passed in/out/inout", p);
             return true;
         };
+        // `{#}` given by value to a header or header union takes the
+        // parameter's type when the argument is converted; it has none to
+        // unify before.
+        if ((direction == IR::Direction::In || direction == IR::Direction::None) &&
+            a->type->is<IR::Type_Unknown>() && a->argument->expression->is<IR::Invalid>() &&
+            (p->type->is<IR::Type_Header>() || p->type->is<IR::Type_HeaderUnion>())) {
+            if (!named) ++cursor;
+            continue;
+        }
         BinaryConstraint* r = nullptr;
         switch (direction) {
             case IR::Direction::Out:
