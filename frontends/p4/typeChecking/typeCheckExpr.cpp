@@ -1566,6 +1566,11 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Member* expression) {
         }
         if (name == IR::Type_Array::arraySize) {
             setTypes(original, expression, IR::Type_Bits::get(32));
+            // The number of elements is known however the stack is reached.
+            if (stack->size->is<IR::Constant>()) {
+                typeMap->setCompileTimeConstant(expression);
+                typeMap->setCompileTimeConstant(original);
+            }
             return expression;
         }
         if (name == IR::Type_Array::lastIndex) {
