@@ -87,6 +87,33 @@ void collectBetweenStages() { gc_mem_inuse(); }
 using DriverContext = QZMContextWithOptions<PnaNicOptions>;
 using BackendContext = QZMContextWithOptions<VESKAOptions>;
 
+/// What the grammar lets stand in a block or a parser state: statements and
+/// local variables, constants and instances. A file read from IR JSON can
+/// put any declaration there, which no later pass expects.
+class BlockContents : public Inspector {
+    void check(const IR::IndexedVector<IR::StatOrDecl>& components) {
+        for (const auto* component : components) {
+            if (component->is<IR::Statement>() || component->is<IR::Declaration_Variable>() ||
+                component->is<IR::Declaration_Constant>() ||
+                component->is<IR::Declaration_Instance>())
+                continue;
+            error(ErrorType::ERR_INVALID, "%1%: a %2% cannot stand among statements", component,
+                  component->node_type_name());
+        }
+    }
+
+ public:
+    BlockContents() { setName("BlockContents"); }
+    bool preorder(const IR::BlockStatement* block) override {
+        check(block->components);
+        return true;
+    }
+    bool preorder(const IR::ParserState* state) override {
+        check(state->components);
+        return true;
+    }
+};
+
 /// Reads a program written by "--toJSON"; null after reporting why.
 const IR::P4Program *loadIrJson(const PnaNicOptions &options) {
     std::ifstream json(options.inputFile);
@@ -286,6 +313,8 @@ int runStages(int argc, char *const argv[]) {
         if (program == nullptr) return 1;
         // The file may hold what the front end refuses of a parsed program.
         FrontEnd::checkParsedProgram(program);
+        BlockContents contents;
+        if (errorCount() == 0) program->apply(contents);
         if (errorCount() > 0) {
             error(ErrorType::ERR_INVALID, "%s: Not valid input file", options.inputFile);
             return 1;

@@ -15,7 +15,9 @@
 # a path; "start": the first parser's state "start" is renamed "begin";
 # "label": the second label of the first switch with two becomes the first
 # (shared by its Node_ID); "consttype": the type of the first constant of
-# type bit<8> becomes the first method type (referred to by its Node_ID).
+# type bit<8> becomes the first method type (referred to by its Node_ID);
+# "table": the first table of the first control also stands, by its
+# Node_ID, first in that control's apply block, and is declared there.
 import json
 import sys
 
@@ -116,6 +118,12 @@ elif kind == "label":
                        len(n["cases"]["vec"]) >= 2))
     cases = switch["cases"]["vec"]
     cases[1]["label"] = {"Node_ID": cases[0]["label"]["Node_ID"]}
+elif kind == "table":
+    control = next(find(program, lambda n: n.get("Node_Type") == "P4Control"))
+    table = next(find(control, lambda n: n.get("Node_Type") == "P4Table"))
+    components = control["body"]["components"]
+    components["vec"].insert(0, {"Node_ID": table["Node_ID"]})
+    components["declarations"][table["name"]] = {"Node_ID": table["Node_ID"]}
 else:
     case = next(find(program, lambda n: n.get("Node_Type") == "SelectCase" and
                      isinstance(n.get("keyset"), dict) and
