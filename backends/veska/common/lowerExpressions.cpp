@@ -121,6 +121,14 @@ const IR::Expression *LowerExpressions::castTo(const IR::Expression *expression,
 // e[b +: w] with a base known only at run time: ((bit<w>)((bit<N>)e >> b)).
 const IR::Node *LowerExpressions::postorder(IR::PlusSlice *expression) {
     const auto *original = getOriginal<IR::PlusSlice>();
+    // The shifted value is no place to store into.
+    if (isWrite()) {
+        error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+              "%1%: a slice whose base is known only at run time cannot be assigned on this "
+              "target",
+              original);
+        return expression;
+    }
     const auto *bits = typeOf(original->e0)->to<IR::Type_Bits>();
     if (bits == nullptr) INTERNAL_BUG("%1%: expected a bit<> type", typeOf(original->e0));
     const auto *resultType = typeOf(original)->to<IR::Type_Bits>();

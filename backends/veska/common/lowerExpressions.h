@@ -13,7 +13,7 @@ namespace P4::VESKA {
 /// arithmetic, masks, comparisons and selections; splits constant shifts
 /// past the target's limit and checks the width of run-time shift amounts.
 /// Every node made is typed in the type map.
-class LowerExpressions : public CodeTransform {
+class LowerExpressions : public CodeTransform, public P4WriteContext {
     TypeMap *typeMap;
     /// The widest shift amount the target takes, in bits.
     int shiftWidthLimit = 8;
