@@ -2,11 +2,11 @@
 // A switch compares its value with constant labels: a header, a struct, a
 // stack or a tuple has no constants, so switching on one is a type error at
 // the expression. The switch's lowering met a key of such a type, refused
-// without a position under a name of the compiler's.
+// without a position under a name of the compiler's. A bool has constants.
 // RUN: %not %qzm-pna %s 2>&1 | FileCheck %s --implicit-check-not="error:"
-// CHECK-DAG: switch-expression-type.p4([[# @LINE + 18]]): [--Werror=type-error] error: hdr.h: a switch expression must be of type bit<>, int<>, an enum or error, not header h_t
-// CHECK-DAG: switch-expression-type.p4([[# @LINE + 18]]): [--Werror=type-error] error: m: a switch expression must be of type bit<>, int<>, an enum or error, not struct M
-// CHECK-DAG: switch-expression-type.p4([[# @LINE + 18]]): [--Werror=type-error] error: hdr.s: a switch expression must be of type bit<>, int<>, an enum or error, not header h_t[2]
+// CHECK-DAG: switch-expression-type.p4([[# @LINE + 19]]): [--Werror=type-error] error: hdr.h: a switch expression must be of type bit<>, int<>, bool, an enum or error, not header h_t
+// CHECK-DAG: switch-expression-type.p4([[# @LINE + 19]]): [--Werror=type-error] error: m: a switch expression must be of type bit<>, int<>, bool, an enum or error, not struct M
+// CHECK-DAG: switch-expression-type.p4([[# @LINE + 19]]): [--Werror=type-error] error: hdr.s: a switch expression must be of type bit<>, int<>, bool, an enum or error, not header h_t[2]
 #include <core.p4>
 #include <pna.p4>
 
@@ -22,6 +22,7 @@ control C(inout H hdr, inout M m, in pna_main_input_metadata_t istd,
           inout pna_main_output_metadata_t ostd) {
     apply {
         switch (m.a) { 1: { m.a = 2; } default: { } }
+        switch (m.a == 3) { true: { m.a = 4; } false: { } }
         switch (hdr.h) { default: { } }
         switch (m) { default: { } }
         switch (hdr.s) { default: { } }
