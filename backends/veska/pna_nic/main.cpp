@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include <exception>
 #include <filesystem>
@@ -116,9 +118,21 @@ class BlockContents : public Inspector {
 
 /// Reads a program written by "--toJSON"; null after reporting why.
 const IR::P4Program *loadIrJson(const PnaNicOptions &options) {
+    // A folder opens as a stream that reads nothing.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(options.inputFile, ignored)) {
+        error(ErrorType::ERR_IO, "%s: Is a directory, not an IR JSON file.", options.inputFile);
+        return nullptr;
+    }
+    errno = 0;
     std::ifstream json(options.inputFile);
     if (!json) {
-        error(ErrorType::ERR_IO, "%s: No such file or directory.", options.inputFile);
+        // A file that is there but may not be read says why.
+        const int reason = errno;
+        if (reason != 0 && reason != ENOENT)
+            error(ErrorType::ERR_IO, "%s: %s.", options.inputFile, std::strerror(reason));
+        else
+            error(ErrorType::ERR_IO, "%s: No such file or directory.", options.inputFile);
         return nullptr;
     }
     try {
