@@ -55,9 +55,9 @@ std::optional<big_int> labelValue(const TypeMap* typeMap, const IR::Expression* 
 void DoEliminateSwitch::checkRepeatedValues(const IR::SwitchStatement* statement) const {
     // Labels written alike were refused before types were known; two that
     // only share their value (`1` and a constant `K` of 1, two members of
-    // one value) are found here, where the value is known.
-    // A folded label carries the position of the constant it came from:
-    // the cases are where the labels were written.
+    // one value) are found here, where the value is known. A folded label
+    // carries the position of the constant it came from, so the cases,
+    // where the labels were written, are named.
     std::map<big_int, const IR::SwitchCase*> seen;
     for (const auto* c : statement->cases) {
         if (c->label->is<IR::DefaultExpression>()) continue;

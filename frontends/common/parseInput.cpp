@@ -81,15 +81,15 @@ const IR::P4Program *parseP4File(const ParserOptions &options) {
         INTERNAL_BUG("Parsing using options that don't match the current compiler context");
 
     const IR::P4Program *result = nullptr;
-    // The preprocessor calls a directory a missing file: it is refused here
-    // by name.
-    std::error_code ignored;
     // An empty name (an unset variable in a build script, say) names no
     // file; the preprocessor would read nothing and the program be empty.
     if (options.inputFile.empty()) {
         error(ErrorType::ERR_NOT_FOUND, "%1%: No such file or directory.", options.inputFile);
         return nullptr;
     }
+    // The preprocessor calls a directory a missing file: it is refused here
+    // by name.
+    std::error_code ignored;
     if (options.inputFile != "-" &&
         std::filesystem::is_directory(options.inputFile.string(), ignored)) {
         error(ErrorType::ERR_IO, "%1%: Is a directory, not a P4 program.", options.inputFile);

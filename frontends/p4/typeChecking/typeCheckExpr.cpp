@@ -2175,7 +2175,8 @@ const IR::Node* TypeInferenceBase::actionCall(bool inActionList,
         bool typedByParameter = argument->expression->is<IR::Invalid>() &&
                                 (paramType->is<IR::Type_Header>() ||
                                  paramType->is<IR::Type_HeaderUnion>());
-        if (!typedByParameter) constraints.addImplicitCastConstraint(actionCall, paramType, argType);
+        if (!typedByParameter)
+            constraints.addImplicitCastConstraint(actionCall, paramType, argType);
         const IR::Expression* converted = argument->expression;
         if (param->direction == IR::Direction::None) {
             if (inActionList)

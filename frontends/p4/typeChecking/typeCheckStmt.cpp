@@ -138,7 +138,8 @@ const IR::Node* TypeInferenceBase::postorder(const IR::SwitchStatement* statemen
     if (type->is<IR::Type_StructLike>() || type->is<IR::Type_Array>() ||
         type->is<IR::Type_BaseList>()) {
         error(ErrorType::ERR_TYPE_ERROR,
-              "%1%: a switch expression must be of type bit<>, int<>, bool, an enum or error, not %2%",
+              "%1%: a switch expression must be of type bit<>, int<>, bool, an enum or error, "
+              "not %2%",
               statement->expression, type);
         return statement;
     }
