@@ -2080,6 +2080,29 @@ const IR::Node* TypeInferenceBase::postorder(const IR::MethodCallExpression* exp
         error(ErrorType::ERR_TYPE_ERROR, "%1%: apply cannot be called from actions", expression);
         return expression;
     }
+    // A generic function given `int` or `string` for its result or for a
+    // parameter with a direction: the value would be held in a variable,
+    // which such types cannot have (the same function written out is
+    // refused at its declaration).
+    if (mi != nullptr && mi->is<FunctionCall>()) {
+        auto unheld = [](const IR::Type* t) {
+            return t->is<IR::Type_InfInt>() || t->is<IR::Type_String>();
+        };
+        if (unheld(returnType)) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: illegal return type %2%", expression,
+                  returnType);
+            return expression;
+        }
+        for (const auto* param : specializedType->parameters->parameters) {
+            if (param->direction != IR::Direction::None && unheld(param->type)) {
+                error(ErrorType::ERR_TYPE_ERROR,
+                      "%1%: parameter %2% would have type %3%, which only a directionless "
+                      "parameter may have",
+                      expression, param->name.name, param->type);
+                return expression;
+            }
+        }
+    }
     if (const auto* ef = mi != nullptr ? mi->to<ExternFunction>() : nullptr) {
         const IR::Type* rt = returnType;
         if (const auto* sc = rt->to<IR::Type_SpecializedCanonical>()) rt = sc->baseType;

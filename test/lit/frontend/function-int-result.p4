@@ -1,9 +1,12 @@
 // REQUIRES: p4include
 // A function whose result is of type int, which no variable can hold, is
 // refused at its declaration, not at the temporary the front end would hold
-// the result of a call in.
+// the result of a call in. A generic function given int for its result, or
+// for a parameter with a direction, is refused at the call.
 // RUN: %not %qzm-pna -o %t.json %s 2>&1 | FileCheck --implicit-check-not=error: %s
 // RUN: %not test -e %t.json
+// RUN: %not %qzm-pna -DGENERIC -o %t.json %s 2>&1 | FileCheck --check-prefix=GENERIC --implicit-check-not=error: %s
+// RUN: %not %qzm-pna -DGENERIC -DPARAMETER -o %t.json %s 2>&1 | FileCheck --check-prefix=PARAMETER --implicit-check-not=error: %s
 #include <core.p4>
 #include <pna.p4>
 
@@ -11,6 +14,7 @@ header h_t { bit<8> a; }
 struct headers_t { h_t h; }
 struct meta_t { }
 
+#if !defined(GENERIC)
 int pick(in bit<8> x) {
 // CHECK: function-int-result.p4([[# @LINE-1]]): [--Werror=type-error] error: int: illegal return type for function pick
 // CHECK-NEXT: int pick(in bit<8> x) {
@@ -18,6 +22,10 @@ int pick(in bit<8> x) {
     if (x > 4) { return 1; }
     return 2;
 }
+#endif
+
+T id<T>(in T x) { return x; }
+void take<T>(in T x) { }
 
 parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
          in pna_main_parser_input_metadata_t istd) {
@@ -27,7 +35,15 @@ parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
 control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t istd,
           inout pna_main_output_metadata_t ostd) {
     apply {
+#if defined(PARAMETER)
+        take<int>(4);
+// PARAMETER: function-int-result.p4([[# @LINE-1]]): [--Werror=type-error] error: take(4): parameter x would have type int, which only a directionless parameter may have
+#elif defined(GENERIC)
+        hdr.h.a = (bit<8>)id<int>(3);
+// GENERIC: function-int-result.p4([[# @LINE-1]]): [--Werror=type-error] error: id(3): illegal return type int
+#else
         hdr.h.a = (bit<8>)pick(hdr.h.a);
+#endif
     }
 }
 
