@@ -2080,11 +2080,12 @@ const IR::Node* TypeInferenceBase::postorder(const IR::MethodCallExpression* exp
         error(ErrorType::ERR_TYPE_ERROR, "%1%: apply cannot be called from actions", expression);
         return expression;
     }
-    // A generic function given `int` or `string` for its result or for a
-    // parameter with a direction: the value would be held in a variable,
-    // which such types cannot have (the same function written out is
-    // refused at its declaration).
-    if (mi != nullptr && mi->is<FunctionCall>()) {
+    // A generic function given `int` or `string` as a type argument for its
+    // result or for a parameter with a direction: the value would be held
+    // in a variable, which such types cannot have (the same function
+    // written out is refused at its declaration). An int found for an
+    // untyped literal is not final yet.
+    if (mi != nullptr && mi->is<FunctionCall>() && !expression->typeArguments->empty()) {
         auto unheld = [](const IR::Type* t) {
             return t->is<IR::Type_InfInt>() || t->is<IR::Type_String>();
         };
