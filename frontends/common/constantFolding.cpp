@@ -139,6 +139,8 @@ const IR::Expression* DoConstantFolding::getConstant(const IR::Expression* expr)
     INTERNAL_CHECK_NULL(expr);
     if (expr->is<IR::Constant>() || expr->is<IR::BoolLiteral>() || expr->is<IR::StringLiteral>())
         return expr;
+    // The invalid value of a header or union type: `(T){#}`.
+    if (expr->is<IR::InvalidHeader>() || expr->is<IR::InvalidHeaderUnion>()) return expr;
     if (const auto* list = expr->to<IR::ListExpression>()) {
         for (const auto* c : list->components)
             if (getConstant(c) == nullptr) return nullptr;

@@ -302,6 +302,9 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Cast* expression) {
             }
             setType(p4Type, new IR::Type_Type(dest));
             setType(invalid, dest);
+            // `{#}` is a compile-time value, and so is its typed form.
+            typeMap->setCompileTimeConstant(invalid);
+            typeMap->setCompileTimeConstant(getOriginal<IR::Expression>());
             return invalid;
         }
     } else if (const auto* list = concrete->to<IR::Type_P4List>()) {

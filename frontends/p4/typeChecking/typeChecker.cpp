@@ -819,6 +819,7 @@ const IR::Expression* TypeInferenceBase::assignment(const IR::Node* errorPositio
                 invalid = new IR::InvalidHeaderUnion(sourceExpression->srcInfo, p4Type, p4Type);
             setType(p4Type, new IR::Type_Type(destType));
             setType(invalid, destType);
+            typeMap->setCompileTimeConstant(invalid);
             return invalid;
         }
     }

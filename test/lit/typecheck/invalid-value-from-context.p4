@@ -1,8 +1,9 @@
 // REQUIRES: p4include, pna-backend
 // `{#}` stored into a header or a header union (a variable's initialiser,
 // an assignment, a return value, an `in` argument of a function or of an
-// action) takes the type of its place: the program compiles to what the
-// same program with each `{#}` cast to that type gives.
+// action, a constant) takes the type of its place: the program compiles to
+// what the same program with each `{#}` cast to that type gives. Either
+// form is a compile-time value.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/bare.json %s 2>&1 | FileCheck --allow-empty --implicit-check-not=error: %s
 // RUN: %qzm-pna -DCAST -o %t/cast.json %s
@@ -24,6 +25,7 @@ header g_t { bit<8> p; }
 header_union u_t { h_t h; g_t g; }
 struct headers_t { h_t h; g_t g; u_t u; }
 struct metadata_t { }
+const g_t K = INV(g_t);
 bit<8> f(in g_t x) { return x.isValid() ? 8w1 : 8w2; }
 g_t mk(in bit<8> v) { if (v == 0) { return INV(g_t); } g_t r = { v }; return r; }
 parser P(packet_in pkt, out headers_t hdr, inout metadata_t meta,
@@ -39,6 +41,7 @@ control C(inout headers_t hdr, inout metadata_t meta,
         hdr.g = mk(hdr.h.b);
         set(INV(h_t));
         hdr.u = INV(u_t);
+        if (hdr.h.b == 7) { hdr.g = K; }
     }
 }
 control D(packet_out pkt, inout headers_t hdr, in metadata_t meta,
