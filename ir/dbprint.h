@@ -10,8 +10,8 @@
 /// Bits 0-3 hold the precedence of the enclosing expression (0: statement
 /// level, where a printed expression ends with ";"); bit 0x20 asks types
 /// with a long form to print only their name; bit 0x40 asks names to print
-/// as the program wrote them (a renamed x_0 as x). A stream never given flags
-/// reads 0. Printers change the word only while they print and put back what
+/// as the program wrote them (a renamed x_0 as x), and the type int without
+/// its variable number. A stream never given flags reads 0. Printers change the word only while they print and put back what
 /// they found.
 namespace P4::DBPrint {
 

@@ -144,7 +144,7 @@ const IR::Node *LowerExpressions::postorder(IR::PlusSlice *expression) {
     const auto *constantBase = base->to<IR::Constant>();
     if (constantBase == nullptr || constantBase->value != 0) {
         const auto *shr = typed(new IR::Shr(expression->srcInfo, value, base), unsignedType);
-        value = shift(shr, shr);
+        value = shift(shr, original);
     }
     if (resultType != unsignedType) value = castTo(value, unsignedType, resultType);
     return replaced(original, value);
@@ -176,15 +176,15 @@ const IR::Node *LowerExpressions::postorder(IR::Concat *expression) {
 }
 
 const IR::Expression *LowerExpressions::shift(const IR::Operation_Binary *expression,
-                                             const IR::Operation_Binary *written) const {
+                                             const IR::Expression *written) const {
     const auto *amountType = typeOf(expression->right);
     if (amountType->is<IR::Type_InfInt>()) {
         const auto *amount = expression->right->to<IR::Constant>();
         if (amount == nullptr) {
             // A value cast to `int` at run time has no width to bound it.
             error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
-                  "%1%: a shift amount of type int must be a compile-time constant on this target",
-                  written);
+                  "%1%: %2% of type int must be a compile-time constant on this target", written,
+                  written->is<IR::PlusSlice>() ? "the base of a slice" : "a shift amount");
             return expression;
         }
         auto limit = Util::shift_left(1, shiftWidthLimit);

@@ -20,9 +20,10 @@ class LowerExpressions : public CodeTransform, public P4WriteContext {
 
     /// `expression`, or the shifts the target runs in its place: a constant
     /// amount past the target's limit is split into a chain of shifts. A
-    /// refused amount is reported on `written`, the shift as it was written.
+    /// refused amount is reported on `written`, the shift (or the `+:`
+    /// slice it reads) as it was written.
     const IR::Expression *shift(const IR::Operation_Binary *expression,
-                                const IR::Operation_Binary *written) const;
+                                const IR::Expression *written) const;
     /// The chain for a constant `amount` over the limit, or null when the
     /// width of the shifted value is not known.
     const IR::Expression *splitShift(const IR::Operation_Binary *expression,

@@ -15,10 +15,13 @@
 // RUN: python3 -c "import json,sys; d=json.load(open(sys.argv[1])); [print('prim', json.dumps(q['parameters'])) for a in d['actions'] for q in a['primitives']]" %t/mux.json | FileCheck --check-prefix=MUX %s
 // MUX: prim [{"type": "field", "value": ["scalars", "[[TMP:.*]]"]}, {"type": "expression", "value": {"type": "expression", "value": {"op": "&", "left": {"type": "field", "value": ["h", "b"]}, "right": {"type": "hexstr", "value": "0xffff"}}}}]
 // RUN: %not %qzm-pna -DSHIFT -o %t/shift.json %s 2>&1 | FileCheck --check-prefix=SHIFT %s
-// RUN: %not %qzm-pna -DSLICE -o %t/slice.json %s 2>&1 | FileCheck --check-prefix=SHIFT %s
+// RUN: %not %qzm-pna -DSLICE -o %t/slice.json %s 2>&1 | FileCheck --check-prefix=SLICE %s
 // RUN: test ! -e %t/shift.json && test ! -e %t/slice.json
-// SHIFT: error: {{.*}}: a shift amount of type int must be a compile-time constant on this target
+// The refusal quotes what was written, the type as int.
+// SHIFT: error: hdr.h.x << (int)hdr.h.b: a shift amount of type int must be a compile-time constant on this target
 // SHIFT-NOT: Compiler Bug
+// SLICE: error: hdr.h.x[(int)hdr.h.b+:4]: the base of a slice of type int must be a compile-time constant on this target
+// SLICE-NOT: Compiler Bug
 #include <core.p4>
 #include <pna.p4>
 
