@@ -260,8 +260,16 @@ bool InspectPnaProgram::preorder(const IR::Declaration_Variable *variable) {
     } else if (type->is<IR::Type_Varbits>()) {
         // A varbit value lives only in a header on this target: a local one
         // would be named by the JSON without any instance holding it.
-        error(ErrorType::ERR_UNSUPPORTED,
-              "%1%: VESKA does not support a variable-length value outside a header", variable);
+        // A variable of the compiler's (the copy of a value it computes
+        // apart) has no name in the program: the value is quoted by place.
+        if (variable->name.srcInfo.isValid())
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%: VESKA does not support a variable-length value outside a header",
+                  variable);
+        else
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%VESKA does not support a variable-length value outside a header",
+                  variable->srcInfo);
     }
     return false;
 }

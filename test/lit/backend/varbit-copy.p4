@@ -5,7 +5,7 @@
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %not %qzm-pna -o %t/out.json %s 2>&1 | FileCheck %s
 // RUN: %not test -e %t/out.json
-// CHECK: error: {{.*}}: VESKA does not support a variable-length value outside a header
+// CHECK: error: VESKA does not support a variable-length value outside a header
 #include <core.p4>
 #include <pna.p4>
 header h_t { bit<8> len; }

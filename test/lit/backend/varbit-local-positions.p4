@@ -2,11 +2,11 @@
 // A variable-length value lives only in a header on this target. When a
 // struct holding one is split into variables, or its value moved into a
 // temporary, the refusal points at the program's declaration and at the
-// use of its value, not nowhere.
+// use of its value, not nowhere, and names no variable of the compiler's.
 // RUN: %not %qzm-pna -o %t.json %s 2>&1 | FileCheck --implicit-check-not=error: %s
-// CHECK: varbit-local-positions.p4([[# @LINE + 20]]): [--Werror=unsupported] error: tmp_1: VESKA does not support a variable-length value outside a header
+// CHECK: varbit-local-positions.p4([[# @LINE + 20]]): [--Werror=unsupported] error: VESKA does not support a variable-length value outside a header
 // CHECK-NEXT: d1.pack(x);
-// CHECK: varbit-local-positions.p4([[# @LINE + 16]]): [--Werror=unsupported] error: x_0_vb: VESKA does not support a variable-length value outside a header
+// CHECK: varbit-local-positions.p4([[# @LINE + 16]]): [--Werror=unsupported] error: VESKA does not support a variable-length value outside a header
 // CHECK-NEXT: dg_t x;
 #include <core.p4>
 #include <pna.p4>
