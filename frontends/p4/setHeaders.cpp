@@ -94,15 +94,74 @@ bool readsValidityOf(const IR::Expression* expression, const IR::Expression* hea
     return found;
 }
 
+/// The element of `dest` picked by an index known only at run time that
+/// reads the stack it indexes (`s[(bit<1>)s[0].isValid()]`, `s[s[0].a]`),
+/// or null. The index would be read again after each step that writes the
+/// stack, and pick another element.
+const IR::ArrayIndex* indexReadingItsStack(const IR::Expression* dest) {
+    for (const IR::Expression* e = dest;;) {
+        if (const auto* member = e->to<IR::Member>()) {
+            e = member->expr;
+            continue;
+        }
+        const auto* element = e->to<IR::ArrayIndex>();
+        if (element == nullptr) return nullptr;
+        if (!element->right->is<IR::Constant>()) {
+            std::string stack = element->left->toString().string();
+            bool reads = false;
+            forAllMatching<IR::Expression>(element->right, [&](const IR::Expression* part) {
+                if (!reads && part->toString().string() == stack) reads = true;
+            });
+            if (reads) return element;
+        }
+        e = element->left;
+    }
+}
+
+/// `dest` with `element` replaced by `replacement`.
+const IR::Expression* replaceElement(const IR::Expression* dest, const IR::ArrayIndex* element,
+                                     const IR::Expression* replacement) {
+    if (dest == element) return replacement;
+    if (const auto* member = dest->to<IR::Member>())
+        return new IR::Member(member->srcInfo, replaceElement(member->expr, element, replacement),
+                              member->member);
+    const auto* index = dest->checkedTo<IR::ArrayIndex>();
+    return new IR::ArrayIndex(index->srcInfo, replaceElement(index->left, element, replacement),
+                              index->right);
+}
+
 }  // namespace
 
 const IR::Node* DoSetHeaders::postorder(IR::AssignmentStatement* statement) {
     const IR::Type* type = typeMap->getType(statement->left, true);
     IR::IndexedVector<IR::StatOrDecl> insert;
     const auto* header = type ? type->to<IR::Type_Header>() : nullptr;
-    if (header != nullptr &&
-        (statement->right->is<IR::ListExpression>() ||
-         statement->right->is<IR::StructExpression>()) &&
+    const bool initialiser = statement->right->is<IR::ListExpression>() ||
+                             statement->right->is<IR::StructExpression>();
+    // A value that reads validity takes the temporary header below, which
+    // is copied in one step.
+    if (header != nullptr && initialiser &&
+        !readsValidityOf(statement->right, statement->left, typeMap)) {
+        if (const auto* element = indexReadingItsStack(statement->left)) {
+            // The element is picked once, before the header is made valid.
+            const IR::Type* indexType = typeMap->getType(element->right, true);
+            cstring name = nameGen.newName("tmp");
+            const auto& at = statement->srcInfo;
+            IR::IndexedVector<IR::StatOrDecl> picked;
+            picked.push_back(
+                new IR::Declaration_Variable(at, IR::ID(name), indexType->getP4Type()));
+            picked.push_back(new IR::AssignmentStatement(
+                at, new IR::PathExpression(at, new IR::Path(IR::ID(at, name))), element->right));
+            const auto* once = new IR::ArrayIndex(
+                element->srcInfo, element->left,
+                new IR::PathExpression(at, new IR::Path(IR::ID(at, name))));
+            const auto* left = replaceElement(statement->left, element, once);
+            generateSetValid(left, statement->right, type, picked);
+            picked.push_back(new IR::AssignmentStatement(at, left, statement->right));
+            return new IR::BlockStatement(statement->srcInfo, picked);
+        }
+    }
+    if (header != nullptr && initialiser &&
         readsValidityOf(statement->right, statement->left, typeMap)) {
         // Making the header valid first would change what the value reads.
         cstring name = nameGen.newName("tmp");
