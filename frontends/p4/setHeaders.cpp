@@ -130,7 +130,53 @@ const IR::Expression* replaceElement(const IR::Expression* dest, const IR::Array
                               index->right);
 }
 
+/// Whether `header` is a member of a union: writing it, or changing its
+/// validity, also makes the other members invalid, a step of its own.
+bool inUnion(const IR::Expression* header, const TypeMap* typeMap) {
+    const auto* member = header->to<IR::Member>();
+    if (member == nullptr) return false;
+    const IR::Type* holder = typeMap->getType(member->expr, true);
+    return holder != nullptr && holder->is<IR::Type_HeaderUnion>();
+}
+
 }  // namespace
+
+const IR::Expression* DoSetHeaders::pickOnce(const IR::Expression* dest,
+                                             const IR::ArrayIndex* element,
+                                             const Util::SourceInfo& at,
+                                             IR::IndexedVector<IR::StatOrDecl>& insert) {
+    const IR::Type* indexType = typeMap->getType(element->right, true);
+    cstring name = nameGen.newName("tmp");
+    insert.push_back(new IR::Declaration_Variable(at, IR::ID(name), indexType->getP4Type()));
+    insert.push_back(new IR::AssignmentStatement(
+        at, new IR::PathExpression(at, new IR::Path(IR::ID(at, name))), element->right));
+    const auto* once = new IR::ArrayIndex(
+        element->srcInfo, element->left, new IR::PathExpression(at, new IR::Path(IR::ID(at, name))));
+    return replaceElement(dest, element, once);
+}
+
+const IR::Node* DoSetHeaders::postorder(IR::MethodCallStatement* statement) {
+    // setValid or setInvalid of a union member in a stack element picked
+    // by an index that reads the stack: the other members are made invalid
+    // first, which would change the element the index picks.
+    const auto* method = statement->methodCall->method->to<IR::Member>();
+    if (method == nullptr || (method->member.name != IR::Type_Header::setValid &&
+                              method->member.name != IR::Type_Header::setInvalid))
+        return statement;
+    const IR::Type* type = typeMap->getType(method->expr, false);
+    if (type == nullptr || !type->is<IR::Type_Header>() || !inUnion(method->expr, typeMap))
+        return statement;
+    const auto* element = indexReadingItsStack(method->expr);
+    if (element == nullptr) return statement;
+    const auto& at = statement->srcInfo;
+    IR::IndexedVector<IR::StatOrDecl> picked;
+    const auto* header = pickOnce(method->expr, element, at, picked);
+    const auto* call = new IR::MethodCallExpression(
+        statement->methodCall->srcInfo, new IR::Member(method->srcInfo, header, method->member),
+        statement->methodCall->typeArguments, statement->methodCall->arguments);
+    picked.push_back(new IR::MethodCallStatement(at, call));
+    return new IR::BlockStatement(at, picked);
+}
 
 const IR::Node* DoSetHeaders::postorder(IR::AssignmentStatement* statement) {
     const IR::Type* type = typeMap->getType(statement->left, true);
@@ -138,24 +184,17 @@ const IR::Node* DoSetHeaders::postorder(IR::AssignmentStatement* statement) {
     const auto* header = type ? type->to<IR::Type_Header>() : nullptr;
     const bool initialiser = statement->right->is<IR::ListExpression>() ||
                              statement->right->is<IR::StructExpression>();
-    // A value that reads validity takes the temporary header below, which
-    // is copied in one step.
-    if (header != nullptr && initialiser &&
+    // A write that takes more than one step (made valid, then its fields
+    // written; or the other members of its union made invalid first) picks
+    // a stack element once, before the first step. A value that reads
+    // validity takes the temporary header below, which is copied in one
+    // step.
+    if (header != nullptr && (initialiser || inUnion(statement->left, typeMap)) &&
         !readsValidityOf(statement->right, statement->left, typeMap)) {
         if (const auto* element = indexReadingItsStack(statement->left)) {
-            // The element is picked once, before the header is made valid.
-            const IR::Type* indexType = typeMap->getType(element->right, true);
-            cstring name = nameGen.newName("tmp");
             const auto& at = statement->srcInfo;
             IR::IndexedVector<IR::StatOrDecl> picked;
-            picked.push_back(
-                new IR::Declaration_Variable(at, IR::ID(name), indexType->getP4Type()));
-            picked.push_back(new IR::AssignmentStatement(
-                at, new IR::PathExpression(at, new IR::Path(IR::ID(at, name))), element->right));
-            const auto* once = new IR::ArrayIndex(
-                element->srcInfo, element->left,
-                new IR::PathExpression(at, new IR::Path(IR::ID(at, name))));
-            const auto* left = replaceElement(statement->left, element, once);
+            const auto* left = pickOnce(statement->left, element, at, picked);
             generateSetValid(left, statement->right, type, picked);
             picked.push_back(new IR::AssignmentStatement(at, left, statement->right));
             return new IR::BlockStatement(statement->srcInfo, picked);

@@ -14,7 +14,9 @@ namespace P4 {
 /// `setValid()` calls are put before the assignment, so later passes see
 /// the validity change as a statement of its own. A value that reads
 /// validity (`h = { (bit<8>)(bit<1>)h.isValid() }`) is computed into a new
-/// header first, which is then copied: it sees the validity of before.
+/// header first, which is then copied: it sees the validity of before. A
+/// write of more than one step into a stack element picked by an index
+/// that reads the stack reads the index once, first.
 class DoSetHeaders : public Transform {
     const TypeMap* typeMap;
     MinimalNameGenerator nameGen;
@@ -27,6 +29,14 @@ class DoSetHeaders : public Transform {
     void generateSetValid(const IR::Expression* dest, const IR::Expression* src,
                           const IR::Type* destType, IR::Vector<IR::StatOrDecl>& insert);
     const IR::Node* postorder(IR::AssignmentStatement* statement) override;
+    const IR::Node* postorder(IR::MethodCallStatement* statement) override;
+
+ private:
+    /// `dest` with `element`'s index read into a new variable first: the
+    /// declaration and the assignment go to `insert`.
+    const IR::Expression* pickOnce(const IR::Expression* dest, const IR::ArrayIndex* element,
+                                   const Util::SourceInfo& at,
+                                   IR::IndexedVector<IR::StatOrDecl>& insert);
 };
 
 /// Header validity on assignment, over the typed program.
