@@ -723,8 +723,13 @@ void ExpressionConverter::postorder(const IR::Member *e) {
     if (const auto *stackMember = e->expr->to<IR::Member>()) {
         if (typeMap->getType(stackMember->expr, true)->is<IR::Type_Array>()) {
             if (stackMember->member.name == IR::Type_Array::next) {
-                error(ErrorType::ERR_UNINITIALIZED, "%1% uninitialized: next field read",
-                      stackMember);
+                // A method of the element (`next.isValid()`) is no field: the
+                // element used as a whole is refused at its use.
+                const cstring name = e->member.name;
+                if (name != IR::Type_Header::isValid && name != IR::Type_Header::setValid &&
+                    name != IR::Type_Header::setInvalid)
+                    error(ErrorType::ERR_UNINITIALIZED, "%1% uninitialized: next field read",
+                          stackMember);
             } else if (stackMember->member.name == IR::Type_Array::last) {
                 auto *l = get(stackMember->expr);
                 if (l == nullptr) return;

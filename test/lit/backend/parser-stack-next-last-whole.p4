@@ -5,17 +5,19 @@
 // target, which fills the next element only by extracting into it and
 // reads only fields of the last one: each is refused with a clear error and
 // no pipeline is written, where the file used to name "next" or "last" as a
-// field the loader refuses. Extracting into "next" and reading a field of
-// "last" still compile.
+// field the loader refuses (and no second error reads the validity of
+// "next" as a field). Extracting into "next" and reading a field of "last"
+// still compile.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %not %qzm-pna -o %t/out.json %s 2>&1 | FileCheck %s
 // RUN: test ! -e %t/out.json
 // RUN: %qzm-pna -DFIELDS -o %t/fields.json %s
 // RUN: FileCheck --check-prefix=FIELDS %s < %t/fields.json
-// CHECK: parser-stack-next-last-whole.p4(43): {{.*}}error: hdr.st.next: the "next" element of a header stack as a whole is not supported on this target; only an extract fills the next element, and only the fields of the last one can be read
-// CHECK: parser-stack-next-last-whole.p4(44): {{.*}}error: hdr.st.last: the "last" element
-// CHECK: parser-stack-next-last-whole.p4(45): {{.*}}error: hdr.st.last: the "last" element
-// CHECK: parser-stack-next-last-whole.p4(46): {{.*}}error: hdr.st.next: the "next" element
+// CHECK: parser-stack-next-last-whole.p4(45): {{.*}}error: hdr.st.next: the "next" element of a header stack as a whole is not supported on this target; only an extract fills the next element, and only the fields of the last one can be read
+// CHECK: parser-stack-next-last-whole.p4(46): {{.*}}error: hdr.st.last: the "last" element
+// CHECK: parser-stack-next-last-whole.p4(47): {{.*}}error: hdr.st.last: the "last" element
+// CHECK: parser-stack-next-last-whole.p4(48): {{.*}}error: hdr.st.next: the "next" element
+// CHECK: parser-stack-next-last-whole.p4(49): {{.*}}error: hdr.st.next: the "next" element
 // CHECK-NOT: error:
 // FIELDS: "type" : "stack_field",
 // FIELDS-NEXT: "value" : ["st", "v"]
@@ -44,6 +46,7 @@ parser P(packet_in pkt, out headers_t hdr, inout meta_t m,
         hdr.g = hdr.st.last;
         m.b = hdr.st.last.isValid();
         sub.apply(pkt, hdr.st.next);
+        m.b = hdr.st.next.isValid();
 #else
         hdr.g.setValid();
         hdr.g.v = hdr.st.last.v;
