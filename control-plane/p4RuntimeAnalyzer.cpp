@@ -283,6 +283,14 @@ void P4RuntimeAnalyzer::addTable(const IR::TableBlock *tableBlock) {
                 const auto *type = typeMap->getType(element->expression, true);
                 INTERNAL_CHECK(type != nullptr, "Couldn't determine type for key element %1%",
                                element);
+                // Refused at the key, not at the enumeration's declaration.
+                if (type->is<IR::Type_Enum>()) {
+                    error(ErrorType::ERR_UNSUPPORTED,
+                          "%1%: a table key of enumeration type %2% has no width for the "
+                          "control plane; key on a serializable enum (enum bit<W>) instead",
+                          element->expression, type);
+                    continue;
+                }
                 TypeSpecConverter::convert(refMap, typeMap, type, typeInfo());
                 matchFields.push_back({name, id, *matchType, matchTypeName,
                                        getTypeWidth(*type, *typeMap), element,
