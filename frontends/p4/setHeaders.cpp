@@ -189,8 +189,9 @@ const IR::Node* DoSetHeaders::postorder(IR::AssignmentStatement* statement) {
     // a stack element once, before the first step. A value that reads
     // validity takes the temporary header below, which is copied in one
     // step.
-    if (header != nullptr && (initialiser || inUnion(statement->left, typeMap)) &&
-        !readsValidityOf(statement->right, statement->left, typeMap)) {
+    const bool steps = header != nullptr && (initialiser || inUnion(statement->left, typeMap));
+    const bool readsValidity = steps && readsValidityOf(statement->right, statement->left, typeMap);
+    if (steps && !readsValidity) {
         if (const auto* element = indexReadingItsStack(statement->left)) {
             const auto& at = statement->srcInfo;
             IR::IndexedVector<IR::StatOrDecl> picked;
@@ -200,8 +201,7 @@ const IR::Node* DoSetHeaders::postorder(IR::AssignmentStatement* statement) {
             return new IR::BlockStatement(statement->srcInfo, picked);
         }
     }
-    if (header != nullptr && initialiser &&
-        readsValidityOf(statement->right, statement->left, typeMap)) {
+    if (initialiser && readsValidity) {
         // Making the header valid first would change what the value reads.
         cstring name = nameGen.newName("tmp");
         const auto& at = statement->srcInfo;

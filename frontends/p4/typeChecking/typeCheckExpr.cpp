@@ -288,22 +288,13 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Cast* expression) {
         }
         if (operand->is<IR::ListExpression>()) return initializer();
         if (operand->is<IR::Invalid>()) {
-            const IR::Type* p4Type = dest->getP4Type();
-            const IR::Expression* invalid = nullptr;
-            if (concrete->is<IR::Type_Header>())
-                invalid = new IR::InvalidHeader(operand->srcInfo, p4Type, p4Type);
-            else if (concrete->is<IR::Type_HeaderUnion>())
-                invalid = new IR::InvalidHeaderUnion(operand->srcInfo, p4Type, p4Type);
+            const IR::Expression* invalid = typedInvalid(operand, dest, concrete);
             if (invalid == nullptr) {
                 error(ErrorType::ERR_TYPE_ERROR,
                       "%1%: 'invalid' expression type `%2%` must be a header or header union",
                       expression, dest);
                 return expression;
             }
-            setType(p4Type, new IR::Type_Type(dest));
-            setType(invalid, dest);
-            // `{#}` is a compile-time value, and so is its typed form.
-            typeMap->setCompileTimeConstant(invalid);
             typeMap->setCompileTimeConstant(getOriginal<IR::Expression>());
             return invalid;
         }

@@ -797,6 +797,23 @@ const IR::Expression* TypeInferenceBase::convertStructLike(const IR::Expression*
     return source;
 }
 
+const IR::Expression* TypeInferenceBase::typedInvalid(const IR::Expression* invalid,
+                                                      const IR::Type* dest,
+                                                      const IR::Type* concrete) {
+    const IR::Type* p4Type = dest->getP4Type();
+    const IR::Expression* typed = nullptr;
+    if (concrete->is<IR::Type_Header>())
+        typed = new IR::InvalidHeader(invalid->srcInfo, p4Type, p4Type);
+    else if (concrete->is<IR::Type_HeaderUnion>())
+        typed = new IR::InvalidHeaderUnion(invalid->srcInfo, p4Type, p4Type);
+    if (typed == nullptr) return nullptr;
+    setType(p4Type, new IR::Type_Type(dest));
+    setType(typed, dest);
+    // `{#}` is a compile-time value, and so is its typed form.
+    typeMap->setCompileTimeConstant(typed);
+    return typed;
+}
+
 const IR::Expression* TypeInferenceBase::assignment(const IR::Node* errorPosition,
                                                     const IR::Type* destType,
                                                     const IR::Expression* sourceExpression) {
@@ -810,18 +827,8 @@ const IR::Expression* TypeInferenceBase::assignment(const IR::Node* errorPositio
         const IR::Type* concrete = destType;
         if (const auto* sc = destType->to<IR::Type_SpecializedCanonical>())
             concrete = sc->substituted;
-        if (concrete->is<IR::Type_Header>() || concrete->is<IR::Type_HeaderUnion>()) {
-            const IR::Type* p4Type = destType->getP4Type();
-            const IR::Expression* invalid = nullptr;
-            if (concrete->is<IR::Type_Header>())
-                invalid = new IR::InvalidHeader(sourceExpression->srcInfo, p4Type, p4Type);
-            else
-                invalid = new IR::InvalidHeaderUnion(sourceExpression->srcInfo, p4Type, p4Type);
-            setType(p4Type, new IR::Type_Type(destType));
-            setType(invalid, destType);
-            typeMap->setCompileTimeConstant(invalid);
+        if (const auto* invalid = typedInvalid(sourceExpression, destType, concrete))
             return invalid;
-        }
     }
     // The elements of an initializer are converted by nested calls; what
     // the outermost one learns about casts holds for all of them.

@@ -356,6 +356,11 @@ class TypeInferenceBase : public virtual Visitor, public ResolutionContext {
                                             groundCasts = nullptr);
     const IR::Expression* assignment(const IR::Node* errorPosition, const IR::Type* destType,
                                      const IR::Expression* sourceExpression);
+    /// `{#}` (`invalid`) given the header or header union type `dest`, whose
+    /// struct-like form is `concrete`: a typed compile-time value, or null
+    /// for any other type.
+    const IR::Expression* typedInvalid(const IR::Expression* invalid, const IR::Type* dest,
+                                       const IR::Type* concrete);
     /// An initializer without a type (`{ a = 1 }`, `{ 1, 2 }`) given where
     /// a struct-like type `declared` is expected, converted to that type;
     /// any other expression unchanged.
