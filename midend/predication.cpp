@@ -213,6 +213,7 @@ const IR::Node *Predication::ExpressionReplacer::postorder(IR::Mux *mux) { retur
 
 const IR::Node *Predication::preorder(IR::P4Action *action) {
     inAction = true;
+    refused.clear();
     return action;
 }
 
@@ -309,8 +310,12 @@ bool Predication::copiesValidity(const IR::AssignmentStatement *statement) {
 
 const IR::Node *Predication::preorder(IR::AssignmentStatement *statement) {
     if (!inPredicatedAction()) return statement;
-    if (callsMethods(statement->right) || copiesValidity(statement)) {
-        rejectConditional(statement);
+    bool calls = callsMethods(statement->right);
+    if (calls || copiesValidity(statement)) {
+        bool passesOn = !calls && readsRefused(statement->right);
+        if (const auto *path = statement->left->to<IR::PathExpression>())
+            refused.insert(path->path->name.name);
+        if (!passesOn) rejectConditional(statement);
         prune();
         return statement;
     }
@@ -454,8 +459,21 @@ void Predication::rejectConditional(const IR::Statement *statement) {
                 cstring(text));
 }
 
+bool Predication::readsRefused(const IR::Expression *expression) const {
+    if (refused.empty()) return false;
+    bool found = false;
+    forAllMatching<IR::PathExpression>(expression, [&](const IR::PathExpression *path) {
+        if (refused.count(path->path->name.name) != 0) found = true;
+    });
+    return found;
+}
+
 const IR::Node *Predication::postorder(IR::MethodCallStatement *statement) {
-    if (inPredicatedAction()) rejectConditional(statement);
+    if (!inPredicatedAction()) return statement;
+    // A method of a copy already refused (an inlined call's parameter).
+    const auto *member = statement->methodCall->method->to<IR::Member>();
+    if (member != nullptr && readsRefused(member->expr)) return statement;
+    rejectConditional(statement);
     return statement;
 }
 

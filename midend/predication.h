@@ -82,6 +82,11 @@ class Predication : public CodeTransform {
     const IR::Expression *clone(const IR::Expression *e);
     const IR::AssignmentStatement *clone(const IR::AssignmentStatement *statement);
     bool inPredicatedAction() const { return inAction && ifDepth > 0; }
+    /// The variables given a value by a statement that was refused: what
+    /// only passes such a value on (the copies in and out of an inlined
+    /// call, its result) is not refused again.
+    std::set<cstring> refused;
+    bool readsRefused(const IR::Expression *expression) const;
     /// Reports a statement that runs only where a condition in an action holds.
     static void rejectConditional(const IR::Statement *statement);
     static bool assignsCondition(const IR::IfStatement *statement);
