@@ -1,5 +1,9 @@
 #include "frontends/p4/staticAssert.h"
 
+#include <functional>
+#include <set>
+
+#include "frontends/common/constantFolding.h"
 #include "frontends/p4/methodInstance.h"
 #include "lib/enumerator.h"
 #include "lib/error.h"
@@ -24,6 +28,26 @@ const IR::Node* DoStaticAssert::postorder(IR::MethodCallExpression* call) {
     const IR::Argument* condition = ef->substitution.lookupByName(params[0]->name.name);
     // A condition left unbound (an optional parameter) is no constant either.
     const auto* literal = condition ? condition->expression->to<IR::BoolLiteral>() : nullptr;
+    if (literal == nullptr && condition != nullptr &&
+        typeMap->isCompileTimeConstant(condition->expression)) {
+        // A constant that typing leaves unfolded (a comparison of a
+        // stack's size, of width `bit<32>`) is folded here, after the
+        // constants it names, whose values the folder must know.
+        DoConstantFolding folder(this, typeMap, false, new ConstantFoldingPolicy());
+        std::set<const IR::Declaration_Constant*> learned;
+        std::function<void(const IR::Node*)> learn = [&](const IR::Node* node) {
+            forAllMatching<IR::PathExpression>(node, [&](const IR::PathExpression* path) {
+                const auto* decl = getDeclaration(path->path, false);
+                const auto* constant = decl ? decl->to<IR::Declaration_Constant>() : nullptr;
+                if (constant == nullptr || !learned.insert(constant).second) return;
+                learn(constant->initializer);
+                constant->apply(folder, getChildContext());
+            });
+        };
+        learn(condition->expression);
+        const auto* folded = condition->expression->apply(folder, getChildContext());
+        literal = folded ? folded->to<IR::BoolLiteral>() : nullptr;
+    }
     if (literal == nullptr) {
         error(ErrorType::ERR_UNEXPECTED, "Could not evaluate static_assert to a constant: %1%",
               condition ? static_cast<const IR::Node*>(condition) : call);

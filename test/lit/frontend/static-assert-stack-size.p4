@@ -1,0 +1,38 @@
+// REQUIRES: p4include
+// A stack's size is known at compile time: a static_assert on it, or on a
+// constant initialised from it, is decided like one on a literal.
+// RUN: %qzm-pna -o %t.json %s 2>&1 | FileCheck --allow-empty --implicit-check-not=error: %s
+// RUN: %not %qzm-pna -DWRONG -o %t.json %s 2>&1 | FileCheck --check-prefix=WRONG --implicit-check-not=error: %s
+#include <core.p4>
+#include <pna.p4>
+
+header h_t { bit<8> a; }
+struct H { h_t[5] st; }
+struct M { bit<8> m; }
+
+parser P(packet_in pkt, out H hdr, inout M meta, in pna_main_parser_input_metadata_t istd) {
+    state start { pkt.extract(hdr.st.next); transition accept; }
+}
+
+control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd,
+          inout pna_main_output_metadata_t ostd) {
+    apply {
+        static_assert(hdr.st.size == 5, "five elements");
+        const bit<32> n = hdr.st.size;
+        const bit<32> twice = n + n;
+        static_assert(twice == 10);
+#ifdef WRONG
+        static_assert(hdr.st.size == 4, "four elements");
+// WRONG: static-assert-stack-size.p4([[# @LINE-1]]): [--Werror=expected] error: {{.*}}: four elements
+        static_assert(n > 5);
+// WRONG: static-assert-stack-size.p4([[# @LINE-1]]): [--Werror=expected] error: {{.*}}: static_assert failed
+#endif
+        meta.m = (bit<8>)n;
+    }
+}
+
+control D(packet_out pkt, inout H hdr, in M meta, in pna_main_output_metadata_t ostd) {
+    apply { pkt.emit(hdr.st); }
+}
+
+PNA_NIC(P(), C(), D()) main;
