@@ -1876,7 +1876,10 @@ const IR::Node* TypeInferenceBase::postorder(const IR::MethodCallExpression* exp
             !baseType->is<IR::Type_Extern>() && expression->typeArguments->empty() &&
             expression->arguments->empty()) {
             const IR::Type* sized = baseType;
-            if (const auto* tt = sized->to<IR::Type_Type>()) sized = tt->type;
+            // The type of a value no declaration types (a literal's, a
+            // comparison's) is no type the map knows: it is taken as it is.
+            if (!sized->is<IR::Type_Type>() && typeMap->getType(sized, false) == nullptr)
+                sized = new IR::Type_Type(sized);
             int width = typeMap->widthBits(sized, expression, name.startsWith("max"));
             LOG3("Folding " << member << " to " << width);
             if (width < 0) return expression;
