@@ -1,12 +1,15 @@
 // REQUIRES: p4include
 // A stack's size is known at compile time: a static_assert on it, or on a
-// constant initialised from it, is decided like one on a literal.
+// constant initialised from it, is decided like one on a literal; so is one
+// comparing enumeration members.
 // RUN: %qzm-pna -o %t.json %s 2>&1 | FileCheck --allow-empty --implicit-check-not=error: %s
 // RUN: %not %qzm-pna -DWRONG -o %t.json %s 2>&1 | FileCheck --check-prefix=WRONG --implicit-check-not=error: %s
 #include <core.p4>
 #include <pna.p4>
 
 header h_t { bit<8> a; }
+enum bit<8> E { A = 3, B = 4 }
+enum Plain { X, Y }
 struct H { h_t[5] st; }
 struct M { bit<8> m; }
 
@@ -21,11 +24,13 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd,
         const bit<32> n = hdr.st.size;
         const bit<32> twice = n + n;
         static_assert(twice == 10);
+        static_assert(E.A != E.B && (bit<8>)E.B == 4);
+        static_assert(Plain.X != Plain.Y);
 #ifdef WRONG
         static_assert(hdr.st.size == 4, "four elements");
-// WRONG: static-assert-stack-size.p4([[# @LINE-1]]): [--Werror=expected] error: {{.*}}: four elements
+// WRONG: static-assert-constants.p4([[# @LINE-1]]): [--Werror=expected] error: {{.*}}: four elements
         static_assert(n > 5);
-// WRONG: static-assert-stack-size.p4([[# @LINE-1]]): [--Werror=expected] error: {{.*}}: static_assert failed
+// WRONG: static-assert-constants.p4([[# @LINE-1]]): [--Werror=expected] error: {{.*}}: static_assert failed
 #endif
         meta.m = (bit<8>)n;
     }
