@@ -65,9 +65,10 @@ Visitor::profile_t DoSetHeaders::init_apply(const IR::Node* root) {
 namespace {
 
 /// Whether `expression` asks whether `header` is valid, or the union or
-/// stack that holds it, or another member of such a union: making `header`
-/// valid changes each of these answers.
-bool readsValidityOf(const IR::Expression* expression, const IR::Expression* header,
+/// stack that holds it, or another member of such a union, or reads a
+/// field of such another member: making `header` valid changes each of
+/// these answers, and leaves those fields those of an invalid header.
+bool readsWhatValidityChanges(const IR::Expression* expression, const IR::Expression* header,
                      const TypeMap* typeMap) {
     std::set<std::string> changed{header->toString().string()}, unions;
     for (const IR::Expression* e = header;;) {
@@ -83,13 +84,17 @@ bool readsValidityOf(const IR::Expression* expression, const IR::Expression* hea
         e = holder;
     }
     bool found = false;
+    const std::string written = header->toString().string();
     forAllMatching<IR::Member>(expression, [&](const IR::Member* member) {
-        if (member->member.name != IR::Type_Header::isValid) return;
         const auto* asked = member->expr;
         const auto* sibling = asked->to<IR::Member>();
-        if (changed.count(asked->toString().string()) != 0 ||
-            (sibling != nullptr && unions.count(sibling->expr->toString().string()) != 0))
-            found = true;
+        const bool ofUnion =
+            sibling != nullptr && unions.count(sibling->expr->toString().string()) != 0;
+        if (member->member.name != IR::Type_Header::isValid) {
+            if (ofUnion && asked->toString().string() != written) found = true;
+            return;
+        }
+        if (changed.count(asked->toString().string()) != 0 || ofUnion) found = true;
     });
     return found;
 }
@@ -187,10 +192,11 @@ const IR::Node* DoSetHeaders::postorder(IR::AssignmentStatement* statement) {
     // A write that takes more than one step (made valid, then its fields
     // written; or the other members of its union made invalid first) picks
     // a stack element once, before the first step. A value that reads
-    // validity takes the temporary header below, which is copied in one
-    // step.
+    // validity, or another member of the union, takes the temporary header
+    // below, which is copied in one step.
     const bool steps = header != nullptr && (initialiser || inUnion(statement->left, typeMap));
-    const bool readsValidity = steps && readsValidityOf(statement->right, statement->left, typeMap);
+    const bool readsValidity =
+        steps && readsWhatValidityChanges(statement->right, statement->left, typeMap);
     if (steps && !readsValidity) {
         if (const auto* element = indexReadingItsStack(statement->left)) {
             const auto& at = statement->srcInfo;
