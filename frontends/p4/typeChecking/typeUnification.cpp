@@ -118,6 +118,11 @@ bool TypeUnification::unify(const BinaryConstraint* constraint) {
         return true;
     }
     if (src->is<IR::Type_Dontcare>() || dest->is<IR::Type_Dontcare>()) return true;
+    // `{#}` inside an initializer takes the type of its place, a header or
+    // a header union, when the initializer is converted to the target.
+    if (src->is<IR::Type_Unknown>() && c->is<CanBeImplicitlyCastConstraint>() &&
+        (dest->is<IR::Type_Header>() || dest->is<IR::Type_HeaderUnion>()))
+        return true;
 
     if (src->is<IR::Type_Any>()) {
         solver->addUnifiableTypeVariable(src->to<IR::ITypeVar>());

@@ -1,7 +1,8 @@
 // REQUIRES: p4include, pna-backend
 // `{#}` stored into a header or a header union (a variable's initialiser,
 // an assignment, a return value, an `in` argument of a function or of an
-// action, a constant) takes the type of its place: the program compiles to
+// action, a constant, an element of a stack's or a struct's initialiser)
+// takes the type of its place: the program compiles to
 // what the same program with each `{#}` cast to that type gives. Either
 // form is a compile-time value.
 // RUN: rm -rf %t && mkdir -p %t
@@ -23,7 +24,8 @@
 header h_t { bit<8> a; bit<8> b; }
 header g_t { bit<8> p; }
 header_union u_t { h_t h; g_t g; }
-struct headers_t { h_t h; g_t g; u_t u; }
+struct headers_t { h_t h; g_t g; u_t u; h_t[2] st; u_t[2] us; }
+struct pair_t { h_t h; bit<8> n; }
 struct metadata_t { }
 const g_t K = INV(g_t);
 bit<8> f(in g_t x) { return x.isValid() ? 8w1 : 8w2; }
@@ -42,6 +44,10 @@ control C(inout headers_t hdr, inout metadata_t meta,
         set(INV(h_t));
         hdr.u = INV(u_t);
         if (hdr.h.b == 7) { hdr.g = K; }
+        hdr.st = { hdr.h, INV(h_t) };
+        hdr.us = { INV(u_t), hdr.u };
+        pair_t p = { INV(h_t), 5 };
+        hdr.g.p = p.h.isValid() ? 8w0 : p.n;
     }
 }
 control D(packet_out pkt, inout headers_t hdr, in metadata_t meta,
