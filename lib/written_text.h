@@ -1,6 +1,7 @@
 #ifndef LIB_WRITTEN_TEXT_H_
 #define LIB_WRITTEN_TEXT_H_
 
+#include <string>
 #include <string_view>
 
 #include "lib/cstring.h"
@@ -8,20 +9,57 @@
 
 namespace P4::Util {
 
-/// The text of `position` as the program wrote it, when the range lies on
-/// one line of the input; empty otherwise. Diagnostics quote it where the
+/// The text of `position` as the program wrote it, on one line: a range
+/// over a few lines is joined, each line break with the indentation around
+/// it and any comment ending a line taken as one space. Empty for a range
+/// over more lines, or out of the input. Diagnostics quote it where the
 /// compiler's own form of the node would show what the program did not
 /// write (a lowered constant, a temporary).
 inline cstring writtenText(const SourceInfo &position) {
     if (!position.isValid() || position.getSources() == nullptr) return cstring::empty;
     SourcePosition start = position.getStart();
     SourcePosition end = position.getEnd();
-    if (start.getLineNumber() != end.getLineNumber()) return cstring::empty;
-    std::string_view line = position.getSources()->getLine(start.getLineNumber());
-    unsigned from = start.getColumnNumber();
-    unsigned to = end.getColumnNumber();
-    if (from >= to || to > line.size()) return cstring::empty;
-    return cstring(line.substr(from, to - from));
+    unsigned first = start.getLineNumber();
+    unsigned last = end.getLineNumber();
+    // A statement written over a few lines; a longer range is a block.
+    constexpr unsigned maxLines = 6;
+    if (last < first || last - first >= maxLines) return cstring::empty;
+    std::string text;
+    for (unsigned number = first; number <= last; ++number) {
+        std::string_view line = position.getSources()->getLine(number);
+        unsigned from = number == first ? start.getColumnNumber() : 0;
+        unsigned to = number == last ? end.getColumnNumber() : static_cast<unsigned>(line.size());
+        if (to > line.size() || from > to) return cstring::empty;
+        std::string_view part = line.substr(from, to - from);
+        if (number != last) {
+            // A comment that ends the line is no part of the quote.
+            bool quoted = false;
+            for (size_t i = 0; i + 1 < part.size(); ++i) {
+                if (part[i] == '"' && (i == 0 || part[i - 1] != '\\')) quoted = !quoted;
+                if (!quoted && part[i] == '/' && part[i + 1] == '/') {
+                    part = part.substr(0, i);
+                    break;
+                }
+            }
+        }
+        if (number != first) {
+            size_t indent = part.find_first_not_of(" \t\r\n");
+            part = indent == std::string_view::npos ? std::string_view() : part.substr(indent);
+            while (!text.empty() && (text.back() == ' ' || text.back() == '\t' ||
+                                     text.back() == '\r' || text.back() == '\n'))
+                text.pop_back();
+            // No space after an opening bracket or before a closing one.
+            bool tight = (!text.empty() && (text.back() == '(' || text.back() == '[')) ||
+                         (!part.empty() && (part.front() == ')' || part.front() == ']'));
+            if (!text.empty() && !part.empty() && !tight) text += ' ';
+        }
+        text.append(part);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
+                             text.back() == '\n'))
+        text.pop_back();
+    if (text.empty()) return cstring::empty;
+    return cstring(text);
 }
 
 }  // namespace P4::Util
