@@ -80,6 +80,9 @@ class NamedObjectTable {
         newNames.emplace(obj, newName);
     }
 
+    /// Gives `obj` another output name, taken from `allNames` by the caller.
+    void rename(const T *obj, cstring newName) { newNames[obj] = newName; }
+
     const T *get(cstring name) const {
         auto it = byName.find(name);
         return it == byName.end() ? nullptr : it->second;

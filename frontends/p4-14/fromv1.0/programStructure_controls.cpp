@@ -189,6 +189,22 @@ const IR::P4Control *ProgramStructure::convertControl(const IR::V1Control *contr
         return true;
     };
 
+    // A direct counter or meter is named in the copies of its table's
+    // actions, where a parameter of the same name would stand for it.
+    std::set<cstring> parameterNames;
+    for (const auto &[actionName, action] : actions.byName)
+        for (const auto *arg : action->args) parameterNames.insert(arg->name.name);
+    auto unshadowed = [&](auto &table, const auto *object) {
+        cstring name = table.get(object);
+        if (parameterNames.count(name) == 0) return;
+        while (parameterNames.count(name) != 0) name = makeUniqueName(object->name.name);
+        table.rename(object, name);
+    };
+    for (const auto &[counterName, counter] : counters.byName)
+        if (counter->direct) unshadowed(counters, counter);
+    for (const auto &[meterName, meter] : meters.byName)
+        if (meter->direct) unshadowed(meters, meter);
+
     for (const auto &[counterName, counter] : counters.byName) {
         if (!counter->direct) continue;
         const IR::V1Table *table = nullptr;
