@@ -447,7 +447,11 @@ void ExternConverter_Random::convertExternInstance(ConversionContext *ctx,
         INTERNAL_CHECK_NULL(value);
         bounds[i] = value->to<IR::Constant>();
         if (bounds[i] == nullptr) {
-            modelError("%1%: expected a constant", value->getNode());
+            // A bound that type checking accepted but that is no number (a
+            // bool): there is no range of integers to draw from.
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%: the target draws random values only from a range of integers",
+                  value->getNode());
             return;
         }
     }
@@ -490,8 +494,19 @@ void ExternConverter_ActionSelector::convertExternInstance(ConversionContext *ct
     }
     cstring name = PortableCodeGenerator::convertHashAlgorithm(member->name.name);
     if (name.isNullOrEmpty()) {
-        error(ErrorType::ERR_UNSUPPORTED, "%1%: unsupported hash algorithm for action selector",
-              member);
+        // At the argument as written: the member's own position is in pna.p4.
+        const auto *instance = decl->to<IR::Declaration_Instance>();
+        const IR::Argument *argument = nullptr;
+        if (instance != nullptr && !instance->arguments->empty() &&
+            instance->arguments->at(0)->srcInfo.isValid())
+            argument = instance->arguments->at(0);
+        if (argument != nullptr)
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%%2%: unsupported hash algorithm for action selector", argument->srcInfo,
+                  argument->expression->toString());
+        else
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%: unsupported hash algorithm for action selector", member);
         return;
     }
     const auto *instance = decl->to<IR::Declaration_Instance>();

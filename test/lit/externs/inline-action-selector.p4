@@ -2,7 +2,8 @@
 // An action selector constructed in a table's property names its algorithm
 // as a declared selector does: by the target's name of the hash, the
 // target's default one as crc16. An algorithm the target lacks is refused
-// there too, and no pipeline description is written.
+// there too, and no pipeline description is written; a declared selector's
+// is refused at its argument, not at the member's declaration in pna.p4.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2> %t/err.txt
 // RUN: test ! -s %t/err.txt
@@ -15,6 +16,8 @@
 // RUN: test ! -e %t/bad.json
 // RUN: FileCheck --check-prefix=BAD --implicit-check-not=error: %s < %t/bad.txt
 // BAD: error: PNA_HashAlgorithm_t.ONES_COMPLEMENT16: unsupported hash algorithm for action selector
+// RUN: %not %qzm-pna -DLACKING_NAMED -o %t/named.json %s 2>&1 | FileCheck --check-prefix=NAMED --implicit-check-not=error: %s
+// NAMED: inline-action-selector.p4([[# @LINE + 15]]): [--Werror=unsupported] error: PNA_HashAlgorithm_t.ONES_COMPLEMENT16: unsupported hash algorithm for action selector
 #include <core.p4>
 #include <pna.p4>
 
@@ -28,7 +31,11 @@ parser P(packet_in pkt, out H hdr, inout M m, in pna_main_parser_input_metadata_
 
 control C(inout H hdr, inout M m, in pna_main_input_metadata_t istd,
           inout pna_main_output_metadata_t ostd) {
+#ifdef LACKING_NAMED
+    ActionSelector(PNA_HashAlgorithm_t.ONES_COMPLEMENT16, 64, 10) named;
+#else
     ActionSelector(PNA_HashAlgorithm_t.CRC32, 64, 10) named;
+#endif
     action a1(bit<8> v) { m.x = v; }
     table t1 { key = { hdr.eth.dst: exact; hdr.eth.type: selector; } actions = { a1; }
                pna_implementation = ActionSelector(PNA_HashAlgorithm_t.CRC16, 64, 10); }
