@@ -398,7 +398,10 @@ const IR::Statement* FunctionsInliner::inlineBefore(const IR::Node* calleeNode,
             subst.add(param, arg);
             continue;
         }
-        body.push_back(new IR::Declaration_Variable(arg->srcInfo, IR::ID(newName),
+        // The copy keeps the parameter's name as written, for messages.
+        cstring written = param->name.originalName.isNullOrEmpty() ? param->name.name
+                                                                    : param->name.originalName;
+        body.push_back(new IR::Declaration_Variable(arg->srcInfo, IR::ID(newName, written),
                                                     param->annotations, param->type));
         // The copies stand at the call: a message about one, and its source
         // in the pipeline description, point there.
@@ -406,7 +409,8 @@ const IR::Statement* FunctionsInliner::inlineBefore(const IR::Node* calleeNode,
             body.push_back(new IR::AssignmentStatement(
                 call->srcInfo, new IR::PathExpression(call->srcInfo, new IR::Path(IR::ID(newName))),
                 arg->expression));
-        subst.add(param, new IR::Argument(arg->name, new IR::PathExpression(IR::ID(newName))));
+        subst.add(param,
+                  new IR::Argument(arg->name, new IR::PathExpression(IR::ID(newName, written))));
         if (out || inOut) copyOut.emplace_back(newName, arg);
     }
 
