@@ -1783,7 +1783,19 @@ const IR::SelectCase* TypeInferenceBase::matchCase(const IR::SelectExpression* s
     }
     expected = keyTypeForLabels(expected, labelType);
     if (expected == nullptr) return nullptr;
-    auto* tvs = unifyBase(true, selectCase->keyset, expected, labelType,
+    // A label that names a constant holds the constant's value, placed at
+    // its declaration: the error goes to the case, where the label stands.
+    const IR::Node* at = selectCase->keyset;
+    const auto& labelAt = selectCase->keyset->srcInfo;
+    const auto& caseAt = selectCase->srcInfo;
+    if (caseAt.isValid() && labelAt.isValid() &&
+        (labelAt.getSources() != caseAt.getSources() || labelAt.getStart() < caseAt.getStart() ||
+         caseAt.getEnd() < labelAt.getEnd())) {
+        auto* placed = selectCase->keyset->clone();
+        placed->srcInfo = caseAt;
+        at = placed;
+    }
+    auto* tvs = unifyBase(true, at, expected, labelType,
                           "'match' case label '%1%' has type '%2%' which does not match the "
                           "expected type '%3%'",
                           {selectCase->keyset, labelType, expected});
