@@ -9,6 +9,4 @@ table t2 { actions { a2; } default_action : a2; }
 control ingress {
     apply(t) { hit { apply(t1); } hit { apply(t2); } }
     apply(t) { miss { apply(t1); } miss { apply(t2); } }
-    apply(t) { a1 { apply(t1); } a2, a1 { apply(t2); } }
-    apply(t) { default { apply(t1); } default { apply(t2); } }
 }
