@@ -86,23 +86,89 @@ bool isExternNamed(const IR::Type_Extern *ext, cstring name, cstring otherName) 
     return ext != nullptr && (ext->name.name == name || ext->name.name == otherName);
 }
 
+/// The actions that `table` lists, each once.
+std::vector<const IR::P4Action *> listedActions(ConversionContext *ctx, const IR::P4Table *table) {
+    std::vector<const IR::P4Action *> actions;
+    const auto *list = table->getActionList();
+    if (list == nullptr) return actions;
+    std::set<const IR::P4Action *> seen;
+    for (const auto *element : list->actionList) {
+        const auto *call = element->expression->to<IR::MethodCallExpression>();
+        const auto *path = (call ? call->method : element->expression)->to<IR::PathExpression>();
+        const auto *declaration = path ? ctx->refMap->getDeclaration(path->path, false) : nullptr;
+        const auto *action = declaration ? declaration->to<IR::P4Action>() : nullptr;
+        if (action != nullptr && seen.insert(action).second) actions.push_back(action);
+    }
+    return actions;
+}
+
 /// Reports each direct meter that an action of `table` executes while
 /// another table or none owns it: the target runs a direct meter on a hit
 /// of its own table only, so in `table` the call would write no colour and
-/// the program would read whatever the field held.
-class ForeignDirectMeters : public Inspector {
+/// the program would read whatever the field held. Likewise each direct
+/// counter that an action counts while no table listing the action owns
+/// it: the target counts a direct counter on a hit of its own table only,
+/// so the call would count nothing.
+class ForeignDirectCalls : public Inspector {
     ConversionContext *ctx;
     const IR::P4Table *table;
+    const IR::P4Action *action;
+
+    /// A call in `table` of the direct `kind` ("meter", "counter") that
+    /// `owner` owns, which `verb` ("execute", "count") names.
+    void foreign(const IR::MethodCallExpression *call, const ExternMethod *method,
+                 const IR::P4Table *owner, const char *kind, const char *verb) const {
+        // A hidden table is the compiler's, made for a statement outside
+        // any table: the program knows no such name.
+        if (isHidden(table))
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%: direct %2% %3% belongs to table %4%; only the actions of that table "
+                  "can %5% it",
+                  call, kind, method->object->controlPlaneName(), owner->controlPlaneName(),
+                  verb);
+        else
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%: direct %2% %3% belongs to table %4%; table %5% cannot %6% it", call,
+                  kind, method->object->controlPlaneName(), owner->controlPlaneName(),
+                  table->controlPlaneName(), verb);
+    }
+
+    void counted(const IR::MethodCallExpression *call, const ExternMethod *method) const {
+        auto &owners = ctx->structure->directCounterTables;
+        auto found = owners.find(method->object->controlPlaneName());
+        if (found == owners.end()) {
+            error(ErrorType::ERR_INVALID,
+                  "%1%: direct counter %2% belongs to no table: name it in the "
+                  "pna_direct_counter property of the table whose actions count it",
+                  call, method->object->controlPlaneName());
+            return;
+        }
+        const auto *owner = found->second;
+        if (owner == table) return;
+        // An action that the owning table lists too counts there: the
+        // owning table's hits are all counted. Each table has its own copy
+        // of a shared action by now, under the action's name.
+        cstring actionName = action->controlPlaneName();
+        for (const auto *owned : listedActions(ctx, owner))
+            if (owned->controlPlaneName() == actionName) return;
+        foreign(call, method, owner, "counter", "count");
+    }
 
  public:
-    ForeignDirectMeters(ConversionContext *ctx, const IR::P4Table *table)
-        : ctx(ctx), table(table) {}
+    ForeignDirectCalls(ConversionContext *ctx, const IR::P4Table *table,
+                       const IR::P4Action *action)
+        : ctx(ctx), table(table), action(action) {}
     void postorder(const IR::MethodCallExpression *call) override {
         auto *instance = MethodInstance::resolve(call, ctx->refMap, ctx->typeMap);
         const auto *method = instance ? instance->to<ExternMethod>() : nullptr;
-        if (method == nullptr || method->originalExternType->name.name != "DirectMeter" ||
-            method->method->name.name != "execute")
+        if (method == nullptr) return;
+        cstring type = method->originalExternType->name.name;
+        cstring name = method->method->name.name;
+        if (type == "DirectCounter" && name == "count") {
+            counted(call, method);
             return;
+        }
+        if (type != "DirectMeter" || name != "execute") return;
         const auto *info = ctx->structure->directMeterMap.getInfo(method->object);
         if (info == nullptr || info->table == nullptr) {
             // Without a table the target never runs it: the colour would be
@@ -114,33 +180,12 @@ class ForeignDirectMeters : public Inspector {
             return;
         }
         if (info->table == table) return;
-        // A hidden table is the compiler's, made for a statement outside
-        // any table: the program knows no such name.
-        if (isHidden(table))
-            error(ErrorType::ERR_UNSUPPORTED,
-                  "%1%: direct meter %2% belongs to table %3%; only the actions of that table "
-                  "can execute it",
-                  call, method->object->controlPlaneName(), info->table->controlPlaneName());
-        else
-            error(ErrorType::ERR_UNSUPPORTED,
-                  "%1%: direct meter %2% belongs to table %3%; table %4% cannot execute it",
-                  call, method->object->controlPlaneName(), info->table->controlPlaneName(),
-                  table->controlPlaneName());
+        foreign(call, method, info->table, "meter", "execute");
     }
 
     static void check(ConversionContext *ctx, const IR::P4Table *table) {
-        const auto *list = table->getActionList();
-        if (list == nullptr) return;
-        std::set<const IR::P4Action *> seen;
-        for (const auto *element : list->actionList) {
-            const auto *call = element->expression->to<IR::MethodCallExpression>();
-            const auto *path =
-                (call ? call->method : element->expression)->to<IR::PathExpression>();
-            const auto *declaration =
-                path ? ctx->refMap->getDeclaration(path->path, false) : nullptr;
-            const auto *action = declaration ? declaration->to<IR::P4Action>() : nullptr;
-            if (action == nullptr || !seen.insert(action).second) continue;
-            ForeignDirectMeters inspector(ctx, table);
+        for (const auto *action : listedActions(ctx, table)) {
+            ForeignDirectCalls inspector(ctx, table, action);
             action->body->apply(inspector);
         }
     }
@@ -290,9 +335,9 @@ bool ControlConverter<arch>::preorder(const IR::P4Control *control) {
         }
     }
 
-    // Every table of the control is converted, so each direct meter knows
-    // its own.
-    for (const auto *table : converted) ForeignDirectMeters::check(ctx, table);
+    // Every table of the control is converted, so each direct meter and
+    // counter knows its own.
+    for (const auto *table : converted) ForeignDirectCalls::check(ctx, table);
     if (errorCount() > 0) return false;
     convertLocalInstances(ctx, control->controlLocals, emitExterns, true);
     for (const auto &[source, table, meter] : meteredTables)

@@ -28,7 +28,7 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
     DirectCounter<bit<32>>(PNA_CounterType_t.BYTES) dc;
     DirectCounter<bit<32>>(PNA_CounterType_t.PACKETS_AND_BYTES) spare;
     action count_it() { c.count(meta.idx); dc.count(); }
-    action other() { spare.count(); }
+    action other() { }
     table t {
         key = { hdr.eth.dst: exact; }
         actions = { count_it; other; }

@@ -20,7 +20,7 @@ const char *counters = R"(
     Meter<bit<32>>(256, PNA_MeterType_t.BYTES) m;
     DirectMeter(PNA_MeterType_t.PACKETS) dm;
     DirectMeter(PNA_MeterType_t.BYTES) tableless;
-    action count_it() { c.count(meta.idx); dc.count(); spare.count(); }
+    action count_it() { c.count(meta.idx); dc.count(); }
     action meter_it() {
         meta.color = m.execute(meta.idx);
         m.execute(meta.idx);
@@ -66,9 +66,7 @@ TEST_F(Counters, CounterArraysAndInstances) {
               R"({"name":"type","type":"hexstr","value":"0x01"}]})");
     // The target has no extern type for a direct counter: the array is all.
     EXPECT_EQ(ExternConversion::named(c.json->extern_instances, "C.dc"), "null");
-    // No table names it: warned about and written nowhere.
-    EXPECT_TRUE(c.diagnostics.says("C.spare: Direct counter not used; ignoring"))
-        << c.diagnostics.text();
+    // No table names it and nothing counts it: written nowhere.
     EXPECT_EQ(ExternConversion::named(c.json->extern_instances, "C.spare"), "null");
     EXPECT_EQ(ExternConversion::named(c.json->counter_arrays, "C.spare"), "null");
 }
@@ -104,6 +102,27 @@ TEST_F(Counters, DirectMeterTakesItsTableAndDestination) {
     // error.
     EXPECT_EQ(c.diagnostics.errors(), 0u) << c.diagnostics.text();
     EXPECT_EQ(ExternConversion::named(c.json->meter_arrays, "C.tableless"), "null");
+}
+
+TEST(DirectCounter, ACountThatNoTableOwningTheCounterRunsIsRefused) {
+    ExternConversion c;
+    ASSERT_TRUE(c.loadPna(pnaProgram(types, R"(
+    DirectCounter<bit<32>>(PNA_CounterType_t.PACKETS) dc;
+    DirectCounter<bit<32>>(PNA_CounterType_t.PACKETS) none;
+    action a() { dc.count(); }
+    action b() { none.count(); }
+    table t { key = { hdr.eth.dst: exact; } actions = { NoAction; } pna_direct_counter = dc; }
+    table u { key = { hdr.eth.src: exact; } actions = { a; b; } }
+    apply { t.apply(); u.apply(); })")))
+        << c.diagnostics.text();
+    c.convertActions();
+    c.convertControl();
+    EXPECT_EQ(c.diagnostics.errors(), 2u) << c.diagnostics.text();
+    EXPECT_TRUE(c.diagnostics.says(
+        "dc.count(): direct counter C.dc belongs to table C.t; table C.u cannot count it"))
+        << c.diagnostics.text();
+    EXPECT_TRUE(c.diagnostics.says("none.count(): direct counter C.none belongs to no table"))
+        << c.diagnostics.text();
 }
 
 TEST(DirectMeter, ATableWithAMeterNoActionReadsIsWarnedAboutAndRunsNoMeter) {

@@ -1,0 +1,59 @@
+// REQUIRES: p4include, pna-backend
+// The target counts a direct counter on a hit of the table that owns it
+// only: a count() in an action that no table owning the counter lists would
+// count nothing. Refused at the count() call, naming both tables, at every
+// optimisation level; no file is written.
+// RUN: rm -rf %t && mkdir -p %t
+// RUN: %not %qzm-pna -DOTHER -o %t/out.json %s 2>&1 | FileCheck --check-prefix=OTHER %s
+// RUN: %not %qzm-pna -DOTHER -O0 -o %t/out.json %s 2>&1 | FileCheck --check-prefix=OTHER %s
+// RUN: test ! -e %t/out.json
+// OTHER: direct-counter-other-table.p4([[# @LINE+29]]): [--Werror=unsupported] error: hits.count(): direct counter C.hits belongs to table C.counted; table C.other cannot count it
+// OTHER-NEXT: action tally() { hits.count(); }
+// OTHER-NEXT: ^^^^^^^^^^^^
+// OTHER-NOT: error:
+// Counted in the apply block, it runs in a table the compiler makes for the
+// statement: the message names no such table.
+// RUN: %not %qzm-pna -DAPPLY -o %t/out.json %s 2>&1 | FileCheck --check-prefix=APPLY --implicit-check-not=error: %s
+// APPLY: error: hits.count(): direct counter C.hits belongs to table C.counted; only the actions of that table can count it
+// A direct counter no table names is counted by none. Refused at the call
+// too.
+// RUN: %not %qzm-pna -DNONE -o %t/out.json %s 2>&1 | FileCheck --check-prefix=NONE --implicit-check-not=error: %s
+// NONE: direct-counter-other-table.p4([[# @LINE+20]]): [--Werror=invalid] error: hits.count(): direct counter C.hits belongs to no table: name it in the pna_direct_counter property of the table whose actions count it
+// NONE: direct-counter-other-table.p4([[# @LINE+17]]): [--Werror=invalid] error: hits.count(): direct counter C.hits belongs to no table
+// RUN: test ! -e %t/out.json
+// An action that the owning table lists as well as another, and one of the
+// owning table's own, are taken: the owning table's hits are counted.
+// RUN: %qzm-pna -o %t/ok.json %s 2> %t/ok.txt
+// RUN: test ! -s %t/ok.txt
+// RUN: %veska-json-check %t/ok.json
+#include <core.p4>
+#include <pna.p4>
+header e_t { bit<48> dst; bit<48> src; bit<16> t; }
+struct headers_t { e_t e; }
+struct meta_t { bit<8> k; }
+parser P(packet_in pkt, out headers_t hdr, inout meta_t meta, in pna_main_parser_input_metadata_t istd) {
+    state start { pkt.extract(hdr.e); transition accept; } }
+control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t istd, inout pna_main_output_metadata_t ostd) {
+    DirectCounter<bit<32>>(PNA_CounterType_t.PACKETS) hits;
+#if defined(OTHER) || defined(NONE)
+    action tally() { hits.count(); }
+#endif
+    action shared(bit<8> x) { hits.count(); meta.k = x; }
+    action plain() { }
+#ifdef NONE
+    table counted { key = { hdr.e.dst: exact; } actions = { plain; } }
+#else
+    table counted { key = { hdr.e.dst: exact; } actions = { plain; shared; } pna_direct_counter = hits; }
+#endif
+#if defined(OTHER) || defined(NONE)
+    table other { key = { hdr.e.src: exact; } actions = { plain; shared; tally; } }
+#else
+    table other { key = { hdr.e.src: exact; } actions = { plain; shared; } }
+#endif
+#if defined(APPLY)
+    apply { counted.apply(); hits.count(); send_to_port((PortId_t)(bit<32>)meta.k); } }
+#else
+    apply { counted.apply(); other.apply(); send_to_port((PortId_t)(bit<32>)meta.k); } }
+#endif
+control D(packet_out pkt, inout headers_t hdr, in meta_t meta, in pna_main_output_metadata_t ostd) { apply { pkt.emit(hdr); } }
+PNA_NIC(P(), C(), D()) main;
