@@ -555,14 +555,18 @@ bool ControlConverter<arch>::convertCounters(const IR::P4Table *table, JsonObjec
                   property, type);
             return false;
         }
-        cstring name = property->controlPlaneName("counter"_cs);
-        // Only the names of indirect counters must differ for the target,
-        // but a controller tells direct ones apart by name too: a second
-        // counter made in place without a name of its own gets a new one.
+        // An indirect counter made here would count nothing, as one named
+        // here: the table binds no counter of its own to it.
         if (!direct) {
-            ctx->claimName("counter_arrays"_cs, name, property);
-        } else if (const auto *written = findAnnotation(property, IR::Annotation::nameAnnotation);
-                   written == nullptr || !written->srcInfo.isValid()) {
+            error(ErrorType::ERR_UNEXPECTED, "%1%: Unexpected type %2% for property", property,
+                  cc->constructedType);
+            return false;
+        }
+        cstring name = property->controlPlaneName("counter"_cs);
+        // A controller tells direct counters apart by name: a second counter
+        // made in place without a name of its own gets a new one.
+        if (const auto *written = findAnnotation(property, IR::Annotation::nameAnnotation);
+            written == nullptr || !written->srcInfo.isValid()) {
             auto taken = [&](cstring candidate) {
                 for (const auto *other : *ctx->json->counter_arrays) {
                     const auto *used = other->to<JsonObject>()->getAs<Util::JsonValue>("name");
@@ -578,7 +582,7 @@ bool ControlConverter<arch>::convertCounters(const IR::P4Table *table, JsonObjec
         counter->emplace("name", name);
         counter->emplace("id", nextId("counter_arrays"_cs));
         counter->emplace_non_null("source_info"_cs, property->sourceInfoJsonObj());
-        counter->emplace("is_direct", direct);
+        counter->emplace("is_direct", true);
         counter->emplace("binding", table->controlPlaneName());
         ctx->json->counter_arrays->append(counter);
         result->emplace("with_counters", true);
