@@ -348,12 +348,14 @@ IJson *ExternConverter_Register::convertExternObject(ConversionContext *ctx, con
     // "assign", [array, index].
     const auto *first = mc->arguments->at(0)->expression;
     const auto *second = mc->arguments->at(1)->expression;
+    const auto *index = method == "read" ? second : first;
+    checkConstantIndex(writtenCall(mc, s), em, index);
     auto *cell = new JsonObject();
     cell->emplace("type", "register");
     auto *location = mkArrayField(cell, "value"_cs);
     location->append(em->object->controlPlaneName());
     // The index is an expression of the operand: an action parameter there is "local".
-    location->append(ctx->conv->fixLocal(valueMode(ctx, method == "read" ? second : first)));
+    location->append(ctx->conv->fixLocal(valueMode(ctx, index)));
     JsonArray *parameters = nullptr;
     auto *primitive = startPrimitive("assign"_cs, s, &parameters);
     if (method == "read") {

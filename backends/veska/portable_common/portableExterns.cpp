@@ -59,6 +59,17 @@ cstring methodOp(const ExternMethod *em, const std::string &suffix) {
     return cstring("_" + em->originalExternType->name.name.string() + "_" + suffix);
 }
 
+void checkConstantIndex(const IR::Node *call, const ExternMethod *em,
+                        const IR::Expression *index) {
+    const auto *constant = index->to<IR::Constant>();
+    const auto *instance = em->object ? em->object->to<IR::Declaration_Instance>() : nullptr;
+    if (constant == nullptr || instance == nullptr || instance->arguments->empty()) return;
+    const auto *size = instance->arguments->at(0)->expression->to<IR::Constant>();
+    if (size == nullptr || (constant->value >= 0 && constant->value < size->value)) return;
+    errorAsWritten(ErrorType::ERR_INVALID, "%1%%2%: index %3% is out of range: %4% has %5% cells",
+                   call, constant->value, instance->controlPlaneName(), size->value);
+}
+
 const IR::MethodCallExpression *writtenCall(const IR::MethodCallExpression *mc,
                                             const IR::StatOrDecl *s) {
     const auto *statement = s ? s->to<IR::MethodCallStatement>() : nullptr;
@@ -120,20 +131,6 @@ bool hasCells(const IR::Constant *size) {
     if (size->value > 0) return true;
     error(ErrorType::ERR_INVALID, "%1%: the number of cells must be positive", size);
     return false;
-}
-
-/// Reports a constant index past the cells of the instance that `em`
-/// calls, or before them (a negative index of a signed type), at `call`:
-/// the target does not check indexes and would write outside the array.
-void checkConstantIndex(const IR::Node *call, const ExternMethod *em,
-                        const IR::Expression *index) {
-    const auto *constant = index->to<IR::Constant>();
-    const auto *instance = em->object ? em->object->to<IR::Declaration_Instance>() : nullptr;
-    if (constant == nullptr || instance == nullptr || instance->arguments->empty()) return;
-    const auto *size = instance->arguments->at(0)->expression->to<IR::Constant>();
-    if (size == nullptr || (constant->value >= 0 && constant->value < size->value)) return;
-    errorAsWritten(ErrorType::ERR_INVALID, "%1%%2%: index %3% is out of range: %4% has %5% cells",
-                   call, constant->value, instance->controlPlaneName(), size->value);
 }
 
 JsonObject *sizeAttribute(const IR::ExternBlock *eb, const IR::Constant *size) {

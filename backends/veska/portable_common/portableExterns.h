@@ -34,6 +34,11 @@ Util::IJson *resultDestination(ConversionContext *ctx, const IR::Expression *des
                                const IR::MethodCallExpression *mc, const IR::StatOrDecl *s);
 /// "_" + the extern type's name + "_" + `suffix`.
 cstring methodOp(const ExternMethod *em, const std::string &suffix);
+/// Reports a constant index past the cells of the instance that `em`
+/// calls, or before them (a negative index of a signed type), at `call`:
+/// the target does not check indexes and would write outside the array.
+void checkConstantIndex(const IR::Node *call, const ExternMethod *em,
+                        const IR::Expression *index);
 /// `value` in hexadecimal, on the bytes of its type's width.
 cstring sizedHex(const IR::Constant *value);
 

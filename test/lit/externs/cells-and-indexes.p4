@@ -1,6 +1,6 @@
 // REQUIRES: p4include, pna-backend
-// The target makes a Counter or Meter with the cells it is given and checks
-// no index: an instance without cells, and a constant index past the last
+// The target makes a Counter, Meter or Register with the cells it is given
+// and checks no index: an instance without cells, and a constant index past the last
 // cell, would make every such call write outside the array. Both are
 // refused, and no pipeline description is written. The last cell and a
 // run-time index are taken.
@@ -13,6 +13,14 @@
 // RUN: test ! -e %t/past.json
 // RUN: FileCheck --check-prefix=METER --implicit-check-not=error: %s < %t/meter.txt
 // METER: error: rate.execute(200): index 200 is out of range: C.rate has 200 cells
+// RUN: %not %qzm-pna -DPAST_WRITE -o %t/past.json %s 2> %t/write.txt
+// RUN: test ! -e %t/past.json
+// RUN: FileCheck --check-prefix=WRITE --implicit-check-not=error: %s < %t/write.txt
+// WRITE: error: cells.write(200, 5): index 200 is out of range: C.cells has 16 cells
+// RUN: %not %qzm-pna -DPAST_READ -o %t/past.json %s 2> %t/read.txt
+// RUN: test ! -e %t/past.json
+// RUN: FileCheck --check-prefix=READ --implicit-check-not=error: %s < %t/read.txt
+// READ: error: cells.read(16): index 16 is out of range: C.cells has 16 cells
 // A negative index of a signed type is before the first cell.
 // RUN: %not %qzm-pna -DNEGATIVE -o %t/past.json %s 2> %t/negative.txt
 // RUN: test ! -e %t/past.json
@@ -21,8 +29,8 @@
 // RUN: %not %qzm-pna -DEMPTY -o %t/empty.json %s 2> %t/empty.txt
 // RUN: test ! -e %t/empty.json
 // RUN: FileCheck --check-prefix=EMPTY --implicit-check-not=error: %s < %t/empty.txt
-// EMPTY: (43): [--Werror=invalid] error: 32w0: the number of cells must be positive
-// EMPTY: (44): [--Werror=invalid] error: 32w0: the number of cells must be positive
+// EMPTY: (51): [--Werror=invalid] error: 32w0: the number of cells must be positive
+// EMPTY: (52): [--Werror=invalid] error: 32w0: the number of cells must be positive
 // RUN: %qzm-pna -o %t/ok.json %s 2> %t/ok.txt
 // RUN: test ! -s %t/ok.txt
 #include <core.p4>
@@ -30,7 +38,7 @@
 
 header eth_t { bit<48> dst; bit<48> src; bit<16> type; }
 struct headers_t { eth_t eth; }
-struct meta_t { PNA_MeterColor_t colour; bit<8> idx; }
+struct meta_t { PNA_MeterColor_t colour; bit<8> idx; bit<32> value; }
 
 parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
          in pna_main_parser_input_metadata_t istd) {
@@ -46,6 +54,7 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
     Counter<bit<32>, bit<4>>(8, PNA_CounterType_t.PACKETS) hits;
     Meter<bit<8>>(200, PNA_MeterType_t.BYTES) rate;
 #endif
+    Register<bit<32>, bit<8>>(16) cells;
 #ifdef NEGATIVE
     Counter<bit<32>, int<4>>(8, PNA_CounterType_t.PACKETS) below;
 #endif
@@ -55,6 +64,16 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
 #ifndef EMPTY
         hits.count(7);
         meta.colour = rate.execute(199);
+        cells.write(15, meta.value);
+        meta.value = cells.read(15);
+#endif
+        cells.write(meta.idx, meta.value);
+        meta.value = cells.read(meta.idx);
+#ifdef PAST_WRITE
+        cells.write(200, 5);
+#endif
+#ifdef PAST_READ
+        meta.value = cells.read(16);
 #endif
 #ifdef PAST
         hits.count(8);
