@@ -701,6 +701,16 @@ void FindUninitialized::joinHeaders(HeaderDefinitions *merged, const HeaderDefin
     headerDefs = merged;
 }
 
+void FindUninitialized::addJump(HeaderDefinitions *&target) {
+    target = target != nullptr ? target->intersect(headerDefs) : headerDefs->clone();
+}
+
+void FindUninitialized::joinJumps(const HeaderDefinitions *jumped,
+                                  const HeaderDefinitions *before) {
+    if (jumped == nullptr) return;
+    joinHeaders(unreachable ? jumped->clone() : headerDefs->intersect(jumped), before);
+}
+
 const IR::PathExpression *FindUninitialized::getExpression(const IR::Declaration *declaration) {
     if (declaration == nullptr) INTERNAL_BUG("Null decl");
     auto it = declarationPaths.find(declaration);
@@ -1091,12 +1101,14 @@ bool FindUninitialized::preorder(const IR::MethodCallExpression *expression) {
     if (mi->is<ExternMethod>()) LOG4("##call to extern " << expression);
     std::vector<const IR::Node *> callees = calleesOf(mi);
     actionHeaderDefs.clear();
+    bool endsUnreachable = false;
     if (!callees.empty()) {
         // The callees read the definitions recorded under this call.
         ProgramPoint context(callContext, expression);
         FindUninitialized nested(this, context);
         for (const auto *callee : callees) callee->apply(nested);
         headerDefs = nested.headerDefs;
+        endsUnreachable = actionCall != nullptr && nested.unreachable;
         if (mi->isApply() && mi->to<ApplyMethod>()->isTableApply())
             actionHeaderDefs = nested.actionHeaderDefs;
     }
@@ -1128,6 +1140,7 @@ bool FindUninitialized::preorder(const IR::MethodCallExpression *expression) {
         }
     }
     reads(expression, LocationSet::empty);
+    callEndsUnreachable = endsUnreachable;
     return false;
 }
 
@@ -1147,10 +1160,14 @@ bool FindUninitialized::preorder(const IR::P4Table *table) {
             const auto *call = element->expression->to<IR::MethodCallExpression>();
             if (call == nullptr) INTERNAL_BUG("%1%: unexpected entry in action list", element);
             headerDefs = afterKey->clone();
+            callEndsUnreachable = false;
             visitLeft(call, false);
             currentPoint = point;
             if (const auto *path = call->method->to<IR::PathExpression>())
                 perAction.emplace_back(refMap->getDeclaration(path->path), headerDefs->clone());
+            // An action that exits on every path leaves the control: nothing
+            // after the table sees its validity.
+            if (callEndsUnreachable) continue;
             merged = merged == nullptr ? headerDefs : merged->intersect(headerDefs);
         }
     }
@@ -1166,8 +1183,19 @@ bool FindUninitialized::preorder(const IR::P4Action *action) {
     LOG3("FU Visiting action " << action);
     unreachable = false;
     currentPoint = ProgramPoint(callContext, action);
+    const HeaderDefinitions *before = headerDefs->clone();
+    HeaderDefinitions *saveReturns = returnHeaders;
+    bool saveCollect = collectReturns;
+    returnHeaders = nullptr;
+    collectReturns = true;
     visit(action->body, "body");
+    // The caller goes on from every return as from the end of the body.
+    joinJumps(returnHeaders, before);
+    bool endsUnreachable = unreachable && returnHeaders == nullptr;
+    returnHeaders = saveReturns;
+    collectReturns = saveCollect;
     checkOutParameters(action, action->parameters, getCurrentDefinitions());
+    unreachable = endsUnreachable;
     LOG3("FU Returning from " << action);
     return false;
 }
@@ -1209,7 +1237,12 @@ bool FindUninitialized::preorder(const IR::BaseAssignmentStatement *statement) {
 
 bool FindUninitialized::preorder(const IR::MethodCallStatement *statement) {
     LOG3("FU Visiting " << statement);
-    if (!unreachable) visit(statement->methodCall, "methodCall");
+    if (!unreachable) {
+        callEndsUnreachable = false;
+        visit(statement->methodCall, "methodCall");
+        // After a call of an action that exits on every path nothing runs.
+        if (callEndsUnreachable) unreachable = true;
+    }
     afterStatement();
     return false;
 }
@@ -1223,7 +1256,10 @@ bool FindUninitialized::preorder(const IR::BlockStatement *statement) {
 
 bool FindUninitialized::preorder(const IR::ReturnStatement *statement) {
     LOG3("FU Visiting " << statement);
-    if (!unreachable && statement->expression != nullptr) visit(statement->expression);
+    if (!unreachable) {
+        if (statement->expression != nullptr) visit(statement->expression);
+        if (collectReturns) addJump(returnHeaders);
+    }
     unreachable = true;
     afterStatement();
     return false;
@@ -1238,12 +1274,14 @@ bool FindUninitialized::preorder(const IR::ExitStatement *) {
 
 // What follows a jump out of a loop's body is not reached from it.
 bool FindUninitialized::preorder(const IR::BreakStatement *) {
+    if (!unreachable) addJump(breakHeaders);
     unreachable = true;
     afterStatement();
     return false;
 }
 
 bool FindUninitialized::preorder(const IR::ContinueStatement *) {
+    if (!unreachable) addJump(continueHeaders);
     unreachable = true;
     afterStatement();
     return false;
@@ -1280,15 +1318,24 @@ bool FindUninitialized::preorder(const IR::IfStatement *statement) {
         visit(statement->ifTrue, "ifTrue");
         bool unreachableAfterTrue = unreachable;
         unreachable = saveUnreachable;
-        const HeaderDefinitions *other = afterCondition;
+        HeaderDefinitions *afterTrue = headerDefs;
+        headerDefs = afterCondition;
         if (statement->ifFalse != nullptr) {
             currentPoint = saveCurrent;
-            other = headerDefs;
-            headerDefs = afterCondition;
             visit(statement->ifFalse, "ifFalse");
         }
+        // A branch that ends in a jump brings no validity to the join.
+        HeaderDefinitions *merged;
+        if (unreachableAfterTrue)
+            merged = headerDefs;
+        else if (unreachable)
+            merged = afterTrue;
+        else if (statement->ifFalse != nullptr)
+            merged = headerDefs->intersect(afterTrue);
+        else
+            merged = afterTrue->intersect(headerDefs);
         unreachable = unreachableAfterTrue && unreachable;
-        joinHeaders(headerDefs->intersect(other), before);
+        joinHeaders(merged, before);
     } else {
         LOG3("Unreachable");
     }
@@ -1322,19 +1369,22 @@ bool FindUninitialized::preorder(const IR::SwitchStatement *statement) {
         currentPoint = ProgramPoint(callContext, statement->expression);
         ProgramPoint saveCurrent = currentPoint;
         bool saveUnreachable = unreachable;
-        bool hasDefault = false;
         bool allUnreachable = true;
         HeaderDefinitions *merged = nullptr;
         std::vector<const IR::Expression *> labels;
         for (const auto *switchCase : statement->cases) {
             labels.push_back(switchCase->label);
             if (switchCase->statement == nullptr) {
-                // A last label without a statement runs nothing: past the switch is reached.
-                if (switchCase == statement->cases.back()) allUnreachable = false;
+                // A last label without a statement runs nothing: past the switch is reached,
+                // with the validity its labels start from.
+                if (switchCase == statement->cases.back()) {
+                    allUnreachable = false;
+                    HeaderDefinitions *start = startOf(labels);
+                    merged = merged == nullptr ? start : merged->intersect(start);
+                }
                 continue;
             }
             LOG3("Visiting " << switchCase);
-            if (switchCase->label->is<IR::DefaultExpression>()) hasDefault = true;
             // The definitions a case starts from are recorded at the case.
             ProgramPoint casePoint(callContext, switchCase);
             currentPoint = definitions->hasDefinitionsAt(casePoint) ? casePoint : saveCurrent;
@@ -1344,15 +1394,18 @@ bool FindUninitialized::preorder(const IR::SwitchStatement *statement) {
             if (!switchCase->label->is<IR::DefaultExpression>())
                 visitLeft(switchCase->label, false);
             visit(switchCase->statement, "statement");
-            merged = merged == nullptr ? headerDefs : merged->intersect(headerDefs);
+            // A case that ends in a jump brings no validity to the join.
+            if (!unreachable)
+                merged = merged == nullptr ? headerDefs : merged->intersect(headerDefs);
             allUnreachable = allUnreachable && unreachable;
         }
         // Without a default label a value may match no case, unless the labels name every
         // action the table may run.
-        unreachable = allUnreachable && someSwitchCaseRuns(statement, refMap, typeMap);
+        bool someCaseRuns = someSwitchCaseRuns(statement, refMap, typeMap);
+        unreachable = allUnreachable && someCaseRuns;
         if (merged == nullptr)
             merged = afterExpression->clone();
-        else if (!hasDefault)
+        else if (!someCaseRuns)
             merged = merged->intersect(afterExpression);
         joinHeaders(merged, before);
     } else {
@@ -1366,12 +1419,19 @@ bool FindUninitialized::preorder(const IR::ForStatement *statement) {
     LOG3("FU Visiting " << statement);
     if (!unreachable) {
         visit(&statement->init, "init");
+        const HeaderDefinitions *before = headerDefs->clone();
+        HeaderDefinitions *saveBreaks = breakHeaders, *saveContinues = continueHeaders;
+        breakHeaders = continueHeaders = nullptr;
         currentPoint = ProgramPoint(callContext, statement);
         visitLeft(statement->condition, false);
         visit(statement->body, "body");
         // A continue reaches the updates, whatever ends the body.
+        joinJumps(continueHeaders, before);
         unreachable = false;
         visit(&statement->updates, "updates");
+        joinJumps(breakHeaders, before);
+        breakHeaders = saveBreaks;
+        continueHeaders = saveContinues;
         // The body may run zero times.
         unreachable = false;
     } else {
@@ -1389,9 +1449,16 @@ bool FindUninitialized::preorder(const IR::ForInStatement *statement) {
         visitLeft(statement->ref, true);
         for (const auto *location : headerDefs->getStorageLocation(statement->ref))
             headerDefs->setValueToStorage(location, TernaryBool::Yes);
+        const HeaderDefinitions *before = headerDefs->clone();
+        HeaderDefinitions *saveBreaks = breakHeaders, *saveContinues = continueHeaders;
+        breakHeaders = continueHeaders = nullptr;
         currentPoint = ProgramPoint(callContext, statement->ref);
         visit(statement->body, "body");
+        joinJumps(continueHeaders, before);
         unreachable = false;
+        joinJumps(breakHeaders, before);
+        breakHeaders = saveBreaks;
+        continueHeaders = saveContinues;
     } else {
         LOG3("Unreachable");
     }
@@ -1592,7 +1659,16 @@ bool FindUninitialized::preorder(const IR::Function *function) {
     ProgramPoint point(callContext, function);
     currentPoint = point;
     setParameters(function->type->parameters);
+    const HeaderDefinitions *before = headerDefs->clone();
+    HeaderDefinitions *saveReturns = returnHeaders;
+    bool saveCollect = collectReturns;
+    returnHeaders = nullptr;
+    collectReturns = true;
     visit(function->body, "body");
+    // The caller goes on from every return as from the end of the body.
+    joinJumps(returnHeaders, before);
+    returnHeaders = saveReturns;
+    collectReturns = saveCollect;
     // Every path that returns leaves the definitions after the body unreachable.
     if (!function->type->returnType->is<IR::Type_Void>() &&
         !getCurrentDefinitions()->isUnreachable())

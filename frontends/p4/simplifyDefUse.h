@@ -177,6 +177,17 @@ class FindUninitialized : public Inspector {
     /// The header validity after each action of the table the last call
     /// applied, in the table's order, for a switch on its action_run.
     std::vector<std::pair<const IR::IDeclaration *, HeaderDefinitions *>> actionHeaderDefs;
+    /// The header validity where the jumps of the action or function, or of
+    /// the loop, being walked leave, joined; null where none was met (and
+    /// for returns, where no action or function is walked: a return from a
+    /// control ends it). Branches that jump bring nothing to the joins
+    /// inside: their validity arrives here instead.
+    HeaderDefinitions *returnHeaders = nullptr;
+    HeaderDefinitions *breakHeaders = nullptr;
+    HeaderDefinitions *continueHeaders = nullptr;
+    bool collectReturns = false;
+    /// Whether the action the last call ran ends on no path: every path exits.
+    bool callEndsUnreachable = false;
 
     const IR::PathExpression *getExpression(const IR::Declaration *declaration);
     void processHeadersInAssignment(const IR::Expression *dst, const IR::Expression *src,
@@ -187,6 +198,11 @@ class FindUninitialized : public Inspector {
     /// Joins the validity of the paths that meet after a statement; the
     /// tests made inside the statement do not survive it.
     void joinHeaders(HeaderDefinitions *merged, const HeaderDefinitions *before);
+    /// Adds the validity here to what reaches the target of a jump.
+    void addJump(HeaderDefinitions *&target);
+    /// The validity after a construct whose jumps `jumped` reach its end:
+    /// the end of its body, where reached, joined with them.
+    void joinJumps(const HeaderDefinitions *jumped, const HeaderDefinitions *before);
 
     void visitVirtualMethods(const IR::IndexedVector<IR::Declaration> &declarations);
     void reads(const IR::Expression *expression, const LocationSet *locations);
