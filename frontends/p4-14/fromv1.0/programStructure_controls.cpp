@@ -252,6 +252,12 @@ const IR::P4Control *ProgramStructure::convertControl(const IR::V1Control *contr
         }
     }
 
+    // A register bound to a table that does not exist is the program's
+    // error, as a counter or a meter is, even when nothing uses it.
+    for (const auto &[registerName, reg] : registers.byName)
+        if (reg->direct && !reg->table.name.isNullOrEmpty() && !tables.contains(reg->table.name))
+            error(ErrorType::ERR_NOT_FOUND, "Cannot locate table %1%", reg->table);
+
     std::set<cstring> metersToDeclare;
     std::set<cstring> registersToDeclare;
     std::set<cstring> externsToDeclare;
