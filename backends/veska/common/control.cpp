@@ -627,8 +627,16 @@ void ControlConverter<arch>::convertTimeout(const IR::P4Table *table, JsonObject
     bool timeout = false;
     if (const auto *property = tableProperty(table, "support_timeout"_cs, "pna_idle_timeout"_cs)) {
         const auto *expression = propertyExpression(property);
+        // The architecture's property takes its modes only, as its P4Runtime
+        // description does; a Boolean is the v1model property's.
+        const bool modes = property->name.name == "pna_idle_timeout";
         if (expression == nullptr) {
             error(ErrorType::ERR_EXPECTED, "%1%: expected a Boolean", property);
+        } else if (modes && !expression->is<IR::Member>()) {
+            error(ErrorType::ERR_EXPECTED,
+                  "%1%: expected a member of PNA_IdleTimeout_t (NO_TIMEOUT, NOTIFY_CONTROL or "
+                  "AUTO_DELETE)",
+                  expression);
         } else if (const auto *literal = expression->to<IR::BoolLiteral>()) {
             timeout = literal->value;
         } else if (auto *member = EnumInstance::resolve(expression, ctx->typeMap);
@@ -637,6 +645,11 @@ void ControlConverter<arch>::convertTimeout(const IR::P4Table *table, JsonObject
             // The architecture's idle-timeout modes: any but NO_TIMEOUT needs
             // the target's timeout support.
             timeout = member->name.name != "NO_TIMEOUT";
+        } else if (modes) {
+            error(ErrorType::ERR_EXPECTED,
+                  "%1%: expected a member of PNA_IdleTimeout_t (NO_TIMEOUT, NOTIFY_CONTROL or "
+                  "AUTO_DELETE)",
+                  expression);
         } else {
             error(ErrorType::ERR_EXPECTED, "%1%: must true/false", property);
         }
