@@ -1986,7 +1986,14 @@ const IR::Node* TypeInferenceBase::postorder(const IR::MethodCallExpression* exp
         substitution.setCalledBy(this);
         const IR::Node* specialized = substitution.substitute(methodType);
         LOG2("Method type after specialization " << specialized);
-        learn(specialized, this, getChildContext());
+        if (learn(specialized, this, getChildContext())) {
+            // Those errors are at the callee's declaration, perhaps in an
+            // include file: the call is where its types came from.
+            error(ErrorType::ERR_TYPE_ERROR,
+                  "%1%: the types of the arguments of this call make an invalid signature",
+                  expression);
+            return expression;
+        }
         if (typeMap->getType(specialized, false) == nullptr) return expression;
         const auto* mtBase = specialized->to<IR::Type_MethodBase>();
         if (mtBase == nullptr) INTERNAL_BUG("Method type is %1%", specialized);
