@@ -328,7 +328,9 @@ const IR::Statement *setValidity(ProgramStructure *structure, const IR::Primitiv
     ExpressionConverter conv(structure);
     expectOperands(primitive, 1);
     const auto *header = conv.convert(primitive->operands.at(0));
-    return callStatement(primitive->srcInfo, new IR::Member(header, method),
+    // At the primitive: an operand that is no header is reported there.
+    const auto &at = primitive->srcInfo;
+    return callStatement(at, new IR::Member(at, header, IR::ID(at, method)),
                          new IR::Vector<IR::Argument>());
 }
 
