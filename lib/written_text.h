@@ -25,6 +25,7 @@ inline cstring writtenText(const SourceInfo &position) {
     constexpr unsigned maxLines = 6;
     if (last < first || last - first >= maxLines) return cstring::empty;
     std::string text;
+    auto trimEnd = [&text]() { text.erase(text.find_last_not_of(" \t\r\n") + 1); };
     for (unsigned number = first; number <= last; ++number) {
         std::string_view line = position.getSources()->getLine(number);
         unsigned from = number == first ? start.getColumnNumber() : 0;
@@ -45,9 +46,7 @@ inline cstring writtenText(const SourceInfo &position) {
         if (number != first) {
             size_t indent = part.find_first_not_of(" \t\r\n");
             part = indent == std::string_view::npos ? std::string_view() : part.substr(indent);
-            while (!text.empty() && (text.back() == ' ' || text.back() == '\t' ||
-                                     text.back() == '\r' || text.back() == '\n'))
-                text.pop_back();
+            trimEnd();
             // No space after an opening bracket or before a closing one.
             bool tight = (!text.empty() && (text.back() == '(' || text.back() == '[')) ||
                          (!part.empty() && (part.front() == ')' || part.front() == ']'));
@@ -55,9 +54,7 @@ inline cstring writtenText(const SourceInfo &position) {
         }
         text.append(part);
     }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
-                             text.back() == '\n'))
-        text.pop_back();
+    trimEnd();
     if (text.empty()) return cstring::empty;
     return cstring(text);
 }

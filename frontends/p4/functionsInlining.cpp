@@ -399,8 +399,7 @@ const IR::Statement* FunctionsInliner::inlineBefore(const IR::Node* calleeNode,
             continue;
         }
         // The copy keeps the parameter's name as written, for messages.
-        cstring written = param->name.originalName.isNullOrEmpty() ? param->name.name
-                                                                    : param->name.originalName;
+        cstring written = param->name.toString();
         body.push_back(new IR::Declaration_Variable(arg->srcInfo, IR::ID(newName, written),
                                                     param->annotations, param->type));
         // The copies stand at the call: a message about one, and its source

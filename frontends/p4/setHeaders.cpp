@@ -69,8 +69,9 @@ namespace {
 /// field of such another member: making `header` valid changes each of
 /// these answers, and leaves those fields those of an invalid header.
 bool readsWhatValidityChanges(const IR::Expression* expression, const IR::Expression* header,
-                     const TypeMap* typeMap) {
-    std::set<std::string> changed{header->toString().string()}, unions;
+                              const TypeMap* typeMap) {
+    const std::string written = header->toString().string();
+    std::set<std::string> changed{written}, unions;
     for (const IR::Expression* e = header;;) {
         const IR::Expression* holder = nullptr;
         if (const auto* member = e->to<IR::Member>()) holder = member->expr;
@@ -84,7 +85,6 @@ bool readsWhatValidityChanges(const IR::Expression* expression, const IR::Expres
         e = holder;
     }
     bool found = false;
-    const std::string written = header->toString().string();
     forAllMatching<IR::Member>(expression, [&](const IR::Member* member) {
         const auto* asked = member->expr;
         const auto* sibling = asked->to<IR::Member>();

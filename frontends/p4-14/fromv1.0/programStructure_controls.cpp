@@ -60,6 +60,28 @@ void ProgramStructure::createControls() {
         if (declaration != nullptr) declarations->push_back(declaration);
     });
 
+    // A direct counter or meter is named in the copies of its table's
+    // actions, where a parameter of the same name would stand for it.
+    std::set<cstring> parameterNames;
+    for (const auto &[actionName, action] : actions.byName)
+        for (const auto *arg : action->args) parameterNames.insert(arg->name.name);
+    auto unshadowed = [&](auto &table, const auto *object) {
+        cstring name = table.get(object);
+        if (parameterNames.count(name) == 0) return;
+        while (parameterNames.count(name) != 0) name = makeUniqueName(object->name.name);
+        table.rename(object, name);
+    };
+    for (const auto &[counterName, counter] : counters.byName)
+        if (counter->direct) unshadowed(counters, counter);
+    for (const auto &[meterName, meter] : meters.byName)
+        if (meter->direct) unshadowed(meters, meter);
+
+    // A register bound to a table that does not exist is the program's
+    // error, as a counter or a meter is, even when nothing uses it.
+    for (const auto &[registerName, reg] : registers.byName)
+        if (reg->direct && !reg->table.name.isNullOrEmpty() && !tables.contains(reg->table.name))
+            error(ErrorType::ERR_NOT_FOUND, "Cannot locate table %1%", reg->table);
+
     const auto *ingressControl = controls.get(v1model.ingress.name);
     const auto *egressControl = controls.get(v1model.egress.name);
     for (cstring name : sorted) {
@@ -189,22 +211,6 @@ const IR::P4Control *ProgramStructure::convertControl(const IR::V1Control *contr
         return true;
     };
 
-    // A direct counter or meter is named in the copies of its table's
-    // actions, where a parameter of the same name would stand for it.
-    std::set<cstring> parameterNames;
-    for (const auto &[actionName, action] : actions.byName)
-        for (const auto *arg : action->args) parameterNames.insert(arg->name.name);
-    auto unshadowed = [&](auto &table, const auto *object) {
-        cstring name = table.get(object);
-        if (parameterNames.count(name) == 0) return;
-        while (parameterNames.count(name) != 0) name = makeUniqueName(object->name.name);
-        table.rename(object, name);
-    };
-    for (const auto &[counterName, counter] : counters.byName)
-        if (counter->direct) unshadowed(counters, counter);
-    for (const auto &[meterName, meter] : meters.byName)
-        if (meter->direct) unshadowed(meters, meter);
-
     for (const auto &[counterName, counter] : counters.byName) {
         if (!counter->direct) continue;
         const IR::V1Table *table = nullptr;
@@ -251,12 +257,6 @@ const IR::P4Control *ProgramStructure::convertControl(const IR::V1Control *contr
             meterMap.emplace(meter, declaration);
         }
     }
-
-    // A register bound to a table that does not exist is the program's
-    // error, as a counter or a meter is, even when nothing uses it.
-    for (const auto &[registerName, reg] : registers.byName)
-        if (reg->direct && !reg->table.name.isNullOrEmpty() && !tables.contains(reg->table.name))
-            error(ErrorType::ERR_NOT_FOUND, "Cannot locate table %1%", reg->table);
 
     std::set<cstring> metersToDeclare;
     std::set<cstring> registersToDeclare;
