@@ -1442,6 +1442,14 @@ bool ComputeWriteSet::unreachableStatement(bool overwrite) {
     return true;
 }
 
+// The start of a join over paths: it adds nothing, and the join stays
+// unreachable unless some path reaches it.
+static Definitions *noPath() {
+    auto *defs = new Definitions();
+    defs->setUnreachable();
+    return defs;
+}
+
 // A jump's point only ever holds unreachable definitions, and one jump node
 // may stand in several places (the body of an action inlined at two calls
 // shares its `exit`): each place may write that point.
@@ -1563,10 +1571,7 @@ bool ComputeWriteSet::preorder(const IR::SwitchStatement *statement) {
         // left reaching, and so is what they keep alive.
         return defs ? start->writtenWhere(defs->writes(point, *writes)) : start;
     };
-    // The join over the cases is unreachable when every case is: start it
-    // from a value that adds nothing and keeps that mark.
-    Definitions *result = new Definitions();
-    result->setUnreachable();
+    Definitions *result = noPath();
     std::vector<const IR::Expression *> labels;
     for (const auto *switchCase : statement->cases) {
         labels.push_back(switchCase->label);
@@ -1812,6 +1817,8 @@ bool ComputeWriteSet::preorder(const IR::P4Table *table) {
     enterScope(nullptr, nullptr, point, false);
     Definitions *entry = reachingDefs;
     Definitions *after = nullptr;
+    // An action that ends in `exit` brings nothing to the join.
+    Definitions *none = noPath();
     decltype(actionDefs) perAction;
     const IR::ActionList *actions = table->getActionList();
     if (actions != nullptr) {
@@ -1823,8 +1830,7 @@ bool ComputeWriteSet::preorder(const IR::P4Table *table) {
             if (const auto *path = call->method->to<IR::PathExpression>())
                 // Snapshots are never changed in place: the pointer is enough.
                 perAction.emplace_back(refMap->getDeclaration(path->path), reachingDefs);
-            after = after ? after->joinDefinitions(reachingDefs)
-                          : (new Definitions())->joinDefinitions(reachingDefs);
+            after = (after ? after : none)->joinDefinitions(reachingDefs);
         }
     }
     // No usable action list: the table runs no action and changes nothing.
@@ -1839,12 +1845,13 @@ bool ComputeWriteSet::preorder(const IR::P4Table *table) {
 bool ComputeWriteSet::preorder(const IR::P4Action *action) {
     LOG3("CWS Visiting " << IR::dbp(action));
     Definitions *saveReturn = returnDefs;
-    returnDefs = new Definitions();
     auto *locals = new IR::IndexedVector<IR::Declaration>();
     for (const auto *component : action->body->components)
         if (const auto *decl = component->to<IR::Declaration>()) locals->push_back(decl);
     ProgramPoint point(callPrefix, action);
     enterScope(action->parameters, locals, point, false);
+    // A body that ends in `exit` leaves unreachable what follows the call.
+    returnDefs = noPath();
     visit(action->body);
     reachingDefs = reachingDefs->joinDefinitions(returnDefs);
     setDefinitions(reachingDefs, action->body, true);
