@@ -1355,7 +1355,11 @@ template <class Node>
 TypeInferenceBase::PreorderResult TypeInferenceBase::preorderDeclarationInstanceImpl(
     Node* decl) {
     if (done()) return {decl, false};
+    unsigned before = errorCount();
     visit(decl->type, "type");
+    // A specialisation refused for its type arguments is not checked again
+    // through its constructor: that repeats the errors at the declarations.
+    bool refusedType = errorCount() > before;
     visit(decl->arguments, "arguments");
     decl->annotations.visit_children(*this, "annotations");
     decl->properties.visit_children(*this, "properties");
@@ -1375,6 +1379,7 @@ TypeInferenceBase::PreorderResult TypeInferenceBase::preorderDeclarationInstance
         simpleType = sc->substituted;
 
     if (const auto* et = simpleType->to<IR::Type_Extern>()) {
+        if (refusedType) return {decl, true};
         auto [resultType, args] = checkExternConstructor(decl, et, decl->arguments);
         if (args == nullptr) return {decl, true};
         const IR::Type* instanceType = element->is<IR::Type_Extern>() ? resultType : element;

@@ -1,21 +1,23 @@
 // REQUIRES: p4include
 // An extern specialised with a type no method may return (int) is refused at
-// the type argument, and each method it reaches is refused at its
-// declaration: no diagnostic goes without a position.
-// RUN: %not %qzm-pna -o %t.json %s 2>&1 | FileCheck %s
+// the type argument, once: the constructor's check of the same
+// specialisation does not repeat the error at the methods' declarations.
+// RUN: %not %qzm-pna -o %t.json %s 2>&1 | FileCheck %s --implicit-check-not=pna.p4
 // RUN: %not test -e %t.json
 // CHECK-NOT:  {{^}}[--W
-// CHECK:      specialized-return-type.p4([[# @LINE+10]]): [--Werror=type-error] error: int: illegal return type for method
+// CHECK:      specialized-return-type.p4([[# @LINE+11]]): [--Werror=type-error] error: int: illegal return type for method
+// CHECK-NEXT: Hash<int>(PNA_HashAlgorithm_t.CRC16) h;
+// CHECK-NEXT: {{^     \^\^\^$}}
+// CHECK:      specialized-return-type.p4([[# @LINE+8]]): [--Werror=type-error] error: Error while analyzing Hash<...>
 // CHECK-NOT:  {{^}}[--W
-// CHECK:      pna.p4({{[0-9]+}}): [--Werror=type-error] error: int: illegal return type for method
-// CHECK-NEXT: O get_hash<D>(in D data);
-// CHECK-NOT:  {{^}}[--W
-// CHECK:      pna.p4({{[0-9]+}}): [--Werror=type-error] error: int: illegal return type for method
-// CHECK-NEXT: O get_hash<T, D>(in T base, in D data, in T max);
+// CHECK:      specialized-return-type.p4([[# @LINE+7]]): [--Werror=type-error] error: int: illegal return type for method
+// CHECK-NEXT: Register<int, bit<8>>(16) r;
+// CHECK:      specialized-return-type.p4([[# @LINE+5]]): [--Werror=type-error] error: Error while analyzing Register<...>
 // CHECK-NOT:  {{^}}[--W
 #include <core.p4>
 #include <pna.p4>
 Hash<int>(PNA_HashAlgorithm_t.CRC16) h;
+Register<int, bit<8>>(16) r;
 
 header h_t { bit<8> a; }
 struct headers_t { h_t h; }
