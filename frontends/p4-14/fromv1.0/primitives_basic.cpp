@@ -347,6 +347,18 @@ CONVERT_PRIMITIVE(add_header) {
 CONVERT_PRIMITIVE(copy_header) {
     ExpressionConverter conv(structure);
     expectOperands(primitive, 2);
+    // The type check made a copy between two header types a cast, which the
+    // P4_16 check would refuse at the header's type.
+    if (const auto *cast = primitive->operands.at(1)->to<IR::Cast>()) {
+        const auto *from = cast->expr->type->to<IR::Type_StructLike>();
+        const auto *to = cast->destType->to<IR::Type_StructLike>();
+        if (from != nullptr && to != nullptr) {
+            error(ErrorType::ERR_TYPE_ERROR,
+                  "%1%: cannot copy a header of type %2% into one of type %3%", primitive,
+                  from->name.name, to->name.name);
+            return new IR::EmptyStatement(primitive->srcInfo);
+        }
+    }
     const auto *dst = conv.convert(primitive->operands.at(0));
     const auto *src = conv.convert(primitive->operands.at(1));
     return new IR::AssignmentStatement(primitive->srcInfo, dst, src);
@@ -379,6 +391,18 @@ namespace {
 void expectOneOrTwoOperands(const IR::Primitive *primitive) {
     size_t count = primitive->operands.size();
     INTERNAL_CHECK(count == 1 || count == 2, "Expected 1 or 2 operands for %1%", primitive);
+}
+
+/// Whether `written`, the first operand of push or pop, names a header
+/// stack; said here, in the program's words, since the P4_16 check would
+/// report it at the header's type.
+bool isStackOperand(const IR::Expression *written) {
+    if (const auto *ref = written->to<IR::ConcreteHeaderRef>())
+        if (!ref->ref->is<IR::HeaderStack>()) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: not a header stack", written);
+            return false;
+        }
+    return true;
 }
 
 /// The number of elements pushed or popped: 1 unless a positive constant of
@@ -428,6 +452,7 @@ CONVERT_PRIMITIVE(push) {
     ExpressionConverter conv(structure);
     expectOneOrTwoOperands(primitive);
     const auto *written = primitive->operands.at(0);
+    if (!isStackOperand(written)) return new IR::EmptyStatement(primitive->srcInfo);
     const auto *stack = conv.convert(written);
     const auto *count = pushPopSize(conv, primitive);
     IR::IndexedVector<IR::StatOrDecl> statements;
@@ -449,6 +474,7 @@ CONVERT_PRIMITIVE(push) {
 CONVERT_PRIMITIVE(pop) {
     ExpressionConverter conv(structure);
     expectOneOrTwoOperands(primitive);
+    if (!isStackOperand(primitive->operands.at(0))) return new IR::EmptyStatement(primitive->srcInfo);
     const auto *stack = conv.convert(primitive->operands.at(0));
     const auto *count = pushPopSize(conv, primitive);
     return stackCall(primitive, stack, IR::Type_Array::pop_front, count);
