@@ -537,8 +537,24 @@ const IR::P4Table *ProgramStructure::convertTable(const IR::V1Table *table, cstr
     if (!table->default_action.name.isNullOrEmpty()) {
         auto *args = new IR::Vector<IR::Argument>();
         if (table->default_action_args != nullptr) {
-            for (const auto *arg : *table->default_action_args)
+            const auto *action = actions.get(table->default_action.name);
+            size_t position = 0;
+            for (const auto *arg : *table->default_action_args) {
+                // Only a constant reaches the P4_16 program as written: a
+                // field or header there is P4_14 still, which nothing types.
+                if (!arg->is<IR::Constant>()) {
+                    cstring parameter = action && position < action->args.size()
+                                            ? action->args.at(position)->name.name
+                                            : cstring::empty;
+                    error(ErrorType::ERR_TYPE_ERROR,
+                          "%1%: argument used for directionless parameter '%2%' must be a "
+                          "compile-time constant",
+                          arg, parameter);
+                    arg = new IR::Constant(arg->srcInfo, 0);
+                }
                 args->push_back(new IR::Argument(arg));
+                ++position;
+            }
         } else if (const auto *action = actions.get(table->default_action.name)) {
             for (const auto *param : action->args)
                 args->push_back(new IR::Argument(param->srcInfo, param->name, new IR::Constant(0)));

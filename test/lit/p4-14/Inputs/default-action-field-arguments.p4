@@ -1,0 +1,10 @@
+// Default actions given a field, a header and standard metadata as arguments.
+header_type h_t { fields { a : 8; b : 8; } }
+header h_t h;
+parser start { extract(h); return ingress; }
+action seta(p) { modify_field(h.a, p); }
+action setb(p, q) { modify_field(h.a, p); modify_field(h.b, q); }
+table t { actions { seta; } default_action : seta(h.b); }
+table u { actions { seta; } default_action : seta(h); }
+table v { actions { setb; } default_action : setb(1, standard_metadata.ingress_port); }
+control ingress { apply(t); apply(u); apply(v); }
