@@ -1,6 +1,7 @@
 #include "control-plane/p4RuntimeEntries.h"
 
 #include <climits>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -295,12 +296,21 @@ void P4RuntimeEntriesConverter::addTableEntries(const IR::TableBlock *tableBlock
     // smaller one first, the priorities are mirrored, which keeps the order.
     std::set<std::string> keysSeen;
     std::optional<big_int> mirrorAround;
+    // Where mirroring would leave the int range (priorities from 0 up to the
+    // largest int), the priorities become ranks: 1 for the largest.
+    std::set<big_int> byRank;
     if (!isConst && needsPriority && !largestPriorityWins(table)) {
+        std::set<big_int> given;
         for (const auto *e : entriesList->entries)
             if (const auto *constant = e->priority ? e->priority->to<IR::Constant>() : nullptr)
-                if (!mirrorAround || constant->value > *mirrorAround)
-                    mirrorAround = constant->value;
-        if (mirrorAround) *mirrorAround += 1;
+                given.insert(constant->value);
+        if (!given.empty()) {
+            mirrorAround = *given.rbegin() + 1;
+            if (*mirrorAround - *given.begin() > INT_MAX) {
+                byRank = std::move(given);
+                mirrorAround.reset();
+            }
+        }
     }
 
     for (const auto *e : entriesList->entries) {
@@ -369,6 +379,9 @@ void P4RuntimeEntriesConverter::addTableEntries(const IR::TableBlock *tableBlock
                     return;
                 }
                 big_int given = mirrorAround ? *mirrorAround - constant->value : constant->value;
+                if (!byRank.empty())
+                    given = static_cast<int64_t>(
+                        std::distance(byRank.upper_bound(constant->value), byRank.end()) + 1);
                 int value;
                 if (given > INT_MAX || given < INT_MIN) {
                     error(ErrorType::ERR_OVERLIMIT, "%1$x: Value too large for int", constant);

@@ -3,6 +3,9 @@
 // "largest_priority_wins" is false ranks the smaller one first, so its
 // priorities are mirrored in the static entries (the largest plus one,
 // minus each): the entry the program matches first still comes first.
+// Where that would leave the int range (priorities from 0 to the largest
+// int), the priorities become ranks, 1 for the largest: the program was
+// refused with "Value too large for int" at the priority 0.
 // The priorities of a table that keeps the default are written as given.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json --p4runtime-entries-files %t/e.txtpb %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
@@ -18,6 +21,12 @@
 // CHECK:      priority: 9
 // CHECK:      value: "\005"
 // CHECK:      priority: 5
+// CHECK:      value: "\006"
+// CHECK:      priority: 3
+// CHECK:      value: "\007"
+// CHECK:      priority: 2
+// CHECK:      value: "\010"
+// CHECK:      priority: 1
 // CHECK-NOT:  priority
 #include <core.p4>
 #include <pna.p4>
@@ -51,7 +60,17 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
             priority = 5 : 0x05 &&& 0x0f : a(5);
         }
     }
-    apply { smallest.apply(); largest.apply(); hdr.h.b = meta.x; }
+    table whole_range {
+        key = { hdr.h.a : ternary; }
+        actions = { a; }
+        largest_priority_wins = false;
+        entries = {
+            priority = 0 : 0x06 &&& 0x0f : a(6);
+            priority = 7 : 0x07 &&& 0x0f : a(7);
+            priority = 2147483647 : 0x08 &&& 0x0f : a(8);
+        }
+    }
+    apply { smallest.apply(); largest.apply(); whole_range.apply(); hdr.h.b = meta.x; }
 }
 control D(packet_out pkt, inout headers_t hdr, in meta_t meta,
           in pna_main_output_metadata_t ostd) {
