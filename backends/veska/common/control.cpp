@@ -1170,9 +1170,20 @@ void ControlConverter<arch>::convertTableEntries(const IR::P4Table *table,
         object->emplace_non_null("source_info"_cs, entry->sourceInfoJsonObj());
         auto *matchKey = mkArrayField(object, "match_key"_cs);
         size_t index = 0;
+        const Util::SourceInfo &written =
+            entry->keys->srcInfo.isValid() ? entry->keys->srcInfo : entry->srcInfo;
         for (const auto *k : entry->keys->components) {
             INTERNAL_CHECK(key != nullptr && index < key->keyElements.size(),
                            "%1%: more key values than key elements", entry);
+            // A value that a named constant gave keeps the constant's place:
+            // what is said of the entry's value is said at the entry.
+            if (written.isValid() && k->srcInfo.isValid() &&
+                (k->srcInfo.getStart() < written.getStart() ||
+                 written.getEnd() < k->srcInfo.getEnd())) {
+                auto *moved = k->clone();
+                moved->srcInfo = written;
+                k = moved->to<IR::Expression>();
+            }
             matchKey->append(keyValue(key->keyElements.at(index++), k));
         }
         if (const auto *call = entry->action->to<IR::MethodCallExpression>()) {

@@ -4,7 +4,7 @@
 // and counts the prefix from the top of those bytes, so the prefix written
 // is the entry's plus the padding (and, for a slice, the field's bits above
 // the slice). A prefix that the loader would take as longer than the field
-// is refused at the entry. The bits of an entry's value below its prefix
+// is refused at the entry, also where a named constant gives the value. The bits of an entry's value below its prefix
 // match anything and are written as zeros.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s
@@ -13,11 +13,13 @@
 // RUN: %not %qzm-pna -DWIDE -o %t/wide.json %s 2>&1 | FileCheck --check-prefix=WIDE %s
 // RUN: %not %qzm-pna -DNARROW -o %t/narrow.json %s 2>&1 | FileCheck --check-prefix=NARROW %s
 // RUN: %not %qzm-pna -DTWO -o %t/two.json %s 2>&1 | FileCheck --check-prefix=TWO %s
-// RUN: test ! -e %t/wide.json && test ! -e %t/narrow.json && test ! -e %t/two.json
+// RUN: %not %qzm-pna -DNAMED -o %t/named.json %s 2>&1 | FileCheck --check-prefix=NAMED %s
+// RUN: test ! -e %t/wide.json && test ! -e %t/narrow.json && test ! -e %t/two.json && test ! -e %t/named.json
 #include <core.p4>
 #include <pna.p4>
 header a_t { bit<12> k; bit<4> pad; bit<5> f; bit<3> g; bit<12> w; bit<4> q; bit<16> x; bit<16> y; }
 struct H { a_t a; }
+const bit<12> WHOLE = 0xabc;
 struct M { }
 parser P(packet_in pkt, out H hdr, inout M meta, in pna_main_parser_input_metadata_t istd) {
   state start { pkt.extract(hdr.a); transition accept; }
@@ -41,6 +43,11 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd, inout pn
   table narrow { key = { hdr.a.f : lpm; } actions = { set; }
     const entries = { 5w0x10 &&& 5w0x1c : set(1); } }
 #endif
+#ifdef NAMED
+  table named { key = { hdr.a.k : lpm; } actions = { set; }
+    const entries = {
+      WHOLE : set(1); } }
+#endif
 #ifdef TWO
   table two { key = { hdr.a.g[1:0] : lpm; } actions = { set; }
     const entries = { 2w2 &&& 2w2 : set(1); } }
@@ -51,6 +58,9 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd, inout pn
 #endif
 #ifdef NARROW
   narrow.apply();
+#endif
+#ifdef NAMED
+  named.apply();
 #endif
 #ifdef TWO
   two.apply();
@@ -80,6 +90,8 @@ PNA_NIC(P(), C(), D()) main;
 // CHECK: "target" : ["scalars", "key_1"],
 // CHECK: "key" : "0x0a00",
 // CHECK-NEXT: "prefix_length" : 8
-// WIDE: lpm-padding.p4(38): [--Werror=unsupported] error: 12w0xabc: a prefix of 12 bits does not fit this target's lpm key of 12 bits: it holds the field in 2 byte(s) and counts the 4 padding bit(s) on top in the prefix, so a prefix of at most 8 bits fits
-// NARROW: lpm-padding.p4(42): [--Werror=unsupported] error: 16 &&& 28: a prefix of 3 bits does not fit this target's lpm key of 5 bits: it holds the field in 1 byte(s) and counts the 3 padding bit(s) on top in the prefix, so a prefix of at most 2 bits fits
+// WIDE: lpm-padding.p4(40): [--Werror=unsupported] error: 12w0xabc: a prefix of 12 bits does not fit this target's lpm key of 12 bits: it holds the field in 2 byte(s) and counts the 4 padding bit(s) on top in the prefix, so a prefix of at most 8 bits fits
+// NARROW: lpm-padding.p4(44): [--Werror=unsupported] error: 16 &&& 28: a prefix of 3 bits does not fit this target's lpm key of 5 bits: it holds the field in 1 byte(s) and counts the 3 padding bit(s) on top in the prefix, so a prefix of at most 2 bits fits
+// NAMED: lpm-padding.p4(49): [--Werror=unsupported] error: 12w0xabc: a prefix of 12 bits does not fit
+// NAMED-NEXT: {{^      WHOLE : set\(1\); } }$}}
 // TWO: so a prefix of at most 0 bits fits
