@@ -111,6 +111,8 @@ class ComputeCallGraph : public Inspector {
 /// The control that applies each table.
 class ComputeTableCallGraph : public Inspector {
     ProgramStructure *structure;
+    /// The tables of a control both pipelines reach, reported once each.
+    std::set<const IR::V1Table *> reportedShared;
 
  public:
     explicit ComputeTableCallGraph(ProgramStructure *structure);

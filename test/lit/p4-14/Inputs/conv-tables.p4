@@ -5,6 +5,8 @@ table shared { actions { a; } }
 table once { actions { a; } }
 table unused { actions { a; } }
 control ingress { apply(shared); apply(once); apply(once); sub(); }
-control sub { apply(unused); }
+control sub { apply(unused); common(); }
 control orphan { apply(unused); }
-control egress { apply(shared); }
+control egress { apply(shared); common(); }
+table both_pipes { actions { a; } }
+control common { apply(both_pipes); apply(both_pipes); }
