@@ -122,8 +122,8 @@ CLONE_PRIMITIVE(generate_digest) {
     const auto *data = structure->convertFieldList(list);
     const auto *type = structure->createFieldListType(list);
     // Without a struct there is no digest to send; both calls above have
-    // said why.
-    if (type == nullptr) return nullptr;
+    // said why, and a null result would have the primitive called unknown.
+    if (type == nullptr) return new IR::EmptyStatement(primitive->srcInfo);
     structure->declarations->push_back(type);
     if (data != nullptr) arguments->push_back(new IR::Argument(data));
     auto *typeArguments = new IR::Vector<IR::Type>();
