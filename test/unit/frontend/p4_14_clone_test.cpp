@@ -176,7 +176,11 @@ control ingress { }
     const IR::Expression *lists[] = {ref("nothere", 5), new IR::Constant(at(6), 3)};
     for (const auto *list : lists) {
         auto *digest = new IR::Primitive("generate_digest"_cs, new IR::Constant(1), list);
-        EXPECT_EQ(PrimitiveConverter::cvtPrimitive(&converted.structure, digest), nullptr);
+        // A statement that does nothing: with none, the primitive would be
+        // reported unknown as well.
+        const auto *result = PrimitiveConverter::cvtPrimitive(&converted.structure, digest);
+        ASSERT_NE(result, nullptr);
+        EXPECT_TRUE(result->is<IR::EmptyStatement>());
     }
     EXPECT_TRUE(converted.structure.declarations->empty());
     // One message for each operand, though two lookups refuse it.
