@@ -849,6 +849,12 @@ void ExpressionConverter::postorder(const IR::Member *e) {
                   "%1%: a field of a computed value is not supported on this target", e);
             return;
         }
+    } else if (l->is<JsonArray>()) {
+        // A field of a literal the lowering left (one whose other
+        // components call something): no instance holds it.
+        error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+              "%1%: a field of a computed value is not supported on this target", e);
+        return;
     } else {
         INTERNAL_CHECK(fields != nullptr, "%1%: missing field array", e);
         fields->append(l);

@@ -1,0 +1,80 @@
+// REQUIRES: p4include, pna-backend
+// A field of a struct or header literal is the literal's component: read in
+// an assignment, a condition, a select key or a parser statement, it is
+// written as that component. The literal itself stood where the target
+// expects the name of an instance, and the loader refused the file.
+// RUN: rm -rf %t && mkdir -p %t
+// RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
+// QUIET-NOT: {{warning|error}}
+// RUN: %veska-json-check %t/out.json
+// RUN: FileCheck %s < %t/out.json
+#include <core.p4>
+#include <pna.p4>
+header h_t { bit<8> a; bit<8> b; }
+struct headers_t { h_t h; }
+struct metadata_t { bit<8> m; }
+struct pair_t { bit<8> p; bit<8> q; }
+parser P(packet_in pkt, out headers_t hdr, inout metadata_t meta,
+         in pna_main_parser_input_metadata_t istd) {
+    state start {
+        pkt.extract(hdr.h);
+        meta.m = ((pair_t){ p = hdr.h.b, q = hdr.h.a }).p;
+        transition select(((pair_t){ p = hdr.h.a, q = hdr.h.b }).q) {
+            1: next;
+            default: accept;
+        }
+    }
+    state next { transition accept; }
+}
+control C(inout headers_t hdr, inout metadata_t meta,
+          in pna_main_input_metadata_t istd,
+          inout pna_main_output_metadata_t ostd) {
+    apply {
+        hdr.h.a = ((pair_t){ p = meta.m, q = hdr.h.b }).q;
+        if (((h_t){ a = hdr.h.b, b = meta.m }).b == 2) {
+            hdr.h.b = ((pair_t){ p = hdr.h.isValid() ? 8w1 : 8w0, q = 3 }).q;
+        }
+    }
+}
+control D(packet_out pkt, inout headers_t hdr, in metadata_t meta,
+          in pna_main_output_metadata_t ostd) {
+    apply { pkt.emit(hdr.h); }
+}
+PNA_NIC(P(), C(), D()) main;
+// The parser: the set of meta.m from h.b, and the select on h.b.
+// CHECK: "value" : ["scalars", "metadata_t.m"]
+// CHECK-NEXT: },
+// CHECK-NEXT: {
+// CHECK-NEXT: "type" : "field",
+// CHECK-NEXT: "value" : ["h", "b"]
+// CHECK-NEXT: }
+// CHECK-NEXT: ],
+// CHECK-NEXT: "op" : "set"
+// CHECK: "transition_key" : [
+// CHECK-NEXT: {
+// CHECK-NEXT: "type" : "field",
+// CHECK-NEXT: "value" : ["h", "b"]
+// The control: h.b = 3 under the condition, h.a = h.b, and the condition
+// on meta.m.
+// CHECK: "op" : "assign",
+// CHECK-NEXT: "parameters" : [
+// CHECK-NEXT: {
+// CHECK-NEXT: "type" : "field",
+// CHECK-NEXT: "value" : ["h", "b"]
+// CHECK-NEXT: },
+// CHECK-NEXT: {
+// CHECK-NEXT: "type" : "hexstr",
+// CHECK-NEXT: "value" : "0x03"
+// CHECK: "op" : "assign",
+// CHECK-NEXT: "parameters" : [
+// CHECK-NEXT: {
+// CHECK-NEXT: "type" : "field",
+// CHECK-NEXT: "value" : ["h", "a"]
+// CHECK-NEXT: },
+// CHECK-NEXT: {
+// CHECK-NEXT: "type" : "field",
+// CHECK-NEXT: "value" : ["h", "b"]
+// CHECK: "op" : "==",
+// CHECK-NEXT: "left" : {
+// CHECK-NEXT: "type" : "field",
+// CHECK-NEXT: "value" : ["scalars", "metadata_t.m"]
