@@ -1,5 +1,7 @@
 #include "backends/veska/common/lowerExpressions.h"
 
+#include "backends/veska/common/helpers.h"
+
 #include "frontends/p4/sideEffects.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "lib/big_int.h"
@@ -147,10 +149,10 @@ const IR::Node *LowerExpressions::postorder(IR::PlusSlice *expression) {
     const auto *original = getOriginal<IR::PlusSlice>();
     // The shifted value is no place to store into.
     if (isWrite()) {
-        error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
-              "%1%: a slice whose base is known only at run time cannot be assigned on this "
-              "target",
-              original);
+        errorAsWritten(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                       "%1%%2%: a slice whose base is known only at run time cannot be assigned "
+                       "on this target",
+                       original);
         return expression;
     }
     const auto *bits = typeOf(original->e0)->to<IR::Type_Bits>();
@@ -206,23 +208,25 @@ const IR::Expression *LowerExpressions::shift(const IR::Operation_Binary *expres
         const auto *amount = expression->right->to<IR::Constant>();
         if (amount == nullptr) {
             // A value cast to `int` at run time has no width to bound it.
-            error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
-                  "%1%: %2% of type int must be a compile-time constant on this target", written,
-                  written->is<IR::PlusSlice>() ? "the base of a slice" : "a shift amount");
+            errorAsWritten(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                           "%1%%2%: %3% of type int must be a compile-time constant on this target",
+                           written,
+                           written->is<IR::PlusSlice>() ? "the base of a slice" : "a shift amount");
             return expression;
         }
         auto limit = Util::shift_left(1, shiftWidthLimit);
         if (amount->value <= limit) return expression;
         if (const auto *split = splitShift(expression, amount->value)) return split;
-        error(ErrorType::ERR_OVERLIMIT, "%1%: shift amount limited to %2% on this target",
-              written, limit);
+        errorAsWritten(ErrorType::ERR_OVERLIMIT, "%1%%2%: shift amount limited to %3% on this target",
+                       written, limit);
         return expression;
     }
     const auto *bits = amountType->to<IR::Type_Bits>();
     if (bits == nullptr) INTERNAL_BUG("%1%: expected a bit<> type", amountType);
     if (bits->width_bits() > shiftWidthLimit)
-        error(ErrorType::ERR_OVERLIMIT, "%1%: shift amount limited to %2% bits on this target",
-              written, shiftWidthLimit);
+        errorAsWritten(ErrorType::ERR_OVERLIMIT,
+                       "%1%%2%: shift amount limited to %3% bits on this target", written,
+                       shiftWidthLimit);
     return expression;
 }
 

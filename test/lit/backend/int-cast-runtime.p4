@@ -20,7 +20,7 @@
 // The refusal quotes what was written, the type as int.
 // SHIFT: error: hdr.h.x << (int)hdr.h.b: a shift amount of type int must be a compile-time constant on this target
 // SHIFT-NOT: Compiler Bug
-// SLICE: error: hdr.h.x[(int)hdr.h.b+:4]: the base of a slice of type int must be a compile-time constant on this target
+// SLICE: error: hdr.h.x{{\[}}((int)hdr.h.b) +: 4]: the base of a slice of type int must be a compile-time constant on this target
 // SLICE-NOT: Compiler Bug
 #include <core.p4>
 #include <pna.p4>

@@ -7,7 +7,7 @@
 // RUN: %not %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --implicit-check-not=error: %s
 // RUN: %qzm-pna -DCONSTANT -o %t/constant.json %s
 // RUN: %veska-json-check %t/constant.json
-// CHECK: plus-slice-runtime-target.p4([[# @LINE+17]]): [--Werror=target-error] error: hdr.h.c[hdr.h.a[2:0]+:4]: a slice whose base is known only at run time cannot be assigned on this target
+// CHECK: plus-slice-runtime-target.p4([[# @LINE+17]]): [--Werror=target-error] error: hdr.h.c{{\[}}hdr.h.a[2:0] +: 4]: a slice whose base is known only at run time cannot be assigned on this target
 #include <core.p4>
 #include <pna.p4>
 header h_t { bit<8> a; bit<8> b; bit<8> c; }

@@ -2,9 +2,11 @@
 // Back-end refusals at the program's own source, quoting what it wrote: a
 // Hash algorithm the target lacks at the instance that names it (not in
 // pna.p4); a colour-aware execute with its colour as written, not the
-// number it is lowered to.
+// number it is lowered to; a shift or a slice whose amount or base is a
+// call's result, as written, not with the temporary that holds it.
 // RUN: %not %qzm-pna -o %t.json %s 2>&1 | FileCheck %s --implicit-check-not=error:
 // RUN: %not %qzm-pna -DMETERS -o %t.json %s 2>&1 | FileCheck %s --check-prefix=METERS --implicit-check-not=error:
+// RUN: %not %qzm-pna -DSHIFTS -o %t.json %s 2>&1 | FileCheck %s --check-prefix=SHIFTS --implicit-check-not=error:
 #include <core.p4>
 #include <pna.p4>
 header h_t { bit<32> a; bit<48> d; }
@@ -15,7 +17,15 @@ parser P(packet_in pkt, out H hdr, inout M meta, in pna_main_parser_input_metada
 }
 control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd, inout pna_main_output_metadata_t ostd) {
     Hash<bit<16>>(PNA_HashAlgorithm_t.CRC16) h_ok;
-#if !defined(METERS)
+#if defined(SHIFTS)
+    Register<bit<16>, bit<1>>(2) r;
+    apply {
+        meta.x = meta.x << r.read(0);
+// SHIFTS: refusals-as-written.p4([[#@LINE-1]]): [--Werror=overlimit] error: meta.x << r.read(0): shift amount limited to 8 bits on this target
+        meta.x[r.read(1) +: 4] = 1;
+// SHIFTS: refusals-as-written.p4([[#@LINE-1]]): [--Werror=target-error] error: meta.x{{\[}}r.read(1) +: 4]: a slice whose base is known only at run time cannot be assigned on this target
+    }
+#elif !defined(METERS)
     Hash<bit<16>>(PNA_HashAlgorithm_t.ONES_COMPLEMENT16) h_bad;
 // CHECK: refusals-as-written.p4([[#@LINE-1]]): [--Werror=unsupported] error: ONES_COMPLEMENT16: unsupported hash algorithm for Hash
 // CHECK-NEXT: Hash<bit<16>>(PNA_HashAlgorithm_t.ONES_COMPLEMENT16) h_bad;

@@ -45,7 +45,7 @@ struct metadata_t {
 // A shift in a function keeps its place once the function is inlined and its
 // parameter replaced by the argument.
 bit<32> one_shifted(in bit<9> v) { return (bit<32>)1 << v; }
-// INLINED: shift-limits.p4([[#@LINE-1]]): [--Werror=overlimit] error: 1 << hdr.h.a9: shift amount limited to 8 bits on this target
+// INLINED: shift-limits.p4([[#@LINE-1]]): [--Werror=overlimit] error: (bit<32>)1 << v: shift amount limited to 8 bits on this target
 // INLINED-NEXT: {{^}}bit<32> one_shifted(in bit<9> v) { return (bit<32>)1 << v; }
 #endif
 
