@@ -328,6 +328,12 @@ TernaryBool HeaderDefinitions::find(const StorageLocation *location) const {
     return value != nullptr ? *value : TernaryBool::Maybe;
 }
 
+TernaryBool HeaderDefinitions::given(const StorageLocation *location) const {
+    if (location == nullptr) INTERNAL_BUG("Null storage");
+    const TernaryBool *value = lookup(location);
+    return value != nullptr ? *value : TernaryBool::Maybe;
+}
+
 TernaryBool HeaderDefinitions::find(const IR::Expression *expression) const {
     if (expression == nullptr) INTERNAL_BUG("Null expr");
     LocationSet locations = getStorageLocation(expression);
@@ -569,7 +575,7 @@ bool FindUninitialized::mayBeUnset(const StorageLocation *location,
                                    const Definitions *defs) const {
     if (const auto *withFields = location->to<WithFieldsLocation>()) {
         if (location->type->is<IR::Type_Header>() &&
-            headerDefs->find(location) != TernaryBool::Yes)
+            headerDefs->given(location) != TernaryBool::Yes)
             return mayBeUnset(withFields->getField(StorageFactory::validFieldName), defs);
         for (const auto &field : withFields->fields())
             if (mayBeUnset(field.second, defs)) return true;

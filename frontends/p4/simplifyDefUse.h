@@ -128,6 +128,9 @@ class HeaderDefinitions : public IHasDbPrint {
     /// An element of a stack that may be any of them.
     bool isNonConstIndexing(const IR::Expression *expression) const;
     TernaryBool find(const StorageLocation *location) const;
+    /// The validity the program gave the header, leaving out its tests with
+    /// isValid(): a test says nothing of whether its fields were set.
+    TernaryBool given(const StorageLocation *location) const;
     TernaryBool find(const IR::Expression *expression) const;
     void update(const StorageLocation *location, TernaryBool value);
     void update(const IR::Expression *expression, TernaryBool value);
