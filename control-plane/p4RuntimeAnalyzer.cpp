@@ -146,7 +146,8 @@ P4RuntimeAPI P4RuntimeAnalyzer::analyze(const IR::P4Program *program,
             archHandler->addExternEntries(entriesConverter.getEntries(), *symbols, externBlock);
     });
     auto *entries = entriesConverter.getEntries();
-    return P4RuntimeAPI{analyzer.p4Info, entries, archHandler->getJsonPrintOptions()};
+    return P4RuntimeAPI{analyzer.p4Info, entries, archHandler->getJsonPrintOptions(),
+                        entriesConverter.getUnwritable()};
 }
 
 void P4RuntimeAnalyzer::addExternFunctions(const IR::Node *node) {

@@ -313,7 +313,27 @@ void P4RuntimeEntriesConverter::addTableEntries(const IR::TableBlock *tableBlock
         }
     }
 
+    // A value of a type translated to a string for the controller has no
+    // bytes: such an entry is left out, and said so when entries are written.
+    auto stringTyped = [&](const IR::Expression *expression) {
+        const auto *type = typeMap->getType(expression, true);
+        return type != nullptr && !type->is<IR::Type_Error>() &&
+               getTypeWidth(*type, *typeMap) == 0;
+    };
+    auto writable = [&](const IR::Entry *e) {
+        for (const auto *element : elements)
+            if (stringTyped(element->expression)) return false;
+        if (const auto *call = e->action->to<IR::MethodCallExpression>())
+            for (const auto *argument : *call->arguments)
+                if (stringTyped(argument->expression)) return false;
+        return true;
+    };
+
     for (const auto *e : entriesList->entries) {
+        if (!writable(e)) {
+            unwritable.push_back(e);
+            continue;
+        }
         auto *update = entries->add_updates();
         update->set_type(p4v1::Update::INSERT);
         auto *entry = update->mutable_entity()->mutable_table_entry();

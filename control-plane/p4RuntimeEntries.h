@@ -1,6 +1,8 @@
 #ifndef CONTROL_PLANE_P4RUNTIMEENTRIES_H_
 #define CONTROL_PLANE_P4RUNTIMEENTRIES_H_
 
+#include <vector>
+
 #include <optional>
 #include <string>
 
@@ -21,6 +23,7 @@ class P4RuntimeEntriesConverter {
     void addTableEntries(const IR::TableBlock *tableBlock, ReferenceMap *refMap, TypeMap *typeMap,
                          P4RuntimeArchHandlerIface *archHandler);
     ::p4::v1::WriteRequest *getEntries() const { return entries; }
+    const std::vector<const IR::Node *> &getUnwritable() const { return unwritable; }
 
  private:
     std::optional<big_int> simpleKeyExpressionValue(const IR::Expression *k,
@@ -38,6 +41,7 @@ class P4RuntimeEntriesConverter {
 
     ::p4::v1::WriteRequest *entries;
     const P4RuntimeSymbolTableIface &symbols;
+    std::vector<const IR::Node *> unwritable;
 };
 
 }  // namespace P4::ControlPlaneAPI

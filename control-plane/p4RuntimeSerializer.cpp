@@ -136,7 +136,8 @@ void serializeMessageTo(const google::protobuf::Message &message, std::ostream *
 P4RuntimeAPI emptyApi() {
     return P4RuntimeAPI{
         new ::p4::config::v1::P4Info(), new ::p4::v1::WriteRequest(),
-        Standard::P4RuntimeArchHandlerCommon<Standard::Arch::PNA>::standardJsonPrintOptions()};
+        Standard::P4RuntimeArchHandlerCommon<Standard::Arch::PNA>::standardJsonPrintOptions(),
+        {}};
 }
 
 }  // namespace
@@ -265,6 +266,19 @@ void P4RuntimeSerializer::serializeP4RuntimeIfRequired(const P4RuntimeAPI &api,
     if (!writeAll(options.p4RuntimeFile, options.p4RuntimeFiles,
                   "Couldn't open P4Runtime API file: %1%", &P4RuntimeAPI::serializeP4InfoTo))
         return;
+    bool entriesAsked =
+        !options.p4RuntimeEntriesFile.isNullOrEmpty() || !options.p4RuntimeEntriesFiles.isNullOrEmpty();
+    if (entriesAsked && !api.unwritableEntries.empty()) {
+        for (const auto *entry : api.unwritableEntries) {
+            const auto *keys = entry->to<IR::Entry>() ? entry->to<IR::Entry>()->keys : entry;
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%: this entry cannot be written to the P4Runtime entries: a key or an "
+                  "argument of a type translated to a string for the controller has no bytes "
+                  "to stand for it",
+                  keys);
+        }
+        return;
+    }
     writeAll(options.p4RuntimeEntriesFile, options.p4RuntimeEntriesFiles,
              "Couldn't open P4Runtime static entries file: %1%", &P4RuntimeAPI::serializeEntriesTo);
 }

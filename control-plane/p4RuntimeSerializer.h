@@ -31,6 +31,9 @@ struct P4RuntimeAPI {
     const ::p4::config::v1::P4Info *p4Info;
     const ::p4::v1::WriteRequest *entries;
     google::protobuf::util::JsonPrintOptions jsonPrintOptions;
+    /// Entries of the program that the entries files cannot hold: a key or
+    /// an argument of a type the controller sees as a string has no bytes.
+    std::vector<const IR::Node *> unwritableEntries = {};
 
     void serializeP4InfoTo(std::ostream *destination, P4RuntimeFormat format) const;
     void serializeEntriesTo(std::ostream *destination, P4RuntimeFormat format) const;
