@@ -7,6 +7,7 @@
 #include "frontends/common/constantAsInt.h"
 #include "frontends/common/plainReference.h"
 #include "frontends/p4/sideEffects.h"
+#include "frontends/p4/typeChecking/typeChecker.h"
 #include "lib/log.h"
 
 namespace P4 {
@@ -545,6 +546,29 @@ const IR::Node* DoStrengthReduction::postorder(IR::ArrayIndex* e) {
         return e;
     }
     return stack->components.at(static_cast<size_t>(i));
+}
+
+// A field of a struct or header literal is the literal's component, as an
+// element of a stack literal is. The other components go unread, which is
+// only sound while reading them calls nothing but isValid().
+const IR::Node* DoStrengthReduction::postorder(IR::Member* e) {
+    const auto* literal = e->expr->to<IR::StructExpression>();
+    if (literal == nullptr) return e;
+    const auto* component = literal->components.getDeclaration<IR::NamedExpression>(e->member.name);
+    if (component == nullptr) return e;
+    for (const auto* other : literal->components) {
+        if (other == component) continue;
+        bool calls = false;
+        forAllMatching<IR::MethodCallExpression>(other->expression,
+                                                 [&](const IR::MethodCallExpression* call) {
+                                                     const auto* method = call->method->to<IR::Member>();
+                                                     calls = calls || method == nullptr ||
+                                                             method->member.name !=
+                                                                 IR::Type_Header::isValid;
+                                                 });
+        if (calls) return e;
+    }
+    return component->expression;
 }
 
 const IR::Node* DoStrengthReduction::preorder(IR::BlockStatement* b) {

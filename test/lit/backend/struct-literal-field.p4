@@ -1,8 +1,9 @@
 // REQUIRES: p4include, pna-backend
 // A field of a struct or header literal is the literal's component: read in
 // an assignment, a condition, a select key or a parser statement, it is
-// written as that component. The literal itself stood where the target
-// expects the name of an instance, and the loader refused the file.
+// written as that component, and a header component is copied as a header
+// literal is. The literal itself stood where the target expects the name of
+// an instance, and the loader refused the file.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
 // QUIET-NOT: {{warning|error}}
@@ -11,9 +12,10 @@
 #include <core.p4>
 #include <pna.p4>
 header h_t { bit<8> a; bit<8> b; }
-struct headers_t { h_t h; }
+struct headers_t { h_t h; h_t h2; }
 struct metadata_t { bit<8> m; }
 struct pair_t { bit<8> p; bit<8> q; }
+struct hs_t { h_t h; bit<8> c; }
 parser P(packet_in pkt, out headers_t hdr, inout metadata_t meta,
          in pna_main_parser_input_metadata_t istd) {
     state start {
@@ -34,11 +36,12 @@ control C(inout headers_t hdr, inout metadata_t meta,
         if (((h_t){ a = hdr.h.b, b = meta.m }).b == 2) {
             hdr.h.b = ((pair_t){ p = hdr.h.isValid() ? 8w1 : 8w0, q = 3 }).q;
         }
+        hdr.h2 = ((hs_t){ h = (h_t){ a = hdr.h.b, b = 2 }, c = 3 }).h;
     }
 }
 control D(packet_out pkt, inout headers_t hdr, in metadata_t meta,
           in pna_main_output_metadata_t ostd) {
-    apply { pkt.emit(hdr.h); }
+    apply { pkt.emit(hdr.h); pkt.emit(hdr.h2); }
 }
 PNA_NIC(P(), C(), D()) main;
 // The parser: the set of meta.m from h.b, and the select on h.b.
@@ -54,8 +57,8 @@ PNA_NIC(P(), C(), D()) main;
 // CHECK-NEXT: {
 // CHECK-NEXT: "type" : "field",
 // CHECK-NEXT: "value" : ["h", "b"]
-// The control: h.b = 3 under the condition, h.a = h.b, and the condition
-// on meta.m.
+// The control: h.b = 3 under the condition, h.a = h.b, h2 made valid with
+// h2.a = h.b, and the condition on meta.m.
 // CHECK: "op" : "assign",
 // CHECK-NEXT: "parameters" : [
 // CHECK-NEXT: {
@@ -70,6 +73,16 @@ PNA_NIC(P(), C(), D()) main;
 // CHECK-NEXT: {
 // CHECK-NEXT: "type" : "field",
 // CHECK-NEXT: "value" : ["h", "a"]
+// CHECK-NEXT: },
+// CHECK-NEXT: {
+// CHECK-NEXT: "type" : "field",
+// CHECK-NEXT: "value" : ["h", "b"]
+// CHECK: "op" : "add_header",
+// CHECK-NEXT: "parameters" : [
+// CHECK-NEXT: {
+// CHECK-NEXT: "type" : "header",
+// CHECK-NEXT: "value" : "h2"
+// CHECK: "value" : ["h2", "a"]
 // CHECK-NEXT: },
 // CHECK-NEXT: {
 // CHECK-NEXT: "type" : "field",
