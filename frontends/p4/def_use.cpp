@@ -1835,6 +1835,12 @@ bool ComputeWriteSet::preorder(const IR::P4Table *table) {
     }
     // No usable action list: the table runs no action and changes nothing.
     reachingDefs = after ? after : entry;
+    // Every action exits: what follows is dead, but the uses analysis walks
+    // it on as after a table and needs its definitions.
+    if (reachingDefs->isUnreachable()) {
+        reachingDefs = new Definitions(*reachingDefs);
+        reachingDefs->setUnreachable(false);
+    }
     Definitions *result = reachingDefs;
     exitScope(nullptr, nullptr, point);
     reachingDefs = result;

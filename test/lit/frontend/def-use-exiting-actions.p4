@@ -3,6 +3,8 @@
 // its table: a value that every other action of the table writes is set
 // after the table. An action that neither exits nor writes, or the NoAction
 // a table without a default action runs on a miss, still leaves it unset.
+// Tables after one whose every action exits are dead code, analysed as
+// usual (their keys stopped the compiler).
 // RUN: %qzm-toy %s 2>&1 | FileCheck --implicit-check-not=warning: %s
 #include <core.p4>
 extern void use(in bit<8> x);
@@ -62,7 +64,25 @@ control W(in bit<8> k) {
         use(y);
     }
 }
+control X(in bit<8> k) {
+    action stop() { exit; }
+    table t {
+        key = { k : exact; }
+        actions = { stop; }
+        default_action = stop();
+    }
+    table u {
+        key = { k : exact; }
+        actions = { NoAction; }
+    }
+    apply {
+        t.apply();
+        u.apply();
+        if (u.apply().hit) { use(k); }
+        switch (u.apply().action_run) { NoAction: { use(k); } }
+    }
+}
 control Ct(inout bit<8> h, in bit<8> k);
 control St(in bit<8> k);
-package Pk(Ct c, St s, St w);
-Pk(C(), S(), W()) main;
+package Pk(Ct c, St s, St w, St x);
+Pk(C(), S(), W(), X()) main;
