@@ -974,6 +974,16 @@ bool FindUninitialized::preorder(const IR::Member *expression) {
     return false;
 }
 
+namespace {
+
+/// A value written out in place, whose reads are its components'.
+bool isLiteralValue(const IR::Expression *expression) {
+    return expression->is<IR::ListExpression>() || expression->is<IR::StructExpression>() ||
+           expression->is<IR::HeaderStackExpression>();
+}
+
+}  // namespace
+
 bool FindUninitialized::preorder(const IR::ArrayIndex *expression) {
     LOG3("FU Visiting [" << expression->id << "]: " << expression);
     const LocationSet *read;
@@ -987,7 +997,10 @@ bool FindUninitialized::preorder(const IR::ArrayIndex *expression) {
             else
                 ::P4::error(ErrorType::ERR_OVERLIMIT, "%1$x: Value too large for int", constant);
             visit(expression->left, "left");
-            read = getReads(expression->left, true)->getIndex(index);
+            // A literal (a list, a stack expression) has no storage of its own:
+            // its components' reads were registered as they were visited.
+            const LocationSet *base = getReads(expression->left, !isLiteralValue(expression->left));
+            read = base != nullptr ? base->getIndex(index) : LocationSet::empty;
         }
     } else {
         // An unknown index may reach every element.
@@ -996,7 +1009,8 @@ bool FindUninitialized::preorder(const IR::ArrayIndex *expression) {
         visit(expression->right, "right");
         visit(expression->left, "left");
         asLeftValue = save;
-        read = getReads(expression->left, true);
+        read = getReads(expression->left, !isLiteralValue(expression->left));
+        if (read == nullptr) read = LocationSet::empty;
     }
     reads(expression, read);
     registerUses(expression);

@@ -537,15 +537,38 @@ const IR::Node* DoStrengthReduction::postorder(IR::Concat* e) {
 }
 
 const IR::Node* DoStrengthReduction::postorder(IR::ArrayIndex* e) {
-    const auto* stack = e->left->to<IR::HeaderStackExpression>();
     const auto* index = e->right->to<IR::Constant>();
-    if (stack == nullptr || index == nullptr) return e;
+    if (index == nullptr) return e;
+    const IR::Vector<IR::Expression>* components = nullptr;
+    if (const auto* stack = e->left->to<IR::HeaderStackExpression>())
+        components = &stack->components;
+    else if (const auto* list = e->left->to<IR::ListExpression>())
+        // An element of a tuple written out in place, as of a stack.
+        components = &list->components;
+    if (components == nullptr) return e;
     int i = constantAsInt(index);
-    if (i < 0 || static_cast<size_t>(i) >= stack->components.size()) {
+    if (i < 0 || static_cast<size_t>(i) >= components->size()) {
         error(ErrorType::ERR_EXPRESSION, "%1%: Index %2% out of bounds", i, e);
         return e;
     }
-    return stack->components.at(static_cast<size_t>(i));
+    return components->at(static_cast<size_t>(i));
+}
+
+// isValid() of a header written out in place is known: a reduction above
+// (an element of a stack literal, a field of a struct literal) may make one,
+// which the type check would fold where nothing may change any more.
+const IR::Node* DoStrengthReduction::postorder(IR::MethodCallExpression* e) {
+    const auto* method = e->method->to<IR::Member>();
+    if (method == nullptr || method->member.name != IR::Type_Header::isValid ||
+        !e->arguments->empty())
+        return e;
+    if (const auto* context = getContext(); context != nullptr && context->node->is<IR::MethodCallStatement>())
+        return e;
+    if (method->expr->is<IR::InvalidHeader>()) return new IR::BoolLiteral(e->srcInfo, false);
+    const auto* literal = method->expr->to<IR::StructExpression>();
+    if (literal == nullptr || literal->structType == nullptr) return e;
+    // Only a header literal has isValid(); a struct's would not have typed.
+    return new IR::BoolLiteral(e->srcInfo, true);
 }
 
 // A field of a struct or header literal is the literal's component, as an

@@ -314,6 +314,14 @@ IJson *ExpressionConverter::convertWithConstantWidths(const IR::Expression *e) {
 }
 
 void ExpressionConverter::postorder(const IR::Expression *e) {
+    // A stack written out in place, indexed at run time or passed whole: the
+    // target names stacks of instances only.
+    if (e->is<IR::HeaderStackExpression>()) {
+        error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+              "%1%: a header stack written out as a value is not supported on this target", e);
+        mapExpression(e, new JsonValue());
+        return;
+    }
     INTERNAL_BUG("%1%: Unhandled case", e);
 }
 
@@ -590,6 +598,10 @@ void ExpressionConverter::postorder(const IR::ArrayIndex *e) {
         name = f->controlPlaneName();
     } else if (const auto *path = e->left->to<IR::PathExpression>()) {
         name = path->path->name.name;
+    } else if (e->left->is<IR::HeaderStackExpression>()) {
+        // Refused as it was converted; a value stands in, said nothing of.
+        mapExpression(e, new JsonValue());
+        return;
     } else {
         INTERNAL_BUG("%1%: unexpected header stack expression", e->left);
     }
