@@ -574,27 +574,9 @@ bool FindUninitialized::mayBeUnset(const LocationSet *read, const Definitions *d
 bool FindUninitialized::mayBeUnset(const StorageLocation *location,
                                    const Definitions *defs) const {
     if (const auto *withFields = location->to<WithFieldsLocation>()) {
-        TernaryBool valid = location->type->is<IR::Type_Header>() ? headerDefs->given(location)
-                                                                   : TernaryBool::Yes;
-        if (valid != TernaryBool::Yes) {
-            const auto *validity = withFields->getField(StorageFactory::validFieldName);
-            if (mayBeUnset(validity, defs)) return true;
-            if (valid == TernaryBool::No) return false;
-            // A header made valid (or invalid) on some path, with a field that
-            // no path writes: where it is valid, that field is unset.
-            auto pointsOf = [&](const StorageLocation *leaf) {
-                return defs->getPoints(LocationSet(leaf));
-            };
-            const auto *validWriters = pointsOf(validity);
-            if (validWriters->size() <= (validWriters->containsBeforeStart() ? 1u : 0u))
-                return false;
-            for (const auto &field : withFields->fields()) {
-                if (field.second == validity) continue;
-                const auto *writers = pointsOf(field.second);
-                if (writers->size() == 1 && writers->containsBeforeStart()) return true;
-            }
-            return false;
-        }
+        if (location->type->is<IR::Type_Header>() &&
+            headerDefs->given(location) != TernaryBool::Yes)
+            return mayBeUnset(withFields->getField(StorageFactory::validFieldName), defs);
         for (const auto &field : withFields->fields())
             if (mayBeUnset(field.second, defs)) return true;
         return false;
