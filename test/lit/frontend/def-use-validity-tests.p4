@@ -17,6 +17,7 @@ parser P(packet_in pkt, out hs hdr, inout m_t m, in pna_main_parser_input_metada
         pkt.extract(hdr.e);
         m.full = hdr.one.isValid();
         hdr.copy = hdr.one;
+        if (hdr.nops[1].isValid()) { m.full = true; }
         transition select(hdr.e.t) {
             1: nop;
             default: accept;
