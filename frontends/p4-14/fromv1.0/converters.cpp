@@ -373,6 +373,9 @@ void ComputeCallGraph::postorder(const IR::GlobalRef *gref) {
         if (graph == nullptr) return;
         if (const auto *primitive = getContext()->node->to<IR::Primitive>())
             if (isStatefulPrimitive(primitive) || isExternCall(primitive)) return;
+        // A default action's argument is refused where the table is
+        // converted, as one that is no constant.
+        if (findContext<IR::V1Table>() != nullptr) return;
         error(ErrorType::ERR_INVALID, "%1%: GlobalRef not within action or extern", gref);
         return;
     }

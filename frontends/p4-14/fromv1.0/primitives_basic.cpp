@@ -347,6 +347,19 @@ CONVERT_PRIMITIVE(add_header) {
 CONVERT_PRIMITIVE(copy_header) {
     ExpressionConverter conv(structure);
     expectOperands(primitive, 2);
+    // A whole stack copied to or from a header; the P4_16 check would name
+    // the copy's P4_16 form.
+    auto stackOf = [](const IR::Expression *operand) -> const IR::HeaderStack * {
+        const auto *ref = operand->to<IR::ConcreteHeaderRef>();
+        return ref ? ref->ref->to<IR::HeaderStack>() : nullptr;
+    };
+    const auto *dstStack = stackOf(primitive->operands.at(0));
+    const auto *srcStack = stackOf(primitive->operands.at(1));
+    if ((dstStack == nullptr) != (srcStack == nullptr)) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: %2% is a header stack, not a header", primitive,
+              (dstStack ? dstStack : srcStack)->name.name);
+        return new IR::EmptyStatement(primitive->srcInfo);
+    }
     // The type check made a copy between two header types a cast, which the
     // P4_16 check would refuse at the header's type.
     if (const auto *cast = primitive->operands.at(1)->to<IR::Cast>()) {

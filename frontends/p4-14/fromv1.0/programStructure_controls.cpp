@@ -549,7 +549,7 @@ const IR::P4Table *ProgramStructure::convertTable(const IR::V1Table *table, cstr
                     error(ErrorType::ERR_TYPE_ERROR,
                           "%1%: argument used for directionless parameter '%2%' must be a "
                           "compile-time constant",
-                          arg, parameter);
+                          namedInMessage(arg), parameter);
                     arg = new IR::Constant(arg->srcInfo, 0);
                 }
                 args->push_back(new IR::Argument(arg));
