@@ -1564,8 +1564,8 @@ bool ComputeWriteSet::preorder(const IR::SwitchStatement *statement) {
         auto states = cases.states(labels);
         if (!states) return start;
         Definitions *defs = nullptr;
-        for (Definitions *after : *states)
-            defs = (defs ? defs : new Definitions())->joinDefinitions(after);
+        // An action that ends in exit brings nothing.
+        for (Definitions *after : *states) defs = (defs ? defs : noPath())->joinDefinitions(after);
         // What those actions all write is set there: only its writer
         // before-start goes. The writes of the table's other actions are
         // left reaching, and so is what they keep alive.
@@ -1584,7 +1584,12 @@ bool ComputeWriteSet::preorder(const IR::SwitchStatement *statement) {
         if (switchCase->statement != nullptr) visit(switchCase->statement);
         result = result->joinDefinitions(reachingDefs);
     }
-    if (!someSwitchCaseRuns(statement, refMap, typeMap)) result = result->joinDefinitions(start);
+    // Past a switch no case of which ran, one of the actions no label names
+    // has run.
+    if (!someSwitchCaseRuns(statement, refMap, typeMap)) {
+        const IR::Expression *unlabelled = new IR::DefaultExpression();
+        result = result->joinDefinitions(startOf({unlabelled}));
+    }
     return setDefinitions(result);
 }
 
