@@ -252,6 +252,11 @@ void DeparserConverter::convertDeparserBody(const IR::IndexedVector<IR::StatOrDe
         if (!report) {
             Util::SourcePosition start = written.getStart();
             report = refusedAt.emplace(start.getLineNumber(), start.getColumnNumber()).second;
+        } else if (!s->srcInfo.isValid() && !refusedAt.empty()) {
+            // A statement the compiler made, with no place of its own (the
+            // copy of a header literal into its temporary, field by field),
+            // follows one refused already: it would name that temporary.
+            report = false;
         }
         if (report)
             errorQuoting(ErrorType::ERR_UNSUPPORTED,
