@@ -266,8 +266,8 @@ void P4RuntimeSerializer::serializeP4RuntimeIfRequired(const P4RuntimeAPI &api,
     if (!writeAll(options.p4RuntimeFile, options.p4RuntimeFiles,
                   "Couldn't open P4Runtime API file: %1%", &P4RuntimeAPI::serializeP4InfoTo))
         return;
-    bool entriesAsked =
-        !options.p4RuntimeEntriesFile.isNullOrEmpty() || !options.p4RuntimeEntriesFiles.isNullOrEmpty();
+    bool entriesAsked = !options.p4RuntimeEntriesFile.isNullOrEmpty() ||
+                        !options.p4RuntimeEntriesFiles.isNullOrEmpty();
     if (entriesAsked && !api.unwritableEntries.empty()) {
         for (const auto *entry : api.unwritableEntries) {
             const auto *keys = entry->to<IR::Entry>() ? entry->to<IR::Entry>()->keys : entry;

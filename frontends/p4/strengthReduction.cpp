@@ -562,7 +562,8 @@ const IR::Node* DoStrengthReduction::postorder(IR::MethodCallExpression* e) {
     if (method == nullptr || method->member.name != IR::Type_Header::isValid ||
         !e->arguments->empty())
         return e;
-    if (const auto* context = getContext(); context != nullptr && context->node->is<IR::MethodCallStatement>())
+    if (const auto* context = getContext();
+        context != nullptr && context->node->is<IR::MethodCallStatement>())
         return e;
     if (method->expr->is<IR::InvalidHeader>()) return new IR::BoolLiteral(e->srcInfo, false);
     const auto* literal = method->expr->to<IR::StructExpression>();
@@ -582,13 +583,11 @@ const IR::Node* DoStrengthReduction::postorder(IR::Member* e) {
     for (const auto* other : literal->components) {
         if (other == component) continue;
         bool calls = false;
-        forAllMatching<IR::MethodCallExpression>(other->expression,
-                                                 [&](const IR::MethodCallExpression* call) {
-                                                     const auto* method = call->method->to<IR::Member>();
-                                                     calls = calls || method == nullptr ||
-                                                             method->member.name !=
-                                                                 IR::Type_Header::isValid;
-                                                 });
+        forAllMatching<IR::MethodCallExpression>(
+            other->expression, [&](const IR::MethodCallExpression* call) {
+                const auto* method = call->method->to<IR::Member>();
+                calls = calls || method == nullptr || method->member.name != IR::Type_Header::isValid;
+            });
         if (calls) return e;
     }
     return component->expression;

@@ -193,8 +193,8 @@ const IR::Expression *LowerExpressions::shift(const IR::Operation_Binary *expres
         auto limit = Util::shift_left(1, shiftWidthLimit);
         if (amount->value <= limit) return expression;
         if (const auto *split = splitShift(expression, amount->value)) return split;
-        errorAsWritten(ErrorType::ERR_OVERLIMIT, "%1%%2%: shift amount limited to %3% on this target",
-                       written, limit);
+        errorAsWritten(ErrorType::ERR_OVERLIMIT,
+                       "%1%%2%: shift amount limited to %3% on this target", written, limit);
         return expression;
     }
     const auto *bits = amountType->to<IR::Type_Bits>();

@@ -487,7 +487,8 @@ CONVERT_PRIMITIVE(push) {
 CONVERT_PRIMITIVE(pop) {
     ExpressionConverter conv(structure);
     expectOneOrTwoOperands(primitive);
-    if (!isStackOperand(primitive->operands.at(0))) return new IR::EmptyStatement(primitive->srcInfo);
+    if (!isStackOperand(primitive->operands.at(0)))
+        return new IR::EmptyStatement(primitive->srcInfo);
     const auto *stack = conv.convert(primitive->operands.at(0));
     const auto *count = pushPopSize(conv, primitive);
     return stackCall(primitive, stack, IR::Type_Array::pop_front, count);
