@@ -586,7 +586,8 @@ const IR::Node* DoStrengthReduction::postorder(IR::Member* e) {
         forAllMatching<IR::MethodCallExpression>(
             other->expression, [&](const IR::MethodCallExpression* call) {
                 const auto* method = call->method->to<IR::Member>();
-                calls = calls || method == nullptr || method->member.name != IR::Type_Header::isValid;
+                calls = calls || method == nullptr ||
+                        method->member.name != IR::Type_Header::isValid;
             });
         if (calls) return e;
     }
