@@ -7,7 +7,6 @@
 #include "frontends/common/constantAsInt.h"
 #include "frontends/common/plainReference.h"
 #include "frontends/p4/sideEffects.h"
-#include "frontends/p4/typeChecking/typeChecker.h"
 #include "lib/log.h"
 
 namespace P4 {
@@ -552,46 +551,6 @@ const IR::Node* DoStrengthReduction::postorder(IR::ArrayIndex* e) {
         return e;
     }
     return components->at(static_cast<size_t>(i));
-}
-
-// isValid() of a header written out in place is known: a reduction above
-// (an element of a stack literal, a field of a struct literal) may make one,
-// which the type check would fold where nothing may change any more.
-const IR::Node* DoStrengthReduction::postorder(IR::MethodCallExpression* e) {
-    const auto* method = e->method->to<IR::Member>();
-    if (method == nullptr || method->member.name != IR::Type_Header::isValid ||
-        !e->arguments->empty())
-        return e;
-    if (const auto* context = getContext();
-        context != nullptr && context->node->is<IR::MethodCallStatement>())
-        return e;
-    if (method->expr->is<IR::InvalidHeader>()) return new IR::BoolLiteral(e->srcInfo, false);
-    const auto* literal = method->expr->to<IR::StructExpression>();
-    if (literal == nullptr || literal->structType == nullptr) return e;
-    // Only a header literal has isValid(); a struct's would not have typed.
-    return new IR::BoolLiteral(e->srcInfo, true);
-}
-
-// A field of a struct or header literal is the literal's component, as an
-// element of a stack literal is. The other components go unread, which is
-// only sound while reading them calls nothing but isValid().
-const IR::Node* DoStrengthReduction::postorder(IR::Member* e) {
-    const auto* literal = e->expr->to<IR::StructExpression>();
-    if (literal == nullptr) return e;
-    const auto* component = literal->components.getDeclaration<IR::NamedExpression>(e->member.name);
-    if (component == nullptr) return e;
-    for (const auto* other : literal->components) {
-        if (other == component) continue;
-        bool calls = false;
-        forAllMatching<IR::MethodCallExpression>(
-            other->expression, [&](const IR::MethodCallExpression* call) {
-                const auto* method = call->method->to<IR::Member>();
-                calls = calls || method == nullptr ||
-                        method->member.name != IR::Type_Header::isValid;
-            });
-        if (calls) return e;
-    }
-    return component->expression;
 }
 
 const IR::Node* DoStrengthReduction::preorder(IR::BlockStatement* b) {

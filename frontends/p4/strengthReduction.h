@@ -75,8 +75,6 @@ class DoStrengthReduction : public Transform, P4WriteContext {
     const IR::Node* postorder(IR::PlusSlice* e) override;
     const IR::Node* postorder(IR::Concat* e) override;
     const IR::Node* postorder(IR::ArrayIndex* e) override;
-    const IR::Node* postorder(IR::Member* e) override;
-    const IR::Node* postorder(IR::MethodCallExpression* e) override;
     const IR::Node* postorder(IR::Range* e) override;
     const IR::Node* postorder(IR::Mask* e) override;
     const IR::Node* postorder(IR::Mux* e) override;

@@ -3,6 +3,7 @@
 #include "backends/veska/common/helpers.h"
 
 #include "frontends/p4/sideEffects.h"
+#include "frontends/p4/typeChecking/typeChecker.h"
 #include "lib/big_int.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
@@ -37,6 +38,32 @@ const IR::Node *LowerExpressions::postorder(IR::Expression *expression) {
     if (*expression == *original) return expression;
     typeMap->cloneExpressionProperties(expression, original);
     return expression;
+}
+
+// The target names fields of instances only: a literal has no name, and
+// its scalar field is its component (a header or struct component would
+// need the copy field by field, done before the back end). The other
+// components are left unread, which is only sound while reading them calls
+// nothing but isValid().
+const IR::Node *LowerExpressions::postorder(IR::Member *expression) {
+    const auto *literal = expression->expr->to<IR::StructExpression>();
+    const auto *component =
+        literal ? literal->components.getDeclaration<IR::NamedExpression>(expression->member.name)
+                : nullptr;
+    if (component == nullptr || !typeOf(component->expression)->is<IR::Type_Base>())
+        return postorder(static_cast<IR::Expression *>(expression));
+    for (const auto *other : literal->components) {
+        if (other == component) continue;
+        bool calls = false;
+        forAllMatching<IR::MethodCallExpression>(
+            other->expression, [&](const IR::MethodCallExpression *call) {
+                const auto *method = call->method->to<IR::Member>();
+                calls = calls || method == nullptr ||
+                        method->member.name != IR::Type_Header::isValid;
+            });
+        if (calls) return postorder(static_cast<IR::Expression *>(expression));
+    }
+    return replaced(getOriginal<IR::Expression>(), component->expression);
 }
 
 const IR::Node *LowerExpressions::postorder(IR::Neg *expression) {

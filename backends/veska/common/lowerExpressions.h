@@ -11,8 +11,9 @@ namespace P4::VESKA {
 /// Rewrites what the target cannot run, negations, narrowing casts, casts
 /// between booleans and bit strings, slices and concatenations, into
 /// arithmetic, masks, comparisons and selections; splits constant shifts
-/// past the target's limit and checks the width of run-time shift amounts.
-/// Every node made is typed in the type map.
+/// past the target's limit and checks the width of run-time shift amounts;
+/// a scalar field of a struct or header literal becomes the literal's
+/// component. Every node made is typed in the type map.
 class LowerExpressions : public CodeTransform, public P4WriteContext {
     TypeMap *typeMap;
     /// The widest shift amount the target takes, in bits.
@@ -54,6 +55,7 @@ class LowerExpressions : public CodeTransform, public P4WriteContext {
     const IR::Node *postorder(IR::PlusSlice *expression) override;
     const IR::Node *postorder(IR::Concat *expression) override;
     const IR::Node *postorder(IR::Cast *expression) override;
+    const IR::Node *postorder(IR::Member *expression) override;
     // Keys and entries of a table are the table's, not expressions to run.
     const IR::Node *preorder(IR::P4Table *table) override {
         prune();

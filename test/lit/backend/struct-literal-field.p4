@@ -1,14 +1,16 @@
 // REQUIRES: p4include, pna-backend
-// A field of a struct or header literal is the literal's component: read in
-// an assignment, a condition, a select key or a parser statement, it is
-// written as that component, and a header component is copied as a header
-// literal is. The literal itself stood where the target expects the name of
-// an instance, and the loader refused the file.
+// A scalar field of a struct or header literal is the literal's component:
+// read in an assignment, a condition, a select key or a parser statement, it
+// is written as that component. A header component taken from a literal is
+// refused. The literal itself stood where the target expects the name of an
+// instance, and the loader refused the file that compiled.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
 // QUIET-NOT: {{warning|error}}
 // RUN: %veska-json-check %t/out.json
 // RUN: FileCheck %s < %t/out.json
+// RUN: %not %qzm-pna -DHEADER -o %t/header.json %s 2>&1 | FileCheck --check-prefix=HEADER --implicit-check-not=error: %s
+// RUN: test ! -e %t/header.json
 #include <core.p4>
 #include <pna.p4>
 header h_t { bit<8> a; bit<8> b; }
@@ -36,7 +38,10 @@ control C(inout headers_t hdr, inout metadata_t meta,
         if (((h_t){ a = hdr.h.b, b = meta.m }).b == 2) {
             hdr.h.b = ((pair_t){ p = hdr.h.isValid() ? 8w1 : 8w0, q = 3 }).q;
         }
+#ifdef HEADER
         hdr.h2 = ((hs_t){ h = (h_t){ a = hdr.h.b, b = 2 }, c = 3 }).h;
+// HEADER: struct-literal-field.p4([[# @LINE-1]]): [--Werror=target-error] error: {{.*}}.h: a field of a computed value is not supported on this target
+#endif
     }
 }
 control D(packet_out pkt, inout headers_t hdr, in metadata_t meta,
@@ -57,8 +62,8 @@ PNA_NIC(P(), C(), D()) main;
 // CHECK-NEXT: {
 // CHECK-NEXT: "type" : "field",
 // CHECK-NEXT: "value" : ["h", "b"]
-// The control: h.b = 3 under the condition, h.a = h.b, h2 made valid with
-// h2.a = h.b, and the condition on meta.m.
+// The control: h.b = 3 under the condition, h.a = h.b, and the condition on
+// meta.m.
 // CHECK: "op" : "assign",
 // CHECK-NEXT: "parameters" : [
 // CHECK-NEXT: {
@@ -73,16 +78,6 @@ PNA_NIC(P(), C(), D()) main;
 // CHECK-NEXT: {
 // CHECK-NEXT: "type" : "field",
 // CHECK-NEXT: "value" : ["h", "a"]
-// CHECK-NEXT: },
-// CHECK-NEXT: {
-// CHECK-NEXT: "type" : "field",
-// CHECK-NEXT: "value" : ["h", "b"]
-// CHECK: "op" : "add_header",
-// CHECK-NEXT: "parameters" : [
-// CHECK-NEXT: {
-// CHECK-NEXT: "type" : "header",
-// CHECK-NEXT: "value" : "h2"
-// CHECK: "value" : ["h2", "a"]
 // CHECK-NEXT: },
 // CHECK-NEXT: {
 // CHECK-NEXT: "type" : "field",
