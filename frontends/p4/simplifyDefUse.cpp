@@ -1064,7 +1064,14 @@ bool FindUninitialized::preorder(const IR::MethodCallExpression *expression) {
             return false;
         }
         if (name == IR::Type_Header::isValid) {
-            reads(expression, getReads(appliedTo, true)->getField(StorageFactory::validFieldName));
+            // A header taken from a literal (`((s){ h = hdr.h }).h`) has no
+            // storage: its reads are the literal's components'.
+            const LocationSet *header = getReads(appliedTo, false);
+            if (header == nullptr) {
+                reads(expression, LocationSet::empty);
+                return false;
+            }
+            reads(expression, header->getField(StorageFactory::validFieldName));
             registerUses(expression, true);
             headerDefs->addChecked(appliedTo);
             return false;

@@ -866,6 +866,7 @@ void ExpressionConverter::postorder(const IR::Member *e) {
         // components call something): no instance holds it.
         error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
               "%1%: a field of a computed value is not supported on this target", e);
+        mapExpression(e, new JsonValue());
         return;
     } else {
         INTERNAL_CHECK(fields != nullptr, "%1%: missing field array", e);
