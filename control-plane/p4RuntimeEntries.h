@@ -23,7 +23,7 @@ class P4RuntimeEntriesConverter {
     void addTableEntries(const IR::TableBlock *tableBlock, ReferenceMap *refMap, TypeMap *typeMap,
                          P4RuntimeArchHandlerIface *archHandler);
     ::p4::v1::WriteRequest *getEntries() const { return entries; }
-    const std::vector<const IR::Node *> &getUnwritable() const { return unwritable; }
+    const std::vector<const IR::Entry *> &getUnwritable() const { return unwritable; }
 
  private:
     std::optional<big_int> simpleKeyExpressionValue(const IR::Expression *k,
@@ -41,7 +41,7 @@ class P4RuntimeEntriesConverter {
 
     ::p4::v1::WriteRequest *entries;
     const P4RuntimeSymbolTableIface &symbols;
-    std::vector<const IR::Node *> unwritable;
+    std::vector<const IR::Entry *> unwritable;
 };
 
 }  // namespace P4::ControlPlaneAPI

@@ -269,14 +269,12 @@ void P4RuntimeSerializer::serializeP4RuntimeIfRequired(const P4RuntimeAPI &api,
     bool entriesAsked = !options.p4RuntimeEntriesFile.isNullOrEmpty() ||
                         !options.p4RuntimeEntriesFiles.isNullOrEmpty();
     if (entriesAsked && !api.unwritableEntries.empty()) {
-        for (const auto *entry : api.unwritableEntries) {
-            const auto *keys = entry->to<IR::Entry>() ? entry->to<IR::Entry>()->keys : entry;
+        for (const auto *entry : api.unwritableEntries)
             error(ErrorType::ERR_UNSUPPORTED,
                   "%1%: this entry cannot be written to the P4Runtime entries: a key or an "
                   "argument of a type translated to a string for the controller has no bytes "
                   "to stand for it",
-                  keys);
-        }
+                  entry->keys);
         return;
     }
     writeAll(options.p4RuntimeEntriesFile, options.p4RuntimeEntriesFiles,

@@ -33,7 +33,7 @@ struct P4RuntimeAPI {
     google::protobuf::util::JsonPrintOptions jsonPrintOptions;
     /// Entries of the program that the entries files cannot hold: a key or
     /// an argument of a type the controller sees as a string has no bytes.
-    std::vector<const IR::Node *> unwritableEntries = {};
+    std::vector<const IR::Entry *> unwritableEntries = {};
 
     void serializeP4InfoTo(std::ostream *destination, P4RuntimeFormat format) const;
     void serializeEntriesTo(std::ostream *destination, P4RuntimeFormat format) const;

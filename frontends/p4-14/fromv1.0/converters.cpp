@@ -408,6 +408,29 @@ ComputeTableCallGraph::ComputeTableCallGraph(ProgramStructure *structure)
     setName("ComputeTableCallGraph");
 }
 
+bool ComputeTableCallGraph::reachedByBothPipelines(cstring control) {
+    cstring ingress = structure->v1model.ingress.name, egress = structure->v1model.egress.name;
+    if (control == ingress || control == egress) return false;
+    auto known = bothPipelines.find(control);
+    if (known != bothPipelines.end()) return known->second;
+    // Up the calls; the parser ends in the ingress control, whatever its name.
+    const auto *parserCallers = structure->parsers.getCallers(control);
+    bool fromIngress = parserCallers != nullptr && !parserCallers->empty();
+    bool fromEgress = false;
+    std::set<cstring> seen{control};
+    std::vector<cstring> work{control};
+    while (!work.empty()) {
+        cstring next = work.back();
+        work.pop_back();
+        fromIngress = fromIngress || next == ingress;
+        fromEgress = fromEgress || next == egress;
+        if (const auto *up = structure->calledControls.getCallers(next))
+            for (cstring caller : *up)
+                if (seen.insert(caller).second) work.push_back(caller);
+    }
+    return bothPipelines[control] = fromIngress && fromEgress;
+}
+
 void ComputeTableCallGraph::postorder(const IR::Apply *apply) {
     LOG3("Scanning " << apply);
     const auto *table = structure->tables.get(apply->name.name);
@@ -430,26 +453,11 @@ void ComputeTableCallGraph::postorder(const IR::Apply *apply) {
         return;
     // A control that both ingress and egress reach holds the table in each:
     // two tables of one control-plane name.
-    if (name != structure->v1model.ingress.name && name != structure->v1model.egress.name) {
-        std::set<cstring> seen{name};
-        std::vector<cstring> work{name};
-        bool fromIngress = parserCallers != nullptr && !parserCallers->empty();
-        bool fromEgress = false;
-        while (!work.empty()) {
-            cstring next = work.back();
-            work.pop_back();
-            fromIngress = fromIngress || next == structure->v1model.ingress.name;
-            fromEgress = fromEgress || next == structure->v1model.egress.name;
-            if (const auto *up = structure->calledControls.getCallers(next))
-                for (cstring caller : *up)
-                    if (seen.insert(caller).second) work.push_back(caller);
-        }
-        if (fromIngress && fromEgress && reportedShared.insert(table).second)
-            error(ErrorType::ERR_INVALID,
-                  "%1%: Table invoked from two different controls: %2% and %3%",
-                  IR::ID(apply->srcInfo, table->name.name), structure->v1model.ingress.name,
-                  structure->v1model.egress.name);
-    }
+    if (reachedByBothPipelines(name) && reportedShared.insert(table).second)
+        error(ErrorType::ERR_INVALID,
+              "%1%: Table invoked from two different controls: %2% and %3%",
+              IR::ID(apply->srcInfo, table->name.name), structure->v1model.ingress.name,
+              structure->v1model.egress.name);
     auto known = structure->tableMapping.find(table);
     if (known != structure->tableMapping.end() && known->second != control)
         error(ErrorType::ERR_INVALID,

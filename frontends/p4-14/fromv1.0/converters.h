@@ -113,6 +113,9 @@ class ComputeTableCallGraph : public Inspector {
     ProgramStructure *structure;
     /// The tables of a control both pipelines reach, reported once each.
     std::set<const IR::V1Table *> reportedShared;
+    /// Per control, whether both ingress and egress reach it.
+    std::map<cstring, bool> bothPipelines;
+    bool reachedByBothPipelines(cstring control);
 
  public:
     explicit ComputeTableCallGraph(ProgramStructure *structure);

@@ -200,15 +200,7 @@ const IR::Node *ExpressionConverter::postorder(IR::ConcreteHeaderRef *expression
 }
 
 const IR::Node *ExpressionConverter::postorder(IR::HeaderStackItemRef *expression) {
-    // Said here, in the program's words: the P4_16 check would report it at
-    // the header's type.
-    const auto *original = getOriginal<IR::HeaderStackItemRef>();
-    if (const auto *ref = original->base_->to<IR::ConcreteHeaderRef>()) {
-        if (!ref->ref->is<IR::HeaderStack>()) {
-            error(ErrorType::ERR_TYPE_ERROR, "%1%: not a header stack", original->base_);
-            return expression;
-        }
-    }
+    if (notAStack(getOriginal<IR::HeaderStackItemRef>()->base_)) return expression;
     IR::Expression *result = nullptr;
     if (const auto *path = expression->index_->to<IR::PathExpression>()) {
         cstring name = path->path->name.name;

@@ -406,18 +406,6 @@ void expectOneOrTwoOperands(const IR::Primitive *primitive) {
     INTERNAL_CHECK(count == 1 || count == 2, "Expected 1 or 2 operands for %1%", primitive);
 }
 
-/// Whether `written`, the first operand of push or pop, names a header
-/// stack; said here, in the program's words, since the P4_16 check would
-/// report it at the header's type.
-bool isStackOperand(const IR::Expression *written) {
-    if (const auto *ref = written->to<IR::ConcreteHeaderRef>())
-        if (!ref->ref->is<IR::HeaderStack>()) {
-            error(ErrorType::ERR_TYPE_ERROR, "%1%: not a header stack", written);
-            return false;
-        }
-    return true;
-}
-
 /// The number of elements pushed or popped: 1 unless a positive constant of
 /// at most 65535 says otherwise; a bad count is reported and taken as 1.
 const IR::Constant *pushPopSize(ExpressionConverter &conv, const IR::Primitive *primitive) {
@@ -465,7 +453,7 @@ CONVERT_PRIMITIVE(push) {
     ExpressionConverter conv(structure);
     expectOneOrTwoOperands(primitive);
     const auto *written = primitive->operands.at(0);
-    if (!isStackOperand(written)) return new IR::EmptyStatement(primitive->srcInfo);
+    if (notAStack(written)) return new IR::EmptyStatement(primitive->srcInfo);
     const auto *stack = conv.convert(written);
     const auto *count = pushPopSize(conv, primitive);
     IR::IndexedVector<IR::StatOrDecl> statements;
@@ -487,8 +475,7 @@ CONVERT_PRIMITIVE(push) {
 CONVERT_PRIMITIVE(pop) {
     ExpressionConverter conv(structure);
     expectOneOrTwoOperands(primitive);
-    if (!isStackOperand(primitive->operands.at(0)))
-        return new IR::EmptyStatement(primitive->srcInfo);
+    if (notAStack(primitive->operands.at(0))) return new IR::EmptyStatement(primitive->srcInfo);
     const auto *stack = conv.convert(primitive->operands.at(0));
     const auto *count = pushPopSize(conv, primitive);
     return stackCall(primitive, stack, IR::Type_Array::pop_front, count);

@@ -12,6 +12,7 @@
 #include "frontends/p4/coreLibrary.h"
 #include "ir/ir.h"
 #include "lib/cstring.h"
+#include "lib/error.h"
 #include "lib/log.h"
 #include "lib/ordered_map.h"
 #include "lib/ordered_set.h"
@@ -43,6 +44,16 @@ inline const IR::Node *namedInMessage(const IR::Expression *expression) {
         return new IR::PathExpression(
             expression->srcInfo, new IR::Path(IR::ID(expression->srcInfo, ref->Name().name)));
     return expression;
+}
+
+/// Whether `operand`, where a header stack is expected, names a header or
+/// metadata instance instead; then said at it, in the program's words (the
+/// P4_16 check would report it at the header's type).
+inline bool notAStack(const IR::Expression *operand) {
+    const auto *ref = operand->to<IR::ConcreteHeaderRef>();
+    if (ref == nullptr || ref->ref->is<IR::HeaderStack>()) return false;
+    error(ErrorType::ERR_TYPE_ERROR, "%1%: not a header stack", operand);
+    return true;
 }
 
 /// The objects of one kind by P4_14 name, each with the name it takes in the
@@ -297,6 +308,9 @@ class ProgramStructure {
     bool isFieldInList(cstring typeName, cstring fieldName, const IR::FieldList *list) const;
     /// Whether the reference names a header instance or stack, not metadata.
     bool isHeader(const IR::ConcreteHeaderRef *reference) const;
+    /// The actions `table` may run: its action profile's, when it names one
+    /// that exists, else its own.
+    const safe_vector<IR::ID> &actionReferences(const IR::V1Table *table) const;
     virtual const IR::Vector<IR::Argument> *createApplyArguments(cstring control);
     /// The tables that `control` applies, appended to `out`, which is then
     /// sorted by table name.

@@ -20,6 +20,13 @@
 
 namespace P4::P4V1 {
 
+const safe_vector<IR::ID> &ProgramStructure::actionReferences(const IR::V1Table *table) const {
+    const auto *profile = table->action_profile.name.isNullOrEmpty()
+                              ? nullptr
+                              : actionProfiles.get(table->action_profile.name);
+    return profile != nullptr ? profile->actions : table->actions;
+}
+
 namespace {
 
 /// The converter chosen by the extern type of a P4_14 extern instance.
@@ -303,12 +310,8 @@ const IR::P4Control *ProgramStructure::convertControl(const IR::V1Control *contr
     for (const auto *table : controlTables) {
         bool specialising = directCounters.count(table->name.name) != 0 ||
                             directMeters.count(table->name.name) != 0;
-        const auto *profile = table->action_profile.name.isNullOrEmpty()
-                                  ? nullptr
-                                  : actionProfiles.get(table->action_profile.name);
-        const auto &references = profile != nullptr ? profile->actions : table->actions;
         bool defaultListed = false;
-        for (const auto &reference : references) {
+        for (const auto &reference : actionReferences(table)) {
             if (!specialising) referenced.insert(reference.name);
             defaultListed |= reference.name == table->default_action.name;
         }
@@ -324,11 +327,7 @@ const IR::P4Control *ProgramStructure::convertControl(const IR::V1Control *contr
             // missing action when there is one; the bare name has no place.
             const IR::ID *where = nullptr;
             for (const auto *table : controlTables) {
-                const auto *profile = table->action_profile.name.isNullOrEmpty()
-                                          ? nullptr
-                                          : actionProfiles.get(table->action_profile.name);
-                const auto &references = profile != nullptr ? profile->actions : table->actions;
-                for (const auto &reference : references)
+                for (const auto &reference : actionReferences(table))
                     if (where == nullptr && reference.name == actionName) where = &reference;
                 if (where == nullptr && table->default_action.name == actionName)
                     where = &table->default_action;
@@ -423,7 +422,7 @@ const IR::P4Table *ProgramStructure::convertTable(const IR::V1Table *table, cstr
     // Counting or metering happens in the actions: the table gets its own copies.
     bool specialising = directMeter != nullptr || !directCounter.isNullOrEmpty();
 
-    const auto &references = profile != nullptr ? profile->actions : table->actions;
+    const auto &references = actionReferences(table);
     cstring defaultName = table->default_action.name;
     for (const auto &reference : references) {
         const auto *action = actions.get(reference.name);

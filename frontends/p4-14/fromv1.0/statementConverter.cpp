@@ -102,13 +102,10 @@ const IR::Statement *StatementConverter::convertApply(const IR::Apply *apply,
             INTERNAL_CHECK_NULL(path);
             // A label of no action the table may run: the P4_16 check would
             // find no such action in the control, the table not having made it.
-            const auto *profile = table->action_profile.name.isNullOrEmpty()
-                                      ? nullptr
-                                      : structure->actionProfiles.get(table->action_profile.name);
-            const auto &references = profile != nullptr ? profile->actions : table->actions;
             // hit and miss among other labels are reported as such above.
             bool listed = table->default_action.name == label || label == "hit" || label == "miss";
-            for (const auto &reference : references) listed = listed || reference.name == label;
+            for (const auto &reference : structure->actionReferences(table))
+                listed = listed || reference.name == label;
             if (!listed) {
                 error(ErrorType::ERR_TYPE_ERROR, "%1% is not a legal label (action name)",
                       IR::ID(path->srcInfo, label));
