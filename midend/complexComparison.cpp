@@ -90,12 +90,22 @@ const IR::Expression* RemoveComplexComparisons::explode(Util::SourceInfo srcInfo
         INTERNAL_CHECK(rightType->is<IR::Type_Array>(), "%1%: comparing stack with %2%", left,
                        rightType);
         size_t size = stack->getSize();
+        // A stack written out in place is compared element by element: an
+        // element of it taken by index would be a header no later pass
+        // knows how to test.
+        auto element = [size](const IR::Expression* e, size_t i) -> const IR::Expression* {
+            if (const auto* literal = e->to<IR::HeaderStackExpression>()) {
+                INTERNAL_CHECK(literal->components.size() == size, "%1%: %2% elements expected",
+                               literal, size);
+                return literal->components.at(i);
+            }
+            return new IR::ArrayIndex(
+                e, new IR::Constant(IR::Type_InfInt::get(), static_cast<big_int>(i)));
+        };
         std::vector<const IR::Expression*> terms{new IR::BoolLiteral(boolType, true)};
-        for (size_t i = 0; i < size; i++) {
-            const auto* index = new IR::Constant(IR::Type_InfInt::get(), static_cast<big_int>(i));
-            terms.push_back(explode(srcInfo, stack->elementType, new IR::ArrayIndex(left, index),
-                                    stack->elementType, new IR::ArrayIndex(right, index)));
-        }
+        for (size_t i = 0; i < size; i++)
+            terms.push_back(explode(srcInfo, stack->elementType, element(left, i),
+                                    stack->elementType, element(right, i)));
         return conjunction(srcInfo, terms, 0, terms.size());
     }
     if (const auto* leftList = leftType->to<IR::Type_BaseList>()) {

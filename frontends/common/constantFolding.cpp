@@ -825,6 +825,38 @@ const IR::Node* DoConstantFolding::postorder(IR::MethodCallExpression* e) {
     return result;
 }
 
+namespace {
+
+/// Whether an expression holds a call (or a constructor call).
+bool holdsCall(const IR::Expression* expression) {
+    struct Finder : public Inspector {
+        bool found = false;
+        bool preorder(const IR::Node*) override { return !found; }
+        bool preorder(const IR::MethodCallExpression*) override { return !(found = true); }
+        bool preorder(const IR::ConstructorCallExpression*) override { return !(found = true); }
+    } finder;
+    expression->apply(finder);
+    return finder.found;
+}
+
+}  // namespace
+
+/// An element of a stack written out in place, at a constant index, is that
+/// element: then its `isValid()` folds at once, which no later type check
+/// may do. Elements left out must hold no call, which would be lost.
+const IR::Expression* DoConstantFolding::stackLiteralElement(
+    const IR::ArrayIndex* e, const IR::HeaderStackExpression* literal) {
+    const auto* index = getConstant(e->right);
+    const auto* constant = index ? index->to<IR::Constant>() : nullptr;
+    if (constant == nullptr || constant->value < 0 ||
+        constant->value >= static_cast<big_int>(literal->components.size()))
+        return e;
+    auto n = static_cast<size_t>(constant->value);
+    for (size_t i = 0; i < literal->components.size(); i++)
+        if (i != n && holdsCall(literal->components.at(i))) return e;
+    return literal->components.at(n);
+}
+
 const IR::Node* DoConstantFolding::preorder(IR::ArrayIndex* e) {
     visit(e->left, "left");
     bool target = assignmentTarget;
@@ -836,6 +868,8 @@ const IR::Node* DoConstantFolding::preorder(IR::ArrayIndex* e) {
     if (!typesKnown) return e;
     const auto* orig = getOriginal<IR::ArrayIndex>();
     const IR::Type* type = typeMap->getType(orig->left, true);
+    if (const auto* literal = e->left->to<IR::HeaderStackExpression>())
+        return stackLiteralElement(e, literal);
     if (!type->is<IR::Type_BaseList>()) return e;
     const IR::Expression* indexExpr = getConstant(e->right);
     if (indexExpr == nullptr) {
@@ -1132,7 +1166,8 @@ bool DoConstantFolding::foldsNothing(const IR::Expression* e) const {
         return member->member.name != IR::Type_Array::arraySize &&
                (!typesKnown || !mayBeConstant(member->expr) || getConstant(member->expr) == nullptr);
     if (const auto* element = e->to<IR::ArrayIndex>())
-        return !typesKnown || !typeMap->getType(element->left, true)->is<IR::Type_BaseList>();
+        return !typesKnown || (!element->left->is<IR::HeaderStackExpression>() &&
+                               !typeMap->getType(element->left, true)->is<IR::Type_BaseList>());
     if (const auto* constant = e->to<IR::Constant>()) {
         const auto* bits = constant->type->to<IR::Type_Bits>();
         return bits == nullptr || bits->expression == nullptr;

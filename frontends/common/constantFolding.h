@@ -102,6 +102,8 @@ class DoConstantFolding : public Transform, public ResolutionContext {
     /// Whether folding leaves the node `e` as it is, whatever its children
     /// become; false when unsure.
     bool foldsNothing(const IR::Expression* e) const;
+    const IR::Expression* stackLiteralElement(const IR::ArrayIndex* e,
+                                              const IR::HeaderStackExpression* literal);
 
  public:
     DoConstantFolding(const DeclarationLookup* refMap, TypeMap* typeMap, bool warnings = true,

@@ -417,9 +417,14 @@ void HeaderDefinitions::addChecked(const IR::Expression *expression) {
 
 HeaderDefinitions *HeaderDefinitions::intersect(const HeaderDefinitions *other) const {
     // The locations of this one, each kept where both agree and Maybe
-    // elsewhere; no test made on either side survives.
+    // elsewhere; a test survives where both sides know the header valid
+    // (two paths out of one parser state that tested it, say).
     auto *result = new HeaderDefinitions(*this);
     result->checkedValid.clear();
+    for (const auto *side : {this, other})
+        for (const auto *location : side->checkedValid)
+            if (find(location) == TernaryBool::Yes && other->find(location) == TernaryBool::Yes)
+                result->checkedValid.insert(location);
     auto meet = [&](const StorageLocation *location) {
         const TernaryBool *mine = lookup(location);
         if (mine == nullptr || *mine == TernaryBool::Maybe) return;
@@ -1542,7 +1547,7 @@ HeaderDefinitions *FindUninitialized::validityOnTransition(const IR::ParserState
                                                            HeaderDefinitions *defs) const {
     // A select on isValid() (as the compiler makes of an if statement or a
     // conditional expression in a state) tells the header's validity in
-    // each case: a header is valid in the state a true value leads to, and
+    // each case: a header is tested valid in the state a true value leads to, and
     // a header that is no member of a union is invalid where false leads.
     const auto *select = state->selectExpression ? state->selectExpression->to<IR::SelectExpression>()
                                                  : nullptr;
@@ -1576,7 +1581,9 @@ HeaderDefinitions *FindUninitialized::validityOnTransition(const IR::ParserState
             const auto *member = tested[i]->to<IR::Member>();
             const IR::Type *base = member ? typeMap->getType(member->expr, true) : nullptr;
             if (literal->value)
-                refined->update(tested[i], TernaryBool::Yes);
+                // As after a test in a control: valid, but the fields are
+                // set only where the program gave the header its validity.
+                refined->addChecked(tested[i]);
             else if (base == nullptr || !base->is<IR::Type_HeaderUnion>())
                 refined->update(tested[i], TernaryBool::No);
         }

@@ -550,6 +550,9 @@ const IR::Node* DoStrengthReduction::postorder(IR::ArrayIndex* e) {
         error(ErrorType::ERR_EXPRESSION, "%1%: Index %2% out of bounds", i, e);
         return e;
     }
+    // The elements left out must change nothing when evaluated.
+    for (size_t other = 0; other < components->size(); other++)
+        if (other != static_cast<size_t>(i) && hasSideEffects(components->at(other))) return e;
     return components->at(static_cast<size_t>(i));
 }
 

@@ -317,8 +317,10 @@ void ExpressionConverter::postorder(const IR::Expression *e) {
     // A stack written out in place, indexed at run time or passed whole: the
     // target names stacks of instances only.
     if (e->is<IR::HeaderStackExpression>()) {
-        error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
-              "%1%: a header stack written out as a value is not supported on this target", e);
+        errorAsWritten(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                       "%1%%2%: a header stack written out as a value is not supported on this "
+                       "target",
+                       e);
         mapExpression(e, new JsonValue());
         return;
     }
@@ -760,6 +762,11 @@ void ExpressionConverter::postorder(const IR::Member *e) {
 
     auto *l = get(e->expr);
     if (l == nullptr) return;
+    if (const auto *value = l->to<JsonValue>(); value && value->getKind() == JsonValue::Null) {
+        // Of a value refused as it was converted: a value stands in.
+        mapExpression(e, new JsonValue());
+        return;
+    }
 
     if (parentType->is<IR::Type_HeaderUnion>()) {
         auto *object = l->to<JsonObject>();

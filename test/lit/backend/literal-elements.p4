@@ -15,6 +15,7 @@
 header h_t { bit<8> a; bit<8> b; }
 struct headers_t { h_t h; h_t h2; h_t[2] s; }
 struct metadata_t { }
+bit<8> bump(inout h_t x) { x.b = x.b + 5; return x.a; }
 parser P(packet_in pkt, out headers_t hdr, inout metadata_t meta,
          in pna_main_parser_input_metadata_t istd) {
     state start { pkt.extract(hdr.h); pkt.extract(hdr.s.next); pkt.extract(hdr.s.next); transition accept; }
@@ -28,6 +29,10 @@ control C(inout headers_t hdr, inout metadata_t meta,
 // CHECK-DAG: [{"type": "field", "value": ["h2", "a"]}, {"type": "hexstr", "value": "0x03"}]
         hdr.h2.b = ({ 8w1, hdr.h.a })[1];
 // CHECK-DAG: [{"type": "field", "value": ["h2", "b"]}, {"type": "field", "value": ["h", "a"]}]
+        // The element left out is still evaluated, for what it changes.
+        hdr.s[0].a = ({ bump(hdr.s[1]), 8w9 })[1];
+// CHECK-DAG: [{"type": "field", "value": ["s[0]", "a"]}, {"type": "hexstr", "value": "0x09"}]
+// CHECK-DAG: "0x05"
 #ifdef RUNTIME
         hdr.h2 = ((h_t[2]){ hdr.h, hdr.h2 })[hdr.h.a];
 // RUNTIME: literal-elements.p4([[# @LINE-1]]): [--Werror=target-error] error: { hdr.h, hdr.h2 }: a header stack written out as a value is not supported on this target

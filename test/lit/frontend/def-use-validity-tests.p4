@@ -2,7 +2,7 @@
 // A test of a header's validity says nothing of its fields: a header read
 // whole after isValid() (copied, or a stack filled after a check for room)
 // asks only its validity bit, as it does without the test, and gave a false
-// "may be uninitialized". A header made valid without its fields being set
+// "may be uninitialized"; so does one copied under an if in a parser state. A header made valid without its fields being set
 // still warns when read whole.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck %s --implicit-check-not=warning:
@@ -10,7 +10,7 @@
 #include <pna.p4>
 header e_t { bit<8> t; }
 header n_t { bit<8> kind; }
-struct hs { e_t e; n_t[3] nops; n_t one; n_t copy; n_t two; n_t copy2; }
+struct hs { e_t e; n_t[3] nops; n_t one; n_t copy; n_t two; n_t copy2; n_t three; n_t copy3; }
 struct m_t { bool full; }
 parser P(packet_in pkt, out hs hdr, inout m_t m, in pna_main_parser_input_metadata_t istd) {
     state start {
@@ -20,8 +20,18 @@ parser P(packet_in pkt, out hs hdr, inout m_t m, in pna_main_parser_input_metada
         if (hdr.nops[1].isValid()) { m.full = true; }
         transition select(hdr.e.t) {
             1: nop;
+            3: three;
+            4: copy;
             default: accept;
         }
+    }
+    state three {
+        pkt.extract(hdr.three);
+        transition copy;
+    }
+    state copy {
+        if (hdr.three.isValid()) { hdr.copy3 = hdr.three; }
+        transition accept;
     }
     state nop {
         verify(!hdr.nops[2].isValid(), error.StackOutOfBounds);
