@@ -23,7 +23,9 @@ cstring KeyNameGenerator::getName(const IR::Expression* e) const {
     return it == name.end() ? cstring() : it->second;
 }
 
-void KeyNameGenerator::error(const IR::Expression* expression) {
+void KeyNameGenerator::report() const {
+    const auto* expression = unspelled;
+    if (expression == nullptr) return;
     // Quoted as written: earlier passes may have renamed what it calls (the
     // copy of a generic function made for its types).
     cstring written = Util::writtenText(expression->srcInfo);
@@ -92,7 +94,7 @@ void KeyNameGenerator::postorder(const IR::MethodCallExpression* call) {
         setName(call, method);
         return;
     }
-    error(call);
+    cannotSpell(call);
 }
 
 const IR::Node* DoTableKeyNames::postorder(IR::KeyElement* element) {
@@ -102,6 +104,7 @@ const IR::Node* DoTableKeyNames::postorder(IR::KeyElement* element) {
     KeyNameGenerator generator(typeMap);
     generator.setCalledBy(this);
     element->expression->apply(generator, getChildContext());
+    generator.report();
     cstring name = generator.getName(element->expression);
     LOG3("Generated name " << (name.isNull() ? "<null>"_cs : name));
     if (name.isNull()) return element;

@@ -19,6 +19,11 @@ class KeyNameGenerator : public Inspector {
     const TypeMap* typeMap;
 
     void setName(const IR::Expression* e, cstring n) { name.emplace(e, n); }
+    /// The outermost expression that cannot be spelled, reported by
+    /// `report`: the walk meets it last. An inner one (a cast the type
+    /// check put around a literal) is no second error.
+    const IR::Expression* unspelled = nullptr;
+    void cannotSpell(const IR::Expression* expression) { unspelled = expression; }
 
  public:
     /// `typeMap` may be null: then no member is a validity test and struct
@@ -28,9 +33,10 @@ class KeyNameGenerator : public Inspector {
     }
     /// The name of `e`, or null when it has none.
     cstring getName(const IR::Expression* e) const;
-    void error(const IR::Expression* expression);
+    /// Reports the expression that cannot be spelled, if any.
+    void report() const;
 
-    void postorder(const IR::Expression* expression) override { error(expression); }
+    void postorder(const IR::Expression* expression) override { cannotSpell(expression); }
     void postorder(const IR::Constant* constant) override;
     void postorder(const IR::PathExpression* path) override;
     void postorder(const IR::Member* member) override;

@@ -1,5 +1,10 @@
 #include "frontends/p4/validateParsedProgram.h"
 
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "frontends/p4/typeChecking/typeChecker.h"
 #include "lib/enumerator.h"
 #include "lib/error.h"
 
@@ -159,7 +164,57 @@ void ValidateParsedProgram::postorder(const IR::Declaration_Constant* decl) {
         error(ErrorType::ERR_INVALID, "%1%: invalid constant name.", decl);
 }
 
+namespace {
+
+/// The methods an instance's initializer implements may call one another
+/// through `this`; a cycle of such calls is recursion, which the language
+/// forbids (and which no later pass could unfold). Each call closing a
+/// cycle is reported.
+void checkMethodRecursion(const IR::BlockStatement* initializer) {
+    struct Method {
+        const IR::Function* function;
+        std::vector<std::pair<Method*, const IR::ID*>> calls;
+        int state = 0;  // 0 not seen, 1 on the walk's path, 2 done
+    };
+    std::vector<Method> methods;
+    for (const auto* component : initializer->components)
+        if (const auto* function = component->to<IR::Function>()) methods.push_back({function, {}});
+    // Methods of one instance have names of their own.
+    auto find = [&](cstring name) -> Method* {
+        for (auto& method : methods)
+            if (method.function->name.name == name) return &method;
+        return nullptr;
+    };
+    for (auto& method : methods) {
+        forAllMatching<IR::MethodCallExpression>(
+            method.function->body, [&](const IR::MethodCallExpression* call) {
+                const auto* member = call->method->to<IR::Member>();
+                if (member == nullptr || !member->expr->is<IR::This>()) return;
+                if (auto* callee = find(member->member.name))
+                    method.calls.emplace_back(callee, &member->member);
+            });
+    }
+    std::function<void(Method&)> walk = [&](Method& method) {
+        method.state = 1;
+        for (const auto& [callee, at] : method.calls) {
+            auto& next = *callee;
+            if (next.state == 1)
+                error(ErrorType::ERR_INVALID,
+                      "%1%: %2% cannot refer to itself; recursion is not allowed", *at,
+                      "an abstract method");
+            else if (next.state == 0)
+                walk(next);
+        }
+        method.state = 2;
+    };
+    for (auto& method : methods)
+        if (method.state == 0) walk(method);
+}
+
+}  // namespace
+
 void ValidateParsedProgram::postorder(const IR::Declaration_Instance* decl) {
+    if (decl->initializer != nullptr) checkMethodRecursion(decl->initializer);
     const IR::Type* type = decl->type;
     while (const auto* array = type->to<IR::Type_Array>()) type = array->elementType;
     if (!type->is<IR::Type_Name>() && !type->is<IR::Type_Specialized>() &&

@@ -198,16 +198,43 @@ bool ActionConverter::takesDirectMeterColour(const IR::MethodCallExpression *cal
 }
 
 void ActionConverter::removeOtherMembers(const IR::Expression *header, const IR::Statement *s,
-                                         JsonArray *result) {
+                                         JsonArray *result, const std::set<cstring> *skip) {
     // P4 makes the other members of a union invalid; the target's
-    // add_header and assign_header change the one header only.
-    for (auto *other : otherUnionMembers(ctx, header)) {
+    // add_header, assign_header and remove_header change the one header
+    // only.
+    for (auto *other : otherUnionMembers(ctx, header, skip)) {
         auto *params = new JsonArray();
         params->append(other);
         auto *primitive = mkPrimitive("remove_header"_cs, result);
         primitive->emplace("parameters", params);
         primitive->emplace_non_null("source_info"_cs, s->sourceInfoJsonObj());
     }
+}
+
+std::set<cstring> ActionConverter::invalidatedAlongside(
+    const std::vector<const IR::StatOrDecl *> &body, size_t at) const {
+    auto invalidated = [&](const IR::StatOrDecl *s) -> const IR::Member * {
+        const auto *header = invalidatedHeader(ctx, s);
+        const auto *member = header ? header->to<IR::Member>() : nullptr;
+        if (member == nullptr ||
+            !ctx->typeMap->getType(member->expr, true)->is<IR::Type_HeaderUnion>())
+            return nullptr;
+        return member;
+    };
+    std::set<cstring> names;
+    const auto *self = invalidated(body[at]);
+    if (self == nullptr) return names;
+    auto add = [&](size_t i) {
+        const auto *member = invalidated(body[i]);
+        if (member == nullptr || !member->expr->equiv(*self->expr)) return false;
+        names.insert(member->member.name);
+        return true;
+    };
+    for (size_t i = at; i-- > 0 && add(i);) {
+    }
+    for (size_t i = at + 1; i < body.size() && add(i); ++i) {
+    }
+    return names;
 }
 
 void ActionConverter::convertCall(const IR::MethodCallStatement *s,
@@ -234,6 +261,8 @@ void ActionConverter::convertCall(const IR::MethodCallStatement *s,
             removeOtherMembers(builtin->appliedTo, s, result);
             op = "add_header"_cs;
         } else if (name == IR::Type_Header::setInvalid) {
+            // One member made invalid leaves the whole union invalid.
+            removeOtherMembers(builtin->appliedTo, s, result, &alongside);
             op = "remove_header"_cs;
         } else if (name == IR::Type_Array::push_front || name == IR::Type_Array::pop_front) {
             INTERNAL_CHECK(s->methodCall->arguments->size() == 1, "Expected 1 argument for %1%",
@@ -338,7 +367,9 @@ bool ActionConverter::convertActionBody(const std::vector<const IR::StatOrDecl *
         } else if (statement->is<IR::EmptyStatement>()) {
             continue;
         } else if (const auto *call = statement->to<IR::MethodCallStatement>()) {
+            alongside = invalidatedAlongside(body, at);
             convertCall(call, call->methodCall, result);
+            alongside.clear();
         } else if (const auto *ifs = statement->to<IR::IfStatement>()) {
             convertIf(ifs, result, labels);
         } else {

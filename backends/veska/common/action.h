@@ -61,7 +61,14 @@ class ActionConverter : public Inspector {
     /// Appends, for `s` writing `header` whole, the removal of the other
     /// members when `header` is a member of a union.
     void removeOtherMembers(const IR::Expression *header, const IR::Statement *s,
-                            Util::JsonArray *result);
+                            Util::JsonArray *result, const std::set<cstring> *skip = nullptr);
+    /// The members of the union whose member `body[at]` makes invalid that
+    /// the calls next to it make invalid too (all of them, often): their
+    /// own removals stand for the union's. Empty for any other statement.
+    std::set<cstring> invalidatedAlongside(const std::vector<const IR::StatOrDecl *> &body,
+                                           size_t at) const;
+    /// Of the statement being converted, as `invalidatedAlongside` gives it.
+    std::set<cstring> alongside;
     /// The call an assignment of an extern method's result is converted as,
     /// or null when it stays an assignment.
     const IR::MethodCallExpression *rewriteExternResult(const IR::AssignmentStatement *s);

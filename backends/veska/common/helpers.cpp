@@ -8,6 +8,7 @@
 #include "backends/veska/common/JsonObjects.h"
 #include "backends/veska/common/expression.h"
 #include "frontends/common/resolveReferences/referenceMap.h"
+#include "frontends/p4/methodInstance.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
@@ -153,7 +154,17 @@ Util::IJson *unionMemberOperand(ConversionContext *ctx, const IR::Expression *un
     return ctx->conv->convert(member, true, true, false);
 }
 
-std::vector<Util::IJson *> otherUnionMembers(ConversionContext *ctx, const IR::Expression *header) {
+const IR::Expression *invalidatedHeader(ConversionContext *ctx, const IR::StatOrDecl *s) {
+    const auto *statement = s->to<IR::MethodCallStatement>();
+    if (statement == nullptr) return nullptr;
+    auto *instance = MethodInstance::resolve(statement->methodCall, ctx->refMap, ctx->typeMap);
+    const auto *bim = instance ? instance->to<BuiltInMethod>() : nullptr;
+    if (bim == nullptr || bim->name.name != IR::Type_Header::setInvalid) return nullptr;
+    return bim->appliedTo;
+}
+
+std::vector<Util::IJson *> otherUnionMembers(ConversionContext *ctx, const IR::Expression *header,
+                                             const std::set<cstring> *skip) {
     std::vector<Util::IJson *> result;
     const auto *member = header->to<IR::Member>();
     if (member == nullptr) return result;
@@ -167,6 +178,7 @@ std::vector<Util::IJson *> otherUnionMembers(ConversionContext *ctx, const IR::E
         return result;
     for (const auto *field : type->fields) {
         if (field->name == member->member) continue;
+        if (skip != nullptr && skip->count(field->name.name) != 0) continue;
         result.push_back(unionMemberOperand(ctx, member->expr, field));
     }
     return result;

@@ -146,7 +146,12 @@ cstring actionJsonName(const ProgramStructure *structure, const IR::P4Action *ac
 cstring operandName(const Util::IJson *operand);
 /// For a write that makes `header` valid: the other members of the header
 /// union it is a member of, as header operands; none when it is no member.
-std::vector<Util::IJson *> otherUnionMembers(ConversionContext *ctx, const IR::Expression *header);
+/// Members named in `skip` are left out.
+std::vector<Util::IJson *> otherUnionMembers(ConversionContext *ctx, const IR::Expression *header,
+                                             const std::set<cstring> *skip = nullptr);
+/// The header a statement `h.setInvalid()` makes invalid, or null for any
+/// other statement.
+const IR::Expression *invalidatedHeader(ConversionContext *ctx, const IR::StatOrDecl *s);
 /// The header operand of member `field` of the union `unionValue`.
 Util::IJson *unionMemberOperand(ConversionContext *ctx, const IR::Expression *unionValue,
                                 const IR::StructField *field);

@@ -551,12 +551,17 @@ std::map<cstring, std::set<cstring>> ParserConverter::unionMembersValidOnEntry(
 
 std::vector<IJson *> ParserConverter::removalsOfOtherMembers(const IR::StatOrDecl *s,
                                                              std::set<cstring> &valid) {
-    // Extracting a member of a union, or making it valid, makes the other
-    // members invalid in P4; the target's extract and add_header change
-    // the one header only.
-    const auto *header = validatedHeader(s);
+    // Extracting a member of a union, or making it valid or invalid, makes
+    // the other members invalid in P4; the target's extract, add_header and
+    // remove_header change the one header only.
+    if (const auto *header = validatedHeader(s)) return removals(header, valid);
+    // Making one member invalid makes the whole union invalid.
+    const auto *header = invalidatedHeader(ctx, s);
     if (header == nullptr) return {};
-    return removals(header, valid);
+    auto result = removals(header, valid);
+    if (cstring name = operandName(ctx->conv->convert(header, true, true, false)))
+        valid.erase(name);
+    return result;
 }
 
 std::vector<IJson *> ParserConverter::removals(const IR::Expression *header,
@@ -595,16 +600,12 @@ IJson *ParserConverter::stackReset(const std::vector<const IR::StatOrDecl *> &co
         return header->to<IR::ArrayIndex>();
     };
     auto invalidated = [&](const IR::StatOrDecl *s) -> const IR::Expression * {
-        const auto *statement = s->to<IR::MethodCallStatement>();
-        if (statement == nullptr) return nullptr;
-        auto *instance = MethodInstance::resolve(statement->methodCall, ctx->refMap, ctx->typeMap);
-        const auto *bim = instance ? instance->to<BuiltInMethod>() : nullptr;
-        if (bim == nullptr || bim->name.name != IR::Type_Header::setInvalid) return nullptr;
-        const auto *element = elementOf(bim->appliedTo);
+        const auto *header = invalidatedHeader(ctx, s);
+        const auto *element = header ? elementOf(header) : nullptr;
         if (element == nullptr) return nullptr;
-        if (statement->srcInfo.isValid() && !statement->srcInfo.sameRange(element->left->srcInfo))
+        if (s->srcInfo.isValid() && !s->srcInfo.sameRange(element->left->srcInfo))
             return nullptr;
-        return bim->appliedTo;
+        return header;
     };
     const auto *first = invalidated(components[at]);
     if (first == nullptr) return nullptr;

@@ -38,8 +38,8 @@ class ParserConverter : public Inspector {
     /// By state: the union members that may be valid when it starts.
     std::map<cstring, std::set<cstring>> unionMembersValidOnEntry(const IR::P4Parser *parser);
     /// The parser ops that remove the other members of a union whose member
-    /// `s` extracts or makes valid, of those in `valid` (the members that may
-    /// be valid before `s`, which this updates).
+    /// `s` extracts or makes valid or invalid, of those in `valid` (the
+    /// members that may be valid before `s`, which this updates).
     std::vector<Util::IJson *> removalsOfOtherMembers(const IR::StatOrDecl *s,
                                                       std::set<cstring> &valid);
     /// The parser ops that remove the other members of the union of
