@@ -56,6 +56,12 @@ const SerEnumInstance *serEnumMember(const IR::Member *member, TypeMap *typeMap)
     return serEnum;
 }
 
+/// Where a value of a key set is reported: a value folded from a negation
+/// may have lost its place, and the key set's stands for it.
+const IR::Node *placed(const IR::Expression *value, const IR::Expression *keySet) {
+    return value->srcInfo.isValid() ? value : keySet;
+}
+
 }  // namespace
 
 std::optional<big_int> P4RuntimeEntriesConverter::simpleKeyExpressionValue(const IR::Expression *k,
@@ -119,8 +125,8 @@ void P4RuntimeEntriesConverter::addTernary(p4v1::TableEntry *entry, int fieldId,
             *v &= *m;
         }
         if (*m == 0) return;
-        value = stringReprConstant(*v, keyWidth);
-        mask = stringReprConstant(*m, keyWidth);
+        value = stringReprConstant(*v, keyWidth, placed(masked->left, masked));
+        mask = stringReprConstant(*m, keyWidth, placed(masked->right, masked));
     } else {
         value = convertSimpleKeyExpression(k, keyWidth, typeMap);
         // A value refused (an error member) was reported at the entry: a key
@@ -193,13 +199,8 @@ void P4RuntimeEntriesConverter::addRange(p4v1::TableEntry *entry, int fieldId,
             error(ErrorType::ERR_INVALID, "%s Invalid range for table entry", range->srcInfo);
         big_int largest = Util::mask(static_cast<unsigned>(std::max(keyWidth, 0)));
         if (*start == 0 && *end == largest) return;
-        // A bound folded from a negation may have lost its place: the
-        // range's stands for it.
-        auto placed = [range](const IR::Expression *bound) -> const IR::Node * {
-            return bound->srcInfo.isValid() ? bound : range;
-        };
-        low = stringReprConstant(*start, keyWidth, placed(range->left));
-        high = stringReprConstant(*end, keyWidth, placed(range->right));
+        low = stringReprConstant(*start, keyWidth, placed(range->left, range));
+        high = stringReprConstant(*end, keyWidth, placed(range->right, range));
     } else {
         low = convertSimpleKeyExpression(k, keyWidth, typeMap);
         high = low;

@@ -1064,7 +1064,8 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
         } else if (literal) {
             result->emplace("key", hex(literal->value ? 1 : 0));
         } else {
-            error(ErrorType::ERR_UNSUPPORTED, "%1%: unsupported exact key expression", k);
+            errorAsWritten(ErrorType::ERR_UNSUPPORTED,
+                           "%1%%2%: unsupported exact key expression", k);
         }
     } else if (matchType == corelib.ternaryMatch.name) {
         if (mask) {
@@ -1080,7 +1081,8 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
             result->emplace("key", hex(0));
             result->emplace("mask", hex(0));
         } else {
-            error(ErrorType::ERR_UNSUPPORTED, "%1%: unsupported ternary key expression", k);
+            errorAsWritten(ErrorType::ERR_UNSUPPORTED,
+                           "%1%%2%: unsupported ternary key expression", k);
         }
     } else if (matchType == corelib.lpmMatch.name) {
         if (mask) {
@@ -1099,7 +1101,8 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
             result->emplace("key", hex(0));
             result->emplace("prefix_length", 0);
         } else {
-            error(ErrorType::ERR_UNSUPPORTED, "%1%: unsupported LPM key expression", k);
+            errorAsWritten(ErrorType::ERR_UNSUPPORTED,
+                           "%1%%2%: unsupported LPM key expression", k);
         }
     } else if (matchType == MatchImplementation::rangeMatchTypeName) {
         const auto *range = k->to<IR::Range>();
@@ -1127,7 +1130,8 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
             result->emplace("start", hex(0));
             result->emplace("end", hex(all));
         } else {
-            error(ErrorType::ERR_UNSUPPORTED, "%1% unsupported range key expression", k);
+            errorAsWritten(ErrorType::ERR_UNSUPPORTED,
+                           "%1%%2% unsupported range key expression", k);
         }
     } else if (matchType == MatchImplementation::optionalMatchTypeName) {
         if (constant) {
@@ -1140,7 +1144,8 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
             result->emplace("key", hex(0));
             result->emplace("mask", hex(0));
         } else {
-            error(ErrorType::ERR_UNSUPPORTED, "%1%: unsupported optional key expression", k);
+            errorAsWritten(ErrorType::ERR_UNSUPPORTED,
+                           "%1%%2%: unsupported optional key expression", k);
         }
     } else {
         error(ErrorType::ERR_UNKNOWN, "unknown key match type '%2%' for key %1%", k, matchType);
