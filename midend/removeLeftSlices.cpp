@@ -23,16 +23,29 @@ const IR::Node *DoRemoveLeftSlices::postorder(IR::AssignmentStatement *statement
     const IR::Expression *value = statement->right;
 
     // e = (e & ~M) | (((T)v << l) & M)
-    auto *mask = new IR::Constant(slice->srcInfo, type, Util::maskFromSlice(high, low), 16);
+    const auto *bits = type->to<IR::Type_Bits>();
+    bool isSigned = bits != nullptr && bits->isSigned;
+    // Of a signed whole, the mask and the value's bits may reach the sign
+    // bit: they stand for those bits, which is no overflow to warn of.
+    auto *mask =
+        new IR::Constant(slice->srcInfo, type, Util::maskFromSlice(high, low), 16, isSigned);
     auto *keep = new IR::BAnd(slice->srcInfo, whole, new IR::Cmpl(slice->srcInfo, mask));
-    const IR::Expression *cast = value;
-    // P4 changes width and signedness in separate casts: a signed whole
-    // takes the value as unsigned bits of its width first.
-    if (const auto *bits = type->to<IR::Type_Bits>(); bits != nullptr && bits->isSigned)
-        cast = new IR::Cast(value->srcInfo, IR::Type_Bits::get(bits->size, false), cast);
-    cast = new IR::Cast(value->srcInfo, type, cast);
-    auto *shifted = new IR::Shl(value->srcInfo, cast, new IR::Constant(IR::Type_InfInt::get(), low));
-    auto *insert = new IR::BAnd(value->srcInfo, shifted, mask);
+    const IR::Expression *insert = nullptr;
+    if (const auto *constant = value->to<IR::Constant>(); constant != nullptr && isSigned) {
+        insert = new IR::Constant(value->srcInfo, type,
+                                  (constant->value << low) & Util::maskFromSlice(high, low),
+                                  16, true);
+    } else {
+        const IR::Expression *cast = value;
+        // P4 changes width and signedness in separate casts: a signed whole
+        // takes the value as unsigned bits of its width first.
+        if (isSigned)
+            cast = new IR::Cast(value->srcInfo, IR::Type_Bits::get(bits->size, false), cast);
+        cast = new IR::Cast(value->srcInfo, type, cast);
+        auto *shifted =
+            new IR::Shl(value->srcInfo, cast, new IR::Constant(IR::Type_InfInt::get(), low));
+        insert = new IR::BAnd(value->srcInfo, shifted, mask);
+    }
     auto *result = new IR::AssignmentStatement(statement->srcInfo, whole,
                                                new IR::BOr(value->srcInfo, keep, insert));
     LOG1("Replaced " << statement << " with " << result);
