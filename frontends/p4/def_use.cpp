@@ -1384,7 +1384,20 @@ bool someSwitchCaseRuns(const IR::SwitchStatement *statement, const DeclarationL
                         TypeMap *typeMap) {
     if (statement->hasDefault()) return true;
     const auto *table = TableApplySolver::isActionRun(statement->expression, refMap, typeMap);
-    if (table == nullptr) return false;
+    if (table == nullptr) {
+        // A value of an enumeration without an underlying type is one of its
+        // members: labels naming them all leave no value unmatched.
+        const auto *type = typeMap ? typeMap->getType(statement->expression, false) : nullptr;
+        const auto *enumType = type ? type->to<IR::Type_Enum>() : nullptr;
+        if (enumType == nullptr) return false;
+        std::unordered_set<cstring> labelled;
+        for (const auto *switchCase : statement->cases)
+            if (const auto *member = switchCase->label->to<IR::Member>())
+                labelled.insert(member->member.name);
+        for (const auto *member : enumType->members)
+            if (labelled.count(member->name.name) == 0) return false;
+        return true;
+    }
     // A table without a usable action list runs no action a label names.
     const auto *decl =
         table->properties->properties.getDeclaration(IR::TableProperties::actionsPropertyName);
