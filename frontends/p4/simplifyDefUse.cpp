@@ -1338,6 +1338,30 @@ bool FindUninitialized::preorder(const IR::Declaration_Variable *decl) {
     return false;
 }
 
+namespace {
+
+/// The headers `condition` tests valid when it has the value `value`, as far
+/// as its form tells: `h.isValid()`, its negation, and conjunctions (when
+/// true) or disjunctions (when false) of such tests.
+void testedValid(const IR::Expression *condition, bool value, const TypeMap *typeMap,
+                 std::vector<const IR::Expression *> &headers) {
+    if (const auto *call = condition->to<IR::MethodCallExpression>()) {
+        const auto *method = builtInMethodOf(call, typeMap);
+        if (value && method != nullptr && method->member.name == IR::Type_Header::isValid)
+            headers.push_back(method->expr);
+    } else if (const auto *negation = condition->to<IR::LNot>()) {
+        testedValid(negation->expr, !value, typeMap, headers);
+    } else if (const auto *both = condition->to<IR::LAnd>(); both != nullptr && value) {
+        testedValid(both->left, true, typeMap, headers);
+        testedValid(both->right, true, typeMap, headers);
+    } else if (const auto *either = condition->to<IR::LOr>(); either != nullptr && !value) {
+        testedValid(either->left, false, typeMap, headers);
+        testedValid(either->right, false, typeMap, headers);
+    }
+}
+
+}  // namespace
+
 bool FindUninitialized::preorder(const IR::IfStatement *statement) {
     LOG3("FU Visiting " << statement);
     if (!unreachable) {
@@ -1366,8 +1390,17 @@ bool FindUninitialized::preorder(const IR::IfStatement *statement) {
             merged = headerDefs->intersect(afterTrue);
         else
             merged = afterTrue->intersect(headerDefs);
+        bool unreachableAfterFalse = unreachable;
         unreachable = unreachableAfterTrue && unreachable;
         joinHeaders(merged, before);
+        // Past an if one of whose branches jumps, the condition has the value
+        // that leads into the other: `if (!h.isValid()) { return; }` leaves h
+        // tested valid.
+        if (unreachableAfterTrue != unreachableAfterFalse) {
+            std::vector<const IR::Expression *> headers;
+            testedValid(statement->condition, unreachableAfterFalse, typeMap, headers);
+            for (const auto *header : headers) headerDefs->addChecked(header);
+        }
     } else {
         LOG3("Unreachable");
     }
