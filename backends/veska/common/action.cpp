@@ -237,6 +237,37 @@ std::set<cstring> ActionConverter::invalidatedAlongside(
     return names;
 }
 
+void ActionConverter::guardCounterIndex(const ExternMethod *em,
+                                        const IR::MethodCallExpression *call,
+                                        const IR::Statement *s, JsonArray *result) {
+    // The target does not check a counter's index: past the last cell it
+    // writes outside the counter. Where the index's type reaches past the
+    // last cell, the count is jumped over for such an index, which leaves the
+    // counter unchanged.
+    if (em->originalExternType->name.name != "Counter" || em->method->name.name != "count")
+        return;
+    const auto *instance = em->object ? em->object->to<IR::Declaration_Instance>() : nullptr;
+    if (instance == nullptr || instance->arguments->empty() || call->arguments->empty()) return;
+    const auto *size = instance->arguments->at(0)->expression->to<IR::Constant>();
+    const auto *index = call->arguments->back()->expression;
+    if (size == nullptr || index->is<IR::Constant>()) return;
+    const auto *type = ctx->typeMap->getType(index, true)->to<IR::Type_Bits>();
+    if (type == nullptr || type->isSigned || type->size < 0 ||
+        (big_int(1) << type->size) <= size->value)
+        return;
+    auto *bound = new IR::Constant(type, size->value);
+    auto *inRange = new IR::Lss(index->srcInfo, IR::Type_Boolean::get(), index, bound);
+    ctx->typeMap->setType(bound, type);
+    ctx->typeMap->setType(inRange, IR::Type_Boolean::get());
+    auto *params = new JsonArray();
+    params->append(ctx->conv->convert(inRange, true, true, true));
+    // Past the count, which comes next.
+    params->append(position(static_cast<unsigned>(result->size()) + 2));
+    auto *jump = mkPrimitive("_jump_if_zero"_cs, result);
+    jump->emplace("parameters", params);
+    jump->emplace_non_null("source_info"_cs, s->sourceInfoJsonObj());
+}
+
 void ActionConverter::convertCall(const IR::MethodCallStatement *s,
                                   const IR::MethodCallExpression *call, JsonArray *result) {
     LOG3("Visit " << s);
@@ -285,8 +316,10 @@ void ActionConverter::convertCall(const IR::MethodCallStatement *s,
     }
     if (const auto *em = instance ? instance->to<ExternMethod>() : nullptr) {
         LOG3("P4V1:: convert " << s);
-        if (auto *json = ExternConverter::cvtExternObject(ctx, em, call, s, emitExterns))
+        if (auto *json = ExternConverter::cvtExternObject(ctx, em, call, s, emitExterns)) {
+            guardCounterIndex(em, call, s, result);
             result->append(json);
+        }
         return;
     }
     if (const auto *ef = instance ? instance->to<ExternFunction>() : nullptr) {

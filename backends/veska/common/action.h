@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backends/veska/common/helpers.h"
+#include "frontends/p4/methodInstance.h"
 #include "ir/ir.h"
 #include "ir/visitor.h"
 #include "lib/json.h"
@@ -69,6 +70,10 @@ class ActionConverter : public Inspector {
                                            size_t at) const;
     /// Of the statement being converted, as `invalidatedAlongside` gives it.
     std::set<cstring> alongside;
+    /// Before a counter's count at an index its type lets reach past the
+    /// last cell: the jump over the count for such an index.
+    void guardCounterIndex(const P4::ExternMethod *em, const IR::MethodCallExpression *call,
+                           const IR::Statement *s, Util::JsonArray *result);
     /// The call an assignment of an extern method's result is converted as,
     /// or null when it stays an assignment.
     const IR::MethodCallExpression *rewriteExternResult(const IR::AssignmentStatement *s);

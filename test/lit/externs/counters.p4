@@ -1,6 +1,7 @@
 // REQUIRES: p4include, pna-backend
 // Counters: an indexed counter's array, its instance with the size at its
-// parameter's width and the counter type's code, and its primitive; a
+// parameter's width and the counter type's code, and its primitive (after
+// the jump over it for an index past the last cell); a
 // direct counter is bound to the table that names it, and its call writes
 // nothing; one that no table names is warned about and left out.
 // RUN: rm -rf %t && mkdir -p %t

@@ -49,9 +49,17 @@ class Counters : public ::testing::Test {
 TEST_F(Counters, CountPrimitives) {
     auto *primitives = c.primitives("C.count_it");
     ASSERT_NE(primitives, nullptr);
-    // The direct counter's call writes nothing: the table counts.
-    ASSERT_EQ(primitives->size(), 1u);
+    // The direct counter's call writes nothing: the table counts. A 32-bit
+    // index may reach past the 1024 cells, which the target does not check:
+    // the count is jumped over for such an index.
+    ASSERT_EQ(primitives->size(), 2u);
     EXPECT_EQ(shape(primitives->at(0)),
+              R"({"op":"_jump_if_zero","parameters":[{"type":"expression","value":)"
+              R"({"type":"expression","value":{"op":"b2d","left":null,"right":)"
+              R"({"type":"expression","value":{"op":"<","left":{"type":"field","value":)"
+              R"(["scalars","meta_t.idx"]},"right":{"type":"hexstr","value":"0x00000400"}}}}}},)"
+              R"({"type":"hexstr","value":"0x2"}],"source_info":{}})");
+    EXPECT_EQ(shape(primitives->at(1)),
               R"({"op":"_Counter_count","parameters":[{"type":"extern","value":"C.c"},)"
               R"({"type":"field","value":["scalars","meta_t.idx"]}],"source_info":{}})");
 }
