@@ -147,10 +147,13 @@ class ForeignDirectCalls : public Inspector {
         if (owner == table) return;
         // An action that the owning table lists too counts there: the
         // owning table's hits are all counted. Each table has its own copy
-        // of a shared action by now, under the action's name.
+        // of a shared action by now, under the action's name. An action
+        // called outside any table (the compiler's table for the call) runs
+        // on no hit of the owner: its count would count nothing.
         cstring actionName = action->controlPlaneName();
-        for (const auto *owned : listedActions(ctx, owner))
-            if (owned->controlPlaneName() == actionName) return;
+        if (!isHidden(table))
+            for (const auto *owned : listedActions(ctx, owner))
+                if (owned->controlPlaneName() == actionName) return;
         foreign(call, method, owner, "counter", "count");
     }
 

@@ -7,7 +7,7 @@
 // RUN: %not %qzm-pna -DOTHER -o %t/out.json %s 2>&1 | FileCheck --check-prefix=OTHER %s
 // RUN: %not %qzm-pna -DOTHER -O0 -o %t/out.json %s 2>&1 | FileCheck --check-prefix=OTHER %s
 // RUN: test ! -e %t/out.json
-// OTHER: direct-counter-other-table.p4([[# @LINE+29]]): [--Werror=unsupported] error: hits.count(): direct counter C.hits belongs to table C.counted; table C.other cannot count it
+// OTHER: direct-counter-other-table.p4([[# @LINE+33]]): [--Werror=unsupported] error: hits.count(): direct counter C.hits belongs to table C.counted; table C.other cannot count it
 // OTHER-NEXT: action tally() { hits.count(); }
 // OTHER-NEXT: ^^^^^^^^^^^^
 // OTHER-NOT: error:
@@ -15,6 +15,10 @@
 // statement: the message names no such table.
 // RUN: %not %qzm-pna -DAPPLY -o %t/out.json %s 2>&1 | FileCheck --check-prefix=APPLY --implicit-check-not=error: %s
 // APPLY: error: hits.count(): direct counter C.hits belongs to table C.counted; only the actions of that table can count it
+// So does an action of the owning table called in the apply block: that
+// call is no hit of the table (its count was dropped without a word).
+// RUN: %not %qzm-pna -DCALLED -o %t/out.json %s 2>&1 | FileCheck --check-prefix=CALLED --implicit-check-not=error: %s
+// CALLED: error: hits.count(): direct counter C.hits belongs to table C.counted; only the actions of that table can count it
 // A direct counter no table names is counted by none. Refused at the call
 // too.
 // RUN: %not %qzm-pna -DNONE -o %t/out.json %s 2>&1 | FileCheck --check-prefix=NONE --implicit-check-not=error: %s
@@ -52,6 +56,8 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
 #endif
 #if defined(APPLY)
     apply { counted.apply(); hits.count(); send_to_port((PortId_t)(bit<32>)meta.k); } }
+#elif defined(CALLED)
+    apply { counted.apply(); shared(3); send_to_port((PortId_t)(bit<32>)meta.k); } }
 #else
     apply { counted.apply(); other.apply(); send_to_port((PortId_t)(bit<32>)meta.k); } }
 #endif
