@@ -189,22 +189,24 @@ const IR::Annotation* inlinedFrom(const Util::SourceInfo& srcInfo,
 
 void appendHeaderResets(const std::function<const IR::Type*(const IR::Type*)>& resolve,
                         const IR::Type* type, const IR::Expression* expression,
-                        IR::IndexedVector<IR::StatOrDecl>& out) {
+                        IR::IndexedVector<IR::StatOrDecl>& out, const Util::SourceInfo& where) {
     type = resolve(type);
     if (type == nullptr) return;
     if (type->is<IR::Type_Header>()) {
-        out.push_back(new IR::MethodCallStatement(new IR::MethodCallExpression(
-            new IR::Member(expression, IR::ID(IR::Type_Header::setInvalid)),
-            new IR::Vector<IR::Argument>())));
+        out.push_back(new IR::MethodCallStatement(
+            where, new IR::MethodCallExpression(
+                       new IR::Member(expression, IR::ID(IR::Type_Header::setInvalid)),
+                       new IR::Vector<IR::Argument>())));
     } else if (const auto* strct = type->to<IR::Type_StructLike>()) {
         for (const auto* field : strct->fields)
-            appendHeaderResets(resolve, field->type, new IR::Member(expression, field->name), out);
+            appendHeaderResets(resolve, field->type, new IR::Member(expression, field->name), out,
+                               where);
     } else if (const auto* stack = type->to<IR::Type_Array>()) {
         const auto* size = stack->size->to<IR::Constant>();
         if (size == nullptr) return;
         for (unsigned i = 0; i < size->asUnsigned(); i++)
             appendHeaderResets(resolve, stack->elementType,
-                               new IR::ArrayIndex(expression, new IR::Constant(i)), out);
+                               new IR::ArrayIndex(expression, new IR::Constant(i)), out, where);
     }
 }
 

@@ -186,9 +186,11 @@ void joinFollowing(std::vector<Info*>& order, size_t last, Place place, Take tak
 /// Appends the statements that make every header reachable from
 /// `expression` invalid: what an `out` argument holds before the callee
 /// writes it. `resolve` gives the type a type name stands for, or null.
+/// The statements stand at `where` (the call they are made for), if given.
 void appendHeaderResets(const std::function<const IR::Type*(const IR::Type*)>& resolve,
                         const IR::Type* type, const IR::Expression* expression,
-                        IR::IndexedVector<IR::StatOrDecl>& out);
+                        IR::IndexedVector<IR::StatOrDecl>& out,
+                        const Util::SourceInfo& where = Util::SourceInfo());
 
 /// Puts copies of the given assignments in front of every exit statement:
 /// an exit in an inlined body ends the callee too, whose out and inout

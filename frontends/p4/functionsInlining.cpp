@@ -331,9 +331,10 @@ bool FunctionsInliner::isLocalExpression(const IR::Expression* expression,
 }
 
 void FunctionsInliner::invalidateHeaders(const IR::Type* type, const IR::Expression* expression,
-                                         IR::IndexedVector<IR::StatOrDecl>& out) const {
+                                         IR::IndexedVector<IR::StatOrDecl>& out,
+                                         const Util::SourceInfo& where) const {
     Detail::appendHeaderResets([this](const IR::Type* type) { return resolveType(type); }, type,
-                               expression, out);
+                               expression, out, where);
 }
 
 const IR::Expression* FunctionsInliner::cloneBody(const IR::IndexedVector<IR::StatOrDecl>& source,
@@ -393,7 +394,10 @@ const IR::Statement* FunctionsInliner::inlineBefore(const IR::Node* calleeNode,
             if (out) invalidateHeaders(param->type, arg->expression, resets);
             continue;
         }
-        if (out) invalidateHeaders(param->type, new IR::PathExpression(IR::ID(newName)), resets);
+        // At the call: a refusal of the reset names what the program wrote.
+        if (out)
+            invalidateHeaders(param->type, new IR::PathExpression(IR::ID(newName)), resets,
+                              call->srcInfo);
         if (param->direction == IR::Direction::None) {
             subst.add(param, arg);
             continue;

@@ -107,7 +107,8 @@ class FunctionsInliner : public AbstractInliner<FunctionsInlineList, FunctionsIn
     /// Appends to `out` the statements that make every header reachable
     /// from `expression`, of type `type`, invalid.
     void invalidateHeaders(const IR::Type* type, const IR::Expression* expression,
-                           IR::IndexedVector<IR::StatOrDecl>& out) const;
+                           IR::IndexedVector<IR::StatOrDecl>& out,
+                           const Util::SourceInfo& where = Util::SourceInfo()) const;
     const IR::Expression* cloneBody(const IR::IndexedVector<IR::StatOrDecl>& source,
                                     IR::IndexedVector<IR::StatOrDecl>& target);
 

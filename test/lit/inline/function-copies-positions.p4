@@ -12,10 +12,14 @@
 // CHECK-NEXT: assign x.a = x.a + 1
 // CHECK-NEXT: assign_header bump(hdr.h)
 // RUN: %not %qzm-pna -DDEPARSER -o %t/dep.json %s 2>&1 | FileCheck --check-prefix=DEP --implicit-check-not=error: %s
-// DEP: ([[# @LINE + 31]]): [--Werror=unsupported] error: bump(hdr.h): not supported within a deparser on this target
-// DEP: ([[# @LINE + 10]]): [--Werror=unsupported] error: x.a = x.a + 1: not supported within a deparser on this target
+// DEP: ([[# @LINE + 40]]): [--Werror=unsupported] error: bump(hdr.h): not supported within a deparser on this target
+// DEP: ([[# @LINE + 14]]): [--Werror=unsupported] error: x.a = x.a + 1: not supported within a deparser on this target
 // RUN: %not %qzm-pna -DPREDICATED -o %t/pred.json %s 2>&1 | FileCheck --check-prefix=PRED --implicit-check-not=error: %s
-// PRED: ([[# @LINE + 17]]): [--Werror=target-error] error: bump(hdr.h): Conditional execution in actions unsupported on this target
+// PRED: ([[# @LINE + 22]]): [--Werror=target-error] error: bump(hdr.h): Conditional execution in actions unsupported on this target
+// An out header argument is made invalid at the call too (that reset had no
+// position and named the parameter's copy, q_0.setInvalid()).
+// RUN: %not %qzm-pna -DOUT -o %t/out2.json %s 2>&1 | FileCheck --check-prefix=OUT --implicit-check-not=error: %s
+// OUT: ([[# @LINE + 22]]): [--Werror=target-error] error: clear(hdr.h): Conditional execution in actions unsupported on this target
 #include <core.p4>
 #include <pna.p4>
 
@@ -24,6 +28,7 @@ struct H { h_t h; }
 struct M { bit<8> m; }
 
 void bump(inout h_t x) { x.a = x.a + 1; }
+@noWarn("unused") void clear(out h_t x) { }
 
 parser P(packet_in pkt, out H hdr, inout M meta, in pna_main_parser_input_metadata_t istd) {
     state start { pkt.extract(hdr.h); transition accept; }
@@ -33,6 +38,10 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd,
           inout pna_main_output_metadata_t ostd) {
 #ifdef PREDICATED
     action a(bit<8> v) { if (v == 3) { bump(hdr.h); } }
+    table t { key = { hdr.h.b : exact; } actions = { a; } }
+    apply { t.apply(); }
+#elif defined(OUT)
+    action a(bit<8> v) { if (v == 3) { clear(hdr.h); } }
     table t { key = { hdr.h.b : exact; } actions = { a; } }
     apply { t.apply(); }
 #else
