@@ -7,6 +7,7 @@
 #include "frontends/common/constantAsInt.h"
 #include "frontends/common/plainReference.h"
 #include "frontends/p4/enumInstance.h"
+#include "frontends/p4/sideEffects.h"
 #include "ir/configuration.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
@@ -825,22 +826,6 @@ const IR::Node* DoConstantFolding::postorder(IR::MethodCallExpression* e) {
     return result;
 }
 
-namespace {
-
-/// Whether an expression holds a call (or a constructor call).
-bool holdsCall(const IR::Expression* expression) {
-    struct Finder : public Inspector {
-        bool found = false;
-        bool preorder(const IR::Node*) override { return !found; }
-        bool preorder(const IR::MethodCallExpression*) override { return !(found = true); }
-        bool preorder(const IR::ConstructorCallExpression*) override { return !(found = true); }
-    } finder;
-    expression->apply(finder);
-    return finder.found;
-}
-
-}  // namespace
-
 /// An element of a stack written out in place, at a constant index, is that
 /// element: then its `isValid()` folds at once, which no later type check
 /// may do. Elements left out must hold no call, which would be lost.
@@ -852,8 +837,9 @@ const IR::Expression* DoConstantFolding::stackLiteralElement(
         constant->value >= static_cast<big_int>(literal->components.size()))
         return e;
     auto n = static_cast<size_t>(constant->value);
+    CallFreeExpressions callFree;
     for (size_t i = 0; i < literal->components.size(); i++)
-        if (i != n && holdsCall(literal->components.at(i))) return e;
+        if (i != n && !callFree.check(literal->components.at(i))) return e;
     return literal->components.at(n);
 }
 

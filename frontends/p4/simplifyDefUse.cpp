@@ -610,18 +610,16 @@ void FindUninitialized::reportUninitialized(const IR::Expression *expression,
     // call, its read too: a parameter left unset is reported at the function.
     if (const auto *context = getContext()) {
         const auto *assign = context->node->to<IR::AssignmentStatement>();
-        if (assign != nullptr && assign->right == expression &&
-            assign->srcInfo.sameRange(expression->srcInfo))
-            return;
-        // So does the copy back of an inlined parser's out parameter: the
-        // variable it reads is the compiler's, declared nowhere in the
-        // program.
-        const auto *path = expression->to<IR::PathExpression>();
-        const auto *declaration =
-            path != nullptr ? refMap->getDeclaration(path->path, false) : nullptr;
-        if (assign != nullptr && assign->right == expression && declaration != nullptr &&
-            !declaration->getNode()->srcInfo.isValid())
-            return;
+        if (assign != nullptr && assign->right == expression) {
+            if (assign->srcInfo.sameRange(expression->srcInfo)) return;
+            // So does the copy back of an inlined parser's out parameter:
+            // the variable it reads is the compiler's, declared nowhere in
+            // the program.
+            const auto *path = expression->to<IR::PathExpression>();
+            const auto *declaration =
+                path != nullptr ? refMap->getDeclaration(path->path, false) : nullptr;
+            if (declaration != nullptr && !declaration->getNode()->srcInfo.isValid()) return;
+        }
     }
     auto fieldUnset = [&](const LocationSet *set, cstring field) {
         return mayBeUnset(set->getField(field), defs);

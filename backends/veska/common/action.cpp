@@ -269,7 +269,8 @@ void ActionConverter::guardCounterIndex(const ExternMethod *em,
 }
 
 void ActionConverter::convertCall(const IR::MethodCallStatement *s,
-                                  const IR::MethodCallExpression *call, JsonArray *result) {
+                                  const IR::MethodCallExpression *call, JsonArray *result,
+                                  const std::set<cstring> &alongside) {
     LOG3("Visit " << s);
     auto *instance = MethodInstance::resolve(s->methodCall, ctx->refMap, ctx->typeMap);
     // Only the front end's action inlining removes these, and "-O0" leaves
@@ -400,9 +401,7 @@ bool ActionConverter::convertActionBody(const std::vector<const IR::StatOrDecl *
         } else if (statement->is<IR::EmptyStatement>()) {
             continue;
         } else if (const auto *call = statement->to<IR::MethodCallStatement>()) {
-            alongside = invalidatedAlongside(body, at);
-            convertCall(call, call->methodCall, result);
-            alongside.clear();
+            convertCall(call, call->methodCall, result, invalidatedAlongside(body, at));
         } else if (const auto *ifs = statement->to<IR::IfStatement>()) {
             convertIf(ifs, result, labels);
         } else {

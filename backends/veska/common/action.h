@@ -57,8 +57,10 @@ class ActionConverter : public Inspector {
     void emitJump(const IR::Statement *s, Util::JsonArray *result, JumpLabelInfo *labels,
                   unsigned label);
     void convertIf(const IR::IfStatement *s, Util::JsonArray *result, JumpLabelInfo *labels);
+    /// `alongside`: of a `setInvalid()` of a union member, the members the
+    /// calls next to it make invalid too (`invalidatedAlongside`).
     void convertCall(const IR::MethodCallStatement *s, const IR::MethodCallExpression *call,
-                     Util::JsonArray *result);
+                     Util::JsonArray *result, const std::set<cstring> &alongside = {});
     /// Appends, for `s` writing `header` whole, the removal of the other
     /// members when `header` is a member of a union.
     void removeOtherMembers(const IR::Expression *header, const IR::Statement *s,
@@ -68,8 +70,6 @@ class ActionConverter : public Inspector {
     /// own removals stand for the union's. Empty for any other statement.
     std::set<cstring> invalidatedAlongside(const std::vector<const IR::StatOrDecl *> &body,
                                            size_t at) const;
-    /// Of the statement being converted, as `invalidatedAlongside` gives it.
-    std::set<cstring> alongside;
     /// Before a counter's count at an index its type lets reach past the
     /// last cell: the jump over the count for such an index.
     void guardCounterIndex(const P4::ExternMethod *em, const IR::MethodCallExpression *call,

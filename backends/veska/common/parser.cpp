@@ -558,21 +558,30 @@ std::vector<IJson *> ParserConverter::removalsOfOtherMembers(const IR::StatOrDec
     // Making one member invalid makes the whole union invalid.
     const auto *header = invalidatedHeader(ctx, s);
     if (header == nullptr) return {};
-    auto result = removals(header, valid);
-    if (cstring name = operandName(ctx->conv->convert(header, true, true, false)))
-        valid.erase(name);
-    return result;
+    return removals(header, valid, false);
 }
 
 std::vector<IJson *> ParserConverter::removals(const IR::Expression *header,
-                                               std::set<cstring> &valid) {
+                                               std::set<cstring> &valid, bool headerValid) {
     // Only a member that may be valid here is removed.
     std::vector<IJson *> result;
     // Which element it is is known at run time only: the member may now be
     // valid in any of them.
     for (cstring name : unionMemberInEveryElement(ctx, header)) valid.insert(name);
+    // The header's own name, updated last: kept when it is now valid.
+    auto update = [&]() {
+        cstring name = operandName(ctx->conv->convert(header, true, true, false));
+        if (!name) return;
+        if (headerValid)
+            valid.insert(name);
+        else
+            valid.erase(name);
+    };
     auto others = otherUnionMembers(ctx, header);
-    if (others.empty()) return result;
+    if (others.empty()) {
+        if (!headerValid) update();
+        return result;
+    }
     for (auto *other : others) {
         if (valid.count(operandName(other)) == 0) continue;
         auto *removal = new JsonObject();
@@ -584,8 +593,7 @@ std::vector<IJson *> ParserConverter::removals(const IR::Expression *header,
         result.push_back(removal);
         valid.erase(operandName(other));
     }
-    if (cstring name = operandName(ctx->conv->convert(header, true, true, false)))
-        valid.insert(name);
+    update();
     return result;
 }
 

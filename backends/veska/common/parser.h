@@ -43,8 +43,10 @@ class ParserConverter : public Inspector {
     std::vector<Util::IJson *> removalsOfOtherMembers(const IR::StatOrDecl *s,
                                                       std::set<cstring> &valid);
     /// The parser ops that remove the other members of the union of
-    /// `header`, of those in `valid`, which then holds `header` only of them.
-    std::vector<Util::IJson *> removals(const IR::Expression *header, std::set<cstring> &valid);
+    /// `header`, of those in `valid`, which then holds `header` only of them,
+    /// or none when `header` itself becomes invalid.
+    std::vector<Util::IJson *> removals(const IR::Expression *header, std::set<cstring> &valid,
+                                        bool headerValid = true);
     std::vector<Util::IJson *> convertSelectExpression(const IR::SelectExpression *se);
     Util::IJson *convertSelectKey(const IR::SelectExpression *se);
     Util::IJson *convertPathExpression(const IR::PathExpression *pe);
