@@ -1,5 +1,7 @@
 #include "control-plane/p4RuntimeAnalyzer.h"
 
+#include <algorithm>
+#include <map>
 #include <vector>
 
 #include "control-plane/bytestrings.h"
@@ -292,6 +294,16 @@ void P4RuntimeAnalyzer::addTable(const IR::TableBlock *tableBlock) {
                           element->expression, type);
                     continue;
                 }
+                // A controller addresses a match field by its name alone.
+                auto first = std::find_if(matchFields.begin(), matchFields.end(),
+                                          [name](const MatchField &f) { return f.name == name; });
+                if (first != matchFields.end()) {
+                    error(ErrorType::ERR_DUPLICATE,
+                          "%1%: match field name \"%2%\" of table %3% is already used by %4%",
+                          element->expression, name, table->controlPlaneName(),
+                          first->annotations->to<IR::KeyElement>()->expression);
+                    continue;
+                }
                 TypeSpecConverter::convert(refMap, typeMap, type, typeInfo());
                 matchFields.push_back({name, id, *matchType, matchTypeName,
                                        getTypeWidth(*type, *typeMap), element,
@@ -407,7 +419,16 @@ void P4RuntimeAnalyzer::addAction(const IR::P4Action *action) {
                          archFilter());
     auto params = parametersOf(action);
     FieldIdAllocator<const IR::Parameter *> ids(params.begin(), params.end());
+    std::map<cstring, const IR::Parameter *> paramNames;
     for (const auto *param : params) {
+        // A controller addresses an action parameter by its name alone.
+        auto [named, fresh] = paramNames.emplace(param->controlPlaneName(), param);
+        if (!fresh) {
+            error(ErrorType::ERR_DUPLICATE,
+                  "%1%: parameter name \"%2%\" of action %3% is already used by %4%",
+                  param->name, param->controlPlaneName(), name, named->second->name);
+            continue;
+        }
         auto *paramMessage = message->add_params();
         paramMessage->set_id(ids.getId(param));
         paramMessage->set_name(param->controlPlaneName().string());
