@@ -96,6 +96,10 @@ class ErrorReporter {
     /// annotations, here and in the earlier stages: a check made again on
     /// code the compiler moved asks whether its place has had its say.
     std::set<std::pair<int, Util::SourceInfo>> warnedPlaces;
+    /// (code, cloned-from id) of the written nodes warned about: the copies
+    /// the compiler makes of one (inlining it, propagating it into a use at
+    /// another place) keep that id, and their mistake is the original's.
+    std::set<std::pair<int, int>> warnedOriginals;
     DiagnosticAction defaultInfoDiagnosticAction = DiagnosticAction::Info;
     DiagnosticAction defaultWarningDiagnosticAction = DiagnosticAction::Warn;
     /// Keyed by interned name; only looked up, never iterated.
@@ -137,12 +141,19 @@ class ErrorReporter {
         earlierStageTexts = other.earlierStageTexts;
         earlierStageTexts.insert(other.givenTexts.begin(), other.givenTexts.end());
         warnedPlaces = other.warnedPlaces;
+        warnedOriginals = other.warnedOriginals;
     }
     void noteWarnedPlace(int errorCode, const Util::SourceInfo &position) {
         if (position.isValid()) warnedPlaces.emplace(errorCode, position);
     }
     bool warnedAt(int errorCode, const Util::SourceInfo &position) const {
         return warnedPlaces.count({errorCode, position}) != 0;
+    }
+    void noteWarnedOriginal(int errorCode, int cloneId) {
+        warnedOriginals.emplace(errorCode, cloneId);
+    }
+    bool warnedOriginal(int errorCode, int cloneId) const {
+        return warnedOriginals.count({errorCode, cloneId}) != 0;
     }
 
     /// The final action: error codes stay errors; otherwise the action set

@@ -403,7 +403,11 @@ const IR::Node* DoConstantFolding::shift(const IR::Operation_Binary* e) {
                             : Util::shift_left(left->value, static_cast<unsigned>(count));
     if (const auto* bits = left->type->to<IR::Type_Bits>()) {
         if (count >= bits->size) {
-            if (warnings)
+            // A shift warned about or silenced where it was written stays
+            // silent once its operand is known, also where a copy of it went.
+            if (warnings && warning_enabled(this, ErrorType::WARN_OVERFLOW) &&
+                !BaseCompileContext::get().errorReporter().warnedOriginal(
+                    ErrorType::WARN_OVERFLOW, e->clone_id))
                 warning(ErrorType::WARN_OVERFLOW, "%1%: Shifting %2%-bit value with %3%", e,
                         bits->size, count);
             value = (isRight && bits->isSigned && value < 0) ? big_int(-1) : big_int(0);

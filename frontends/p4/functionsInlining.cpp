@@ -469,9 +469,16 @@ const IR::Statement* FunctionsInliner::inlineBefore(const IR::Node* calleeNode,
         INTERNAL_BUG("%1%: expected a method call", statement);
     }
 
-    auto* result = new IR::BlockStatement(
-        statement->srcInfo, IR::Vector<IR::Annotation>({Detail::inlinedFrom(statement->srcInfo, callee)}),
-        body);
+    // The callee's silenced warnings stay silenced in its copy; "unused"
+    // spoke of the function itself.
+    IR::Vector<IR::Annotation> annotations;
+    for (const auto* annotation : callee->annotations) {
+        if (annotation->name.name == IR::Annotation::noWarnAnnotation &&
+            annotation->getSingleString() != "unused")
+            annotations.push_back(annotation);
+    }
+    annotations.push_back(Detail::inlinedFrom(statement->srcInfo, callee));
+    auto* result = new IR::BlockStatement(statement->srcInfo, annotations, body);
     counts->inlined(callee);
     if (lastUse) unused.insert(callee);
     LOG2("Replacing " << IR::dbp(statement) << " with " << IR::dbp(result));

@@ -701,15 +701,20 @@ const IR::Node* TypeInferenceBase::shift(const IR::Operation_Binary* expression)
             if (value >= lb->size) {
                 // Checked again after the compiler moved or inlined it, the
                 // shift has had its say where it was written (or was silenced
-                // there); a copy without a place came from such a one.
+                // there); a copy without a place came from such a one, and a
+                // copy placed at a use of its value is still the written one.
                 auto &reporter = BaseCompileContext::get().errorReporter();
                 bool again = readOnly && (!expression->srcInfo.isValid() ||
                                           reporter.warnedAt(ErrorType::WARN_OVERFLOW,
-                                                            expression->srcInfo));
+                                                            expression->srcInfo) ||
+                                          reporter.warnedOriginal(ErrorType::WARN_OVERFLOW,
+                                                                  expression->clone_id));
                 if (!again)
                     warn(ErrorType::WARN_OVERFLOW, "%1%: shifting value with %2% bits by %3%",
                          expression, lb->size, value);
                 reporter.noteWarnedPlace(ErrorType::WARN_OVERFLOW, expression->srcInfo);
+                if (!readOnly)
+                    reporter.noteWarnedOriginal(ErrorType::WARN_OVERFLOW, expression->clone_id);
             }
         }
         const auto* rb = rt->to<IR::Type_Bits>();

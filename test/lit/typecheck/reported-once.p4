@@ -19,6 +19,9 @@ struct M { bit<8> m; bit<8> n; bit<8> o; }
 bit<8> f(in bit<8> x) { return x << 9; }
 // MOVED: reported-once.p4([[# @LINE-1]]): [--Wwarn=overflow] warning: x << 9: shifting value with 8 bits by 9
 @noWarn("overflow") bit<8> g(in bit<8> x) { return x << 9; }
+// Propagated into the copy back of each call, the shift stands at the call.
+void fi(inout bit<8> v) { v = v << 9; }
+// MOVED: reported-once.p4([[# @LINE-1]]): [--Wwarn=overflow] warning: v << 9: shifting value with 8 bits by 9
 #endif
 parser P(packet_in pkt, out H hdr, inout M meta, in pna_main_parser_input_metadata_t istd) {
     state start { transition accept; }
@@ -37,6 +40,8 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd,
         meta.m = f(meta.m);
         meta.n = g(meta.n);
         a(meta.n);
+        fi(meta.m);
+        fi(meta.n);
         @noWarn("overflow") { meta.n = meta.n << 10; }
 #elif CASE == 1
         meta.m = meta.m << 8;
