@@ -21,6 +21,7 @@ void ActionBindings::recordDefaultCall(const IR::P4Action* action,
     const auto* invocation = getInvocation(action);
     INTERNAL_CHECK(invocation != nullptr, "Null actionCallInvocation");
     toDrop.emplace(call, invocation->arguments->size());
+    calleeOf.emplace(call, action);
 }
 
 const IR::MethodCallExpression* ActionBindings::getInvocation(const IR::P4Action* action) const {
@@ -89,19 +90,32 @@ class InsertBeforeExits : public Transform {
     }
 };
 
-/// Drops every argument of a call (-1), or the leading `dropCount` ones.
+/// Drops every argument of a call (-1), or those of the leading `dropCount`
+/// parameters of `action`: the leading arguments, or, in a call with named
+/// arguments (which may come in any order), those that name such a one.
 class RemoveMethodCallArguments : public Transform {
     int dropCount;
+    const IR::P4Action* action;
+
+    bool dropped(size_t index, const IR::Argument* argument) const {
+        if (argument->name.name.isNullOrEmpty() || action == nullptr)
+            return index < static_cast<size_t>(dropCount);
+        const auto& params = action->parameters->parameters;
+        for (size_t i = 0; i < params.size() && i < static_cast<size_t>(dropCount); i++)
+            if (params.at(i)->name.name == argument->name.name) return true;
+        return false;
+    }
 
  public:
-    explicit RemoveMethodCallArguments(int dropCount = -1) : dropCount(dropCount) {
+    explicit RemoveMethodCallArguments(int dropCount = -1, const IR::P4Action* action = nullptr)
+        : dropCount(dropCount), action(action) {
         setName("RemoveMethodCallArguments");
     }
     const IR::Node* postorder(IR::MethodCallExpression* call) override {
         auto* args = new IR::Vector<IR::Argument>();
         if (dropCount >= 0)
-            for (size_t i = dropCount; i < call->arguments->size(); i++)
-                args->push_back(call->arguments->at(i));
+            for (size_t i = 0; i < call->arguments->size(); i++)
+                if (!dropped(i, call->arguments->at(i))) args->push_back(call->arguments->at(i));
         // A call that loses nothing stays the same node, and so does the
         // program around it.
         if (args->size() == call->arguments->size()) return call;
@@ -182,7 +196,8 @@ const IR::Node* DoRemoveActionParameters::postorder(IR::MethodCallExpression* ca
         return call->apply(remover);
     }
     if (unsigned count = invocations->argumentsToDrop(orig)) {
-        RemoveMethodCallArguments remover(static_cast<int>(count));
+        RemoveMethodCallArguments remover(static_cast<int>(count),
+                                          invocations->calleeOfDefault(orig));
         remover.setCalledBy(this);
         return call->apply(remover);
     }

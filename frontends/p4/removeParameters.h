@@ -21,6 +21,7 @@ class ActionBindings {
     std::set<const IR::P4Action*> removeAll;
     std::set<const IR::MethodCallExpression*> bindingCalls;
     std::map<const IR::MethodCallExpression*, unsigned> toDrop;
+    std::map<const IR::MethodCallExpression*, const IR::P4Action*> calleeOf;
 
  public:
     void recordCall(const IR::P4Action* action, const IR::MethodCallExpression* call,
@@ -32,6 +33,11 @@ class ActionBindings {
         return bindingCalls.count(call) != 0;
     }
     unsigned argumentsToDrop(const IR::MethodCallExpression* call) const;
+    /// The action a default action or an entry calls.
+    const IR::P4Action* calleeOfDefault(const IR::MethodCallExpression* call) const {
+        auto it = calleeOf.find(call);
+        return it == calleeOf.end() ? nullptr : it->second;
+    }
 };
 
 /// Finds the call that binds each action's parameters.

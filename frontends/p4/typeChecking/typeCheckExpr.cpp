@@ -2216,6 +2216,13 @@ const IR::Node* TypeInferenceBase::actionCall(bool inActionList,
         const IR::Type* paramType = getType(param);
         const IR::Type* argType = getType(argument);
         if (paramType == nullptr || argType == nullptr) return actionCall;
+        // `_` gives no value: the action would read what nothing wrote.
+        if (argType->is<IR::Type_Dontcare>() && param->direction != IR::Direction::Out &&
+            !(inActionList && param->direction == IR::Direction::None)) {
+            error(ErrorType::ERR_TYPE_ERROR,
+                  "%1%: don't care argument is only allowed for out parameters", argument);
+            return actionCall;
+        }
         // `{#}` takes the header type of its parameter when it is converted.
         bool typedByParameter = argument->expression->is<IR::Invalid>() &&
                                 (paramType->is<IR::Type_Header>() ||

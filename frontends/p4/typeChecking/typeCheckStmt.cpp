@@ -442,7 +442,9 @@ const IR::ActionListElement* TypeInferenceBase::validateActionInitializer(
         }
     }
     for (const auto* param : callInstance->getActualParameters()->parameters) {
-        if (callInstance->substitution.lookup(param) == nullptr) {
+        // A parameter left out for its default value gets it as an argument
+        // before the table is looked at again.
+        if (callInstance->substitution.lookup(param) == nullptr && param->defaultValue == nullptr) {
             error(ErrorType::ERR_TYPE_ERROR, "%1%: parameter should be assigned in call %2%",
                   param, call);
             return nullptr;
