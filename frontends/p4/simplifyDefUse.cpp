@@ -619,6 +619,12 @@ void FindUninitialized::reportUninitialized(const IR::Expression *expression,
             const auto *declaration =
                 path != nullptr ? refMap->getDeclaration(path->path, false) : nullptr;
             if (declaration != nullptr && !declaration->getNode()->srcInfo.isValid()) return;
+            // And the copy back of an action's out parameter, made a
+            // variable of the control: its read stands at the parameter,
+            // which is reported as such.
+            if (declaration != nullptr &&
+                declaration->getNode()->srcInfo.sameRange(expression->srcInfo))
+                return;
         }
     }
     auto fieldUnset = [&](const LocationSet *set, cstring field) {
