@@ -38,6 +38,20 @@ const IR::Expression *castIndex(const IR::Stateful *object, const IR::Expression
     return new IR::Cast(IR::Type_Bits::get(object->index_width(), false), index);
 }
 
+/// False, after an error, when the index operand is a constant past the last
+/// cell: its cast to the index type would address another cell, or none. The
+/// primitive then becomes an empty statement, reported once.
+bool constantIndexInRange(const IR::Stateful *object, const IR::Expression *operand) {
+    const auto *constant = operand->to<IR::Constant>();
+    if (constant == nullptr || object->instance_count < 1) return true;
+    if (constant->value >= 0 && constant->value < object->instance_count) return true;
+    // The constant may carry the index type already: the message says the
+    // value as written.
+    error(ErrorType::ERR_INVALID, "index %2% is out of range for %3%, which has %4% instances",
+          operand, constant->value, object->name, object->instance_count);
+    return false;
+}
+
 /// The method named after its v1model name but remembering the primitive.
 const IR::Member *methodOf(const IR::Expression *instance, cstring method,
                            const IR::Primitive *primitive) {
@@ -66,6 +80,8 @@ class PrimitiveConverter_count_ : public PrimitiveConverter {
         const auto *counter = statefulObject(primitive, 0, structure->counters,
                                              "Expected a counter reference %1%");
         if (counter == nullptr) return nullptr;
+        if (!constantIndexInRange(counter, primitive->operands.at(1)))
+            return new IR::EmptyStatement(primitive->srcInfo);
         const auto *index = converter.convert(primitive->operands.at(1));
         const auto *method = new IR::Member(instanceOf(counter, structure->counters),
                                             IR::ID(structure->v1model.counter.increment.name));
@@ -95,6 +111,8 @@ class PrimitiveConverter_execute_meter_ : public PrimitiveConverter {
             warning(ErrorType::WARN_IGNORE_PROPERTY,
                     "Ignoring `implementation' field of meter %1%", &meterName);
         }
+        if (!constantIndexInRange(meter, primitive->operands.at(1)))
+            return new IR::EmptyStatement(primitive->srcInfo);
         const auto *index = converter.convert(primitive->operands.at(1));
         const auto *destination = converter.convert(primitive->operands.at(2));
         const auto *method = methodOf(instanceOf(meter, structure->meters),
@@ -117,6 +135,8 @@ class PrimitiveConverter_register_read_ : public PrimitiveConverter {
         const auto *reg = statefulObject(primitive, 1, structure->registers,
                                          "Expected a register reference %1%");
         if (reg == nullptr) return nullptr;
+        if (!constantIndexInRange(reg, primitive->operands.at(2)))
+            return new IR::EmptyStatement(primitive->srcInfo);
         const auto *index = converter.convert(primitive->operands.at(2));
         const auto *method = methodOf(instanceOf(reg, structure->registers),
                                       structure->v1model.registers.read.name, primitive);
@@ -156,6 +176,8 @@ class PrimitiveConverter_register_write_ : public PrimitiveConverter {
         if (reg == nullptr) return nullptr;
         const auto *indexOperand = primitive->operands.at(1);
         const auto *valueOperand = primitive->operands.at(2);
+        if (!constantIndexInRange(reg, indexOperand))
+            return new IR::EmptyStatement(primitive->srcInfo);
         const IR::Expression *index = new IR::Cast(
             indexOperand->srcInfo, IR::Type_Bits::get(reg->index_width(), false),
             converter.convert(indexOperand));
