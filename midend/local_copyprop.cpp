@@ -937,6 +937,13 @@ void DoLocalCopyPropagation::apply_table(TableInfo *t) {
                 var->isUsed = true;
                 return;
             }
+            // Nor a validity: a selector leaves the fields of an invalid
+            // header out of its input, the validity bit among them.
+            if (t->selectorReads.count(key) != 0 && var->value->is<IR::MethodCallExpression>()) {
+                LOG3("  cannot propagate a call into selector key " << name << ": " << var->value);
+                var->isUsed = true;
+                return;
+            }
             if (t->directMeter && writtenByActions(*t, var->value)) {
                 LOG3("  cannot propagate a field the table's actions write into key "
                      << name << ": " << var->value);

@@ -444,7 +444,7 @@ bool ControlConverter<arch>::handleTableImplementation(const IR::Property *imple
                 for (const auto *element : key->keyElements)
                     if (matchKindName(ctx->refMap, element) ==
                         MatchImplementation::selectorMatchTypeName)
-                        input->append(ctx->conv->convert(element->expression, true, true, false));
+                        input->append(ctx->conv->convertSelectorInput(element->expression));
             }
             simple = false;
         } else if (typeName == "ActionProfile") {

@@ -279,6 +279,14 @@ IJson *ExpressionConverter::convert(const IR::Expression *e, bool doFixup, bool 
     return result;
 }
 
+IJson *ExpressionConverter::convertSelectorInput(const IR::Expression *e) {
+    bool simple = simpleExpressionsOnly;
+    simpleExpressionsOnly = true;
+    IJson *result = convert(e, true, true, false);
+    simpleExpressionsOnly = simple;
+    return result;
+}
+
 IJson *ExpressionConverter::convertLeftValue(const IR::Expression *e) {
     leftValue = true;
     ArithmeticFixup fixup(typeMap);

@@ -83,6 +83,9 @@ class ExpressionConverter : public Inspector {
 
     Util::IJson *convert(const IR::Expression *e, bool doFixup, bool wrap, bool convertBool);
     Util::IJson *convertLeftValue(const IR::Expression *e);
+    /// An action selector's input: the NIC takes a field there, a boolean
+    /// one as its bit.
+    Util::IJson *convertSelectorInput(const IR::Expression *e);
     /// A target reached through a run-time index: an expression, in the
     /// wrapped form of an operand, naming the bits written (a boolean field
     /// too, which a read would convert).

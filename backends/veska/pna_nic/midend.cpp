@@ -179,14 +179,16 @@ constexpr uint64_t kMaxPropagatedNodes = 512;
 
 // A key names one field of one header on the NIC, or a field masked by a
 // constant. An action selector hashes whole fields, so a masked input of one
-// is read into a temporary too.
+// is read into a temporary too, and so is a validity: the NIC leaves the
+// fields of an invalid header out of a selector's input.
 class PnaKeyPolicy : public OrPolicy {
  public:
     explicit PnaKeyPolicy(TypeMap *typeMap)
         : OrPolicy(new IsValid(typeMap, false), new IsMask(false)) {}
     bool isSimpleElement(const IR::KeyElement *element, const Visitor_Context *ctxt) override {
         if (element->matchType->path->name.name == "selector" &&
-            element->expression->is<IR::BAnd>())
+            (element->expression->is<IR::BAnd>() ||
+             element->expression->is<IR::MethodCallExpression>()))
             return false;
         return OrPolicy::isSimpleElement(element, ctxt);
     }

@@ -518,7 +518,7 @@ void ExternConverter_ActionSelector::convertExternInstance(ConversionContext *ct
     auto *json = new JsonObject();
     json->emplace("algo", ExternConverter::convertHashAlgorithm(name));
     auto *input = mkArrayField(json, "input"_cs);
-    for (const auto *key : found->second) input->append(valueMode(ctx, key));
+    for (const auto *key : found->second) input->append(ctx->conv->convertSelectorInput(key));
     selector->emplace("selector", json);
     ctx->actionProfiles->append(selector);
 }
