@@ -197,11 +197,10 @@ class ForeignDirectCalls : public Inspector {
 }  // namespace
 
 const IR::Property *tableProperty(const IR::P4Table *table, cstring name, cstring pnaName) {
-    // The architecture's own property decides: the other is only warned
-    // about as unknown.
-    const IR::IDeclaration *decl = nullptr;
-    if (!pnaName.isNull()) decl = table->properties->properties.getDeclaration(pnaName);
-    if (decl == nullptr) decl = table->properties->properties.getDeclaration(name);
+    // The architecture's own property decides: the other is warned about as
+    // unknown, and the P4Info does not see it, so neither does the NIC.
+    const IR::IDeclaration *decl =
+        table->properties->properties.getDeclaration(pnaName.isNull() ? name : pnaName);
     return decl ? decl->to<IR::Property>() : nullptr;
 }
 
