@@ -578,6 +578,16 @@ void ExpressionConverter::postorder(const IR::MethodCallExpression *e) {
                 mapExpression(e, unaryOp("valid_union", l));
                 return;
             }
+            // The target names a member of a union stack's last element by
+            // its fields only.
+            if (isOperand(l, "union_stack_field")) {
+                error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                      "%1%: the validity of a member of the \"last\" element of a header union "
+                      "stack is not supported on this target; only its fields can be read",
+                      e);
+                mapExpression(e, new JsonValue());
+                return;
+            }
             // An element of a stack at a run-time index is an expression,
             // which has no fields to name: its validity is asked with "valid".
             if (valueOf(l)->is<JsonObject>()) {

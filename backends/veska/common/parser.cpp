@@ -561,10 +561,104 @@ std::vector<IJson *> ParserConverter::removalsOfOtherMembers(const IR::StatOrDec
     return removals(header, valid, false);
 }
 
+namespace {
+
+IJson *removeHeader(IJson *header) {
+    auto *removal = new JsonObject();
+    auto *inner = new JsonObject();
+    mkParameters(inner)->append(header);
+    inner->emplace("op", "remove_header");
+    mkParameters(removal)->append(inner);
+    removal->emplace("op", "primitive");
+    return removal;
+}
+
+}  // namespace
+
+/// Collects the union stacks that the written expressions of a parser (the
+/// left sides of assignments, the arguments of calls) name whole or through
+/// an index.
+class UnionStacksWritten : public Inspector {
+    TypeMap *typeMap;
+    std::set<std::string> &stacks;
+
+    void target(const IR::Expression *e) {
+        while (e != nullptr) {
+            const auto *type = typeMap->getType(e, false);
+            const auto *array = type ? type->to<IR::Type_Array>() : nullptr;
+            if (array != nullptr) {
+                const auto *element = typeMap->getTypeType(array->elementType, false);
+                if (element != nullptr && element->is<IR::Type_HeaderUnion>())
+                    stacks.insert(e->toString().string());
+                return;
+            }
+            if (const auto *member = e->to<IR::Member>()) {
+                // The next element is filled by the extract itself.
+                if (member->member.name == IR::Type_Array::next) return;
+                e = member->expr;
+            } else if (const auto *index = e->to<IR::ArrayIndex>()) {
+                e = index->left;
+            } else {
+                return;
+            }
+        }
+    }
+
+ public:
+    UnionStacksWritten(TypeMap *typeMap, std::set<std::string> &stacks)
+        : typeMap(typeMap), stacks(stacks) {}
+    void postorder(const IR::AssignmentStatement *assignment) override {
+        target(assignment->left);
+    }
+    void postorder(const IR::MethodCallExpression *call) override {
+        if (const auto *member = call->method->to<IR::Member>()) {
+            // A test of validity writes nothing.
+            if (member->member.name == IR::Type_Header::isValid) return;
+            target(member->expr);
+        }
+        for (const auto *argument : *call->arguments) target(argument->expression);
+    }
+};
+
+std::vector<IJson *> ParserConverter::removalsInFilledElement(const IR::Expression *header,
+                                                              const std::set<cstring> &valid) {
+    // Which element the extract fills is known at run time only: the other
+    // members are removed from the last filled element, by its index.
+    std::vector<IJson *> result;
+    const auto *member = header->to<IR::Member>();
+    const auto *next = member ? member->expr->to<IR::Member>() : nullptr;
+    if (next == nullptr || next->member.name != IR::Type_Array::next) return result;
+    if (unionStacksWrittenOtherwise.count(next->expr->toString().string()) == 0) return result;
+    const auto *stackType = ctx->typeMap->getType(next->expr, true)->to<IR::Type_Array>();
+    if (stackType == nullptr || !stackType->sizeKnown()) return result;
+    const auto *unionType =
+        ctx->typeMap->getTypeType(stackType->elementType, true)->to<IR::Type_HeaderUnion>();
+    if (unionType == nullptr) return result;
+    const IR::Expression *element = nullptr;
+    for (const auto *field : unionType->fields) {
+        if (field->name == member->member) continue;
+        bool mayBeValid = false;
+        for (cstring name : unionMemberInEveryElement(ctx, new IR::Member(next, field->name)))
+            mayBeValid = mayBeValid || valid.count(name) != 0;
+        if (!mayBeValid) continue;
+        if (element == nullptr) {
+            auto *lastIndex = new IR::Member(next->expr, IR::ID(IR::Type_Array::lastIndex));
+            ctx->typeMap->setType(lastIndex, IR::Type_Bits::get(32));
+            element = new IR::ArrayIndex(next->expr, lastIndex);
+            ctx->typeMap->setType(element, unionType);
+        }
+        auto *other = new IR::Member(element, field->name);
+        ctx->typeMap->setType(other, ctx->typeMap->getTypeType(field->type, true));
+        result.push_back(removeHeader(ctx->conv->convert(other, true, true, false)));
+    }
+    return result;
+}
+
 std::vector<IJson *> ParserConverter::removals(const IR::Expression *header,
                                                std::set<cstring> &valid, bool headerValid) {
     // Only a member that may be valid here is removed.
     std::vector<IJson *> result;
+    if (headerValid) result = removalsInFilledElement(header, valid);
     // Which element it is is known at run time only: the member may now be
     // valid in any of them.
     for (cstring name : unionMemberInEveryElement(ctx, header)) valid.insert(name);
@@ -584,13 +678,7 @@ std::vector<IJson *> ParserConverter::removals(const IR::Expression *header,
     }
     for (auto *other : others) {
         if (valid.count(operandName(other)) == 0) continue;
-        auto *removal = new JsonObject();
-        auto *inner = new JsonObject();
-        mkParameters(inner)->append(other);
-        inner->emplace("op", "remove_header");
-        mkParameters(removal)->append(inner);
-        removal->emplace("op", "primitive");
-        result.push_back(removal);
+        result.push_back(removeHeader(other));
         valid.erase(operandName(other));
     }
     update();
@@ -787,6 +875,9 @@ bool ParserConverter::preorder(const IR::P4Parser *parser) {
     std::optional<unsigned> noMatch = noMatchCode();
     cstring noMatchState;
     auto validOnEntry = unionMembersValidOnEntry(parser);
+    unionStacksWrittenOtherwise.clear();
+    UnionStacksWritten written(ctx->typeMap, unionStacksWrittenOtherwise);
+    parser->states.apply(written);
     for (const auto *state : parser->states) {
         if (state->name.name == IR::ParserState::accept ||
             state->name.name == IR::ParserState::reject)

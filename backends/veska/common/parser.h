@@ -47,6 +47,16 @@ class ParserConverter : public Inspector {
     /// or none when `header` itself becomes invalid.
     std::vector<Util::IJson *> removals(const IR::Expression *header, std::set<cstring> &valid,
                                         bool headerValid = true);
+    /// The parser ops that remove, from the element of a union stack that an
+    /// extract into a member of its next element filled, the other members
+    /// that may be valid in some element.
+    std::vector<Util::IJson *> removalsInFilledElement(const IR::Expression *header,
+                                                       const std::set<cstring> &valid);
+    /// The union stacks of the parser that a statement writes other than
+    /// by an extract into its next element (by an index, or whole), by
+    /// their text: only in those can the element an extract into the next
+    /// one fills hold a valid member already.
+    std::set<std::string> unionStacksWrittenOtherwise;
     std::vector<Util::IJson *> convertSelectExpression(const IR::SelectExpression *se);
     Util::IJson *convertSelectKey(const IR::SelectExpression *se);
     Util::IJson *convertPathExpression(const IR::PathExpression *pe);

@@ -72,9 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
                 true},
         Sharing{R"(
     table s1 { key = { hdr.eth.src: selector; hdr.eth.dst: selector; }
-               actions = { a; } implementation = sel; }
+               actions = { a; } pna_implementation = sel; }
     table s2 { key = { hdr.eth.src: selector; }
-               actions = { a; } implementation = sel; })",
+               actions = { a; } pna_implementation = sel; })",
                 true}));
 
 TEST(SelectorKeys, AlikeOnlyWhenWrittenAlike) {
@@ -87,7 +87,8 @@ TEST(SelectorKeys, AlikeOnlyWhenWrittenAlike) {
     EXPECT_FALSE(Check::checkSameKeyExpr(a, new IR::PathExpression("a")));
 }
 
-// Tables whose only interesting property is their idle timeout.
+// Tables whose only interesting property is their idle timeout; the v1model
+// name of the property is not the architecture's, and is left out.
 TEST(IdleTimeout, ModesAndLiterals) {
     Conversion c;
     ASSERT_TRUE(c.load(programWith(R"(
@@ -105,7 +106,7 @@ TEST(IdleTimeout, ModesAndLiterals) {
     for (auto *t : *c.json->pipelines->at(0)->to<Util::JsonObject>()->getAs<Util::JsonArray>(
              "tables"))
         timeouts += text(t->to<Util::JsonObject>()->find("support_timeout")->second) + " ";
-    EXPECT_EQ(timeouts, "false true true true ");
+    EXPECT_EQ(timeouts, "false true true false ");
 }
 
 }  // namespace
