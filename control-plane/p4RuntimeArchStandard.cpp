@@ -151,6 +151,9 @@ void P4RuntimeArchHandlerCommon<arch>::postCollect(const P4RuntimeSymbolTableIfa
         } else {
             return;
         }
+        // A hidden table is not in the P4Info: naming it would leave an id
+        // that refers to nothing.
+        if (isHidden(table)) return;
         actionProfileTables[name].insert(table->controlPlaneName());
     });
 }
