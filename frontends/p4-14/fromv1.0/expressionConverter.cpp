@@ -223,6 +223,10 @@ const IR::Node *ExpressionConverter::postorder(IR::HeaderStackItemRef *expressio
 
 const IR::Node *ExpressionConverter::postorder(IR::Primitive *primitive) {
     if (primitive->name == "current") {
+        if (!structure->convertingParser) {
+            error(ErrorType::ERR_INVALID, "%1%: current() is only allowed in a parser", primitive);
+            return primitive;
+        }
         INTERNAL_CHECK(primitive->operands.size() == 2, "Expected 2 operands for %1%", primitive);
         const auto *first = primitive->operands.at(0)->to<IR::Constant>();
         const auto *second = primitive->operands.at(1)->to<IR::Constant>();

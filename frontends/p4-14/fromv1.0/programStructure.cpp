@@ -365,7 +365,9 @@ const IR::P4Program *ProgramStructure::create(Util::SourceInfo source) {
     createTypes();
     createStructures();
     createExterns();
+    convertingParser = true;
     createParser();
+    convertingParser = false;
     if (errorCount() != 0) return nullptr;
     createControls();
     if (errorCount() != 0) return nullptr;

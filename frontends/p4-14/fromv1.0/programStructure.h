@@ -174,6 +174,9 @@ class ProgramStructure {
 
     ConversionContext *conversionContext = nullptr;
     const IR::Parameter *parserPacketIn = nullptr;
+    /// Whether the parser is being converted: the packet current() reads
+    /// exists there only.
+    bool convertingParser = false;
     const IR::Parameter *parserHeadersOut = nullptr;
     IR::Vector<IR::Node> *declarations;
     const IR::V1Control *ingress = nullptr;
