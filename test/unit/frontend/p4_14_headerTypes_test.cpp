@@ -144,6 +144,7 @@ control ingress { }
     structure->parserPacketIn =
         new IR::Parameter(IR::ID("packet"), IR::Direction::None,
                           new IR::Type_Name(new IR::Path(IR::ID("packet_in"))));
+    structure->convertingParser = true;  // current() reads the parser's packet
     for (const auto &k : cases) {
         P4V1::ExpressionConverter converter(structure);
         converter.treatNextAsLast = k.nextAsLast;
