@@ -134,9 +134,9 @@ const IR::Node* TypeInferenceBase::postorder(const IR::SwitchStatement* statemen
     }
     // Labels are constants compared with the value: a header, a struct, a
     // stack or a tuple has none, and the switch's lowering met a key of such
-    // a type.
+    // a type; an integer without a width has no variable to hold it.
     if (type->is<IR::Type_StructLike>() || type->is<IR::Type_Array>() ||
-        type->is<IR::Type_BaseList>()) {
+        type->is<IR::Type_BaseList>() || type->is<IR::Type_InfInt>()) {
         error(ErrorType::ERR_TYPE_ERROR,
               "%1%: a switch expression must be of type bit<>, int<>, bool, an enum or error, "
               "not %2%",

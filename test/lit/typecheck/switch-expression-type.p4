@@ -3,10 +3,14 @@
 // stack or a tuple has no constants, so switching on one is a type error at
 // the expression. The switch's lowering met a key of such a type, refused
 // without a position under a name of the compiler's. A bool has constants.
+// An integer without a width neither: its labels were "cannot be compared"
+// to it, and with a default label only it was accepted.
 // RUN: %not %qzm-pna %s 2>&1 | FileCheck %s --implicit-check-not="error:"
-// CHECK-DAG: switch-expression-type.p4([[# @LINE + 19]]): [--Werror=type-error] error: hdr.h: a switch expression must be of type bit<>, int<>, bool, an enum or error, not header h_t
-// CHECK-DAG: switch-expression-type.p4([[# @LINE + 19]]): [--Werror=type-error] error: m: a switch expression must be of type bit<>, int<>, bool, an enum or error, not struct M
-// CHECK-DAG: switch-expression-type.p4([[# @LINE + 19]]): [--Werror=type-error] error: hdr.s: a switch expression must be of type bit<>, int<>, bool, an enum or error, not header h_t[2]
+// CHECK-DAG: switch-expression-type.p4([[# @LINE + 21]]): [--Werror=type-error] error: hdr.h: a switch expression must be of type bit<>, int<>, bool, an enum or error, not header h_t
+// CHECK-DAG: switch-expression-type.p4([[# @LINE + 21]]): [--Werror=type-error] error: m: a switch expression must be of type bit<>, int<>, bool, an enum or error, not struct M
+// CHECK-DAG: switch-expression-type.p4([[# @LINE + 21]]): [--Werror=type-error] error: hdr.s: a switch expression must be of type bit<>, int<>, bool, an enum or error, not header h_t[2]
+// CHECK-DAG: switch-expression-type.p4([[# @LINE + 21]]): [--Werror=type-error] error: 3: a switch expression must be of type bit<>, int<>, bool, an enum or error, not int
+// CHECK-DAG: switch-expression-type.p4([[# @LINE + 21]]): [--Werror=type-error] error: (int)m.a: a switch expression must be of type bit<>, int<>, bool, an enum or error, not int
 #include <core.p4>
 #include <pna.p4>
 
@@ -26,6 +30,8 @@ control C(inout H hdr, inout M m, in pna_main_input_metadata_t istd,
         switch (hdr.h) { default: { } }
         switch (m) { default: { } }
         switch (hdr.s) { default: { } }
+        switch (3) { 3: { m.a = 5; } }
+        switch ((int)m.a) { default: { m.a = 6; } }
     }
 }
 
