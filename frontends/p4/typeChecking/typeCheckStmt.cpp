@@ -205,6 +205,17 @@ const IR::Node* TypeInferenceBase::postorder(const IR::ReturnStatement* statemen
     return new IR::ReturnStatement(statement->srcInfo, converted);
 }
 
+const IR::Node* TypeInferenceBase::postorder(const IR::ForStatement* statement) {
+    // A loop runs while its condition holds, as an if statement's branch
+    // runs when it does.
+    const IR::Type* type = getType(statement->condition);
+    if (type == nullptr || type->is<IR::Type_Boolean>()) return statement;
+    error(ErrorType::ERR_TYPE_ERROR,
+          "%1%: the condition of a for loop does not evaluate to a bool but %2%",
+          statement->condition, type->toString());
+    return statement;
+}
+
 const IR::Node* TypeInferenceBase::postorder(const IR::ForInStatement* statement) {
     LOG3("TI Visiting " << dbp(getOriginal()));
     const IR::Type* varType = getType(statement->ref);

@@ -126,6 +126,7 @@ namespace P4 {
     X(P4ListExpression, postorder)                                                          \
     X(HeaderStackExpression, postorder)                                                     \
     X(ForInStatement, postorder)                                                            \
+    X(ForStatement, postorder)                                                              \
     X(ArrayIndex, postorder)                                                                \
     X(MethodCallExpression, postorder)                                                      \
     X(MethodCallStatement, postorder)                                                       \
