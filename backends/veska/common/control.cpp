@@ -909,10 +909,10 @@ JsonObject *ControlConverter<arch>::convertTable(const CFG::TableNode *node,
         if (!simple) {
             // The front end gives a table without a default action a NoAction
             // one at no position: leaving that out loses nothing the program
-            // wrote, unless the table also has entries, which go with it.
+            // wrote. Entries are refused below.
             const auto *entries =
                 tableProperty(table, IR::TableProperties::entriesPropertyName, cstring());
-            if (property->srcInfo.isValid() || entries)
+            if (property->srcInfo.isValid())
                 warning(ErrorType::WARN_UNSUPPORTED,
                         "Target does not support default_action for %1% (due to action profiles)",
                         table);

@@ -7,8 +7,9 @@
 // RUN: FileCheck --implicit-check-not=default_entry %s < %t/out.json
 // Entries in such a table are refused: the target takes them on simple
 // tables only, and the table would be empty. An anonymous profile has no
-// name for P4Runtime: said once, at the property.
-// RUN: %not %qzm-pna -DENTRIES -o %t/entries.json %s 2>&1 | FileCheck --implicit-check-not=error: --check-prefix=ENTRIES %s
+// name for P4Runtime: said once, at the property. The table gives no
+// default action, so none is warned about as left out.
+// RUN: %not %qzm-pna -DENTRIES -o %t/entries.json %s 2>&1 | FileCheck --implicit-check-not=error: --implicit-check-not=by_size --check-prefix=ENTRIES %s
 // RUN: test ! -e %t/entries.json
 // RUN: %not %qzm-pna -DENTRIES -o %t/entries.json --p4runtime-files %t/p4info.txtpb %s 2>&1 | FileCheck --implicit-check-not=error: --check-prefix=ANON %s
 #include <core.p4>
