@@ -290,6 +290,10 @@ class Gen:
                 # an lpm key of another width takes only some prefixes.
                 if kind == "lpm" and (lpm or sw < 2 or sw % 8):
                     kind = "exact"
+                # A controller names match fields by their fields: one twice
+                # is refused with P4Runtime files.
+                if any(k[0] == src for k in keys):
+                    continue
                 lpm = lpm or kind == "lpm"
                 keys.append((src, sw, kind))
             if lpm:
