@@ -251,7 +251,13 @@ namespace {
 // reference or by name in `table`.
 template <typename T>
 const T *namedObject(const IR::Expression *operand, const NamedObjectTable<T> &table) {
-    if (const auto *ref = operand->to<IR::GlobalRef>()) return ref->obj->to<T>();
+    if (const auto *ref = operand->to<IR::GlobalRef>()) {
+        if (const auto *object = ref->obj->to<T>()) return object;
+        // Objects of different kinds may share a name: the reference found
+        // one of another kind, the primitive wants the one of its own.
+        if (const auto *other = ref->obj->to<IR::Attached>()) return table.get(other->name.name);
+        return nullptr;
+    }
     if (const auto *path = operand->to<IR::PathExpression>())
         return table.get(path->path->name.name);
     return nullptr;
