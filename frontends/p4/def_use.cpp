@@ -1388,6 +1388,21 @@ bool someSwitchCaseRuns(const IR::SwitchStatement *statement, const DeclarationL
         // A value of an enumeration without an underlying type is one of its
         // members: labels naming them all leave no value unmatched.
         const auto *type = typeMap ? typeMap->getType(statement->expression, false) : nullptr;
+        // So do constant labels naming every value of a narrow bit type or
+        // of bool.
+        const auto *bits = type ? type->to<IR::Type_Bits>() : nullptr;
+        if ((bits != nullptr && bits->width_bits() <= 16) ||
+            (type != nullptr && type->is<IR::Type_Boolean>())) {
+            std::set<big_int> values;
+            for (const auto *switchCase : statement->cases) {
+                if (const auto *constant = switchCase->label->to<IR::Constant>())
+                    values.insert(constant->value);
+                else if (const auto *literal = switchCase->label->to<IR::BoolLiteral>())
+                    values.insert(literal->value ? 1 : 0);
+            }
+            size_t all = bits != nullptr ? size_t(1) << bits->width_bits() : 2;
+            return values.size() == all;
+        }
         const auto *enumType = type ? type->to<IR::Type_Enum>() : nullptr;
         if (enumType == nullptr) return false;
         std::unordered_set<cstring> labelled;

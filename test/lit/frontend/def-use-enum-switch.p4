@@ -3,7 +3,8 @@
 // members: a switch whose labels name them all runs one of its cases, so a
 // value every case writes is written (a meter's colour, say). A member left
 // out, or a serializable enumeration, which may hold other values, still
-// leaves the value unwritten on some path.
+// leaves the value unwritten on some path. So do constant labels naming
+// every value of a narrow bit type or of bool.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck %s --implicit-check-not=warning:
 // RUN: %veska-json-check %t/out.json
@@ -52,6 +53,26 @@ control C(inout hs_t hdr, inout m_t meta, in pna_main_input_metadata_t istd,
         }
         hdr.h.d = coded;
 // CHECK: def-use-enum-switch.p4([[# @LINE-1]]): [--Wwarn=uninitialized-use] warning: coded may be uninitialized
+        bit<8> bit1;
+        switch (hdr.h.d[0:0]) {
+            0: { bit1 = 1; }
+            1: { bit1 = 2; }
+        }
+        hdr.h.b = hdr.h.b + bit1;
+        bit<8> flag;
+        switch (hdr.h.d == 3) {
+            true: { flag = 1; }
+            false: { flag = 2; }
+        }
+        hdr.h.b = hdr.h.b + flag;
+        bit<8> three;
+        switch (hdr.h.d[1:0]) {
+            0: { three = 1; }
+            1:
+            2: { three = 2; }
+        }
+        hdr.h.b = hdr.h.b + three;
+// CHECK: def-use-enum-switch.p4([[# @LINE-1]]): [--Wwarn=uninitialized-use] warning: three may be uninitialized
         send_to_port((PortId_t)0);
     }
 }
