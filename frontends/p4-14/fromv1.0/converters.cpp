@@ -247,22 +247,6 @@ ComputeCallGraph::ComputeCallGraph(ProgramStructure *structure) : structure(stru
 
 namespace {
 
-// The stateful object of class T that `operand` names, through a global
-// reference or by name in `table`.
-template <typename T>
-const T *namedObject(const IR::Expression *operand, const NamedObjectTable<T> &table) {
-    if (const auto *ref = operand->to<IR::GlobalRef>()) {
-        if (const auto *object = ref->obj->to<T>()) return object;
-        // Objects of different kinds may share a name: the reference found
-        // one of another kind, the primitive wants the one of its own.
-        if (const auto *other = ref->obj->to<IR::Attached>()) return table.get(other->name.name);
-        return nullptr;
-    }
-    if (const auto *path = operand->to<IR::PathExpression>())
-        return table.get(path->path->name.name);
-    return nullptr;
-}
-
 bool isExternCall(const IR::Primitive *primitive) {
     if (primitive->operands.empty()) return false;
     const auto *ref = primitive->operands.at(0)->to<IR::GlobalRef>();
@@ -291,7 +275,7 @@ void ComputeCallGraph::postorder(const IR::Primitive *primitive) {
                         const char *direct = nullptr) {
         const auto *operand = operandAt(index);
         if (operand == nullptr) return;
-        const auto *object = namedObject(operand, table);
+        const auto *object = table.named(operand);
         if (object == nullptr) {
             error(ErrorType::ERR_NOT_FOUND, notFound, namedInMessage(operand));
             return;

@@ -20,15 +20,7 @@ template <typename T>
 const T *statefulObject(const IR::Primitive *primitive, size_t at,
                         const NamedObjectTable<T> &table, const char *message) {
     const auto *operand = primitive->operands.at(at);
-    const T *object = nullptr;
-    if (const auto *ref = operand->to<IR::GlobalRef>()) {
-        object = ref->obj->to<T>();
-        // Objects of different kinds may share a name.
-        if (object == nullptr)
-            if (const auto *other = ref->obj->to<IR::Attached>())
-                object = table.get(other->name.name);
-    } else if (const auto *path = operand->to<IR::PathExpression>())
-        object = table.get(path->path->name.name);
+    const T *object = table.named(operand);
     if (object == nullptr) error(ErrorType::ERR_EXPECTED, message, operand);
     return object;
 }

@@ -98,6 +98,20 @@ class NamedObjectTable {
         auto it = byName.find(name);
         return it == byName.end() ? nullptr : it->second;
     }
+
+    /// The object of this table that a reference or a name operand names;
+    /// null when it names none of this kind.
+    const T *named(const IR::Expression *operand) const {
+        if (const auto *ref = operand->to<IR::GlobalRef>()) {
+            if (const auto *object = ref->obj->to<T>()) return object;
+            // Objects of different kinds may share a name: the reference
+            // found one of another kind, the caller wants the one of its own.
+            if (const auto *other = ref->obj->to<IR::Attached>()) return get(other->name.name);
+            return nullptr;
+        }
+        if (const auto *path = operand->to<IR::PathExpression>()) return get(path->path->name.name);
+        return nullptr;
+    }
     cstring get(const T *obj) const {
         auto it = newNames.find(obj);
         return it == newNames.end() ? obj->name.name : it->second;
