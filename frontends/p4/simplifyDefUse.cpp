@@ -564,7 +564,7 @@ void FindUninitialized::registerUses(const IR::Expression *expression, bool repo
         return;
     }
     const ProgramPoints *points = defs->getPoints(*read);
-    if (reportUninit && !asLeftValue && points->containsBeforeStart() &&
+    if (reportUninit && !asLeftValue && inReturnGuard == 0 && points->containsBeforeStart() &&
         warning_enabled(ErrorType::WARN_UNINITIALIZED_USE) && mayBeUnset(read, defs))
         reportUninitialized(expression, typeMap->getType(expression), read, defs);
     hasUses->add(points);
@@ -1373,6 +1373,30 @@ void testedValid(const IR::Expression *condition, bool value, const TypeMap *typ
     }
 }
 
+/// The guard that the removal of returns wraps around what may run after a
+/// return, all made by the compiler: `if (!flag) { ... }` with no else, or
+/// `if (flag) {} else { ... }` once simplified. The guarded branch, or null.
+const IR::Statement *returnGuarded(const IR::IfStatement *statement, const TypeMap *typeMap) {
+    if (statement->srcInfo.isValid()) return nullptr;
+    const IR::Expression *flag = statement->condition;
+    const IR::Statement *guarded = nullptr;
+    if (const auto *negation = flag->to<IR::LNot>()) {
+        if (negation->srcInfo.isValid() || statement->ifFalse != nullptr) return nullptr;
+        flag = negation->expr;
+        guarded = statement->ifTrue;
+    } else {
+        const auto *empty = statement->ifTrue->to<IR::BlockStatement>();
+        if (!statement->ifTrue->is<IR::EmptyStatement>() &&
+            (empty == nullptr || !empty->components.empty()))
+            return nullptr;
+        guarded = statement->ifFalse;
+    }
+    const auto *path = flag->to<IR::PathExpression>();
+    if (path == nullptr || path->srcInfo.isValid()) return nullptr;
+    const auto *type = typeMap->getType(path);
+    return type != nullptr && type->is<IR::Type_Boolean>() ? guarded : nullptr;
+}
+
 }  // namespace
 
 bool FindUninitialized::preorder(const IR::IfStatement *statement) {
@@ -1384,14 +1408,23 @@ bool FindUninitialized::preorder(const IR::IfStatement *statement) {
         currentPoint = ProgramPoint(callContext, statement->condition);
         ProgramPoint saveCurrent = currentPoint;
         bool saveUnreachable = unreachable;
+        // The uses analysis has no paths: the guarded code would seem to
+        // run after the return whose flag it tests, with the values that
+        // path left unset. The analysis before the removal saw the returns
+        // themselves and warned about the reads in there that need it.
+        const IR::Statement *guarded = returnGuarded(statement, typeMap);
+        if (guarded == statement->ifTrue) inReturnGuard++;
         visit(statement->ifTrue, "ifTrue");
+        if (guarded == statement->ifTrue) inReturnGuard--;
         bool unreachableAfterTrue = unreachable;
         unreachable = saveUnreachable;
         HeaderDefinitions *afterTrue = headerDefs;
         headerDefs = afterCondition;
         if (statement->ifFalse != nullptr) {
             currentPoint = saveCurrent;
+            if (guarded == statement->ifFalse) inReturnGuard++;
             visit(statement->ifFalse, "ifFalse");
+            if (guarded == statement->ifFalse) inReturnGuard--;
         }
         // A branch that ends in a jump brings no validity to the join.
         HeaderDefinitions *merged;

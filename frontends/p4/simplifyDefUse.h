@@ -174,6 +174,9 @@ class FindUninitialized : public Inspector {
     bool unreachable = false;
     bool asLeftValue = false;
     bool inVirtualImpl = false;
+    /// Inside the guard that the removal of returns puts around what follows
+    /// a return on some paths.
+    unsigned inReturnGuard = 0;
     HeaderDefinitions *headerDefs;
     bool reportInvalidHeaders = true;
     hvec_map<const IR::Declaration *, const IR::PathExpression *> declarationPaths;
