@@ -22,11 +22,15 @@ Visitor::profile_t CompileTimeOperations::init_apply(const IR::Node *root) {
 void CompileTimeOperations::reportNotConstant(const IR::Operation_Binary *expression) {
     // Copy propagation copies an operation to each read of the variable that
     // held it, placed at that read; the operands stay those written. Such a
-    // copy is reported where the operation was written, once.
+    // copy is reported where the operation was written, once. An inlined
+    // operation keeps its own place, whose text holds the operator, while its
+    // operands become the caller's arguments.
     Util::SourceInfo at = expression->srcInfo;
     const auto &left = expression->left->srcInfo;
     const auto &right = expression->right->srcInfo;
-    if (left.isValid() && right.isValid() && (!at.isValid() || !covers(at, right)) &&
+    cstring own = at.isValid() ? Util::writtenText(at) : cstring();
+    bool written = !own.isNullOrEmpty() && own.find(expression->getStringOp().c_str()) != nullptr;
+    if (!written && left.isValid() && right.isValid() && (!at.isValid() || !covers(at, right)) &&
         left.getStart() <= right.getStart())
         at = left + right;
     if (!at.isValid()) {

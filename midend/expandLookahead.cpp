@@ -92,7 +92,12 @@ const DoExpandLookahead::LookaheadConversion* DoExpandLookahead::convertLookahea
                    em->method);
     const auto* targ = call->typeArguments->at(0);
     const auto* type = typeMap->getTypeType(targ, true);
-    if (!type->is<IR::Type_StructLike>() && !type->is<IR::Type_Tuple>()) return nullptr;
+    // A stack of headers is read element by element too: the back end
+    // takes lookaheads of bit strings only.
+    const auto* stack = type->to<IR::Type_Array>();
+    if (!type->is<IR::Type_StructLike>() && !type->is<IR::Type_Tuple>() &&
+        (stack == nullptr || !stack->elementType->is<IR::Type_Header>()))
+        return nullptr;
     if (type->is<IR::Type_Header>() && !expandHeaders) return nullptr;
     int width = typeMap->widthBits(type, call, false);
     if (width < 0) return nullptr;

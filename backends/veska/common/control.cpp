@@ -374,7 +374,14 @@ cstring ControlConverter<arch>::getKeyMatchType(const IR::KeyElement *element) {
                    "%1%: could not find declaration", element->matchType);
     cstring kind = decl->getName().name;
     if (kind == corelib.exactMatch.name || kind == corelib.ternaryMatch.name ||
-        kind == corelib.lpmMatch.name || ctx->structure->matchKinds.count(kind))
+        kind == corelib.lpmMatch.name)
+        return kind;
+    // Of the kinds a program declares, the NIC runs only those of the
+    // architecture; it stops on a table with any other.
+    if (ctx->structure->matchKinds.count(kind) &&
+        (kind == MatchImplementation::rangeMatchTypeName ||
+         kind == MatchImplementation::optionalMatchTypeName ||
+         kind == MatchImplementation::selectorMatchTypeName))
         return kind;
     error(ErrorType::ERR_UNSUPPORTED, "%1%: match type not supported on this target",
           decl->getNode());

@@ -1,15 +1,21 @@
 // REQUIRES: p4include
 // A division or modulo that remains is refused once, where the program wrote
 // it, quoted as written: copy propagation takes the quotient into the modulo
-// and both into the later reads of the field, at the places of those reads.
+// and both into the later reads of the field, at the places of those reads;
+// the inlining of a sub-control puts the caller's arguments in its operands.
 // RUN: %not %qzm-pna -o %t.json %s 2>&1 | FileCheck %s --implicit-check-not=error:
 #include <core.p4>
 #include <pna.p4>
 header m_t { bit<8> ttl; }
 struct headers_t { m_t m; }
-struct meta_t { bit<8> r; bit<8> d; }
+struct meta_t { bit<8> r; bit<8> d; bit<8> q; }
 parser P(packet_in pkt, out headers_t hdr, inout meta_t meta, in pna_main_parser_input_metadata_t istd) {
     state start { pkt.extract(hdr.m); transition accept; }
+}
+control Sub(in bit<8> z, in bit<8> d, out bit<8> o) {
+    apply {
+        o = z / d;
+    }
 }
 control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t istd, inout pna_main_output_metadata_t ostd) {
     action a(bit<8> v) {
@@ -24,7 +30,12 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
         if (v == 4) { meta.r = meta.r + 1; }
     }
     table t { key = { hdr.m.ttl: exact; } actions = { a; } }
-    apply { t.apply(); }
+    Sub() s;
+    apply { t.apply(); s.apply(hdr.m.ttl, meta.d, meta.q); }
 }
 control D(packet_out pkt, inout headers_t hdr, in meta_t meta, in pna_main_output_metadata_t ostd) { apply { pkt.emit(hdr); } }
 PNA_NIC(P(), C(), D()) main;
+// The sub-control's division comes last, after the control's own.
+// CHECK: division-copies.p4([[#@LINE-22]]): [--Werror=invalid] error: z / d: could not evaluate expression at compilation time
+// CHECK-NEXT: o = z / d;
+// CHECK-NEXT: {{^ *}}^^^^^{{$}}
