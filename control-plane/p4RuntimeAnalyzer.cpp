@@ -110,6 +110,18 @@ P4RuntimeAPI P4RuntimeAnalyzer::analyze(const IR::P4Program *program,
     archHandler->postCollect(*symbols);
 
     P4RuntimeAnalyzer analyzer(*symbols, typeMap, refMap, archHandler);
+    Helpers::forAllEvaluatedBlocks(evaluatedProgram, [&](const IR::Block *block) {
+        const auto *tableBlock = block->to<IR::TableBlock>();
+        if (tableBlock == nullptr || isHidden(tableBlock->container)) return;
+        const auto *actions = Helpers::getTableProperty(tableBlock->container,
+                                                        IR::TableProperties::actionsPropertyName);
+        const auto *list = actions != nullptr ? actions->value->to<IR::ActionList>() : nullptr;
+        if (list == nullptr) return;
+        for (const auto *element : list->actionList)
+            if (const auto *decl = refMap->getDeclaration(element->getPath(), false))
+                if (const auto *action = decl->to<IR::P4Action>())
+                    analyzer.listedActions.insert(action);
+    });
     // The actions declared outside every control ("-O0" leaves them there).
     for (const auto *object : program->objects) {
         if (const auto *action = object->to<IR::P4Action>()) {
@@ -409,7 +421,7 @@ void P4RuntimeAnalyzer::addTable(const IR::TableBlock *tableBlock) {
 }
 
 void P4RuntimeAnalyzer::addAction(const IR::P4Action *action) {
-    if (isHidden(action)) return;
+    if (isHidden(action) && !listedActions.count(action)) return;
     cstring name = action->controlPlaneName();
     uint32_t id = symbols.getId(P4RuntimeSymbolType::P4RT_ACTION(), name);
     if (!actionIds.insert(id).second) return;

@@ -81,6 +81,9 @@ class P4RuntimeAnalyzer {
     p4::config::v1::P4Info *p4Info;
     const P4RuntimeSymbolTableIface &symbols;
     std::set<uint32_t> actionIds;
+    /// The actions that tables the control plane sees list: described even
+    /// when hidden, as those tables refer to them.
+    std::set<const IR::P4Action *> listedActions;
     TypeMap *typeMap;
     ReferenceMap *refMap;
     P4RuntimeArchHandlerIface *archHandler;

@@ -228,6 +228,30 @@ bool Evaluator::preorder(const IR::StructExpression* expression) {
     return false;
 }
 
+// The folder, which has no types, leaves a cast to a type the program
+// declared (`(PortId_t)32w3`, a serializable enumeration): its value is the
+// constant's, as bits of the type under it.
+bool Evaluator::preorder(const IR::Cast* expression) {
+    LOG2("Evaluating " << expression);
+    visit(expression->expr);
+    const auto* constant = getValue(expression->expr);
+    if (constant == nullptr || !constant->is<IR::Constant>()) return false;
+    const IR::Type* type = typeMap->getTypeType(expression->destType, false);
+    while (type != nullptr) {
+        if (const auto* newtype = type->to<IR::Type_Newtype>())
+            type = typeMap->getTypeType(newtype->type, false);
+        else if (const auto* serEnum = type->to<IR::Type_SerEnum>())
+            type = typeMap->getTypeType(serEnum->type, false);
+        else
+            break;
+    }
+    const auto* bits = type != nullptr ? type->to<IR::Type_Bits>() : nullptr;
+    if (bits == nullptr) return false;
+    const auto* value = constant->to<IR::Constant>();
+    setValue(expression, new IR::Constant(expression->srcInfo, bits, value->value, value->base));
+    return false;
+}
+
 bool Evaluator::preorder(const IR::Constant* expression) {
     setValue(expression, expression);
     return false;

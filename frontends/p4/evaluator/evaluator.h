@@ -56,6 +56,7 @@ class Evaluator final : public Inspector, public IHasBlock {
     bool preorder(const IR::ListExpression* expression) override;
     bool preorder(const IR::P4ListExpression* expression) override;
     bool preorder(const IR::StructExpression* expression) override;
+    bool preorder(const IR::Cast* expression) override;
     bool preorder(const IR::Constant* expression) override;
     bool preorder(const IR::BoolLiteral* expression) override;
     bool preorder(const IR::StringLiteral* expression) override;

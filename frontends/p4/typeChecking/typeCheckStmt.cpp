@@ -132,11 +132,13 @@ const IR::Node* TypeInferenceBase::postorder(const IR::SwitchStatement* statemen
         }
         return statement;
     }
-    // Labels are constants compared with the value: a header, a struct, a
-    // stack or a tuple has none, and the switch's lowering met a key of such
-    // a type; an integer without a width has no variable to hold it.
-    if (type->is<IR::Type_StructLike>() || type->is<IR::Type_Array>() ||
-        type->is<IR::Type_BaseList>() || type->is<IR::Type_InfInt>()) {
+    // Labels are constants compared with the value, which the switch's
+    // lowering holds in a variable: a header, a struct, a stack, a list, a
+    // string, an extern or a match kind has no such constants or no such
+    // variable, and an integer without a width has no variable to hold it.
+    if (!type->is<IR::Type_Bits>() && !type->is<IR::Type_Boolean>() &&
+        !type->is<IR::Type_Enum>() && !type->is<IR::Type_SerEnum>() &&
+        !type->is<IR::Type_Error>() && !type->is<IR::Type_Newtype>()) {
         error(ErrorType::ERR_TYPE_ERROR,
               "%1%: a switch expression must be of type bit<>, int<>, bool, an enum or error, "
               "not %2%",

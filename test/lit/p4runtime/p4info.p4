@@ -174,7 +174,8 @@ PNA_NIC(P(), C(), D()) main;
 // CHECK-NEXT:      }
 // CHECK-NEXT:    }
 
-// A hidden table is left out; a hidden action is referenced, not described.
+// A hidden table is left out; a hidden action that a table lists is
+// described, as the table refers to it.
 // CHECK-NOT:       name: "C.t3"
 // CHECK-LABEL: tables {
 // CHECK-NEXT:    preamble {
