@@ -1435,6 +1435,7 @@ class ControlFlowVisitor::SetupJoinPoints : public Inspector {
 
 const IR::Node* Detail::runVisitor(Visitor& v, const IR::Node* root,
                                    const Visitor_Context* outer) {
+    Visitor::KeepOuterContext keep(outer);
     auto profile = v.init_apply(root, outer);
     const IR::Node* result = v.apply_visitor(root, nullptr);
     v.end_apply(result);

@@ -201,8 +201,31 @@ class Visitor {
 
     /// The run of a visitor over `root` through the typed entry of class
     /// T: the body of the typed `apply` of the node classes that have one.
+    /// A walk under an outer context counts its root as a child of that
+    /// context, which belongs to the caller, whose own walk of its node
+    /// goes on: the caller's place in it is put back at the end.
+    class KeepOuterContext {
+        const Visitor_Context* outer;
+        int childIndex;
+        const char* childName;
+
+     public:
+        explicit KeepOuterContext(const Visitor_Context* outer)
+            : outer(outer),
+              childIndex(outer != nullptr ? outer->child_index : 0),
+              childName(outer != nullptr ? outer->child_name : nullptr) {}
+        ~KeepOuterContext() {
+            if (outer == nullptr) return;
+            outer->child_index = childIndex;
+            outer->child_name = childName;
+        }
+        KeepOuterContext(const KeepOuterContext&) = delete;
+        KeepOuterContext& operator=(const KeepOuterContext&) = delete;
+    };
+
     template <class T>
     static const T* apply_typed(const T* root, Visitor& v, const Visitor_Context* outer) {
+        KeepOuterContext keep(outer);
         auto profile = v.init_apply(root, outer);
         const T* result = root;
         v.visit(result, nullptr);
