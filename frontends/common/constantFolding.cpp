@@ -529,6 +529,18 @@ const IR::Node* DoConstantFolding::postorder(IR::Mux* e) {
 
 // ---- Slices, concatenation, casts and widths ----
 
+// The bounds of a slice written to are values like an index there.
+const IR::Node* DoConstantFolding::preorder(IR::Slice* e) {
+    if (!assignmentTarget) return e;
+    visit(e->e0, "e0");
+    assignmentTarget = false;
+    visit(e->e1, "e1");
+    visit(e->e2, "e2");
+    assignmentTarget = true;
+    prune();
+    return postorder(e);
+}
+
 const IR::Node* DoConstantFolding::postorder(IR::Slice* e) {
     const IR::Expression* hiExpr = getConstant(e->e1);
     if (hiExpr == nullptr) {
@@ -563,6 +575,10 @@ const IR::Node* DoConstantFolding::postorder(IR::Slice* e) {
         return e;
     }
     if (overflowWidth(e, m) || overflowWidth(e, l)) return e;
+    // Bits past the value's width are no bits of it: the type check refuses
+    // the slice, as it does a slice of a field.
+    if (const auto* bitsType = v->type->to<IR::Type_Bits>(); bitsType && m >= bitsType->size)
+        return e;
     unsigned width = static_cast<unsigned>(m - l + 1);
     big_int bits = lowBits(Util::shift_right(v->value, static_cast<unsigned>(l)), width);
     return new IR::Constant(e->srcInfo, IR::Type_Bits::get(static_cast<int>(width), false), bits,

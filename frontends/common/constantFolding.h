@@ -146,6 +146,7 @@ class DoConstantFolding : public Transform, public ResolutionContext {
     const IR::Node* postorder(IR::LAnd* e) override;
     const IR::Node* postorder(IR::LOr* e) override;
     const IR::Node* postorder(IR::PathExpression* e) override;
+    const IR::Node* preorder(IR::Slice* e) override;
     const IR::Node* postorder(IR::Slice* e) override;
     const IR::Node* postorder(IR::PlusSlice* e) override;
     const IR::Node* postorder(IR::Member* e) override;
