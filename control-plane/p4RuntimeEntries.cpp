@@ -413,6 +413,16 @@ void P4RuntimeEntriesConverter::addTableEntries(const IR::TableBlock *tableBlock
                 entry->set_priority(value);
             }
         }
+        // With priorities the key and the priority name an entry: a second
+        // one with both fails the write, and the pipeline leaves it out.
+        if (needsPriority) {
+            std::string match = std::to_string(entry->priority()) + ":";
+            for (const auto &field : entry->match()) match += field.SerializeAsString();
+            if (!keysSeen.insert(match).second) {
+                entries->mutable_updates()->RemoveLast();
+                continue;
+            }
+        }
 
         if (Helpers::findAnnotation(e, "priority"_cs) != nullptr)
             warning(ErrorType::WARN_DEPRECATED,

@@ -2,6 +2,7 @@
 
 #include "lib/error.h"
 #include "lib/exceptions.h"
+#include "lib/written_text.h"
 
 namespace P4 {
 
@@ -51,6 +52,17 @@ void DirectMeterMap::setDestination(const IR::IDeclaration *meter,
               "%1%: all meter operations must write to the same destination: assign the colour "
               "of this call and of %2% to the same field",
               call, info->destinationCall);
+        return;
+    }
+    // Quoted as written: the mid end has flattened structs into fields of
+    // its own names.
+    cstring written = Util::writtenText(destination->srcInfo);
+    cstring recorded = Util::writtenText(info->destinationField->srcInfo);
+    if (!written.isNullOrEmpty() && !recorded.isNullOrEmpty()) {
+        error(ErrorType::ERR_INVALID,
+              "%1%all meter operations must write to the same destination, however %2% and %3% "
+              "are different%4%",
+              destination->srcInfo, written, recorded, info->destinationField->srcInfo);
         return;
     }
     error(ErrorType::ERR_INVALID,

@@ -3,10 +3,14 @@
 // that take it into different places are refused. Where the program names
 // the fields, the message names them; where the colour is used inside an
 // expression, it goes to a temporary the program never wrote, and the
-// message is at the two calls instead.
+// message is at the two calls instead. A field of a nested struct is named
+// as written, not as the flattened field that holds it.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %not %qzm-pna -DFIELDS -o %t/out.json %s 2>&1 | FileCheck --check-prefix=FIELDS --implicit-check-not=error: %s
 // FIELDS: direct-meter-two-destinations.p4([[#A2:]]): [--Werror=invalid] error: all meter operations must write to the same destination, however meta.b and meta.a are different
+// RUN: %not %qzm-pna -DNESTED -o %t/out.json %s 2>&1 | FileCheck --check-prefix=NESTED --implicit-check-not=error: %s
+// NESTED: direct-meter-two-destinations.p4([[#A2:]]): [--Werror=invalid] error: all meter operations must write to the same destination, however meta.b and meta.v.c are different
+// NESTED: direct-meter-two-destinations.p4([[#A2-1]])
 // RUN: %not %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --check-prefix=TEMPS --implicit-check-not=error: %s
 // TEMPS: direct-meter-two-destinations.p4([[#A2:]]): [--Werror=invalid] error: dm.execute(): all meter operations must write to the same destination: assign the colour of this call and of dm.execute() to the same field
 // TEMPS: direct-meter-two-destinations.p4([[#A2-1]])
@@ -16,7 +20,8 @@
 
 header h_t { bit<8> a; bit<8> b; }
 struct H { h_t h; }
-struct M { PNA_MeterColor_t a; PNA_MeterColor_t b; }
+struct V { PNA_MeterColor_t c; }
+struct M { PNA_MeterColor_t a; PNA_MeterColor_t b; V v; }
 
 parser P(packet_in pkt, out H hdr, inout M meta, in pna_main_parser_input_metadata_t istd) {
     state start { pkt.extract(hdr.h); transition accept; }
@@ -27,6 +32,9 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd,
     DirectMeter(PNA_MeterType_t.PACKETS) dm;
 #ifdef FIELDS
     action a1() { meta.a = dm.execute(); }
+    action a2() { meta.b = dm.execute(); }
+#elif defined(NESTED)
+    action a1() { meta.v.c = dm.execute(); }
     action a2() { meta.b = dm.execute(); }
 #else
     action a1() { hdr.h.a = dm.execute() == PNA_MeterColor_t.RED ? 8w1 : 8w0; }

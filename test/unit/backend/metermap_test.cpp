@@ -70,14 +70,15 @@ TEST(DirectMeterMap, OneDestination) {
     Diagnostics diagnostics;
     DirectMeterMap map;
     auto *m = meter("m");
-    auto *first = member(path("meta", 1), "color", 1);
+    // Without a written text to quote, the fields are named as held.
+    auto *first = new IR::Member(new IR::PathExpression(IR::ID("meta")), IR::ID("color"));
     map.setDestination(m, first);
     map.setDestination(m, member(path("meta", 2), "color", 2));
     EXPECT_EQ(diagnostics.errors(), 0u);
     ASSERT_NE(map.getInfo(m), nullptr);
     EXPECT_EQ(map.getInfo(m)->destinationField, first);
 
-    map.setDestination(m, member(path("meta", 3), "other", 3));
+    map.setDestination(m, new IR::Member(new IR::PathExpression(IR::ID("meta")), IR::ID("other")));
     EXPECT_EQ(diagnostics.errors(), 1u);
     EXPECT_TRUE(diagnostics.says("however meta.other and meta.color are different"))
         << diagnostics.text();
