@@ -396,23 +396,24 @@ const IR::Node* DoConstantFolding::shift(const IR::Operation_Binary* e) {
         error(ErrorType::ERR_EXPECTED, "%1%: expected an integer value", le);
         return e;
     }
+    bool isRight = e->is<IR::Shr>();
+    // A value of a fixed width shifted by its width or more is known
+    // whatever the amount: no value as wide as the shift is made.
+    if (const auto* bits = left->type->to<IR::Type_Bits>(); bits && amount->value >= bits->size) {
+        // A shift warned about or silenced where it was written stays
+        // silent once its operand is known, also where a copy of it went.
+        if (warnings && warning_enabled(this, ErrorType::WARN_OVERFLOW) &&
+            !BaseCompileContext::get().errorReporter().warnedOriginal(ErrorType::WARN_OVERFLOW,
+                                                                      e->clone_id))
+            warning(ErrorType::WARN_OVERFLOW, "%1%: Shifting %2%-bit value with %3%", e,
+                    bits->size, amount->value);
+        big_int value = (isRight && bits->isSigned && left->value < 0) ? big_int(-1) : big_int(0);
+        return new IR::Constant(e->srcInfo, left->type, value, left->base);
+    }
     int count = constantAsInt(amount);
     if (overflowWidth(e, count)) return e;
-    bool isRight = e->is<IR::Shr>();
     big_int value = isRight ? Util::shift_right(left->value, static_cast<unsigned>(count))
                             : Util::shift_left(left->value, static_cast<unsigned>(count));
-    if (const auto* bits = left->type->to<IR::Type_Bits>()) {
-        if (count >= bits->size) {
-            // A shift warned about or silenced where it was written stays
-            // silent once its operand is known, also where a copy of it went.
-            if (warnings && warning_enabled(this, ErrorType::WARN_OVERFLOW) &&
-                !BaseCompileContext::get().errorReporter().warnedOriginal(
-                    ErrorType::WARN_OVERFLOW, e->clone_id))
-                warning(ErrorType::WARN_OVERFLOW, "%1%: Shifting %2%-bit value with %3%", e,
-                        bits->size, count);
-            value = (isRight && bits->isSigned && value < 0) ? big_int(-1) : big_int(0);
-        }
-    }
     return new IR::Constant(e->srcInfo, left->type, value, left->base);
 }
 
