@@ -2,10 +2,13 @@
 // A function whose result is of type int, which no variable can hold, is
 // refused at its declaration, not at the temporary the front end would hold
 // the result of a call in. A generic function given int for its result, or
-// for a parameter with a direction, is refused at the call.
+// for a parameter with a direction, is refused at the call. So is a
+// function whose result is an extern object or a match kind: it was refused
+// under the name of the inliner's variable for the result.
 // RUN: %not %qzm-pna -o %t.json %s 2>&1 | FileCheck --implicit-check-not=error: %s
 // RUN: %not test -e %t.json
 // RUN: %not %qzm-pna -DGENERIC -o %t.json %s 2>&1 | FileCheck --check-prefix=GENERIC --implicit-check-not=error: %s
+// RUN: %not %qzm-pna -DOBJECTS -o %t.json %s 2>&1 | FileCheck --check-prefix=OBJECTS --implicit-check-not=error: %s
 // RUN: %not %qzm-pna -DGENERIC -DPARAMETER -o %t.json %s 2>&1 | FileCheck --check-prefix=PARAMETER --implicit-check-not=error: %s
 #include <core.p4>
 #include <pna.p4>
@@ -14,7 +17,13 @@ header h_t { bit<8> a; }
 struct headers_t { h_t h; }
 struct meta_t { }
 
-#if !defined(GENERIC)
+#if defined(OBJECTS)
+extern E { E(); }
+E make() { return E(); }
+// OBJECTS: function-int-result.p4([[# @LINE-1]]): [--Werror=type-error] error: E: illegal return type for function make
+match_kind kind() { return exact; }
+// OBJECTS: function-int-result.p4([[# @LINE-1]]): [--Werror=type-error] error: match_kind: illegal return type for function kind
+#elif !defined(GENERIC)
 int pick(in bit<8> x) {
 // CHECK: function-int-result.p4([[# @LINE-1]]): [--Werror=type-error] error: int: illegal return type for function pick
 // CHECK-NEXT: int pick(in bit<8> x) {
@@ -41,7 +50,7 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
 #elif defined(GENERIC)
         hdr.h.a = (bit<8>)id<int>(3);
 // GENERIC: function-int-result.p4([[# @LINE-1]]): [--Werror=type-error] error: id(3): illegal return type int
-#else
+#elif !defined(OBJECTS)
         hdr.h.a = (bit<8>)pick(hdr.h.a);
 #endif
     }
