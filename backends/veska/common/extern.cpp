@@ -2,6 +2,7 @@
 
 #include "backends/veska/common/JsonObjects.h"
 #include "backends/veska/common/expression.h"
+#include "backends/veska/common/helpers.h"
 #include "frontends/p4-14/fromv1.0/v1model.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
@@ -97,6 +98,12 @@ void ExternConverter::convertExternInstance(ConversionContext *ctx, const IR::De
 IJson *ExternConverter::convertExternFunction(ConversionContext *ctx, const ExternFunction *ef,
                                               const IR::MethodCallExpression *mc,
                                               const IR::StatOrDecl *s, bool emitExterns) {
+    // The front end refuses it outside a parser; a program read from an IR
+    // file has not been through it, and the NIC has no such primitive.
+    if (ef->method->name.name == IR::ParserState::verify) {
+        errorAsWritten(ErrorType::ERR_TYPE_ERROR, "%1%%2%: may only be invoked in parsers", mc);
+        return nullptr;
+    }
     if (!emitExterns) {
         error(ErrorType::ERR_UNKNOWN, "%1%: unknown extern function", ef->method->name);
         return nullptr;
