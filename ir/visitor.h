@@ -199,8 +199,6 @@ class Visitor {
         visit(n, name);
     }
 
-    /// The run of a visitor over `root` through the typed entry of class
-    /// T: the body of the typed `apply` of the node classes that have one.
     /// A walk under an outer context counts its root as a child of that
     /// context, which belongs to the caller, whose own walk of its node
     /// goes on: the caller's place in it is put back at the end.
@@ -223,6 +221,8 @@ class Visitor {
         KeepOuterContext& operator=(const KeepOuterContext&) = delete;
     };
 
+    /// The run of a visitor over `root` through the typed entry of class
+    /// T: the body of the typed `apply` of the node classes that have one.
     template <class T>
     static const T* apply_typed(const T* root, Visitor& v, const Visitor_Context* outer) {
         KeepOuterContext keep(outer);

@@ -224,13 +224,13 @@ TypeInferenceBase::PreorderResult TypeInferenceBase::preorderFunctionImpl(Node* 
     // Its result would be held in a variable, which these types cannot have.
     const IR::Type* returned = function->type->returnType;
     const auto* method = type->to<IR::Type_MethodBase>();
-    const IR::Type* result = method != nullptr ? method->returnType : nullptr;
+    const IR::Type* result =
+        method != nullptr && method->returnType != nullptr ? method->returnType : returned;
     if (const auto* specialized = result ? result->to<IR::Type_SpecializedCanonical>() : nullptr)
         result = specialized->baseType;
     if (returned != nullptr &&
-        (returned->is<IR::Type_InfInt>() || returned->is<IR::Type_String>() ||
-         (result != nullptr && (result->is<IR::Type_Extern>() || result->is<IR::Type_MatchKind>() ||
-                                result->is<IR::Type_String>()))))
+        (result->is<IR::Type_InfInt>() || result->is<IR::Type_String>() ||
+         result->is<IR::Type_Extern>() || result->is<IR::Type_MatchKind>()))
         error(ErrorType::ERR_TYPE_ERROR, "%1%: illegal return type for function %2%",
               returned->srcInfo.isValid() ? returned : function->type, function->name.name);
     setTypes(getOriginal(), function, type);
