@@ -248,6 +248,13 @@ void DeparserConverter::convertDeparserBody(const IR::IndexedVector<IR::StatOrDe
         // its own copies and rewrites.
         Util::SourceInfo written;
         cstring text = writtenStatement(s, &written);
+        if (const auto *assign = s->to<IR::AssignmentStatement>();
+            assign != nullptr && text.isNullOrEmpty() && assign->right->srcInfo.isValid()) {
+            // The compiler's copy of a value written in the program (into
+            // a temporary of its own): the value stands for it.
+            written = assign->right->srcInfo;
+            text = Util::writtenText(written);
+        }
         bool report = text.isNullOrEmpty();
         if (!report) {
             Util::SourcePosition start = written.getStart();

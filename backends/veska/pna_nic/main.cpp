@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "backends/veska/pna_nic/lowerSelectByDirection.h"
 #include "backends/veska/pna_nic/midend.h"
 #include "backends/veska/pna_nic/options.h"
 #include "backends/veska/pna_nic/pnaNic.h"
@@ -383,6 +384,10 @@ int runStages(int argc, char *const argv[]) {
     midEnd.addDebugHook(hook, false);
     const IR::ToplevelBlock *toplevel = nullptr;
     bool ok = guarded(options, [&] {
+        if (!options.loadFromIrJson)
+            program = VESKA::LowerSelectByDirection::beforeMidEnd(program, &midEnd.refMap,
+                                                                  &midEnd.typeMap);
+        if (program == nullptr || errorCount() > 0) return false;
         program = program->apply(midEnd);
         toplevel = midEnd.toplevel;
         // A single error is caught by the test after the IR dump.

@@ -12,13 +12,14 @@ parser P(packet_in pkt, out H hdr, inout M m, in pna_main_parser_input_metadata_
     state start { pkt.extract(hdr.h); transition accept; }
 }
 control C(inout H hdr, inout M m, in pna_main_input_metadata_t i, inout pna_main_output_metadata_t o) {
+    Hash<bit<32>>(PNA_HashAlgorithm_t.CRC32) hs;
     action a() {
         if (hdr.h.f == 1) {
-            m.x = SelectByDirection(is_net_port(i.input_port), hdr.h.a, hdr.h.b);
+            m.x = hs.get_hash(is_net_port(i.input_port));
 // CHECK: temporary-refusal.p4([[#@LINE-1]]): [--Werror=target-error] error: is_net_port(i.input_port): Conditional execution in actions unsupported on this target
-// CHECK-NEXT: m.x = SelectByDirection(is_net_port(i.input_port), hdr.h.a, hdr.h.b);
+// CHECK-NEXT: m.x = hs.get_hash(is_net_port(i.input_port));
 // CHECK-NEXT: {{^ *}}^^^^^^^^^^^^^^^^^^^^^^^^^{{$}}
-// CHECK: temporary-refusal.p4([[#@LINE-4]]): [--Werror=target-error] error: m.x = SelectByDirection(is_net_port(i.input_port), hdr.h.a, hdr.h.b): Conditional execution in actions unsupported on this target
+// CHECK: temporary-refusal.p4([[#@LINE-4]]): [--Werror=target-error] error: m.x = hs.get_hash(is_net_port(i.input_port)): Conditional execution in actions unsupported on this target
         }
     }
     table t { key = { hdr.h.f : exact; } actions = { a; } }
