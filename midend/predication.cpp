@@ -84,7 +84,14 @@ cstring Predication::lvalueName(const IR::Expression *e) {
     return nullptr;
 }
 
-Predication::Predication() { setName("Predication"); }
+Predication::Predication() {
+    setName("Predication");
+    // What a statement becomes depends on where it stands: an inlined
+    // action's body shares its statements with the action itself, and an
+    // `exit` met first where it runs unconditionally must still be refused
+    // under the caller's condition.
+    visitSharedOnce = false;
+}
 
 Visitor::profile_t Predication::init_apply(const IR::Node *root) {
     auto profile = Transform::init_apply(root);

@@ -249,7 +249,8 @@ void DeparserConverter::convertDeparserBody(const IR::IndexedVector<IR::StatOrDe
         Util::SourceInfo written;
         cstring text = writtenStatement(s, &written);
         if (const auto *assign = s->to<IR::AssignmentStatement>();
-            assign != nullptr && text.isNullOrEmpty() && assign->right->srcInfo.isValid()) {
+            assign != nullptr && text.isNullOrEmpty() && !s->srcInfo.isValid() &&
+            refusedAt.empty() && assign->right->srcInfo.isValid()) {
             // The compiler's copy of a value written in the program (into
             // a temporary of its own): the value stands for it.
             written = assign->right->srcInfo;
