@@ -962,6 +962,12 @@ const IR::Constant* DoConstantFolding::serEnumValue(const IR::Expression* expres
 DoConstantFolding::Result DoConstantFolding::setContains(const IR::Expression* keySet,
                                                          const IR::Expression* constant) const {
     if (keySet->is<IR::DefaultExpression>()) return Result::Yes;
+    // A value set's members are the control plane's: whatever the key, a
+    // tuple or a single value, it may match.
+    if (const auto* path = keySet->to<IR::PathExpression>()) {
+        const auto* declaration = refMap->getDeclaration(path->path, false);
+        if (declaration != nullptr && declaration->is<IR::P4ValueSet>()) return Result::DontKnow;
+    }
     // A serializable enum's members are values of its underlying type: two
     // names may share one, and a cast names one too.
     if (const auto* value = serEnumValue(constant)) {
