@@ -109,6 +109,7 @@ bool DeparserConverter::convertCall(const IR::MethodCallStatement *s,
                       "%1%: emit only supports header arguments, not %2%", header, headerType);
                 return true;
             }
+            warnUnalignedHeader(ctx, header, headerType->to<IR::Type_Header>());
             // The target's deparser emits headers it names.
             if (ExpressionConverter::isRuntimeTarget(header)) {
                 errorAsWritten(ErrorType::ERR_UNSUPPORTED_ON_TARGET,

@@ -386,6 +386,26 @@ void ConversionContext::modelError(const char *format, const IR::Node *node) {
     error(ErrorType::LEGACY_ERROR, "Are you using an up-to-date v1model.p4?");
 }
 
+void warnUnalignedHeader(ConversionContext *ctx, const IR::Expression *header,
+                         const IR::Type_Header *type) {
+    int width = 0;
+    for (const auto *field : type->fields) {
+        const auto *fieldType = ctx->typeMap->getTypeType(field->type, true);
+        if (const auto *bits = fieldType->to<IR::Type_Bits>())
+            width += bits->size;
+        else if (const auto *varbits = fieldType->to<IR::Type_Varbits>())
+            width += varbits->size;
+        else if (fieldType->is<IR::Type_Boolean>())
+            width += 1;
+    }
+    if (width % 8 == 0 || !ctx->unalignedHeaders.insert(type->name.name).second) return;
+    int padding = 8 - width % 8;
+    warning(ErrorType::WARN_UNSUPPORTED,
+            "%1%: header type %2% is %3% bits long, not a whole number of bytes: this target "
+            "reads and writes %4% more bits with it, so what follows it in the packet moves",
+            header, type->name.name, width, padding);
+}
+
 bool isHidden(const IR::IAnnotated *node) {
     for (const auto *annotation : node->getAnnotations())
         if (annotation->name.name == IR::Annotation::hiddenAnnotation) return true;

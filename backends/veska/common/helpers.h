@@ -2,6 +2,7 @@
 #define BACKENDS_VESKA_COMMON_HELPERS_H_
 
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -99,6 +100,8 @@ class ConversionContext {
     /// Of each action (by id) that takes a direct meter's colour outside any
     /// conditional, the index of the primitive the call stands before.
     ordered_map<unsigned, unsigned> colourTakenAt;
+    /// The header types already warned about as not a whole number of bytes.
+    std::set<cstring> unalignedHeaders;
 
     ConversionContext(ReferenceMap *refMap, TypeMap *typeMap, const IR::ToplevelBlock *toplevel,
                       unsigned blockConverted, PortableProgramStructure *structure,
@@ -176,6 +179,13 @@ cstring buildCalculation(ConversionContext *ctx, cstring algo, const IR::Express
 /// Whether `node` is annotated @hidden: made by the compiler, or kept from
 /// the control plane.
 bool isHidden(const IR::IAnnotated *node);
+
+/// Warns, once for each header type, where `header` is extracted or emitted
+/// when its type (a variable-width field counted at its maximum) is not a
+/// whole number of bytes: the target reads and writes the padding that lays
+/// the type out in bytes with the header, so what follows moves.
+void warnUnalignedHeader(ConversionContext *ctx, const IR::Expression *header,
+                         const IR::Type_Header *type);
 
 /// Reports `format`, which begins "%1%%2%", at `range`, quoting `text`, what
 /// the program wrote there; without such a text, at `node` in the

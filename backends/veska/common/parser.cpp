@@ -367,6 +367,7 @@ JsonObject *ParserConverter::convertMethodCall(const IR::MethodCallStatement *s,
                       type);
                 return result;
             }
+            warnUnalignedHeader(ctx, header, type->to<IR::Type_Header>());
             if (pickedAtRunTime(header)) {
                 // The target extracts into a named instance or the next
                 // element of a stack, never into one chosen by a value.

@@ -18,7 +18,7 @@
 // A base wider than the target's shift amounts is refused at the slice,
 // quoted as written.
 // RUN: %not %qzm-pna -o %t/wide.json -DWIDEBASE %s 2>&1 | FileCheck --check-prefix=WIDE --implicit-check-not=error: %s
-// WIDE: lower-slices-concatenations.p4(65): [--Werror=overlimit] error: hdr.h.x{{\[}}hdr.h.x +: 4]: shift amount limited to 8 bits on this target
+// WIDE: lower-slices-concatenations.p4(66): [--Werror=overlimit] error: hdr.h.x{{\[}}hdr.h.x +: 4]: shift amount limited to 8 bits on this target
 #include <core.p4>
 #include <pna.p4>
 
@@ -29,6 +29,7 @@ header h_t {
     int<4>  i;
     bit<3>  b;
     int<3>  sb;
+    bit<2>  pad;
 }
 
 struct headers_t {

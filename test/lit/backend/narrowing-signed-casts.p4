@@ -12,7 +12,7 @@
 #include <core.p4>
 #include <pna.p4>
 
-header h_t { int<8> s8; int<65> s65; int<16> s16; int<7> r7; int<64> r64; int<8> r8; bit<4> pad; }
+header h_t { int<8> s8; int<65> s65; int<16> s16; int<7> r7; int<64> r64; int<8> r8; bit<8> pad; }
 struct headers_t { h_t h; }
 struct meta_t { bit<8> x; }
 
