@@ -136,6 +136,12 @@ void P4RuntimeAnalyzer::addControllerHeader(const IR::Type_Header *type) {
         error(ErrorType::ERR_INVALID, "%1%: expected a string literal", annotation);
         return;
     }
+    // The controller finds the header's description by this name alone.
+    if (controllerName->value.isNullOrEmpty()) {
+        error(ErrorType::ERR_INVALID, "%1%: a controller header's name must not be empty",
+              annotation);
+        return;
+    }
     std::vector<const IR::StructField *> fields(flat->fields.begin(), flat->fields.end());
     bool usable = true;
     for (const auto *field : fields) {

@@ -96,7 +96,15 @@ void InspectPnaProgram::addHeaderType(const IR::Type_StructLike *type) {
         }
         structure->headerUnionTypes.emplace(hu->name.name, hu);
     } else if (const auto *header = type->to<IR::Type_Header>()) {
-        structure->headerTypes.emplace(header->name.name, header);
+        if (!structure->headerTypes.emplace(header->name.name, header).second) return;
+        // The NIC keeps every header's validity in a hidden field of that
+        // name, which keys and expressions would read instead.
+        for (const auto *field : header->fields)
+            if (field->controlPlaneName() == "$valid$")
+                error(ErrorType::ERR_UNSUPPORTED,
+                      "%1%: VESKA keeps a header's validity in a field named $valid$: no "
+                      "header field may take that name",
+                      field);
     } else if (const auto *st = type->to<IR::Type_Struct>()) {
         structure->metadataTypes.emplace(st->name.name, st);
     }
@@ -173,7 +181,19 @@ void InspectPnaProgram::addTypesAndInstances(const IR::Type_StructLike *type, bo
 
 void InspectPnaProgram::claimInstanceName(const IR::Type_StructLike *owner,
                                           const IR::StructField *field) {
-    cstring name = field->controlPlaneName();
+    claimInstanceName(owner, field, field->controlPlaneName());
+    // A stack's elements are instances of their own, named by index: a
+    // header given such a name would be the same instance as the element.
+    if (const auto *stack = typeMap->getType(field, true)->to<IR::Type_Array>()) {
+        for (size_t i = 0; i < stack->getSize(); i++)
+            claimInstanceName(owner, field,
+                              cstring(field->controlPlaneName().string() + "[" +
+                                      std::to_string(i) + "]"));
+    }
+}
+
+void InspectPnaProgram::claimInstanceName(const IR::Type_StructLike *owner,
+                                          const IR::StructField *field, cstring name) {
     // The NIC fills and reads the standard metadata under these names.
     for (const char *standard : {"pna_main_parser_input_metadata", "pna_main_input_metadata",
                                  "pna_main_output_metadata"}) {

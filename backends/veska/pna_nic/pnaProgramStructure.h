@@ -64,6 +64,8 @@ class InspectPnaProgram : public InspectPortableProgram {
     /// Reports `field` of `owner` when its instance would take a name that
     /// another field's instance or the standard metadata has.
     void claimInstanceName(const IR::Type_StructLike *owner, const IR::StructField *field);
+    void claimInstanceName(const IR::Type_StructLike *owner, const IR::StructField *field,
+                           cstring name);
     void addHeaderType(const IR::Type_StructLike *type);
     void addHeaderInstance(const IR::Type_StructLike *type, cstring name,
                            bool unionMember = false);
