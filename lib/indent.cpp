@@ -1,5 +1,6 @@
 #include "lib/indent.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iomanip>
 #include <new>
@@ -66,7 +67,11 @@ indent_t &indent_t::getindent(std::ostream &out) {
 }
 
 std::ostream &operator<<(std::ostream &out, const indent_t &i) {
-    int width = i.indent * indent_t::tabsz;
+    // Deeper levels stay at the widest fill: a long chain of operators nests
+    // its JSON thousands of levels deep, and a fill that kept growing made
+    // the file grow with the square of the chain (gigabytes of spaces).
+    constexpr int widest = 256;
+    int width = std::min(i.indent * indent_t::tabsz, widest);
     if (width > 0) out << std::setw(width) << "";
     return out;
 }

@@ -50,7 +50,8 @@ class indent_t {
     /// The level of `out`, 0 on first use.
     static indent_t &getindent(std::ostream &out);
 
-    /// Writes level × tabsz fill characters (nothing for a level below 1).
+    /// Writes level × tabsz fill characters (nothing for a level below 1),
+    /// at most 256.
     friend std::ostream &operator<<(std::ostream &out, const indent_t &i);
 };
 

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -260,6 +261,13 @@ void checkRequiredPasses(const PnaNicOptions &options) {
 /// An exception's text, ended by one line end (the compiler's own end
 /// with theirs already).
 void printFailure(const std::exception &e) {
+    // The library's own text ("std::bad_alloc") says nothing to a user.
+    if (dynamic_cast<const std::bad_alloc *>(&e) != nullptr) {
+        std::cerr << "error: out of memory: the program needs more memory than the compiler "
+                     "may use"
+                  << std::endl;
+        return;
+    }
     std::string_view text = e.what();
     std::cerr << text;
     if (text.empty() || text.back() != '\n') std::cerr << '\n';
