@@ -964,7 +964,7 @@ DoConstantFolding::Result DoConstantFolding::setContains(const IR::Expression* k
     if (keySet->is<IR::DefaultExpression>()) return Result::Yes;
     // A value set's members are the control plane's: whatever the key, a
     // tuple or a single value, it may match.
-    if (const auto* path = keySet->to<IR::PathExpression>()) {
+    if (const auto* path = keySet->to<IR::PathExpression>(); path != nullptr && refMap) {
         const auto* declaration = refMap->getDeclaration(path->path, false);
         if (declaration != nullptr && declaration->is<IR::P4ValueSet>()) return Result::DontKnow;
     }
