@@ -179,6 +179,26 @@ IJson *ExternConverter_Hash::convertExternObject(ConversionContext *ctx, const E
         modelError("Expected 1 or 3 arguments for %1%", mc);
         return nullptr;
     }
+    // The target adds the base and takes the modulo as numbers: a boolean,
+    // a header or a structure there is no operand it can load.
+    if (withMod) {
+        bool numbers = true;
+        for (size_t i : {size_t(1), size_t(3)}) {
+            const auto *argument = arguments->at(i)->expression;
+            const auto *type = ctx->typeMap->getType(argument, true);
+            if (type->is<IR::Type_Bits>() || type->is<IR::Type_InfInt>()) continue;
+            // At the argument as written: a structure is a list of its
+            // fields by now.
+            const IR::Node *at = argument;
+            if (arguments->at(i)->srcInfo.isValid()) at = arguments->at(i);
+            errorAsWritten(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                           "%1%%2%: the %3% of get_hash must be a bit<> or int<> value on this "
+                           "target",
+                           at, i == 1 ? "base" : "maximum");
+            numbers = false;
+        }
+        if (!numbers) return nullptr;
+    }
     // The target takes the hash modulo the maximum: 0 would divide by zero.
     const auto *maximum = withMod ? arguments->at(3)->expression->to<IR::Constant>() : nullptr;
     if (maximum != nullptr && maximum->value == 0) {
