@@ -227,10 +227,46 @@ bool PnaNicMidEnd::mayPropagate(TypeMap *typeMap, const IR::Expression *value,
     return !(externName == "Meter" && methodName == "execute");
 }
 
-bool PnaNicMidEnd::mayPropagateTo(const Visitor_Context *context, const IR::Expression *value) {
+const IR::Argument *summedData(const MethodInstance *instance) {
+    const auto *method = instance != nullptr ? instance->to<ExternMethod>() : nullptr;
+    if (method == nullptr) return nullptr;
+    cstring type = method->originalExternType->name.name;
+    cstring name = method->method->name.name;
+    if (!(type == "Hash" && name == "get_hash") &&
+        !(type == "InternetChecksum" && (name == "add" || name == "subtract")))
+        return nullptr;
+    for (const auto *parameter : method->getActualParameters()->parameters)
+        if (parameter->name.name == "data") return instance->substitution.lookup(parameter);
+    return nullptr;
+}
+
+namespace {
+
+/// Whether the use at `context` is the whole data argument of a hash or a
+/// checksum.
+bool isSummedData(const Visitor_Context *context, TypeMap *typeMap,
+                  const DeclarationLookup *lookup) {
+    if (typeMap == nullptr || lookup == nullptr || context == nullptr) return false;
+    const auto *argument = context->parent;
+    if (argument == nullptr || !argument->original->is<IR::Argument>()) return false;
+    // The arguments are a vector of the call.
+    const auto *arguments = argument->parent;
+    const auto *callContext = arguments != nullptr ? arguments->parent : nullptr;
+    const auto *call =
+        callContext != nullptr ? callContext->original->to<IR::MethodCallExpression>() : nullptr;
+    if (call == nullptr || typeMap->getType(call->method, false) == nullptr) return false;
+    const auto *instance = MethodInstance::resolve(call, lookup, typeMap);
+    return instance != nullptr && summedData(instance) == argument->original;
+}
+
+}  // namespace
+
+bool PnaNicMidEnd::mayPropagateTo(const Visitor_Context *context, const IR::Expression *value,
+                                  TypeMap *typeMap, const DeclarationLookup *lookup) {
     // A variable, or fields and constant-indexed elements of one.
     if (isPlainRead(value) && !value->is<IR::Literal>()) return true;
-    bool inList = false;
+    // The data of a hash or a checksum written alone is a list of one.
+    bool inList = isSummedData(context, typeMap, lookup);
     for (const auto *c = context; c != nullptr; c = c->parent) {
         if (c->node->is<IR::ListExpression>() || c->node->is<IR::StructExpression>()) {
             if (c->parent != nullptr && c->parent->node->is<IR::Argument>()) inList = true;

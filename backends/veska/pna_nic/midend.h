@@ -7,6 +7,7 @@
 
 #include "frontends/common/compiler_options.h"
 #include "frontends/common/resolveReferences/referenceMap.h"
+#include "frontends/p4/methodInstance.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "ir/ir.h"
 #include "ir/pass_manager.h"
@@ -99,6 +100,11 @@ class PnaFillEnumMap : public FillEnumMap {
     profile_t init_apply(const IR::Node *root) override;
 };
 
+/// The argument that a call of `Hash.get_hash` or of `InternetChecksum.add`
+/// or `.subtract` passes as its data: the target reads it as a list of
+/// fields. Null for any other call.
+const IR::Argument *summedData(const MethodInstance *instance);
+
 /// The mid end of qzm-pna. A program loaded from IR JSON has been lowered
 /// already: it gets the reduced list, which only rebuilds the maps and the
 /// toplevel block.
@@ -117,14 +123,18 @@ class PnaNicMidEnd : public PortableMidEnd {
     /// deparser: a list that a deparser passes to an extern names fields
     /// only, and the back end moves nothing of a deparser's calls into
     /// temporaries, so a field there keeps its name whatever was assigned
-    /// to it.
-    static bool mayPropagateTo(const Visitor_Context *context, const IR::Expression *value);
+    /// to it. With a type map, the data of a hash or a checksum written
+    /// alone is such a list too (a list of one).
+    static bool mayPropagateTo(const Visitor_Context *context, const IR::Expression *value,
+                               TypeMap *typeMap = nullptr,
+                               const DeclarationLookup *lookup = nullptr);
     /// `mayPropagate` over this mid end's type map, and `mayPropagateTo`.
     std::function<bool(const Visitor_Context *, const IR::Expression *, const DeclarationLookup *)>
     copyPropagationPolicy() {
         return [this](const Visitor_Context *context, const IR::Expression *value,
                       const DeclarationLookup *lookup) {
-            return mayPropagateTo(context, value) && mayPropagate(&typeMap, value, lookup);
+            return mayPropagateTo(context, value, &typeMap, lookup) &&
+                   mayPropagate(&typeMap, value, lookup);
         };
     }
 };

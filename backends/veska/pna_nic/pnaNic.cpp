@@ -7,6 +7,7 @@
 #include "backends/veska/common/lowerExpressions.h"
 #include "backends/veska/common/parser.h"
 #include "backends/veska/pna_nic/lowerSelectByDirection.h"
+#include "backends/veska/pna_nic/removeComplexExpressions.h"
 #include "frontends/common/constantFolding.h"
 #include "frontends/p4/cloner.h"
 #include "frontends/p4/evaluator/evaluator.h"
@@ -190,8 +191,7 @@ void PnaNicBackend::convert(const IR::ToplevelBlock *tlb) {
         new LowerExpressions(typeMap),
         new PassRepeated({new ConstantFolding(typeMap), new StrengthReduction(typeMap)}),
         new TypeChecking(refMap, typeMap),
-        new P4::RemoveComplexExpressions(typeMap,
-                                         new ProcessControls(&structure.pipelineControls)),
+        new PnaRemoveComplexExpressions(typeMap, new ProcessControls(&structure.pipelineControls)),
         new SimplifyControlFlow(typeMap, true),
         new RemoveAllUnusedDeclarations(removeUnused),
         new CloneSharedExpressions(),
