@@ -1,9 +1,12 @@
 #include "backends/veska/pna_nic/pnaExterns.h"
 
+#include <algorithm>
+
 #include "backends/veska/common/JsonObjects.h"
 #include "backends/veska/common/expression.h"
 #include "backends/veska/portable_common/portable.h"
 #include "backends/veska/portable_common/portableExterns.h"
+#include "frontends/p4/methodInstance.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
 
@@ -150,6 +153,36 @@ JsonObject *fieldList(ConversionContext *ctx, const IR::Expression *e) {
     list->emplace("value", fields);
     return list;
 }
+
+/// Finds the first call of a method of `instance` outside the main parser
+/// and the main deparser.
+class CallsOutside : public Inspector {
+    ConversionContext *ctx;
+    const IR::Declaration_Instance *instance;
+    const IR::P4Parser *mainParser;
+    const IR::P4Control *mainDeparser;
+
+ public:
+    const IR::MethodCallExpression *first = nullptr;
+
+    CallsOutside(ConversionContext *ctx, const IR::Declaration_Instance *instance,
+                 const IR::P4Parser *mainParser, const IR::P4Control *mainDeparser)
+        : ctx(ctx), instance(instance), mainParser(mainParser), mainDeparser(mainDeparser) {
+        setName("CallsOutside");
+    }
+    bool preorder(const IR::MethodCallExpression *call) override {
+        if (first != nullptr) return false;
+        const auto *method = MethodInstance::resolve(call, ctx->refMap, ctx->typeMap);
+        const auto *externMethod = method != nullptr ? method->to<ExternMethod>() : nullptr;
+        if (externMethod == nullptr || externMethod->object != instance) return true;
+        const auto *parser = findContext<IR::P4Parser>();
+        const auto *control = findContext<IR::P4Control>();
+        bool inMain = (parser != nullptr && parser == mainParser) ||
+                      (control != nullptr && control == mainDeparser);
+        if (!inMain) first = call;
+        return true;
+    }
+};
 
 /// Appends {"name", "id", "type", "source_info"} of an instance to
 /// "extern_instances".
@@ -332,14 +365,33 @@ void ExternConverter_InternetChecksum::convertExternInstance(ConversionContext *
         return locals.getDeclaration<IR::Declaration_Instance>(instance->name.name) == instance;
     };
     bool supported = false;
+    const IR::P4Parser *mainParser = nullptr;
+    const IR::P4Control *mainDeparser = nullptr;
     auto parser = ctx->structure->parsers.find("main_parser"_cs);
-    if (parser != ctx->structure->parsers.end() && declares(parser->second->parserLocals))
-        supported = true;
+    if (parser != ctx->structure->parsers.end()) {
+        mainParser = parser->second;
+        if (declares(mainParser->parserLocals)) supported = true;
+    }
     auto deparser = ctx->structure->deparsers.find("main_deparser"_cs);
-    if (deparser != ctx->structure->deparsers.end() && declares(deparser->second->controlLocals))
-        supported = true;
+    if (deparser != ctx->structure->deparsers.end()) {
+        mainDeparser = deparser->second;
+        if (declares(mainDeparser->controlLocals)) supported = true;
+    }
+    // One declared at the top level belongs to no block: the blocks that
+    // call it decide.
+    const IR::Node *refused = eb;
+    const auto *program = ctx->toplevel->getProgram();
+    if (!supported &&
+        std::find(program->objects.begin(), program->objects.end(), instance) !=
+            program->objects.end()) {
+        CallsOutside calls(ctx, instance, mainParser, mainDeparser);
+        program->apply(calls);
+        supported = calls.first == nullptr;
+        if (!supported) refused = calls.first;
+    }
     if (!supported)
-        error(ErrorType::ERR_UNSUPPORTED, "%1%: not supported in pipeline on this target", eb);
+        error(ErrorType::ERR_UNSUPPORTED, "%1%: not supported in pipeline on this target",
+              refused);
     addExternInstance(ctx, instance, eb);
 }
 
