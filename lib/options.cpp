@@ -67,6 +67,11 @@ bool Options::runExact(const Option *option, int argc, char *const argv[], int &
     return option->handler(argv[++i]);
 }
 
+bool Options::refuseValue(const Option *option, std::string_view text) {
+    error(ErrorType::ERR_INVALID, "Option %1% takes no value: %2%", option->name, cstring(text));
+    return false;
+}
+
 bool Options::processOne(int argc, char *const argv[], int &i) {
     const char *arg = argv[i];
     const std::string_view text(arg);
@@ -74,8 +79,12 @@ bool Options::processOne(int argc, char *const argv[], int &i) {
         if (const auto *option = find(text)) return runExact(option, argc, argv, i);
         auto equals = text.find('=');
         if (equals != std::string_view::npos) {
-            if (const auto *option = find(text.substr(0, equals)))
+            if (const auto *option = find(text.substr(0, equals))) {
+                // A value given to a flag would be dropped: "--nocpp=no" would
+                // switch it on.
+                if (option->argumentName == nullptr) return refuseValue(option, text);
                 return option->handler(cstring(text.substr(equals + 1)).c_str());
+            }
         }
         error(ErrorType::ERR_UNKNOWN, "Unknown option %1%", cstring(text));
         return false;
@@ -84,8 +93,14 @@ bool Options::processOne(int argc, char *const argv[], int &i) {
         if (const auto *option = find(text)) return runExact(option, argc, argv, i);
         // A two-character option may carry its value attached: "-O2".
         if (text.size() > 2) {
-            if (const auto *option = find(text.substr(0, 2)))
-                return option->handler(cstring(text.substr(2)).c_str());
+            if (const auto *option = find(text.substr(0, 2))) {
+                if (option->argumentName != nullptr || (option->flags & AttachedValue) != 0)
+                    return option->handler(cstring(text.substr(2)).c_str());
+                // A flag reads no characters after its name: "-MMD" is not "-M".
+                if (text[2] == '=') return refuseValue(option, text);
+                error(ErrorType::ERR_UNKNOWN, "Unknown option %1%", cstring(text));
+                return false;
+            }
         }
         error(ErrorType::ERR_UNKNOWN, "Unknown option %1%", cstring(text.substr(0, 2)));
         return false;

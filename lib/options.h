@@ -24,6 +24,10 @@ class Options {
         /// The value is given only as "--name=value" or joined to a
         /// two-character name ("-O2"); a following argument is never taken.
         ArgumentOptional = 2,
+        /// A two-character option without a value of its own that also
+        /// reads one joined to its name ("-O2"); any other such option
+        /// followed by more characters is unknown.
+        AttachedValue = 4,
     };
     friend OptionFlags operator|(OptionFlags a, OptionFlags b) {
         return static_cast<OptionFlags>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
@@ -90,6 +94,8 @@ class Options {
     /// Runs an option found under its exact name, taking its value from
     /// the next argument when it needs one.
     bool runExact(const Option *option, int argc, char *const argv[], int &i);
+    /// Reports a value given to an option that takes none; false.
+    bool refuseValue(const Option *option, std::string_view text);
     /// The option registered under `name`, or null.
     const Option *find(std::string_view name) const;
 };

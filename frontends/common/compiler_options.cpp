@@ -166,7 +166,7 @@ CompilerOptions::CompilerOptions(std::string_view banner) : ParserOptions(banner
                   "Invalid optimization level -O%1%: a digit, then optionally g and z", arg);
             return false;
         },
-        "Optimization level");
+        "Optimization level", AttachedValue);
     registerOption(
         "--metrics", "metric1[,metric2]",
         [this](const char *arg) {

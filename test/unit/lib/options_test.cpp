@@ -28,6 +28,7 @@ class TestOptions : public Util::Options {
         addRecorder("-o", "file", "Short output");
         addRecorder("-O", "level", "Optimisation", ArgumentOptional);
         addRecorder("-v", nullptr, "Verbose");
+        addRecorder("-a", nullptr, "Attached level", AttachedValue);
         addRecorder("--hidden", nullptr, "Hidden", HiddenFromUsage);
         registerOption(
             "--reject", "x",
@@ -91,14 +92,21 @@ TEST_F(OptionsTest, Parsing) {
         {{"--out=x.json"}, {"--out=x.json"}, true, {}, nullptr},
         {{"--out="}, {"--out="}, true, {}, nullptr},
         {{"--out=a=b"}, {"--out=a=b"}, true, {}, nullptr},
-        {{"--flag=yes"}, {"--flag=yes"}, true, {}, nullptr},
+        // A flag takes no value, joined or attached; nor does it read more
+        // characters after a short name.
+        {{"--flag=yes"}, {}, false, {}, "Option --flag takes no value: --flag=yes"},
+        {{"--flag="}, {}, false, {}, "Option --flag takes no value: --flag="},
+        {{"-v=1"}, {}, false, {}, "Option -v takes no value: -v=1"},
+        {{"-vv"}, {}, false, {}, "Unknown option -vv"},
+        {{"-v3"}, {}, false, {}, "Unknown option -v3"},
+        {{"-a"}, {"-a"}, true, {}, nullptr},
+        {{"-a7"}, {"-a=7"}, true, {}, nullptr},
         {{"--opt", "in.p4"}, {"--opt"}, true, {"in.p4"}, nullptr},
         {{"--opt=3"}, {"--opt=3"}, true, {}, nullptr},
         {{"-o", "f"}, {"-o=f"}, true, {}, nullptr},
         {{"-of"}, {"-o=f"}, true, {}, nullptr},
         {{"-O2"}, {"-O=2"}, true, {}, nullptr},
         {{"-O", "x"}, {"-O"}, true, {"x"}, nullptr},
-        {{"-vv"}, {"-v=v"}, true, {}, nullptr},
         {{"--hidden"}, {"--hidden"}, true, {}, nullptr},
         {{"-", "a.p4", "", "b.p4"}, {}, true, {"-", "a.p4", "", "b.p4"}, nullptr},
         {{"a.p4", "-v", "b.p4"}, {"-v"}, true, {"a.p4", "b.p4"}, nullptr},
@@ -246,6 +254,7 @@ TEST_F(OptionsTest, UsageAlignsDescriptions) {
                            line("--out file", "Output file") +
                            line("--opt[=level]", "Optional level") + line("-o file", "Short output") +
                            line("-O[=level]", "Optimisation") + line("-v", "Verbose") +
+                           line("-a", "Attached level") +
                            line("--reject x", "Rejects everything") +
                            line("--multi arg", "First line") + line("", "second line") +
                            line("", "") + line("", "last");
