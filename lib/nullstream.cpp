@@ -109,10 +109,23 @@ std::filesystem::path writtenPath(const std::filesystem::path &name, bool throug
 
 void holdResultFiles() { held().holding = true; }
 
-std::ostream *openResultFile(const fs::path &name, bool nullOnError) {
-    if (!held().holding || name.empty()) return openFile(name, nullOnError);
+namespace {
+
+/// `openFile`, or when not `report` the same without a message (and null
+/// on failure).
+std::ostream *openPlain(const fs::path &name, bool nullOnError, bool report) {
+    if (report) return openFile(name, nullOnError);
+    if (name.empty()) return nullptr;
+    auto *file = new std::ofstream(name, std::ios_base::out | std::ios_base::trunc);
+    if (file->good()) return file;
+    delete file;
+    return nullptr;
+}
+
+std::ostream *openHeld(const fs::path &name, bool nullOnError, bool report) {
+    if (!held().holding || name.empty()) return openPlain(name, nullOnError, report);
     fs::path target = renameTarget(name);
-    if (target.empty()) return openFile(name, nullOnError);
+    if (target.empty()) return openPlain(name, nullOnError, report);
     std::string pattern =
         (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
     std::vector<char> hidden(pattern.begin(), pattern.end());
@@ -120,7 +133,7 @@ std::ostream *openResultFile(const fs::path &name, bool nullOnError) {
     int fd = mkstemp(hidden.data());
     // A folder that takes no new file: the plain route writes in place, or
     // reports why it cannot.
-    if (fd < 0) return openFile(name, nullOnError);
+    if (fd < 0) return openPlain(name, nullOnError, report);
     struct stat existing {};
     mode_t mode = stat(target.c_str(), &existing) == 0 ? existing.st_mode & 07777 : newFileMode();
     fchmod(fd, mode);
@@ -131,10 +144,31 @@ std::ostream *openResultFile(const fs::path &name, bool nullOnError) {
         delete file;
         std::error_code ignored;
         fs::remove(hiddenPath, ignored);
-        return openFile(name, nullOnError);
+        return openPlain(name, nullOnError, report);
     }
     held().files.push_back({name, target, hiddenPath, file});
     return file;
+}
+
+}  // namespace
+
+std::ostream *openResultFile(const fs::path &name, bool nullOnError) {
+    return openHeld(name, nullOnError, true);
+}
+
+std::ostream *openResultFileQuietly(const fs::path &name) { return openHeld(name, false, false); }
+
+void abandonOutputFile(std::ostream *stream) {
+    if (stream == nullptr) return;
+    auto &files = held().files;
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        if (it->stream != stream) continue;
+        std::error_code ignored;
+        fs::remove(it->hidden, ignored);
+        files.erase(it);
+        break;
+    }
+    delete stream;
 }
 
 void dropUnfinishedResultFiles() {

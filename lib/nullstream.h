@@ -50,6 +50,14 @@ std::filesystem::path writtenPath(const std::filesystem::path &name, bool throug
 /// partial one.
 std::ostream *openResultFile(const std::filesystem::path &name, bool nullOnError);
 
+/// `openResultFile` that reports nothing: null when the file cannot be
+/// opened, for a caller with a message of its own.
+std::ostream *openResultFileQuietly(const std::filesystem::path &name);
+
+/// Frees a stream from `openResultFile` without writing the result: a file
+/// that was there is left as it was when the stream is a hidden one.
+void abandonOutputFile(std::ostream *stream);
+
 /// From now on, `openResultFile` writes through hidden files.
 void holdResultFiles();
 

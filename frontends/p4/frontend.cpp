@@ -110,7 +110,7 @@ class PrettyPrint : public Inspector {
     bool preorder(const IR::P4Program* program) override {
         if (ppFile.empty()) return false;
         // A file that cannot be opened is reported, and the text is discarded.
-        std::ostream* out = openFile(ppFile, true);
+        std::ostream* out = openResultFile(ppFile, true);
         {
             ToP4 printer(out, false, inputFile);
             program->apply(printer);

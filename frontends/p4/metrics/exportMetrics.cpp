@@ -1,10 +1,9 @@
 #include "frontends/p4/metrics/exportMetrics.h"
 
 #include <cerrno>
-#include <cstring>
-#include <fstream>
 
 #include "lib/error.h"
+#include "lib/nullstream.h"
 
 namespace P4 {
 
@@ -248,46 +247,29 @@ JsonObject *ExportMetricsPass::write(std::ostream &out, const std::set<cstring> 
     return root;
 }
 
-namespace {
-
-/// Lost output must not pass for success. `written` is errno as the
-/// writing left it, which a failed write set.
-void closeChecked(std::ofstream &file, const std::filesystem::path &name, int written) {
-    bool failed = file.fail();
-    errno = 0;
-    file.flush();
-    int code = failed ? written : errno;
-    failed = failed || file.fail();
-    file.close();
-    if (!failed && !file.fail()) return;
-    if (code == 0) code = errno;
-    error(ErrorType::ERR_IO, "Error writing output to file %1%: %2%", name,
-          code != 0 ? std::strerror(code) : "write failed");
-}
-
-}  // namespace
-
 bool ExportMetricsPass::preorder(const IR::P4Program *) {
     std::string base = baseName(inputFile);
     std::string textName = base + ".txt", jsonName = base + ".json";
-    std::ofstream text(textName, std::ios::out | std::ios::trunc);
-    if (!text.is_open()) {
+    // Written like the run's other results: a failed write leaves a file
+    // that was there as it was.
+    std::ostream *text = openResultFileQuietly(textName);
+    if (text == nullptr) {
         error(ErrorType::ERR_IO, "Error: Unable to open file %s.txt", base);
         return false;
     }
-    std::ofstream json(jsonName, std::ios::out | std::ios::trunc);
-    if (!json.is_open()) {
+    std::ostream *json = openResultFileQuietly(jsonName);
+    if (json == nullptr) {
+        abandonOutputFile(text);
         error(ErrorType::ERR_IO, "Error: Unable to open file %s.json", base);
         return false;
     }
+    // A failed write leaves its errno for the close to report.
     errno = 0;
-    const auto *root = write(text, selectedMetrics, metrics);
-    int textWritten = errno;
+    const auto *root = write(*text, selectedMetrics, metrics);
+    closeOutputFile(text, textName);
     errno = 0;
-    json << root->toString();
-    int jsonWritten = errno;
-    closeChecked(text, textName, textWritten);
-    closeChecked(json, jsonName, jsonWritten);
+    *json << root->toString();
+    closeOutputFile(json, jsonName);
     return false;
 }
 
