@@ -268,6 +268,32 @@ void addDebugSpec(const char *spec) {
     invalidateCaches(clampLevel(maxLevel));
 }
 
+std::vector<std::string> logFileNames(const char *spec) {
+    // Read as uncachedFileLogOutput reads the text after a level.
+    std::vector<std::string> names;
+    for (const char *p = strchr(spec, ':'); p != nullptr; p = strchr(p, ':')) {
+        char *digitsEnd;
+        strtol(p + 1, &digitsEnd, 10);
+        p = digitsEnd;
+        if (*p != '>') continue;
+        if (*++p == '>') ++p;
+        const char *end = strchr(p, ',');
+        if (end == nullptr) end = p + strlen(p);
+        names.emplace_back(p, end);
+        p = end;
+    }
+    return names;
+}
+
+std::vector<std::string> logFileNames() {
+    std::vector<std::string> names;
+    for (const auto &spec : Detail::debugSpecs)
+        for (auto &name : logFileNames(spec.c_str()))
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(std::move(name));
+    return names;
+}
+
 void increaseVerbosity() {
     Detail::startClock();
     ++Detail::verbosity;

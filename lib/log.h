@@ -20,6 +20,11 @@ namespace P4::Log {
 void addDebugSpec(const char *spec);
 /// One more "-v": files that no spec names get level verbosity - 1.
 void increaseVerbosity();
+/// The names a spec sends its logs to (">name" or ">>name" after a level),
+/// as written, an empty one included.
+std::vector<std::string> logFileNames(const char *spec);
+/// The names all added specs send logs to, each name once.
+std::vector<std::string> logFileNames();
 
 namespace Detail {
 

@@ -107,6 +107,15 @@ std::filesystem::path writtenPath(const std::filesystem::path &name, bool throug
     return path;
 }
 
+bool sameFile(const std::filesystem::path &a, const std::filesystem::path &b) {
+    std::error_code ec;
+    auto status = fs::status(a, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status)) return false;
+    if (fs::exists(status) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
+    fs::path left = writtenPath(a);
+    return !left.empty() && left == writtenPath(b);
+}
+
 void holdResultFiles() { held().holding = true; }
 
 namespace {

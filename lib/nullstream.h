@@ -42,6 +42,10 @@ std::ostream *openFile(const std::filesystem::path &name, bool nullOnError);
 /// special file (/dev, /proc) whose descriptor the run must write through.
 std::filesystem::path writtenPath(const std::filesystem::path &name, bool throughSystem = true);
 
+/// Whether two names reach one regular file (or one to be made): devices
+/// and pipes take any number of writers.
+bool sameFile(const std::filesystem::path &a, const std::filesystem::path &b);
+
 /// Opens a result of the run (not a debugging aid) like `openFile`. Once
 /// `holdResultFiles` was called, a result that is, or will be, a regular
 /// file is written to a hidden file beside it, which takes its place when

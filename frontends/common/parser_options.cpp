@@ -168,6 +168,41 @@ void releaseStream(FILE *file) {
     }
 }
 
+/// The file the program was read from (the input or a file it includes)
+/// that writing `file` would replace, if any.
+std::optional<std::filesystem::path> readFileAt(const std::filesystem::path &file,
+                                                const std::filesystem::path &inputFile,
+                                                const IR::Node *node) {
+    if (!inputFile.empty() && inputFile != "-" && sameFile(file, inputFile)) return inputFile;
+    const Util::InputSources *sources = node == nullptr ? nullptr : node->srcInfo.getSources();
+    if (const auto *program = node == nullptr ? nullptr : node->to<IR::P4Program>())
+        for (const auto *object : program->objects)
+            if ((sources = object->srcInfo.getSources()) != nullptr) break;
+    if (sources == nullptr) return std::nullopt;
+    for (cstring read : sources->mappedFiles()) {
+        // Names such as "<built-in>" are none of a file.
+        if (read.isNullOrEmpty() || read.string_view().front() == '<') continue;
+        std::filesystem::path path(read.string());
+        if (sameFile(file, path)) return path;
+    }
+    return std::nullopt;
+}
+
+/// Why a file named `name` could not be opened for writing (an errno
+/// value), or 0 when it could; nothing is created.
+int unwritableReason(const std::string &name) {
+    std::error_code ec;
+    std::filesystem::path path(name);
+    auto status = std::filesystem::status(path, ec);
+    if (std::filesystem::is_directory(status)) return EISDIR;
+    if (std::filesystem::exists(status)) return access(name.c_str(), W_OK) == 0 ? 0 : errno;
+    std::filesystem::path folder = path.parent_path();
+    if (folder.empty()) folder = ".";
+    if (!std::filesystem::exists(std::filesystem::status(folder, ec))) return ENOENT;
+    if (!std::filesystem::is_directory(std::filesystem::status(folder, ec))) return ENOTDIR;
+    return access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
 }  // namespace
 
 ParserOptions::ParserOptions(std::string_view banner) : Util::Options(banner) {
@@ -229,6 +264,7 @@ ParserOptions::ParserOptions(std::string_view banner) : Util::Options(banner) {
         "-MD", nullptr,
         [this](const char *) {
             preprocessorOptions += " -MD";
+            dependenciesAsSideEffect = true;
             return true;
         },
         "Output `make` dependency rule to file as side effect (passed to preprocessor)");
@@ -396,7 +432,23 @@ ParserOptions::ParserOptions(std::string_view banner) : Util::Options(banner) {
             // kept in the list.
             const size_t kept = Log::Detail::debugSpecs.size();
             Log::addDebugSpec(arg);
-            return Log::Detail::debugSpecs.size() > kept;
+            if (Log::Detail::debugSpecs.size() == kept) return false;
+            // The log file is opened at the first line written to it, and a
+            // file that cannot be opened drops its lines: a name that cannot
+            // be written is refused here instead.
+            for (const auto &name : Log::logFileNames(arg)) {
+                if (name.empty()) {
+                    error(ErrorType::ERR_INVALID, "Option %1% names no log file after '>': %2%",
+                          cstring("-T"), cstring(arg));
+                    return false;
+                }
+                if (int reason = unwritableReason(name)) {
+                    error(ErrorType::ERR_IO, "Option %1% cannot write the log to %2%: %3%",
+                          cstring("-T"), cstring(name), std::strerror(reason));
+                    return false;
+                }
+            }
+            return true;
         },
         "[Compiler debugging] Adjust logging level per file (see below)");
     registerOption(
@@ -735,6 +787,13 @@ void ParserOptions::dumpPass(const char *manager, unsigned seqNo, const char *pa
                                             absl::StrFormat("-%04u-%s", dumpSequence, name),
                                             base.extension().string());
         std::filesystem::path dumpFile = dumpFolder / fileName;
+        // A dump named like a file the program was read from (an included
+        // file of that name) would write over it.
+        if (auto read = readFileAt(dumpFile, inputFile, node)) {
+            error(ErrorType::ERR_INVALID, "%1% %2% would write over the input file %3%",
+                  cstring("--top4"), dumpFile, *read);
+            return;
+        }
         std::ostream *stream = openFile(dumpFile, true);
         if (Log::Detail::verbosity > 0)
             std::cerr << "Writing program to " << std::quoted(dumpFile.string()) << std::endl;

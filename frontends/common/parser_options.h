@@ -53,6 +53,9 @@ class ParserOptions : public Util::Options {
     std::filesystem::path inputFile;
     /// The file "-MF" names, which the preprocessor writes.
     std::filesystem::path dependencyFile;
+    /// "-MD": the preprocessor writes the dependencies to a file as well
+    /// (the "-MF" one, else one named by the input).
+    bool dependenciesAsSideEffect = false;
     bool preprocessOnly = false;
     cstring compilerVersion;
     bool skipPreprocessor = false;

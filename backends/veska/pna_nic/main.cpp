@@ -43,6 +43,7 @@
 #include "lib/exceptions.h"
 #include "lib/gc.h"
 #include "lib/json.h"
+#include "lib/log.h"
 #include "lib/nullstream.h"
 
 using namespace P4;
@@ -152,18 +153,6 @@ const IR::P4Program *loadIrJson(const PnaNicOptions &options) {
     }
 }
 
-/// Whether two names reach one regular file (or one to be made): devices
-/// and pipes take any number of writers.
-bool sameFile(const std::filesystem::path &a, const std::filesystem::path &b) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    auto status = fs::status(a, ec);
-    if (fs::exists(status) && !fs::is_regular_file(status)) return false;
-    if (fs::exists(status) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
-    fs::path left = writtenPath(a);
-    return !left.empty() && left == writtenPath(b);
-}
-
 /// The results the options ask for, by option and file name.
 std::vector<std::pair<std::string, std::filesystem::path>> outputNames(
     const PnaNicOptions &options) {
@@ -183,6 +172,12 @@ std::vector<std::pair<std::string, std::filesystem::path>> outputNames(
     add("--toJSON", options.irJsonDumpFile);
     add("--pp", options.prettyPrintFile);
     add("-MF", options.dependencyFile);
+    // Without "-MF" the preprocessor names the file by the input, in the
+    // current folder.
+    if (options.dependencyFile.empty() && options.dependenciesAsSideEffect &&
+        !options.skipPreprocessor && !options.loadFromIrJson && options.inputFile != "-" &&
+        !options.inputFile.empty())
+        add("-MD", options.inputFile.stem().string() + ".d");
     if (!options.p4RuntimeFile.isNullOrEmpty())
         add("--p4runtime-file", options.p4RuntimeFile.string());
     addList("--p4runtime-files", options.p4RuntimeFiles);
@@ -194,6 +189,8 @@ std::vector<std::pair<std::string, std::filesystem::path>> outputNames(
         add("--metrics", base + ".txt");
         add("--metrics", base + ".json");
     }
+    // Logs sent to a file; specs naming one file write it through one stream.
+    for (const auto &name : Log::logFileNames()) add("-T", name);
     return outputs;
 }
 
@@ -220,7 +217,8 @@ void checkOutputNames(const PnaNicOptions &options) {
 }
 
 /// Nor may a result write over a file the program includes, which is
-/// known once the program is read; the preprocessor wrote "-MF" already.
+/// known once the program is read; the preprocessor wrote its dependency
+/// file ("-MF", "-MD") already.
 void checkOutputsAgainstIncludes(const PnaNicOptions &options, const IR::P4Program *program) {
     const Util::InputSources *sources = nullptr;
     for (const auto *node : program->objects)
@@ -228,7 +226,7 @@ void checkOutputsAgainstIncludes(const PnaNicOptions &options, const IR::P4Progr
     if (sources == nullptr) return;
     const std::vector<cstring> files = sources->mappedFiles();
     for (const auto &[option, name] : outputNames(options)) {
-        if (option == "-MF") continue;
+        if (option == "-MF" || option == "-MD") continue;
         for (cstring file : files) {
             std::filesystem::path read(file.string());
             // Names such as "<built-in>" are none of a file.
