@@ -168,6 +168,17 @@ void releaseStream(FILE *file) {
     }
 }
 
+/// How "--top4" patterns are read. The matcher that tries one way after
+/// another takes exponential time on nested repetitions such as "(.*)*X";
+/// the library's polynomial one is used instead, which refuses
+/// back-references.
+constexpr std::regex_constants::syntax_option_type passPatternSyntax =
+    std::regex_constants::ECMAScript | std::regex_constants::icase
+#if defined(__GLIBCXX__)
+    | std::regex_constants::__polynomial
+#endif
+    ;
+
 /// The file the program was read from (the input or a file it includes)
 /// that writing `file` would replace, if any.
 std::optional<std::filesystem::path> readFileAt(const std::filesystem::path &file,
@@ -465,8 +476,7 @@ ParserOptions::ParserOptions(std::string_view banner) : Util::Options(banner) {
                 // A bad pattern is refused with the other options, before any
                 // input is read, and not only once the first pass is dumped.
                 try {
-                    std::regex expression(pattern, std::regex_constants::ECMAScript |
-                                                       std::regex_constants::icase);
+                    std::regex expression(pattern, passPatternSyntax);
                 } catch (const std::regex_error &e) {
                     // The base class's text: what() of the thrown error adds the stack.
                     error(ErrorType::ERR_INVALID, "--top4: invalid pattern \"%1%\": %2%",
@@ -770,8 +780,7 @@ void ParserOptions::dumpPass(const char *manager, unsigned seqNo, const char *pa
     for (const auto &pattern : dumpPassPatterns) {
         bool match = false;
         try {
-            std::regex expression(pattern.string(),
-                                  std::regex_constants::ECMAScript | std::regex_constants::icase);
+            std::regex expression(pattern.string(), passPatternSyntax);
             match = std::regex_search(name, expression);
         } catch (const std::regex_error &e) {
             // Ends the running stage like any other exception, naming the pattern.

@@ -46,6 +46,19 @@
 // BAD-STAR-NEXT: Use '--help' to see all available options.
 // BAD-STAR-NOT:  {{.}}
 
+// Nested repetitions are matched in time polynomial in the pass name (here
+// over every pass without a match, then with one); a back-reference, which
+// such matching cannot take, is refused with the other malformed patterns.
+// RUN: rm -rf %t/e && mkdir -p %t/e
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers -O0 --top4 "(.*)*#,(a|a)*#" --dump %t/e %s
+// RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers -O0 --top4 "(.*)*frontend(l|a)*st$" --dump %t/e %s
+// RUN: ls %t/e | FileCheck --check-prefix=NESTED %s
+// NESTED:     top4-0001-FrontEnd_{{[0-9]+}}_FrontEndLast.p4
+// NESTED-NOT: top4-0002
+// RUN: %not %qzm-pna --top4 "(a)\1" --dump %t %t/missing.p4 2>&1 | FileCheck --check-prefix=BACKREF %s
+// BACKREF:      error: --top4: invalid pattern "(a)\1": {{.+}}
+// BACKREF-NEXT: Use '--help' to see all available options.
+
 // An unwritable "--pp" file is an error.
 // RUN: %not %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,RemoveRedundantParsers -O0 --pp %t/missing/out.p4 %s 2>&1 | FileCheck --check-prefix=PP %s
 // PP: Error writing output to file
