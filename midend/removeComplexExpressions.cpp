@@ -215,7 +215,7 @@ const IR::Node* RemoveComplexExpressions::postorder(IR::MethodCallExpression* ca
     for (const auto* argument : *call->arguments) {
         const auto* expression = written.count(argument) != 0
                                      ? simplifyLeftValue(argument->expression)
-                                     : simplifyExpression(argument->expression, false);
+                                     : simplifyArgument(instance, argument);
         if (expression != argument->expression) {
             changed = true;
             argument = new IR::Argument(argument->srcInfo, argument->name, expression);
@@ -224,6 +224,11 @@ const IR::Node* RemoveComplexExpressions::postorder(IR::MethodCallExpression* ca
     }
     if (changed) call->arguments = result;
     return call;
+}
+
+const IR::Expression* RemoveComplexExpressions::simplifyArgument(const MethodInstance*,
+                                                                 const IR::Argument* argument) {
+    return simplifyExpression(argument->expression, false);
 }
 
 const IR::Expression* RemoveComplexExpressions::simplifyLeftValue(

@@ -10,6 +10,8 @@
 
 namespace P4 {
 
+class MethodInstance;
+
 /// In which controls complex expressions are moved into temporaries.
 class RemoveComplexExpressionsPolicy {
  public:
@@ -32,6 +34,11 @@ class RemoveComplexExpressions : public CodeTransform, public ResolutionContext 
     /// A copy the walk made of an expression keeps its original's type,
     /// so that it can move into a temporary of that type.
     void keepType(const IR::Expression* expression);
+    /// `argument` of the call `instance`, which the call only reads,
+    /// simplified as any value is; a target that reads some arguments in a
+    /// form of its own says how.
+    virtual const IR::Expression* simplifyArgument(const MethodInstance* instance,
+                                                   const IR::Argument* argument);
 
  public:
     using CodeTransform::preorder;

@@ -388,17 +388,9 @@ void ConversionContext::modelError(const char *format, const IR::Node *node) {
 
 void warnUnalignedHeader(ConversionContext *ctx, const IR::Expression *header,
                          const IR::Type_Header *type) {
-    int width = 0;
-    for (const auto *field : type->fields) {
-        const auto *fieldType = ctx->typeMap->getTypeType(field->type, true);
-        if (const auto *bits = fieldType->to<IR::Type_Bits>())
-            width += bits->size;
-        else if (const auto *varbits = fieldType->to<IR::Type_Varbits>())
-            width += varbits->size;
-        else if (fieldType->is<IR::Type_Boolean>())
-            width += 1;
-    }
-    if (width % 8 == 0 || !ctx->unalignedHeaders.insert(type->name.name).second) return;
+    int width = ctx->typeMap->widthBits(type, header, true);
+    if (width < 0 || width % 8 == 0 || !ctx->unalignedHeaders.insert(type->name.name).second)
+        return;
     int padding = 8 - width % 8;
     warning(ErrorType::WARN_UNSUPPORTED,
             "%1%: header type %2% is %3% bits long, not a whole number of bytes: this target "

@@ -16,6 +16,11 @@ bool isStandardMetadata(cstring typeName) {
            typeName == "pna_main_input_metadata_t" || typeName == "pna_main_output_metadata_t";
 }
 
+/// The instance of a stack's element `index`.
+cstring elementName(cstring stack, size_t index) {
+    return cstring(stack.string() + "[" + std::to_string(index) + "]");
+}
+
 }  // namespace
 
 // ----------------------------------------------------------------------------
@@ -186,9 +191,7 @@ void InspectPnaProgram::claimInstanceName(const IR::Type_StructLike *owner,
     // header given such a name would be the same instance as the element.
     if (const auto *stack = typeMap->getType(field, true)->to<IR::Type_Array>()) {
         for (size_t i = 0; i < stack->getSize(); i++)
-            claimInstanceName(owner, field,
-                              cstring(field->controlPlaneName().string() + "[" +
-                                      std::to_string(i) + "]"));
+            claimInstanceName(owner, field, elementName(field->controlPlaneName(), i));
     }
 }
 
@@ -228,7 +231,7 @@ void InspectPnaProgram::addStackInstances(const IR::Type_Array *stack, cstring n
     addHeaderType(element);
     auto size = static_cast<unsigned>(stack->getSize());
     for (unsigned i = 0; i < size; i++)
-        addHeaderInstance(element, cstring(name.string() + "[" + std::to_string(i) + "]"));
+        addHeaderInstance(element, elementName(name, i));
     structure->headerStacks.emplace(name, PortableProgramStructure::Stack{element, size});
 }
 

@@ -65,26 +65,10 @@ const IR::Expression *PnaRemoveComplexExpressions::simplifyData(const IR::Expres
     return simplifyExpression(data, false);
 }
 
-const IR::Node *PnaRemoveComplexExpressions::postorder(IR::MethodCallExpression *call) {
-    if (call->arguments->empty()) return P4::RemoveComplexExpressions::postorder(call);
-    const auto *data = summedData(MethodInstance::resolve(call, this, typeMap));
-    if (data == nullptr) return P4::RemoveComplexExpressions::postorder(call);
-    keepType(call);
-    // The other arguments are read as values, as anywhere else.
-    auto *arguments = new IR::Vector<IR::Argument>();
-    bool changed = false;
-    for (const auto *argument : *call->arguments) {
-        const auto *expression = argument == data
-                                     ? simplifyData(argument->expression)
-                                     : simplifyExpression(argument->expression, false);
-        if (expression != argument->expression) {
-            changed = true;
-            argument = new IR::Argument(argument->srcInfo, argument->name, expression);
-        }
-        arguments->push_back(argument);
-    }
-    if (changed) call->arguments = arguments;
-    return call;
+const IR::Expression *PnaRemoveComplexExpressions::simplifyArgument(
+    const MethodInstance *instance, const IR::Argument *argument) {
+    if (argument == summedData(instance)) return simplifyData(argument->expression);
+    return P4::RemoveComplexExpressions::simplifyArgument(instance, argument);
 }
 
 }  // namespace P4::VESKA

@@ -20,10 +20,12 @@ class PnaRemoveComplexExpressions : public P4::RemoveComplexExpressions {
     bool keptWhole(const IR::Expression *expression) const;
     const IR::Expression *simplifyData(const IR::Expression *data);
 
+ protected:
+    const IR::Expression *simplifyArgument(const MethodInstance *instance,
+                                           const IR::Argument *argument) override;
+
  public:
     using P4::RemoveComplexExpressions::RemoveComplexExpressions;
-
-    const IR::Node *postorder(IR::MethodCallExpression *call) override;
 };
 
 }  // namespace P4::VESKA
