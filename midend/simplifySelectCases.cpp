@@ -4,6 +4,7 @@
 #include "lib/big_int.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
+#include "lib/written_text.h"
 
 namespace P4 {
 
@@ -93,8 +94,16 @@ const IR::Node* DoSimplifySelectCases::preorder(IR::SelectExpression* expression
     }
     if (!dropped) return expression;
     if (kept.size() == 1) {
-        warn(ErrorType::WARN_PARSER_TRANSITION,
-             "'%1%': transition does not depend on select argument", expression->select);
+        // The key list may hold the compiler's temporaries by now (a
+        // lookahead read into a local, say): quote the list as written.
+        const Util::SourceInfo& at = expression->select->srcInfo;
+        cstring written = Util::writtenText(at);
+        if (written.isNullOrEmpty())
+            warn(ErrorType::WARN_PARSER_TRANSITION,
+                 "'%1%': transition does not depend on select argument", expression->select);
+        else
+            warn(ErrorType::WARN_PARSER_TRANSITION,
+                 "%1%'{ %2% }': transition does not depend on select argument", at, written);
         return kept.front()->state;
     }
     expression->selectCases = kept;
