@@ -229,6 +229,10 @@ class ExprUses : public Inspector {
     ExprUses(const IR::Expression *e, cstring name,
              std::unordered_map<const IR::Expression *, bool> *memo)
         : target(name), memo(memo) {
+        // The flattening passes share one path among the members they make
+        // (`m._s_x0` and `m._s_y1` over one `m`): each place must be seen.
+        // The memo keeps a shared operation from being walked twice.
+        visitSharedOnce = false;
         e->apply(*this);
     }
 };
@@ -895,8 +899,10 @@ bool DoLocalCopyPropagation::writtenByActions(const TableInfo &t,
     for (cstring action : t.actions) {
         auto it = actionSummaries->find(action);
         if (it == actionSummaries->end()) continue;
-        for (cstring name : it->second.writes)
-            if (exprUses(value, name)) return true;
+        for (cstring name : it->second.writes) {
+            std::unordered_map<const IR::Expression *, bool> memo;
+            if (exprUses(value, name, &memo)) return true;
+        }
     }
     return false;
 }
