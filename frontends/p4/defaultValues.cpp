@@ -39,6 +39,12 @@ const IR::Node* DoDefaultValues::postorder(IR::ListExpression* list) {
     const auto* dots = getOriginal<IR::ListExpression>()->components.back();
     const IR::Expression* value = defaultValue(list, typeMap->getType(dots, true));
     if (value == nullptr) return list;
+    // A list compared with a struct or a header (`m.s == {1, ...}`) keeps
+    // its struct type for the rest: the fields' values go on the list.
+    if (const auto* fields = value->to<IR::StructExpression>()) {
+        for (const auto* c : fields->components) components.push_back(c->expression);
+        return new IR::ListExpression(list->srcInfo, components);
+    }
     const auto* rest = value->to<IR::ListExpression>();
     INTERNAL_CHECK(rest != nullptr, "Null se");
     for (const auto* c : rest->components) components.push_back(c);

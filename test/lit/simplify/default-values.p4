@@ -1,6 +1,7 @@
 // REQUIRES: p4-parser
 // The dots of an initializer stand for the default values of what they
-// leave out, in field and element order.
+// leave out, in field and element order, also in a list compared with a
+// struct or a header (an internal error).
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-toy --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations --top4 DefaultValues --dump %t %s
 // RUN: cat %t/default-values-*FrontEnd_*_DefaultValues.p4 | FileCheck %s
@@ -25,6 +26,13 @@ control C(inout H h) {
         H[4] stack = { h, ... };
         // CHECK-NEXT: bit<8> v = 8w0;
         bit<8> v = ...;
+        // A list compared with a struct or a header takes its fields.
+        // CHECK-NEXT: if (all == { 8w0, 8w0, false, E.A, error.NoError }) {
+        if (all == {...}) { v = 1; }
+        // CHECK:      if ({ 8w7, 8w0, false, E.A, error.NoError } != all) {
+        if ({7, ...} != all) { v = 2; }
+        // CHECK:      bool same = h == { 8w0 };
+        bool same = h == {...};
     }
 }
 
