@@ -154,8 +154,8 @@ bool declareValueSets(ProgramStructure &structure, const IR::CaseEntry *entry,
         cstring name = path->path->name.name;
         const auto *valueSet = structure.valueSets.get(name);
         if (valueSet == nullptr) {
-            error(ErrorType::ERR_NOT_FOUND, "Unable to find declaration for parser_value_set %s",
-                  name);
+            error(ErrorType::ERR_NOT_FOUND, "%1%Unable to find declaration for parser_value_set %2%",
+                  path->srcInfo, name);
             return false;
         }
         if (!structure.valueSetsImplemented.insert(name).second) continue;

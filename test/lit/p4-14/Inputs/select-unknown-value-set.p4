@@ -1,0 +1,4 @@
+header_type h_t { fields { a : 8; } }
+header h_t h;
+parser start { extract(h); return select(h.a) { pvs_typo : ingress; default : ingress; } }
+control ingress { }
