@@ -229,8 +229,8 @@ class ExprUses : public Inspector {
     ExprUses(const IR::Expression *e, cstring name,
              std::unordered_map<const IR::Expression *, bool> *memo)
         : target(name), memo(memo) {
-        // The flattening passes share one path among the members they make
-        // (`m._s_x0` and `m._s_y1` over one `m`): each place must be seen.
+        // A struct copy makes its members over one shared path (`m._s_x0`
+        // and `m._s_y1` over one `m` once flattened): each place must be seen.
         // The memo keeps a shared operation from being walked twice.
         visitSharedOnce = false;
         e->apply(*this);
