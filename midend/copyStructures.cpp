@@ -166,6 +166,48 @@ const IR::Node* DoCopyStructures::postorder(IR::AssignmentStatement* statement) 
     return IR::inlineBlock(*this, std::move(copies));
 }
 
+namespace {
+
+/// Appends to `into` a `setValid()` of each header within `dest` (of type
+/// `type`) that `value` gives by its fields' values, a list or a struct
+/// expression: a header so written is valid, but written field by field
+/// into a fresh temporary it would stay invalid, and so would the target
+/// it is copied to.
+void makeWrittenHeadersValid(const IR::Expression* dest, const IR::Type* type,
+                             const IR::Expression* value, const TypeMap* typeMap,
+                             const Util::SourceInfo& at, IR::IndexedVector<IR::StatOrDecl>& into) {
+    const auto* structLike = type ? type->to<IR::Type_StructLike>() : nullptr;
+    if (structLike == nullptr) return;
+    const auto* list = value->to<IR::ListExpression>();
+    const auto* se = value->to<IR::StructExpression>();
+    if (list == nullptr && se == nullptr) return;
+    if (type->is<IR::Type_Header>()) {
+        into.push_back(new IR::MethodCallStatement(
+            at, new IR::MethodCallExpression(
+                    at, new IR::Member(dest, IR::ID(IR::Type_Header::setValid)),
+                    new IR::Vector<IR::Argument>())));
+        return;
+    }
+    size_t position = 0;
+    for (const auto* field : structLike->fields) {
+        const IR::Expression* component = nullptr;
+        if (list != nullptr) {
+            if (position >= list->components.size()) break;
+            component = list->components.at(position++);
+        } else if (const auto* named =
+                       se->components.getDeclaration<IR::NamedExpression>(field->name.name)) {
+            component = named->expression;
+        }
+        if (component == nullptr) continue;
+        const IR::Type* fieldType = typeMap->getTypeType(field->type, false);
+        if (fieldType == nullptr) fieldType = field->type;
+        makeWrittenHeadersValid(new IR::Member(dest, IR::ID(field->name.name)), fieldType,
+                                component, typeMap, at, into);
+    }
+}
+
+}  // namespace
+
 RemoveAliases::RemoveAliases(TypeMap* typeMap) : typeMap(typeMap) {
     INTERNAL_CHECK_NULL(typeMap);
     setName("RemoveAliases");
@@ -191,19 +233,10 @@ const IR::Node* RemoveAliases::postorder(IR::AssignmentStatement* statement) {
         findContext<IR::P4Parser>() != nullptr || findContext<IR::P4Control>() != nullptr;
     (inBlock ? pendingDeclarations : pendingBodyDeclarations).push_back(declaration);
     auto* result = new IR::BlockStatement(statement->srcInfo);
-    // A header built from its fields is valid; field by field, the copy
-    // into the temporary would leave the temporary, and so the target,
-    // invalid.
-    const auto* right = statement->right;
-    if (type->is<IR::Type_Header>() &&
-        (right->is<IR::StructExpression>() || right->is<IR::ListExpression>()))
-        result->components.push_back(new IR::MethodCallStatement(
-            statement->srcInfo,
-            new IR::MethodCallExpression(
-                statement->srcInfo,
-                new IR::Member(new IR::PathExpression(IR::ID(name)),
-                               IR::ID(IR::Type_Header::setValid)),
-                new IR::Vector<IR::Argument>())));
+    // The headers the value builds from their fields, the whole value or
+    // any part of it, are valid in the temporary too.
+    makeWrittenHeadersValid(new IR::PathExpression(IR::ID(name)), type, statement->right, typeMap,
+                            statement->srcInfo, result->components);
     result->components.push_back(new IR::AssignmentStatement(
         statement->srcInfo, new IR::PathExpression(IR::ID(name)), statement->right));
     result->components.push_back(new IR::AssignmentStatement(statement->srcInfo, statement->left,
