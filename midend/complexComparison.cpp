@@ -50,7 +50,18 @@ const IR::Expression* RemoveComplexComparisons::explode(Util::SourceInfo srcInfo
         auto addFields = [&](const IR::Expression* chain) {
             size_t position = 0;
             for (const auto* field : structLike->fields) {
-                const IR::Expression* leftField = new IR::Member(left, field->name);
+                // A struct expression on the left (`{h, 6} != m.s`) gives its
+                // components too: a header taken from one as a member would
+                // be a computed value no later pass resolves.
+                const IR::Expression* leftField = nullptr;
+                if (const auto* se = left->to<IR::StructExpression>()) {
+                    const auto* nf =
+                        se->components.getDeclaration<IR::NamedExpression>(field->name.name);
+                    INTERNAL_CHECK_NULL(nf);
+                    leftField = nf->expression;
+                } else {
+                    leftField = new IR::Member(left, field->name);
+                }
                 const IR::Type* rightFieldType = field->type;
                 const IR::Expression* rightField = nullptr;
                 if (rightIsList) {

@@ -1118,6 +1118,20 @@ bool sameElements(const TypeMap* typeMap, const IR::Type* left, const IR::Type* 
     return true;
 }
 
+/// Whether `expression` is a `{#}` without a type yet, or an initializer
+/// holding one at any depth.
+bool holdsUntypedInvalid(const IR::Expression* expression) {
+    if (expression->is<IR::Invalid>()) return true;
+    if (const auto* list = expression->to<IR::ListExpression>()) {
+        for (const auto* component : list->components)
+            if (holdsUntypedInvalid(component)) return true;
+    } else if (const auto* se = expression->to<IR::StructExpression>()) {
+        for (const auto* component : se->components)
+            if (holdsUntypedInvalid(component->expression)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool TypeInferenceBase::containsActionEnum(const IR::Type* type) const {
@@ -1152,11 +1166,33 @@ bool TypeInferenceBase::compare(const IR::Node* errorPosition, const IR::Type* l
               compare->right);
         return false;
     }
+    // Neither side gives `{#}` a header type.
+    if (compare->left->is<IR::Invalid>() && compare->right->is<IR::Invalid>()) {
+        error(ErrorType::ERR_TYPE_ERROR,
+              "%1%Cannot infer the header type of the invalid value '{#}': give it one with "
+              "a cast, as in (H){#}",
+              compare->left->srcInfo);
+        return false;
+    }
     if (typeMap->equivalent(lt, rt) && !lt->is<IR::Type_Void>() && !lt->is<IR::Type_Varbits>() &&
         !lt->is<IR::Type_UnknownStruct>())
         return true;
     if (lt->is<IR::Type_Base>() && rt->is<IR::Type_Base>() && typeMap->equivalent(lt, rt))
         return true;
+    // `{#}` compared with a header or a header union is an invalid one of
+    // that type.
+    if (compare->left->is<IR::Invalid>() != compare->right->is<IR::Invalid>()) {
+        bool leftInvalid = compare->left->is<IR::Invalid>();
+        const IR::Type* known = leftInvalid ? rt : lt;
+        const IR::Type* concrete = known;
+        if (const auto* sc = known->to<IR::Type_SpecializedCanonical>())
+            concrete = sc->substituted;
+        const IR::Expression*& operand = leftInvalid ? compare->left : compare->right;
+        if (const auto* typed = typedInvalid(operand, known, concrete)) {
+            operand = typed;
+            return true;
+        }
+    }
     auto applySubstitution = [&](TypeVariableSubstitution* tvs) {
         if (tvs->isEmpty()) return;
         ConstantTypeSubstitution cts(tvs, typeMap, this);
@@ -1183,6 +1219,14 @@ bool TypeInferenceBase::compare(const IR::Node* errorPosition, const IR::Type* l
                               {compare->left, lt, compare->right, rt});
         if (tvs == nullptr) return false;
         applySubstitution(tvs);
+        // A `{#}` in a list compared with a struct or a header takes its
+        // type from the field it stands for, as assigning the list would
+        // give it: the list becomes an expression of that type.
+        if (dest->is<IR::Type_StructLike>() && !dest->is<IR::Type_UnknownStruct>()) {
+            const IR::Expression*& operand = dest == lt ? compare->right : compare->left;
+            if (operand->is<IR::ListExpression>() && holdsUntypedInvalid(operand))
+                operand = assignment(errorPosition, dest, operand);
+        }
         return true;
     }
     if (const auto* se = rt->to<IR::Type_SerEnum>()) {

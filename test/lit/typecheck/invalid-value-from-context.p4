@@ -2,7 +2,9 @@
 // `{#}` stored into a header or a header union (a variable's initialiser,
 // an assignment, a return value, an `in` argument of a function or of an
 // action, a constant, an element of a stack's or a struct's initialiser)
-// takes the type of its place: the program compiles to
+// takes the type of its place, and so does `{#}` compared with a header or
+// a header union, or as an element of a list compared with a struct, on
+// either side: the program compiles to
 // what the same program with each `{#}` cast to that type gives. Either
 // form is a compile-time value.
 // RUN: rm -rf %t && mkdir -p %t
@@ -26,7 +28,8 @@ header g_t { bit<8> p; }
 header_union u_t { h_t h; g_t g; }
 struct headers_t { h_t h; g_t g; u_t u; h_t[2] st; u_t[2] us; }
 struct pair_t { h_t h; bit<8> n; }
-struct metadata_t { }
+struct outer_t { pair_t q; bit<8> m; }
+struct metadata_t { pair_t s; outer_t o; }
 const g_t K = INV(g_t);
 bit<8> f(in g_t x) { return x.isValid() ? 8w1 : 8w2; }
 g_t mk(in bit<8> v) { if (v == 0) { return INV(g_t); } g_t r = { v }; return r; }
@@ -48,6 +51,12 @@ control C(inout headers_t hdr, inout metadata_t meta,
         hdr.us = { INV(u_t), hdr.u };
         pair_t p = { INV(h_t), 5 };
         hdr.g.p = p.h.isValid() ? 8w0 : p.n;
+        if (hdr.h == INV(h_t)) { hdr.g.p = 1; }
+        if (INV(g_t) != hdr.g) { hdr.h.b = 2; }
+        if (hdr.u == INV(u_t)) { hdr.h.b = 3; }
+        if (meta.s == { INV(h_t), 1 }) { hdr.h.a = 4; }
+        if ({ INV(h_t), 5 } != meta.s) { hdr.h.a = 5; }
+        if (meta.o == { { INV(h_t), 6 }, 7 }) { hdr.h.a = 6; }
     }
 }
 control D(packet_out pkt, inout headers_t hdr, in metadata_t meta,

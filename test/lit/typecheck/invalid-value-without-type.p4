@@ -7,6 +7,9 @@
 // RUN: %not %qzm-pna -DCHECKSUM %s 2>&1 | FileCheck -DPARAM=data %s
 // RUN: %not %qzm-pna -DFUNCTION %s 2>&1 | FileCheck -DPARAM=x %s
 // RUN: %not %qzm-pna -DRESULT %s 2>&1 | FileCheck -DPARAM=x %s
+// Compared with another `{#}`, it has none either: one type error, at the
+// comparison.
+// RUN: %not %qzm-pna -DCOMPARE %s 2>&1 | FileCheck --check-prefix=COMPARE %s
 // With the type written in a cast, the call is fine.
 // RUN: %qzm-pna -o %t.json %s 2>&1 | FileCheck --check-prefix=OK --allow-empty %s
 #include <core.p4>
@@ -37,6 +40,8 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd,
         g({#});
 #elif defined(RESULT)
         hdr.h = id({#});
+#elif defined(COMPARE)
+        if ({#} == {#}) { hdr.h.a = 1; }
 #endif
         g((h_t){#});
     }
@@ -55,3 +60,8 @@ PNA_NIC(P(), C(), D()) main;
 // CHECK-NEXT: ({#})
 // CHECK-NOT: Compiler Bug
 // OK-NOT: {{.}}
+// COMPARE-NOT: Compiler Bug
+// COMPARE: invalid-value-without-type.p4({{[0-9]+}}): [--Werror=type-error] error: Cannot infer the header type of the invalid value '{#}': give it one with a cast, as in (H){#}
+// COMPARE-NEXT: if ({#} == {#}) { hdr.h.a = 1; }
+// COMPARE-NEXT: ^^^
+// COMPARE-NOT: error

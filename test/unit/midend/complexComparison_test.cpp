@@ -19,9 +19,9 @@ const CompareCase compareCases[] = {
     {"x != y", "!(true && x.a == y.a && x.b == y.b)"},
     {"h == g", "!h.isValid() && !g.isValid() || h.isValid() && g.isValid() && h.a == g.a"},
     {"x == { 8w1, 8w2 }", "true && x.a == 8w1 && x.b == 8w2"},
-    // The front end makes the list a struct expression of the other side's type.
-    {"{ 8w1, 8w2 } == x",
-     "true && ((S){a = 8w1,b = 8w2}).a == x.a && ((S){a = 8w1,b = 8w2}).b == x.b"},
+    // The front end makes the list a struct expression of the other side's
+    // type; its components are compared, as on the right.
+    {"{ 8w1, 8w2 } == x", "true && 8w1 == x.a && 8w2 == x.b"},
     {"o == p", "true && (true && o.s.a == p.s.a && o.s.b == p.s.b) && o.c == p.c"},
     {"hs == gs",
      "true && (!hs[0].isValid() && !gs[0].isValid() || hs[0].isValid() && gs[0].isValid() && "
