@@ -90,6 +90,14 @@ int getTypeWidth(const IR::Type &type, const TypeMap &typeMap) {
     return typeMap.widthBits(&type, &type, false);
 }
 
+bool hasNoControllerBytes(const TypeMap &typeMap, const IR::Expression *expression) {
+    const auto *type = typeMap.getType(expression, true);
+    // `error` and a plain enumeration have no width to ask, and no
+    // translation either.
+    return type != nullptr && !type->is<IR::Type_Error>() && !type->is<IR::Type_Enum>() &&
+           getTypeWidth(*type, typeMap) == 0;
+}
+
 namespace {
 
 /// The byte string of `value` on `width` bits; a failure is reported at
@@ -136,6 +144,15 @@ std::optional<std::string> stringRepr(const TypeMap &typeMap, const IR::Expressi
     // The width is the cast's, so it is taken before the casts are stripped.
     const auto *type = typeMap.getType(expression, true);
     if (type == nullptr) return std::nullopt;  // after an earlier error
+    // The controller names a member of a plain enumeration; P4Runtime has no
+    // bytes for it.
+    if (type->is<IR::Type_Enum>()) {
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: an action argument of enumeration type %2% has no width for the control "
+              "plane; use a serializable enum (enum bit<W>) instead",
+              expression, type);
+        return std::nullopt;
+    }
     int width = getTypeWidth(*type, typeMap);
     // A value that does not fit is reported at the argument as written.
     const IR::Expression *written = expression;

@@ -32,6 +32,10 @@ bool hasTranslationAnnotation(const IR::Type *type, TranslationAnnotation *resul
 /// none).
 int getTypeWidth(const IR::Type &type, const TypeMap &typeMap);
 
+/// Whether the P4Runtime messages have no bytes for `expression`'s value:
+/// its type has width 0 for the controller, as one translated to a string.
+bool hasNoControllerBytes(const TypeMap &typeMap, const IR::Expression *expression);
+
 /// The big-endian byte string of `value` on ceil(width / 8) bytes; no value
 /// (after an error, at `where` when given) for a negative value or one that
 /// `width` cannot hold.
@@ -39,7 +43,8 @@ std::optional<std::string> stringReprConstant(big_int value, int width,
                                               const IR::Node *where = nullptr);
 std::optional<std::string> stringRepr(const IR::Constant *constant, int width);
 std::optional<std::string> stringRepr(const IR::BoolLiteral *literal, int width);
-/// The byte string of an action argument at the width of its own type.
+/// The byte string of an action argument at the width of its own type. A
+/// member of a plain enumeration has none (reported at the argument).
 std::optional<std::string> stringRepr(const TypeMap &typeMap, const IR::Expression *expression);
 
 }  // namespace P4::ControlPlaneAPI

@@ -371,9 +371,13 @@ void P4RuntimeAnalyzer::addTable(const IR::TableBlock *tableBlock) {
     FieldIdAllocator<const IR::Parameter *> paramIds(params.begin(), params.end());
     auto bound = boundParameters(action, *defaultAction->arguments);
     for (size_t i = 0; i < bound.size(); ++i) {
+        const auto *expression = defaultAction->arguments->at(i)->expression;
+        // A value the controller sees as a string has no bytes: as for a
+        // const entry, P4Info is written and the argument is left out of it.
+        if (hasNoControllerBytes(*typeMap, expression)) continue;
         // A named argument binds the parameter of its name, wherever it
         // stands.
-        auto value = stringRepr(*typeMap, defaultAction->arguments->at(i)->expression);
+        auto value = stringRepr(*typeMap, expression);
         if (!value || bound[i] == nullptr) continue;
         auto *arg = initial->add_arguments();
         arg->set_param_id(paramIds.getId(bound[i]));

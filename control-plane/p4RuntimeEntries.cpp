@@ -317,9 +317,7 @@ void P4RuntimeEntriesConverter::addTableEntries(const IR::TableBlock *tableBlock
     // A value of a type translated to a string for the controller has no
     // bytes: such an entry is left out, and said so when entries are written.
     auto stringTyped = [&](const IR::Expression *expression) {
-        const auto *type = typeMap->getType(expression, true);
-        return type != nullptr && !type->is<IR::Type_Error>() &&
-               getTypeWidth(*type, *typeMap) == 0;
+        return hasNoControllerBytes(*typeMap, expression);
     };
     auto writable = [&](const IR::Entry *e) {
         for (const auto *element : elements)

@@ -17,8 +17,6 @@ type bit<8> Zero_t;
 type bit<8> Pair_t;
 @p4runtime_translation("example.org/Narrow_t", 4)
 type bit<8> Narrow_t;
-// A plain enum has no width to write an argument with.
-// CHECK-DAG: errors.p4([[@LINE+1]]): [--Werror=unsupported] error: Mode_t: width not well-defined for values of type Mode_t
 enum Mode_t { ON, OFF }
 
 header eth_h { bit<48> dst; bit<48> src; bit<16> type; }
@@ -60,8 +58,9 @@ control C(inout headers_t h, inout meta_t m, in pna_main_input_metadata_t istd,
     @id(0x01000005) table t {
         key = { h.eth.type : exact; }
         actions = { a1; a2; @tableonly @defaultonly a3; set; }
+// A plain enum has no width to write an argument with: refused at the argument.
 // CHECK-DAG: errors.p4([[@LINE+2]]): [--Werror=unsupported] error: Cannot represent 200 on 4 bits
-// CHECK-DAG: errors.p4([[@LINE+1]]): [--Werror=unsupported] error: Mode_t.OFF unsupported argument expression of type Type_Enum
+// CHECK-DAG: errors.p4([[@LINE+1]]): [--Werror=unsupported] error: Mode_t.OFF: an action argument of enumeration type Mode_t has no width for the control plane; use a serializable enum (enum bit<W>) instead
         default_action = set((Zero_t)1, (Pair_t)2, (Narrow_t)200, Mode_t.OFF);
         // CHECK-DAG: errors.p4([[@LINE+1]]): [--Werror=invalid] error: size: table size must not be negative
         size = -4;
