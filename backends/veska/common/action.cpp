@@ -49,6 +49,10 @@ ActionConverter::ActionConverter(ConversionContext *ctx, bool emitExterns)
     setName("ConvertActions");
 }
 
+bool ActionConverter::takesParameterOf(const IR::Type *type) {
+    return type->is<IR::Type_Bits>() || type->is<IR::Type_Enum>();
+}
+
 cstring ActionConverter::jsonAssignment(const IR::Type *type) {
     if (type->is<IR::Type_Varbits>()) return "assign_VL"_cs;
     cstring composite = compositeAssignment(type);
@@ -91,7 +95,7 @@ void ActionConverter::convertActionParams(const IR::P4Action *action, JsonArray 
         auto *entry = new JsonObject();
         entry->emplace("name", p->externalName());
         const auto *type = ctx->typeMap->getType(p, true);
-        if (!type->is<IR::Type_Bits>() && !type->is<IR::Type_Enum>())
+        if (!takesParameterOf(type))
             error(ErrorType::ERR_INVALID,
                   "%1%: action parameters must be bit<> or int<> on this target", p);
         // The width of what a new type stands for (the mid end has normally

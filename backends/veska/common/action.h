@@ -52,6 +52,9 @@ class ActionConverter : public Inspector {
     bool convertActionBody(const std::vector<const IR::StatOrDecl *> &body,
                            Util::JsonArray *result, bool inConditional, JumpLabelInfo *labels);
     static cstring jsonAssignment(const IR::Type *type);
+    /// Whether the target takes an action parameter of `type`: others are
+    /// refused at the parameter.
+    static bool takesParameterOf(const IR::Type *type);
 
  private:
     void emitJump(const IR::Statement *s, Util::JsonArray *result, JumpLabelInfo *labels,

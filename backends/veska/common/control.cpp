@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backends/veska/common/JsonObjects.h"
+#include "backends/veska/common/action.h"
 #include "backends/veska/common/directMeterColour.h"
 #include "backends/veska/common/expression.h"
 #include "backends/veska/common/extern.h"
@@ -62,6 +63,15 @@ int keyWidth(const IR::Type *type) {
 unsigned bytesOf(const IR::Type *type) {
     int width = keyWidth(type);
     return width <= 0 ? 0 : static_cast<unsigned>(width + 7) / 8;
+}
+
+/// Whether parameter `index` of `action` is one the action converter
+/// refuses: an argument for it only repeats that error.
+bool refusedParameter(const TypeMap *typeMap, const IR::P4Action *action, size_t index) {
+    const auto &parameters = action->parameters->parameters;
+    if (index >= parameters.size()) return false;
+    const auto *type = typeMap->getType(parameters.at(index), false);
+    return type != nullptr && !ActionConverter::takesParameterOf(type);
 }
 
 /// Argument `index` of a call of `action`, as the target's loader reads
@@ -962,6 +972,7 @@ JsonObject *ControlConverter<arch>::convertTable(const CFG::TableNode *node,
         if (arguments != nullptr) {
             for (size_t i = 0; i < arguments->size(); i++) {
                 const auto *argument = arguments->at(i);
+                if (refusedParameter(ctx->typeMap, action, i)) continue;
                 const auto *constant = argument->expression->to<IR::Constant>();
                 if (constant == nullptr) {
                     error(ErrorType::ERR_EXPECTED,
@@ -1213,6 +1224,7 @@ void ControlConverter<arch>::convertTableEntries(const IR::P4Table *table,
             auto *data = mkArrayField(actionEntry, "action_data"_cs);
             for (size_t i = 0; i < call->arguments->size(); i++) {
                 const auto *argument = call->arguments->at(i);
+                if (refusedParameter(ctx->typeMap, action, i)) continue;
                 if (const auto *constant = argument->expression->to<IR::Constant>())
                     data->append(actionDatum(ctx->typeMap, action, i, constant));
                 else
