@@ -111,8 +111,21 @@ IJson *ExternConverter::convertExternFunction(ConversionContext *ctx, const Exte
     // "parameters" before "source_info", as in every other primitive.
     auto *primitive = mkPrimitive(ef->method->name.name);
     auto *parameters = mkParameters(primitive);
-    for (const auto *argument : *mc->arguments)
-        parameters->append(ctx->conv->convert(argument->expression, true, true, false));
+    for (const auto *argument : *mc->arguments) {
+        auto *value = ctx->conv->convert(argument->expression, true, true, false);
+        // Each parameter of a primitive is one {"type", "value"} object: a
+        // list, or a struct value written in the call, comes out as an array
+        // the loader refuses. Quoted as written: the parts may be in
+        // temporaries by now.
+        if (value != nullptr && value->is<JsonArray>()) {
+            errorAsWritten(ErrorType::ERR_UNSUPPORTED,
+                           "%1%%2%: a list or a struct value written in the call cannot be "
+                           "passed to %3% on this target; pass a variable of a struct type",
+                           argument->expression, ef->method->name.name);
+            return nullptr;
+        }
+        parameters->append(value);
+    }
     if (s != nullptr) primitive->emplace_non_null("source_info"_cs, s->sourceInfoJsonObj());
     return primitive;
 }

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "backends/veska/pna_nic/bindAddEntryData.h"
 #include "backends/veska/pna_nic/lowerSelectByDirection.h"
 #include "backends/veska/pna_nic/midend.h"
 #include "backends/veska/pna_nic/options.h"
@@ -390,9 +391,13 @@ int runStages(int argc, char *const argv[]) {
     midEnd.addDebugHook(hook, false);
     const IR::ToplevelBlock *toplevel = nullptr;
     bool ok = guarded(options, [&] {
-        if (!options.loadFromIrJson)
+        if (!options.loadFromIrJson) {
             program = VESKA::LowerSelectByDirection::beforeMidEnd(program, &midEnd.refMap,
                                                                   &midEnd.typeMap);
+            if (program != nullptr && errorCount() == 0)
+                program = VESKA::BindAddEntryData::beforeMidEnd(program, &midEnd.refMap,
+                                                                &midEnd.typeMap);
+        }
         if (program == nullptr || errorCount() > 0) return false;
         program = program->apply(midEnd);
         toplevel = midEnd.toplevel;

@@ -134,6 +134,26 @@ TEST_F(ExternOutput, GenericMethodsAndFunctions) {
     EXPECT_TRUE(c.diagnostics.says("notify: unknown extern function")) << c.diagnostics.text();
 }
 
+TEST_F(ExternOutput, AListArgumentIsRefused) {
+    // Each parameter of a primitive is one {"type", "value"} object: a list,
+    // or a struct value written in the call, would come out as an array the
+    // loader refuses. An error at the argument, and nothing.
+    auto *function = MethodInstance::resolve(call(3), &c.refMap, &c.typeMap);
+    const auto *field = call(3)->methodCall->arguments->at(0)->expression;
+    IR::Vector<IR::Expression> components;
+    components.push_back(field);
+    auto *list = new IR::ListExpression(components);
+    auto *arguments = new IR::Vector<IR::Argument>();
+    arguments->push_back(new IR::Argument(list));
+    auto *withList = new IR::MethodCallExpression(call(3)->methodCall->method, arguments);
+    EXPECT_EQ(ExternConverter::cvtExternFunction(c.ctx, function->to<ExternFunction>(),
+                                                 withList, call(3), true),
+              nullptr);
+    EXPECT_TRUE(c.diagnostics.says("a list or a struct value written in the call cannot be "
+                                   "passed to notify on this target"))
+        << c.diagnostics.text();
+}
+
 TEST_F(ExternOutput, GenericInstances) {
     c.convertControl();
     EXPECT_EQ(c.diagnostics.errors(), 0u) << c.diagnostics.text();
