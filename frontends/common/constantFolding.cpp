@@ -379,6 +379,23 @@ const IR::Node* DoConstantFolding::postorder(IR::Mod* e) {
 
 // ---- Shifts and comparisons ----
 
+// A shift by nothing is its operand, in the shift's own type: that of a
+// serializable enum is its underlying type, which a cast gives it back.
+const IR::Node* DoConstantFolding::unshifted(const IR::Operation_Binary* e) {
+    if (!typesKnown) return e->left;
+    const auto* original = getOriginal<IR::Operation_Binary>();
+    const IR::Type* type = typeMap->getType(original, false);
+    const IR::Type* operandType = typeMap->getType(original->left, false);
+    if (type == nullptr || operandType == nullptr) return e->left;
+    if (typeMap->equivalent(type, operandType)) return e->left;
+    const IR::Type* p4Type = type->getP4Type();
+    if (p4Type == nullptr) return e->left;
+    auto* result = new IR::Cast(e->srcInfo, p4Type, e->left, true);
+    typeMap->setType(result, type);
+    if (typeMap->isCompileTimeConstant(original->left)) typeMap->setCompileTimeConstant(result);
+    return result;
+}
+
 const IR::Node* DoConstantFolding::shift(const IR::Operation_Binary* e) {
     const IR::Expression* s = getNumber(e->right);
     const auto* amount = s ? s->to<IR::Constant>() : nullptr;
@@ -387,7 +404,7 @@ const IR::Node* DoConstantFolding::shift(const IR::Operation_Binary* e) {
         error(ErrorType::ERR_INVALID, "%1%: Shifts with negative amounts are not permitted", e);
         return e;
     }
-    if (amount->value == 0) return e->left;
+    if (amount->value == 0) return unshifted(e);
 
     const IR::Expression* le = getNumber(e->left);
     if (le == nullptr || unfoldedCast(le)) return e;

@@ -93,6 +93,9 @@ class DoConstantFolding : public Transform, public ResolutionContext {
                            bool saturating = false);
     const IR::Node* compare(const IR::Operation_Binary* e);
     const IR::Node* shift(const IR::Operation_Binary* e);
+    /// `e`, a shift by zero, as the value of its left operand in the shift's
+    /// type.
+    const IR::Node* unshifted(const IR::Operation_Binary* e);
     Result setContains(const IR::Expression* keySet, const IR::Expression* constant) const;
     /// `getConstant`, with a serializable enum's member as its value.
     const IR::Expression* getNumber(const IR::Expression* expr) const;

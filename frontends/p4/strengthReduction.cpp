@@ -51,6 +51,16 @@ const IR::Constant* inTypeOf(const IR::Expression* base, const IR::Constant* n) 
     return new IR::Constant(n->srcInfo, base->type, n->value, n->base);
 }
 
+/// `operand` as the value of `e`, an operation that gives it back: the
+/// operation is of the underlying type of a serializable enum operand, which
+/// the operand has only through a cast.
+const IR::Expression* asValueOf(const IR::Expression* e, const IR::Expression* operand) {
+    if (bitsOf(e) == nullptr || operand->type == nullptr || bitsOf(operand) != nullptr ||
+        !operand->type->is<IR::Type_SerEnum>())
+        return operand;
+    return new IR::Cast(operand->srcInfo, e->type, operand, true);
+}
+
 }  // namespace
 
 bool optimizationDisabled(const IR::BlockStatement* block) {
@@ -135,10 +145,10 @@ const IR::Node* DoStrengthReduction::constantToRight(IR::Operation_Binary* e) co
     return e;
 }
 
-const IR::Node* DoStrengthReduction::postorder(IR::UPlus* e) { return e->expr; }
+const IR::Node* DoStrengthReduction::postorder(IR::UPlus* e) { return asValueOf(e, e->expr); }
 
 const IR::Node* DoStrengthReduction::postorder(IR::Cmpl* e) {
-    if (const auto* inner = e->expr->to<IR::Cmpl>()) return inner->expr;
+    if (const auto* inner = e->expr->to<IR::Cmpl>()) return asValueOf(e, inner->expr);
     return e;
 }
 
@@ -275,22 +285,26 @@ const IR::Node* mergeShifts(Shift* e, const Shift* inner, bool leftHasEffects) {
         !r->type->template is<IR::Type_InfInt>())
         return nullptr;
     const auto* a = inner->left;
+    // The shifts' type: a serializable enum's value is shifted as its
+    // underlying type.
+    const IR::Type* type = e->type;
+    if (type == nullptr || !type->template is<IR::Type_Bits>()) type = a->type;
     // A sum that reaches the width would be a shift no one wrote, and may
     // be past what a target accepts: every bit is shifted out by then.
-    if (const auto* bits = a->type ? a->type->template to<IR::Type_Bits>() : nullptr) {
+    if (const auto* bits = type ? type->template to<IR::Type_Bits>() : nullptr) {
         if (b->value + r->value >= bits->width_bits()) {
             bool signFill = std::is_same_v<Shift, IR::Shr> && bits->isSigned;
             if (signFill || leftHasEffects) return nullptr;
-            return new IR::Constant(e->srcInfo, a->type, 0, 10);
+            return new IR::Constant(e->srcInfo, type, 0, 10);
         }
     }
-    return new Shift(e->srcInfo, a->type, a, new IR::Add(e->srcInfo, b->type, b, e->right));
+    return new Shift(e->srcInfo, type, a, new IR::Add(e->srcInfo, b->type, b, e->right));
 }
 
 template <class Shift>
 const IR::Node* reduceShift(const DoStrengthReduction& self, Shift* e, bool rightHasEffects,
                             bool innerLeftHasEffects) {
-    if (self.isZero(e->right)) return e->left;
+    if (self.isZero(e->right)) return asValueOf(e, e->left);
     if (const auto* inner = e->left->template to<Shift>()) {
         if (const auto* result = mergeShifts(e, inner, innerLeftHasEffects)) {
             LOG3("Replace " << e << " with " << result);
