@@ -836,11 +836,25 @@ const IR::Expression* TypeInferenceBase::assignment(const IR::Node* errorPositio
         TypeInferenceBase* self;
         explicit Nesting(TypeInferenceBase* self) : self(self) { ++self->assignmentDepth; }
         ~Nesting() {
-            if (--self->assignmentDepth == 0) self->groundCastsUnified.clear();
+            if (--self->assignmentDepth == 0) {
+                self->groundCastsUnified.clear();
+                self->typedLiterals.clear();
+            }
         }
     } nesting(this);
+    // A literal of an enclosing initializer is cast to a new type over the
+    // bits it was given, as it is in an assignment of its own.
+    bool typedLiteral = false;
+    if (destType->is<IR::Type_Newtype>() && typedLiterals.count(sourceExpression) != 0) {
+        const IR::Type* underlying = destType;
+        while (const auto* nt = underlying->to<IR::Type_Newtype>()) {
+            underlying = getTypeType(nt->type);
+            if (underlying == nullptr) return sourceExpression;
+        }
+        typedLiteral = typeMap->equivalent(underlying, initType);
+    }
     TypeVariableSubstitution* tvs = nullptr;
-    if (groundCastsUnified.count({destType, initType}) != 0) {
+    if (typedLiteral || groundCastsUnified.count({destType, initType}) != 0) {
         // Unifying again would succeed and bind nothing.
         tvs = new TypeVariableSubstitution();
     } else {
@@ -854,6 +868,7 @@ const IR::Expression* TypeInferenceBase::assignment(const IR::Node* errorPositio
     if (tvs == nullptr) return sourceExpression;
     if (tvs->size() != 0) {
         ConstantTypeSubstitution cts(tvs, typeMap, this);
+        cts.recordTyped(&typedLiterals);
         sourceExpression = cts.convert(sourceExpression, getChildContext());
     }
     if (destType->is<IR::Type_SerEnum>() && !typeMap->equivalent(destType, initType) &&
@@ -863,7 +878,7 @@ const IR::Expression* TypeInferenceBase::assignment(const IR::Node* errorPositio
               errorPosition, initType, destType);
         return sourceExpression;
     }
-    if (initType->is<IR::Type_InfInt>() && !destType->is<IR::Type_InfInt>()) {
+    if ((initType->is<IR::Type_InfInt>() || typedLiteral) && !destType->is<IR::Type_InfInt>()) {
         const IR::Type* p4Type = destType->getP4Type();
         if (p4Type != nullptr) {
             auto* cast = new IR::Cast(sourceExpression->srcInfo, p4Type, sourceExpression, true);
@@ -990,7 +1005,9 @@ const IR::Node* ConstantTypeSubstitution::postorder(IR::Constant* constant) {
         return constant;
     }
     LOG2("Inferred type " << current << " for " << constant);
-    return new IR::Constant(constant->srcInfo, current, constant->value, constant->base);
+    auto* result = new IR::Constant(constant->srcInfo, current, constant->value, constant->base);
+    if (typed != nullptr) typed->insert(result);
+    return result;
 }
 
 const IR::Expression* ConstantTypeSubstitution::convert(const IR::Expression* expression,

@@ -222,6 +222,10 @@ class TypeInferenceBase : public virtual Visitor, public ResolutionContext {
     /// found to hold: the conversion of each nested element would otherwise
     /// unify its whole type once more.
     absl::flat_hash_set<std::pair<const IR::Type*, const IR::Type*>> groundCastsUnified;
+    /// The integer literals that the outermost assignment under way gave the
+    /// type their place binds them to: where that place is of a new type,
+    /// such a literal, now of the underlying type, is still cast to it.
+    absl::flat_hash_set<const IR::Expression*> typedLiterals;
     /// Nesting of the assignment conversions under way.
     unsigned assignmentDepth = 0;
 
@@ -519,10 +523,13 @@ class ConstantTypeSubstitution : public Transform, public ResolutionContext {
     TypeVariableSubstitution* subst;
     TypeMap* typeMap;
     TypeInferenceBase* tc;
+    /// Where the literals given a type go, when asked for.
+    absl::flat_hash_set<const IR::Expression*>* typed = nullptr;
 
  public:
     ConstantTypeSubstitution(TypeVariableSubstitution* subst, TypeMap* typeMap,
                              TypeInferenceBase* tc);
+    void recordTyped(absl::flat_hash_set<const IR::Expression*>* into) { typed = into; }
     const IR::Node* postorder(IR::Constant* constant) override;
     const IR::Expression* convert(const IR::Expression* expression,
                                   const Visitor_Context* context);

@@ -161,6 +161,7 @@ void CanBeImplicitlyCastConstraint::dbprint(std::ostream& out) const {
 TypeConstraints::TypeConstraints(const TypeVariableSubstitution* knownBindings,
                                  const TypeMap* typeMap)
     : unification(new TypeUnification(this, typeMap)),
+      typeMap(typeMap),
       knownBindings(knownBindings),
       solution(new TypeVariableSubstitution()),
       bindingReplacer(knownBindings, false, false) {
@@ -241,13 +242,26 @@ const IR::Type* TypeConstraints::replaceKnownBindings(const IR::Type* type,
     return result->to<IR::Type>();
 }
 
+// A literal takes the bits under a new type or a serializable enum; they
+// may be declared through a typedef, known only by its name here.
+const IR::Type* TypeConstraints::literalType(const IR::ITypeVar* tv, const IR::Type* type) const {
+    if (!tv->is<IR::Type_InfInt>()) return type;
+    auto resolve = [this](const IR::Type* named) {
+        const IR::Type* canonical = typeMap->getTypeType(named, false);
+        return canonical != nullptr ? canonical : named;
+    };
+    while (const auto* newtype = type->to<IR::Type_Newtype>()) type = resolve(newtype->type);
+    if (const auto* serEnum = type->to<IR::Type_SerEnum>()) type = resolve(serEnum->type);
+    return type;
+}
+
 bool TypeConstraints::bind(const BinaryConstraint* constraint, const IR::ITypeVar* tv,
                            const IR::Type* other) {
     const IR::Type* replaced = replaceKnownBindings(other, constraint);
     if (replaced == nullptr) return false;
     if (replaced == tv->getNode()) return true;
     LOG3("Binding " << tv << " => " << replaced);
-    cstring failure = solution->compose(tv, replaced);
+    cstring failure = solution->compose(tv, literalType(tv, replaced));
     if (!failure.isNullOrEmpty())
         return constraint->reportError(solution, failure.c_str(), tv, replaced);
     return true;

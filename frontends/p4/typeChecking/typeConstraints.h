@@ -164,6 +164,7 @@ class TypeConstraints : public IHasDbPrint {
     /// Pending constraints; the back is the top of the stack.
     std::vector<const TypeConstraint*> constraints;
     TypeUnification* unification;
+    const TypeMap* typeMap;
     /// Bindings of earlier solvings; never rebound here.
     const TypeVariableSubstitution* knownBindings;
     TypeVariableSubstitution* solution;
@@ -179,6 +180,9 @@ class TypeConstraints : public IHasDbPrint {
     bool solve(const BinaryConstraint* constraint);
     /// Binds `tv`, the unifiable side of `constraint`, to `other`.
     bool bind(const BinaryConstraint* constraint, const IR::ITypeVar* tv, const IR::Type* other);
+    /// What a literal's variable `tv` is bound to for `type`; `type` itself
+    /// for any other variable.
+    const IR::Type* literalType(const IR::ITypeVar* tv, const IR::Type* type) const;
     /// False when a variable bound in `knownBindings` reaches itself;
     /// `cycle` then holds the chain.
     bool acyclic(const IR::ITypeVar* tv, std::vector<const IR::ITypeVar*>& path,
