@@ -87,7 +87,8 @@ std::optional<std::string> P4RuntimeEntriesConverter::convertSimpleKeyExpression
         if (serEnum == nullptr) return std::nullopt;
         const auto *type = typeMap->getType(member, true);
         const auto *enumType = type ? type->to<IR::Type_SerEnum>() : nullptr;
-        int enumWidth = enumType ? enumType->type->width_bits() : keyWidth;
+        int enumWidth =
+            enumType ? typeMap->getTypeType(enumType->type, true)->width_bits() : keyWidth;
         // Only a translation of the key's type can give it another width.
         if (enumWidth != keyWidth) {
             error(ErrorType::ERR_UNSUPPORTED,

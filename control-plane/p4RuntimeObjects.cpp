@@ -94,8 +94,10 @@ void P4RuntimeAnalyzer::addValueSet(const IR::P4ValueSet *inst) {
             Helpers::addDocumentation(match, field);
         }
     } else if (const auto *serEnum = elementType->to<IR::Type_SerEnum>()) {
+        // The underlying type may be a typedef's name: the canonical one is read.
         const auto *underlying = typeMap->getTypeType(serEnum->type, true);
-        if (underlying == nullptr || !underlying->is<IR::Type_Bits>())
+        bool bits = underlying != nullptr && underlying->is<IR::Type_Bits>();
+        if (!bits)
             error(ErrorType::ERR_UNSUPPORTED,
                   "Unsupported type argument for Value Set; this version of P4Runtime requires "
                   "that when the type parameter of a Value Set is a serializable enum, it must "
@@ -105,7 +107,7 @@ void P4RuntimeAnalyzer::addValueSet(const IR::P4ValueSet *inst) {
         // the members are values, not parts of it.
         auto *match = valueSet->add_match();
         match->set_id(1);
-        match->set_bitwidth(serEnum->type->width_bits());
+        if (bits) match->set_bitwidth(underlying->width_bits());
         match->set_match_type(p4configv1::MatchField::EXACT);
     } else if (elementType->is<IR::Type_BaseList>()) {
         error(ErrorType::ERR_UNSUPPORTED,

@@ -207,7 +207,8 @@ bool TypeSpecConverter::preorder(const IR::Type_SerEnum *type) {
     cstring name = type->controlPlaneName();
     if (typeInfo != nullptr && typeInfo->serializable_enums().count(name.string()) == 0) {
         p4configv1::P4SerializableEnumTypeSpec enumSpec;
-        int width = type->type->width_bits();
+        // The underlying type may be a typedef's name: the width is its target's.
+        int width = typeMap->getTypeType(type->type, true)->width_bits();
         enumSpec.mutable_underlying_type()->set_bitwidth(width);
         for (const auto *member : type->members) {
             auto *memberSpec = enumSpec.add_members();
