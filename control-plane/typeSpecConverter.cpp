@@ -107,28 +107,38 @@ bool TypeSpecConverter::preorder(const IR::Type_Name *type) {
 }
 
 bool TypeSpecConverter::preorder(const IR::Type_Array *type) {
-    const auto *elementName = type->elementType->to<IR::Type_Name>();
-    INTERNAL_CHECK(elementName != nullptr, "Unexpected stack element type %1%", type->elementType);
-    const auto *decl = refMap->getDeclaration(elementName->path, true);
+    // The element may be named through a typedef: its target decides.
+    const IR::Node *element = type->elementType;
+    while (const auto *elementName = element->to<IR::Type_Name>()) {
+        element = refMap->getDeclaration(elementName->path, true)->getNode();
+        if (const auto *typedefDecl = element->to<IR::Type_Typedef>()) element = typedefDecl->type;
+    }
+    auto *spec = new p4configv1::P4DataTypeSpec();
+    specs[type] = spec;
+    // P4Runtime has stacks of headers and of header unions only.
+    if (!element->is<IR::Type_Header>() && !element->is<IR::Type_HeaderUnion>()) {
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: the control plane has no form for an array of %2%; P4Runtime describes "
+              "arrays of headers and of header unions only",
+              type, type->elementType);
+        return false;
+    }
+    const auto *decl = element->to<IR::IDeclaration>();
     cstring name = decl->controlPlaneName();
     const auto *size = type->size->to<IR::Constant>();
     INTERNAL_CHECK(size != nullptr && size->value >= 0, "%1%: invalid header stack size",
                    type->size);
     auto stackSize = static_cast<int32_t>(static_cast<uint32_t>(size->value & 0xffffffffu));
-    auto *spec = new p4configv1::P4DataTypeSpec();
-    if (decl->is<IR::Type_Header>()) {
+    if (element->is<IR::Type_Header>()) {
         auto *stack = spec->mutable_header_stack();
         stack->mutable_header()->set_name(name.string());
         stack->set_size(stackSize);
-    } else if (decl->is<IR::Type_HeaderUnion>()) {
+    } else {
         auto *stack = spec->mutable_header_union_stack();
         stack->mutable_header_union()->set_name(name.string());
         stack->set_size(stackSize);
-    } else {
-        INTERNAL_BUG("Unexpected declaration %1%", decl->to<IR::Node>());
     }
-    visit(decl->to<IR::Node>());
-    specs[type] = spec;
+    visit(element);
     return false;
 }
 
