@@ -411,6 +411,59 @@ const IR::Expression *lvalue_out(const IR::Expression *e) {
     return e;
 }
 
+namespace {
+
+/// Finds the variables of a control that hold headers, and those of them
+/// whose headers the control may make valid: an extract or setValid, a copy
+/// of a whole header or of what holds one, an initializer, or any other call
+/// given it. Making a header invalid, asking for its validity and writing
+/// its fields do not.
+class FindMayBeValid : public Inspector {
+    const TypeMap *typeMap;
+
+    const IR::Type *typeOf(const IR::Node *node, const IR::Type *written) const {
+        const IR::Type *type = typeMap->getType(node, false);
+        return type != nullptr ? type : written;
+    }
+    // Unknown types count as holding headers.
+    bool holdsHeaders(const IR::Type *type) const {
+        return type == nullptr || !type->is<IR::Type_Base>();
+    }
+    void mark(const IR::Expression *e) {
+        if (const auto *path = lvalue_out(e)->to<IR::PathExpression>())
+            mayBeValid.insert(path->path->name.name);
+    }
+    void postorder(const IR::Declaration_Variable *decl) override {
+        if (!holdsHeaders(typeOf(decl, nullptr))) return;
+        holders.insert(decl->name.name);
+        if (decl->initializer != nullptr) mayBeValid.insert(decl->name.name);
+    }
+    void postorder(const IR::BaseAssignmentStatement *statement) override {
+        if (holdsHeaders(typeOf(statement->left, statement->left->type))) mark(statement->left);
+    }
+    void postorder(const IR::MethodCallExpression *call) override {
+        if (const auto *member = call->method->to<IR::Member>()) {
+            cstring method = member->member.name;
+            const IR::Type *type = typeOf(member->expr, member->expr->type);
+            bool header = type != nullptr &&
+                          (type->is<IR::Type_Header>() || type->is<IR::Type_HeaderUnion>());
+            if (header &&
+                (method == IR::Type_Header::isValid || method == IR::Type_Header::setInvalid))
+                return;
+            mark(member->expr);
+        }
+        for (const auto *argument : *call->arguments)
+            if (holdsHeaders(typeOf(argument->expression, argument->expression->type)))
+                mark(argument->expression);
+    }
+
+ public:
+    std::set<cstring> holders, mayBeValid;
+    explicit FindMayBeValid(const TypeMap *typeMap) : typeMap(typeMap) {}
+};
+
+}  // namespace
+
 bool isAsync(IR::Vector<IR::Method> methods, cstring callee, cstring caller) {
     std::string_view name = callee.string_view();
     if (!name.empty() && name.front() == '.') name.remove_prefix(1);
@@ -907,6 +960,18 @@ bool DoLocalCopyPropagation::writtenByActions(const TableInfo &t,
     return false;
 }
 
+bool DoLocalCopyPropagation::readsNeverValidHeader(const IR::Expression *value) const {
+    if (neverValid == nullptr) return false;
+    const auto *root = lvalue_out(value)->to<IR::PathExpression>();
+    if (root == nullptr || neverValid->count(root->path->name.name) == 0) return false;
+    for (const IR::Expression *e = value; e != nullptr; e = containerOf(e)) {
+        const IR::Type *type = typeMap->getType(e, false);
+        if (type == nullptr) type = e->type;
+        if (type != nullptr && type->is<IR::Type_Header>()) return true;
+    }
+    return false;
+}
+
 void DoLocalCopyPropagation::apply_table(TableInfo *t) {
     ++t->applyCount;
     std::set<cstring> namesSeen;
@@ -952,6 +1017,12 @@ void DoLocalCopyPropagation::apply_table(TableInfo *t) {
             }
             if (t->directMeter && writtenByActions(*t, var->value)) {
                 LOG3("  cannot propagate a field the table's actions write into key "
+                     << name << ": " << var->value);
+                var->isUsed = true;
+                return;
+            }
+            if (readsNeverValidHeader(var->value)) {
+                LOG3("  cannot propagate a header nothing makes valid into table key "
                      << name << ": " << var->value);
                 var->isUsed = true;
                 return;
@@ -1368,6 +1439,13 @@ const IR::Node *DoLocalCopyPropagation::preorder(IR::P4Control *control) {
     rewriteKeys = false;
     for (const auto *local : control->controlLocals)
         if (const auto *decl = local->to<IR::Declaration_Variable>()) visit_local_decl(decl);
+    FindMayBeValid findMayBeValid(typeMap);
+    control->controlLocals.apply(findMayBeValid, getChildContext());
+    control->body->apply(findMayBeValid, getChildContext());
+    auto never = std::make_shared<std::set<cstring>>();
+    for (cstring name : findMayBeValid.holders)
+        if (findMayBeValid.mayBeValid.count(name) == 0) never->insert(name);
+    neverValid = std::move(never);
     LOG4(control);
     visit(control->body, "body");
     if (rewriteKeys) {
@@ -1394,6 +1472,7 @@ const IR::Node *DoLocalCopyPropagation::preorder(IR::P4Control *control) {
     LOG3("DoLocalCopyPropagation finished control " << control->name.name);
     LOG4(control);
     inBody = false;
+    neverValid = nullptr;
     forgetAll();
     prune();
     return control;

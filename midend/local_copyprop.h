@@ -157,6 +157,12 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
     /// around them can change the answer; shared like `namesMemo`.
     using UsesMemo = std::map<cstring, std::unordered_map<const IR::Expression *, bool>>;
     std::shared_ptr<UsesMemo> usesMemo;
+    /// The local variables of the control being walked that hold headers
+    /// nothing in the control can make valid. A key is not moved onto such a
+    /// header: the target reads a key field of an invalid header as 0 either
+    /// way, but wants an instance that a key reads, and that nothing extracts
+    /// or adds, to be metadata, which a header cannot be.
+    std::shared_ptr<const std::set<cstring>> neverValid;
     TableInfo *currentTable = nullptr;
     FuncInfo *currentSummary = nullptr;
     bool rewriteKeys = false;
@@ -214,6 +220,8 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
     void apply_function(FuncInfo *f);
     void apply_table(TableInfo *t);
     bool writtenByActions(const TableInfo &t, const IR::Expression *value) const;
+    /// Whether `value` reads a header of a variable in `neverValid`.
+    bool readsNeverValidHeader(const IR::Expression *value) const;
     void checkFresh() const;
     const IR::Node *wholeAccess(IR::Expression *e);
 
