@@ -670,8 +670,14 @@ const IR::Node* DoConstantFolding::postorder(IR::Cast* e) {
     const IR::Type* type = typesKnown ? typeMap->getType(getOriginal(), true) : e->destType;
     if (const auto* bits = type->to<IR::Type_Bits>()) {
         // A value wider than the target handles is not made: it may not fit
-        // in memory.
-        if (overflowWidth(e->destType, bits->size)) return e;
+        // in memory. An implicit cast to a type without a position (a
+        // literal typed like the other operand) is not reported again: its
+        // width was reported where that type was written or made.
+        if (e->implicit && !e->destType->srcInfo.isValid()) {
+            if (bits->size > IR::targetConfiguration().maximumWidthSupported()) return e;
+        } else if (overflowWidth(e->destType, bits->size)) {
+            return e;
+        }
         if (const auto* c = v->to<IR::Constant>())
             return cast(c, c->base, bits, !e->implicit);
         if (const auto* b = v->to<IR::BoolLiteral>()) {
