@@ -380,6 +380,15 @@ JsonObject *ParserConverter::convertMethodCall(const IR::MethodCallStatement *s,
             }
             params->append(extractParameter(header));
             if (count == 2) {
+                // As for advance: the target reads variable-length fields by
+                // whole bytes, and any other length ends parsing of every
+                // packet with ParserInvalidArgument.
+                const auto *bits = mce->arguments->at(1)->expression;
+                if (const auto *constant = bits->to<IR::Constant>(); constant && constant->value % 8)
+                    errorAsWritten(ErrorType::ERR_UNSUPPORTED,
+                                   "%1%%2%: this target extracts variable-length fields by whole "
+                                   "bytes, not by %3% bits",
+                                   mce, constant->value);
                 auto *length = new JsonObject();
                 length->emplace("type", "expression");
                 length->emplace("value", ctx->conv->convert(mce->arguments->at(1)->expression,
