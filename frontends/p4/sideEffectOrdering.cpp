@@ -486,6 +486,41 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallExpression* e) {
             break;
         }
     }
+    // Out and inout arguments that share fields are copied back in argument
+    // order, the last one's value winning. The inliner copies back (or
+    // writes directly) those without a temporary at the end of the callee,
+    // before the copies made here, which follow the call: where only some
+    // of them have a temporary (a slice, an inout before a side effect), all
+    // of them get one, so that the copies back keep their order.
+    if (inlinerCopies) {
+        auto writes = [](const IR::Parameter* p) {
+            return p->direction == IR::Direction::Out || p->direction == IR::Direction::InOut;
+        };
+        std::vector<const IR::Parameter*> overlapping;
+        bool someCopied = false, someNot = false;
+        for (const auto* p : parameters) {
+            if (!writes(p)) continue;
+            const IR::Expression* ae = mi->substitution.lookup(p)->expression;
+            if (ae->is<IR::DefaultExpression>() || typeMap->isCompileTimeConstant(ae)) continue;
+            for (const auto* q : parameters) {
+                if (q == p || !writes(q)) continue;
+                const IR::Expression* other = mi->substitution.lookup(q)->expression;
+                if (other->is<IR::DefaultExpression>() || typeMap->isCompileTimeConstant(other))
+                    continue;
+                if (!mayAlias(ae, other, getContext())) continue;
+                overlapping.push_back(p);
+                (useTemporary.count(p) != 0 ? someCopied : someNot) = true;
+                break;
+            }
+        }
+        if (someCopied && someNot) {
+            for (const auto* p : overlapping) {
+                LOG3("Using temporary for " << e << " param " << p
+                                            << " overlapping an argument with a temporary");
+                useTemporary.insert(p);
+            }
+        }
+    }
 
     visit(e->method);
     IR::IndexedVector<IR::StatOrDecl> copyBack;
