@@ -489,34 +489,35 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallExpression* e) {
     // Out and inout arguments that share fields are copied back in argument
     // order, the last one's value winning. The inliner copies back (or
     // writes directly) those without a temporary at the end of the callee,
-    // before the copies made here, which follow the call: where only some
-    // of them have a temporary (a slice, an inout before a side effect), all
-    // of them get one, so that the copies back keep their order.
+    // before the copies made here, which follow the call: where one with a
+    // temporary (a slice, an inout before a side effect) comes before one
+    // without that it overlaps, all of them get one, so that the copies back
+    // keep their order.
     if (inlinerCopies) {
-        auto writes = [](const IR::Parameter* p) {
-            return p->direction == IR::Direction::Out || p->direction == IR::Direction::InOut;
-        };
-        std::vector<const IR::Parameter*> overlapping;
-        bool someCopied = false, someNot = false;
+        std::vector<const IR::Expression*> writtenArguments;
+        std::vector<const IR::Parameter*> writers;
         for (const auto* p : parameters) {
-            if (!writes(p)) continue;
+            if (p->direction != IR::Direction::Out && p->direction != IR::Direction::InOut)
+                continue;
             const IR::Expression* ae = mi->substitution.lookup(p)->expression;
             if (ae->is<IR::DefaultExpression>() || typeMap->isCompileTimeConstant(ae)) continue;
-            for (const auto* q : parameters) {
-                if (q == p || !writes(q)) continue;
-                const IR::Expression* other = mi->substitution.lookup(q)->expression;
-                if (other->is<IR::DefaultExpression>() || typeMap->isCompileTimeConstant(other))
-                    continue;
-                if (!mayAlias(ae, other, getContext())) continue;
-                overlapping.push_back(p);
-                (useTemporary.count(p) != 0 ? someCopied : someNot) = true;
-                break;
-            }
+            writers.push_back(p);
+            writtenArguments.push_back(ae);
         }
-        if (someCopied && someNot) {
+        ordered_set<const IR::Parameter*> overlapping;
+        bool outOfOrder = false;
+        for (size_t i = 0; i < writers.size(); i++)
+            for (size_t j = i + 1; j < writers.size(); j++) {
+                if (!mayAlias(writtenArguments[i], writtenArguments[j], getContext())) continue;
+                overlapping.insert(writers[i]);
+                overlapping.insert(writers[j]);
+                if (useTemporary.count(writers[i]) != 0 && useTemporary.count(writers[j]) == 0)
+                    outOfOrder = true;
+            }
+        if (outOfOrder) {
             for (const auto* p : overlapping) {
                 LOG3("Using temporary for " << e << " param " << p
-                                            << " overlapping an argument with a temporary");
+                                            << " overlapping an earlier argument's temporary");
                 useTemporary.insert(p);
             }
         }
