@@ -129,11 +129,59 @@ const IR::Node* DoExpandLookahead::postorder(IR::MethodCallStatement* statement)
     return conversion->assignment;
 }
 
+namespace {
+
+/// Whether `destination` is a field or variable the parser names, with no
+/// slice of it and no stack element picked at run time.
+bool namedLocation(const IR::Expression* destination) {
+    while (true) {
+        if (destination->is<IR::PathExpression>()) return true;
+        if (const auto* member = destination->to<IR::Member>()) {
+            destination = member->expr;
+        } else if (const auto* element = destination->to<IR::ArrayIndex>()) {
+            if (!element->right->is<IR::Constant>()) return false;
+            destination = element->left;
+        } else {
+            return false;
+        }
+    }
+}
+
+}  // namespace
+
+const IR::Node* DoExpandLookahead::readIntoTemporary(const IR::AssignmentStatement* statement,
+                                                     const IR::MethodCallExpression* call) {
+    const auto* type = typeMap->getTypeType(call->typeArguments->at(0), true);
+    if (!type->is<IR::Type_Bits>() && !type->is<IR::Type_Boolean>()) return statement;
+    cstring name = nameGenerator.newName("tmp");
+    newDeclarations.push_back(new IR::Declaration_Variable(IR::ID(name), type->getP4Type()));
+    auto* block = new IR::BlockStatement();
+    block->components.push_back(new IR::AssignmentStatement(
+        call->srcInfo, new IR::PathExpression(type, new IR::Path(IR::ID(name))), call));
+    // The temporary stands where the lookahead was written, for messages
+    // about the value.
+    block->components.push_back(new IR::AssignmentStatement(
+        statement->srcInfo, statement->left,
+        new IR::PathExpression(call->srcInfo, type, new IR::Path(IR::ID(name)))));
+    return block;
+}
+
 const IR::Node* DoExpandLookahead::postorder(IR::AssignmentStatement* statement) {
     const auto* call = statement->right->to<IR::MethodCallExpression>();
     if (call == nullptr) return statement;
     const auto* conversion = convertLookahead(call);
-    if (conversion == nullptr) return statement;
+    if (conversion == nullptr) {
+        // The target takes a lookahead only as the whole value that a parser
+        // op sets into a field it names. A slice becomes an expression over
+        // the whole field, and a field of an element picked at run time the
+        // destination of an "assign" primitive: into those the bits go
+        // through a temporary.
+        const auto& packetIn = P4CoreLibrary::instance().packetIn;
+        if (namedLocation(statement->left) ||
+            coreExternMethod(call, this, typeMap, packetIn, packetIn.lookahead) == nullptr)
+            return statement;
+        return readIntoTemporary(statement, call);
+    }
     auto* block = new IR::BlockStatement();
     block->components.push_back(conversion->assignment);
     unsigned offset = conversion->bitWidth;

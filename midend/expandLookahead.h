@@ -12,7 +12,8 @@ namespace P4 {
 
 /// Turns each parser lookahead of a structured type into a lookahead of a
 /// bit string of the same width into a temporary, and spreads the bits over
-/// the fields of the destination.
+/// the fields of the destination. A bit-string lookahead into a slice or a
+/// field of a stack element picked at run time goes through a temporary.
 class DoExpandLookahead : public StatementTransform, public ResolutionContext {
     MinimalNameGenerator nameGenerator;
     TypeMap* typeMap;
@@ -27,6 +28,10 @@ class DoExpandLookahead : public StatementTransform, public ResolutionContext {
     };
 
     const LookaheadConversion* convertLookahead(const IR::MethodCallExpression* call);
+    /// `statement`, whose value is the bit-string lookahead `call`, with
+    /// the bits read into a temporary first.
+    const IR::Node* readIntoTemporary(const IR::AssignmentStatement* statement,
+                                      const IR::MethodCallExpression* call);
     void expand(const IR::PathExpression* bits, const IR::Type* type, unsigned* offset,
                 const IR::Expression* destination, IR::IndexedVector<IR::StatOrDecl>* output);
 

@@ -85,6 +85,31 @@ TEST(ExpandLookahead, DiscardedValueAndBitStringsAndSecondTemporary) {
         << text;
 }
 
+TEST(ExpandLookahead, BitsIntoSliceOrRuntimeElementGoThroughTemporary) {
+    MidendProgram p(parserProgram("header H { bit<8> x; } struct S { H[2] st; bit<8> y; }", "S",
+                                  "s.y[3:0] = pkt.lookahead<bit<4>>(); "
+                                  "s.st[s.y[0:0]].x = pkt.lookahead<bit<8>>(); "
+                                  "s.y = pkt.lookahead<bit<8>>(); "
+                                  "s.st[1].x = pkt.lookahead<bit<8>>();"));
+    ExpandLookahead pass(&p.typeMap);
+    ASSERT_NE(p.apply(pass), nullptr) << p.diag.text();
+    std::string text = p.print();
+    EXPECT_NE(text.find("bit<4> tmp;"), std::string::npos) << text;
+    EXPECT_NE(text.find("bit<8> tmp_0;"), std::string::npos) << text;
+    EXPECT_NE(text.find("tmp = pkt.lookahead<bit<4>>();\n"
+                        "            s.y[3:0] = tmp;"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("tmp_0 = pkt.lookahead<bit<8>>();\n"
+                        "            s.st[s.y[0:0]].x = tmp_0;"),
+              std::string::npos)
+        << text;
+    // A field the parser names takes the lookahead as it is.
+    EXPECT_NE(text.find("s.y = pkt.lookahead<bit<8>>();"), std::string::npos) << text;
+    EXPECT_NE(text.find("s.st[1].x = pkt.lookahead<bit<8>>();"), std::string::npos) << text;
+    EXPECT_EQ(text.find("tmp_1"), std::string::npos) << text;
+}
+
 TEST(ExpandLookahead, HeaderUnionIsAnError) {
     MidendProgram p(parserProgram("header H { bit<8> x; } header_union U { H a; H b; }", "U",
                                   "s = pkt.lookahead<U>();"));
