@@ -89,6 +89,9 @@ ParserConverter::ParserConverter(ConversionContext *ctx, cstring name)
 }
 
 cstring ParserConverter::jsonAssignment(const IR::Type *type) {
+    // "set" copies a value and keeps the destination's length; only the
+    // "assign_VL" primitive copies a variable-length field with its length.
+    if (type->is<IR::Type_Varbits>()) return "assign_VL"_cs;
     cstring composite = compositeAssignment(type);
     return composite.isNull() ? "set"_cs : composite;
 }
