@@ -258,6 +258,11 @@ const IR::Node* RemoveComplexExpressions::postorder(IR::MethodCallStatement* sta
     if (const auto* method = coreExternMethod(statement->methodCall, this, typeMap, packetIn,
                                               packetIn.lookahead)) {
         const auto* returnType = method->actualMethodType->returnType;
+        // A lookahead of no bits reads nothing and cannot fail: the statement
+        // has no effect, and a temporary of width 0 would be refused.
+        // (The call has no arguments, so nothing is pending before it.)
+        const auto* bits = typeMap->getTypeType(returnType, true)->to<IR::Type_Bits>();
+        if (bits != nullptr && bits->size == 0 && pendingAssignments.empty()) return nullptr;
         const cstring name = tempNameGen.newName("tmp");
         LOG3("Adding variable for lookahead " << name);
         const auto* declaration =
