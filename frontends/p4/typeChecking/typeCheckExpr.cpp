@@ -334,11 +334,8 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Cast* expression) {
     }
     const IR::Cast* result = expression;
     if (!canCastBetween(dest, source)) {
-        const IR::Type* unwrapped = dest;
-        while (const auto* nt = unwrapped->to<IR::Type_Newtype>()) {
-            unwrapped = getTypeType(nt->type);
-            if (unwrapped == nullptr) return expression;
-        }
+        const IR::Type* unwrapped = underNewtypes(dest);
+        if (unwrapped == nullptr) return expression;
         auto* tvs = unifyBase(false, expression, unwrapped, source, "Cannot cast from '%1%' to '%2%'",
                               {source, dest});
         if (tvs == nullptr) return expression;
@@ -1780,12 +1777,7 @@ const IR::Type* TypeInferenceBase::keyTypeForLabels(const IR::Type* keyType,
     // type, as an integer assigned to it is; once typed it is one.
     if (keyType->is<IR::Type_Newtype>()) {
         if (!labelType->is<IR::Type_Bits>() && !labelType->is<IR::Type_InfInt>()) return keyType;
-        const IR::Type* underlying = keyType;
-        while (const auto* nt = underlying->to<IR::Type_Newtype>()) {
-            underlying = getTypeType(nt->type);
-            if (underlying == nullptr) return nullptr;
-        }
-        return underlying;
+        return underNewtypes(keyType);
     }
     const auto* keys = keyType->to<IR::Type_BaseList>();
     const auto* labels = labelType->to<IR::Type_BaseList>();

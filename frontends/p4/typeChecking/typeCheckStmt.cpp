@@ -306,20 +306,17 @@ static bool isScalarKeyType(const IR::Type* type) {
            type->is<IR::Type_Enum>() || type->is<IR::Type_Error>();
 }
 
-// The type under any new types; null when one of them has no type yet.
-template <class TypeOfType>
-static const IR::Type* underNewtypes(const IR::Type* type, TypeOfType typeOfType) {
+const IR::Type* TypeInferenceBase::underNewtypes(const IR::Type* type) const {
     while (type != nullptr)
         if (const auto* nt = type->to<IR::Type_Newtype>())
-            type = typeOfType(nt->type);
+            type = getTypeType(nt->type);
         else
             break;
     return type;
 }
 
 const IR::Node* TypeInferenceBase::postorder(const IR::KeyElement* element) {
-    const IR::Type* keyType = underNewtypes(getType(element->expression),
-                                            [this](const IR::Type* t) { return getTypeType(t); });
+    const IR::Type* keyType = underNewtypes(getType(element->expression));
     if (keyType == nullptr) return element;
     if (!isScalarKeyType(keyType))
         error(ErrorType::ERR_TYPE_ERROR, "Key %1% field type must be a scalar type; it cannot be %2%",
@@ -342,8 +339,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Key* key) {
         const IR::Type* type = getType(element->expression);
         if (type == nullptr) return key;
         components.push_back(type);
-        const IR::Type* underlying =
-            underNewtypes(type, [this](const IR::Type* t) { return getTypeType(t); });
+        const IR::Type* underlying = underNewtypes(type);
         if (underlying == nullptr) return key;
         scalar &= isScalarKeyType(underlying);
     }

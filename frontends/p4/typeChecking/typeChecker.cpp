@@ -846,11 +846,8 @@ const IR::Expression* TypeInferenceBase::assignment(const IR::Node* errorPositio
     // bits it was given, as it is in an assignment of its own.
     bool typedLiteral = false;
     if (destType->is<IR::Type_Newtype>() && typedLiterals.count(sourceExpression) != 0) {
-        const IR::Type* underlying = destType;
-        while (const auto* nt = underlying->to<IR::Type_Newtype>()) {
-            underlying = getTypeType(nt->type);
-            if (underlying == nullptr) return sourceExpression;
-        }
+        const IR::Type* underlying = underNewtypes(destType);
+        if (underlying == nullptr) return sourceExpression;
         typedLiteral = typeMap->equivalent(underlying, initType);
     }
     TypeVariableSubstitution* tvs = nullptr;

@@ -326,6 +326,8 @@ class TypeInferenceBase : public virtual Visitor, public ResolutionContext {
     virtual const IR::ParameterList* canonicalizeParameters(const IR::ParameterList* params);
     virtual const IR::Type* setTypeType(const IR::Type* type, bool learn = true);
     const IR::Type* getTypeType(const IR::Node* element) const;
+    /// The type under any new types; null when one of them has no type yet.
+    const IR::Type* underNewtypes(const IR::Type* type) const;
     bool canCastBetween(const IR::Type* dest, const IR::Type* src) const;
     bool checkParameters(const IR::ParameterList* parameters, bool forbidModules = false,
                          bool forbidPackage = true) const;
