@@ -394,8 +394,7 @@ JsonObject *ParserConverter::convertMethodCall(const IR::MethodCallStatement *s,
                                    mce, constant->value);
                 auto *length = new JsonObject();
                 length->emplace("type", "expression");
-                length->emplace("value", ctx->conv->convert(mce->arguments->at(1)->expression,
-                                                            true, false, false));
+                length->emplace("value", ctx->conv->convert(bits, true, false, false));
                 params->append(length);
             }
             return result;
