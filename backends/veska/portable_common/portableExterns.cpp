@@ -525,13 +525,13 @@ void ExternConverter_ActionSelector::convertExternInstance(ConversionContext *ct
 
 IJson *ExternConverter_Digest::convertExternObject(ConversionContext *ctx, const ExternMethod *em,
                                                    const IR::MethodCallExpression *mc,
-                                                   const IR::StatOrDecl *, const bool &) {
+                                                   const IR::StatOrDecl *s, const bool &) {
     if (mc->arguments->size() != 1) {
         modelError("Expected 1 arguments for %1%", mc);
         return nullptr;
     }
     JsonArray *parameters = nullptr;
-    auto *primitive = startPrimitive("generate_digest"_cs, em->method, &parameters);
+    auto *primitive = startPrimitive("generate_digest"_cs, s, &parameters);
     cstring listName = "digest"_cs;
     if (mc->typeArguments->size() == 1) {
         if (const auto *named = mc->typeArguments->at(0)->to<IR::Type_Name>()) {

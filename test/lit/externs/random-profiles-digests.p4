@@ -57,3 +57,10 @@ control D(packet_out pkt, inout headers_t hdr, in meta_t meta,
 }
 
 PNA_NIC(P(), C(), D()) main;
+// A digest is positioned at its call, as every other primitive is.
+// RUN: FileCheck --check-prefix=DIGEST %s < %t/out.json
+// DIGEST:      "op" : "generate_digest"
+// DIGEST:      "filename" : "{{.*}}random-profiles-digests.p4"
+// DIGEST-NEXT: "line" : 42
+// DIGEST-NEXT: "column" : 21
+// DIGEST-NEXT: "source_fragment" : "dg.pack({hdr.eth.src, hdr.eth.type})"
