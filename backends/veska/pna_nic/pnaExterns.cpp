@@ -450,6 +450,7 @@ void ExternConverter_Register::convertExternInstance(ConversionContext *ctx,
               "%1%: a register with an initial value is not supported on this target", decl);
     const auto *instance = decl->to<IR::Declaration_Instance>();
     INTERNAL_CHECK_NULL(instance);
+    if (!indexableType(instance, eb, 1)) return;
     ctx->claimName("register_arrays"_cs, instance->controlPlaneName(), instance);
     auto *entry = new JsonObject();
     entry->emplace("name", instance->controlPlaneName());

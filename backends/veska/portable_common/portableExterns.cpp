@@ -59,6 +59,36 @@ cstring methodOp(const ExternMethod *em, const std::string &suffix) {
     return cstring("_" + em->originalExternType->name.name.string() + "_" + suffix);
 }
 
+bool indexableType(const IR::Declaration_Instance *instance, const IR::ExternBlock *eb,
+                   size_t position) {
+    const auto *canonical = eb->instanceType->to<IR::Type_SpecializedCanonical>();
+    if (canonical == nullptr || canonical->arguments->size() <= position) return true;
+    const auto *type = canonical->arguments->at(position);
+    // A value of these kinds is written as a whole instance or a list,
+    // which the target does not take as an index.
+    if (!type->is<IR::Type_StructLike>() && !type->is<IR::Type_BaseList>() &&
+        !type->is<IR::Type_Array>() && !type->is<IR::Type_Varbits>())
+        return true;
+    // At the type as the declaration writes it, else where the type the
+    // compiler made for it (a tuple's struct) was written.
+    const IR::Node *at = type;
+    if (const auto *written = instance->type->to<IR::Type_Specialized>();
+        written != nullptr && written->arguments->size() > position &&
+        written->arguments->at(position)->srcInfo.isValid())
+        at = written->arguments->at(position);
+    if (at->srcInfo.isValid())
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: not supported as the index type of %2% on this target; index it by a bit<> "
+              "or int<> value",
+              at, instance->controlPlaneName());
+    else
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: its index type is not supported on this target; index it by a bit<> or "
+              "int<> value",
+              instance);
+    return false;
+}
+
 void checkConstantIndex(const IR::Node *call, const ExternMethod *em,
                         const IR::Expression *index) {
     const auto *constant = index->to<IR::Constant>();
@@ -240,7 +270,7 @@ void ExternConverter_Counter::convertExternInstance(ConversionContext *ctx,
         modelError("%1%: expected a constant", sz->getNode());
         return;
     }
-    if (!hasCells(size)) return;
+    if (!hasCells(size) || !indexableType(instance, eb, 1)) return;
     ctx->claimName("counter_arrays"_cs, name, decl);
     auto *counter = new JsonObject();
     counter->emplace("name", name);
@@ -330,6 +360,8 @@ void ExternConverter_Meter::convertExternInstance(ConversionContext *ctx,
         modelError("%1%: expected two parameters", eb);
         return;
     }
+    const auto *instance = decl->to<IR::Declaration_Instance>();
+    if (instance != nullptr && !indexableType(instance, eb, 0)) return;
     auto *entry = startExternInstance(ctx, decl, "Meter"_cs);
     entry->emplace_non_null("source_info"_cs, eb->sourceInfoJsonObj());
     auto *attributes = JsonObjects::insert_array_field(entry, "attribute_values"_cs);

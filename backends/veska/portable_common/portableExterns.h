@@ -39,6 +39,11 @@ cstring methodOp(const ExternMethod *em, const std::string &suffix);
 /// the target does not check indexes and would write outside the array.
 void checkConstantIndex(const IR::Node *call, const ExternMethod *em,
                         const IR::Expression *index);
+/// Whether the instance's type argument at `position`, its index type, is
+/// one the target can index by; reports it when not (a struct, header,
+/// tuple, stack or varbit), at the type as the declaration writes it.
+bool indexableType(const IR::Declaration_Instance *instance, const IR::ExternBlock *eb,
+                   size_t position);
 /// `value` in hexadecimal, on the bytes of its type's width.
 cstring sizedHex(const IR::Constant *value);
 
