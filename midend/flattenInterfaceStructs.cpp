@@ -227,8 +227,11 @@ const IR::Node* ReplaceStructs::postorder(IR::Member* expression) {
     const auto* replacement = it->second;
     if (cstring leaf = replacement->leafName(path)) {
         // The access keeps its position: a message about it quotes what
-        // the program wrote, not the parameter alone.
-        auto* result = new IR::Member(expression->srcInfo, root, IR::ID(leaf));
+        // the program wrote, not the parameter alone. It keeps its type
+        // too: made from the parameter alone it would take the struct's,
+        // and the passes before the next type check read it (a signed
+        // select key's width).
+        auto* result = new IR::Member(expression->srcInfo, expression->type, root, IR::ID(leaf));
         LOG3("Replacing " << expression << " with " << result);
         return result;
     }
