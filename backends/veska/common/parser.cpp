@@ -111,10 +111,15 @@ IJson *ParserConverter::stateName(IR::ID state) {
         // The target has no reject state. A transition the compiler made
         // (a state written without one) has no place of its own: the state
         // stands for it.
-        if (!state.srcInfo.isValid() && currentState != nullptr)
+        if (!state.srcInfo.isValid() && currentState != nullptr) {
+            // A state split off by inlining has a made name: it is placed
+            // at the state written.
+            IR::ID at = currentState->name;
+            if (!at.srcInfo.isValid()) at.srcInfo = currentState->srcInfo;
             warning(ErrorType::WARN_UNSUPPORTED,
-                    "%1%: implicit transition to %2% not supported on this target",
-                    currentState->name, state.name);
+                    "%1%: implicit transition to %2% not supported on this target", at,
+                    state.name);
+        }
         else
             warning(ErrorType::WARN_UNSUPPORTED,
                     "Explicit transition to %1% not supported on this target", state);
