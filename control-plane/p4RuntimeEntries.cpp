@@ -367,8 +367,10 @@ void P4RuntimeEntriesConverter::addTableEntries(const IR::TableBlock *tableBlock
                 if (auto value = convertSimpleKeyExpression(k, width, typeMap))
                     optional->set_value(*value);
             } else if (!k->is<IR::DefaultExpression>()) {
+                // Placed at the match kind the key writes.
                 error(ErrorType::ERR_UNSUPPORTED,
-                      "%1%: match type not supported by P4Runtime serializer", kind);
+                      "%1%: match type not supported by P4Runtime serializer",
+                      elements[i]->matchType);
             }
         }
 

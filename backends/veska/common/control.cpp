@@ -1167,7 +1167,9 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
             errorAsWritten(ErrorType::ERR_UNSUPPORTED,
                            "%1%%2%: unsupported optional key expression", k);
         }
-    } else {
+    } else if (matchType != MatchImplementation::selectorMatchTypeName) {
+        // A selector key of a table without a selector is refused at the
+        // key (and a table with one takes no entries): not again per entry.
         error(ErrorType::ERR_UNKNOWN, "unknown key match type '%2%' for key %1%", k, matchType);
     }
     return result;
