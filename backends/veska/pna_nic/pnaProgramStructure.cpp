@@ -223,8 +223,17 @@ void InspectPnaProgram::addStackInstances(const IR::Type_Array *stack, cstring n
     // union element's members follow with the unions.
     const auto *elementType = typeMap->getTypeType(stack->elementType, true);
     if (!elementType->is<IR::Type_Header>() && !elementType->is<IR::Type_HeaderUnion>()) {
-        error(ErrorType::ERR_UNSUPPORTED, "%1%: VESKA supports stacks of headers only, not of %2%",
-              where, elementType->toString());
+        // A variable of the compiler's (a copy, a field of a struct local
+        // taken apart) has no name in the program: it is quoted by place.
+        const auto *variable = where->to<IR::Declaration_Variable>();
+        if (variable != nullptr && !variable->name.srcInfo.isValid())
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%VESKA supports stacks of headers only, not of %2%", where->srcInfo,
+                  elementType->toString());
+        else
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%: VESKA supports stacks of headers only, not of %2%", where,
+                  elementType->toString());
         return;
     }
     const auto *element = elementType->to<IR::Type_StructLike>();
