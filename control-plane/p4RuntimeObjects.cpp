@@ -261,7 +261,9 @@ namespace {
 /// Counts, and reports, the objects of one list whose name an earlier one
 /// has; two names on one id are an internal failure.
 template <typename List>
-size_t duplicatesIn(const List &objects, const char *kind, std::unordered_set<uint32_t> &ids) {
+size_t duplicatesIn(const List &objects, const char *kind, std::unordered_set<uint32_t> &ids,
+                    const P4RuntimeSymbolTableIface &symbols,
+                    std::optional<P4RuntimeSymbolType> type = std::nullopt) {
     std::unordered_set<std::string> names;  // only looked up
     size_t count = 0;
     for (const auto &object : objects) {
@@ -269,9 +271,13 @@ size_t duplicatesIn(const List &objects, const char *kind, std::unordered_set<ui
         bool newName = names.insert(preamble.name()).second;
         bool newId = ids.insert(preamble.id()).second;
         if (!newName) {
+            // Placed where the name was given again, when a declaration
+            // gave it.
+            Util::SourceInfo at = type ? symbols.repeatedAt(*type, cstring(preamble.name()))
+                                       : Util::SourceInfo();
             error(ErrorType::ERR_DUPLICATE,
-                  "Name '%1%' is used for multiple %2% objects in the P4Info message",
-                  preamble.name(), kind);
+                  "Name '%1%' is used for multiple %2% objects in the P4Info message%3%",
+                  preamble.name(), kind, at);
             ++count;
         } else if (!newId) {
             INTERNAL_BUG("Id '%1%' is used for multiple objects in the P4Info message",
@@ -286,19 +292,24 @@ size_t duplicatesIn(const List &objects, const char *kind, std::unordered_set<ui
 size_t P4RuntimeAnalyzer::checkForDuplicates() const {
     std::unordered_set<uint32_t> ids;  // only looked up
     size_t count = 0;
-    count += duplicatesIn(p4Info->tables(), "table", ids);
-    count += duplicatesIn(p4Info->actions(), "action", ids);
-    count += duplicatesIn(p4Info->action_profiles(), "action profile", ids);
-    count += duplicatesIn(p4Info->counters(), "counter", ids);
-    count += duplicatesIn(p4Info->direct_counters(), "direct counter", ids);
-    count += duplicatesIn(p4Info->meters(), "meter", ids);
-    count += duplicatesIn(p4Info->direct_meters(), "direct meter", ids);
-    count += duplicatesIn(p4Info->controller_packet_metadata(), "controller packet metadata", ids);
-    count += duplicatesIn(p4Info->value_sets(), "value set", ids);
-    count += duplicatesIn(p4Info->registers(), "register", ids);
-    count += duplicatesIn(p4Info->digests(), "digest", ids);
+    auto check = [&](const auto &objects, const char *kind, P4RuntimeSymbolType type) {
+        count += duplicatesIn(objects, kind, ids, symbols, type);
+    };
+    using Type = P4RuntimeSymbolType;
+    check(p4Info->tables(), "table", Type::P4RT_TABLE());
+    check(p4Info->actions(), "action", Type::P4RT_ACTION());
+    check(p4Info->action_profiles(), "action profile", Type::P4RT_ACTION_PROFILE());
+    check(p4Info->counters(), "counter", Type::P4RT_COUNTER());
+    check(p4Info->direct_counters(), "direct counter", Type::P4RT_DIRECT_COUNTER());
+    check(p4Info->meters(), "meter", Type::P4RT_METER());
+    check(p4Info->direct_meters(), "direct meter", Type::P4RT_DIRECT_METER());
+    check(p4Info->controller_packet_metadata(), "controller packet metadata",
+          Type::P4RT_CONTROLLER_HEADER());
+    check(p4Info->value_sets(), "value set", Type::P4RT_VALUE_SET());
+    check(p4Info->registers(), "register", Type::P4RT_REGISTER());
+    check(p4Info->digests(), "digest", Type::P4RT_DIGEST());
     for (const auto &externs : p4Info->externs())
-        count += duplicatesIn(externs.instances(), externs.extern_type_name().c_str(), ids);
+        count += duplicatesIn(externs.instances(), externs.extern_type_name().c_str(), ids, symbols);
     return count;
 }
 

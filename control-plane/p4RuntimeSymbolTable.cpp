@@ -1,5 +1,6 @@
 #include "control-plane/p4RuntimeSymbolTable.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "control-plane/p4RuntimeArchHandler.h"
@@ -130,7 +131,19 @@ void P4RuntimeSymbolTable::add(P4RuntimeSymbolType type, const IR::IDeclaration 
 
 void P4RuntimeSymbolTable::add(P4RuntimeSymbolType type, cstring name,
                                const IR::IDeclaration *declaration) {
+    auto &declarations = declarationsByKind[type][name];
+    if (std::find(declarations.begin(), declarations.end(), declaration) == declarations.end())
+        declarations.push_back(declaration);
     addSymbol(type, name, externalId(type, declaration), idPosition(declaration));
+}
+
+Util::SourceInfo P4RuntimeSymbolTable::repeatedAt(P4RuntimeSymbolType type, cstring name) const {
+    auto kind = declarationsByKind.find(type);
+    if (kind == declarationsByKind.end()) return {};
+    auto found = kind->second.find(name);
+    if (found == kind->second.end() || found->second.empty()) return {};
+    const auto &declarations = found->second;
+    return declarations.at(declarations.size() > 1 ? 1 : 0)->getNode()->srcInfo;
 }
 
 void P4RuntimeSymbolTable::add(P4RuntimeSymbolType type, cstring name, std::optional<uint32_t> id) {

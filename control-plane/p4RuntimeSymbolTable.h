@@ -56,6 +56,10 @@ class P4RuntimeSymbolTableIface {
     virtual uint32_t getId(P4RuntimeSymbolType type, const IR::IDeclaration *declaration) const = 0;
     virtual uint32_t getId(P4RuntimeSymbolType type, cstring name) const = 0;
     virtual cstring getAlias(cstring name) const = 0;
+    /// Where a name given to several objects of one kind was given again:
+    /// the second declaration added under it, else the first; nowhere for a
+    /// name added without one.
+    virtual Util::SourceInfo repeatedAt(P4RuntimeSymbolType, cstring) const { return {}; }
 };
 
 /// The names recorded for aliases, as a tree of their dot-separated
@@ -94,6 +98,7 @@ class P4RuntimeSymbolTable : public P4RuntimeSymbolTableIface {
     uint32_t getId(P4RuntimeSymbolType type, const IR::IDeclaration *declaration) const override;
     uint32_t getId(P4RuntimeSymbolType type, cstring name) const override;
     cstring getAlias(cstring name) const override;
+    Util::SourceInfo repeatedAt(P4RuntimeSymbolType type, cstring name) const override;
 
     /// Gives hashed ids to the names of one kind that have none yet.
     void computeIdsForSymbols(P4RuntimeSymbolType type);
@@ -109,6 +114,9 @@ class P4RuntimeSymbolTable : public P4RuntimeSymbolTableIface {
     /// Name to id; 0 until an id is given.
     std::map<P4RuntimeSymbolType, std::map<cstring, uint32_t>> symbolsByKind;
     P4SymbolSuffixSet suffixSet;
+    /// The declarations added under each name, by kind, each once.
+    std::map<P4RuntimeSymbolType, std::map<cstring, std::vector<const IR::IDeclaration *>>>
+        declarationsByKind;
 };
 
 extern const cstring controllerHeaderAnnotation;

@@ -66,7 +66,7 @@ control C(inout headers_t h, inout meta_t m, in pna_main_input_metadata_t istd,
         size = -4;
     }
     // Two tables of one name: one symbol, and the name counted once.
-    // CHECK-DAG: [--Werror=duplicate] error: Name 'C.t' is used for multiple table objects in the P4Info message
+    // CHECK-DAG: errors.p4([[#@LINE+2]]): [--Werror=duplicate] error: Name 'C.t' is used for multiple table objects in the P4Info message
     // CHECK-DAG: [--Werror=duplicate] error: Found 1 duplicate name(s) in the P4Info
     @name("t") table t2 {
         actions = { a1; }
