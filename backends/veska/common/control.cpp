@@ -1109,7 +1109,7 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
             result->emplace("key", hex(maskedValue));
             int length = prefixLength(bitsOf(maskBits->value), width);
             if (length < 0)
-                error(ErrorType::ERR_INVALID, "%1%: invalid mask for LPM key", k);
+                errorAsWritten(ErrorType::ERR_INVALID, "%1%%2%: invalid mask for LPM key", k);
             else if (length == 0)
                 result->emplace("prefix_length", 0);
             else
