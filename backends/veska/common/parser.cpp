@@ -841,6 +841,12 @@ void ParserConverter::addValueSets(const IR::P4Parser *parser) {
         }
         const auto *size = vs->size->to<IR::Constant>();
         INTERNAL_CHECK(size != nullptr, "%1%: value set size must be a constant", vs->size);
+        // The P4Runtime files refuse it with the same words.
+        if (size->value < 0) {
+            error(ErrorType::ERR_INVALID, "@size should be a positive integer for declaration %1%",
+                  vs);
+            continue;
+        }
         ctx->claimName("parse_vsets"_cs, vs->controlPlaneName(), vs);
         ctx->json->add_parse_vset(vs->controlPlaneName(), type->width_bits(), size->value);
     }
