@@ -84,6 +84,8 @@ class P4RuntimeAnalyzer {
     /// The actions that tables the control plane sees list: described even
     /// when hidden, as those tables refer to them.
     std::set<const IR::P4Action *> listedActions;
+    /// The annotations that named each controller header, in order.
+    std::map<cstring, std::vector<const IR::Annotation *>> controllerHeaderNames;
     TypeMap *typeMap;
     ReferenceMap *refMap;
     P4RuntimeArchHandlerIface *archHandler;

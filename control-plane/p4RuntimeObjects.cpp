@@ -163,6 +163,7 @@ void P4RuntimeAnalyzer::addControllerHeader(const IR::Type_Header *type) {
 
     auto *metadata = p4Info->add_controller_packet_metadata();
     cstring name = controllerName->value;
+    controllerHeaderNames[name].push_back(annotation);
     Helpers::setPreamble(metadata->mutable_preamble(), id, name, name, type, archFilter());
     FieldIdAllocator<const IR::StructField *> ids(fields.begin(), fields.end());
     for (const auto *field : fields) {
@@ -260,10 +261,9 @@ namespace {
 
 /// Counts, and reports, the objects of one list whose name an earlier one
 /// has; two names on one id are an internal failure.
-template <typename List>
+template <typename List, typename PlaceOf>
 size_t duplicatesIn(const List &objects, const char *kind, std::unordered_set<uint32_t> &ids,
-                    const P4RuntimeSymbolTableIface &symbols,
-                    std::optional<P4RuntimeSymbolType> type = std::nullopt) {
+                    PlaceOf placeOf) {
     std::unordered_set<std::string> names;  // only looked up
     size_t count = 0;
     for (const auto &object : objects) {
@@ -273,8 +273,7 @@ size_t duplicatesIn(const List &objects, const char *kind, std::unordered_set<ui
         if (!newName) {
             // Placed where the name was given again, when a declaration
             // gave it.
-            Util::SourceInfo at = type ? symbols.repeatedAt(*type, cstring(preamble.name()))
-                                       : Util::SourceInfo();
+            Util::SourceInfo at = placeOf(cstring(preamble.name()));
             error(ErrorType::ERR_DUPLICATE,
                   "Name '%1%' is used for multiple %2% objects in the P4Info message%3%",
                   preamble.name(), kind, at);
@@ -293,7 +292,8 @@ size_t P4RuntimeAnalyzer::checkForDuplicates() const {
     std::unordered_set<uint32_t> ids;  // only looked up
     size_t count = 0;
     auto check = [&](const auto &objects, const char *kind, P4RuntimeSymbolType type) {
-        count += duplicatesIn(objects, kind, ids, symbols, type);
+        count += duplicatesIn(objects, kind, ids,
+                              [&](cstring name) { return symbols.repeatedAt(type, name); });
     };
     using Type = P4RuntimeSymbolType;
     check(p4Info->tables(), "table", Type::P4RT_TABLE());
@@ -303,13 +303,20 @@ size_t P4RuntimeAnalyzer::checkForDuplicates() const {
     check(p4Info->direct_counters(), "direct counter", Type::P4RT_DIRECT_COUNTER());
     check(p4Info->meters(), "meter", Type::P4RT_METER());
     check(p4Info->direct_meters(), "direct meter", Type::P4RT_DIRECT_METER());
-    check(p4Info->controller_packet_metadata(), "controller packet metadata",
-          Type::P4RT_CONTROLLER_HEADER());
+    // Named by their annotations, not by their declarations.
+    count += duplicatesIn(p4Info->controller_packet_metadata(), "controller packet metadata", ids,
+                          [&](cstring name) {
+                              auto found = controllerHeaderNames.find(name);
+                              if (found == controllerHeaderNames.end()) return Util::SourceInfo();
+                              const auto &named = found->second;
+                              return named.at(named.size() > 1 ? 1 : 0)->srcInfo;
+                          });
     check(p4Info->value_sets(), "value set", Type::P4RT_VALUE_SET());
     check(p4Info->registers(), "register", Type::P4RT_REGISTER());
     check(p4Info->digests(), "digest", Type::P4RT_DIGEST());
     for (const auto &externs : p4Info->externs())
-        count += duplicatesIn(externs.instances(), externs.extern_type_name().c_str(), ids, symbols);
+        count += duplicatesIn(externs.instances(), externs.extern_type_name().c_str(), ids,
+                              [](cstring) { return Util::SourceInfo(); });
     return count;
 }
 

@@ -1,9 +1,11 @@
 // REQUIRES: p4include, pna-backend
 // A control-plane name given to two objects of one kind is reported where
 // it is given again: a direct counter on two tables, at the counter; an
-// absolute @name in a sub-control applied twice, at the table.
+// absolute @name in a sub-control applied twice, at the table; a controller
+// header's name, at the annotation that gives it again.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %not %qzm-pna -o %t/out.json --p4runtime-files %t/p4info.txtpb %s 2>&1 | FileCheck --implicit-check-not=error: %s
+// RUN: %not %qzm-pna -DHEADERS -o %t/out.json --p4runtime-files %t/p4info.txtpb %s 2>&1 | FileCheck --check-prefix=HEADERS --implicit-check-not=error: %s
 // RUN: %not %qzm-pna -DSHARED -o %t/out.json --p4runtime-files %t/p4info.txtpb %s 2>&1 | FileCheck --check-prefix=SHARED --implicit-check-not=error: %s
 #include <core.p4>
 #include <pna.p4>
@@ -11,6 +13,11 @@
 header eth_t { bit<48> dst; bit<48> src; bit<16> type; }
 struct H { eth_t eth; }
 struct M { }
+#ifdef HEADERS
+@controller_header("packet_in") header in_t { bit<16> port; }
+// HEADERS: duplicate-names-placed.p4([[#@LINE+1]]): [--Werror=duplicate] error: Name 'packet_in' is used for multiple controller packet metadata objects in the P4Info message
+@controller_header("packet_in") header in2_t { bit<16> port; }
+#endif
 
 parser P(packet_in pkt, out H hdr, inout M m, in pna_main_parser_input_metadata_t istd) {
     state start { pkt.extract(hdr.eth); transition accept; }
@@ -31,6 +38,8 @@ control C(inout H hdr, inout M m, in pna_main_input_metadata_t istd,
     Sub() s1;
     Sub() s2;
     apply { s1.apply(hdr.eth.dst); s2.apply(hdr.eth.src); }
+#elif defined(HEADERS)
+    apply { }
 #else
 // CHECK-DAG: duplicate-names-placed.p4([[#@LINE+1]]): [--Werror=duplicate] error: Name 'C.dc' is used for multiple direct counter objects in the P4Info message
     DirectCounter<bit<32>>(PNA_CounterType_t.PACKETS) dc;
@@ -49,3 +58,4 @@ PNA_NIC(P(), C(), D()) main;
 
 // CHECK: [--Werror=duplicate] error: Found 1 duplicate name(s) in the P4Info
 // SHARED: [--Werror=duplicate] error: Found 1 duplicate name(s) in the P4Info
+// HEADERS: [--Werror=duplicate] error: Found 1 duplicate name(s) in the P4Info
