@@ -312,6 +312,7 @@ void ExternConverter_DirectCounter::convertExternInstance(ConversionContext *ctx
         warning(ErrorType::WARN_UNUSED, "%1%: Direct counter not used; ignoring", decl);
         return;
     }
+    ctx->claimName("counter_arrays"_cs, name, decl);
     auto *counter = new JsonObject();
     counter->emplace("name", name);
     counter->emplace("id", nextId("counter_arrays"_cs));
