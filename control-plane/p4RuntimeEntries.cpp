@@ -15,12 +15,23 @@
 #include "frontends/p4/enumInstance.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
+#include "lib/written_text.h"
 
 namespace P4::ControlPlaneAPI {
 
 namespace p4v1 = ::p4::v1;
 
 namespace {
+
+/// The key set is quoted as the program wrote it where that is known: its
+/// constants may have been rewritten in another base by now.
+void invalidLpmMask(const IR::Expression *k) {
+    cstring text = Util::writtenText(k->srcInfo);
+    if (text.isNullOrEmpty())
+        error(ErrorType::ERR_INVALID, "%1% invalid mask for LPM key", k);
+    else
+        error(ErrorType::ERR_INVALID, "%1%%2% invalid mask for LPM key", k->srcInfo, text);
+}
 
 cstring matchKindOf(const IR::KeyElement *element, ReferenceMap *refMap) {
     const auto *decl = refMap->getDeclaration(element->matchType->path, true);
@@ -154,7 +165,7 @@ void P4RuntimeEntriesConverter::addLpm(p4v1::TableEntry *entry, int fieldId,
         if (!v) return;
         const auto *maskConstant = masked->right->to<IR::Constant>();
         if (maskConstant == nullptr || keyWidth <= 0) {
-            error(ErrorType::ERR_INVALID, "%1% invalid mask for LPM key", k);
+            invalidLpmMask(k);
             return;
         }
         // A signed key's values stand for their bits at the key's width: a
@@ -164,7 +175,7 @@ void P4RuntimeEntriesConverter::addLpm(p4v1::TableEntry *entry, int fieldId,
         const big_int m = Util::twosComplement(maskConstant->value, width);
         unsigned trailingZeros = m == 0 ? static_cast<unsigned>(keyWidth) : lowestSetBit(m);
         if (static_cast<long>(trailingZeros + bitsSet(m)) != keyWidth) {
-            error(ErrorType::ERR_INVALID, "%1% invalid mask for LPM key", k);
+            invalidLpmMask(k);
             return;
         }
         if ((*v & m) != *v) {

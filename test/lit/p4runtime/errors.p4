@@ -77,7 +77,7 @@ control C(inout headers_t h, inout meta_t m, in pna_main_input_metadata_t istd,
         key = { m.x : lpm; m.e : exact; }
         actions = { a1; }
         const entries = {
-            // CHECK-DAG: errors.p4([[@LINE+2]]): [--Werror=invalid] error: 53 &&& 204 invalid mask for LPM key
+            // CHECK-DAG: errors.p4([[@LINE+2]]): [--Werror=invalid] error: 0x35 &&& 0xCC invalid mask for LPM key
             // CHECK-DAG: errors.p4([[@LINE+1]]): [--Werror=invalid] error: error.NoError invalid Member key expression
             (0x35 &&& 0xCC, error.NoError) : a1();
         }
