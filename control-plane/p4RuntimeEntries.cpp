@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "absl/strings/str_cat.h"
 #include "control-plane/bytestrings.h"
 #include "control-plane/fieldIdAllocator.h"
 #include "control-plane/p4RuntimeAnalyzer.h"
@@ -23,14 +24,15 @@ namespace p4v1 = ::p4::v1;
 
 namespace {
 
-/// The key set is quoted as the program wrote it where that is known: its
-/// constants may have been rewritten in another base by now.
-void invalidLpmMask(const IR::Expression *k) {
+/// Reports "%1% " followed by `what` about the key set `k`, quoted as the
+/// program wrote it where that is known: its constants may have been
+/// rewritten in another base by now.
+void invalidKeySet(const IR::Expression *k, const char *what) {
     cstring text = Util::writtenText(k->srcInfo);
     if (text.isNullOrEmpty())
-        error(ErrorType::ERR_INVALID, "%1% invalid mask for LPM key", k);
+        error(ErrorType::ERR_INVALID, absl::StrCat("%1% ", what).c_str(), k);
     else
-        error(ErrorType::ERR_INVALID, "%1%%2% invalid mask for LPM key", k->srcInfo, text);
+        error(ErrorType::ERR_INVALID, absl::StrCat("%1%%2% ", what).c_str(), k->srcInfo, text);
 }
 
 cstring matchKindOf(const IR::KeyElement *element, ReferenceMap *refMap) {
@@ -85,7 +87,7 @@ std::optional<big_int> P4RuntimeEntriesConverter::simpleKeyExpressionValue(const
         return simpleKeyExpressionValue(serEnum->value, typeMap);
     }
     if (const auto *cast = k->to<IR::Cast>()) return simpleKeyExpressionValue(cast->expr, typeMap);
-    error(ErrorType::ERR_INVALID, "%1% invalid key expression", k);
+    invalidKeySet(k, "invalid key expression");
     return std::nullopt;
 }
 
@@ -116,7 +118,7 @@ std::optional<std::string> P4RuntimeEntriesConverter::convertSimpleKeyExpression
     }
     if (const auto *cast = k->to<IR::Cast>())
         return convertSimpleKeyExpression(cast->expr, keyWidth, typeMap);
-    error(ErrorType::ERR_INVALID, "%1% invalid key expression", k);
+    invalidKeySet(k, "invalid key expression");
     return std::nullopt;
 }
 
@@ -165,7 +167,7 @@ void P4RuntimeEntriesConverter::addLpm(p4v1::TableEntry *entry, int fieldId,
         if (!v) return;
         const auto *maskConstant = masked->right->to<IR::Constant>();
         if (maskConstant == nullptr || keyWidth <= 0) {
-            invalidLpmMask(k);
+            invalidKeySet(k, "invalid mask for LPM key");
             return;
         }
         // A signed key's values stand for their bits at the key's width: a
@@ -175,7 +177,7 @@ void P4RuntimeEntriesConverter::addLpm(p4v1::TableEntry *entry, int fieldId,
         const big_int m = Util::twosComplement(maskConstant->value, width);
         unsigned trailingZeros = m == 0 ? static_cast<unsigned>(keyWidth) : lowestSetBit(m);
         if (static_cast<long>(trailingZeros + bitsSet(m)) != keyWidth) {
-            invalidLpmMask(k);
+            invalidKeySet(k, "invalid mask for LPM key");
             return;
         }
         if ((*v & m) != *v) {
