@@ -373,12 +373,28 @@ cstring ConversionContext::createCalculation(cstring algo, const IR::Expression 
                             &ConversionContext::modelError);
 }
 
+bool ConversionContext::conflicting(const IR::Node *node, const IR::Node *other) const {
+    if (other == nullptr || other == node) return false;
+    error(ErrorType::ERR_DUPLICATE, "%1%: conflicting control plane name: %2%", node, other);
+    return true;
+}
+
 bool ConversionContext::claimName(cstring kind, cstring name, const IR::Node *node) {
     auto [entry, fresh] = claimedNames.emplace(std::make_pair(kind, name), node);
-    if (fresh || entry->second == node) return true;
-    error(ErrorType::ERR_DUPLICATE, "%1%: conflicting control plane name: %2%", node,
-          entry->second);
-    return false;
+    if (!fresh) return !conflicting(node, entry->second);
+    if (kind == "extern_instances") {
+        auto direct = directNames.find(name);
+        if (direct != directNames.end()) return !conflicting(node, direct->second);
+    }
+    return true;
+}
+
+bool ConversionContext::claimDirectName(cstring kind, cstring name, const IR::Node *node) {
+    if (!claimName(kind, name, node)) return false;
+    auto instance = claimedNames.find(std::make_pair(cstring("extern_instances"), name));
+    if (instance != claimedNames.end() && conflicting(node, instance->second)) return false;
+    directNames.emplace(name, node);
+    return true;
 }
 
 void ConversionContext::modelError(const char *format, const IR::Node *node) {

@@ -129,9 +129,16 @@ class ConversionContext {
     /// share a name, so a second node under a name taken is reported;
     /// false then. The same node may claim its name again.
     bool claimName(cstring kind, cstring name, const IR::Node *node);
+    /// `claimName` for a direct counter's or meter's array: the NIC also
+    /// refuses an extern instance of that name, which would be a second
+    /// object that the program's calls reach.
+    bool claimDirectName(cstring kind, cstring name, const IR::Node *node);
 
  private:
     std::map<std::pair<cstring, cstring>, const IR::Node *> claimedNames;
+    /// The names of direct counters and meters, with their declarations.
+    std::map<cstring, const IR::Node *> directNames;
+    bool conflicting(const IR::Node *node, const IR::Node *other) const;
 };
 
 /// The evaluated block of a local instance; a missing entry is the standard

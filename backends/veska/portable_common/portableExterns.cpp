@@ -312,10 +312,7 @@ void ExternConverter_DirectCounter::convertExternInstance(ConversionContext *ctx
         warning(ErrorType::WARN_UNUSED, "%1%: Direct counter not used; ignoring", decl);
         return;
     }
-    // The NIC refuses an extern instance of the name too: it would be a
-    // second object, which the program's calls reach instead.
-    if (ctx->claimName("counter_arrays"_cs, name, decl))
-        ctx->claimName("extern_instances"_cs, name, decl);
+    ctx->claimDirectName("counter_arrays"_cs, name, decl);
     auto *counter = new JsonObject();
     counter->emplace("name", name);
     counter->emplace("id", nextId("counter_arrays"_cs));
@@ -424,8 +421,7 @@ void ExternConverter_DirectMeter::convertExternInstance(ConversionContext *ctx,
     }
     // The table converter has reported a meter whose colour no action takes.
     if (info->destinationField == nullptr) return;
-    if (ctx->claimName("meter_arrays"_cs, name, decl))
-        ctx->claimName("extern_instances"_cs, name, decl);
+    ctx->claimDirectName("meter_arrays"_cs, name, decl);
     auto *meter = new JsonObject();
     meter->emplace("name", name);
     meter->emplace("id", nextId("meter_arrays"_cs));
