@@ -2,11 +2,15 @@
 // A direct counter or meter is a counter or meter array of the NIC: it may
 // share its name neither with another array of its kind nor with an extern
 // instance, which the NIC's loader refuses or would keep as a second
-// object that the program's calls reach.
+// object that the program's calls reach. A direct counter and a direct
+// meter of one name are arrays of two kinds, which the NIC loads.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %not %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --implicit-check-not=error: %s
 // RUN: %not %qzm-pna -DMETER -o %t/out.json %s 2>&1 | FileCheck --check-prefix=METER --implicit-check-not=error: %s
 // RUN: test ! -e %t/out.json
+// RUN: %qzm-pna -DBOTH -o %t/both.json %s 2>&1 | FileCheck --allow-empty --check-prefix=BOTH %s
+// RUN: %veska-json-check %t/both.json
+// BOTH-NOT: {{error|warning}}
 #include <core.p4>
 #include <pna.p4>
 
@@ -24,6 +28,13 @@ control C(inout H hdr, inout M m, in pna_main_input_metadata_t istd, inout pna_m
     action a() { m.red = dm.execute() == PNA_MeterColor_t.RED; }
     table t { key = { hdr.h.a: exact; } actions = { a; } default_action = a(); pna_direct_meter = dm; }
     apply { t.apply(); m.v = hh.get_hash(hdr.h.a); }
+#elif defined(BOTH)
+    @name(".x") DirectCounter<bit<32>>(PNA_CounterType_t.PACKETS) dc;
+    @name(".x") DirectMeter(PNA_MeterType_t.PACKETS) dm;
+    action a() { dc.count(); m.red = dm.execute() == PNA_MeterColor_t.RED; }
+    table t { key = { hdr.h.a: exact; } actions = { a; } default_action = a();
+              pna_direct_counter = dc; pna_direct_meter = dm; }
+    apply { t.apply(); }
 #else
     @name(".x") DirectCounter<bit<32>>(PNA_CounterType_t.PACKETS) dc;
 // CHECK: direct-counter-name-clash.p4([[#@LINE+1]]): [--Werror=duplicate] error: .x: conflicting control plane name: .x
