@@ -624,6 +624,8 @@ bool ControlConverter<arch>::convertCounters(const IR::P4Table *table, JsonObjec
         }
         cstring counterName = instance->controlPlaneName();
         LOG3("Looking up " << counterName);
+        // Two counters under one name are not one counter on two tables.
+        if (!ctx->claimName("direct counters"_cs, counterName, decl->getNode())) return false;
         auto &tables = ctx->structure->directCounterTables;
         auto found = tables.find(counterName);
         if (found != tables.end()) {

@@ -7,6 +7,7 @@
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %not %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --implicit-check-not=error: %s
 // RUN: %not %qzm-pna -DMETER -o %t/out.json %s 2>&1 | FileCheck --check-prefix=METER --implicit-check-not=error: %s
+// RUN: %not %qzm-pna -DTWO -o %t/out.json %s 2>&1 | FileCheck --check-prefix=TWO --implicit-check-not=error: %s
 // RUN: test ! -e %t/out.json
 // RUN: %qzm-pna -DBOTH -o %t/both.json %s 2>&1 | FileCheck --allow-empty --check-prefix=BOTH %s
 // RUN: %veska-json-check %t/both.json
@@ -28,6 +29,16 @@ control C(inout H hdr, inout M m, in pna_main_input_metadata_t istd, inout pna_m
     action a() { m.red = dm.execute() == PNA_MeterColor_t.RED; }
     table t { key = { hdr.h.a: exact; } actions = { a; } default_action = a(); pna_direct_meter = dm; }
     apply { t.apply(); m.v = hh.get_hash(hdr.h.a); }
+#elif defined(TWO)
+    // Two counters under one name, each on its own table.
+    @name(".y") DirectCounter<bit<32>>(PNA_CounterType_t.PACKETS) dc1;
+// TWO: direct-counter-name-clash.p4([[#@LINE+1]]): [--Werror=duplicate] error: .y: conflicting control plane name: .y
+    @name(".y") DirectCounter<bit<32>>(PNA_CounterType_t.PACKETS) dc2;
+    action a() { dc1.count(); }
+    action b() { dc2.count(); }
+    table t { key = { hdr.h.a: exact; } actions = { a; } default_action = a(); pna_direct_counter = dc1; }
+    table u { key = { hdr.h.a: exact; } actions = { b; } default_action = b(); pna_direct_counter = dc2; }
+    apply { t.apply(); u.apply(); }
 #elif defined(BOTH)
     @name(".x") DirectCounter<bit<32>>(PNA_CounterType_t.PACKETS) dc;
     @name(".x") DirectMeter(PNA_MeterType_t.PACKETS) dm;
