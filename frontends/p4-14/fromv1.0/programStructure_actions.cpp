@@ -52,8 +52,18 @@ const IR::P4Action *ProgramStructure::convertAction(const IR::ActionFunction *ac
             newName = cstring(name.string() + "_" + std::to_string(n));
         actionArgNames.emplace(name, newName);
     }
+    // P4_16 takes directionless parameters only after all others: a read
+    // parameter before a written one of a called action is `in`.
+    size_t lastWritten = 0;
+    if (isCalled)
+        for (size_t i = 0; i < action->args.size(); ++i)
+            if (action->args.at(i)->write) lastWritten = i + 1;
+    size_t index = 0;
     for (const auto *arg : action->args) {
-        auto direction = isCalled && arg->write ? IR::Direction::InOut : IR::Direction::None;
+        auto direction = isCalled && arg->write ? IR::Direction::InOut
+                         : index < lastWritten  ? IR::Direction::In
+                                                : IR::Direction::None;
+        ++index;
         const IR::Type *type = arg->type;
         // A parameter fed only integer literals has no width either, and P4_16
         // actions take no `int` parameters.
