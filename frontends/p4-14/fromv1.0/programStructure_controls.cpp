@@ -480,7 +480,9 @@ const IR::P4Table *ProgramStructure::convertTable(const IR::V1Table *table, cstr
             }
             const auto *expression = converter.convert(field);
             auto *matchKind = new IR::PathExpression(new IR::Path(IR::ID(matchType.srcInfo, kind)));
-            key->keyElements.push_back(new IR::KeyElement(expression, matchKind, annotations));
+            // Placed at the read, for the front end's warnings about the key.
+            key->keyElements.push_back(
+                new IR::KeyElement(field->srcInfo, expression, matchKind, annotations));
         }
         if (selector != nullptr) {
             const auto *calculation = fieldListCalculations.get(selector->key.name);
