@@ -30,7 +30,9 @@ ProgramStructure::ProgramStructure()
       counters(&allNames),
       registers(&allNames),
       meters(&allNames),
-      actionProfiles(nullptr),
+      // A profile is a top-level instance: a taken name (an action's,
+      // v1model's `meter`) would clash with it.
+      actionProfiles(&allNames),
       fieldLists(nullptr),
       fieldListCalculations(&allNames),
       actionSelectors(nullptr),

@@ -76,12 +76,14 @@ void ProgramStructure::createParser() {
 }
 
 cstring ProgramStructure::stateName(const IR::V1Parser *state) const {
-    // States live in the parser's scope, so only a P4_16 keyword or a
-    // built-in state's name needs another name there; the @name annotation
-    // keeps the P4_14 one.
+    // States live in the parser's scope, so only a P4_16 keyword, a
+    // built-in state's name or a value set's (the parser's locals) needs
+    // another name there; the @name annotation keeps the P4_14 one.
     cstring name = state->name.name;
     bool builtIn = name == IR::ParserState::accept || name == IR::ParserState::reject;
-    return builtIn || reservedWords.count(name) != 0 ? parserStates.get(state) : name;
+    return builtIn || reservedWords.count(name) != 0 || valueSets.contains(name)
+               ? parserStates.get(state)
+               : name;
 }
 
 const IR::PathExpression *ProgramStructure::getState(IR::ID id) {
@@ -181,8 +183,9 @@ bool declareValueSets(ProgramStructure &structure, const IR::CaseEntry *entry,
                     IR::ID(entry->srcInfo, name));
             size = new IR::Constant(4);
         }
+        // Kinds share a namespace in P4_16: a state may bear the set's name.
         stateful->push_back(new IR::P4ValueSet(
-            valueSet->name,
+            IR::ID(valueSet->name.srcInfo, structure.valueSets.get(valueSet)),
             ProgramStructure::addGlobalNameAnnotation(valueSet->name.name, valueSet->annotations),
             elementType, size));
     }
@@ -238,11 +241,20 @@ const IR::ParserState *ProgramStructure::convertParser(
                         continue;
                     }
                     INTERNAL_CHECK(mask != nullptr, "Null c");
-                    if (fitsInt32(mask) && mask->value == -1)
-                        cases.push_back(new IR::SelectCase(mask->srcInfo, value, next));
-                    else
+                    if (fitsInt32(mask) && mask->value == -1) {
+                        // A value set, under its output name.
+                        const IR::Expression *label = value;
+                        if (const auto *path = value->to<IR::PathExpression>())
+                            if (const auto *valueSet = valueSets.get(path->path->name.name))
+                                label = new IR::PathExpression(
+                                    path->srcInfo,
+                                    new IR::Path(IR::ID(path->path->name.srcInfo,
+                                                        valueSets.get(valueSet))));
+                        cases.push_back(new IR::SelectCase(mask->srcInfo, label, next));
+                    } else {
                         error(ErrorType::ERR_INVALID, "%1%: masks not supported for value sets",
                               mask);
+                    }
                 }
             }
         }

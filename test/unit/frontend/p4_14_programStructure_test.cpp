@@ -65,7 +65,7 @@ TEST(ProgramStructure, TablesReserveOrKeepNames) {
     EXPECT_EQ(structure.meters.get(meter), "c_0");
     EXPECT_EQ(structure.registers.get(reg), "c_1");
     EXPECT_EQ(structure.fieldLists.get(list), "c");
-    EXPECT_EQ(structure.actionProfiles.get(profile), "c");
+    EXPECT_EQ(structure.actionProfiles.get(profile), "c_2");
     EXPECT_EQ(structure.counters.get("c"_cs), counter);
     EXPECT_EQ(structure.counters.newNames.size(), 1u);
 }
