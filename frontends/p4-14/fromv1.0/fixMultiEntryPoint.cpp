@@ -39,6 +39,15 @@ InsertCompilerGeneratedStartState::InsertCompilerGeneratedStartState(ProgramStru
     instanceTypeName = structure->makeUniqueName("InstanceType"_cs);
 }
 
+const IR::Node *InsertCompilerGeneratedStartState::preorder(IR::P4Parser *parser) {
+    // P4_14 states keep their names, so one may bear the name chosen for
+    // the renamed start before the program was read.
+    while (hasEntryPoints() && (parser->states.getDeclaration(renamedStartState) != nullptr ||
+                                parser->parserLocals.getDeclaration(renamedStartState) != nullptr))
+        renamedStartState = structure->makeUniqueName(IR::ParserState::start);
+    return parser;
+}
+
 const IR::Node *InsertCompilerGeneratedStartState::postorder(IR::Path *path) {
     if (!hasEntryPoints() || path->name.name != IR::ParserState::start) return path;
     const auto *parent = getContext();

@@ -31,6 +31,7 @@ class InsertCompilerGeneratedStartState final : public Transform {
 
  public:
     explicit InsertCompilerGeneratedStartState(ProgramStructure *structure);
+    const IR::Node *preorder(IR::P4Parser *parser) override;
     const IR::Node *postorder(IR::Path *path) override;
     const IR::Node *postorder(IR::ParserState *state) override;
     const IR::Node *postorder(IR::P4Parser *parser) override;
