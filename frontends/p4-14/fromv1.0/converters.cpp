@@ -283,7 +283,7 @@ void ComputeCallGraph::postorder(const IR::Primitive *primitive) {
         // Its table runs a direct object on every hit; an indexed call of it
         // would declare it a second time, as an indexed object without size.
         if (direct != nullptr && object->direct) {
-            error(ErrorType::ERR_INVALID, direct, operand);
+            error(ErrorType::ERR_INVALID, direct, namedInMessage(operand));
             return;
         }
         // An indexed object takes its size from here; without it the size

@@ -170,7 +170,7 @@ bool declareValueSets(ProgramStructure &structure, const IR::CaseEntry *entry,
             if (exprs != nullptr && exprs->size() == 1) constant = exprs->at(0)->to<IR::Constant>();
             if (constant == nullptr || !fitsInt32(constant)) {
                 error(ErrorType::ERR_INVALID, "@size should be an integer for declaration %1%",
-                      valueSet);
+                      valueSet->name);
                 return false;
             }
             size = constant;

@@ -110,7 +110,7 @@ const IR::Declaration_Instance *ProgramStructure::convertDirectMeter(const IR::M
                                                                      cstring newName) {
     LOG_PROGRAM_STRUCTURE(3, "Synthesizing " << meter);
     if (meter->result == nullptr) {
-        error(ErrorType::ERR_EXPECTED, "%1%: direct meter with no result", meter);
+        error(ErrorType::ERR_EXPECTED, "%1%: direct meter with no result", meter->name);
         return nullptr;
     }
     const auto *outputType = meter->result->type;
@@ -177,7 +177,7 @@ const IR::Declaration_Instance *ProgramStructure::convert(const IR::Register *re
         elementType = new IR::Type_Name(reg->layout.srcInfo,
                                         new IR::Path(IR::ID(reg->layout.srcInfo, layoutName)));
     } else {
-        warning(ErrorType::WARN_MISSING, "%1%: Register width unspecified; using %2%", reg,
+        warning(ErrorType::WARN_MISSING, "%1%: Register width unspecified; using %2%", reg->name,
                 defaultRegisterWidth);
         elementType = IR::Type_Bits::get(static_cast<int>(defaultRegisterWidth), false);
     }
