@@ -163,6 +163,11 @@ const IR::Type_Struct *ProgramStructure::createFieldListType(const IR::Expressio
         INTERNAL_CHECK(field->type != nullptr, "Null type");
         const auto *fieldType = field->type->getP4Type();
         INTERNAL_CHECK(fieldType != nullptr, "Null type");
+        // A whole stack is typed by its elements' header.
+        if (const auto *ref = field->to<IR::ConcreteHeaderRef>())
+            if (const auto *stack = ref->ref->to<IR::HeaderStack>())
+                fieldType = new IR::Type_Array(fieldType->srcInfo, fieldType,
+                                               new IR::Constant(stack->size));
         // `latest` outside a parser, say: the digest's struct needs a type.
         if (fieldType->is<IR::Type_Unknown>()) {
             error(ErrorType::ERR_TYPE_ERROR,
