@@ -7,6 +7,7 @@
 #include "frontends/common/constantAsInt.h"
 #include "frontends/p4-14/fromv1.0/converters.h"
 #include "ir/annotations.h"
+#include "ir/configuration.h"
 #include "lib/big_int.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
@@ -238,6 +239,14 @@ const IR::Node *ExpressionConverter::postorder(IR::Primitive *primitive) {
         int width = constantAsInt(second, -1);
         if (offset < 0 || width < 1) {
             error(ErrorType::ERR_INVALID, "%1%: negative offsets?", primitive);
+            return primitive;
+        }
+        // The lookahead reads the offset and the field: its width is bounded.
+        int limit = IR::targetConfiguration().maximumWidthSupported();
+        if (offset > limit - width) {
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%: Compiler only supports widths up to %2%; current() reads %3% bits",
+                  primitive, limit, static_cast<long long>(offset) + width);
             return primitive;
         }
         auto *method = new IR::Member(primitive->srcInfo,

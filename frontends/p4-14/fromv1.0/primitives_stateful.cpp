@@ -145,7 +145,7 @@ class PrimitiveConverter_register_read_ : public PrimitiveConverter {
             (destinationType->width_bits() == reg->width &&
              destinationType->isSigned == reg->signed_))
             return callStatement(primitive, method, {destination, castIndex(reg, index)});
-        const auto *elementType = IR::Type_Bits::get(reg->width, reg->signed_);
+        const auto *elementType = IR::Type_Bits::get(reg->srcInfo, reg->width, reg->signed_);
         cstring name = structure->makeActionTemporaryName("tmp"_cs);
         auto *block = new IR::BlockStatement(primitive->srcInfo);
         block->push_back(new IR::Declaration_Variable(IR::ID(name), elementType));
@@ -182,11 +182,12 @@ class PrimitiveConverter_register_write_ : public PrimitiveConverter {
         // register, or the write would not type-check; a change of both
         // width and signedness is two casts in P4_16.
         if (reg->width >= 1) {
-            const auto *elementType = IR::Type_Bits::get(reg->width, reg->signed_);
+            const auto *elementType = IR::Type_Bits::get(reg->srcInfo, reg->width, reg->signed_);
             const auto *valueType = value->type ? value->type->to<IR::Type_Bits>() : nullptr;
             if (valueType != nullptr && valueType->isSigned != reg->signed_ &&
                 valueType->width_bits() != reg->width)
-                value = new IR::Cast(IR::Type_Bits::get(reg->width, valueType->isSigned), value);
+                value = new IR::Cast(
+                    IR::Type_Bits::get(reg->srcInfo, reg->width, valueType->isSigned), value);
             value = new IR::Cast(valueOperand->srcInfo, elementType, value);
         }
         const auto *method = methodOf(instanceOf(reg, structure->registers),

@@ -166,7 +166,8 @@ const IR::Declaration_Instance *ProgramStructure::convert(const IR::Register *re
         else
             elementType = valueType;
     } else if (reg->width > 0) {
-        elementType = IR::Type_Bits::get(reg->width, reg->signed_);
+        // At the register: a width past the limit is reported there.
+        elementType = IR::Type_Bits::get(reg->srcInfo, reg->width, reg->signed_);
     } else if (!reg->layout.name.isNullOrEmpty()) {
         cstring layoutName = reg->layout.name;
         auto it = registerLayoutType.find(layoutName);
