@@ -72,7 +72,10 @@ void ProgramStructure::populateOutputNames() {
         "resubmit_preserving_field_list", "recirculate", "recirculate_preserving_field_list",
         "clone", "clone3", "clone_preserving_field_list", "truncate", "V1Switch", "main",
         "headers", "metadata", "computeChecksum", "verifyChecksum", "ParserImpl",
-        "DeparserImpl", "packet", "hdr", "meta", nullptr};
+        "DeparserImpl", "packet", "hdr", "meta",
+        // Every converted table has this property, which an action named so
+        // in its list would resolve to.
+        "default_action", nullptr};
     for (const char **name = used; *name != nullptr; ++name) allNames.emplace(cstring(*name), 0);
 }
 
