@@ -166,7 +166,8 @@ const IR::Statement *ExternConverter::convertExternCall(ProgramStructure *struct
     cstring instanceName = structure->externs.get(ext);
     auto *instance = new IR::PathExpression(
         primitive->srcInfo, new IR::Path(primitive->srcInfo, IR::ID(instanceName)));
-    auto *method = new IR::Member(primitive->srcInfo, instance, IR::ID(primitive->name));
+    auto *method =
+        new IR::Member(primitive->srcInfo, instance, IR::ID(primitive->srcInfo, primitive->name));
     ExpressionConverter converter(structure);
     auto *args = new IR::Vector<IR::Argument>();
     bool first = true;
