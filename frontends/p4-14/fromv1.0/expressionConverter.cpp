@@ -1,6 +1,7 @@
 #include "frontends/p4-14/fromv1.0/expressionConverter.h"
 
 #include <algorithm>
+#include <limits>
 #include <typeinfo>
 #include <vector>
 
@@ -342,10 +343,17 @@ const IR::Node *TypeConverter::postorder(IR::Type_Varbits *type) {
             }
         if (maxLength != nullptr) {
             const auto *exprs = std::get_if<IR::Vector<IR::Expression>>(&maxLength->body);
-            if (exprs && exprs->size() == 1 && exprs->at(0)->is<IR::Constant>())
-                type->size = constantAsInt(exprs->at(0)->to<IR::Constant>(), -1) * 8 -
-                             enclosingWidth(enclosing);
-            else
+            if (exprs && exprs->size() == 1 && exprs->at(0)->is<IR::Constant>()) {
+                // In bytes: the bits may not fit an int.
+                long long bits =
+                    constantAsInt(exprs->at(0)->to<IR::Constant>(), -1) * 8LL -
+                    enclosingWidth(enclosing);
+                if (bits > std::numeric_limits<int>::max()) {
+                    error(ErrorType::ERR_UNSUPPORTED, "%1%: max_length too large", exprs->at(0));
+                    return type;
+                }
+                type->size = static_cast<int>(bits);
+            } else
                 error(ErrorType::ERR_UNSUPPORTED, "%s: max_length must be a constant",
                       maxLength);
         }
