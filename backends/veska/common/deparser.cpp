@@ -160,11 +160,22 @@ bool DeparserConverter::writesEmittedHeader(const IR::Expression *target,
         }
         const auto *member = e->to<IR::Member>();
         if (member == nullptr) return false;
-        // An element picked at run time has no name to look up.
-        if (ExpressionConverter::isRuntimeTarget(member->expr)) return false;
-        if (ctx->typeMap->getType(member->expr, true)->is<IR::Type_Header>()) {
+        // An element picked at run time may be any element of its stack:
+        // one emitted already is enough.
+        if (ExpressionConverter::isRuntimeTarget(member->expr)) {
+            const auto *element = member->expr->to<IR::ArrayIndex>();
+            if (element == nullptr) return false;
+            cstring stack = operandName(ctx->conv->convert(element->left, true, true, false));
+            if (!stack) return false;
+            std::string prefix = stack.string() + "[";
+            bool any = false;
+            for (cstring name : emitted) any = any || name.startsWith(prefix);
+            if (!any) return false;
+        } else if (ctx->typeMap->getType(member->expr, true)->is<IR::Type_Header>()) {
             cstring header = operandName(ctx->conv->convert(member->expr, true, true, false));
             if (!header || !emitted.count(header)) return false;
+        }
+        if (ctx->typeMap->getType(member->expr, true)->is<IR::Type_Header>()) {
             // Quoted as written: flattening renames headers inside structs.
             cstring written = Util::writtenText(member->expr->srcInfo);
             if (written.isNullOrEmpty()) written = member->expr->toString();
