@@ -62,7 +62,12 @@ void ProgramStructure::createParser() {
             states.push_back(state);
         }
     }
-    declarations->push_back(new IR::P4Parser(IR::ID(v1model.parser.name), type, locals, states));
+    // Placed at the start, where parsing begins: the parser as a whole is
+    // not written.
+    Util::SourceInfo position;
+    if (const auto *start = parserStates.get(IR::ParserState::start)) position = start->srcInfo;
+    declarations->push_back(
+        new IR::P4Parser(position, IR::ID(v1model.parser.name), type, locals, states));
     conversionContext->clear();
     if (ingressReference.name.isNullOrEmpty()) {
         // Placed at the parser that parsing starts with, where there is one.
