@@ -149,7 +149,7 @@ control ingress { apply(t); }
     // Without a result there is nothing to read into.
     EXPECT_EQ(structure.convertDirectMeter(structure.meters.get("nr"_cs), "nr"_cs), nullptr);
     EXPECT_EQ(program.errors(), 1u);
-    EXPECT_TRUE(program.says("error: Meter nr: direct meter with no result"));
+    EXPECT_TRUE(program.says("error: nr: direct meter with no result"));
 }
 
 TEST(P4_14Stateful, RegistersTakeTheirElementType) {
@@ -173,7 +173,7 @@ TEST(P4_14Stateful, RegistersTakeTheirElementType) {
          "@name(\".r\") register<pair_t, bit<2>>(32w4) r;", nullptr},
         {"register r { width : 0; instance_count : 4; }",
          "@name(\".r\") register<bit<32>, bit<2>>(32w4) r;",
-         "[--Wwarn=missing] warning: Register r: Register width unspecified; using 32"},
+         "[--Wwarn=missing] warning: r: Register width unspecified; using 32"},
     };
     const std::string base = std::string(header) +
                              "header_type pair_t { fields { a : 8; b : 8; } }\n"
