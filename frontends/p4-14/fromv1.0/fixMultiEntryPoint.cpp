@@ -42,9 +42,15 @@ InsertCompilerGeneratedStartState::InsertCompilerGeneratedStartState(ProgramStru
 const IR::Node *InsertCompilerGeneratedStartState::preorder(IR::P4Parser *parser) {
     // P4_14 states keep their names, so one may bear the name chosen for
     // the renamed start before the program was read.
-    while (hasEntryPoints() && (parser->states.getDeclaration(renamedStartState) != nullptr ||
-                                parser->parserLocals.getDeclaration(renamedStartState) != nullptr))
+    auto taken = [parser](cstring name) {
+        return parser->states.getDeclaration(name) != nullptr ||
+               parser->parserLocals.getDeclaration(name) != nullptr;
+    };
+    while (hasEntryPoints() && taken(renamedStartState))
         renamedStartState = structure->makeUniqueName(IR::ParserState::start);
+    // A state named like the generated enum would shadow it in the select.
+    while (hasEntryPoints() && taken(instanceTypeName))
+        instanceTypeName = structure->makeUniqueName("InstanceType"_cs);
     return parser;
 }
 
