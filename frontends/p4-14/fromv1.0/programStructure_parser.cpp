@@ -188,9 +188,8 @@ bool declareValueSets(ProgramStructure &structure, const IR::CaseEntry *entry,
                     IR::ID(entry->srcInfo, name));
             size = new IR::Constant(4);
         }
-        // Kinds share a namespace in P4_16: a state may bear the set's name.
         stateful->push_back(new IR::P4ValueSet(
-            IR::ID(valueSet->name.srcInfo, structure.valueSets.get(valueSet)),
+            valueSet->name,
             ProgramStructure::addGlobalNameAnnotation(valueSet->name.name, valueSet->annotations),
             elementType, size));
     }
@@ -246,20 +245,11 @@ const IR::ParserState *ProgramStructure::convertParser(
                         continue;
                     }
                     INTERNAL_CHECK(mask != nullptr, "Null c");
-                    if (fitsInt32(mask) && mask->value == -1) {
-                        // A value set, under its output name.
-                        const IR::Expression *label = value;
-                        if (const auto *path = value->to<IR::PathExpression>())
-                            if (const auto *valueSet = valueSets.get(path->path->name.name))
-                                label = new IR::PathExpression(
-                                    path->srcInfo,
-                                    new IR::Path(IR::ID(path->path->name.srcInfo,
-                                                        valueSets.get(valueSet))));
-                        cases.push_back(new IR::SelectCase(mask->srcInfo, label, next));
-                    } else {
+                    if (fitsInt32(mask) && mask->value == -1)
+                        cases.push_back(new IR::SelectCase(mask->srcInfo, value, next));
+                    else
                         error(ErrorType::ERR_INVALID, "%1%: masks not supported for value sets",
                               mask);
-                    }
                 }
             }
         }
