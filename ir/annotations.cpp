@@ -77,7 +77,11 @@ cstring IDeclaration::externalName(cstring replace) const {
     // A replacement stands in only where a "name" annotation could have.
     if (const auto* annotated = to<IAnnotated>()) {
         for (const Annotation* a : annotated->getAnnotations())
-            if (a->name.name == Annotation::nameAnnotation) return a->getName();
+            // A key-value body gives no name (the annotation checks refuse
+            // it); messages before those checks show the declared name.
+            if (a->name.name == Annotation::nameAnnotation &&
+                !std::holds_alternative<IndexedVector<NamedExpression>>(a->body))
+                return a->getName();
         if (!replace.isNull()) return replace;
     }
     ID declName = getName();

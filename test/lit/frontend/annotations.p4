@@ -9,6 +9,9 @@
 // RUN: %not %qzm-pna -DSYNTAX %s 2>&1 | FileCheck --check-prefix=SYNTAX %s
 // Well-formed bodies and unknown annotations pass without a word.
 // RUN: %qzm-toy -DGOOD %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
+// A key-value name on declarations the program leaves unused, which are
+// warned about (by name) before the annotations are checked.
+// RUN: %not %qzm-pna -DKEYVALUE %s 2>&1 | FileCheck --check-prefix=KV --implicit-check-not=error: %s
 // QUIET-NOT: {{.}}
 #include <core.p4>
 
@@ -25,6 +28,13 @@ extern void ok();
 @name[".y"] extern void ok2();
 // "priority" is read on table entries only; elsewhere its body is free text.
 @priority(high, low) extern void ok3();
+#elif defined(KEYVALUE)
+// KV: annotations.p4([[@LINE+4]]): [--Wwarn=unused] warning: 'T_t' is unused
+// KV: annotations.p4([[@LINE+4]]): [--Wwarn=unused] warning: 'a1' is unused
+// KV: annotations.p4([[@LINE+2]]): [--Werror=invalid] error: @name: annotation must have exactly 1 argument
+// KV: annotations.p4([[@LINE+2]]): [--Werror=invalid] error: @name: annotation must have exactly 1 argument
+@name[k=1] type bit<8> T_t;
+@name[k="x"] action a1() { }
 #else
 // CHECK: annotations.p4([[@LINE+1]]): [--Werror=type-error] error: 1: @name annotation's value must be a string
 @name(1) extern void g1();
