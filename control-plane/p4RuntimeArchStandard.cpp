@@ -173,9 +173,24 @@ namespace {
 
 /// The declaration's `idx`-th type argument, after checking there are at
 /// least `count`.
-const IR::Type *typeArgument(const IR::Declaration_Instance *decl, size_t idx, size_t count) {
-    const auto *specialized = decl->type->to<IR::Type_Specialized>();
+/// The specialized extern type an instance is declared of, as written, also
+/// where a typedef names it (typedef Counter<bit<32>, bit<8>> C_t).
+const IR::Type_Specialized *writtenSpecialization(const ReferenceMap *refMap,
+                                                  const IR::Declaration_Instance *decl) {
+    const IR::Type *type = decl->type;
+    while (const auto *name = type->to<IR::Type_Name>()) {
+        const auto *typedefDecl = refMap->getDeclaration(name->path, true)->to<IR::Type_Typedef>();
+        if (typedefDecl == nullptr) break;
+        type = typedefDecl->type;
+    }
+    const auto *specialized = type->to<IR::Type_Specialized>();
     INTERNAL_CHECK(specialized != nullptr, "%1%: expected Type_Specialized", decl->type);
+    return specialized;
+}
+
+const IR::Type *typeArgument(const ReferenceMap *refMap, const IR::Declaration_Instance *decl,
+                             size_t idx, size_t count) {
+    const auto *specialized = writtenSpecialization(refMap, decl);
     INTERNAL_CHECK(specialized->arguments->size() >= count,
                    "%1%: expected at least %2% type arguments", decl, count);
     return specialized->arguments->at(idx);
@@ -252,7 +267,8 @@ std::optional<Counterlike> P4RuntimeArchHandlerCommon<arch>::counterlikeFrom(
     }
     cstring indexTypeName;
     if (names.indexTypes) {
-        const auto *indexType = isCounter ? typeArgument(decl, 1, 2) : typeArgument(decl, 0, 1);
+        const auto *indexType = isCounter ? typeArgument(refMap, decl, 1, 2)
+                                      : typeArgument(refMap, decl, 0, 1);
         TypeSpecConverter::convert(refMap, typeMap, indexType, typeInfo);
         indexTypeName = getTypeName(indexType, typeMap);
     }
@@ -280,11 +296,11 @@ std::optional<Register> P4RuntimeArchHandlerCommon<arch>::registerFrom(
         return std::nullopt;
     }
     const auto *typeSpec =
-        TypeSpecConverter::convert(refMap, typeMap, typeArgument(decl, 0, 1), typeInfo);
+        TypeSpecConverter::convert(refMap, typeMap, typeArgument(refMap, decl, 0, 1), typeInfo);
     INTERNAL_CHECK(typeSpec != nullptr, "Null typeSpec");
     cstring indexTypeName;
     if (archNames(arch).indexTypes) {
-        const auto *indexType = typeArgument(decl, 1, 2);
+        const auto *indexType = typeArgument(refMap, decl, 1, 2);
         TypeSpecConverter::convert(refMap, typeMap, indexType, typeInfo);
         indexTypeName = getTypeName(indexType, typeMap);
     }
@@ -615,8 +631,7 @@ void P4RuntimeArchHandlerCommon<arch>::addDigestInstance(const P4RuntimeSymbolTa
     if (decl == nullptr) return;
     auto *typeInfo = p4info->mutable_type_info();
     if (externBlock->type->name.name != "Digest"_cs) return;
-    const auto *specialized = decl->type->to<IR::Type_Specialized>();
-    INTERNAL_CHECK(specialized != nullptr, "%1%: expected Type_Specialized", decl->type);
+    const auto *specialized = writtenSpecialization(refMap, decl);
     INTERNAL_CHECK(specialized->arguments->size() == 1, "%1%: expected one type argument", decl);
     const auto *dataType = specialized->arguments->at(0);
     const auto *typeSpec = TypeSpecConverter::convert(refMap, typeMap, dataType, typeInfo);
