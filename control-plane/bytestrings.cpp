@@ -4,6 +4,7 @@
 
 #include "frontends/p4/enumInstance.h"
 #include "lib/error.h"
+#include "lib/utf8.h"
 
 namespace P4::ControlPlaneAPI {
 
@@ -54,6 +55,12 @@ bool hasTranslationAnnotation(const IR::Type *type, TranslationAnnotation *resul
     if (uri == nullptr) {
         error(ErrorType::ERR_INVALID,
               "%1%: the first argument to @p4runtime_translation must be a string literal", type);
+        return false;
+    }
+    // The URI goes into the P4Info as text.
+    if (!Util::wellFormedUtf8(uri->value.string_view())) {
+        error(ErrorType::ERR_INVALID, "%1%: the P4Runtime files hold annotations as UTF-8 text",
+              uri);
         return false;
     }
     const IR::Expression *second = exprs->at(1);

@@ -196,10 +196,12 @@ void P4RuntimeAnalyzer::addPkgInfo(const IR::ToplevelBlock *evaluatedProgram, cs
     const auto *reflection = pkgInfo->GetReflection();
     const auto *descriptor = pkgInfo->GetDescriptor();
     if (const auto *annotation = Helpers::findAnnotation(decl, IR::Annotation::pkginfoAnnotation)) {
+        // A structured body may hold anything the program wrote.
         const auto *pairs = std::get_if<IR::IndexedVector<IR::NamedExpression>>(&annotation->body);
-        INTERNAL_CHECK(pairs != nullptr, "Annotation does not contain a key-value list.");
+        if (pairs == nullptr)
+            error(ErrorType::ERR_INVALID, "%1%: expected a list of key-value pairs", annotation);
         std::set<cstring> applied;
-        for (const auto *pair : *pairs) {
+        for (const auto *pair : pairs ? *pairs : IR::IndexedVector<IR::NamedExpression>()) {
             cstring key = pair->name.name;
             if (key == "arch"_cs) {
                 warning(ErrorType::WARN_INVALID,
@@ -219,6 +221,7 @@ void P4RuntimeAnalyzer::addPkgInfo(const IR::ToplevelBlock *evaluatedProgram, cs
                 continue;
             }
             INTERNAL_CHECK(applied.insert(key).second, "Duplicate keys in @pkginfo");
+            if (!Helpers::utf8Text(value, value->value.string_view())) continue;
             reflection->SetString(pkgInfo, descriptor->FindFieldByName(key.string()),
                                   value->value.string());
         }
@@ -226,10 +229,11 @@ void P4RuntimeAnalyzer::addPkgInfo(const IR::ToplevelBlock *evaluatedProgram, cs
     if (const auto *annotation = Helpers::findAnnotation(decl, "platform_property"_cs)) {
         auto *properties = pkgInfo->mutable_platform_properties();
         const auto *pairs = std::get_if<IR::IndexedVector<IR::NamedExpression>>(&annotation->body);
-        INTERNAL_CHECK(pairs != nullptr, "Annotation does not contain a key-value list.");
+        if (pairs == nullptr)
+            error(ErrorType::ERR_INVALID, "%1%: expected a list of key-value pairs", annotation);
         const auto *propertiesReflection = properties->GetReflection();
         const auto *propertiesDescriptor = properties->GetDescriptor();
-        for (const auto *pair : *pairs) {
+        for (const auto *pair : pairs ? *pairs : IR::IndexedVector<IR::NamedExpression>()) {
             cstring key = pair->name.name;
             if (key != "multicast_group_table_size"_cs &&
                 key != "multicast_group_table_total_replicas"_cs &&

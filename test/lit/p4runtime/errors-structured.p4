@@ -4,6 +4,7 @@
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %not %qzm-pna --arch pna --p4runtime-files %t/p.txtpb %s 2>&1 | FileCheck --implicit-check-not=error: %s
 // RUN: FileCheck --check-prefix=INFO %s < %t/p.txtpb
+// RUN: %not %qzm-pna -DLISTS --arch pna --p4runtime-files %t/l.txtpb %s 2>&1 | FileCheck --check-prefixes=CHECK,LISTS --implicit-check-not=error: %s
 #include <core.p4>
 #include <pna.p4>
 
@@ -34,6 +35,11 @@ control C(inout headers_t h, inout meta_t m, in pna_main_input_metadata_t istd,
 control D(packet_out pkt, inout headers_t h, in meta_t m, in pna_main_output_metadata_t ostd) {
     apply { pkt.emit(h.eth); }
 }
+#ifdef LISTS
+// LISTS-DAG: errors-structured.p4([[@LINE+2]]): [--Werror=invalid] error: @pkginfo: expected a list of key-value pairs
+// LISTS-DAG: errors-structured.p4([[@LINE+1]]): [--Werror=invalid] error: @platform_property: expected a list of key-value pairs
+@pkginfo["demo"] @platform_property[1]
+#endif
 PNA_NIC(P(), C(), D()) main;
 
 // The action gets a computed id; the selector is described without the
