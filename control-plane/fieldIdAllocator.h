@@ -23,9 +23,11 @@ class FieldIdAllocator {
             auto id = getIdAnnotation(*it);
             if (!id) continue;
             if (*id == 0)
-                error(ErrorType::ERR_INVALID, "%1%: 0 is not a valid @id value", *it);
+                error(ErrorType::ERR_INVALID, "%1%: 0 is not a valid @id value",
+                      annotatedShown(*it));
             else if (assignedIds.count(*id) != 0)
-                error(ErrorType::ERR_DUPLICATE, "%1%: @id %2% is used multiple times", *it, *id);
+                error(ErrorType::ERR_DUPLICATE, "%1%: @id %2% is used multiple times",
+                      annotatedShown(*it), *id);
             ids[*it] = *id;
             assignedIds.insert(*id);
         }

@@ -393,10 +393,11 @@ void P4RuntimeAnalyzer::addTable(const IR::TableBlock *tableBlock) {
         bool defaultOnly =
             Helpers::findAnnotation(ref.annotations, IR::Annotation::defaultOnlyAnnotation);
         if (tableOnly && defaultOnly) {
+            // At the reference, which holds the two annotations.
             error(ErrorType::ERR_INVALID,
-                  "Table '%1%' has an action reference ('%2%') which is annotated with both "
+                  "%1%Table '%2%' has an action reference ('%3%') which is annotated with both "
                   "'@tableonly' and '@defaultonly'",
-                  name, ref.name);
+                  ref.annotations->to<IR::Node>()->srcInfo, name, ref.name);
         }
         if (tableOnly)
             actionRef->set_scope(p4configv1::ActionRef::TABLE_ONLY);

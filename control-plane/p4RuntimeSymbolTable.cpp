@@ -78,6 +78,11 @@ cstring P4SymbolSuffixSet::shortestUniqueSuffix(const cstring &symbol) const {
 
 // --- ids ---------------------------------------------------------------------
 
+const IR::Node *annotatedShown(const IR::Node *node) {
+    if (const auto *key = node->to<IR::KeyElement>()) return key->expression;
+    return node;
+}
+
 std::optional<uint32_t> getIdAnnotation(const IR::IAnnotated *node) {
     if (node == nullptr) return std::nullopt;
     for (const auto *annotation : node->getAnnotations()) {
@@ -88,7 +93,7 @@ std::optional<uint32_t> getIdAnnotation(const IR::IAnnotated *node) {
         if (exprs != nullptr && exprs->size() == 1) idConstant = exprs->at(0)->to<IR::Constant>();
         if (idConstant == nullptr || idConstant->value < 0 || idConstant->value > UINT32_MAX) {
             error(ErrorType::ERR_INVALID, "%1%: @id should be an unsigned integer",
-                  node->to<IR::Node>());
+                  annotatedShown(node->to<IR::Node>()));
             return std::nullopt;
         }
         return static_cast<uint32_t>(idConstant->value);

@@ -124,6 +124,9 @@ extern const cstring idAnnotation;
 
 /// The value of the node's first `id` annotation, when it is a valid one.
 std::optional<uint32_t> getIdAnnotation(const IR::IAnnotated *node);
+/// What a message about `node`'s annotations shows: a key element by its
+/// expression, as written, not by its node class.
+const IR::Node *annotatedShown(const IR::Node *node);
 /// The explicit id of `declaration` for kind `type`: its `id` annotation
 /// with the kind's prefix; a wrong prefix is reported and gives none.
 std::optional<uint32_t> externalId(P4RuntimeSymbolType type, const IR::IDeclaration *declaration);

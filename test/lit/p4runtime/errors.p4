@@ -5,6 +5,7 @@
 // RUN: %not %qzm-pna --arch pna --p4runtime-files %t/p.txtpb --p4runtime-entries-files %t/e.txtpb %s 2>&1 | FileCheck --implicit-check-not=error: %s
 // RUN: FileCheck --check-prefix=INFO %s < %t/p.txtpb
 // RUN: FileCheck --check-prefix=ENTRY %s < %t/e.txtpb
+// RUN: %not %qzm-pna -DKEYIDS --arch pna --p4runtime-files %t/k.txtpb %s 2>&1 | FileCheck --check-prefix=KEYIDS %s
 #include <core.p4>
 #include <pna.p4>
 
@@ -57,6 +58,7 @@ control C(inout headers_t h, inout meta_t m, in pna_main_input_metadata_t istd,
     // CHECK-DAG: errors.p4([[@LINE+1]]): [--Werror=invalid] error: C.t: @id has the wrong 8-bit prefix
     @id(0x01000005) table t {
         key = { h.eth.type : exact; }
+        // CHECK-DAG: errors.p4([[@LINE+1]]): [--Werror=invalid] error: Table 'C.t' has an action reference ('C.a3') which is annotated with both '@tableonly' and '@defaultonly'
         actions = { a1; a2; @tableonly @defaultonly a3; set; }
 // A plain enum has no width to write an argument with: refused at the argument.
 // CHECK-DAG: errors.p4([[@LINE+2]]): [--Werror=unsupported] error: Cannot represent 200 on 4 bits
@@ -95,9 +97,20 @@ control C(inout headers_t h, inout meta_t m, in pna_main_input_metadata_t istd,
         }
         default_action = a1;
     }
+#ifdef KEYIDS
+    // Key fields are named as written.
+    table kt {
+        // KEYIDS-DAG: errors.p4([[@LINE+3]]): [--Werror=invalid] error: m.x: 0 is not a valid @id value
+        // KEYIDS-DAG: errors.p4([[@LINE+2]]): [--Werror=duplicate] error: m.s: @id 2 is used multiple times
+        // KEYIDS-DAG: errors.p4([[@LINE+1]]): [--Werror=invalid] error: h.eth.src: @id should be an unsigned integer
+        key = { h.eth.type : exact @id(2); m.x : exact @id(0); m.s : exact @id(2); h.eth.src : exact @id["x"]; }
+        actions = { a1; }
+    }
+    apply { kt.apply(); }
+#else
     apply { t.apply(); t2.apply(); et.apply(); rt.apply(); }
+#endif
 }
-// CHECK-DAG: [--Werror=invalid] error: Table 'C.t' has an action reference ('C.a3') which is annotated with both '@tableonly' and '@defaultonly'
 control D(packet_out pkt, inout headers_t h, in meta_t m, in pna_main_output_metadata_t ostd) {
     apply { pkt.emit(h.eth); }
 }
