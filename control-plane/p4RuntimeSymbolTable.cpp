@@ -122,6 +122,8 @@ std::optional<uint32_t> externalId(P4RuntimeSymbolType type, const IR::IDeclarat
 }
 
 bool isControllerHeader(const IR::Type_Header *type) {
+    // A generic header stands for its instances, which carry its annotations.
+    if (!type->typeParameters->parameters.empty()) return false;
     return hasAnnotation(type, controllerHeaderAnnotation);
 }
 
