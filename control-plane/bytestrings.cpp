@@ -101,8 +101,10 @@ bool hasNoControllerBytes(const TypeMap &typeMap, const IR::Expression *expressi
     const auto *type = typeMap.getType(expression, true);
     // `error` and a plain enumeration have no width to ask, and no
     // translation either.
+    // A type of no bits (bit<0>) has no bytes for the controller either, but
+    // is no translated type; the target refuses it as it is.
     return type != nullptr && !type->is<IR::Type_Error>() && !type->is<IR::Type_Enum>() &&
-           getTypeWidth(*type, typeMap) == 0;
+           getTypeWidth(*type, typeMap) == 0 && typeMap.widthBits(type, type, false) > 0;
 }
 
 namespace {

@@ -5,7 +5,7 @@
 // RUN: %not %qzm-pna --arch pna --p4runtime-files %t/p.txtpb --p4runtime-entries-files %t/e.txtpb %s 2>&1 | FileCheck --implicit-check-not=error: %s
 // RUN: FileCheck --check-prefix=INFO %s < %t/p.txtpb
 // RUN: FileCheck --check-prefix=ENTRY %s < %t/e.txtpb
-// RUN: %not %qzm-pna -DKEYIDS --arch pna --p4runtime-files %t/k.txtpb %s 2>&1 | FileCheck --check-prefix=KEYIDS %s
+// RUN: %not %qzm-pna -DKEYIDS --arch pna --p4runtime-files %t/k.txtpb --p4runtime-entries-files %t/ke.txtpb %s 2>&1 | FileCheck --check-prefix=KEYIDS %s
 #include <core.p4>
 #include <pna.p4>
 
@@ -106,7 +106,15 @@ control C(inout headers_t h, inout meta_t m, in pna_main_input_metadata_t istd,
         key = { h.eth.type : exact @id(2); m.x : exact @id(0); m.s : exact @id(2); h.eth.src : exact @id["x"]; }
         actions = { a1; }
     }
-    apply { kt.apply(); }
+    // A key of no bits has no bytes, but is no translated type.
+    bit<0> z = 0;
+    table zt {
+        key = { z : exact; h.eth.type : exact; }
+        actions = { a1; }
+        // KEYIDS-DAG: errors.p4([[@LINE+1]]): [--Werror=unsupported] error: Cannot represent 0 on 0 bits
+        const entries = { (0, 1) : a1(); }
+    }
+    apply { kt.apply(); zt.apply(); }
 #else
     apply { t.apply(); t2.apply(); et.apply(); rt.apply(); }
 #endif
