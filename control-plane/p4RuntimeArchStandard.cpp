@@ -101,7 +101,17 @@ void P4RuntimeArchHandlerCommon<arch>::collectTableProperties(P4RuntimeSymbolTab
             error(ErrorType::ERR_EXPECTED, e.message, instance->expression);
             continue;
         }
-        if (isConstructedInPlace) symbols->add(e.kind, *instance->name);
+        if (!isConstructedInPlace) continue;
+        symbols->add(e.kind, *instance->name);
+        // The name is given by the property's @name, else by the property.
+        const IR::IDeclaration *declared = table->properties->getDeclByName(e.property);
+        const IR::Node *node = declared != nullptr ? declared->getNode() : nullptr;
+        const IR::Property *property = node != nullptr ? node->to<IR::Property>() : nullptr;
+        Util::SourceInfo at = property != nullptr ? property->srcInfo : Util::SourceInfo();
+        if (property != nullptr)
+            for (const auto *annotation : property->getAnnotations())
+                if (annotation->name.name == IR::Annotation::nameAnnotation) at = annotation->srcInfo;
+        symbols->notePlace(e.kind, *instance->name, at);
     }
 }
 

@@ -146,11 +146,23 @@ void P4RuntimeSymbolTable::add(P4RuntimeSymbolType type, cstring name,
 
 Util::SourceInfo P4RuntimeSymbolTable::repeatedAt(P4RuntimeSymbolType type, cstring name) const {
     auto kind = declarationsByKind.find(type);
-    if (kind == declarationsByKind.end()) return {};
-    auto found = kind->second.find(name);
-    if (found == kind->second.end() || found->second.empty()) return {};
-    const auto &declarations = found->second;
-    return declarations.at(declarations.size() > 1 ? 1 : 0)->getNode()->srcInfo;
+    if (kind != declarationsByKind.end()) {
+        auto found = kind->second.find(name);
+        if (found != kind->second.end() && !found->second.empty()) {
+            const auto &declarations = found->second;
+            return declarations.at(declarations.size() > 1 ? 1 : 0)->getNode()->srcInfo;
+        }
+    }
+    auto placed = placesByKind.find(type);
+    if (placed == placesByKind.end()) return {};
+    auto found = placed->second.find(name);
+    if (found == placed->second.end() || found->second.empty()) return {};
+    return found->second.at(found->second.size() > 1 ? 1 : 0);
+}
+
+void P4RuntimeSymbolTable::notePlace(P4RuntimeSymbolType type, cstring name,
+                                     Util::SourceInfo at) {
+    placesByKind[type][name].push_back(at);
 }
 
 void P4RuntimeSymbolTable::add(P4RuntimeSymbolType type, cstring name, std::optional<uint32_t> id) {

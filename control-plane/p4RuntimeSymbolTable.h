@@ -60,6 +60,9 @@ class P4RuntimeSymbolTableIface {
     /// the second declaration added under it, else the first; nowhere for a
     /// name added without one.
     virtual Util::SourceInfo repeatedAt(P4RuntimeSymbolType, cstring) const { return {}; }
+    /// Where an object added by name alone (an extern constructed in a
+    /// table property) gets its name, for `repeatedAt`.
+    virtual void notePlace(P4RuntimeSymbolType, cstring, Util::SourceInfo) {}
 };
 
 /// The names recorded for aliases, as a tree of their dot-separated
@@ -99,6 +102,7 @@ class P4RuntimeSymbolTable : public P4RuntimeSymbolTableIface {
     uint32_t getId(P4RuntimeSymbolType type, cstring name) const override;
     cstring getAlias(cstring name) const override;
     Util::SourceInfo repeatedAt(P4RuntimeSymbolType type, cstring name) const override;
+    void notePlace(P4RuntimeSymbolType type, cstring name, Util::SourceInfo at) override;
 
     /// Gives hashed ids to the names of one kind that have none yet.
     void computeIdsForSymbols(P4RuntimeSymbolType type);
@@ -117,6 +121,8 @@ class P4RuntimeSymbolTable : public P4RuntimeSymbolTableIface {
     /// The declarations added under each name, by kind, each once.
     std::map<P4RuntimeSymbolType, std::map<cstring, std::vector<const IR::IDeclaration *>>>
         declarationsByKind;
+    /// The places noted for names added without a declaration, by kind.
+    std::map<P4RuntimeSymbolType, std::map<cstring, std::vector<Util::SourceInfo>>> placesByKind;
 };
 
 extern const cstring controllerHeaderAnnotation;

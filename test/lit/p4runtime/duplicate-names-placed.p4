@@ -7,6 +7,8 @@
 // RUN: %not %qzm-pna -o %t/out.json --p4runtime-files %t/p4info.txtpb %s 2>&1 | FileCheck --implicit-check-not=error: %s
 // RUN: %not %qzm-pna -DHEADERS -o %t/out.json --p4runtime-files %t/p4info.txtpb %s 2>&1 | FileCheck --check-prefix=HEADERS --implicit-check-not=error: %s
 // RUN: %not %qzm-pna -DSHARED -o %t/out.json --p4runtime-files %t/p4info.txtpb %s 2>&1 | FileCheck --check-prefix=SHARED --implicit-check-not=error: %s
+// A name given twice to selectors made in table properties, at the second @name.
+// RUN: %not %qzm-pna -DINPLACE --p4runtime-files %t/p4info.txtpb %s 2>&1 | FileCheck --check-prefix=INPLACE --implicit-check-not=error: %s
 #include <core.p4>
 #include <pna.p4>
 
@@ -40,6 +42,20 @@ control C(inout H hdr, inout M m, in pna_main_input_metadata_t istd,
     apply { s1.apply(hdr.eth.dst); s2.apply(hdr.eth.src); }
 #elif defined(HEADERS)
     apply { }
+#elif defined(INPLACE)
+    action a() { }
+    table t1 {
+        key = { hdr.eth.dst: exact; hdr.eth.type: selector; }
+        actions = { a; }
+        @name("sel") pna_implementation = ActionSelector(PNA_HashAlgorithm_t.CRC32, 64, 8);
+    }
+    table t2 {
+        key = { hdr.eth.src: exact; hdr.eth.type: selector; }
+        actions = { a; }
+// INPLACE: duplicate-names-placed.p4([[#@LINE+1]]): [--Werror=duplicate] error: Name 'sel' is used for multiple action profile objects in the P4Info message
+        @name("sel") pna_implementation = ActionSelector(PNA_HashAlgorithm_t.CRC32, 64, 8);
+    }
+    apply { t1.apply(); t2.apply(); }
 #else
 // CHECK-DAG: duplicate-names-placed.p4([[#@LINE+1]]): [--Werror=duplicate] error: Name 'C.dc' is used for multiple direct counter objects in the P4Info message
     DirectCounter<bit<32>>(PNA_CounterType_t.PACKETS) dc;
@@ -59,3 +75,4 @@ PNA_NIC(P(), C(), D()) main;
 // CHECK: [--Werror=duplicate] error: Found 1 duplicate name(s) in the P4Info
 // SHARED: [--Werror=duplicate] error: Found 1 duplicate name(s) in the P4Info
 // HEADERS: [--Werror=duplicate] error: Found 1 duplicate name(s) in the P4Info
+// INPLACE: [--Werror=duplicate] error: Found 1 duplicate name(s) in the P4Info
