@@ -5,6 +5,7 @@
 #include <istream>
 #include <limits>
 #include <map>
+#include <regex>
 #include <vector>
 
 #include "ir/ir.h"
@@ -275,6 +276,10 @@ void JSONLoader::failedChecks(const Util::CompilerBug& e) const {
         auto colon = text.find(": ", banner);
         if (colon != std::string::npos) text = text.substr(colon + 2);
     }
+    // A check of a missing field names the compiler's source line first
+    // (ir-type-validate.cpp:79: Null path): the file's reader needs the rest.
+    static const std::regex sourceLine(R"(^[^\s:]+\.cpp:[0-9]+: )");
+    text = std::regex_replace(text, sourceLine, "", std::regex_constants::format_first_only);
     int id = -1;
     nodeId(id);
     error("Node_ID " + std::to_string(id) + " fails its checks: " + text);

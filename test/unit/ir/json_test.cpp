@@ -230,7 +230,8 @@ TEST(IRJson, RootIsBuiltAndChecked) {
         loader.load_root<IR::Type_Name>();
         ADD_FAILURE() << "a null path passed";
     } catch (const JsonData::error& e) {
-        EXPECT_NE(std::string(e.what()).find("Null path"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("fails its checks: Null path"), std::string::npos)
+            << e.what();
     }
     std::istringstream empty("  ");
     JSONLoader none(empty, "empty.json");
