@@ -152,6 +152,25 @@ std::string quotedWord(std::string_view text) {
     return !word.empty() && word.front() == '"' ? word : "\"" + word + "\"";
 }
 
+/// Sends the dependency rule to `file`: in place of the name of every
+/// "-MF", or by an "-MF" of its own after a bare "-MD".
+void redirectDependencyRule(std::vector<std::string> &words, const std::string &file) {
+    bool named = false;
+    for (size_t i = 0; i + 1 < words.size(); ++i) {
+        // The values of these are targets, whatever they spell.
+        if (words[i] == "-MT" || words[i] == "-MQ") {
+            ++i;
+        } else if (words[i] == "-MF") {
+            words[++i] = file;
+            named = true;
+        }
+    }
+    if (!named) {
+        words.push_back("-MF");
+        words.push_back(file);
+    }
+}
+
 /// The child behind each preprocessor stream; looked up, never iterated.
 std::map<FILE *, pid_t> &preprocessorChildren() {
     static std::map<FILE *, pid_t> children;
@@ -647,6 +666,7 @@ std::optional<ParserOptions::PreprocessedStream> ParserOptions::preprocess() con
         std::vector<std::string> words = {"cpp", "-C", "-undef", "-nostdinc", "-x",
                                           "assembler-with-cpp"};
         appendWords(words, preprocessorOptions.string_view());
+        if (!dependencyScratch.empty()) redirectDependencyRule(words, dependencyScratch.string());
         appendWords(words, getIncludePath().string_view());
         words.push_back(inputFile.string());
 

@@ -56,6 +56,10 @@ class ParserOptions : public Util::Options {
     /// "-MD": the preprocessor writes the dependencies to a file as well
     /// (the "-MF" one, else one named by the input).
     bool dependenciesAsSideEffect = false;
+    /// Where the preprocessor writes the dependency rule in place of the
+    /// file named for it, until the driver has checked that file against
+    /// the ones the rule names (`HeldDependencyRule`); empty: where named.
+    std::filesystem::path dependencyScratch;
     bool preprocessOnly = false;
     cstring compilerVersion;
     bool skipPreprocessor = false;

@@ -32,6 +32,7 @@
 #include "backends/veska/pna_nic/version.h"
 #include "control-plane/p4RuntimeSerializer.h"
 #include "frontends/common/applyOptionsPragmas.h"
+#include "frontends/common/dependencyRule.h"
 #include "frontends/common/parseInput.h"
 #include "frontends/common/qzm_context.h"
 #include "frontends/common/requiredPasses.h"
@@ -154,6 +155,18 @@ const IR::P4Program *loadIrJson(const PnaNicOptions &options) {
     }
 }
 
+/// The file the preprocessor writes the dependency rule to, with the option
+/// that names it; none when no file is asked for.
+std::pair<std::string, std::filesystem::path> dependencyOutput(const PnaNicOptions &options) {
+    if (!options.dependencyFile.empty()) return {"-MF", options.dependencyFile};
+    // Without "-MF" the preprocessor names the file by the input, in the
+    // current folder.
+    if (options.dependenciesAsSideEffect && !options.skipPreprocessor &&
+        !options.loadFromIrJson && options.inputFile != "-" && !options.inputFile.empty())
+        return {"-MD", options.inputFile.stem().string() + ".d"};
+    return {};
+}
+
 /// The results the options ask for, by option and file name.
 std::vector<std::pair<std::string, std::filesystem::path>> outputNames(
     const PnaNicOptions &options) {
@@ -172,13 +185,8 @@ std::vector<std::pair<std::string, std::filesystem::path>> outputNames(
     add("-o", options.outputFile);
     add("--toJSON", options.irJsonDumpFile);
     add("--pp", options.prettyPrintFile);
-    add("-MF", options.dependencyFile);
-    // Without "-MF" the preprocessor names the file by the input, in the
-    // current folder.
-    if (options.dependencyFile.empty() && options.dependenciesAsSideEffect &&
-        !options.skipPreprocessor && !options.loadFromIrJson && options.inputFile != "-" &&
-        !options.inputFile.empty())
-        add("-MD", options.inputFile.stem().string() + ".d");
+    if (auto [option, name] = dependencyOutput(options); !name.empty())
+        add(option.c_str(), name);
     if (!options.p4RuntimeFile.isNullOrEmpty())
         add("--p4runtime-file", options.p4RuntimeFile.string());
     addList("--p4runtime-files", options.p4RuntimeFiles);
@@ -218,8 +226,8 @@ void checkOutputNames(const PnaNicOptions &options) {
 }
 
 /// Nor may a result write over a file the program includes, which is
-/// known once the program is read; the preprocessor wrote its dependency
-/// file ("-MF", "-MD") already.
+/// known once the program is read. The dependency file ("-MF", "-MD") was
+/// checked against the files its rule names before it was written.
 void checkOutputsAgainstIncludes(const PnaNicOptions &options, const IR::P4Program *program) {
     const Util::InputSources *sources = nullptr;
     for (const auto *node : program->objects)
@@ -342,10 +350,21 @@ int runStages(int argc, char *const argv[]) {
             return 1;
         }
     } else {
+        auto [ruleOption, ruleFile] = dependencyOutput(options);
+        const bool preprocessed = !options.skipPreprocessor && options.inputFile != "-";
+        HeldDependencyRule rule(options, cstring(ruleOption),
+                                preprocessed ? ruleFile : std::filesystem::path());
+        if (errorCount() > 0) return 1;
         // The preprocessor's failure, reported once the program is read, can
         // be the error past the limit.
         if (!guarded(options, [&] {
                 program = parseP4File(options);
+                return true;
+            }))
+            return 1;
+        // The preprocessor has ended, and written its rule.
+        if (!guarded(options, [&] {
+                rule.publish();
                 return true;
             }))
             return 1;
