@@ -279,6 +279,7 @@ ParserOptions::ParserOptions(std::string_view banner) : Util::Options(banner) {
         "-E", nullptr,
         [this](const char *) {
             preprocessOnly = true;
+            printPreprocessed = true;
             return true;
         },
         "Preprocess only, do not compile (prints program on stdout)");
@@ -287,6 +288,7 @@ ParserOptions::ParserOptions(std::string_view banner) : Util::Options(banner) {
         [this](const char *) {
             preprocessorOptions += " -M";
             preprocessOnly = true;
+            printDependencies = true;
             return true;
         },
         "Output `make` dependency rule only (passed to preprocessor)");

@@ -60,7 +60,11 @@ class ParserOptions : public Util::Options {
     /// file named for it, until the driver has checked that file against
     /// the ones the rule names (`HeldDependencyRule`); empty: where named.
     std::filesystem::path dependencyScratch;
+    /// Set by "-E" and "-M": nothing is compiled.
     bool preprocessOnly = false;
+    /// "-E" and "-M" each, for the messages that refuse them.
+    bool printPreprocessed = false;
+    bool printDependencies = false;
     cstring compilerVersion;
     bool skipPreprocessor = false;
     std::vector<cstring> dumpPassPatterns;

@@ -193,7 +193,10 @@ std::vector<std::pair<std::string, std::filesystem::path>> outputNames(
     if (!options.p4RuntimeEntriesFile.isNullOrEmpty())
         add("--p4runtime-entries-file", options.p4RuntimeEntriesFile.string());
     addList("--p4runtime-entries-files", options.p4RuntimeEntriesFiles);
-    if (!options.selectedMetrics.empty() && !options.inputFile.empty()) {
+    // The front end's passes write the metrics, and a program read from IR
+    // JSON skips the front end.
+    if (!options.selectedMetrics.empty() && !options.inputFile.empty() &&
+        !options.loadFromIrJson) {
         std::string base = ExportMetricsPass::baseName(options.inputFile);
         add("--metrics", base + ".txt");
         add("--metrics", base + ".json");
@@ -247,6 +250,30 @@ void checkOutputsAgainstIncludes(const PnaNicOptions &options, const IR::P4Progr
             break;
         }
     }
+}
+
+/// The options that act through the preprocessor would be left without
+/// effect, and a run that looked like their work would compile instead:
+/// they are refused where no preprocessor runs.
+void refusePreprocessorOptions(const PnaNicOptions &options) {
+    const char *without = options.loadFromIrJson    ? "--fromJSON"
+                          : options.skipPreprocessor ? "--nocpp"
+                                                     : nullptr;
+    if (without == nullptr) return;
+    auto refuse = [&](const char *option) {
+        error(ErrorType::ERR_INVALID,
+              "%1% cannot be given with %2%: the program is not preprocessed", option, without);
+    };
+    if (options.printPreprocessed) refuse("-E");
+    if (options.printDependencies) refuse("-M");
+    // "--nocpp" still compiles a source, and a build may ask for a
+    // dependency file beside every compile; without a source there is none.
+    if (!options.loadFromIrJson) return;
+    if (options.dependenciesAsSideEffect) refuse("-MD");
+    if (!options.dependencyFile.empty())
+        error(ErrorType::ERR_INVALID,
+              "-MF %1% cannot be given with --fromJSON: the program is not preprocessed",
+              options.dependencyFile);
 }
 
 /// A compilation cannot leave these out (the passes after them need their
@@ -324,6 +351,7 @@ int runStages(int argc, char *const argv[]) {
         error(ErrorType::ERR_INVALID,
               "--pp %1% cannot be given with --fromJSON: the program is not parsed from source",
               options.prettyPrintFile);
+    if (remaining != nullptr) refusePreprocessorOptions(options);
     if (remaining != nullptr) checkOutputNames(options);
     if (errorCount() > 0) return 1;
     // A command line refused without a counted error (no executable path)
@@ -368,9 +396,8 @@ int runStages(int argc, char *const argv[]) {
                 return true;
             }))
             return 1;
-        // "-E" and "-M" end here, by the preprocessor's status; without the
-        // preprocessor they have nothing to do.
-        if (options.preprocessOnly && !options.skipPreprocessor) return errorCount() > 0 ? 1 : 0;
+        // "-E" and "-M" end here, by the preprocessor's status.
+        if (options.preprocessOnly) return errorCount() > 0 ? 1 : 0;
         if (program == nullptr || errorCount() > 0) return 1;
         checkOutputsAgainstIncludes(options, program);
         if (errorCount() > 0) return 1;
