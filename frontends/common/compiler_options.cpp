@@ -63,6 +63,7 @@ CompilerOptions::CompilerOptions(std::string_view banner) : ParserOptions(banner
     registerFileOption(
         "--toJSON", "file",
         [this](const char *arg) {
+            if (!nonEmptyValue("--toJSON", "file", arg)) return false;
             irJsonDumpFile = arg;
             return true;
         },
@@ -80,6 +81,7 @@ CompilerOptions::CompilerOptions(std::string_view banner) : ParserOptions(banner
     registerFileOption(
         "--pp", "file",
         [this](const char *arg) {
+            if (!nonEmptyValue("--pp", "file", arg)) return false;
             prettyPrintFile = arg;
             return true;
         },

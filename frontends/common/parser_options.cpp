@@ -257,6 +257,8 @@ ParserOptions::ParserOptions(std::string_view banner) : Util::Options(banner) {
     registerFileOption(
         "-I", "path",
         [this](const char *arg) {
+            // A bare "-I" would take the next word for its directory.
+            if (!nonEmptyValue("-I", "directory", arg)) return false;
             preprocessorOptions += " -I" + oneWord(arg);
             return true;
         },
@@ -303,6 +305,7 @@ ParserOptions::ParserOptions(std::string_view banner) : Util::Options(banner) {
     registerFileOption(
         "-MF", "file",
         [this](const char *arg) {
+            if (!nonEmptyValue("-MF", "file", arg)) return false;
             preprocessorOptions += " -MF " + quotedWord(arg);
             dependencyFile = arg;
             return true;
@@ -325,6 +328,8 @@ ParserOptions::ParserOptions(std::string_view banner) : Util::Options(banner) {
     registerOption(
         "-MT", "target",
         [this](const char *arg) {
+            // The rule would have no target.
+            if (!nonEmptyValue("-MT", "target", arg)) return false;
             preprocessorOptions += " -MT " + quotedWord(arg);
             return true;
         },
@@ -332,6 +337,7 @@ ParserOptions::ParserOptions(std::string_view banner) : Util::Options(banner) {
     registerOption(
         "-MQ", "target",
         [this](const char *arg) {
+            if (!nonEmptyValue("-MQ", "target", arg)) return false;
             preprocessorOptions += " -MQ " + quotedWord(arg);
             return true;
         },
@@ -515,6 +521,7 @@ ParserOptions::ParserOptions(std::string_view banner) : Util::Options(banner) {
     registerFileOption(
         "--dump", "folder",
         [this](const char *arg) {
+            if (!nonEmptyValue("--dump", "folder", arg)) return false;
             dumpFolder = arg;
             return true;
         },
@@ -570,6 +577,13 @@ void ParserOptions::registerFileOption(const char *name, const char *argumentNam
     registerRefusedInPragmas(
         name, argumentName, std::move(handler), description, flags,
         "Option %1% names a file or directory and cannot be given in an option pragma");
+}
+
+bool ParserOptions::nonEmptyValue(const char *option, const char *what, const char *value) {
+    if (value != nullptr && *value != '\0') return true;
+    error(ErrorType::ERR_INVALID, "Option %1% names no %2%: its value is empty", cstring(option),
+          cstring(what));
+    return false;
 }
 
 void ParserOptions::registerCommandLineOnlyOption(const char *name,

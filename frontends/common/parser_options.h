@@ -126,6 +126,10 @@ class ParserOptions : public Util::Options {
     /// from a pragma it would end the run with nothing compiled.
     void registerCommandLineOnlyOption(const char *name, std::function<bool(const char *)> handler,
                                        const char *description);
+    /// False after refusing an empty `value` of `option`, which names a
+    /// `what`: an unset variable in a build script would otherwise leave
+    /// the option without effect and without a word.
+    static bool nonEmptyValue(const char *option, const char *what, const char *value);
 
  private:
     /// Wraps `handler` so that option pragmas are refused `name` with `message`.

@@ -14,6 +14,7 @@ VESKAOptions::VESKAOptions() : CompilerOptions("Compile a P4 program") {
     registerFileOption(
         "-o", "outfile",
         [this](const char *arg) {
+            if (!nonEmptyValue("-o", "file", arg)) return false;
             outputFile = arg;
             return true;
         },
@@ -21,6 +22,7 @@ VESKAOptions::VESKAOptions() : CompilerOptions("Compile a P4 program") {
     registerFileOption(
         "--fromJSON", "file",
         [this](const char *arg) {
+            if (!nonEmptyValue("--fromJSON", "file", arg)) return false;
             loadFromIrJson = true;
             inputFile = arg;
             return true;
