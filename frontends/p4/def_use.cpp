@@ -417,6 +417,18 @@ const LocationSet *LocationSet::getValidField() const {
     return getField(StorageFactory::validFieldName);
 }
 
+const LocationSet *LocationSet::getUnionValidFields() const {
+    LocationSet result;
+    for (const auto *location : locations) {
+        const auto *header = location->to<StructLocation>();
+        if (header == nullptr || !header->type->is<IR::Type_Header>()) continue;
+        if (const auto *bit =
+                header->getField(fieldName(header->name(), StorageFactory::validFieldName)))
+            result.add(bit);
+    }
+    return finish(&result);
+}
+
 const LocationSet *LocationSet::getIndex(unsigned index) const {
     LocationSet result;
     for (const auto *location : locations) {

@@ -278,6 +278,9 @@ class LocationSet : public IHasDbPrint {
 
     const LocationSet *getField(cstring field) const;
     const LocationSet *getValidField() const;
+    /// The validity bits of the unions whose members these are: a write to
+    /// one member invalidates the others, and writes that bit.
+    const LocationSet *getUnionValidFields() const;
     const LocationSet *getIndex(unsigned index) const;
     const LocationSet *allElements() const;
     const LocationSet *getArrayLastIndex() const;

@@ -1089,7 +1089,9 @@ bool FindUninitialized::preorder(const IR::MethodCallExpression *expression) {
                 reads(expression, LocationSet::empty);
                 return false;
             }
-            reads(expression, header->getField(StorageFactory::validFieldName));
+            // A union member is also made invalid by a write to another one.
+            reads(expression, header->getField(StorageFactory::validFieldName)
+                                  ->join(header->getUnionValidFields()));
             registerUses(expression, true);
             headerDefs->addChecked(appliedTo);
             return false;
