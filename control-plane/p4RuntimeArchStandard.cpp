@@ -107,10 +107,11 @@ void P4RuntimeArchHandlerCommon<arch>::collectTableProperties(P4RuntimeSymbolTab
         const IR::IDeclaration *declared = table->properties->getDeclByName(e.property);
         const IR::Node *node = declared != nullptr ? declared->getNode() : nullptr;
         const IR::Property *property = node != nullptr ? node->to<IR::Property>() : nullptr;
-        Util::SourceInfo at = property != nullptr ? property->srcInfo : Util::SourceInfo();
-        if (property != nullptr)
-            for (const auto *annotation : property->getAnnotations())
-                if (annotation->name.name == IR::Annotation::nameAnnotation) at = annotation->srcInfo;
+        const IR::Annotation *named =
+            Helpers::findAnnotation(property, IR::Annotation::nameAnnotation);
+        Util::SourceInfo at = named != nullptr      ? named->srcInfo
+                              : property != nullptr ? property->srcInfo
+                                                    : Util::SourceInfo();
         symbols->notePlace(e.kind, *instance->name, at);
     }
 }
