@@ -7,6 +7,7 @@
 
 #include <absl/container/flat_hash_set.h>
 
+#include "frontends/common/constantFolding.h"
 #include "frontends/p4/methodInstance.h"
 #include "frontends/p4/visitContext.h"
 #include "lib/big_int.h"
@@ -754,9 +755,7 @@ const IR::Expression *DoLocalCopyPropagation::copyprop_name(cstring name,
     }
     if (const VarInfo *var = tracked.find(name)) {
         if (var->value != nullptr) {
-            if (outOfRangeIndex(var->value)) {
-                LOG3("  keeping the index " << name << ": " << var->value << " is out of range");
-            } else if (policy(getChildContext(), var->value, this)) {
+            if (policy(getChildContext(), var->value, this)) {
                 LOG3("  propagating value for " << name << ": " << var->value);
                 return copySrcInfo(var->value, position);
             }
@@ -780,18 +779,48 @@ cstring DoLocalCopyPropagation::unionOfMember(const IR::Expression *header) cons
     return expr_name(member->expr);
 }
 
-// A variable index that holds a constant out of the stack's range is a
-// legal run-time access (a write does nothing, a read is unspecified); as a
-// constant it would be a compile-time error, so the variable stays.
-bool DoLocalCopyPropagation::outOfRangeIndex(const IR::Expression *value) const {
-    const auto *constant = value->to<IR::Constant>();
-    const Visitor_Context *ctxt = getChildContext();
-    if (constant == nullptr || ctxt == nullptr || ctxt->parent == nullptr) return false;
-    const auto *index = ctxt->parent->original->to<IR::ArrayIndex>();
-    if (index == nullptr || index->right != ctxt->original) return false;
-    const auto *type = typeMap->getType(index->left, false);
+// Whether `e` is made of literals and operators that fold without a
+// diagnostic on a checked program.
+static bool foldsQuietly(const IR::Expression *e) {
+    struct Check : public Inspector {
+        bool quiet = true;
+        bool preorder(const IR::Node *) override {
+            quiet = false;
+            return false;
+        }
+        bool preorder(const IR::Constant *) override { return true; }
+        bool preorder(const IR::Slice *) override { return quiet; }
+        bool preorder(const IR::Concat *) override { return quiet; }
+        bool preorder(const IR::Add *) override { return quiet; }
+        bool preorder(const IR::Sub *) override { return quiet; }
+        bool preorder(const IR::Mul *) override { return quiet; }
+        bool preorder(const IR::BAnd *) override { return quiet; }
+        bool preorder(const IR::BOr *) override { return quiet; }
+        bool preorder(const IR::BXor *) override { return quiet; }
+        bool preorder(const IR::Cmpl *) override { return quiet; }
+        bool preorder(const IR::Cast *cast) override {
+            if (!cast->destType->is<IR::Type_Bits>()) quiet = false;
+            return quiet;
+        }
+        bool preorder(const IR::Type *) override { return false; }
+    } check;
+    e->apply(check);
+    return check.quiet;
+}
+
+// A run-time index whose operands hold values that put it out of the stack's
+// range is a legal access (a write does nothing, a read is unspecified);
+// folded to a constant it would be a compile-time error, so the operands stay.
+bool DoLocalCopyPropagation::outOfRangeIndex(const IR::ArrayIndex *index) const {
+    const auto *original = getOriginal<IR::ArrayIndex>();
+    if (original->right->is<IR::Constant>() || index->right == original->right) return false;
+    const auto *type = typeMap->getType(original->left, false);
     const auto *stack = type == nullptr ? nullptr : type->to<IR::Type_Array>();
-    if (stack == nullptr || !stack->sizeKnown()) return false;
+    if (stack == nullptr || !stack->sizeKnown() || !foldsQuietly(index->right)) return false;
+    DoConstantFolding folder(static_cast<const DeclarationLookup *>(nullptr), nullptr, false,
+                             nullptr);
+    const auto *constant = index->right->apply(folder)->to<IR::Constant>();
+    if (constant == nullptr) return false;
     return constant->value < 0 || constant->value >= stack->size->to<IR::Constant>()->value;
 }
 
@@ -874,6 +903,31 @@ const IR::Node *DoLocalCopyPropagation::preorder(IR::Member *member) { return wh
 
 const IR::Node *DoLocalCopyPropagation::preorder(IR::ArrayIndex *index) {
     return wholeAccess(index);
+}
+
+const IR::Node *DoLocalCopyPropagation::postorder(IR::ArrayIndex *index) {
+    if (!outOfRangeIndex(index)) return index;
+    const auto *original = getOriginal<IR::ArrayIndex>()->right;
+    LOG3("  keeping the index " << original << ": " << index->right << " is out of range");
+    index->right = original;
+    // What the index reads is read here after all.
+    struct Reads : public Inspector {
+        std::vector<cstring> names;
+        bool preorder(const IR::Expression *e) override {
+            if (!e->is<IR::PathExpression>() && !e->is<IR::Member>() && !e->is<IR::ArrayIndex>())
+                return true;
+            cstring name = expr_name(e);
+            if (!name) return true;
+            names.push_back(name);
+            return false;
+        }
+    } reads;
+    original->apply(reads);
+    for (cstring name : reads.names) {
+        markUsed(name);
+        if (currentSummary != nullptr) currentSummary->reads.insert(name);
+    }
+    return index;
 }
 
 const IR::Node *DoLocalCopyPropagation::preorder(IR::Statement *statement) {

@@ -212,8 +212,9 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
     bool isHeaderUnionIsValid(const IR::Expression *e);
     /// The name of the union whose member `header` is, or null.
     cstring unionOfMember(const IR::Expression *header) const;
-    /// Whether `value`, propagated here, would be an index out of its stack.
-    bool outOfRangeIndex(const IR::Expression *value) const;
+    /// Whether `index`, whose operand values were propagated into, now names
+    /// an element out of its stack at a compile-time constant.
+    bool outOfRangeIndex(const IR::ArrayIndex *index) const;
     /// Whether `e` reads a stack element at an index known only at run time,
     /// or bits of a value from a place known only at run time.
     static bool hasRunTimeIndex(const IR::Expression *e);
@@ -243,6 +244,7 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
     const IR::Node *postorder(IR::PathExpression *) override;
     const IR::Node *preorder(IR::Member *) override;
     const IR::Node *preorder(IR::ArrayIndex *) override;
+    const IR::Node *postorder(IR::ArrayIndex *) override;
     const IR::Node *preorder(IR::Statement *) override;
     const IR::Node *preorder(IR::BaseAssignmentStatement *) override;
     const IR::Node *postorder(IR::AssignmentStatement *) override;

@@ -4,7 +4,10 @@
 // unspecified): copy propagation used to turn it into that constant, which
 // the type checker then refused as an index out of range. The variable now
 // stays, in the control and in the parser, with and without optimisation;
-// an index in range is still propagated.
+// an index in range is still propagated. The same holds for an index computed
+// from values that copy propagation knows (a slice of a header field just
+// set, a sum of a variable), which constant folding used to turn into the
+// refused constant.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
 // RUN: %qzm-pna -O0 -o %t/o0.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
@@ -13,7 +16,11 @@
 // RUN: python3 -c "import json,sys; d=json.load(open(sys.argv[1])); print(json.dumps([d['parsers'], d['actions']]))" %t/o0.json | FileCheck %s
 // CHECK: "op": "dereference_header_stack", "left": {"type": "header_stack", "value": "s"}, "right": {"type": "field", "value": ["scalars", "j_0"]}
 // CHECK: "op": "dereference_header_stack", "left": {"type": "header_stack", "value": "s"}, "right": {"type": "field", "value": ["scalars", "i_0"]}
+// CHECK: ["s[1]", "a"]}, {"type": "hexstr", "value": "0x06"}
+// CHECK: "op": "dereference_header_stack", "left": {"type": "header_stack", "value": "s"}, "right": {"type": "expression", "value": {"op": "&", "left": {"type": "field", "value": ["o", "a"]}, "right": {"type": "hexstr", "value": "0x03"}}}
+// CHECK: "op": "dereference_header_stack", "left": {"type": "header_stack", "value": "s"}, "right": {"type": "expression", "value": {"op": "&", "left": {"type": "expression", "value": {"op": "+", "left": {"type": "field", "value": ["scalars", "x_0"]}, "right": {"type": "hexstr", "value": "0x01"}}}, "right": {"type": "hexstr", "value": "0x03"}}}
 // CHECK-NOT: dereference_header_stack
+// CHECK: ["s[1]", "a"]}, {"type": "hexstr", "value": "0x08"}
 #include <core.p4>
 #include <pna.p4>
 
@@ -39,6 +46,12 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
         bit<8> k = 1;
         hdr.s[i].a = 5;
         hdr.s[k].a = 6;
+        hdr.o.a = 7;
+        hdr.s[hdr.o.a[1:0]].a = 4;
+        bit<2> x = 1;
+        hdr.s[x + 1].a = 2;
+        bit<2> y = 0;
+        hdr.s[y + 1].a = 8;
     }
 }
 control D(packet_out pkt, inout headers_t hdr, in meta_t meta,
