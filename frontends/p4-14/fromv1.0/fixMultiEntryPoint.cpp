@@ -103,7 +103,10 @@ const IR::Node *InsertCompilerGeneratedStartState::postorder(IR::P4Parser *parse
                            new IR::PathExpression(new IR::Path(IR::ID(renamedStartState)))));
     int number = 1;
     for (const auto &[name, state] : structure->parserEntryPoints) {
-        members.push_back(new IR::SerEnumMember(IR::ID(name), new IR::Constant(number++)));
+        // At the state's name, where a clash with another member is the user's.
+        const auto &where = state->name.srcInfo;
+        members.push_back(
+            new IR::SerEnumMember(where, IR::ID(where, name), new IR::Constant(number++)));
         collectedCases.push_back(new IR::SelectCase(
             instanceMember(name), new IR::PathExpression(new IR::Path(state->name))));
     }
