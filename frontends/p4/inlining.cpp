@@ -868,6 +868,38 @@ const IR::Expression* atCall(const IR::Expression* substitute, const MethodInsta
     return copy;
 }
 
+/// An action declared outside `callee` that `callee` calls or lists in a
+/// table, directly or through other such actions, and in which an exit
+/// stands; else null.
+const IR::P4Action* exitingOutsideAction(const IR::P4Control* callee,
+                                         const ReferenceMap* refMap) {
+    struct Scan : public Inspector {
+        const ReferenceMap* refMap;
+        bool exits = false;
+        std::vector<const IR::P4Action*> actions;
+        explicit Scan(const ReferenceMap* refMap) : refMap(refMap) {}
+        bool preorder(const IR::ExitStatement*) override { return !(exits = true); }
+        void postorder(const IR::PathExpression* path) override {
+            if (const auto* decl = refMap->getDeclaration(path->path, false))
+                if (const auto* action = decl->to<IR::P4Action>()) actions.push_back(action);
+        }
+    };
+    std::set<const IR::P4Action*> seen;
+    for (const auto* decl : callee->controlLocals)
+        if (const auto* action = decl->to<IR::P4Action>()) seen.insert(action);
+    std::vector<const IR::Node*> work{callee};
+    while (!work.empty()) {
+        const IR::Node* node = work.back();
+        work.pop_back();
+        Scan scan(refMap);
+        node->apply(scan);
+        if (scan.exits && node != callee) return node->to<IR::P4Action>();
+        for (const auto* action : scan.actions)
+            if (seen.insert(action).second) work.push_back(action);
+    }
+    return nullptr;
+}
+
 /// What a call of a control copies back from its parameters' copies to its
 /// out and inout arguments, in argument order.
 IR::IndexedVector<IR::StatOrDecl> copyBackOfCall(const MethodInstance* mi,
@@ -1004,7 +1036,7 @@ void GeneralInliner::inline_subst(T* caller, IR::IndexedVector<IR::Declaration> 
         }
         const IR::IndexedVector<IR::Declaration>& calleeLocals = renamed->*locals;
         if constexpr (std::is_same_v<T, IR::P4Control>)
-            copyOutBeforeActionExits(instance, mi, substs, allCallsEqual, calleeLocals,
+            copyOutBeforeActionExits(instance, callee, mi, substs, allCallsEqual, calleeLocals,
                                      newLocals);
         else
             for (const IR::Declaration* decl : calleeLocals) newLocals.push_back(decl);
@@ -1015,6 +1047,7 @@ void GeneralInliner::inline_subst(T* caller, IR::IndexedVector<IR::Declaration> 
 }
 
 void GeneralInliner::copyOutBeforeActionExits(const IR::Declaration_Instance* instance,
+                                              const IR::P4Control* callee,
                                               const MethodInstance* mi,
                                               const PerInstanceSubstitutions* substs,
                                               bool allCallsEqual,
@@ -1024,6 +1057,14 @@ void GeneralInliner::copyOutBeforeActionExits(const IR::Declaration_Instance* in
     // order; every call copies the same when all calls are equal.
     IR::IndexedVector<IR::StatOrDecl> copyBack = copyBackOfCall(mi, substs);
     bool copies = !copyBack.empty();
+    // An action declared outside the control is shared with other callers:
+    // the copies cannot go back before its exit.
+    if (copies)
+        if (const auto* action = exitingOutsideAction(callee, refMap))
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%: an exit in action %2%, declared outside control %3%, would skip copying "
+                  "back the arguments of this call",
+                  mi->mce, action->externalName(), callee->externalName());
     Detail::CopyOutBeforeExits beforeExits(copyBack);
     for (const IR::Declaration* decl : locals) {
         const auto* action = decl->to<IR::P4Action>();

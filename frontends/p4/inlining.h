@@ -225,8 +225,8 @@ class GeneralInliner : public AbstractInliner<InlineList, InlineSummary> {
     /// Adds the locals of an inlined control's copy to `into`, its actions
     /// copying the parameters' copies back before their exits.
     void copyOutBeforeActionExits(const IR::Declaration_Instance* instance,
-                                  const MethodInstance* mi, const PerInstanceSubstitutions* substs,
-                                  bool allCallsEqual,
+                                  const IR::P4Control* callee, const MethodInstance* mi,
+                                  const PerInstanceSubstitutions* substs, bool allCallsEqual,
                                   const IR::IndexedVector<IR::Declaration>& locals,
                                   IR::IndexedVector<IR::Declaration>& into) const;
     /// The statements in front of a call of the parser `callee`: its `out`

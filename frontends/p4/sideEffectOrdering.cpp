@@ -16,13 +16,97 @@ namespace P4 {
 
 namespace {
 
+const cstring applyName = "apply"_cs;
+
+/// Whether an exit statement stands in `body` (an action, a function or a
+/// control, its local actions included) or in what it calls or applies
+/// (actions, functions, controls); names resolve among the locals of
+/// `control`, the control around `body` if any, then in `program`.
+class FindExit : public Inspector {
+    const IR::P4Program* program;
+    const IR::P4Control* control;
+    std::set<const IR::Node*>* searched;
+
+    /// The declarations `name` may denote from inside `control`.
+    std::vector<std::pair<const IR::IDeclaration*, bool>> declarationsOf(cstring name) const {
+        std::vector<std::pair<const IR::IDeclaration*, bool>> found;
+        if (control != nullptr)
+            if (const auto* local = control->getDeclByName(name)) return {{local, true}};
+        if (program != nullptr)
+            for (const auto* object : program->objects)
+                if (const auto* decl = object->to<IR::IDeclaration>())
+                    if (decl->getName().name == name) found.emplace_back(decl, false);
+        return found;
+    }
+    /// The control that the instance `decl` is of, if any.
+    const IR::P4Control* controlOf(const IR::IDeclaration* decl) const {
+        const auto* instance = decl->to<IR::Declaration_Instance>();
+        const IR::Type* type = instance != nullptr ? instance->type : nullptr;
+        if (const auto* specialized = type ? type->to<IR::Type_Specialized>() : nullptr)
+            type = specialized->baseType;
+        const auto* name = type ? type->to<IR::Type_Name>() : nullptr;
+        if (name == nullptr) return nullptr;
+        for (const auto& [candidate, local] : declarationsOf(name->path->name.name)) {
+            (void)local;
+            if (const auto* callee = candidate->to<IR::P4Control>()) return callee;
+        }
+        return nullptr;
+    }
+    void search(const IR::Node* callee, const IR::P4Control* scope) {
+        if (found || !searched->insert(callee).second) return;
+        FindExit inner(program, scope, searched);
+        callee->apply(inner);
+        found = inner.found;
+    }
+    void callsName(cstring name) {
+        for (const auto& [decl, local] : declarationsOf(name))
+            if (decl->is<IR::P4Action>() || decl->is<IR::Function>())
+                search(decl->getNode(), local ? control : nullptr);
+    }
+
+ public:
+    bool found = false;
+    FindExit(const IR::P4Program* program, const IR::P4Control* control,
+             std::set<const IR::Node*>* searched)
+        : program(program), control(control), searched(searched) {}
+    bool preorder(const IR::Node*) override { return !found; }
+    bool preorder(const IR::ExitStatement*) override { return !(found = true); }
+    void postorder(const IR::ActionListElement* element) override {
+        callsName(element->getName().name);
+    }
+    void postorder(const IR::MethodCallExpression* call) override {
+        if (const auto* path = call->method->to<IR::PathExpression>()) {
+            callsName(path->path->name.name);
+        } else if (const auto* member = call->method->to<IR::Member>()) {
+            const auto* object = member->expr->to<IR::PathExpression>();
+            if (object == nullptr || member->member.name != applyName) return;
+            for (const auto& [decl, local] : declarationsOf(object->path->name.name)) {
+                (void)local;
+                if (const auto* applied = controlOf(decl)) search(applied, applied);
+            }
+        }
+    }
+};
+
 /// The action or control that `mi` runs, when an exit statement stands in
-/// it (in a control, in one of its actions too); else null. Such an exit
-/// leaves the caller at once, past what follows the call.
-const IR::Node* exitingCallee(const MethodInstance* mi, const ResolutionContext* context) {
+/// it (in a control, in one of its actions too) or in what it calls; else
+/// null. Such an exit leaves the caller at once, past what follows the call.
+const IR::Node* exitingCallee(const MethodInstance* mi, const Visitor_Context* where,
+                              const ResolutionContext* context) {
     const IR::Node* callee = nullptr;
+    const IR::P4Control* scope = nullptr;
+    const IR::P4Control* around = nullptr;
+    const IR::P4Program* program = nullptr;
+    for (const auto* c = where; c != nullptr; c = c->parent) {
+        if (around == nullptr && c->original != nullptr) around = c->original->to<IR::P4Control>();
+        if (c->original != nullptr && c->original->is<IR::P4Program>())
+            program = c->original->to<IR::P4Program>();
+    }
     if (const auto* action = mi->to<ActionCall>()) {
         callee = action->action;
+        // An action of the control around the call sees that control's names.
+        if (around != nullptr && around->getDeclByName(action->action->name.name) == action->action)
+            scope = around;
     } else if (const auto* apply = mi->to<ApplyMethod>(); apply && !apply->isTableApply()) {
         // The control of the instance applied, by its type's name.
         const auto* instance = apply->object ? apply->object->to<IR::Declaration_Instance>()
@@ -31,14 +115,11 @@ const IR::Node* exitingCallee(const MethodInstance* mi, const ResolutionContext*
         if (const auto* specialized = type ? type->to<IR::Type_Specialized>() : nullptr)
             type = specialized->baseType;
         if (const auto* control = type ? context->resolveType(type) : nullptr)
-            callee = control->to<IR::P4Control>();
+            callee = scope = control->to<IR::P4Control>();
     }
     if (callee == nullptr) return nullptr;
-    struct FindExit : public Inspector {
-        bool found = false;
-        bool preorder(const IR::Expression*) override { return false; }
-        bool preorder(const IR::ExitStatement*) override { return !(found = true); }
-    } find;
+    std::set<const IR::Node*> searched{callee};
+    FindExit find(program, scope, &searched);
     callee->apply(find);
     return find.found ? callee : nullptr;
 }
@@ -425,7 +506,7 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallExpression* e) {
         return p->direction == IR::Direction::None && !bindsDirectionless;
     };
 
-    const IR::Node* exits = exitingCallee(mi, this);
+    const IR::Node* exits = exitingCallee(mi, getContext(), this);
     ordered_set<const IR::Parameter*> useTemporary;
     ordered_set<const IR::Expression*> written;
     for (const auto* p : parameters) {
