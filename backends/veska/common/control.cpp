@@ -129,18 +129,32 @@ class ForeignDirectCalls : public Inspector {
     void foreign(const IR::MethodCallExpression *call, const ExternMethod *method,
                  const IR::P4Table *owner, const char *kind, const char *verb) const {
         // A hidden table is the compiler's, made for a statement outside
-        // any table: the program knows no such name.
-        if (isHidden(table))
+        // any table: the program knows no such name. Where that statement
+        // calls an action of the program, the call is what is at fault.
+        if (isHidden(table) && !isHidden(action)) {
+            const auto *property =
+                tableProperty(table, IR::TableProperties::defaultActionPropertyName, cstring());
+            const auto *value =
+                property ? property->value->to<IR::ExpressionValue>() : nullptr;
+            // Quoted as written: the call's arguments may have changed since.
+            const Util::SourceInfo &where = value ? value->expression->srcInfo : table->srcInfo;
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%%2%: action %3% %4%s direct %5% %6%, which belongs to table %7%: the "
+                  "action can run only as an action of that table, not called directly%8%",
+                  where, where.toBriefSourceFragment(), action->externalName(), verb, kind,
+                  method->object->controlPlaneName(), owner->controlPlaneName(), call->srcInfo);
+        } else if (isHidden(table)) {
             error(ErrorType::ERR_UNSUPPORTED,
                   "%1%: direct %2% %3% belongs to table %4%; only the actions of that table "
                   "can %5% it",
                   call, kind, method->object->controlPlaneName(), owner->controlPlaneName(),
                   verb);
-        else
+        } else {
             error(ErrorType::ERR_UNSUPPORTED,
                   "%1%: direct %2% %3% belongs to table %4%; table %5% cannot %6% it", call,
                   kind, method->object->controlPlaneName(), owner->controlPlaneName(),
                   table->controlPlaneName(), verb);
+        }
     }
 
     void counted(const IR::MethodCallExpression *call, const ExternMethod *method) const {

@@ -7,7 +7,7 @@
 // RUN: %not %qzm-pna -DOTHER -o %t/out.json %s 2>&1 | FileCheck --check-prefix=OTHER %s
 // RUN: %not %qzm-pna -DOTHER -O0 -o %t/out.json %s 2>&1 | FileCheck --check-prefix=OTHER %s
 // RUN: test ! -e %t/out.json
-// OTHER: direct-counter-other-table.p4([[# @LINE+33]]): [--Werror=unsupported] error: hits.count(): direct counter C.hits belongs to table C.counted; table C.other cannot count it
+// OTHER: direct-counter-other-table.p4([[# @LINE+35]]): [--Werror=unsupported] error: hits.count(): direct counter C.hits belongs to table C.counted; table C.other cannot count it
 // OTHER-NEXT: action tally() { hits.count(); }
 // OTHER-NEXT: ^^^^^^^^^^^^
 // OTHER-NOT: error:
@@ -16,9 +16,11 @@
 // RUN: %not %qzm-pna -DAPPLY -o %t/out.json %s 2>&1 | FileCheck --check-prefix=APPLY --implicit-check-not=error: %s
 // APPLY: error: hits.count(): direct counter C.hits belongs to table C.counted; only the actions of that table can count it
 // So does an action of the owning table called in the apply block: that
-// call is no hit of the table (its count was dropped without a word).
+// call is no hit of the table (its count was dropped without a word). The
+// call is refused where it stands, as written, naming the action.
 // RUN: %not %qzm-pna -DCALLED -o %t/out.json %s 2>&1 | FileCheck --check-prefix=CALLED --implicit-check-not=error: %s
-// CALLED: error: hits.count(): direct counter C.hits belongs to table C.counted; only the actions of that table can count it
+// CALLED: direct-counter-other-table.p4([[# @LINE+40]]): [--Werror=unsupported] error: shared(3): action C.shared counts direct counter C.hits, which belongs to table C.counted: the action can run only as an action of that table, not called directly
+// CALLED-NEXT: apply { counted.apply(); shared(3);
 // A direct counter no table names is counted by none. Refused at the call
 // too.
 // RUN: %not %qzm-pna -DNONE -o %t/out.json %s 2>&1 | FileCheck --check-prefix=NONE --implicit-check-not=error: %s

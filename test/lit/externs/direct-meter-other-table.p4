@@ -7,7 +7,7 @@
 // RUN: %not %qzm-pna -o %t/out.json %s 2>&1 | FileCheck %s
 // RUN: %not %qzm-pna -O0 -o %t/out.json %s 2>&1 | FileCheck %s
 // RUN: test ! -e %t/out.json
-// CHECK: direct-meter-other-table.p4(31): [--Werror=unsupported] error: dm.execute(): direct meter C.dm belongs to table C.metered; table C.other cannot execute it
+// CHECK: direct-meter-other-table.p4(35): [--Werror=unsupported] error: dm.execute(): direct meter C.dm belongs to table C.metered; table C.other cannot execute it
 // CHECK-NEXT: action colour(bit<8> x) { meta.c = dm.execute();
 // CHECK-NEXT: ^^^^^^^^^^^^
 // CHECK-NOT: error:
@@ -15,10 +15,14 @@
 // statement: the message names no such table.
 // RUN: %not %qzm-pna -DAPPLY -o %t/out.json %s 2>&1 | FileCheck --check-prefix=APPLY --implicit-check-not=error: %s
 // APPLY: error: dm.execute(): direct meter C.dm belongs to table C.metered; only the actions of that table can execute it
+// An action of the owning table called in the apply block runs on no hit
+// of it: refused at the call.
+// RUN: %not %qzm-pna -DCALLED -o %t/out.json %s 2>&1 | FileCheck --check-prefix=CALLED --implicit-check-not=error: %s
+// CALLED: error: colour(3): action C.colour executes direct meter C.dm, which belongs to table C.metered: the action can run only as an action of that table, not called directly
 // A direct meter no table names is run by none: its colour would be
 // whatever the field held. Refused at the call too.
 // RUN: %not %qzm-pna -DNONE -o %t/out.json %s 2>&1 | FileCheck --check-prefix=NONE --implicit-check-not=error: %s
-// NONE: direct-meter-other-table.p4(31): [--Werror=invalid] error: dm.execute(): direct meter C.dm belongs to no table: name it in the pna_direct_meter property of the table whose actions execute it
+// NONE: direct-meter-other-table.p4(35): [--Werror=invalid] error: dm.execute(): direct meter C.dm belongs to no table: name it in the pna_direct_meter property of the table whose actions execute it
 #include <core.p4>
 #include <pna.p4>
 header e_t { bit<48> dst; bit<48> src; bit<16> t; }
@@ -38,6 +42,8 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
     table other { key = { hdr.e.src: exact; } actions = { plain; colour; } }
 #if defined(APPLY)
     apply { metered.apply(); meta.c = dm.execute(); send_to_port((PortId_t)(bit<32>)meta.k); } }
+#elif defined(CALLED)
+    apply { metered.apply(); colour(3); send_to_port((PortId_t)(bit<32>)meta.k); } }
 #elif defined(NONE)
     apply { metered.apply(); send_to_port((PortId_t)(bit<32>)meta.k); } }
 #else
