@@ -19,7 +19,9 @@ void ActionBindings::recordCall(const IR::P4Action* action, const IR::MethodCall
 void ActionBindings::recordDefaultCall(const IR::P4Action* action,
                                        const IR::MethodCallExpression* call) {
     const auto* invocation = getInvocation(action);
-    INTERNAL_CHECK(invocation != nullptr, "Null actionCallInvocation");
+    // An action that no use binds (one named only in a property the table
+    // does not run) keeps its parameters, and the call its arguments.
+    if (invocation == nullptr) return;
     toDrop.emplace(call, invocation->arguments->size());
     calleeOf.emplace(call, action);
 }
