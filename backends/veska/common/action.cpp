@@ -254,14 +254,35 @@ void ActionConverter::guardCounterIndex(const ExternMethod *em,
     if (instance == nullptr || instance->arguments->empty() || call->arguments->empty()) return;
     const auto *size = instance->arguments->at(0)->expression->to<IR::Constant>();
     const auto *index = call->arguments->back()->expression;
-    if (size == nullptr || index->is<IR::Constant>()) return;
-    const auto *type = ctx->typeMap->getType(index, true)->to<IR::Type_Bits>();
-    if (type == nullptr || type->isSigned || type->size < 0 ||
-        (big_int(1) << type->size) <= size->value)
-        return;
-    auto *bound = new IR::Constant(type, size->value);
-    auto *inRange = new IR::Lss(index->srcInfo, IR::Type_Boolean::get(), index, bound);
-    ctx->typeMap->setType(bound, type);
+    if (size == nullptr || index->is<IR::Constant>() || index->is<IR::BoolLiteral>()) return;
+    const IR::Type *indexType = ctx->typeMap->getType(index, true);
+    const IR::Expression *inRange = nullptr;
+    if (indexType->is<IR::Type_Boolean>()) {
+        // true is cell 1, past a counter of one cell.
+        if (size->value >= 2) return;
+        inRange = new IR::LNot(index->srcInfo, IR::Type_Boolean::get(), index);
+    } else {
+        const auto *bits = indexType->to<IR::Type_Bits>();
+        if (bits == nullptr || bits->size <= 0) return;
+        // A signed index is compared as its bits, where a negative one is
+        // above every cell.
+        const auto *type = IR::Type_Bits::get(bits->size);
+        big_int cells = size->value;
+        if (bits->isSigned) {
+            big_int nonNegative = big_int(1) << (bits->size - 1);
+            if (cells > nonNegative) cells = nonNegative;
+        } else if ((big_int(1) << bits->size) <= cells) {
+            return;
+        }
+        const IR::Expression *asBits = index;
+        if (bits->isSigned) {
+            asBits = new IR::Cast(index->srcInfo, type, index);
+            ctx->typeMap->setType(asBits, type);
+        }
+        auto *bound = new IR::Constant(type, cells);
+        ctx->typeMap->setType(bound, type);
+        inRange = new IR::Lss(index->srcInfo, IR::Type_Boolean::get(), asBits, bound);
+    }
     ctx->typeMap->setType(inRange, IR::Type_Boolean::get());
     auto *params = new JsonArray();
     params->append(ctx->conv->convert(inRange, true, true, true));

@@ -427,7 +427,7 @@ IJson *ExternConverter_Register::convertExternObject(ConversionContext *ctx, con
     auto *location = mkArrayField(cell, "value"_cs);
     location->append(em->object->controlPlaneName());
     // The index is an expression of the operand: an action parameter there is "local".
-    location->append(ctx->conv->fixLocal(valueMode(ctx, index)));
+    location->append(ctx->conv->fixLocal(indexMode(ctx, index)));
     JsonArray *parameters = nullptr;
     auto *primitive = startPrimitive("assign"_cs, s, &parameters);
     if (method == "read") {

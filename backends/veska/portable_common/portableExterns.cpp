@@ -26,14 +26,9 @@ IJson *valueMode(ConversionContext *ctx, const IR::Expression *e) {
     return ctx->conv->convert(e, true, true, false);
 }
 
-namespace {
-
-/// A cell index as the target's data: a bool index as its bit.
 IJson *indexMode(ConversionContext *ctx, const IR::Expression *e) {
     return ctx->conv->convert(e, true, true, true);
 }
-
-}  // namespace
 
 cstring sizedHex(const IR::Constant *value) {
     // An unsized literal has no width to pad to.
@@ -91,13 +86,20 @@ bool indexableType(const IR::Declaration_Instance *instance, const IR::ExternBlo
 
 void checkConstantIndex(const IR::Node *call, const ExternMethod *em,
                         const IR::Expression *index) {
-    const auto *constant = index->to<IR::Constant>();
+    // A Boolean index is cell 0 or 1.
+    big_int value;
+    if (const auto *constant = index->to<IR::Constant>())
+        value = constant->value;
+    else if (const auto *literal = index->to<IR::BoolLiteral>())
+        value = literal->value ? 1 : 0;
+    else
+        return;
     const auto *instance = em->object ? em->object->to<IR::Declaration_Instance>() : nullptr;
-    if (constant == nullptr || instance == nullptr || instance->arguments->empty()) return;
+    if (instance == nullptr || instance->arguments->empty()) return;
     const auto *size = instance->arguments->at(0)->expression->to<IR::Constant>();
-    if (size == nullptr || (constant->value >= 0 && constant->value < size->value)) return;
+    if (size == nullptr || (value >= 0 && value < size->value)) return;
     errorAsWritten(ErrorType::ERR_INVALID, "%1%%2%: index %3% is out of range: %4% has %5% cells",
-                   call, constant->value, instance->controlPlaneName(), size->value);
+                   call, value, instance->controlPlaneName(), size->value);
 }
 
 const IR::MethodCallExpression *writtenCall(const IR::MethodCallExpression *mc,

@@ -16,6 +16,8 @@ namespace P4::VESKA {
 Util::JsonObject *externReference(const ExternMethod *em);
 /// An argument as a right value: fixed up and wrapped.
 Util::IJson *valueMode(ConversionContext *ctx, const IR::Expression *e);
+/// A cell index as the target's data: a bool index as its bit.
+Util::IJson *indexMode(ConversionContext *ctx, const IR::Expression *e);
 /// {"op": op} with its "parameters" (returned through `parameters`) and the
 /// source position of `position`, when it has one.
 Util::JsonObject *startPrimitive(cstring op, const IR::Node *position,
