@@ -908,6 +908,8 @@ bool ToP4::preorder(const IR::Operation_Unary* u) {
     int prec = u->getPrecedence();
     Bracketed scope(*this, prec < contextPrecedence);
     builder.append(u->getStringOp().string());
+    // `+ +x`: without the blank it reads back as the concatenation `++`.
+    if (u->is<IR::UPlus>() && u->expr->is<IR::UPlus>()) builder.append(" ");
     contextPrecedence = prec;
     // `-8s128` is the negation of the literal 8s128, which already wraps to
     // the smallest value: printed as that literal again, not as "-8s128"
