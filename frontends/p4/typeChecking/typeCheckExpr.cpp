@@ -20,6 +20,19 @@ namespace P4 {
 
 namespace {
 
+/// Whether `type` is a tuple with a string or a list among its components,
+/// at any depth: the target holds neither in a value, so such an argument
+/// would reach the back end as a struct it refuses under a name of its own.
+bool listHoldsString(const IR::Type* type) {
+    const auto* list = type->to<IR::Type_BaseList>();
+    if (list == nullptr) return false;
+    for (const auto* component : list->components)
+        if (component->is<IR::Type_String>() || component->is<IR::Type_P4List>() ||
+            listHoldsString(component))
+            return true;
+    return false;
+}
+
 /// Records `type` for the node and its original, optionally marking both
 /// compile-time constant.
 template <class Engine>
@@ -2089,7 +2102,8 @@ const IR::Node* TypeInferenceBase::postorder(const IR::MethodCallExpression* exp
             if (param->type->is<IR::Type_Table>() || param->type->is<IR::Type_Action>() ||
                 param->type->is<IR::Type_Control>() || param->type->is<IR::Type_Package>() ||
                 param->type->is<IR::Type_Parser>() || param->type->is<IR::Type_Void>() ||
-                param->type->is<IR::Type_MatchKind>() || param->type->is<IR::Type_P4List>())
+                param->type->is<IR::Type_MatchKind>() || param->type->is<IR::Type_P4List>() ||
+                listHoldsString(param->type))
                 error(ErrorType::ERR_TYPE_ERROR, "%1%: argument cannot have type %2%", argument,
                       param->type);
             const IR::Expression* converted;

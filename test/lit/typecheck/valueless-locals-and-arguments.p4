@@ -2,7 +2,10 @@
 // No variable is declared of a type without values (a match kind, a list,
 // void), and no argument is passed with one, for instance the result of an
 // extern whose type argument is such a type: type errors at the user's line
-// rather than expressions the back end has no code for.
+// rather than expressions the back end has no code for. Nor does a list
+// expression that holds a string or a list (which the mid end turned into a
+// struct the back end refused, under a name of the compiler's and at no
+// position).
 // RUN: %not %qzm-pna -DLOCAL_KIND %s 2>&1 | FileCheck --check-prefix=LOCAL -DTYPE=match_kind %s
 // RUN: %not %qzm-pna -DLOCAL_LIST %s 2>&1 | FileCheck --check-prefix=LOCAL "-DTYPE=list<bit<8>>" %s
 // RUN: %not %qzm-pna -DREGISTER_VOID %s 2>&1 | FileCheck --check-prefix=ARG -DTYPE=void %s
@@ -10,6 +13,8 @@
 // RUN: %not %qzm-pna -DHASH_LIST %s 2>&1 | FileCheck --check-prefix=ARG "-DTYPE=list<bit<8>>" %s
 // RUN: %not %qzm-pna -DKIND_ARGUMENT %s 2>&1 | FileCheck --check-prefix=ARG -DTYPE=match_kind %s
 // RUN: %not %qzm-pna -DKIND_INDEX %s 2>&1 | FileCheck --check-prefix=ARG -DTYPE=match_kind %s
+// RUN: %not %qzm-pna -DSTRING_IN_LIST %s 2>&1 | FileCheck --check-prefix=ARG "-DTYPE=tuple<bit<8>, string>" %s
+// RUN: %not %qzm-pna -DLIST_IN_LIST %s 2>&1 | FileCheck --check-prefix=ARG "-DTYPE=tuple<bit<8>, tuple<bit<8>, list<bit<8>>>>" %s
 // RUN: %qzm-pna -o %t.json %s 2>&1 | FileCheck --check-prefix=OK --allow-empty %s
 #include <core.p4>
 #include <pna.p4>
@@ -45,6 +50,10 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd,
         use(exact);
 #elif defined(KIND_INDEX)
         c.count(exact);
+#elif defined(STRING_IN_LIST)
+        use({ meta.m, "text" });
+#elif defined(LIST_IN_LIST)
+        use({ meta.m, { meta.m, (list<bit<8>>){ 1 } } });
 #endif
         use(meta.m);
     }
