@@ -235,9 +235,13 @@ IJson *ExternConverter_Hash::convertExternObject(ConversionContext *ctx, const E
     // The target takes the hash modulo the maximum: 0 would divide by zero.
     const auto *maximum = withMod ? arguments->at(3)->expression->to<IR::Constant>() : nullptr;
     if (maximum != nullptr && maximum->value == 0) {
-        error(ErrorType::ERR_UNSUPPORTED,
-              "%1%: the maximum of get_hash must not be 0: the target takes the hash modulo it",
-              maximum);
+        // At the argument as written, which may name a constant.
+        const IR::Node *at = maximum;
+        if (arguments->at(3)->srcInfo.isValid()) at = arguments->at(3);
+        errorAsWritten(ErrorType::ERR_UNSUPPORTED,
+                       "%1%%2%: the maximum of get_hash must not be 0: the target takes the hash "
+                       "modulo it",
+                       at);
         return nullptr;
     }
     JsonArray *parameters = nullptr;

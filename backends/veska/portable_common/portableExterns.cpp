@@ -158,10 +158,16 @@ void colourAwareExecute(const char *kind, const IR::MethodCallExpression *mc,
 
 /// Whether an instance's number of cells is positive; reports it when not:
 /// the target would make an array without cells, and every call would
-/// write past it.
-bool hasCells(const IR::Constant *size) {
+/// write past it. Reported at the instance's argument as written, which
+/// may name a constant declared elsewhere.
+bool hasCells(const IR::Constant *size, const IR::Declaration_Instance *instance) {
     if (size->value > 0) return true;
-    error(ErrorType::ERR_INVALID, "%1%: the number of cells must be positive", size);
+    const IR::Node *at = size;
+    if (instance != nullptr && !instance->arguments->empty() &&
+        instance->arguments->at(0)->srcInfo.isValid())
+        at = instance->arguments->at(0);
+    errorAsWritten(ErrorType::ERR_INVALID, "%1%%2%: the number of cells of %3% must be positive",
+                   at, instance != nullptr ? instance->controlPlaneName() : cstring());
     return false;
 }
 
@@ -272,7 +278,7 @@ void ExternConverter_Counter::convertExternInstance(ConversionContext *ctx,
         modelError("%1%: expected a constant", sz->getNode());
         return;
     }
-    if (!hasCells(size) || !indexableType(instance, eb, 1)) return;
+    if (!hasCells(size, instance) || !indexableType(instance, eb, 1)) return;
     ctx->claimName("counter_arrays"_cs, name, decl);
     auto *counter = new JsonObject();
     counter->emplace("name", name);
@@ -376,7 +382,7 @@ void ExternConverter_Meter::convertExternInstance(ConversionContext *ctx,
         modelError("%1%: expected a constant", sz->getNode());
         return;
     }
-    if (!hasCells(size)) return;
+    if (!hasCells(size, instance)) return;
     attributes->append(sizeAttribute(eb, size));
     attributes->append(hexAttribute("rate_count"_cs, new Util::JsonValue(stringRepr(2, 0))));
     const auto *member = meterTypeMember(eb);

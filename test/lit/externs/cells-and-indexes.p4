@@ -29,8 +29,8 @@
 // RUN: %not %qzm-pna -DEMPTY -o %t/empty.json %s 2> %t/empty.txt
 // RUN: test ! -e %t/empty.json
 // RUN: FileCheck --check-prefix=EMPTY --implicit-check-not=error: %s < %t/empty.txt
-// EMPTY: (51): [--Werror=invalid] error: 32w0: the number of cells must be positive
-// EMPTY: (52): [--Werror=invalid] error: 32w0: the number of cells must be positive
+// EMPTY: (54): [--Werror=invalid] error: 0: the number of cells of C.hits must be positive
+// EMPTY: (55): [--Werror=invalid] error: NO_CELLS: the number of cells of C.rate must be positive
 // RUN: %qzm-pna -o %t/ok.json %s 2> %t/ok.txt
 // RUN: test ! -s %t/ok.txt
 #include <core.p4>
@@ -45,11 +45,14 @@ parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
     state start { pkt.extract(hdr.eth); transition accept; }
 }
 
+#ifdef EMPTY
+const bit<32> NO_CELLS = 0;
+#endif
 control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t istd,
           inout pna_main_output_metadata_t ostd) {
 #ifdef EMPTY
     Counter<bit<32>, bit<4>>(0, PNA_CounterType_t.PACKETS) hits;
-    Meter<bit<8>>(0, PNA_MeterType_t.BYTES) rate;
+    Meter<bit<8>>(NO_CELLS, PNA_MeterType_t.BYTES) rate;
 #else
     Counter<bit<32>, bit<4>>(8, PNA_CounterType_t.PACKETS) hits;
     Meter<bit<8>>(200, PNA_MeterType_t.BYTES) rate;
