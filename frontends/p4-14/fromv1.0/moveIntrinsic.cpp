@@ -93,6 +93,18 @@ const IR::Node *MoveIntrinsicMetadata::postorder(IR::Member *member) {
         base->path->name.name != v1model.parser.metadata.name)
         return member;
     cstring standard = v1model.standardMetadata.name;
+    // The checksum controls have no standard metadata to reach: a field
+    // calculated into intrinsic metadata is reported at its declaration.
+    if (const auto *control = findContext<IR::P4Control>();
+        control != nullptr && control->getApplyParameters()->getDeclByName(standard) == nullptr) {
+        const Visitor_Context *c = getContext();
+        while (c != nullptr && !(c->node != nullptr && c->node->srcInfo.isValid())) c = c->parent;
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%a calculated field of %2% is not supported: control %3% has no standard "
+              "metadata",
+              c != nullptr ? c->node->srcInfo : member->srcInfo, name, control->name);
+        return member;
+    }
     LOG_CONVERTERS(2, "Renaming reference " << member);
     return new IR::PathExpression(
         new IR::Path(base->srcInfo, IR::ID(base->path->name.srcInfo, standard, standard)));

@@ -10,6 +10,7 @@
 #include "frontends/p4-14/fromv1.0/expressionConverter.h"
 #include "frontends/p4-14/fromv1.0/logAs.h"
 #include "frontends/p4-14/fromv1.0/programStructure.h"
+#include "frontends/p4/typeChecking/typeChecker.h"
 #include "ir/annotations.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
@@ -213,6 +214,20 @@ const IR::P4Control *createChecksumControl(ProgramStructure *structure,
     for (const auto *calculated : structure->calculatedFields) {
         LOG_PROGRAM_STRUCTURE(3, "Converting " << calculated);
         const auto *checksum = converter.convert(calculated->field);
+        // The checksum controls have no standard metadata to reach.
+        bool here = false;
+        for (const auto &spec : calculated->specs) here = here || spec.update == kind.update;
+        bool standard = false;
+        forAllMatching<IR::PathExpression>(checksum, [&](const IR::PathExpression *path) {
+            if (path->path->name.name == v1model.standardMetadata.name) standard = true;
+        });
+        if (here && standard) {
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%a calculated field of %2% is not supported: control %3% has no standard "
+                  "metadata",
+                  calculated->srcInfo, v1model.standardMetadata.name, kind.model.name);
+            continue;
+        }
         for (const auto &spec : calculated->specs) {
             if (spec.update != kind.update) continue;
             const auto *flc = structure->fieldListCalculations.get(spec.name.name);
