@@ -911,19 +911,7 @@ const IR::Node *DoLocalCopyPropagation::postorder(IR::ArrayIndex *index) {
     LOG3("  keeping the index " << original << ": " << index->right << " is out of range");
     index->right = original;
     // What the index reads is read here after all.
-    struct Reads : public Inspector {
-        std::vector<cstring> names;
-        bool preorder(const IR::Expression *e) override {
-            if (!e->is<IR::PathExpression>() && !e->is<IR::Member>() && !e->is<IR::ArrayIndex>())
-                return true;
-            cstring name = expr_name(e);
-            if (!name) return true;
-            names.push_back(name);
-            return false;
-        }
-    } reads;
-    original->apply(reads);
-    for (cstring name : reads.names) {
+    for (cstring name : *readNames<true>(original, *accessesMemo)) {
         markUsed(name);
         if (currentSummary != nullptr) currentSummary->reads.insert(name);
     }

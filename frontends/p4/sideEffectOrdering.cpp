@@ -18,6 +18,14 @@ namespace {
 
 const cstring applyName = "apply"_cs;
 
+/// The type `instance` is of, without its type arguments; null without one.
+const IR::Type* instanceType(const IR::Declaration_Instance* instance) {
+    const IR::Type* type = instance != nullptr ? instance->type : nullptr;
+    if (const auto* specialized = type ? type->to<IR::Type_Specialized>() : nullptr)
+        type = specialized->baseType;
+    return type;
+}
+
 /// Whether an exit statement stands in `body` (an action, a function or a
 /// control, its local actions included) or in what it calls or applies
 /// (actions, functions, controls); names resolve among the locals of
@@ -40,16 +48,11 @@ class FindExit : public Inspector {
     }
     /// The control that the instance `decl` is of, if any.
     const IR::P4Control* controlOf(const IR::IDeclaration* decl) const {
-        const auto* instance = decl->to<IR::Declaration_Instance>();
-        const IR::Type* type = instance != nullptr ? instance->type : nullptr;
-        if (const auto* specialized = type ? type->to<IR::Type_Specialized>() : nullptr)
-            type = specialized->baseType;
-        const auto* name = type ? type->to<IR::Type_Name>() : nullptr;
+        const IR::Type* type = instanceType(decl->to<IR::Declaration_Instance>());
+        const auto* name = type != nullptr ? type->to<IR::Type_Name>() : nullptr;
         if (name == nullptr) return nullptr;
-        for (const auto& [candidate, local] : declarationsOf(name->path->name.name)) {
-            (void)local;
-            if (const auto* callee = candidate->to<IR::P4Control>()) return callee;
-        }
+        for (const auto& found : declarationsOf(name->path->name.name))
+            if (const auto* callee = found.first->to<IR::P4Control>()) return callee;
         return nullptr;
     }
     void search(const IR::Node* callee, const IR::P4Control* scope) {
@@ -80,10 +83,8 @@ class FindExit : public Inspector {
         } else if (const auto* member = call->method->to<IR::Member>()) {
             const auto* object = member->expr->to<IR::PathExpression>();
             if (object == nullptr || member->member.name != applyName) return;
-            for (const auto& [decl, local] : declarationsOf(object->path->name.name)) {
-                (void)local;
-                if (const auto* applied = controlOf(decl)) search(applied, applied);
-            }
+            for (const auto& found : declarationsOf(object->path->name.name))
+                if (const auto* applied = controlOf(found.first)) search(applied, applied);
         }
     }
 };
@@ -109,11 +110,8 @@ const IR::Node* exitingCallee(const MethodInstance* mi, const Visitor_Context* w
             scope = around;
     } else if (const auto* apply = mi->to<ApplyMethod>(); apply && !apply->isTableApply()) {
         // The control of the instance applied, by its type's name.
-        const auto* instance = apply->object ? apply->object->to<IR::Declaration_Instance>()
-                                             : nullptr;
-        const IR::Type* type = instance ? instance->type : nullptr;
-        if (const auto* specialized = type ? type->to<IR::Type_Specialized>() : nullptr)
-            type = specialized->baseType;
+        const IR::Type* type = instanceType(
+            apply->object ? apply->object->to<IR::Declaration_Instance>() : nullptr);
         if (const auto* control = type ? context->resolveType(type) : nullptr)
             callee = scope = control->to<IR::P4Control>();
     }
