@@ -59,6 +59,58 @@ inline cstring writtenText(const SourceInfo &position) {
     return cstring(text);
 }
 
+/// The range of the statement as written that begins at `position`, up to
+/// and without its ";" (brackets and strings skipped); invalid when no ";"
+/// ends it within a few lines or a bracket closes first.
+inline SourceInfo writtenStatement(const SourceInfo &position) {
+    if (!position.isValid() || position.getSources() == nullptr) return SourceInfo();
+    const InputSources *sources = position.getSources();
+    SourcePosition start = position.getStart();
+    constexpr unsigned maxLines = 6;
+    int depth = 0;
+    bool quoted = false;
+    for (unsigned number = start.getLineNumber(); number < start.getLineNumber() + maxLines;
+         ++number) {
+        std::string_view line = sources->getLine(number);
+        unsigned from = number == start.getLineNumber() ? start.getColumnNumber() : 0;
+        for (unsigned column = from; column < line.size(); ++column) {
+            char c = line[column];
+            if (quoted) {
+                if (c == '\\') ++column;
+                else if (c == '"') quoted = false;
+                continue;
+            }
+            if (c == '"') {
+                quoted = true;
+            } else if (c == '/' && column + 1 < line.size() && line[column + 1] == '/') {
+                break;
+            } else if (c == '(' || c == '[' || c == '{') {
+                ++depth;
+            } else if (c == ')' || c == ']' || c == '}') {
+                if (--depth < 0) return SourceInfo();
+            } else if (c == ';' && depth == 0) {
+                return SourceInfo(sources, start, SourcePosition(number, column));
+            }
+        }
+        if (number >= sources->lineCount()) break;
+    }
+    return SourceInfo();
+}
+
+/// The statement as written (see `writtenStatement`) when `destination` is
+/// the left side of an assignment there: a single "=" follows it on its
+/// line. Invalid otherwise.
+inline SourceInfo writtenAssignment(const SourceInfo &destination) {
+    if (!destination.isValid() || destination.getSources() == nullptr) return SourceInfo();
+    SourcePosition end = destination.getEnd();
+    std::string_view line = destination.getSources()->getLine(end.getLineNumber());
+    size_t column = line.find_first_not_of(" \t", end.getColumnNumber());
+    if (column == std::string_view::npos || line[column] != '=' ||
+        (column + 1 < line.size() && line[column + 1] == '='))
+        return SourceInfo();
+    return writtenStatement(destination);
+}
+
 }  // namespace P4::Util
 
 #endif  // LIB_WRITTEN_TEXT_H_

@@ -442,16 +442,24 @@ void Predication::rejectConditional(const IR::Statement *statement) {
         const auto *temporary = statement->to<IR::AssignmentStatement>();
         if (temporary != nullptr && temporary->right->srcInfo.isValid()) at = temporary->right;
     }
+    // An assignment as written, or a statement made from one (the
+    // setValid() and field copies of a header given a list), is quoted
+    // whole, from its destination to its ";".
+    const IR::Node *destination = at;
+    if (const auto *assign = at->to<IR::AssignmentStatement>()) destination = assign->left;
+    Util::SourceInfo written = Util::writtenAssignment(destination->srcInfo);
     std::string text;
-    const auto *assign = at->to<IR::AssignmentStatement>();
-    if (assign == nullptr || !(assign->left->srcInfo.getEnd() <= assign->srcInfo.getStart())) {
-        // Not an assignment as written: a copy made for a call stands at it.
-        text = Util::writtenText(at->srcInfo).string();
+    if (written.isValid()) {
+        text = Util::writtenText(written).string();
     } else {
-        // An assignment's own position is its "=".
-        std::string left = Util::writtenText(assign->left->srcInfo).string();
-        std::string right = Util::writtenText(assign->right->srcInfo).string();
-        if (!left.empty() && !right.empty()) text = left + " = " + right;
+        text = Util::writtenText(at->srcInfo).string();
+        const auto *assign = at->to<IR::AssignmentStatement>();
+        if (assign != nullptr && assign->left->srcInfo.getEnd() <= assign->srcInfo.getStart()) {
+            // An assignment's own position is its "=".
+            std::string left = Util::writtenText(assign->left->srcInfo).string();
+            std::string right = Util::writtenText(assign->right->srcInfo).string();
+            text = !left.empty() && !right.empty() ? left + " = " + right : std::string();
+        }
     }
     while (!text.empty() && (text.back() == ';' || text.back() == ' ')) text.pop_back();
     if (text.empty()) {
@@ -459,8 +467,14 @@ void Predication::rejectConditional(const IR::Statement *statement) {
                     "%1%: Conditional execution in actions unsupported on this target", at);
         return;
     }
-    // The node places the message, and a statement split into several (a
-    // struct's copy, field by field) is reported once.
+    // The statement as written places the message, so that one split into
+    // several (a struct's copy, field by field) is reported once.
+    if (written.isValid()) {
+        ::P4::error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                    "%1%%2%: Conditional execution in actions unsupported on this target",
+                    written, cstring(text));
+        return;
+    }
     ::P4::error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
                 "%2%: Conditional execution in actions unsupported on this target", at,
                 cstring(text));
