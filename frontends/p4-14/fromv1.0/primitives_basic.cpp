@@ -195,7 +195,36 @@ const IR::Statement *twoSources(const IR::Primitive *primitive,
 
 }  // namespace
 
+namespace {
+
+// The type check made an assignment between a whole header or metadata
+// instance and something else a cast, which the P4_16 check would refuse
+// as a cast the program never wrote.
+bool refusedWholeInstance(const IR::Primitive *primitive) {
+    if (primitive->operands.size() < 2) return false;
+    const auto *dst = primitive->operands.at(0);
+    const auto *src = primitive->operands.at(1);
+    if (const auto *cast = src->to<IR::Cast>()) src = cast->expr;
+    auto whole = [](const IR::Expression *operand) {
+        return operand->type != nullptr && operand->type->is<IR::Type_StructLike>();
+    };
+    if (whole(dst) == whole(src) && (!whole(dst) || dst->type == src->type)) return false;
+    const auto *instance = whole(dst) ? dst : src;
+    const char *kind = instance->type->is<IR::Type_Header>() ? "a header" : "a metadata instance";
+    if (whole(dst) && whole(src))
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: cannot set %2% of type %3% from %4% of type %5%",
+              primitive, dst, dst->type->to<IR::Type_StructLike>()->name.name, src,
+              src->type->to<IR::Type_StructLike>()->name.name);
+    else
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: %2% is %3%, not a field", primitive, instance,
+              kind);
+    return true;
+}
+
+}  // namespace
+
 CONVERT_PRIMITIVE(modify_field) {
+    if (refusedWholeInstance(primitive)) return new IR::EmptyStatement(primitive->srcInfo);
     auto args = convertArgs(structure, primitive);
     if (args.size() == 2)
         return ProgramStructure::assign(primitive->srcInfo, args.at(0), args.at(1),

@@ -275,6 +275,14 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Cast* expression) {
     const IR::Type* concrete = dest;
     if (const auto* sc = dest->to<IR::Type_SpecializedCanonical>()) concrete = sc->substituted;
     const IR::Expression* operand = expression->expr;
+    // A cast the P4_14 conversion made names the declared type itself,
+    // which stands at its declaration: the cast is reported where it is.
+    const IR::Node* castType = expression->destType;
+    const Util::SourceInfo& written = castType->srcInfo;
+    if (expression->srcInfo.isValid() &&
+        !(written.isValid() && expression->srcInfo.getStart() <= written.getStart() &&
+          written.getEnd() <= expression->srcInfo.getEnd()))
+        castType = expression;
     // A refused initializer leaves the cast without a type, so that the
     // declaration or assignment that holds it does not report the same
     // mismatch again. It is converted to the type as written: the
@@ -290,7 +298,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Cast* expression) {
             const IR::Type* own = se->type;
             if (own != nullptr && !own->is<IR::Type_Unknown>() &&
                 !own->is<IR::Type_UnknownStruct>()) {
-                error(ErrorType::ERR_TYPE_ERROR, "%1%: cast not supported", expression->destType);
+                error(ErrorType::ERR_TYPE_ERROR, "%1%: cast not supported", castType);
                 return expression;
             }
             const IR::Type* p4Type = dest->getP4Type();
@@ -342,7 +350,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Cast* expression) {
     if (!dest->is<IR::Type_Bits>() && !dest->is<IR::Type_Boolean>() &&
         !dest->is<IR::Type_Newtype>() && !dest->is<IR::Type_SerEnum>() &&
         !dest->is<IR::Type_InfInt>() && !dest->is<IR::Type_SpecializedCanonical>()) {
-        error(ErrorType::ERR_TYPE_ERROR, "%1%: cast not supported", expression->destType);
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: cast not supported", castType);
         return expression;
     }
     const IR::Cast* result = expression;
