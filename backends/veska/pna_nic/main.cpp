@@ -289,6 +289,7 @@ void checkRequiredPasses(const PnaNicOptions &options) {
         checkExcludable(excluded, {"LocalizeAllActions", "InlineActions"});
     checkExcludable(options.midendPassesToExclude,
                     {"ConvertEnums", "EliminateNewtype", "EliminateSerEnums", "EliminateTuples",
+                     "EliminateInvalidHeaders", "CopyStructures", "RemoveSelectBooleans",
                      "FlattenHeaders", "EvaluatorPass", "P4::VisitFunctor", "P4::TypeChecking"});
 }
 
