@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lib/error.h"
+#include "lib/scratch_files.h"
 
 namespace P4 {
 
@@ -143,6 +144,7 @@ std::ostream *openHeld(const fs::path &name, bool nullOnError, bool report) {
     // A folder that takes no new file: the plain route writes in place, or
     // reports why it cannot.
     if (fd < 0) return openPlain(name, nullOnError, report);
+    recordScratchFile(hidden.data());
     struct stat existing {};
     mode_t mode = stat(target.c_str(), &existing) == 0 ? existing.st_mode & 07777 : newFileMode();
     fchmod(fd, mode);
@@ -153,6 +155,7 @@ std::ostream *openHeld(const fs::path &name, bool nullOnError, bool report) {
         delete file;
         std::error_code ignored;
         fs::remove(hiddenPath, ignored);
+        forgetScratchFile(hiddenPath.c_str());
         return openPlain(name, nullOnError, report);
     }
     held().files.push_back({name, target, hiddenPath, file});
@@ -174,6 +177,7 @@ void abandonOutputFile(std::ostream *stream) {
         if (it->stream != stream) continue;
         std::error_code ignored;
         fs::remove(it->hidden, ignored);
+        forgetScratchFile(it->hidden.c_str());
         files.erase(it);
         break;
     }
@@ -185,6 +189,7 @@ void dropUnfinishedResultFiles() {
         delete file.stream;
         std::error_code ignored;
         fs::remove(file.hidden, ignored);
+        forgetScratchFile(file.hidden.c_str());
     }
     held().files.clear();
     held().holding = false;
@@ -212,14 +217,19 @@ bool closeOutputFile(std::ostream *stream, const std::filesystem::path &name) {
         std::error_code ec;
         if (!failed) {
             fs::rename(file.hidden, file.target, ec);
-            if (!ec) return true;
+            if (!ec) {
+                forgetScratchFile(file.hidden.c_str());
+                return true;
+            }
             const int renameReason = ec.value();
             fs::remove(file.hidden, ec);
+            forgetScratchFile(file.hidden.c_str());
             error(ErrorType::ERR_IO, "Error writing output to file %1%: %2%", name,
                   std::strerror(renameReason));
             return false;
         }
         fs::remove(file.hidden, ec);
+        forgetScratchFile(file.hidden.c_str());
     }
     if (!failed) return true;
     error(ErrorType::ERR_IO, "Error writing output to file %1%: %2%", name,

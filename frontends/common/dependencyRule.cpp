@@ -13,6 +13,7 @@
 #include "frontends/common/parser_options.h"
 #include "lib/error.h"
 #include "lib/nullstream.h"
+#include "lib/scratch_files.h"
 
 namespace P4 {
 
@@ -99,6 +100,7 @@ HeldDependencyRule::HeldDependencyRule(ParserOptions &options, cstring option,
         return;
     }
     close(fd);
+    recordScratchFile(name.data());
     scratch = name.data();
     options.dependencyScratch = scratch;
 }
@@ -107,6 +109,7 @@ HeldDependencyRule::~HeldDependencyRule() {
     if (scratch.empty()) return;
     std::error_code ignored;
     std::filesystem::remove(scratch, ignored);
+    forgetScratchFile(scratch.c_str());
     options.dependencyScratch.clear();
 }
 
@@ -119,6 +122,7 @@ void HeldDependencyRule::publish() {
     }
     std::error_code ignored;
     std::filesystem::remove(scratch, ignored);
+    forgetScratchFile(scratch.c_str());
     scratch.clear();
     options.dependencyScratch.clear();
     // A preprocessor stopped by a fatal error writes no rule at all.

@@ -47,6 +47,7 @@
 #include "lib/json.h"
 #include "lib/log.h"
 #include "lib/nullstream.h"
+#include "lib/scratch_files.h"
 
 using namespace P4;
 using namespace P4::VESKA;
@@ -550,6 +551,7 @@ void onSegv(int sig, siginfo_t *info, void *) {
     if (address < stackTop && stackTop - address <= stackSize + (uintptr_t(4) << 20)) {
         ssize_t ignored = write(STDERR_FILENO, overflowText, overflowLength);
         (void)ignored;
+        removeScratchFilesFromSignal();
         _exit(1);
     }
     // Any other fault ends the run as it would without the handler.
@@ -586,6 +588,27 @@ void reportStackOverflow(const void *top) {
     sigaction(SIGSEGV, &action, nullptr);
 }
 
+/// A run ended by an interrupt or a termination request (a build tool's
+/// time limit, Ctrl-C) leaves none of its unfinished files behind, then
+/// ends by the signal as it would have. A signal the process was started
+/// ignoring stays ignored.
+void onInterrupt(int sig) {
+    removeScratchFilesFromSignal();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void removeScratchFilesOnInterrupt() {
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) {
+        struct sigaction current = {};
+        if (sigaction(sig, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+        struct sigaction action = {};
+        action.sa_handler = onInterrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(sig, &action, nullptr);
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -613,6 +636,7 @@ void guardedCompile(void *what) {
 }  // namespace
 
 int main(int argc, char *argv[]) {
+    removeScratchFilesOnInterrupt();
     Run run{argc, argv, 1};
     struct rlimit original {};
     if (rlim_t stack = raiseStackLimit(&original)) {
