@@ -257,8 +257,10 @@ void checkOutputsAgainstIncludes(const PnaNicOptions &options, const IR::P4Progr
 /// effect, and a run that looked like their work would compile instead:
 /// they are refused where no preprocessor runs.
 void refusePreprocessorOptions(const PnaNicOptions &options) {
-    const char *without = options.loadFromIrJson    ? "--fromJSON"
-                          : options.skipPreprocessor ? "--nocpp"
+    // Standard input is read as it is, without the preprocessor.
+    const char *without = options.loadFromIrJson     ? "--fromJSON"
+                          : options.skipPreprocessor  ? "--nocpp"
+                          : options.inputFile == "-" ? "the input -"
                                                      : nullptr;
     if (without == nullptr) return;
     auto refuse = [&](const char *option) {
