@@ -279,6 +279,24 @@ void refusePreprocessorOptions(const PnaNicOptions &options) {
               options.dependencyFile);
 }
 
+/// -E and -M print the preprocessor's output and compile nothing: a
+/// result file asked for beside them would never be written, though the
+/// run ends well.
+void refuseResultsWithoutCompiling(const PnaNicOptions &options) {
+    const char *only = options.printPreprocessed   ? "-E"
+                       : options.printDependencies ? "-M"
+                                                   : nullptr;
+    if (only == nullptr) return;
+    std::string last;
+    for (const auto &[option, name] : outputNames(options)) {
+        // One word for the two files of --metrics.
+        if (option == "-MF" || option == "-MD" || option == last) continue;
+        last = option;
+        error(ErrorType::ERR_INVALID, "%1% %2% cannot be given with %3%: nothing is compiled",
+              option, name, only);
+    }
+}
+
 /// A compilation cannot leave these out (the passes after them need their
 /// work); a test driver that runs only part of a list may.
 void checkRequiredPasses(const PnaNicOptions &options) {
@@ -356,6 +374,7 @@ int runStages(int argc, char *const argv[]) {
               "--pp %1% cannot be given with --fromJSON: the program is not parsed from source",
               options.prettyPrintFile);
     if (remaining != nullptr) refusePreprocessorOptions(options);
+    if (remaining != nullptr) refuseResultsWithoutCompiling(options);
     if (remaining != nullptr) checkOutputNames(options);
     if (errorCount() > 0) return 1;
     // A command line refused without a counted error (no executable path)
