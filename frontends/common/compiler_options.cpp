@@ -169,7 +169,9 @@ CompilerOptions::CompilerOptions(std::string_view banner) : ParserOptions(banner
             return false;
         },
         "Optimization level", AttachedValue);
-    registerOption(
+    // Its files are checked against the other results before the program,
+    // and so its pragmas, are read.
+    registerRefusedInPragmas(
         "--metrics", "metric1[,metric2]",
         [this](const char *arg) {
             std::vector<cstring> pieces;
@@ -195,7 +197,8 @@ CompilerOptions::CompilerOptions(std::string_view banner) : ParserOptions(banner
         "Specify the code metrics to collect and print.\n"
         "Valid values: all, loc, cyclomatic, halstead, unused-code, nesting-depth,\n"
         "header-general, header-manipulation, header-modification, match-action,\n"
-        "parser, inlined, extern.");
+        "parser, inlined, extern.",
+        NoFlags, "Option %1% writes files beside the input and cannot be given in an option pragma");
 }
 
 bool CompilerOptions::validateOptions() const {

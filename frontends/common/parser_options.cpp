@@ -263,21 +263,23 @@ ParserOptions::ParserOptions(std::string_view banner) : Util::Options(banner) {
             return true;
         },
         "Specify include path (passed to preprocessor)");
-    registerOption(
+    registerBeforeReadingOption(
         "-D", "arg=value",
         [this](const char *arg) {
+            if (!nonEmptyValue("-D", "macro", arg)) return false;
             preprocessorOptions += " -D" + oneWord(arg);
             return true;
         },
         "Define macro (passed to preprocessor)");
-    registerOption(
+    registerBeforeReadingOption(
         "-U", "arg",
         [this](const char *arg) {
+            if (!nonEmptyValue("-U", "macro", arg)) return false;
             preprocessorOptions += " -U" + oneWord(arg);
             return true;
         },
         "Undefine macro (passed to preprocessor)");
-    registerOption(
+    registerBeforeReadingOption(
         "-E", nullptr,
         [this](const char *) {
             preprocessOnly = true;
@@ -285,7 +287,7 @@ ParserOptions::ParserOptions(std::string_view banner) : Util::Options(banner) {
             return true;
         },
         "Preprocess only, do not compile (prints program on stdout)");
-    registerOption(
+    registerBeforeReadingOption(
         "-M", nullptr,
         [this](const char *) {
             preprocessorOptions += " -M";
@@ -311,21 +313,21 @@ ParserOptions::ParserOptions(std::string_view banner) : Util::Options(banner) {
             return true;
         },
         "With -M, specify output file for dependencies (passed to preprocessor)");
-    registerOption(
+    registerBeforeReadingOption(
         "-MG", nullptr,
         [this](const char *) {
             preprocessorOptions += " -MG";
             return true;
         },
         "with -M, suppress errors for missing headers (passed to preprocessor)");
-    registerOption(
+    registerBeforeReadingOption(
         "-MP", nullptr,
         [this](const char *) {
             preprocessorOptions += " -MP";
             return true;
         },
         "with -M, add phony target for each dependency (passed to preprocessor)");
-    registerOption(
+    registerBeforeReadingOption(
         "-MT", "target",
         [this](const char *arg) {
             // The rule would have no target.
@@ -334,7 +336,7 @@ ParserOptions::ParserOptions(std::string_view banner) : Util::Options(banner) {
             return true;
         },
         "With -M, override target of the output rule (passed to preprocessor)");
-    registerOption(
+    registerBeforeReadingOption(
         "-MQ", "target",
         [this](const char *arg) {
             if (!nonEmptyValue("-MQ", "target", arg)) return false;
@@ -342,7 +344,7 @@ ParserOptions::ParserOptions(std::string_view banner) : Util::Options(banner) {
             return true;
         },
         "Like -Mt, override target but quote special characters (passed to preprocessor)");
-    registerOption(
+    registerBeforeReadingOption(
         "--p4v", "{14|16}",
         [this](const char *arg) {
             std::string_view v(arg);
@@ -357,7 +359,7 @@ ParserOptions::ParserOptions(std::string_view banner) : Util::Options(banner) {
             return true;
         },
         "[Deprecated; use --std instead] Specify language version to compile.", HiddenFromUsage);
-    registerOption(
+    registerBeforeReadingOption(
         "--std", "{p4-14|p4-16}",
         [this](const char *arg) {
             std::string_view v(arg);
@@ -372,7 +374,7 @@ ParserOptions::ParserOptions(std::string_view banner) : Util::Options(banner) {
             return true;
         },
         "Specify language version to compile.");
-    registerOption(
+    registerBeforeReadingOption(
         "--nocpp", nullptr,
         [this](const char *) {
             skipPreprocessor = true;
@@ -584,6 +586,14 @@ bool ParserOptions::nonEmptyValue(const char *option, const char *what, const ch
     error(ErrorType::ERR_INVALID, "Option %1% names no %2%: its value is empty", cstring(option),
           cstring(what));
     return false;
+}
+
+void ParserOptions::registerBeforeReadingOption(const char *name, const char *argumentName,
+                                                std::function<bool(const char *)> handler,
+                                                const char *description, OptionFlags flags) {
+    registerRefusedInPragmas(
+        name, argumentName, std::move(handler), description, flags,
+        "Option %1% acts before the program is read and cannot be given in an option pragma");
 }
 
 void ParserOptions::registerCommandLineOnlyOption(const char *name,

@@ -126,18 +126,23 @@ class ParserOptions : public Util::Options {
     /// from a pragma it would end the run with nothing compiled.
     void registerCommandLineOnlyOption(const char *name, std::function<bool(const char *)> handler,
                                        const char *description);
+    /// Registers an option that acts on the preprocessing or the parse:
+    /// from a pragma, read once the program is parsed, it would do nothing.
+    void registerBeforeReadingOption(const char *name, const char *argumentName,
+                                     std::function<bool(const char *)> handler,
+                                     const char *description, OptionFlags flags = NoFlags);
     /// False after refusing an empty `value` of `option`, which names a
     /// `what`: an unset variable in a build script would otherwise leave
     /// the option without effect and without a word.
     static bool nonEmptyValue(const char *option, const char *what, const char *value);
 
- private:
     /// Wraps `handler` so that option pragmas are refused `name` with `message`.
     void registerRefusedInPragmas(const char *name, const char *argumentName,
                                   std::function<bool(const char *)> handler,
                                   const char *description, OptionFlags flags,
                                   const char *message);
 
+ private:
     bool inPragmas = false;
 };
 
