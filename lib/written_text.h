@@ -97,6 +97,26 @@ inline SourceInfo writtenStatement(const SourceInfo &position) {
     return SourceInfo();
 }
 
+/// The range from `position` through the end of the first bracket group
+/// after it on its line ("@name(K)" from the "@"); invalid when the group
+/// does not close there.
+inline SourceInfo writtenThroughBrackets(const SourceInfo &position) {
+    if (!position.isValid() || position.getSources() == nullptr) return SourceInfo();
+    SourcePosition start = position.getStart();
+    std::string_view line = position.getSources()->getLine(start.getLineNumber());
+    int depth = 0;
+    for (unsigned column = start.getColumnNumber(); column < line.size(); ++column) {
+        char c = line[column];
+        if (c == '(' || c == '[' || c == '{') {
+            ++depth;
+        } else if ((c == ')' || c == ']' || c == '}') && --depth == 0) {
+            return SourceInfo(position.getSources(), start,
+                              SourcePosition(start.getLineNumber(), column + 1));
+        }
+    }
+    return SourceInfo();
+}
+
 /// The statement as written (see `writtenStatement`) when `destination` is
 /// the left side of an assignment there: a single "=" follows it on its
 /// line. Invalid otherwise.

@@ -4,6 +4,7 @@
 
 #include "lib/error.h"
 #include "lib/utf8.h"
+#include "lib/written_text.h"
 
 namespace P4 {
 
@@ -30,10 +31,22 @@ void ValidateStringAnnotations::postorder(const IR::Annotation* annotation) {
         name != IR::Annotation::noWarnAnnotation)
         return;
     const IR::Expression* first = firstOfOne(annotation);
-    if (first != nullptr && !first->is<IR::StringLiteral>())
-        error(ErrorType::ERR_TYPE_ERROR, "%1%: @%2% annotation's value must be a string", first,
-              annotation->name.originalName.isNullOrEmpty() ? name
-                                                            : annotation->name.originalName);
+    cstring written =
+        annotation->name.originalName.isNullOrEmpty() ? name : annotation->name.originalName;
+    if (first != nullptr && !first->is<IR::StringLiteral>()) {
+        // A named constant, folded, stands at its declaration: the
+        // annotation as written shows where the program is wrong.
+        const auto& at = first->srcInfo;
+        const Util::SourceInfo around = Util::writtenThroughBrackets(annotation->srcInfo);
+        cstring text = Util::writtenText(around);
+        if (at.isValid() && around.isValid() && !text.isNullOrEmpty() &&
+            (at.getStart() < around.getStart() || around.getEnd() < at.getEnd()))
+            error(ErrorType::ERR_TYPE_ERROR, "%1%%2%: @%3% annotation's value must be a string",
+                  around, text, written);
+        else
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: @%2% annotation's value must be a string",
+                  first, written);
+    }
     const auto* literal = first ? first->to<IR::StringLiteral>() : nullptr;
     if (name != IR::Annotation::nameAnnotation || literal == nullptr) return;
     if (!Util::wellFormedUtf8(literal->value.string_view())) {

@@ -49,6 +49,11 @@ extern void ok();
 @name("") extern void g5();
 // CHECK: annotations.p4([[@LINE+1]]): [--Werror=invalid] error: ".": @name annotation's value must not be an empty name
 @name(".") extern void g6();
+// A named constant is folded before the check: quoted as written, not at
+// its declaration as the folded 8w1.
+const bit<8> K = 1;
+// CHECK: annotations.p4([[@LINE+1]]): [--Werror=type-error] error: @name(K): @name annotation's value must be a string
+@name(K) extern void g7();
 #endif
 
 package Main();
