@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include <algorithm>
 #include <climits>
 #include <set>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "backends/veska/common/directMeterColour.h"
 #include "backends/veska/common/expression.h"
 #include "backends/veska/common/extern.h"
+#include "frontends/common/parser_options.h"
 #include "frontends/common/resolveReferences/referenceMap.h"
 #include "frontends/p4/enumInstance.h"
 #include "frontends/p4/methodInstance.h"
@@ -879,9 +881,17 @@ JsonObject *ControlConverter<arch>::convertTable(const CFG::TableNode *node,
             LOG3("look up id " << action << " " << found->second);
             cstring jsonName = actionJsonName(ctx->structure, action);
             auto [named, fresh] = byJsonName.emplace(jsonName, action);
-            if (!fresh && named->second != action)
-                error(ErrorType::ERR_DUPLICATE, "%1%: conflicting control plane name: %2%",
-                      action, named->second);
+            if (!fresh && named->second != action) {
+                // The program's own action is at fault, not the library's
+                // NoAction that the front end listed after it.
+                const IR::P4Action *at = action;
+                const IR::P4Action *other = named->second;
+                if (at->srcInfo.isValid() && isSystemFile(at->srcInfo.getSourceFile()) &&
+                    other->srcInfo.isValid() && !isSystemFile(other->srcInfo.getSourceFile()))
+                    std::swap(at, other);
+                error(ErrorType::ERR_DUPLICATE, "%1%: conflicting control plane name: %2%", at,
+                      other);
+            }
             actionIds->append(new JsonValue(found->second));
             actions->append(jsonName);
             actionNames.emplace(action->name.name, jsonName);

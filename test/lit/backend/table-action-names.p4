@@ -7,7 +7,12 @@
 // RUN: test ! -e %t/out.json
 // RUN: %qzm-pna -DSHARED -o %t/shared.json %s
 // RUN: %veska-json-check %t/shared.json
-// CHECK: table-action-names.p4([[# @LINE+8]]): [--Werror=duplicate] error: C.a: conflicting control plane name: C.a
+// CHECK: table-action-names.p4([[# @LINE+13]]): [--Werror=duplicate] error: C.a: conflicting control plane name: C.a
+// An action named like the library's NoAction, which the table gets as its
+// default, is refused at the program's action, not in core.p4.
+// RUN: %not %qzm-pna -DNOACTION -o %t/no.json %s 2>&1 | FileCheck --check-prefix=NOACTION --implicit-check-not=error: %s
+// NOACTION: table-action-names.p4([[# @LINE+10]]): [--Werror=duplicate] error: .NoAction: conflicting control plane name: .NoAction
+// NOACTION-NEXT: {{.*}}@name(".NoAction") action my()
 #include <core.p4>
 #include <pna.p4>
 struct H { }
@@ -16,10 +21,14 @@ parser P(packet_in pkt, out H hdr, inout M meta, in pna_main_parser_input_metada
 control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd, inout pna_main_output_metadata_t ostd) {
     action a() { meta.a = 1; }
     @name("a") action b() { meta.a = 2; }
+    @name(".NoAction") action my() { meta.a = 3; }
 #ifdef SHARED
     table t { key = { meta.a: exact; } actions = { a; } }
     table u { key = { meta.a: exact; } actions = { a; } }
     apply { t.apply(); u.apply(); }
+#elif defined(NOACTION)
+    table t { key = { meta.a: exact; } actions = { my; } }
+    apply { t.apply(); }
 #else
     table t { key = { meta.a: exact; } actions = { a; b; } }
     apply { t.apply(); }
