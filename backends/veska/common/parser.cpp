@@ -519,6 +519,22 @@ std::vector<cstring> ParserConverter::unionMembersCopiedInto(const IR::StatOrDec
         }
         return names;
     }
+    if (const auto *stack = ctx->typeMap->getType(assignment->left, true)->to<IR::Type_Array>()) {
+        // A union stack copied whole: any member of any element.
+        const auto *unionType =
+            ctx->typeMap->getTypeType(stack->elementType, true)->to<IR::Type_HeaderUnion>();
+        if (unionType == nullptr || !stack->sizeKnown()) return {};
+        std::vector<cstring> names;
+        for (size_t i = 0; i < stack->getSize(); ++i) {
+            auto *element =
+                new IR::ArrayIndex(assignment->left, new IR::Constant(static_cast<int>(i)));
+            ctx->typeMap->setType(element, unionType);
+            for (const auto *field : unionType->fields)
+                if (cstring name = operandName(unionMemberOperand(ctx, element, field)))
+                    names.push_back(name);
+        }
+        return names;
+    }
     if (otherUnionMembers(ctx, assignment->left).empty()) return {};
     // At an element picked at run time: the member of any element.
     auto names = unionMemberInEveryElement(ctx, assignment->left);
