@@ -970,10 +970,11 @@ bool ParserConverter::preorder(const IR::P4Parser *parser) {
             // the parser with the other member still valid.
             for (auto *removal : removalsOfOtherMembers(component, valid))
                 ctx->json->add_parser_op(stateId, removal);
-            // A header copied into a member leaves the others invalid, but
-            // the copies a whole union's copy is made of keep theirs.
+            // A header copied into a member leaves the others invalid, also
+            // in a run of member copies between two unions (a whole union's
+            // copy stays one union copy).
             if (const auto *assign = component->to<IR::AssignmentStatement>();
-                assign != nullptr && !copiesWholeUnion(ctx, components, at) &&
+                assign != nullptr &&
                 ctx->typeMap->getType(assign->left, true)->is<IR::Type_Header>())
                 for (auto *removal : removals(assign->left, valid))
                     ctx->json->add_parser_op(stateId, removal);
