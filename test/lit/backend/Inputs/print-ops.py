@@ -15,7 +15,7 @@ def written(operand):
         return str(operand)
     v = operand.get("value")
     if "op" in operand:
-        parts = [written(p) for p in (operand.get("left"), operand.get("right")) if p is not None]
+        parts = [written(operand[k]) for k in ("cond", "left", "right") if operand.get(k) is not None]
         return operand["op"] + "(" + ", ".join(parts) + ")"
     if isinstance(v, dict):
         return written(v)
