@@ -141,10 +141,29 @@ const IR::Node* DoReplaceTuples::postorder(IR::Type_BaseList* type) {
     return repl.getReplacement(original)->getP4Type();
 }
 
+namespace {
+
+/// Whether `value`, of a list type, keeps that type once the program is
+/// typed again: a list written out (or a choice between two) is typed by
+/// its components, while anything else of a list type (a temporary holding
+/// a call's result, a call whose type argument the list gave) is declared
+/// with a type that becomes the list's struct.
+bool keepsListType(const IR::Expression* value) {
+    if (value->is<IR::ListExpression>()) return true;
+    if (const auto* mux = value->to<IR::Mux>())
+        return keepsListType(mux->e1) && keepsListType(mux->e2);
+    return false;
+}
+
+}  // namespace
+
 const IR::Node* DoReplaceTuples::postorder(IR::ArrayIndex* expression) {
     const auto* original = getOriginal<IR::ArrayIndex>();
     const auto* leftType = typeMap->getType(original->left, true);
-    if (!leftType->is<IR::Type_Tuple>()) return expression;
+    if (!leftType->is<IR::Type_BaseList>()) return expression;
+    // Indexed as the value will be typed: a field of its struct, unless it
+    // stays a list.
+    if (leftType->is<IR::Type_List>() && keepsListType(original->left)) return expression;
     const auto* index = expression->right->to<IR::Constant>();
     INTERNAL_CHECK(index != nullptr, "%1%: Expected a constant", expression->right);
     return new IR::Member(index->srcInfo, expression->left,

@@ -1347,8 +1347,11 @@ bool ComputeWriteSet::preorder(const IR::MethodCallExpression *expression) {
         const LocationSet *base = getWrites(method->expr);
         cstring name = method->member.name;
         const LocationSet *result;
+        // A union member's validity is also the union's: making one valid or
+        // invalid decides the others too.
         if (name == IR::Type_Header::setValid || name == IR::Type_Header::setInvalid)
-            result = base->getField(StorageFactory::validFieldName);
+            result = base->getField(StorageFactory::validFieldName)
+                         ->join(base->getUnionValidFields());
         else if (name == IR::Type_Array::push_front || name == IR::Type_Array::pop_front)
             result = base;
         else

@@ -419,10 +419,11 @@ bool ActionConverter::convertActionBody(const std::vector<const IR::StatOrDecl *
             bool isBool = type->is<IR::Type_Boolean>();
             params->append(ctx->conv->convertWriteTarget(assign->left));
             params->append(ctx->conv->convert(assign->right, true, true, isBool));
-            // After the copy, which may read one of the others; the copies a
-            // whole union's copy is made of keep each member's own validity.
-            if (type->is<IR::Type_Header>() && !copiesWholeUnion(ctx, body, at))
-                removeOtherMembers(assign->left, assign, result);
+            // After the copy, which may read one of the others. Every copy
+            // into a member follows the member's rule, also one of a run of
+            // member copies between two unions: a whole union's copy stays
+            // one union copy.
+            if (type->is<IR::Type_Header>()) removeOtherMembers(assign->left, assign, result);
         } else if (statement->is<IR::EmptyStatement>()) {
             continue;
         } else if (const auto *call = statement->to<IR::MethodCallStatement>()) {

@@ -769,10 +769,14 @@ void ExpressionConverter::postorder(const IR::Member *e) {
                 // are union stack fields.
                 const auto *stack =
                     typeMap->getType(stackMember->expr, true)->to<IR::Type_Array>();
-                const char *kind = stack->elementType->is<IR::Type_HeaderUnion>()
-                                       ? "union_stack_field"
-                                       : "stack_field";
-                mapExpression(e, operand(kind, pair(valueOf(l), fieldName)));
+                const bool unions = stack->elementType->is<IR::Type_HeaderUnion>();
+                IJson *result = operand(unions ? "union_stack_field" : "stack_field",
+                                        pair(valueOf(l), fieldName));
+                // A boolean field holds a value, as any header's does.
+                if (!unions && type->is<IR::Type_Boolean>() && !leftValue &&
+                    !simpleExpressionsOnly)
+                    result = d2b(result);
+                mapExpression(e, result);
                 return;
             }
         }

@@ -212,54 +212,6 @@ std::vector<cstring> unionMemberInEveryElement(ConversionContext *ctx,
     return result;
 }
 
-namespace {
-
-// The unions and the member of a copy `u.m = v.m` between two unions of
-// one type, or null unions.
-struct MemberCopy {
-    const IR::Expression *to = nullptr, *from = nullptr;
-    cstring member;
-    const IR::Type_HeaderUnion *type = nullptr;
-};
-
-MemberCopy memberCopy(ConversionContext *ctx, const IR::StatOrDecl *s) {
-    MemberCopy copy;
-    const auto *assign = s ? s->to<IR::AssignmentStatement>() : nullptr;
-    const auto *left = assign ? assign->left->to<IR::Member>() : nullptr;
-    const auto *right = assign ? assign->right->to<IR::Member>() : nullptr;
-    if (left == nullptr || right == nullptr || left->member != right->member) return copy;
-    const auto *type = ctx->typeMap->getType(left->expr, true)->to<IR::Type_HeaderUnion>();
-    const auto *source = ctx->typeMap->getType(right->expr, true)->to<IR::Type_HeaderUnion>();
-    if (type == nullptr || source == nullptr || type->name != source->name) return copy;
-    copy.to = left->expr;
-    copy.from = right->expr;
-    copy.member = left->member.name;
-    copy.type = type;
-    return copy;
-}
-
-}  // namespace
-
-bool copiesWholeUnion(ConversionContext *ctx, const std::vector<const IR::StatOrDecl *> &body,
-                      size_t at) {
-    MemberCopy copy = memberCopy(ctx, body.at(at));
-    if (copy.type == nullptr) return false;
-    size_t position = 0;
-    while (position < copy.type->fields.size() &&
-           copy.type->fields.at(position)->name.name != copy.member)
-        ++position;
-    if (position > at) return false;
-    size_t first = at - position;
-    if (first + copy.type->fields.size() > body.size()) return false;
-    for (size_t i = 0; i < copy.type->fields.size(); ++i) {
-        MemberCopy piece = memberCopy(ctx, body.at(first + i));
-        if (piece.type == nullptr || piece.member != copy.type->fields.at(i)->name.name ||
-            !piece.to->equiv(*copy.to) || !piece.from->equiv(*copy.from))
-            return false;
-    }
-    return true;
-}
-
 void appendFieldList(ConversionContext *ctx, const IR::Expression *e, JsonArray *elements) {
     if (const auto *list = e->to<IR::ListExpression>()) {
         for (const auto *component : list->components) appendFieldList(ctx, component, elements);

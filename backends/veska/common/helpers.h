@@ -170,12 +170,6 @@ Util::IJson *unionMemberOperand(ConversionContext *ctx, const IR::Expression *un
 /// element, any of which it may be; none otherwise.
 std::vector<cstring> unionMemberInEveryElement(ConversionContext *ctx,
                                                const IR::Expression *header);
-/// Whether `body[at]`, a copy of one member of a union into the same member
-/// of another, is one of a run of such copies, one per member in order,
-/// between the same two unions: the copy of a whole union, which keeps
-/// each member's own validity.
-bool copiesWholeUnion(ConversionContext *ctx, const std::vector<const IR::StatOrDecl *> &body,
-                      size_t at);
 void appendFieldList(ConversionContext *ctx, const IR::Expression *e, Util::JsonArray *elements);
 /// The shared steps of the calculation builders.
 cstring buildCalculation(ConversionContext *ctx, cstring algo, const IR::Expression *fields,

@@ -507,12 +507,38 @@ std::vector<cstring> ParserConverter::unionMembersCopiedInto(const IR::StatOrDec
     if (const auto *type =
             ctx->typeMap->getType(assignment->left, true)->to<IR::Type_HeaderUnion>()) {
         std::vector<cstring> names;
-        for (const auto *field : type->fields)
+        for (const auto *field : type->fields) {
+            // A union picked at run time: the member of any element.
+            auto *member = new IR::Member(assignment->left, field->name);
+            ctx->typeMap->setType(member, ctx->typeMap->getTypeType(field->type, true));
+            auto everyElement = unionMemberInEveryElement(ctx, member);
+            names.insert(names.end(), everyElement.begin(), everyElement.end());
+            if (!everyElement.empty()) continue;
             if (cstring name = operandName(unionMemberOperand(ctx, assignment->left, field)))
                 names.push_back(name);
+        }
+        return names;
+    }
+    if (const auto *stack = ctx->typeMap->getType(assignment->left, true)->to<IR::Type_Array>()) {
+        // A union stack copied whole: any member of any element.
+        const auto *unionType =
+            ctx->typeMap->getTypeType(stack->elementType, true)->to<IR::Type_HeaderUnion>();
+        if (unionType == nullptr || !stack->sizeKnown()) return {};
+        std::vector<cstring> names;
+        for (size_t i = 0; i < stack->getSize(); ++i) {
+            auto *element =
+                new IR::ArrayIndex(assignment->left, new IR::Constant(static_cast<int>(i)));
+            ctx->typeMap->setType(element, unionType);
+            for (const auto *field : unionType->fields)
+                if (cstring name = operandName(unionMemberOperand(ctx, element, field)))
+                    names.push_back(name);
+        }
         return names;
     }
     if (otherUnionMembers(ctx, assignment->left).empty()) return {};
+    // At an element picked at run time: the member of any element.
+    auto names = unionMemberInEveryElement(ctx, assignment->left);
+    if (!names.empty()) return names;
     if (cstring name = operandName(ctx->conv->convert(assignment->left, true, true, false)))
         return {name};
     return {};
@@ -693,7 +719,26 @@ std::vector<IJson *> ParserConverter::removals(const IR::Expression *header,
         if (!headerValid) update();
         return result;
     }
-    for (auto *other : others) {
+    // In the order otherUnionMembers gives them: the union's fields but the
+    // header's own.
+    const auto *member = header->to<IR::Member>();
+    const auto *unionType = ctx->typeMap->getType(member->expr, true)->to<IR::Type_HeaderUnion>();
+    size_t at = 0;
+    for (const auto *field : unionType->fields) {
+        if (field->name == member->member) continue;
+        auto *other = others.at(at++);
+        // At an element picked at run time the member is an expression: it
+        // may be valid when it may be in some element, and its names stay in
+        // the record, as the other elements keep theirs.
+        auto *otherMember = new IR::Member(member->expr, field->name);
+        ctx->typeMap->setType(otherMember, ctx->typeMap->getTypeType(field->type, true));
+        auto everyElement = unionMemberInEveryElement(ctx, otherMember);
+        if (!everyElement.empty()) {
+            bool mayBeValid = false;
+            for (cstring name : everyElement) mayBeValid = mayBeValid || valid.count(name) != 0;
+            if (mayBeValid) result.push_back(removeHeader(other));
+            continue;
+        }
         if (valid.count(operandName(other)) == 0) continue;
         result.push_back(removeHeader(other));
         valid.erase(operandName(other));
@@ -925,10 +970,11 @@ bool ParserConverter::preorder(const IR::P4Parser *parser) {
             // the parser with the other member still valid.
             for (auto *removal : removalsOfOtherMembers(component, valid))
                 ctx->json->add_parser_op(stateId, removal);
-            // A header copied into a member leaves the others invalid, but
-            // the copies a whole union's copy is made of keep theirs.
+            // A header copied into a member leaves the others invalid, also
+            // in a run of member copies between two unions (a whole union's
+            // copy stays one union copy).
             if (const auto *assign = component->to<IR::AssignmentStatement>();
-                assign != nullptr && !copiesWholeUnion(ctx, components, at) &&
+                assign != nullptr &&
                 ctx->typeMap->getType(assign->left, true)->is<IR::Type_Header>())
                 for (auto *removal : removals(assign->left, valid))
                     ctx->json->add_parser_op(stateId, removal);

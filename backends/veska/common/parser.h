@@ -33,7 +33,8 @@ class ParserConverter : public Inspector {
     /// The header that `s` extracts or makes valid, or null.
     const IR::Expression *validatedHeader(const IR::StatOrDecl *s) const;
     /// The union members that `s` may make valid by a copy into them: the
-    /// member copied into, or every member of a union copied whole.
+    /// member copied into, or every member of a union, or of each element of
+    /// a union stack, copied whole.
     std::vector<cstring> unionMembersCopiedInto(const IR::StatOrDecl *s) const;
     /// By state: the union members that may be valid when it starts.
     std::map<cstring, std::set<cstring>> unionMembersValidOnEntry(const IR::P4Parser *parser);

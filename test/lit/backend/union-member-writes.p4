@@ -3,8 +3,8 @@
 // assign_header change the one header only. The parser removes the others
 // where one may be valid (after a state that extracts it), once the
 // extract has succeeded; a copy removes them after it, as it may read one
-// of them. A copy from a member, as a whole union's copy is made of, keeps
-// the others as they are.
+// of them. A whole union's copy is one copy, which keeps each member as
+// the source has it.
 // REQUIRES: p4include
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s
