@@ -632,6 +632,10 @@ const IR::Node* DoConstantFolding::postorder(IR::PlusSlice* e) {
     int64_t end = static_cast<int64_t>(l) + w;
     if (overflowWidth(e, l) || overflowWidth(e, end > INT_MAX ? INT_MAX : static_cast<int>(end)))
         return e;
+    // As for [m:l]: bits past the value's width are left to the type check,
+    // which refuses them; a signed value's sign is no bits of it.
+    if (const auto* bitsType = v->type->to<IR::Type_Bits>(); bitsType && end > bitsType->size)
+        return e;
     big_int bits =
         lowBits(Util::shift_right(v->value, static_cast<unsigned>(l)), static_cast<unsigned>(w));
     return new IR::Constant(e->srcInfo, IR::Type_Bits::get(w, false), bits, v->base, true);

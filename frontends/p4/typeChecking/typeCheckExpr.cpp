@@ -1004,6 +1004,17 @@ const IR::Node* TypeInferenceBase::postorder(const IR::PlusSlice* expression) {
     if (bits == nullptr) return expression;
     const IR::Expression* base = serEnumBound(expression->e1);
     if (base == nullptr) base = expression->e1;
+    // A low index known only at run time is a number the target shifts by.
+    if (const IR::Type* baseType = getType(base)) {
+        const IR::Type* number = underNewtypes(baseType);
+        if (!number->is<IR::Type_Bits>() && !number->is<IR::Type_InfInt>() &&
+            !number->is<IR::Type_SerEnum>()) {
+            error(ErrorType::ERR_TYPE_ERROR,
+                  "%1%: a slice's low bit index must be a number, not %2%", expression->e1,
+                  baseType->toString());
+            return expression;
+        }
+    }
     const IR::Expression* width = serEnumBound(expression->e2);
     if (width == nullptr) {
         error(ErrorType::ERR_TYPE_ERROR, "%1%: slice bit index values must be constants",

@@ -1,7 +1,8 @@
 // REQUIRES: p4include, pna-backend
 // A slice of a constant takes bits of its width only, as a slice of a field
 // does: one past it is refused, not folded as if the constant had more bits.
-// A named constant bounds a slice written to as one read does.
+// A named constant bounds a slice written to as one read does. The low
+// index of a +: slice must be a number.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %not %qzm-pna -DBAD -o %t/bad.json %s 2>&1 | FileCheck %s --implicit-check-not=error:
 // RUN: %qzm-pna -o %t/out.json %s 2> %t/err.txt
@@ -36,6 +37,14 @@ control C(inout H hdr, inout M m, in pna_main_input_metadata_t istd,
 // CHECK: constant-slices.p4([[# @LINE-1]]): [--Werror=type-error] error: Bit index 9 greater than width 8
         hdr.h.q = (8w5 ++ 8w3)[16:9];
 // CHECK: constant-slices.p4([[# @LINE-1]]): [--Werror=type-error] error: Bit index 16 greater than width 16
+        // A signed constant's sign is no bits past its width either.
+        hdr.h.q = (bit<8>)(-8s1)[6 +: 4];
+// CHECK: constant-slices.p4([[# @LINE-1]]): [--Werror=type-error] error: -8s1[6+:4]: Bit index 9 greater than width 8
+        // The low index of a +: slice is a number, also when not constant.
+        hdr.h.q = (bit<8>)hdr.h.r[true +: 4];
+// CHECK: constant-slices.p4([[# @LINE-1]]): [--Werror=type-error] error: true: a slice's low bit index must be a number, not bool
+        hdr.h.q = (bit<8>)hdr.h.r[error.NoError +: 4];
+// CHECK: constant-slices.p4([[# @LINE-1]]): [--Werror=type-error] error: error.NoError: a slice's low bit index must be a number, not error
 #endif
     }
 }
