@@ -97,8 +97,10 @@ const IR::Node* DoSimplifyKey::postorder(IR::KeyElement* element) {
     // The temporary stands where the key was written, for the messages
     // about the key.
     const Util::SourceInfo& written = element->expression->srcInfo;
+    // A declared type (error) is named, not declared again in the control.
+    const IR::Type* declared = type->getP4Type();
     insertions->temporaryDeclarations.push_back(
-        new IR::Declaration_Variable(written, IR::ID(name), type));
+        new IR::Declaration_Variable(written, IR::ID(name), declared ? declared : type));
     insertions->keyAssignments.push_back(new IR::AssignmentStatement(
         written, new IR::PathExpression(type, new IR::Path(IR::ID(name))), element->expression));
     element->expression = new IR::PathExpression(written, type, new IR::Path(IR::ID(name)));

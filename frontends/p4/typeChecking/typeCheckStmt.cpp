@@ -327,7 +327,10 @@ const IR::Node* TypeInferenceBase::postorder(const IR::KeyElement* element) {
               IR::Type_MatchKind::get()->toString());
     if (typeMap->isCompileTimeConstant(element->expression) && !readOnly &&
         warning_enabled(this, ErrorType::WARN_IGNORE_PROPERTY))
-        warning(ErrorType::WARN_IGNORE_PROPERTY, "%1%: constant key element", element);
+        // At the element, quoted by its expression: the element itself
+        // prints as its class.
+        warning(ErrorType::WARN_IGNORE_PROPERTY, "%1%%2%: constant key element",
+                element->srcInfo, element->expression->toString());
     return element;
 }
 
