@@ -183,6 +183,10 @@ const IR::Node* RemoveComplexExpressions::postorder(IR::SelectExpression* expres
     auto* keys = new IR::Vector<IR::Expression>();
     bool changed = false;
     for (const auto* key : components) {
+        if (selectKeyReadAsIs(key)) {
+            keys->push_back(key);
+            continue;
+        }
         // A transition key reads fields only, so a constant part is held in
         // one too.
         bool force = key->is<IR::Literal>() || isComputedKey(key, typeMap);

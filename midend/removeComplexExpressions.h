@@ -39,6 +39,9 @@ class RemoveComplexExpressions : public CodeTransform, public ResolutionContext 
     /// form of its own says how.
     virtual const IR::Expression* simplifyArgument(const MethodInstance* instance,
                                                    const IR::Argument* argument);
+    /// Whether the target reads the select key `key` as it stands, though
+    /// it is no name, member or constant; none here.
+    virtual bool selectKeyReadAsIs(const IR::Expression*) const { return false; }
 
  public:
     using CodeTransform::preorder;

@@ -770,8 +770,10 @@ void ExpressionConverter::postorder(const IR::Member *e) {
                 const auto *stack =
                     typeMap->getType(stackMember->expr, true)->to<IR::Type_Array>();
                 const bool unions = stack->elementType->is<IR::Type_HeaderUnion>();
+                // A union stack's member by the name "header_union_types"
+                // lists and an extract into it gives, not a name annotation's.
                 IJson *result = operand(unions ? "union_stack_field" : "stack_field",
-                                        pair(valueOf(l), fieldName));
+                                        pair(valueOf(l), unions ? e->member.name : fieldName));
                 // A boolean field holds a value, as any header's does.
                 if (!unions && type->is<IR::Type_Boolean>() && !leftValue &&
                     !simpleExpressionsOnly)
@@ -812,8 +814,10 @@ void ExpressionConverter::postorder(const IR::Member *e) {
         }
         auto *array = v->to<JsonArray>();
         INTERNAL_CHECK(array != nullptr, "%1%: expected an array", e->expr);
+        // A member of a union stack's element: by its own name, as
+        // "header_union_types" lists it.
         auto *copy = array->clone();
-        copy->append(fieldName);
+        copy->append(e->member.name);
         mapExpression(e, operand("union_stack_field", copy));
         return;
     }

@@ -366,6 +366,28 @@ void warnUnalignedHeader(ConversionContext *ctx, const IR::Expression *header,
             header, type->name.name, width, padding);
 }
 
+bool isUnionStackLastField(const IR::Expression *e, const TypeMap *typeMap) {
+    const auto *field = e->to<IR::Member>();
+    const auto *member = field ? field->expr->to<IR::Member>() : nullptr;
+    const auto *last = member ? member->expr->to<IR::Member>() : nullptr;
+    if (last == nullptr || last->member.name != IR::Type_Array::last) return false;
+    const auto *stack = typeMap->getType(last->expr, false);
+    const auto *array = stack ? stack->to<IR::Type_Array>() : nullptr;
+    if (array == nullptr) return false;
+    const auto *element = typeMap->getTypeType(array->elementType, false);
+    return element != nullptr && element->is<IR::Type_HeaderUnion>();
+}
+
+bool isUnionStackLastBoolKey(const IR::Expression *e, const TypeMap *typeMap) {
+    const auto *cast = e->to<IR::Cast>();
+    if (cast == nullptr) return false;
+    const auto *to = typeMap->getType(cast, false);
+    const auto *from = typeMap->getType(cast->expr, false);
+    const auto *bits = to ? to->to<IR::Type_Bits>() : nullptr;
+    return bits != nullptr && bits->width_bits() == 1 && !bits->isSigned && from != nullptr &&
+           from->is<IR::Type_Boolean>() && isUnionStackLastField(cast->expr, typeMap);
+}
+
 bool isHidden(const IR::IAnnotated *node) {
     for (const auto *annotation : node->getAnnotations())
         if (annotation->name.name == IR::Annotation::hiddenAnnotation) return true;

@@ -177,6 +177,14 @@ cstring buildCalculation(ConversionContext *ctx, cstring algo, const IR::Express
                          const IR::Node *sourcePositionNode,
                          void (*reportModelError)(const char *, const IR::Node *));
 
+/// Whether `e` is a field of a member of the last element of a header union
+/// stack (`s.last.m.f`): the target reads such a field only as a select
+/// key, as it is.
+bool isUnionStackLastField(const IR::Expression *e, const TypeMap *typeMap);
+/// Whether `e` is a boolean field of that kind as a select key takes it, as
+/// one bit: the field holds that bit already.
+bool isUnionStackLastBoolKey(const IR::Expression *e, const TypeMap *typeMap);
+
 /// Whether `node` is annotated @hidden: made by the compiler, or kept from
 /// the control plane.
 bool isHidden(const IR::IAnnotated *node);

@@ -81,6 +81,12 @@ const IR::Node *LowerExpressions::postorder(IR::Cast *expression) {
         result = typed(
             new IR::Neq(expression->srcInfo, expression->expr, constant(source, 0)), dest);
     } else if (dest->is<IR::Type_Bits>() && source->is<IR::Type_Boolean>()) {
+        // The target reads a field of the last element of a union stack
+        // only as a select key, as it is; a boolean field holds the bit.
+        if (isUnionStackLastBoolKey(getOriginal<IR::Cast>(), typeMap)) {
+            typeMap->setType(expression, dest);
+            return expression;
+        }
         result = typed(new IR::Mux(expression->srcInfo, expression->expr, constant(dest, 1),
                                    constant(dest, 0)),
                        dest);

@@ -814,15 +814,40 @@ IJson *ParserConverter::stackReset(const std::vector<const IR::StatOrDecl *> &co
     return result;
 }
 
+bool ParserConverter::computesSelectKey(const IR::StatOrDecl *s) const {
+    // The temporary a computed key moves into stands where the key is.
+    const auto *assign = s->to<IR::AssignmentStatement>();
+    const auto *temporary = assign ? assign->left->to<IR::PathExpression>() : nullptr;
+    const auto *select = currentState && currentState->selectExpression
+                             ? currentState->selectExpression->to<IR::SelectExpression>()
+                             : nullptr;
+    if (temporary == nullptr || select == nullptr || !assign->srcInfo.isValid()) return false;
+    for (const auto *key : select->select->components) {
+        const auto *path = key->to<IR::PathExpression>();
+        if (path != nullptr && path->path->name.name == temporary->path->name.name &&
+            path->srcInfo.sameRange(assign->srcInfo))
+            return true;
+    }
+    return false;
+}
+
 IJson *ParserConverter::convertParserStatement(const IR::StatOrDecl *s) {
     auto *converted = convertStatement(s);
     // The target names a field of the last element of a union stack in a
-    // select key only; an operation has no way to read it.
-    if (holdsOperand(converted, "union_stack_field"))
-        error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
-              "%1%: a field of the last element of a header union stack can only be a select "
-              "key on this target",
-              s);
+    // select key only, as it is; an operation has no way to read it.
+    if (holdsOperand(converted, "union_stack_field")) {
+        if (computesSelectKey(s))
+            errorAsWritten(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                           "%1%%2%: a field of the last element of a header union stack can be "
+                           "a select key on this target only as it is: the target reads it in "
+                           "no operation, so a key cannot slice it, cast it or compute with it",
+                           s);
+        else
+            error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                  "%1%: a field of the last element of a header union stack can only be a "
+                  "select key on this target",
+                  s);
+    }
     return converted;
 }
 

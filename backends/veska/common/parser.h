@@ -72,6 +72,9 @@ class ParserConverter : public Inspector {
  private:
     Util::JsonObject *extractParameter(const IR::Expression *header);
     Util::IJson *convertStatement(const IR::StatOrDecl *s);
+    /// Whether `s` is the assignment of a select key of the current state
+    /// to the temporary that stands for it there.
+    bool computesSelectKey(const IR::StatOrDecl *s) const;
     /// When `components[at]` starts the compiler's reset of a whole stack
     /// (each element made invalid in order, for a stack that comes into
     /// existence), the one pop that does it, and the count of statements

@@ -1,5 +1,6 @@
 #include "backends/veska/pna_nic/removeComplexExpressions.h"
 
+#include "backends/veska/common/helpers.h"
 #include "backends/veska/pna_nic/midend.h"
 #include "frontends/p4/methodInstance.h"
 #include "frontends/p4/sideEffects.h"
@@ -69,6 +70,10 @@ const IR::Expression *PnaRemoveComplexExpressions::simplifyArgument(
     const MethodInstance *instance, const IR::Argument *argument) {
     if (argument == summedData(instance)) return simplifyData(argument->expression);
     return P4::RemoveComplexExpressions::simplifyArgument(instance, argument);
+}
+
+bool PnaRemoveComplexExpressions::selectKeyReadAsIs(const IR::Expression *key) const {
+    return isUnionStackLastBoolKey(key, typeMap);
 }
 
 }  // namespace P4::VESKA

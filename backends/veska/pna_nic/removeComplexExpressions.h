@@ -23,6 +23,9 @@ class PnaRemoveComplexExpressions : public P4::RemoveComplexExpressions {
  protected:
     const IR::Expression *simplifyArgument(const MethodInstance *instance,
                                            const IR::Argument *argument) override;
+    /// A boolean field of the last element of a union stack, as one bit: the
+    /// target reads the field as the key, and in no temporary.
+    bool selectKeyReadAsIs(const IR::Expression *key) const override;
 
  public:
     using P4::RemoveComplexExpressions::RemoveComplexExpressions;
