@@ -144,6 +144,7 @@ void P4RuntimeAnalyzer::addControllerHeader(const IR::Type_Header *type) {
               annotation);
         return;
     }
+    if (!Helpers::utf8Text(annotation, controllerName->value.string_view())) return;
     std::vector<const IR::StructField *> fields(flat->fields.begin(), flat->fields.end());
     bool usable = true;
     for (const auto *field : fields) {
