@@ -2,9 +2,9 @@
 
 #include <climits>
 
+#include "control-plane/p4RuntimeArchHandler.h"
 #include "frontends/p4/enumInstance.h"
 #include "lib/error.h"
-#include "lib/utf8.h"
 
 namespace P4::ControlPlaneAPI {
 
@@ -58,11 +58,7 @@ bool hasTranslationAnnotation(const IR::Type *type, TranslationAnnotation *resul
         return false;
     }
     // The URI goes into the P4Info as text.
-    if (!Util::wellFormedUtf8(uri->value.string_view())) {
-        error(ErrorType::ERR_INVALID, "%1%: the P4Runtime files hold annotations as UTF-8 text",
-              uri);
-        return false;
-    }
+    if (!Helpers::utf8Text(uri, uri->value.string_view())) return false;
     const IR::Expression *second = exprs->at(1);
     if (second->is<IR::StringLiteral>()) {
         result->uri = uri->value.string();

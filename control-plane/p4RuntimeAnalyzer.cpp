@@ -105,6 +105,7 @@ P4RuntimeAPI P4RuntimeAnalyzer::analyze(const IR::P4Program *program,
                                         ReferenceMap *refMap, TypeMap *typeMap,
                                         P4RuntimeArchHandlerIface *archHandler, cstring arch) {
     INTERNAL_CHECK(archHandler != nullptr, "Null archHandler");
+    size_t refusedBefore = Helpers::refusedTexts();
     auto *symbols = P4RuntimeSymbolTable::generateSymbols(program, evaluatedProgram, refMap,
                                                           typeMap, archHandler);
     archHandler->postCollect(*symbols);
@@ -161,7 +162,8 @@ P4RuntimeAPI P4RuntimeAnalyzer::analyze(const IR::P4Program *program,
     });
     auto *entries = entriesConverter.getEntries();
     return P4RuntimeAPI{analyzer.p4Info, entries, archHandler->getJsonPrintOptions(),
-                        entriesConverter.getUnwritable()};
+                        entriesConverter.getUnwritable(),
+                        Helpers::refusedTexts() != refusedBefore};
 }
 
 void P4RuntimeAnalyzer::addExternFunctions(const IR::Node *node) {

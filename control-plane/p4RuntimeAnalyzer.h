@@ -86,6 +86,8 @@ class P4RuntimeAnalyzer {
     std::set<const IR::P4Action *> listedActions;
     /// The annotations that named each controller header, in order.
     std::map<cstring, std::vector<const IR::Annotation *>> controllerHeaderNames;
+    /// The header type of each entry of `controller_packet_metadata`.
+    std::vector<const IR::Type_Header *> controllerHeaderTypes;
     TypeMap *typeMap;
     ReferenceMap *refMap;
     P4RuntimeArchHandlerIface *archHandler;

@@ -124,12 +124,20 @@ bool isPreambleAnnotation(cstring name) {
            name == briefAnnotation || name == descriptionAnnotation;
 }
 
+namespace {
+/// The texts refused so far in this process.
+size_t refusedTextCount = 0;
+}  // namespace
+
 bool utf8Text(const IR::Node *node, std::string_view text) {
     if (Util::wellFormedUtf8(text)) return true;
+    ++refusedTextCount;
     error(ErrorType::ERR_INVALID, "%1%: the P4Runtime files hold annotations as UTF-8 text",
           node);
     return false;
 }
+
+size_t refusedTexts() { return refusedTextCount; }
 
 std::string serializeOneAnnotation(const IR::Annotation *annotation) {
     std::stringstream text;

@@ -115,6 +115,9 @@ int64_t getTableSize(const IR::P4Table *table);
 /// Whether `text`, of `node`, is UTF-8, as protocol buffers hold text;
 /// reported when not.
 bool utf8Text(const IR::Node *node, std::string_view text);
+/// How many texts `utf8Text` has refused so far: a P4Info that lost one is
+/// not written.
+size_t refusedTexts();
 std::string serializeOneAnnotation(const IR::Annotation *annotation);
 void serializeOneStructuredAnnotation(const IR::Annotation *annotation,
                                       p4::config::v1::StructuredAnnotation *structured);

@@ -690,6 +690,12 @@ std::optional<DigestRecord> P4RuntimeArchHandlerV1Model::getDigestCall(
     const ExternFunction *function, p4configv1::P4TypeInfo *typeInfo) {
     if (function->method->name.name != P4V1::V1Model::instance.digestReceiver.name)
         return std::nullopt;
+    // Only v1model's digest<T>(receiver, data) sends a digest; a program
+    // may overload the name with other parameter lists.
+    const auto *declared = function->method->type;
+    if (declared->typeParameters->parameters.size() != 1 ||
+        declared->parameters->parameters.size() != 2)
+        return std::nullopt;
     const auto *call = function->mce;
     INTERNAL_CHECK(call->typeArguments->size() == 1, "%1%: Expected one type argument", call);
     INTERNAL_CHECK(call->arguments->size() == 2, "%1%: Expected 2 arguments", call);

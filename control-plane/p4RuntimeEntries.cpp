@@ -59,8 +59,32 @@ unsigned bitsSet(big_int value) {
     return count;
 }
 
+/// The name of the error that `k` names, when it names one. The controller
+/// sees `error` as text (P4Info gives it no width and lists the names of its
+/// members): an error value is its name.
+std::optional<std::string> errorName(const IR::Expression *k, TypeMap *typeMap) {
+    const auto *member = k->to<IR::Member>();
+    if (member == nullptr) return std::nullopt;
+    const auto *type = typeMap->getType(member);
+    const auto *errorType = type ? type->to<IR::Type_Error>() : nullptr;
+    if (errorType == nullptr) return std::nullopt;
+    const auto *declaration = errorType->getDeclByName(member->member.name);
+    if (declaration == nullptr) return std::nullopt;
+    return declaration->controlPlaneName().string();
+}
+
+/// Refuses an error value where the match needs bits: a name has none.
+bool refusedErrorValue(const IR::Expression *k, TypeMap *typeMap, const char *kind) {
+    if (!errorName(k, typeMap)) return false;
+    error(ErrorType::ERR_UNSUPPORTED,
+          "%1%: an error value reaches the controller as its name, which the %2% match of its "
+          "key cannot hold; match the key exactly or optionally",
+          k, kind);
+    return true;
+}
+
 /// The serializable-enum member `member` names; a member of a plain enum
-/// or of `error` has no value to send and is reported.
+/// has no value to send and is reported.
 const SerEnumInstance *serEnumMember(const IR::Member *member, TypeMap *typeMap) {
     auto *instance = EnumInstance::resolve(member, typeMap);
     const auto *serEnum = instance ? instance->to<SerEnumInstance>() : nullptr;
@@ -95,6 +119,7 @@ std::optional<std::string> P4RuntimeEntriesConverter::convertSimpleKeyExpression
     const IR::Expression *k, int keyWidth, TypeMap *typeMap) const {
     if (const auto *constant = k->to<IR::Constant>()) return stringRepr(constant, keyWidth);
     if (const auto *boolean = k->to<IR::BoolLiteral>()) return stringRepr(boolean, keyWidth);
+    if (auto name = errorName(k, typeMap)) return name;
     if (const auto *member = k->to<IR::Member>()) {
         const auto *serEnum = serEnumMember(member, typeMap);
         if (serEnum == nullptr) return std::nullopt;
@@ -142,9 +167,9 @@ void P4RuntimeEntriesConverter::addTernary(p4v1::TableEntry *entry, int fieldId,
         value = stringReprConstant(*v, keyWidth, placed(masked->left, masked));
         mask = stringReprConstant(*m, keyWidth, placed(masked->right, masked));
     } else {
+        if (refusedErrorValue(k, typeMap, "ternary")) return;
         value = convertSimpleKeyExpression(k, keyWidth, typeMap);
-        // A value refused (an error member) was reported at the entry: a key
-        // without a width has no mask either.
+        // A value refused was reported at the entry.
         if (!value) return;
         mask =
             stringReprConstant(Util::mask(static_cast<unsigned>(std::max(keyWidth, 0))), keyWidth);
@@ -191,6 +216,7 @@ void P4RuntimeEntriesConverter::addLpm(p4v1::TableEntry *entry, int fieldId,
         value = stringReprConstant(*v, keyWidth);
         prefixLength = keyWidth - static_cast<int>(trailingZeros);
     } else {
+        if (refusedErrorValue(k, typeMap, "lpm")) return;
         value = convertSimpleKeyExpression(k, keyWidth, typeMap);
     }
     if (!value) return;
@@ -216,6 +242,7 @@ void P4RuntimeEntriesConverter::addRange(p4v1::TableEntry *entry, int fieldId,
         low = stringReprConstant(*start, keyWidth, placed(range->left, range));
         high = stringReprConstant(*end, keyWidth, placed(range->right, range));
     } else {
+        if (refusedErrorValue(k, typeMap, "range")) return;
         low = convertSimpleKeyExpression(k, keyWidth, typeMap);
         high = low;
     }

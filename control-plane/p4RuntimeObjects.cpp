@@ -144,6 +144,7 @@ void P4RuntimeAnalyzer::addControllerHeader(const IR::Type_Header *type) {
               annotation);
         return;
     }
+    if (!Helpers::utf8Text(annotation, controllerName->value.string_view())) return;
     std::vector<const IR::StructField *> fields(flat->fields.begin(), flat->fields.end());
     bool usable = true;
     for (const auto *field : fields) {
@@ -164,6 +165,7 @@ void P4RuntimeAnalyzer::addControllerHeader(const IR::Type_Header *type) {
     auto *metadata = p4Info->add_controller_packet_metadata();
     cstring name = controllerName->value;
     controllerHeaderNames[name].push_back(annotation);
+    controllerHeaderTypes.push_back(type);
     Helpers::setPreamble(metadata->mutable_preamble(), id, name, name, type, archFilter());
     FieldIdAllocator<const IR::StructField *> ids(fields.begin(), fields.end());
     for (const auto *field : fields) {
@@ -264,12 +266,16 @@ void P4RuntimeAnalyzer::addPkgInfo(const IR::ToplevelBlock *evaluatedProgram, cs
 namespace {
 
 /// Counts, and reports, the objects of one list whose name an earlier one
-/// has; two names on one id are an internal failure.
-template <typename List, typename PlaceOf>
+/// has. An id an earlier object of another name has is handed to
+/// `repeatedId` with the object's position in the list: it reports, and
+/// answers true, where the program can give two objects one id; elsewhere
+/// that is an internal failure.
+template <typename List, typename PlaceOf, typename RepeatedId>
 size_t duplicatesIn(const List &objects, const char *kind, std::unordered_set<uint32_t> &ids,
-                    PlaceOf placeOf) {
+                    PlaceOf placeOf, RepeatedId repeatedId) {
     std::unordered_set<std::string> names;  // only looked up
     size_t count = 0;
+    size_t index = 0;
     for (const auto &object : objects) {
         const auto &preamble = object.preamble();
         bool newName = names.insert(preamble.name()).second;
@@ -283,11 +289,20 @@ size_t duplicatesIn(const List &objects, const char *kind, std::unordered_set<ui
                   preamble.name(), kind, at);
             ++count;
         } else if (!newId) {
-            INTERNAL_BUG("Id '%1%' is used for multiple objects in the P4Info message",
-                         preamble.id());
+            if (!repeatedId(index))
+                INTERNAL_BUG("Id '%1%' is used for multiple objects in the P4Info message",
+                             preamble.id());
+            ++count;
         }
+        ++index;
     }
     return count;
+}
+
+template <typename List, typename PlaceOf>
+size_t duplicatesIn(const List &objects, const char *kind, std::unordered_set<uint32_t> &ids,
+                    PlaceOf placeOf) {
+    return duplicatesIn(objects, kind, ids, placeOf, [](size_t) { return false; });
 }
 
 }  // namespace
@@ -314,6 +329,22 @@ size_t P4RuntimeAnalyzer::checkForDuplicates() const {
                               if (found == controllerHeaderNames.end()) return Util::SourceInfo();
                               const auto &named = found->second;
                               return named.at(named.size() > 1 ? 1 : 0)->srcInfo;
+                          },
+                          [&](size_t index) {
+                              // The id is made from the header type's
+                              // control-plane name, which two types of
+                              // different annotations may share.
+                              if (index >= controllerHeaderTypes.size()) return false;
+                              const auto *type = controllerHeaderTypes[index];
+                              const auto *named =
+                                  Helpers::findAnnotation(type, IR::Annotation::nameAnnotation);
+                              error(ErrorType::ERR_DUPLICATE,
+                                    "Name '%1%' is used for multiple controller header types, "
+                                    "whose controller packet metadata would share one id in the "
+                                    "P4Info message%2%",
+                                    type->controlPlaneName(),
+                                    named != nullptr ? named->srcInfo : type->name.srcInfo);
+                              return true;
                           });
     check(p4Info->value_sets(), "value set", Type::P4RT_VALUE_SET());
     check(p4Info->registers(), "register", Type::P4RT_REGISTER());

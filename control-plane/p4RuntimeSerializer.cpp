@@ -263,9 +263,17 @@ void P4RuntimeSerializer::serializeP4RuntimeIfRequired(const P4RuntimeAPI &api,
         }
         return true;
     };
-    if (!writeAll(options.p4RuntimeFile, options.p4RuntimeFiles,
-                  "Couldn't open P4Runtime API file: %1%", &P4RuntimeAPI::serializeP4InfoTo))
+    // A P4Info without a text the program gave is not written, as the
+    // entries below; the refusal of the text was reported where it is.
+    if (api.p4InfoLostText) {
+        std::vector<cstring> files;
+        std::vector<P4RuntimeFormat> formats;
+        if (!parseFileNames(options.p4RuntimeFiles, files, formats)) return;
+    } else if (!writeAll(options.p4RuntimeFile, options.p4RuntimeFiles,
+                         "Couldn't open P4Runtime API file: %1%",
+                         &P4RuntimeAPI::serializeP4InfoTo)) {
         return;
+    }
     bool entriesAsked = !options.p4RuntimeEntriesFile.isNullOrEmpty() ||
                         !options.p4RuntimeEntriesFiles.isNullOrEmpty();
     if (entriesAsked && !api.unwritableEntries.empty()) {

@@ -34,6 +34,9 @@ struct P4RuntimeAPI {
     /// Entries of the program that the entries files cannot hold: a key or
     /// an argument of a type the controller sees as a string has no bytes.
     std::vector<const IR::Entry *> unwritableEntries = {};
+    /// Whether a text of the program was left out of the P4Info, which
+    /// holds text as UTF-8 only: such a P4Info is not written.
+    bool p4InfoLostText = false;
 
     void serializeP4InfoTo(std::ostream *destination, P4RuntimeFormat format) const;
     void serializeEntriesTo(std::ostream *destination, P4RuntimeFormat format) const;

@@ -167,20 +167,50 @@ bool TypeSpecConverter::preorder(const IR::Type_Header *type) {
             // other leaf is the program's, so it is reported and left out.
             const auto *leaf = typeMap->getType(field);
             if (leaf == nullptr) leaf = field->type;
-            if (!leaf->is<IR::Type_Bits>() && !leaf->is<IR::Type_Varbits>()) {
+            auto bits = headerFieldBits(leaf);
+            if (!bits) {
+                // A field made by flattening has no place of its own.
+                Util::SourceInfo at = field->srcInfo.isValid() ? field->srcInfo : type->srcInfo;
                 error(ErrorType::ERR_UNSUPPORTED,
-                      "Only bitstring fields expected in flattened header type %1%", field);
+                      "%1%Only bitstring fields expected in flattened header type %2%, but field "
+                      "%3% has type %4%, which has no bit-string form for the controller",
+                      at, type->name.name, field->controlPlaneName(), leaf->toString());
                 continue;
             }
-            const auto *spec = specOf(leaf, "fTypeSpec");
             auto *member = headerSpec.add_members();
             member->set_name(field->controlPlaneName().string());
-            *member->mutable_type_spec() = spec->bitstring();
+            *member->mutable_type_spec() = *bits;
         }
         (*typeInfo->mutable_headers())[name.string()] = headerSpec;
     }
     specs[type] = nullptr;
     return false;
+}
+
+std::optional<p4configv1::P4BitstringLikeTypeSpec> TypeSpecConverter::headerFieldBits(
+    const IR::Type *leaf) {
+    if (leaf->is<IR::Type_Bits>() || leaf->is<IR::Type_Varbits>())
+        return specOf(leaf, "fTypeSpec")->bitstring();
+    const auto *newtype = leaf->to<IR::Type_Newtype>();
+    if (newtype == nullptr) return std::nullopt;
+    // A new type is the controller's bits, as everywhere else: those of its
+    // translation, else those of the type under it. Its own description
+    // goes into the type information too.
+    visit(newtype);
+    TranslationAnnotation translation;
+    if (hasTranslationAnnotation(newtype, &translation)) {
+        if (translation.controllerType.kind != ControllerType::Type::SdnBitwidth)
+            return std::nullopt;
+        p4configv1::P4BitstringLikeTypeSpec bits;
+        bits.mutable_bit()->set_bitwidth(translation.controllerType.width);
+        return bits;
+    }
+    const IR::Type *underlying = newtype;
+    while (const auto *inner = underlying->to<IR::Type_Newtype>())
+        underlying = typeMap->getTypeType(inner->type, true);
+    if (!underlying->is<IR::Type_Bits>() && !underlying->is<IR::Type_Varbits>())
+        return std::nullopt;
+    return specOf(underlying, "typeSpec")->bitstring();
 }
 
 bool TypeSpecConverter::preorder(const IR::Type_HeaderUnion *type) {

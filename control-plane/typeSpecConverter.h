@@ -2,6 +2,7 @@
 #define CONTROL_PLANE_TYPESPECCONVERTER_H_
 
 #include <map>
+#include <optional>
 
 #include "frontends/common/resolveReferences/referenceMap.h"
 #include "frontends/p4/typeChecking/typeMap.h"
@@ -43,6 +44,9 @@ class TypeSpecConverter : public Inspector {
     /// Visits `part` and returns its spec; `role` names it in the internal
     /// error for a named declaration.
     const p4::config::v1::P4DataTypeSpec *specOf(const IR::Type *part, const char *role);
+    /// The bit string a header field of canonical type `leaf` is to the
+    /// controller, or none when it has no such form.
+    std::optional<p4::config::v1::P4BitstringLikeTypeSpec> headerFieldBits(const IR::Type *leaf);
 
     const ReferenceMap *refMap;
     TypeMap *typeMap;

@@ -15,14 +15,12 @@
 // RUN: python3 -c "import json, sys; [print(*e) for e in json.load(open(sys.argv[1]))['errors'][7:]]" %t/out.json | FileCheck --check-prefix=CODES %s
 // CODES: Truncated 7
 // CODES-NEXT: BadTag 8
-// The P4Runtime entries have no encoding of an error: each such value is
-// refused where it is written, the ternary ones too.
+// The P4Runtime entries hold an error as its name, which has no bits a
+// ternary mask could select: the ternary values are refused where they
+// are written, the exact ones are not.
 // RUN: %not %qzm-pna -o %t/rt.json --p4runtime-files %t/rt.txtpb %s 2>&1 | FileCheck --check-prefix=P4RT --implicit-check-not=error: %s
-// P4RT: entries-error-keys.p4([[# @LINE+33]]): [--Werror=invalid] error: error.BadTag invalid Member key expression
-// P4RT: entries-error-keys.p4([[# @LINE+32]]): [--Werror=invalid] error: error.PacketTooShort invalid Member key expression
-// P4RT: entries-error-keys.p4([[# @LINE+32]]): [--Werror=invalid] error: error.NoError invalid Member key expression
-// P4RT: entries-error-keys.p4([[# @LINE+32]]): [--Werror=invalid] error: error.Truncated invalid Member key expression
-// P4RT: entries-error-keys.p4([[# @LINE+31]]): [--Werror=invalid] error: error.Truncated invalid Member key expression
+// P4RT: entries-error-keys.p4([[# @LINE+30]]): [--Werror=unsupported] error: error.PacketTooShort: an error value reaches the controller as its name, which the ternary match of its key cannot hold; match the key exactly or optionally
+// P4RT: entries-error-keys.p4([[# @LINE+31]]): [--Werror=unsupported] error: error.Truncated: an error value reaches the controller as its name, which the ternary match of its key cannot hold; match the key exactly or optionally
 #include <core.p4>
 #include <pna.p4>
 

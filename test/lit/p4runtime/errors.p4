@@ -74,13 +74,12 @@ control C(inout headers_t h, inout meta_t m, in pna_main_input_metadata_t istd,
         actions = { a1; }
         default_action = a1;
     }
-    // Entries whose key values have no P4Runtime form.
+    // An entry whose key value has no P4Runtime form.
     table et {
         key = { m.x : lpm; m.e : exact; }
         actions = { a1; }
         const entries = {
-            // CHECK-DAG: errors.p4([[@LINE+2]]): [--Werror=invalid] error: 0x35 &&& 0xCC invalid mask for LPM key
-            // CHECK-DAG: errors.p4([[@LINE+1]]): [--Werror=invalid] error: error.NoError invalid Member key expression
+            // CHECK-DAG: errors.p4([[@LINE+1]]): [--Werror=invalid] error: 0x35 &&& 0xCC invalid mask for LPM key
             (0x35 &&& 0xCC, error.NoError) : a1();
         }
         default_action = a1;
@@ -159,13 +158,14 @@ PNA_NIC(P(), C(), D()) main;
 // INFO-NEXT: value {
 // INFO-NEXT:   original_type {
 
-// The entry is written without the fields that have no value; the exact
-// field keeps its place with an empty value.
+// The entry is written without the field that has no value; the error is
+// written as its name.
 // ENTRY:      table_entry {
 // ENTRY-NEXT:   table_id:
 // ENTRY-NEXT:   match {
 // ENTRY-NEXT:     field_id: 2
 // ENTRY-NEXT:     exact {
+// ENTRY-NEXT:       value: "NoError"
 // ENTRY-NEXT:     }
 // ENTRY-NEXT:   }
 // ENTRY-NEXT:   action {
