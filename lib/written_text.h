@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "lib/cstring.h"
+#include "lib/error.h"
 #include "lib/source_file.h"
 
 namespace P4::Util {
@@ -129,6 +130,95 @@ inline SourceInfo writtenAssignment(const SourceInfo &destination) {
         (column + 1 < line.size() && line[column + 1] == '='))
         return SourceInfo();
     return writtenStatement(destination);
+}
+
+/// The range of what is written between the brackets that end `use` (the
+/// size of `h_t[N]`, the index of `t[K]`) or, with `part` 0 or 1, before or
+/// after the ":" there (the bounds of `x[K:0]`), without the spaces around.
+/// Invalid when `use` does not end in brackets on one line, or a part is
+/// asked for and they hold no single ":".
+inline SourceInfo writtenInBrackets(const SourceInfo &use, int part = -1) {
+    if (!use.isValid() || use.getSources() == nullptr) return SourceInfo();
+    SourcePosition end = use.getEnd();
+    std::string_view line = use.getSources()->getLine(end.getLineNumber());
+    unsigned close = end.getColumnNumber();
+    if (close == 0 || close > line.size() || line[close - 1] != ']') return SourceInfo();
+    --close;
+    unsigned first = use.getStart().getLineNumber() == end.getLineNumber()
+                         ? use.getStart().getColumnNumber()
+                         : 0;
+    int depth = 0;
+    unsigned open = close;
+    unsigned colon = 0;
+    unsigned colons = 0;
+    while (open > first) {
+        char c = line[--open];
+        if (c == ']' || c == ')' || c == '}') {
+            ++depth;
+        } else if (c == '[' || c == '(' || c == '{') {
+            if (depth == 0) break;
+            --depth;
+        } else if (c == ':' && depth == 0) {
+            colon = open;
+            ++colons;
+        }
+    }
+    if (line[open] != '[' || depth != 0) return SourceInfo();
+    unsigned from = open + 1, to = close;
+    if (part >= 0) {
+        if (colons != 1) return SourceInfo();
+        if (part == 0)
+            to = colon;
+        else
+            from = colon + 1;
+    }
+    while (from < to && (line[from] == ' ' || line[from] == '\t')) ++from;
+    while (to > from && (line[to - 1] == ' ' || line[to - 1] == '\t')) --to;
+    if (from == to) return SourceInfo();
+    unsigned number = end.getLineNumber();
+    return SourceInfo(use.getSources(), SourcePosition(number, from), SourcePosition(number, to));
+}
+
+/// `written`, the place in `use` that held a value, when a named constant
+/// gave the value: the value then stands at the constant's declaration
+/// (`value`), outside `use`, and what is written there is a name. Invalid
+/// otherwise.
+inline SourceInfo writtenConstantName(const SourceInfo &value, const SourceInfo &use,
+                                      const SourceInfo &written) {
+    if (!value.isValid() || !use.isValid() || !written.isValid() ||
+        value.getSources() != use.getSources())
+        return SourceInfo();
+    if (value.getEnd() > use.getStart() && value.getStart() < use.getEnd()) return SourceInfo();
+    cstring text = writtenText(written);
+    if (text.isNullOrEmpty()) return SourceInfo();
+    // A name, maybe absolute or a member of a constant: K, .K, S.f.
+    bool start = true;
+    for (char c : text.string_view()) {
+        bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+        bool digit = c >= '0' && c <= '9';
+        if (c == '.') {
+            start = true;
+        } else if (letter || (digit && !start)) {
+            start = false;
+        } else {
+            return SourceInfo();
+        }
+    }
+    return start ? SourceInfo() : written;
+}
+
+/// Reports `format`, which begins "%1%%2%" and ends with a placeholder
+/// for a second position, about the constant `value`: at `value`, or at
+/// `written` quoting it when that is valid (a named constant's name, see
+/// `writtenConstantName`), with the constant's declaration after. The other
+/// arguments are %3% on.
+template <typename Node, typename... Args>
+void errorAtConstant(int kind, const char *format, const Node *value, const SourceInfo &written,
+                     const Args &...args) {
+    if (written.isValid())
+        ::P4::error(kind, format, written, writtenText(written), args..., value->srcInfo);
+    else
+        ::P4::error(kind, format, value, "", args..., SourceInfo());
 }
 
 }  // namespace P4::Util

@@ -12,6 +12,7 @@
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
+#include "lib/written_text.h"
 
 #if __has_include("frontends/p4/typeChecking/typeChecker.h")
 #include "frontends/p4/typeChecking/typeChecker.h"
@@ -913,7 +914,11 @@ const IR::Node* DoConstantFolding::preorder(IR::ArrayIndex* e) {
     const auto* index = indexExpr->to<IR::Constant>();
     if (index == nullptr) return e;
     if (index->value < INT_MIN || index->value > INT_MAX) {
-        error(ErrorType::ERR_INVALID, "Index too large: %1%", index);
+        // Where the expression names it, when a named constant gave it.
+        Util::errorAtConstant(
+            ErrorType::ERR_INVALID, "Index too large: %1%%2%%3%", index,
+            Util::writtenConstantName(index->srcInfo, e->srcInfo,
+                                      Util::writtenInBrackets(e->srcInfo)));
         return e;
     }
     int n = static_cast<int>(index->value);

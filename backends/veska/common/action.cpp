@@ -11,6 +11,7 @@
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
+#include "lib/written_text.h"
 
 namespace P4::VESKA {
 
@@ -324,12 +325,19 @@ void ActionConverter::convertCall(const IR::MethodCallStatement *s,
         } else if (name == IR::Type_Array::push_front || name == IR::Type_Array::pop_front) {
             INTERNAL_CHECK(s->methodCall->arguments->size() == 1, "Expected 1 argument for %1%",
                            s->methodCall);
-            const auto *count = s->methodCall->arguments->at(0)->expression;
+            const auto *argument = s->methodCall->arguments->at(0);
+            const auto *count = argument->expression;
             // The target moves the elements by the count as a number of
-            // places: a negative one is no count it can take.
+            // places: a negative one is no count it can take. A named
+            // constant's value stands at its declaration: reported at the
+            // argument that names it.
             if (const auto *constant = count->to<IR::Constant>(); constant && constant->value < 0)
-                error(ErrorType::ERR_INVALID, "%1%: the count of %2% must not be negative", count,
-                      name);
+                Util::errorAtConstant(
+                    ErrorType::ERR_INVALID, "%1%%2%: the count of %3% must not be negative%4%",
+                    constant,
+                    Util::writtenConstantName(constant->srcInfo, argument->srcInfo,
+                                              argument->srcInfo),
+                    name);
             params->append(ctx->conv->convert(count, true, true, false));
             op = name == IR::Type_Array::push_front ? "push"_cs : "pop"_cs;
         } else {

@@ -5,6 +5,7 @@
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
+#include "lib/written_text.h"
 
 namespace P4 {
 
@@ -18,6 +19,23 @@ class HasInfInt : public Inspector {
     bool preorder(const IR::Type_Array* array) override {
         visit(array->elementType, "elementType");
         return false;
+    }
+};
+
+/// Whether a constant in an expression stands outside the expression's own
+/// text: a named constant's value, placed at its declaration.
+class HoldsNamedConstant : public Inspector {
+    Util::SourceInfo range;
+
+ public:
+    bool found = false;
+    explicit HoldsNamedConstant(const Util::SourceInfo& range) : range(range) {}
+    bool preorder(const IR::Type*) override { return false; }
+    void postorder(const IR::Constant* constant) override {
+        const auto& at = constant->srcInfo;
+        if (at.isValid() && at.getSources() == range.getSources() &&
+            (at.getEnd() <= range.getStart() || at.getStart() >= range.getEnd()))
+            found = true;
     }
 };
 
@@ -37,7 +55,29 @@ class ErrorOnInfInt : public Inspector {
                 const IR::Type* to = typeMap->getType(cast, false);
                 if (to != nullptr && !to->is<IR::Type_InfInt>()) return;
             }
-        error(ErrorType::ERR_TYPE_ERROR, "%1%: could not infer a width", expression);
+        // A named constant's value stands at its declaration: it is
+        // reported at the argument that names it.
+        Util::SourceInfo written;
+        const auto* argument = parent != nullptr && parent->node != nullptr
+                                   ? parent->node->to<IR::Argument>()
+                                   : nullptr;
+        if (argument != nullptr)
+            written = Util::writtenConstantName(expression->srcInfo, argument->srcInfo,
+                                                argument->srcInfo);
+        // An expression holding one is quoted as written, not with the value.
+        if (!written.isValid() && !expression->is<IR::Constant>() &&
+            expression->srcInfo.isValid()) {
+            HoldsNamedConstant holds(expression->srcInfo);
+            expression->apply(holds);
+            cstring text = Util::writtenText(expression->srcInfo);
+            if (holds.found && !text.isNullOrEmpty()) {
+                error(ErrorType::ERR_TYPE_ERROR, "%1%%2%: could not infer a width%3%",
+                      expression->srcInfo, text, Util::SourceInfo());
+                return;
+            }
+        }
+        Util::errorAtConstant(ErrorType::ERR_TYPE_ERROR, "%1%%2%: could not infer a width%3%",
+                              expression, written);
     }
 };
 

@@ -15,6 +15,7 @@
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
+#include "lib/written_text.h"
 
 namespace P4 {
 
@@ -968,31 +969,45 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Slice* expression) {
     }
     const auto* mc = msb->to<IR::Constant>();
     const auto* lc = lsb->to<IR::Constant>();
+    // A bound a named constant gave stands at the constant's declaration:
+    // it is reported where the slice names it.
+    auto written = [expression, mc](const IR::Constant* bound) {
+        return Util::writtenConstantName(
+            bound->srcInfo, expression->srcInfo,
+            Util::writtenInBrackets(expression->srcInfo, bound == mc ? 0 : 1));
+    };
     for (const IR::Constant* bound : {mc, lc}) {
         if (!bound->fitsInt()) {
-            error(ErrorType::ERR_TYPE_ERROR, "%1%: bit index too large", bound);
+            Util::errorAtConstant(ErrorType::ERR_TYPE_ERROR, "%1%%2%: bit index too large%3%",
+                                  bound, written(bound));
             return result;
         }
     }
     int m = static_cast<int>(mc->value), l = static_cast<int>(lc->value);
-    if (m < 0) {
-        error(ErrorType::ERR_TYPE_ERROR, "%1%: negative bit index %2%", result, mc);
+    for (const IR::Constant* bound : {mc, lc}) {
+        if (bound->value >= 0) continue;
+        // The slice as written, which names the constant.
+        Util::SourceInfo name = written(bound);
+        cstring slice = Util::writtenText(expression->srcInfo);
+        if (name.isValid() && !slice.isNullOrEmpty())
+            error(ErrorType::ERR_TYPE_ERROR, "%1%%2%: negative bit index %3%%4%",
+                  expression->srcInfo, slice, Util::writtenText(name), bound->srcInfo);
+        else
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: negative bit index %2%", result, bound);
         return result;
     }
-    if (l < 0) {
-        error(ErrorType::ERR_TYPE_ERROR, "%1%: negative bit index %2%", result, lc);
-        return result;
-    }
-    if (m >= bits->size) {
-        error(ErrorType::ERR_TYPE_ERROR, "Bit index %1% greater than width %2%", mc, bits->size);
-        return result;
-    }
-    if (l >= bits->size) {
-        error(ErrorType::ERR_TYPE_ERROR, "Bit index %1% greater than width %2%", lc, bits->size);
-        return result;
+    for (const IR::Constant* bound : {mc, lc}) {
+        if (bound->value >= bits->size) {
+            Util::errorAtConstant(ErrorType::ERR_TYPE_ERROR,
+                                  "Bit index %1%%2% greater than width %3%%4%", bound,
+                                  written(bound), bits->size);
+            return result;
+        }
     }
     if (l > m) {
-        error(ErrorType::ERR_TYPE_ERROR, "LSB index %1% greater than MSB index %2%", lc, mc);
+        Util::errorAtConstant(ErrorType::ERR_TYPE_ERROR,
+                              "LSB index %1%%2% greater than MSB index %3%%4%", lc, written(lc),
+                              mc);
         return result;
     }
     return typeSlice(result, bits, m - l + 1, typeMap->isCompileTimeConstant(result->e0));
@@ -1705,9 +1720,17 @@ const IR::Node* TypeInferenceBase::postorder(const IR::ArrayIndex* expression) {
     if (lt == nullptr || rt == nullptr) return expression;
     const auto* stack = lt->to<IR::Type_Array>();
     long index = -1;
-    if (const auto* constant = expression->right->to<IR::Constant>()) {
+    const auto* indexConstant = expression->right->to<IR::Constant>();
+    // An index a named constant gave stands at the constant's declaration:
+    // it is reported where the expression names it.
+    auto writtenIndex = [expression, indexConstant]() {
+        return Util::writtenConstantName(indexConstant->srcInfo, expression->srcInfo,
+                                         Util::writtenInBrackets(expression->srcInfo));
+    };
+    if (const auto* constant = indexConstant) {
         if (stack != nullptr && checkArrayIndices && !constant->fitsInt()) {
-            error(ErrorType::ERR_TYPE_ERROR, "Index too large: %1%", constant);
+            Util::errorAtConstant(ErrorType::ERR_TYPE_ERROR, "Index too large: %1%%2%%3%",
+                                  constant, writtenIndex());
             return expression;
         }
         index = constant->fitsInt() ? static_cast<long>(constant->value) : 0;
@@ -1729,8 +1752,9 @@ const IR::Node* TypeInferenceBase::postorder(const IR::ArrayIndex* expression) {
         if (checkArrayIndices && stack->sizeKnown() && index >= 0) {
             long size = static_cast<long>(stack->getSize());
             if (index >= size) {
-                error(ErrorType::ERR_TYPE_ERROR, "Array index %1% larger or equal to array size %2%",
-                      expression->right, stack->size);
+                Util::errorAtConstant(ErrorType::ERR_TYPE_ERROR,
+                                      "Array index %1%%2% larger or equal to array size %3%%4%",
+                                      indexConstant, writtenIndex(), stack->size);
                 return expression;
             }
         }
@@ -1741,8 +1765,9 @@ const IR::Node* TypeInferenceBase::postorder(const IR::ArrayIndex* expression) {
             return expression;
         }
         if (static_cast<size_t>(index) >= tuple->components.size()) {
-            error(ErrorType::ERR_TYPE_ERROR, "Tuple index %1% larger than tuple size %2%",
-                  expression->right, tuple->components.size());
+            Util::errorAtConstant(ErrorType::ERR_TYPE_ERROR,
+                                  "Tuple index %1%%2% larger than tuple size %3%%4%",
+                                  indexConstant, writtenIndex(), tuple->components.size());
             return expression;
         }
         resultType = tuple->components.at(index);
