@@ -76,7 +76,10 @@ void ProgramStructure::populateOutputNames() {
         // Every converted table has this property, which an action named so
         // in its list would resolve to.
         "default_action", nullptr};
-    for (const char **name = used; *name != nullptr; ++name) allNames.emplace(cstring(*name), 0);
+    for (const char **name = used; *name != nullptr; ++name) {
+        allNames.emplace(cstring(*name), 0);
+        generatedNames.emplace(cstring(*name));
+    }
 }
 
 IR::Vector<IR::Annotation> ProgramStructure::addGlobalNameAnnotation(
