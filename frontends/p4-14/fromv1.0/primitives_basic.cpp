@@ -598,6 +598,14 @@ CONVERT_PRIMITIVE(modify_field_with_shift) {
     const auto *value = conv.convert(primitive->operands.at(1));
     const auto *shift = conv.convert(primitive->operands.at(2));
     const auto *mask = conv.convert(primitive->operands.at(3));
+    // A constant mask keeps only its bits that fall in the destination, as
+    // modify_field's does, and says so as there; a slice past the
+    // destination's width would be refused with no position.
+    const auto *constant = mask->to<IR::Constant>();
+    const auto *dstBits = dst->type ? dst->type->to<IR::Type_Bits>() : nullptr;
+    if (constant != nullptr && dstBits != nullptr && constant->value > 0 &&
+        (constant->value >> dstBits->width_bits()) != 0)
+        mask = new IR::Constant(constant->srcInfo, dstBits, constant->value, constant->base);
     const auto *shifted = new IR::Shr(primitive->srcInfo, value->type, value, shift);
     return structure->sliceAssign(primitive, dst, shifted, mask);
 }
