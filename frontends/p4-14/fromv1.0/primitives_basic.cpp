@@ -565,8 +565,9 @@ CONVERT_PRIMITIVE(modify_field_rng_uniform) {
     auto bound = [&](size_t index) {
         const auto *written = primitive->operands.at(index);
         const auto *value = conv.convert(written);
+        // A signed bound of another width is cast in two steps.
         if (value->type != dst->type)
-            value = new IR::Cast(written->srcInfo, castableType(dst), value);
+            value = ProgramStructure::castTo(castableType(dst), value, written->srcInfo);
         return value;
     };
     const auto *low = bound(1);

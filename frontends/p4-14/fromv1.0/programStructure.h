@@ -307,6 +307,10 @@ class ProgramStructure {
     virtual const IR::Vector<IR::Expression> *listIndexes(cstring header, cstring field) const;
 
     // Helpers shared by the primitive converters and the block builders.
+    /// `value` cast to `type`, the casts at `srcInfo`. P4_16 changes width
+    /// and signedness in separate casts: the width first, keeping the sign.
+    static const IR::Expression *castTo(const IR::Type *type, const IR::Expression *value,
+                                        Util::SourceInfo srcInfo = {});
     /// `left = right`, with the casts a change of width or signedness to
     /// `type` needs; `type` may be null (no cast).
     static const IR::AssignmentStatement *assign(Util::SourceInfo srcInfo,
