@@ -1,5 +1,7 @@
 #include "frontends/p4-14/fromv1.0/converters.h"
 
+#include <algorithm>
+
 #include "frontends/common/constantFolding.h"
 #include "frontends/p4-14/fromv1.0/expressionConverter.h"
 #include "frontends/p4-14/fromv1.0/fixExtracts.h"
@@ -174,7 +176,16 @@ void DiscoverStructure::postorder(const IR::ParserValueSet *valueSet) {
     checkReserved(valueSet, valueSet->name.name, cstring());
 }
 void DiscoverStructure::postorder(const IR::CalculatedField *field) {
-    structure->calculatedFields.push_back(field);
+    // The walk goes by name; the checksums are computed in the order the
+    // program declares them, so that a checksum over a header whose own
+    // checksum is calculated sees the new one.
+    auto &fields = structure->calculatedFields;
+    auto at = std::upper_bound(fields.begin(), fields.end(), field,
+                               [](const IR::CalculatedField *left,
+                                  const IR::CalculatedField *right) {
+                                   return left->srcInfo < right->srcInfo;
+                               });
+    fields.insert(at, field);
 }
 void DiscoverStructure::postorder(const IR::ParserException *exception) {
     warn(ErrorType::WARN_UNSUPPORTED, "%1%: parser exception is not translated to P4-16",

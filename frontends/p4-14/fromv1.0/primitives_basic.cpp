@@ -565,8 +565,9 @@ CONVERT_PRIMITIVE(modify_field_rng_uniform) {
     auto bound = [&](size_t index) {
         const auto *written = primitive->operands.at(index);
         const auto *value = conv.convert(written);
+        // A signed bound of another width is cast in two steps.
         if (value->type != dst->type)
-            value = new IR::Cast(written->srcInfo, castableType(dst), value);
+            value = ProgramStructure::castTo(castableType(dst), value, written->srcInfo);
         return value;
     };
     const auto *low = bound(1);
@@ -598,6 +599,14 @@ CONVERT_PRIMITIVE(modify_field_with_shift) {
     const auto *value = conv.convert(primitive->operands.at(1));
     const auto *shift = conv.convert(primitive->operands.at(2));
     const auto *mask = conv.convert(primitive->operands.at(3));
+    // A constant mask keeps only its bits that fall in the destination, as
+    // modify_field's does, and says so as there; a slice past the
+    // destination's width would be refused with no position.
+    const auto *constant = mask->to<IR::Constant>();
+    const auto *dstBits = dst->type ? dst->type->to<IR::Type_Bits>() : nullptr;
+    if (constant != nullptr && dstBits != nullptr && constant->value > 0 &&
+        (constant->value >> dstBits->width_bits()) != 0)
+        mask = new IR::Constant(constant->srcInfo, dstBits, constant->value, constant->base);
     const auto *shifted = new IR::Shr(primitive->srcInfo, value->type, value, shift);
     return structure->sliceAssign(primitive, dst, shifted, mask);
 }

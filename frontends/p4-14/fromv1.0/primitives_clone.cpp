@@ -109,8 +109,9 @@ CLONE_PRIMITIVE(generate_digest) {
     ExpressionConverter converter(structure);
     const auto *receiver = primitive->operands.at(0);
     auto *arguments = new IR::Vector<IR::Argument>();
-    arguments->push_back(new IR::Argument(
-        new IR::Cast(receiver->srcInfo, model.receiverType, converter.convert(receiver))));
+    // A signed field is cast in two steps, width then sign.
+    arguments->push_back(new IR::Argument(ProgramStructure::castTo(
+        model.receiverType, converter.convert(receiver), receiver->srcInfo)));
     const auto *list = primitive->operands.at(1);
     if (const auto *path = list->to<IR::PathExpression>()) {
         const auto *declared = structure->fieldLists.get(path->path->name.name);

@@ -61,11 +61,12 @@ const IR::Statement *PrimitiveConverter_modify_field_with_hash_based_offset_::co
     arguments->push_back(new IR::Argument(dest));
     arguments->push_back(new IR::Argument(algorithm));
     // Typed at the calculation, where a width past the limit is written.
-    arguments->push_back(
-        new IR::Argument(new IR::Cast(IR::Type_Bits::get(flc->srcInfo, width, false), base)));
+    // A signed field is cast in two steps, width then sign.
+    arguments->push_back(new IR::Argument(
+        ProgramStructure::castTo(IR::Type_Bits::get(flc->srcInfo, width, false), base)));
     arguments->push_back(new IR::Argument(data));
-    arguments->push_back(
-        new IR::Argument(new IR::Cast(size->srcInfo, IR::Type_Bits::get(flc->srcInfo, 2 * width, false), max)));
+    arguments->push_back(new IR::Argument(ProgramStructure::castTo(
+        IR::Type_Bits::get(flc->srcInfo, 2 * width, false), max, size->srcInfo)));
     auto *method = new IR::PathExpression(
         IR::ID(primitive->srcInfo, structure->v1model.hash.name, primitive->name));
     return new IR::MethodCallStatement(

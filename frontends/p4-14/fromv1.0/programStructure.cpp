@@ -76,7 +76,10 @@ void ProgramStructure::populateOutputNames() {
         // Every converted table has this property, which an action named so
         // in its list would resolve to.
         "default_action", nullptr};
-    for (const char **name = used; *name != nullptr; ++name) allNames.emplace(cstring(*name), 0);
+    for (const char **name = used; *name != nullptr; ++name) {
+        allNames.emplace(cstring(*name), 0);
+        generatedNames.emplace(cstring(*name));
+    }
 }
 
 IR::Vector<IR::Annotation> ProgramStructure::addGlobalNameAnnotation(
@@ -527,8 +530,22 @@ void ProgramStructure::createDeparserInternal(
         for (cstring successor : *successors) edge(last, firstHeader(successor));
     }
     const auto *start = firstHeader(IR::ParserState::start);
+    // Packets also enter at the functions marked as entry points: what they
+    // extract is emitted too. The start's headers come first, then those of
+    // the entry points in name order: the sort's output is read backwards.
+    std::vector<const IR::Expression *> starts;
+    for (auto it = parserStates.byName.rbegin(); it != parserStates.byName.rend(); ++it) {
+        const auto &[name, function] = *it;
+        if (name == IR::ParserState::start) continue;
+        for (const auto *annotation : function->annotations)
+            if (annotation->name.name == "packet_entry") {
+                starts.push_back(firstHeader(name));
+                break;
+            }
+    }
+    starts.push_back(start);
     std::vector<const IR::Expression *> order;
-    if (headerOrder.sortFrom(start, order))
+    if (headerOrder.sort(starts, order))
         warning(ErrorType::WARN_ORDERING,
                 "%1%: the order of headers in deparser is not uniquely determined by parser!",
                 start);

@@ -135,6 +135,9 @@ class ProgramStructure {
     const V1Model &v1model;
     const P4CoreLibrary &p4lib;
     std::map<cstring, int> allNames;
+    /// The names `populateOutputNames` reserves: declarations of the
+    /// generated program and its parser's parameters.
+    std::set<cstring> generatedNames;
 
     NamedObjectTable<IR::Type_StructLike> types;
     NamedObjectTable<IR::HeaderOrMetadata> metadata;
@@ -262,8 +265,11 @@ class ProgramStructure {
     /// The state a transition to `id` goes to; a control ends parsing, and
     /// the first one reached is the ingress. Null after an error.
     const IR::PathExpression *getState(IR::ID id);
-    /// The output name of a parser state: its own unless a P4_16 keyword.
+    /// The output name of a parser state: its own unless it would clash in
+    /// the parser's scope.
     cstring stateName(const IR::V1Parser *state) const;
+    /// The output name of a value set, a local of the parser.
+    cstring valueSetName(const IR::ParserValueSet *valueSet);
     /// The type of a select key made of fields of these types.
     const IR::Type *explodeType(const std::vector<const IR::Type_Bits *> &fieldTypes);
     /// The keyset of one case value and mask over the select keys.
@@ -301,6 +307,10 @@ class ProgramStructure {
     virtual const IR::Vector<IR::Expression> *listIndexes(cstring header, cstring field) const;
 
     // Helpers shared by the primitive converters and the block builders.
+    /// `value` cast to `type`, the casts at `srcInfo`. P4_16 changes width
+    /// and signedness in separate casts: the width first, keeping the sign.
+    static const IR::Expression *castTo(const IR::Type *type, const IR::Expression *value,
+                                        Util::SourceInfo srcInfo = {});
     /// `left = right`, with the casts a change of width or signedness to
     /// `type` needs; `type` may be null (no cast).
     static const IR::AssignmentStatement *assign(Util::SourceInfo srcInfo,

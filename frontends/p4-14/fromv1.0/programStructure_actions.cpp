@@ -144,20 +144,20 @@ const IR::Statement *ProgramStructure::convertPrimitive(const IR::Primitive *pri
     return nullptr;
 }
 
-namespace {
-
-/// `value` cast to `type`. P4_16 changes width and signedness in separate
-/// casts: the width first, keeping the sign.
-const IR::Expression *castTo(const IR::Type *type, const IR::Expression *value) {
+const IR::Expression *ProgramStructure::castTo(const IR::Type *type, const IR::Expression *value,
+                                              Util::SourceInfo srcInfo) {
     const auto *from = value->type ? value->type->to<IR::Type_Bits>() : nullptr;
     const auto *to = type->to<IR::Type_Bits>();
     if (from != nullptr && to != nullptr && from->size != to->size &&
-        from->isSigned != to->isSigned)
-        value = new IR::Cast(IR::Type_Bits::get(to->size, from->isSigned), value);
-    return new IR::Cast(type, value);
+        from->isSigned != to->isSigned) {
+        // Where the target type is written, so is the width between.
+        const auto *width = to->srcInfo.isValid()
+                                ? IR::Type_Bits::get(to->srcInfo, to->size, from->isSigned)
+                                : IR::Type_Bits::get(to->size, from->isSigned);
+        value = new IR::Cast(srcInfo, width, value);
+    }
+    return new IR::Cast(srcInfo, type, value);
 }
-
-}  // namespace
 
 const IR::AssignmentStatement *ProgramStructure::assign(Util::SourceInfo srcInfo,
                                                         const IR::Expression *left,

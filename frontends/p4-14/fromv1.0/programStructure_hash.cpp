@@ -245,6 +245,24 @@ const IR::P4Control *createChecksumControl(ProgramStructure *structure,
             const IR::Expression *condition = spec.cond != nullptr
                                                   ? converter.convert(spec.cond)
                                                   : new IR::BoolLiteral(true);
+            // Nor can the checksum read standard metadata: refused at the
+            // field that reads it.
+            const IR::Node *reading = nullptr;
+            for (const auto *expression : {data, condition})
+                forAllMatching<IR::Member>(expression, [&](const IR::Member *member) {
+                    const auto *path = member->expr->to<IR::PathExpression>();
+                    if (reading == nullptr && path != nullptr &&
+                        path->path->name.name == v1model.standardMetadata.name)
+                        reading = member;
+                });
+            if (reading != nullptr) {
+                error(ErrorType::ERR_UNSUPPORTED,
+                      "%1%a checksum reading %2% is not supported: control %3% has no standard "
+                      "metadata",
+                      reading->srcInfo.isValid() ? reading->srcInfo : calculated->srcInfo,
+                      v1model.standardMetadata.name, kind.model.name);
+                continue;
+            }
             const auto *algorithm = structure->convertHashAlgorithms(flc->algorithm);
             // Every checksum function needs its algorithm.
             if (algorithm == nullptr) {

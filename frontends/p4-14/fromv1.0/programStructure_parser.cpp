@@ -82,13 +82,29 @@ void ProgramStructure::createParser() {
 
 cstring ProgramStructure::stateName(const IR::V1Parser *state) const {
     // States live in the parser's scope, so only a P4_16 keyword, a
-    // built-in state's name or a value set's (the parser's locals) needs
-    // another name there; the @name annotation keeps the P4_14 one.
+    // built-in state's name, a value set's (the parser's locals) or a name
+    // the generated program declares (the parser's parameters among them)
+    // needs another name there; the @name annotation keeps the P4_14 one.
+    // Parsing begins at start, which keeps its name.
     cstring name = state->name.name;
+    if (name == IR::ParserState::start) return name;
     bool builtIn = name == IR::ParserState::accept || name == IR::ParserState::reject;
-    return builtIn || reservedWords.count(name) != 0 || valueSets.contains(name)
+    return builtIn || reservedWords.count(name) != 0 || valueSets.contains(name) ||
+                   generatedNames.count(name) != 0
                ? parserStates.get(state)
                : name;
+}
+
+cstring ProgramStructure::valueSetName(const IR::ParserValueSet *valueSet) {
+    // The output name is unique among the program's, so a value set meets
+    // no keyword, parameter or state there; but the state start keeps its
+    // name, and a value set so named gives way.
+    cstring name = valueSets.get(valueSet);
+    if (name == IR::ParserState::start) {
+        name = makeUniqueName(name);
+        valueSets.rename(valueSet, name);
+    }
+    return name;
 }
 
 const IR::PathExpression *ProgramStructure::getState(IR::ID id) {
@@ -189,7 +205,7 @@ bool declareValueSets(ProgramStructure &structure, const IR::CaseEntry *entry,
             size = new IR::Constant(4);
         }
         stateful->push_back(new IR::P4ValueSet(
-            valueSet->name,
+            IR::ID(valueSet->name.srcInfo, structure.valueSetName(valueSet), valueSet->name.name),
             ProgramStructure::addGlobalNameAnnotation(valueSet->name.name, valueSet->annotations),
             elementType, size));
     }
@@ -207,6 +223,16 @@ const IR::ParserState *ProgramStructure::convertParser(
         if (const auto *converted = convertParserStatement(statement))
             components.push_back(converted);
 
+    // A value set named in a case, by its output name.
+    auto valueSetReference = [this](const IR::Expression *value) -> const IR::Expression * {
+        const auto *path = value->to<IR::PathExpression>();
+        const auto *valueSet = path ? valueSets.get(path->path->name.name) : nullptr;
+        if (valueSet == nullptr) return value;
+        const auto &id = path->path->name;
+        return new IR::PathExpression(
+            path->srcInfo,
+            new IR::Path(path->path->srcInfo, IR::ID(id.srcInfo, valueSetName(valueSet), id.name)));
+    };
     const IR::Expression *selection = nullptr;
     if (parser->select != nullptr) {
         auto *keys = new IR::ListExpression(parser->select->srcInfo);
@@ -246,7 +272,8 @@ const IR::ParserState *ProgramStructure::convertParser(
                     }
                     INTERNAL_CHECK(mask != nullptr, "Null c");
                     if (fitsInt32(mask) && mask->value == -1)
-                        cases.push_back(new IR::SelectCase(mask->srcInfo, value, next));
+                        cases.push_back(new IR::SelectCase(mask->srcInfo, valueSetReference(value),
+                                                           next));
                     else
                         error(ErrorType::ERR_INVALID, "%1%: masks not supported for value sets",
                               mask);
