@@ -531,9 +531,11 @@ void ProgramStructure::createDeparserInternal(
     }
     const auto *start = firstHeader(IR::ParserState::start);
     // Packets also enter at the functions marked as entry points: what they
-    // extract is emitted too. The start's headers come first, then those of
-    // the entry points in name order: the sort's output is read backwards.
-    std::vector<const IR::Expression *> starts;
+    // extract is emitted too. The sort starts at start, so that the order of
+    // the headers it reaches is the one a program without entry points gets;
+    // read backwards, the headers only entry points extract come before
+    // them, the entry points in name order.
+    std::vector<const IR::Expression *> starts{start};
     for (auto it = parserStates.byName.rbegin(); it != parserStates.byName.rend(); ++it) {
         const auto &[name, function] = *it;
         if (name == IR::ParserState::start) continue;
@@ -543,7 +545,6 @@ void ProgramStructure::createDeparserInternal(
                 break;
             }
     }
-    starts.push_back(start);
     std::vector<const IR::Expression *> order;
     if (headerOrder.sort(starts, order))
         warning(ErrorType::WARN_ORDERING,
