@@ -89,39 +89,42 @@ const IR::Statement *StatementConverter::convertApply(const IR::Apply *apply,
     // empty case at the place of the first, falling through to its block.
     // A list's place moves only when a case goes in before it, so that a
     // label naming an earlier list again still reaches that list's block.
+    // P4_14 writes the cases in any order, but P4_16 takes no label after
+    // `default`: it goes last, where it still runs for the actions not
+    // named. Its block is its own, never shared.
     IR::Vector<IR::SwitchCase> cases;
     ordered_map<const IR::Vector<IR::Expression> *, size_t> places;
+    const IR::Vector<IR::Expression> *defaultList = nullptr;
     for (const auto &[label, list] : apply->actions) {
-        const IR::Expression *caseLabel = nullptr;
         if (label == "default") {
-            caseLabel = new IR::DefaultExpression(list->srcInfo);
-        } else {
-            auto recorded = apply->position.symbols.find(label);
-            const IR::Path *path =
-                recorded == apply->position.symbols.end() ? nullptr : recorded->second;
-            INTERNAL_CHECK_NULL(path);
-            // A label of no action the table may run: the P4_16 check would
-            // find no such action in the control, the table not having made it.
-            // hit and miss among other labels are reported as such above.
-            bool listed = table->default_action.name == label || label == "hit" || label == "miss";
-            for (const auto &reference : structure->actionReferences(table))
-                listed = listed || reference.name == label;
-            if (!listed) {
-                error(ErrorType::ERR_TYPE_ERROR, "%1% is not a legal label (action name)",
-                      IR::ID(path->srcInfo, label));
-                continue;
-            }
-            cstring key = cstring(table->name.name.string() + "." + label.string());
-            cstring actionName = label;
-            if (renameMap != nullptr) {
-                auto it = renameMap->find(key);
-                if (it != renameMap->end()) actionName = it->second;
-            }
-            // The label's position goes with its name: a label that names
-            // no action of the table is reported there.
-            caseLabel = new IR::PathExpression(
-                path->srcInfo, new IR::Path(path->srcInfo, IR::ID(path->srcInfo, actionName)));
+            defaultList = list;
+            continue;
         }
+        auto recorded = apply->position.symbols.find(label);
+        const IR::Path *path =
+            recorded == apply->position.symbols.end() ? nullptr : recorded->second;
+        INTERNAL_CHECK_NULL(path);
+        // A label of no action the table may run: the P4_16 check would
+        // find no such action in the control, the table not having made it.
+        // hit and miss among other labels are reported as such above.
+        bool listed = table->default_action.name == label || label == "hit" || label == "miss";
+        for (const auto &reference : structure->actionReferences(table))
+            listed = listed || reference.name == label;
+        if (!listed) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1% is not a legal label (action name)",
+                  IR::ID(path->srcInfo, label));
+            continue;
+        }
+        cstring key = cstring(table->name.name.string() + "." + label.string());
+        cstring actionName = label;
+        if (renameMap != nullptr) {
+            auto it = renameMap->find(key);
+            if (it != renameMap->end()) actionName = it->second;
+        }
+        // The label's position goes with its name: a label that names
+        // no action of the table is reported there.
+        const auto *caseLabel = new IR::PathExpression(
+            path->srcInfo, new IR::Path(path->srcInfo, IR::ID(path->srcInfo, actionName)));
         auto known = places.find(list);
         if (known != places.end()) {
             size_t at = known->second;
@@ -133,6 +136,11 @@ const IR::Statement *StatementConverter::convertApply(const IR::Apply *apply,
         places.emplace(list, cases.size());
         const auto *statement = StatementConverter(structure, renameMap).convert(list);
         cases.push_back(new IR::SwitchCase(list->srcInfo, caseLabel, statement));
+    }
+    if (defaultList != nullptr) {
+        const auto *statement = StatementConverter(structure, renameMap).convert(defaultList);
+        cases.push_back(new IR::SwitchCase(
+            defaultList->srcInfo, new IR::DefaultExpression(defaultList->srcInfo), statement));
     }
     auto *actionRun = new IR::Member(apply->srcInfo, call, IR::Type_Table::action_run);
     return new IR::SwitchStatement(apply->srcInfo, actionRun, std::move(cases));

@@ -194,8 +194,9 @@ TEST(P4_14Controls, TableApplications) {
          "apply { if (t.apply().hit) { } else { u.apply(); } }"},
         {"apply(t) { a1 { apply(u); } default { } }",
          "apply { switch (t.apply().action_run) { a1: { u.apply(); } default: { } } }"},
+        // The default case goes last, the only place P4_16 allows it.
         {"apply(t) { default { } a1 { } }",
-         "apply { switch (t.apply().action_run) { default: { } a1: { } } }"},
+         "apply { switch (t.apply().action_run) { a1: { } default: { } } }"},
         // Labels written together fall through to the first one's block.
         {"apply(t) { a1, a2, a3 { apply(u); } }",
          "apply { switch (t.apply().action_run) { a3: a2: a1: { u.apply(); } } }"},
