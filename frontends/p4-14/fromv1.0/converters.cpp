@@ -274,6 +274,14 @@ bool isStatefulPrimitive(const IR::Primitive *primitive) {
 
 void ComputeCallGraph::postorder(const IR::Primitive *primitive) {
     const auto *action = findContext<IR::ActionFunction>();
+    // A statement of a control body names a control, whatever action or
+    // primitive shares its name.
+    if (const auto *control = findContext<IR::V1Control>();
+        control != nullptr && action == nullptr && structure->controls.contains(primitive->name) &&
+        getContext() != nullptr && getContext()->node->is<IR::Vector<IR::Expression>>()) {
+        structure->calledControls.calls(control->name.name, primitive->name);
+        return;
+    }
     // Outside an action nothing has counted the operands yet.
     auto operandAt = [&](unsigned index) -> const IR::Expression * {
         if (primitive->operands.size() > index) return primitive->operands.at(index);
