@@ -368,7 +368,8 @@ const IR::P4Control *ProgramStructure::convertControl(const IR::V1Control *contr
     StatementConverter statements(this, &localNames);
     const auto *converted = statements.convert(control->code);
     auto *body = new IR::BlockStatement(control->annotations, converted->components);
-    auto *result = new IR::P4Control(name, type, locals, body);
+    // At the P4_14 control, where what the front end says of it belongs.
+    auto *result = new IR::P4Control(control->srcInfo, name, type, locals, body);
     conversionContext->clear();
     return result;
 }
