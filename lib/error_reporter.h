@@ -104,6 +104,9 @@ class ErrorReporter {
     DiagnosticAction defaultWarningDiagnosticAction = DiagnosticAction::Warn;
     /// Keyed by interned name; only looked up, never iterated.
     std::unordered_map<cstring, DiagnosticAction> actionsByName;
+    /// Where a diagnostic that names no positioned object is placed, when
+    /// valid: the program text that gave the words being checked.
+    Util::SourceInfo unpositionedAt;
 
  public:
     ErrorReporter() = default;
@@ -116,6 +119,7 @@ class ErrorReporter {
     unsigned getInfoCount() const { return infoCount; }
     unsigned getMaxErrorCount() const { return maxErrorCount; }
     void setMaxErrorCount(unsigned value) { maxErrorCount = value; }
+    void setUnpositionedAt(const Util::SourceInfo &position) { unpositionedAt = position; }
 
     DiagnosticAction getDefaultInfoDiagnosticAction() const { return defaultInfoDiagnosticAction; }
     void setDefaultInfoDiagnosticAction(DiagnosticAction action) {
@@ -194,6 +198,8 @@ class ErrorReporter {
         ErrorMessage msg = error_helper(
             fmt, ErrorMessage(type, diagnosticName ? diagnosticName : "", suffix ? suffix : ""),
             args...);
+        if (msg.locations.empty() && unpositionedAt.isValid())
+            msg.locations.push_back(unpositionedAt);
         // A later stage checks nodes of the earlier ones again, and two
         // checks of one stage can find one fault: what was said already, at
         // the same place, is not said twice.

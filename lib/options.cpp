@@ -111,11 +111,14 @@ bool Options::processOne(int argc, char *const argv[], int &i) {
 
 std::vector<const char *> *Options::process_options(int argc, char *const argv[]) {
     for (int i = 1; i < argc; ++i) {
+        startWord(i);
         if (!processOne(argc, argv, i)) {
             shortUsage();
             return nullptr;
         }
     }
+    // The combination is checked as a whole: no word's place is its place.
+    startWord(argc);
     if (!validateOptions()) {
         shortUsage();
         return nullptr;

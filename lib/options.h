@@ -56,6 +56,10 @@ class Options {
     /// from elsewhere can be parsed without touching the recorded command line.
     virtual std::vector<const char *> *process_options(int argc, char *const argv[]);
 
+    /// Called before argv[index] is parsed, and with argc before the
+    /// combination is checked.
+    virtual void startWord(int /*index*/) {}
+
     /// Include options of the P4 system headers.
     virtual cstring getIncludePath() const = 0;
 

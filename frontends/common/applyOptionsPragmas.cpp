@@ -86,6 +86,7 @@ bool ApplyOptionsPragmas::preorder(const IR::Annotation *annotation) {
     if (auto words = parser.tryToParse(annotation)) {
         LOG1("Adding options from pragma: " << annotation);
         options.insert(options.end(), words->begin(), words->end());
+        positions.resize(options.size(), annotation->srcInfo);
     }
     return false;
 }
@@ -94,7 +95,7 @@ void ApplyOptionsPragmas::end_apply() {
     auto &context = QZMContext::get();
     optionsAccepted = context.options().processPragmaOptions(
                           static_cast<int>(options.size()),
-                          const_cast<char *const *>(options.data())) != nullptr;
+                          const_cast<char *const *>(options.data()), &positions) != nullptr;
 }
 
 }  // namespace P4

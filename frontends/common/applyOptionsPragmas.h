@@ -46,6 +46,8 @@ class ApplyOptionsPragmas : public Inspector {
     IOptionPragmaParser &parser;
     bool optionsAccepted = true;
     IOptionPragmaParser::CommandLineOptions options = {"(from pragmas)"};
+    /// The annotation of each word of `options`.
+    std::vector<Util::SourceInfo> positions = {Util::SourceInfo()};
 };
 
 }  // namespace P4

@@ -604,13 +604,27 @@ void ParserOptions::registerCommandLineOnlyOption(const char *name,
         "Option %1% prints information and ends the run; it cannot be given in an option pragma");
 }
 
-std::vector<const char *> *ParserOptions::processPragmaOptions(int argc, char *const argv[]) {
+std::vector<const char *> *ParserOptions::processPragmaOptions(
+    int argc, char *const argv[], const std::vector<Util::SourceInfo> *positions) {
     struct Restore {
-        bool &flag;
-        ~Restore() { flag = false; }
-    } restore{inPragmas};
+        ParserOptions &options;
+        ~Restore() {
+            options.inPragmas = false;
+            options.pragmaPositions = nullptr;
+            BaseCompileContext::get().errorReporter().setUnpositionedAt(Util::SourceInfo());
+        }
+    } restore{*this};
     inPragmas = true;
+    pragmaPositions = positions;
     return process_options(argc, argv);
+}
+
+void ParserOptions::startWord(int index) {
+    if (!inPragmas || pragmaPositions == nullptr) return;
+    Util::SourceInfo position;
+    if (index >= 0 && static_cast<std::size_t>(index) < pragmaPositions->size())
+        position = (*pragmaPositions)[index];
+    BaseCompileContext::get().errorReporter().setUnpositionedAt(position);
 }
 
 bool ParserOptions::searchForIncludePath(const char *&includePath,

@@ -82,7 +82,11 @@ class ParserOptions : public Util::Options {
     /// Parses options that come from the program's own text. Options that
     /// name a file or directory to read or write, and log redirections,
     /// are refused there: the program need not be the user's own.
-    std::vector<const char *> *processPragmaOptions(int argc, char *const argv[]);
+    /// `positions[i]` is the annotation that gave `argv[i]`: messages about
+    /// the word that name no other place are placed there.
+    std::vector<const char *> *processPragmaOptions(
+        int argc, char *const argv[], const std::vector<Util::SourceInfo> *positions = nullptr);
+    void startWord(int index) override;
     bool processingPragmas() const { return inPragmas; }
 
     /// Takes the one input file from the remaining words; ends the process
@@ -144,6 +148,7 @@ class ParserOptions : public Util::Options {
 
  private:
     bool inPragmas = false;
+    const std::vector<Util::SourceInfo> *pragmaPositions = nullptr;
 };
 
 }  // namespace P4

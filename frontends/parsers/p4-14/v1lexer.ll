@@ -83,6 +83,9 @@ P4::cstring pragmaName(const char *text) {
                                   throw Parser::syntax_error(commentStart,
                                       "syntax error, unterminated comment"); }
 
+    /* A UTF-8 byte order mark, written by some editors, is no program text;
+       the preprocessor drops it, so a file read without one may carry it. */
+<INITIAL>"\xEF\xBB\xBF"        { }
 <INITIAL>"#line"              { BEGIN(LineMarkerNumber); }
 <INITIAL>"# "                 { BEGIN(LineMarkerNumber); }
 <INITIAL>[ \t]*"#"            { BEGIN(SkipLine); }

@@ -96,6 +96,9 @@ P4::UnparsedConstant literal(const char *text, unsigned skip, unsigned base, boo
                                   throw Parser::syntax_error(driver.getCurrentPosition(),
                                       "syntax error, unterminated comment"); }
 
+    /* A UTF-8 byte order mark, written by some editors, is no program text;
+       the preprocessor drops it, so a file read without one may carry it. */
+<INITIAL>"\xEF\xBB\xBF"        { }
 <INITIAL>"#line"                { BEGIN(LineMarkerNumber); }
 <INITIAL>"# "                   { BEGIN(LineMarkerNumber); }
 <INITIAL>[ \t]*"#"              { BEGIN(RestOfLine); }
