@@ -30,10 +30,12 @@ bool priorityValue(const IR::Constant* constant, uint64_t& value) {
     return true;
 }
 
+/// A computed priority is placed at its entry: a later check of its range
+/// then points at the entry that got it.
 IR::Entry* withPriority(const IR::Entry* entry, uint64_t priority) {
     return new IR::Entry(entry->srcInfo, entry->annotations, entry->isConst,
-                         new IR::Constant(big_int(priority)), entry->keys, entry->action,
-                         entry->singleton);
+                         new IR::Constant(entry->srcInfo, big_int(priority)), entry->keys,
+                         entry->action, entry->singleton);
 }
 
 }  // namespace

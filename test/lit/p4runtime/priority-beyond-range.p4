@@ -1,11 +1,14 @@
 // REQUIRES: p4include
 // A P4Runtime priority is a 32-bit signed number: a larger explicit one is
-// refused at the priority as written, and its entry gets the largest one.
+// refused at the priority as written, and its entry gets the largest one. A
+// priority the compiler computes is refused at the entry that gets it.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %not %qzm-pna --arch pna --p4runtime-entries-files %t/e.txtpb %s 2>&1 | FileCheck --implicit-check-not=error: %s
 // RUN: FileCheck --check-prefix=ENTRY %s < %t/e.txtpb
-// CHECK: priority-beyond-range.p4([[# @LINE + 21]]): [--Werror=overlimit] error: 2147483648: Value too large for int
+// CHECK: priority-beyond-range.p4([[# @LINE + 23]]): [--Werror=overlimit] error: 2147483648: Value too large for int
 // CHECK-NEXT: priority=2147483648: 1 &&& 0xff : a();
+// CHECK: priority-beyond-range.p4([[# @LINE + 30]]): [--Werror=overlimit] error: 2147483649: Value too large for int
+// CHECK-NEXT: 1 &&& 1 : a();
 // ENTRY: priority: 2147483647
 #include <core.p4>
 #include <pna.p4>
@@ -29,7 +32,18 @@ control C(inout H hdr, inout M m, in pna_main_input_metadata_t istd,
         }
         default_action = a;
     }
-    apply { t.apply(); }
+    table t2 {
+        key = { hdr.h.f : ternary; }
+        actions = { a; }
+        priority_delta = 1073741824;
+        entries = {
+            1 &&& 1 : a();
+            2 &&& 2 : a();
+            3 &&& 3 : a();
+        }
+        default_action = a;
+    }
+    apply { t.apply(); t2.apply(); }
 }
 
 control D(packet_out pkt, inout H hdr, in M m, in pna_main_output_metadata_t ostd) {
