@@ -73,6 +73,14 @@ void HalsteadMetricsPass::postorder(const IR::Operation_Binary *node) {
 
 void HalsteadMetricsPass::postorder(const IR::AssignmentStatement *) { addBinaryOperator("="_cs); }
 
+bool HalsteadMetricsPass::preorder(const IR::AbstractSlice *node) {
+    // A slice adds no operator, and its bounds are no operands: only what is
+    // sliced counts, and a run-time base index of `+:`.
+    visit(node->e0, "e0");
+    if (!node->e1->is<IR::Constant>()) visit(node->e1, "e1");
+    return false;
+}
+
 bool HalsteadMetricsPass::preorder(const IR::Member *node) {
     if (keywords.count(node->member.name) == 0) addOperand(node->member.name);
     addBinaryOperator("."_cs);

@@ -49,6 +49,7 @@ class HalsteadMetricsPass : public Inspector {
     void postorder(const IR::Operation_Binary *node) override;
     void postorder(const IR::AssignmentStatement *) override;
     bool preorder(const IR::Member *node) override;
+    bool preorder(const IR::AbstractSlice *node) override;
     bool preorder(const IR::PathExpression *node) override;
     void postorder(const IR::Constant *node) override;
     void postorder(const IR::SwitchStatement *) override;

@@ -11,8 +11,13 @@ unsigned MatchActionTableMetricsPass::keySize(const IR::KeyElement *element) con
         if (const auto *bits = type->to<IR::Type_Bits>()) return bits->width_bits();
         if (type->is<IR::Type_Boolean>()) return 1;
         if (type->is<IR::Type_Error>() || type->is<IR::Type_Enum>()) return 32;
-        if (const auto *serEnum = type->to<IR::Type_SerEnum>())
-            return serEnum->type ? serEnum->type->width_bits() : 0;
+        if (const auto *serEnum = type->to<IR::Type_SerEnum>()) {
+            // The underlying type may be written as a typedef's name.
+            if (serEnum->type == nullptr) return 0;
+            type = serEnum->type->is<IR::Type_Bits>() ? serEnum->type
+                                                       : typeMap->getType(serEnum->type, true);
+            continue;
+        }
         if (const auto *wrapped = type->to<IR::Type_Type>()) {
             type = wrapped->type;
         } else if (const auto *newtype = type->to<IR::Type_Newtype>()) {
