@@ -1,8 +1,10 @@
 #include "frontends/p4/checkConstants.h"
 
+#include "frontends/common/qzm_context.h"
 #include "frontends/p4/methodInstance.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
+#include "lib/written_text.h"
 
 namespace P4 {
 
@@ -24,8 +26,19 @@ void DoCheckConstants::postorder(const IR::MethodCallExpression* call) {
 }
 
 void DoCheckConstants::postorder(const IR::KeyElement* element) {
-    if (element->expression->is<IR::Literal>() && warning_enabled(ErrorType::WARN_MISMATCH))
+    if (!element->expression->is<IR::Literal>() || !warning_enabled(ErrorType::WARN_MISMATCH))
+        return;
+    // A named constant, or a constructor parameter of a specialised copy,
+    // became the literal: the key is at the element and quoted as written,
+    // once for the element.
+    auto& reporter = BaseCompileContext::get().errorReporter();
+    if (reporter.alreadyReported(ErrorType::WARN_MISMATCH, element->srcInfo)) return;
+    cstring written =
+        QZMContext::inputIsP4_14() ? cstring::empty : Util::writtenText(element->srcInfo);
+    if (written.isNullOrEmpty())
         warning(ErrorType::WARN_MISMATCH, "%1%: Constant key field", element->expression);
+    else
+        warning(ErrorType::WARN_MISMATCH, "%1%%2%: Constant key field", element->srcInfo, written);
 }
 
 void DoCheckConstants::postorder(const IR::P4Table* table) {

@@ -138,8 +138,14 @@ bool UnusedDeclarations::giveWarning(const IR::Node* node) {
 
 const IR::Node* UnusedDeclarations::warnIfUnused(const IR::Node* node) {
     if (isUsedOriginal()) return node;
-    if (giveWarning(getOriginal()) && warning_enabled(ErrorType::WARN_UNUSED))
-        warning(ErrorType::WARN_UNUSED, "'%1%' is unused", node);
+    if (giveWarning(getOriginal())) {
+        if (warning_enabled(ErrorType::WARN_UNUSED))
+            warning(ErrorType::WARN_UNUSED, "'%1%' is unused", node);
+        // Said (or silenced) here: the back end's look at the same
+        // parameter has nothing to add.
+        BaseCompileContext::get().errorReporter().noteWarnedPlace(ErrorType::WARN_UNUSED,
+                                                                  node->srcInfo);
+    }
     return node;
 }
 

@@ -90,8 +90,11 @@ void ActionConverter::convertActionParams(const IR::P4Action *action, JsonArray 
     for (const auto *p : action->parameters->parameters) {
         bool usedByCopy = p->srcInfo.isValid() && usedParameters.count(p->srcInfo.getStart());
         // A parameter written @noWarn("unused") was heeded by the front
-        // end, and is by this second look.
-        if (!uses.referenced.count(p) && !usedByCopy && !silences(p, ErrorType::WARN_UNUSED))
+        // end, and is by this second look; one the front end warned about,
+        // or silenced by an annotation around it, is not warned about again.
+        if (!uses.referenced.count(p) && !usedByCopy && !silences(p, ErrorType::WARN_UNUSED) &&
+            !BaseCompileContext::get().errorReporter().warnedAt(ErrorType::WARN_UNUSED,
+                                                                 p->srcInfo))
             warn(ErrorType::WARN_UNUSED, "Unused action parameter %1%", p);
         auto *entry = new JsonObject();
         entry->emplace("name", p->externalName());

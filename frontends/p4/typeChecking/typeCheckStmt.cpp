@@ -2,12 +2,14 @@
 // entries, and of select cases.
 
 #include "absl/container/flat_hash_set.h"
+#include "frontends/common/qzm_context.h"
 #include "frontends/p4/methodInstance.h"
 #include "frontends/p4/sameExpression.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
+#include "lib/written_text.h"
 
 namespace P4 {
 
@@ -326,11 +328,21 @@ const IR::Node* TypeInferenceBase::postorder(const IR::KeyElement* element) {
         error(ErrorType::ERR_TYPE_ERROR, "%1% must be a %2% value", element->matchType,
               IR::Type_MatchKind::get()->toString());
     if (typeMap->isCompileTimeConstant(element->expression) && !readOnly &&
-        warning_enabled(this, ErrorType::WARN_IGNORE_PROPERTY))
-        // At the element, quoted by its expression: the element itself
-        // prints as its class.
-        warning(ErrorType::WARN_IGNORE_PROPERTY, "%1%%2%: constant key element",
-                element->srcInfo, element->expression->toString());
+        warning_enabled(this, ErrorType::WARN_IGNORE_PROPERTY)) {
+        // At the element, quoted as written (the element itself prints as
+        // its class; a specialised copy holds the argument's value): once
+        // for the element, however many copies and checks meet it.
+        auto& reporter = BaseCompileContext::get().errorReporter();
+        if (!reporter.alreadyReported(ErrorType::WARN_IGNORE_PROPERTY, element->srcInfo)) {
+            // A converted P4_14 key is placed at its read, which is no
+            // expression.
+            cstring written = QZMContext::inputIsP4_14() ? cstring::empty
+                                                         : Util::writtenText(element->srcInfo);
+            warning(ErrorType::WARN_IGNORE_PROPERTY, "%1%%2%: constant key element",
+                    element->srcInfo,
+                    written.isNullOrEmpty() ? element->expression->toString() : written);
+        }
+    }
     return element;
 }
 

@@ -2,17 +2,18 @@
 // A control specialised for each constructor argument has a copy of its
 // actions per instance. A parameter that one copy still uses is not unused,
 // although the other copy's use folded away; a parameter that no copy uses
-// is still warned about, by the front end and by the back end, unless the
-// parameter says @noWarn("unused").
+// is still warned about, once: the back end's second look does not repeat
+// the front end's warning. A parameter that says @noWarn("unused"), or whose
+// control does, is warned about by neither.
 // RUN: %qzm-pna -o %t.json %s 2> %t.err
 // RUN: FileCheck --check-prefix=USED --allow-empty %s < %t.err
 // USED-NOT: warning:
 // RUN: %qzm-pna -DUNUSED -o %t.2.json %s 2> %t.2.err
 // RUN: FileCheck --check-prefix=UNUSED %s < %t.2.err
 // UNUSED: warning: 'v' is unused
-// UNUSED: warning: Unused action parameter v
-// Written @noWarn("unused"), it is warned about by neither.
+// UNUSED-NOT: warning:
 // RUN: %qzm-pna -DUNUSED -DSILENT -o %t.3.json %s 2>&1 | FileCheck --check-prefix=SILENT --allow-empty %s
+// RUN: %qzm-pna -DUNUSED -DSILENT_CONTROL -o %t.4.json %s 2>&1 | FileCheck --check-prefix=SILENT --allow-empty %s
 // SILENT-NOT: warning:
 #include <core.p4>
 #include <pna.p4>
@@ -22,6 +23,9 @@ struct m_t { }
 parser P(packet_in pkt, out hs_t hdr, inout m_t m, in pna_main_parser_input_metadata_t istd) {
     state start { pkt.extract(hdr.h); transition accept; }
 }
+#if defined(SILENT_CONTROL)
+@noWarn("unused")
+#endif
 control Mark(inout hs_t hdr)(bool strict) {
 #if defined(SILENT)
     action set(@noWarn("unused") bit<8> v) { if (strict) { hdr.h.b = 1; } }
