@@ -868,6 +868,9 @@ const IR::Node* DoConstantFolding::postorder(IR::MethodCallExpression* e) {
         return e;
     const auto* original = getOriginal<IR::MethodCallExpression>()->method->to<IR::Member>();
     const auto* type = original ? typeMap->getType(original->expr, false) : nullptr;
+    // A generic header at its type arguments is a header too.
+    if (const auto* sc = type ? type->to<IR::Type_SpecializedCanonical>() : nullptr)
+        type = sc->substituted;
     if (type == nullptr || !type->is<IR::Type_Header>()) return e;
     auto* result = new IR::BoolLiteral(e->srcInfo, IR::Type_Boolean::get(), valid);
     typeMap->setType(result, IR::Type_Boolean::get());

@@ -302,8 +302,11 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Cast* expression) {
                 error(ErrorType::ERR_TYPE_ERROR, "%1%: cast not supported", castType);
                 return expression;
             }
+            // The value keeps the specialised type of a generic struct, as a
+            // variable of it has: what it meets later (a comparison, an
+            // initializer) is then converted to the same type.
             const IR::Type* p4Type = dest->getP4Type();
-            setType(p4Type, new IR::Type_Type(concrete));
+            setType(p4Type, new IR::Type_Type(dest));
             auto* typed =
                 new IR::StructExpression(se->srcInfo, p4Type, p4Type, se->components);
             return postorder(typed);
@@ -1237,6 +1240,15 @@ bool TypeInferenceBase::compare(const IR::Node* errorPosition, const IR::Type* l
             return true;
         }
     }
+    // A generic struct or header at its type arguments compares as the
+    // struct or header it stands for; the unification and the conversion
+    // below still get the specialised type, which keeps its arguments.
+    auto concrete = [](const IR::Type* type) {
+        if (const auto* sc = type->to<IR::Type_SpecializedCanonical>()) return sc->substituted;
+        return type;
+    };
+    const IR::Type* lc = concrete(lt);
+    const IR::Type* rc = concrete(rt);
     auto applySubstitution = [&](TypeVariableSubstitution* tvs) {
         if (tvs->isEmpty()) return;
         ConstantTypeSubstitution cts(tvs, typeMap, this);
@@ -1244,8 +1256,8 @@ bool TypeInferenceBase::compare(const IR::Node* errorPosition, const IR::Type* l
         compare->right = cts.convert(compare->right, getChildContext());
     };
     if ((lt->is<IR::Type_BaseList>() && rt->is<IR::Type_BaseList>()) ||
-        (lt->is<IR::Type_StructLike>() && rt->is<IR::Type_List>()) ||
-        (rt->is<IR::Type_StructLike>() && lt->is<IR::Type_List>())) {
+        (lc->is<IR::Type_StructLike>() && rt->is<IR::Type_List>()) ||
+        (rc->is<IR::Type_StructLike>() && lt->is<IR::Type_List>())) {
         if (lt->is<IR::Type_BaseList>() && rt->is<IR::Type_BaseList>() && !hasOpenParts(lt) &&
             !hasOpenParts(rt) && !sameElements(typeMap, lt, rt)) {
             // Lists of settled types compare only when they hold the same
@@ -1257,7 +1269,7 @@ bool TypeInferenceBase::compare(const IR::Node* errorPosition, const IR::Type* l
         }
         const IR::Type* dest = lt;
         const IR::Type* src = rt;
-        if (rt->is<IR::Type_StructLike>() && !rt->is<IR::Type_UnknownStruct>()) std::swap(dest, src);
+        if (rc->is<IR::Type_StructLike>() && !rc->is<IR::Type_UnknownStruct>()) std::swap(dest, src);
         auto* tvs = unifyBase(true, errorPosition, dest, src,
                               "'%1%' with type '%2%' cannot be compared to '%3%' with type '%4%'",
                               {compare->left, lt, compare->right, rt});
@@ -1266,7 +1278,8 @@ bool TypeInferenceBase::compare(const IR::Node* errorPosition, const IR::Type* l
         // A `{#}` in a list compared with a struct or a header takes its
         // type from the field it stands for, as assigning the list would
         // give it: the list becomes an expression of that type.
-        if (dest->is<IR::Type_StructLike>() && !dest->is<IR::Type_UnknownStruct>()) {
+        if (concrete(dest)->is<IR::Type_StructLike>() &&
+            !concrete(dest)->is<IR::Type_UnknownStruct>()) {
             const IR::Expression*& operand = dest == lt ? compare->right : compare->left;
             if (operand->is<IR::ListExpression>() && holdsUntypedInvalid(operand))
                 operand = assignment(errorPosition, dest, operand);
@@ -1295,7 +1308,8 @@ bool TypeInferenceBase::compare(const IR::Node* errorPosition, const IR::Type* l
         const IR::Expression*& operand = leftUnknown ? compare->left : compare->right;
         INTERNAL_CHECK(operand->is<IR::StructExpression>(), "%1%: expected a struct expression",
                        operand);
-        INTERNAL_CHECK(known->is<IR::Type_StructLike>(), "%1%: expected a struct", known);
+        INTERNAL_CHECK(concrete(known)->is<IR::Type_StructLike>(), "%1%: expected a struct",
+                       known);
         operand = assignment(errorPosition, known, operand);
         return true;
     }
@@ -1406,7 +1420,10 @@ const IR::Node* TypeInferenceBase::postorder(const IR::StructExpression* express
         // Components written without a type of their own (nested braces,
         // lists) become expressions of the declared field types, so that
         // the whole initializer is typed as declared.
-        const auto* structLike = readOnly ? nullptr : declared->to<IR::Type_StructLike>();
+        const IR::Type* fieldsOf = declared;
+        if (const auto* sc = declared->to<IR::Type_SpecializedCanonical>())
+            fieldsOf = sc->substituted;
+        const auto* structLike = readOnly ? nullptr : fieldsOf->to<IR::Type_StructLike>();
         if (structLike != nullptr) {
             bool changed = false;
             IR::IndexedVector<IR::NamedExpression> components;
@@ -2002,7 +2019,10 @@ const IR::Node* TypeInferenceBase::postorder(const IR::MethodCallExpression* exp
             typeMap->setCompileTimeConstant(literal);
             return literal;
         }
-        if (name == IR::Type_Header::isValid && baseType->is<IR::Type_Header>()) {
+        const IR::Type* headerType = baseType;
+        if (const auto* sc = baseType->to<IR::Type_SpecializedCanonical>())
+            headerType = sc->substituted;
+        if (name == IR::Type_Header::isValid && headerType->is<IR::Type_Header>()) {
             const IR::BoolLiteral* literal = nullptr;
             if (member->expr->is<IR::InvalidHeader>())
                 literal = new IR::BoolLiteral(expression->srcInfo, false);

@@ -1167,7 +1167,12 @@ const IR::Expression* TypeInferenceBase::typedInitializer(const IR::Node* errorP
                    expression->is<IR::ListExpression>();
     if (!untyped) return expression;
     const IR::Type* type = getTypeType(declared);
-    if (type == nullptr || !type->is<IR::Type_StructLike>()) return expression;
+    if (type == nullptr) return expression;
+    // A generic struct at its type arguments is converted as its
+    // specialisation, which keeps the type arguments for the later passes.
+    const IR::Type* concrete = type;
+    if (const auto* sc = type->to<IR::Type_SpecializedCanonical>()) concrete = sc->substituted;
+    if (!concrete->is<IR::Type_StructLike>()) return expression;
     return assignment(errorPosition, type, expression);
 }
 

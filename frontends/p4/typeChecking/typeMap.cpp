@@ -508,6 +508,17 @@ int TypeMap::widthBits(const IR::Type* type, const IR::Node* errorPosition, bool
         }
         return result;
     }
+    // A list expression's value is laid out as the tuple of its components,
+    // whose types are those of values, not names to look up.
+    if (const auto* list = t->to<IR::Type_List>()) {
+        int result = 0;
+        for (const IR::Type* c : list->components) {
+            int width = widthBits(new IR::Type_Type(c), errorPosition, max);
+            if (width < 0) return width;
+            result += width;
+        }
+        return result;
+    }
     if (const auto* tuple = t->to<IR::Type_Tuple>()) {
         int result = 0;
         for (const IR::Type* c : tuple->components) {

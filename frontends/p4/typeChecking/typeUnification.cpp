@@ -223,6 +223,19 @@ bool TypeUnification::unify(const BinaryConstraint* constraint) {
                     solver->getSolution(),
                     "Cannot unify %1% and %2% both of which contain unspecified fields", destStruct,
                     srcStruct);
+            // The dots stand only for fields the initializer does not name:
+            // a name the destination lacks is reported at that component,
+            // before the dots are filled in and hide it in a count of fields.
+            if (dotsSrc) {
+                for (const IR::StructField* field : srcStruct->fields) {
+                    if (field->name.name == "..." ||
+                        destStruct->fields.getDeclaration<IR::StructField>(field->name.name))
+                        continue;
+                    ::P4::error(ErrorType::ERR_TYPE_ERROR, "Field %1% is not a member of %2%",
+                                field->name, destStruct->toString());
+                    return false;
+                }
+            }
             if (destStruct->fields.size() != srcStruct->fields.size() && !dotsDest && !dotsSrc)
                 return c->reportError(solver->getSolution(),
                                       "Number of fields %1% in initializer different than number "

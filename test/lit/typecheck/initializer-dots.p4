@@ -1,12 +1,18 @@
 // REQUIRES: p4include, pna-backend
 // The dots of an initializer stand for none or more of the components not
 // given; the components given must all find a field or element. A surplus is
-// refused as it is without dots, never dropped.
+// refused as it is without dots, never dropped; a name that is no field is
+// reported at that name, before the dots are filled in (which reported a
+// count of fields, quoting the filled-in initializer).
 // RUN: %not %qzm-pna -DCASE=1 %s 2>&1 | FileCheck %s --check-prefix=STRUCT
 // RUN: %not %qzm-pna -DCASE=2 %s 2>&1 | FileCheck %s --check-prefix=TUPLE
+// RUN: %not %qzm-pna -DCASE=4 %s 2>&1 | FileCheck %s --check-prefix=NAME --implicit-check-not=error:
 // RUN: %qzm-pna -DCASE=3 %s 2>&1 | FileCheck %s --allow-empty --check-prefix=FITS
 // STRUCT: Number of fields 3 in initializer {{.*}} is different than number of fields 2 in 'struct S'
 // TUPLE: Tuples with different sizes 2 vs 3
+// NAME: initializer-dots.p4([[# @LINE + 19]]): [--Werror=type-error] error: Field r is not a member of struct S
+// NAME-NEXT: S s = { r = 1, ... };
+// NAME-NEXT: {{^ +}}^{{$}}
 // FITS-NOT: {{.}}
 #include <core.p4>
 #include <pna.p4>
@@ -21,6 +27,9 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd,
     apply {
 #if CASE == 1
         S s = { 1, 2, 3, ... };
+        meta.m = s.a;
+#elif CASE == 4
+        S s = { r = 1, ... };
         meta.m = s.a;
 #elif CASE == 2
         tuple<bit<8>, bit<16>> t = { 1, 2, 3, ... };
