@@ -92,7 +92,10 @@ ParseAnnotations::HandlerMap ParseAnnotations::standardHandlers() {
         {IR::Annotation::pkginfoAnnotation, parseKvList},
         {IR::Annotation::synchronousAnnotation, parseExpressionList},
         {IR::Annotation::fieldListAnnotation, parseExpressionList},
-        {"command_line"_cs, parseStringLiteralList},
+        // Read as the option pragmas read it, which warn about and skip a
+        // word that is not a string; refusing the body here as well would
+        // contradict that warning.
+        {"command_line"_cs, parseExpressionList},
     };
 }
 
