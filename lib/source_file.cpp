@@ -10,6 +10,7 @@
 
 #include "lib/exceptions.h"
 #include "lib/log.h"
+#include "lib/utf8.h"
 
 namespace P4 {
 
@@ -261,18 +262,32 @@ cstring InputSources::getSourceFragment(const SourceInfo &position, int width,
         int is = static_cast<int>(s), ie = static_cast<int>(e);
         int c = (is + ie) / 2 - width / 2 + 3;
         if (is < c) c = is;
+        // A cut inside a UTF-8 character moves to its edge, inward, so that
+        // no half character is shown.
+        int cutShort = 0;
+        auto cutAt = [&](int end) {
+            int edge = static_cast<int>(utf8CharacterStart(line, end));
+            cutShort = end - edge;
+            return edge;
+        };
         if (c <= 3) {
-            shown = line.substr(0, width - 3) + "...";
+            shown = line.substr(0, cutAt(width - 3)) + "...";
         } else {
             if (c > textLength - width + 3) c = textLength - width + 3;
+            int edge = static_cast<int>(utf8CharacterStart(line, c));
+            if (edge < c) {
+                int next = edge + static_cast<int>(utf8Length(std::string_view(line).substr(edge)));
+                c = next <= is ? next : edge;
+            }
             if (textLength - c + 2 < width)
                 shown = "..." + line.substr(c, textLength - c);
             else
-                shown = "..." + line.substr(c, width - 6) + "...";
+                shown = "..." + line.substr(c, cutAt(c + width - 6) - c) + "...";
             s = static_cast<std::uint32_t>(is + 3 - c);
             e = static_cast<std::uint32_t>(ie + 3 - c);
         }
-        if (e > static_cast<std::uint32_t>(width)) e = static_cast<std::uint32_t>(width);
+        auto limit = static_cast<std::uint32_t>(width - cutShort);
+        if (e > limit) e = limit;
     } else {
         shown = line;
     }
@@ -280,11 +295,20 @@ cstring InputSources::getSourceFragment(const SourceInfo &position, int width,
     std::string result = shown;
     if (shown.find('\n') == std::string::npos) result += "\n";
     if (useMarker) {
+        // One mark per character: a well-formed UTF-8 character takes one
+        // column, any other byte one of its own.
+        auto step = [&shown](std::uint32_t i) {
+            return std::max<std::uint32_t>(
+                1, static_cast<std::uint32_t>(utf8Length(std::string_view(shown).substr(i))));
+        };
         std::uint32_t marked = std::min<std::uint32_t>(s, shown.size());
-        for (std::uint32_t i = 0; i < marked; ++i)
+        for (std::uint32_t i = 0; i < marked; i += step(i))
             result += (shown[i] == ' ' || shown[i] == '\t') ? shown[i] : ' ';
         std::uint32_t stop = std::max(marked + 1, e);
-        result.append(stop - marked, '^');
+        std::uint32_t within = std::min<std::uint32_t>(stop, shown.size());
+        std::uint32_t carets = 0;
+        for (std::uint32_t i = marked; i < within; i += step(i)) ++carets;
+        result.append(carets + (stop - within), '^');
     }
     result += "\n";
     return cstring(result);

@@ -42,6 +42,15 @@ inline bool wellFormedUtf8(std::string_view text) {
     return true;
 }
 
+/// The start of the well-formed UTF-8 character that holds byte `position`
+/// of `text`: `position` itself unless that byte continues a character that
+/// starts before it.
+inline size_t utf8CharacterStart(std::string_view text, size_t position) {
+    for (size_t back = 1; back <= 3 && back <= position && position < text.size(); ++back)
+        if (utf8Length(text.substr(position - back)) > back) return position - back;
+    return position;
+}
+
 }  // namespace P4::Util
 
 #endif  // LIB_UTF8_H_

@@ -1,5 +1,6 @@
 #include "frontends/p4/sideEffectOrdering.h"
 
+#include <algorithm>
 #include <set>
 
 #include "frontends/common/plainReference.h"
@@ -542,6 +543,16 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallExpression* e) {
     // the value after it.
     const auto* apply = mi->to<ApplyMethod>();
     bool inlinerCopies = apply != nullptr && !apply->isTableApply();
+    // The action inliner, too, copies every argument of a direct call and
+    // copies the out and inout ones back, in parameter order, before an
+    // exit as well as at the end. Where the action exits and the arguments
+    // come in that order, those copies do what temporaries made here would,
+    // whose copies back an exit would skip.
+    if (mi->is<ActionCall>() && exits != nullptr) {
+        const auto& declared = mi->substitution.getParameterList()->parameters;
+        inlinerCopies = std::equal(parameters.begin(), parameters.end(), declared.begin(),
+                                   declared.end());
+    }
     // Two written arguments that share fields are one warning, not one each.
     std::set<std::pair<const IR::Expression*, const IR::Expression*>> warned;
     for (const auto* p : parameters) {

@@ -717,7 +717,10 @@ bool ToP4::preorder(const IR::P4Action* a) {
 }
 
 bool ToP4::preorder(const IR::Annotation* a) {
-    builder.append("@");
+    // Written whole, "@pragma" would start a pragma line, which takes the
+    // rest of the line as its body: an annotation of that name is written
+    // with the "@" apart, which reads back as the same annotation.
+    builder.append(a->name.name == "pragma" ? "@ " : "@");
     builder.append(a->name.name.string());
     const char* open = a->structured ? "[" : "(";
     const char* close = a->structured ? "]" : ")";

@@ -1,14 +1,20 @@
 // REQUIRES: p4include, pna-backend
 // An exit reached through an action declared outside the callee (called
 // directly, listed in a table, or called by another such action) leaves the
-// caller too. Where the call works on copies of its arguments (they overlap,
-// or the calls of a control instance differ), the copies cannot go back
-// before that exit, which other callers share: such a call is refused at
-// the call rather than compiled to lose the callee's writes. Without copies
-// the writes stand before the exit.
+// caller too. Where a control works on copies of its arguments (they
+// overlap, or the calls of a control instance differ), the copies cannot go
+// back before that exit, which other callers share: such a call is refused
+// at the call rather than compiled to lose the callee's writes. Without
+// copies the writes stand before the exit. An action called directly takes
+// the exit of the action it calls into its own body, where its arguments
+// are copied back before it, in order: a(hdr.h.a, hdr.h.a) leaves a = 2.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %not %qzm-pna -DACTION -o %t/action.json %s 2>&1 | FileCheck --check-prefix=ACTION %s
-// ACTION: exit-in-outer-action.p4([[CALL:[0-9]+]]): [--Werror=unsupported] error: a(hdr.h.a, hdr.h.a): an exit in a would skip copying back the arguments of this call
+// RUN: %qzm-pna -DACTION -o %t/action.json %s 2>&1 | FileCheck --check-prefix=ACTION %s
+// ACTION-NOT: error:
+// RUN: python3 %S/../backend/Inputs/print-ops.py %t/action.json | FileCheck --check-prefix=ACTION-OPS %s
+// ACTION-OPS:      A assign {{\[}}['h', 'a'], '0x02']
+// ACTION-OPS-NEXT: A exit []
+// ACTION-OPS-NOT:  A
 // RUN: %not %qzm-pna -DCONTROL -o %t/control.json %s 2>&1 | FileCheck --check-prefix=CONTROL %s
 // RUN: %not %qzm-pna -DCONTROL -DTABLE -o %t/table.json %s 2>&1 | FileCheck --check-prefix=CONTROL %s
 // RUN: %not %qzm-pna -DCONTROL -DCHAIN -o %t/chain.json %s 2>&1 | FileCheck --check-prefix=CONTROL %s
@@ -16,7 +22,7 @@
 // CONTROL-NEXT: s.apply(hdr.h.a, hdr.h.a);
 // RUN: %not %qzm-pna -DTWICE -o %t/twice.json %s 2>&1 | FileCheck --check-prefix=TWICE %s
 // TWICE: error: s.apply(hdr.h.a, hdr.h.b): an exit in action leave, declared outside control S, would skip copying back the arguments of this call
-// RUN: test ! -e %t/action.json && test ! -e %t/control.json && test ! -e %t/twice.json
+// RUN: test ! -e %t/control.json && test ! -e %t/twice.json
 // RUN: %qzm-pna -o %t/plain.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
 // QUIET-NOT: {{warning|error}}
 // RUN: python3 %S/../backend/Inputs/print-ops.py %t/plain.json | FileCheck --check-prefix=PLAIN %s

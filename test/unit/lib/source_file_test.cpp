@@ -154,6 +154,29 @@ TEST(SourceInfo, FragmentsCutToWidth) {
     }
 }
 
+TEST(SourceInfo, Utf8TextTakesAColumnACharacter) {
+    ColumnsGuard columns(nullptr);
+    const std::string e = "\xc3\xa9";  // one character, two bytes
+    auto *s = sourcesOf((e + e + " ab\n\xe9\xe9 ab\n").c_str());
+    // Before the range and under it, a character is one mark; a byte that
+    // is no UTF-8 (Latin-1) is one of its own.
+    EXPECT_EQ(range(s, 1, 5, 1, 7).toSourceFragment(), e + e + " ab\n   ^^\n");
+    EXPECT_EQ(range(s, 1, 0, 1, 4).toSourceFragment(), e + e + " ab\n^^\n");
+    EXPECT_EQ(range(s, 2, 3, 2, 5).toSourceFragment(), "\xe9\xe9 ab\n   ^^\n");
+
+    // A cut never falls inside a character.
+    std::string many;
+    for (int i = 0; i < 50; ++i) many += e;
+    auto *t = sourcesOf((many + " ab " + many).c_str());
+    std::string seven, eight;
+    for (int i = 0; i < 7; ++i) seven += e;
+    eight = seven + e;
+    EXPECT_EQ(t->getSourceFragment(range(t, 1, 0, 1, 2), 40, true),
+              many.substr(0, 36) + "...\n^\n");
+    EXPECT_EQ(t->getSourceFragment(range(t, 1, 101, 1, 103), 40, true),
+              "..." + seven + " ab " + eight + "...\n" + std::string(11, ' ') + "^^\n");
+}
+
 TEST(SourceInfo, ColumnsDecidesTheWidth) {
     std::string line(200, 'x');
     line += "\n";
