@@ -1574,6 +1574,72 @@ bool ComputeWriteSet::preorder(const IR::MethodCallStatement *statement) {
     return setDefinitions(reachingDefs->writes(getProgramPoint(), *writes), nullptr, true);
 }
 
+ProgramPoint branchStart(const ProgramPoint &context, const IR::IfStatement *statement,
+                         const IR::Statement *branch) {
+    return ProgramPoint(ProgramPoint(context, statement), branch);
+}
+
+namespace {
+
+/// The last statement a statement runs when it ends normally, looking into
+/// blocks.
+const IR::StatOrDecl *lastOf(const IR::StatOrDecl *statement) {
+    while (const auto *block = statement->to<IR::BlockStatement>()) {
+        if (block->components.empty()) return block;
+        statement = block->components.back();
+    }
+    return statement;
+}
+
+}  // namespace
+
+void ComputeWriteSet::decidedBranches(const IR::IfStatement *statement, Definitions *&whenTrue,
+                                      Definitions *&whenFalse) const {
+    // An if on a flag that the statement just before set in each of its
+    // branches (the form a short-circuit condition or a conditional
+    // expression with a call is given): where the flag has a value, only
+    // the branches that may have set that value ran.
+    const IR::Expression *flag = statement->condition;
+    bool negated = false;
+    if (const auto *negation = flag->to<IR::LNot>()) {
+        flag = negation->expr;
+        negated = true;
+    }
+    const auto *path = flag->to<IR::PathExpression>();
+    if (path == nullptr) return;
+    const auto *declaration = refMap->getDeclaration(path->path, false);
+    if (declaration == nullptr || !declaration->is<IR::Declaration_Variable>()) return;
+    const Visitor_Context *context = getContext();
+    const auto *siblings =
+        context != nullptr ? context->node->to<IR::IndexedVector<IR::StatOrDecl>>() : nullptr;
+    if (siblings == nullptr) return;
+    const IR::Node *self = getOriginal();
+    const IR::IfStatement *before = nullptr;
+    for (size_t i = 1; i < siblings->size(); i++)
+        if (siblings->at(i) == self) before = siblings->at(i - 1)->to<IR::IfStatement>();
+    if (before == nullptr || before->ifFalse == nullptr) return;
+    Definitions *sides[2] = {nullptr, nullptr};  // where the flag is false, true
+    for (const auto *branch : {before->ifTrue, before->ifFalse}) {
+        const auto *assign = lastOf(branch)->to<IR::AssignmentStatement>();
+        const auto *target = assign != nullptr ? assign->left->to<IR::PathExpression>() : nullptr;
+        if (target == nullptr || refMap->getDeclaration(target->path, false) != declaration)
+            return;
+        ProgramPoint end = getProgramPoint(branch);
+        if (!allDefinitions->hasDefinitionsAt(end)) return;
+        Definitions *defs = allDefinitions->getDefinitions(end);
+        const auto *literal = assign->right->to<IR::BoolLiteral>();
+        for (int value = 0; value < 2; value++) {
+            if (literal != nullptr && literal->value != (value == 1)) continue;
+            sides[value] = sides[value] ? sides[value]->joinDefinitions(defs) : defs;
+        }
+    }
+    // A flag no branch sets to some value: that side is left as it is.
+    if (sides[0] == nullptr || sides[1] == nullptr) return;
+    if (sides[0]->isUnreachable() || sides[1]->isUnreachable()) return;
+    whenTrue = sides[negated ? 0 : 1];
+    whenFalse = sides[negated ? 1 : 0];
+}
+
 bool ComputeWriteSet::preorder(const IR::IfStatement *statement) {
     if (unreachableStatement()) return false;
     LOG3("CWS Visiting " << IR::dbp(statement));
@@ -1581,9 +1647,20 @@ bool ComputeWriteSet::preorder(const IR::IfStatement *statement) {
     const LocationSet *writes = getWrites(statement->condition);
     Definitions *condition = reachingDefs->writes(getProgramPoint(), *writes);
     setDefinitions(condition, statement->condition);
+    Definitions *whenTrue = nullptr, *whenFalse = nullptr;
+    if (writes->isEmpty()) decidedBranches(statement, whenTrue, whenFalse);
+    // Recorded at the start of each branch, where its first reads look.
+    auto startBranch = [&](const IR::Statement *branch, Definitions *decided) {
+        reachingDefs = condition;
+        if (decided == nullptr || branch == nullptr) return;
+        reachingDefs = decided;
+        allDefinitions->setDefinitionsAt(branchStart(callPrefix, statement, branch), decided,
+                                         true);
+    };
+    startBranch(statement->ifTrue, whenTrue);
     visit(statement->ifTrue);
     Definitions *thenDefs = reachingDefs;
-    reachingDefs = condition;
+    startBranch(statement->ifFalse, whenFalse);
     if (statement->ifFalse != nullptr) visit(statement->ifFalse);
     Definitions *elseDefs = reachingDefs;
     return setDefinitions(thenDefs->joinDefinitions(elseDefs));
@@ -1609,6 +1686,8 @@ bool ComputeWriteSet::preorder(const IR::SwitchStatement *statement) {
         Definitions *defs = nullptr;
         // An action that ends in exit brings nothing.
         for (Definitions *after : *states) defs = (defs ? defs : noPath())->joinDefinitions(after);
+        // Those actions all exit: nothing starts here.
+        if (defs != nullptr && defs->isUnreachable()) return defs;
         // What those actions all write is set there: only its writer
         // before-start goes. The writes of the table's other actions are
         // left reaching, and so is what they keep alive.
@@ -1632,6 +1711,13 @@ bool ComputeWriteSet::preorder(const IR::SwitchStatement *statement) {
     if (!someSwitchCaseRuns(statement, refMap, typeMap)) {
         const IR::Expression *unlabelled = new IR::DefaultExpression();
         result = result->joinDefinitions(startOf({unlabelled}));
+        // When those actions all exit and every case jumps, what follows is
+        // dead, but the uses analysis walks it on (no case need run), as
+        // after a table whose every action exits.
+        if (result->isUnreachable()) {
+            result = new Definitions(*result);
+            result->setUnreachable(false);
+        }
     }
     return setDefinitions(result);
 }
@@ -1875,6 +1961,11 @@ bool ComputeWriteSet::preorder(const IR::P4Table *table) {
             if (call == nullptr) INTERNAL_BUG("%1%: unexpected entry in action list", element);
             reachingDefs = entry;
             visit(call);
+            // The action's out and inout arguments are written when it ends,
+            // as at a call statement.
+            const LocationSet *written = getWrites(call);
+            if (!written->isEmpty() && !reachingDefs->isUnreachable())
+                reachingDefs = reachingDefs->writes(ProgramPoint(callPrefix, call), *written);
             if (const auto *path = call->method->to<IR::PathExpression>())
                 // Snapshots are never changed in place: the pointer is enough.
                 perAction.emplace_back(refMap->getDeclaration(path->path), reachingDefs);

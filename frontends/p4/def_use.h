@@ -711,6 +711,10 @@ class ComputeWriteSet : public Inspector, public IHasDbPrint {
     bool preorder(const IR::ExitStatement *statement) override;
     bool preorder(const IR::ReturnStatement *statement) override;
     bool preorder(const IR::EmptyStatement *statement) override;
+    /// The definitions at the start of each branch of an if on a flag the
+    /// statement before decided; left null when no such flag decides them.
+    void decidedBranches(const IR::IfStatement *statement, Definitions *&whenTrue,
+                         Definitions *&whenFalse) const;
     bool preorder(const IR::IfStatement *statement) override;
     bool preorder(const IR::BreakStatement *statement) override;
     bool preorder(const IR::ContinueStatement *statement) override;
@@ -740,6 +744,10 @@ const IR::Member *builtInMethodOf(const IR::MethodCallExpression *call, const Ty
 /// whose cases all jump no definitions are recorded, and nothing is read.
 bool someSwitchCaseRuns(const IR::SwitchStatement *statement, const DeclarationLookup *refMap,
                         TypeMap *typeMap);
+/// Where the definitions that hold at the start of a branch of an if are
+/// recorded when they are fewer than those after its condition.
+ProgramPoint branchStart(const ProgramPoint &context, const IR::IfStatement *statement,
+                         const IR::Statement *branch);
 
 // For use from a debugger.
 void dump(const StorageLocation *location);

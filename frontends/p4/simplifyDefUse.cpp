@@ -217,6 +217,7 @@ HeaderDefinitions::HeaderDefinitions(const HeaderDefinitions &other)
       definitions(other.definitions),
       count(other.count),
       checkedValid(other.checkedValid),
+      provenValid(other.provenValid),
       parent(&other),
       parentVersion(other.version()) {
     other.freeze();
@@ -269,6 +270,7 @@ void HeaderDefinitions::clearValidity() {
     top.clear();
     base = nullptr;
     count = 0;
+    provenValid.clear();
 }
 
 absl::InlinedVector<HeaderDefinitions::Version, 16> HeaderDefinitions::versions() const {
@@ -360,6 +362,7 @@ void HeaderDefinitions::update(const StorageLocation *location, TernaryBool valu
         INTERNAL_BUG("location %1% is not a header", location->name());
     set(location, value);
     checkedValid.erase(location);
+    provenValid.erase(location);
 }
 
 void HeaderDefinitions::setValueToStorage(const StorageLocation *location, TernaryBool value) {
@@ -415,6 +418,29 @@ void HeaderDefinitions::addChecked(const IR::Expression *expression) {
     }
 }
 
+void HeaderDefinitions::addProven(const IR::Expression *expression) {
+    if (expression == nullptr) INTERNAL_BUG("Null expr");
+    if (isNonConstIndexing(expression)) return;
+    const IR::Type *type = typeOf(expression);
+    if (type == nullptr || !type->is<IR::Type_Header>()) return;
+    // A write to another member of a union changes this one's validity.
+    if (const auto *member = expression->to<IR::Member>()) {
+        const IR::Type *base = typeOf(member->expr);
+        if (base == nullptr || base->is<IR::Type_HeaderUnion>()) return;
+    }
+    LocationSet locations = getStorageLocation(expression);
+    if (locations.size() != 1) return;
+    const auto *location = *locations.begin();
+    if (isHeaderLocation(location)) provenValid.insert(location);
+}
+
+void HeaderDefinitions::keepProven(const ordered_set<const StorageLocation *> &kept) {
+    std::vector<const StorageLocation *> dropped;
+    for (const auto *location : provenValid)
+        if (kept.count(location) == 0) dropped.push_back(location);
+    for (const auto *location : dropped) provenValid.erase(location);
+}
+
 HeaderDefinitions *HeaderDefinitions::intersect(const HeaderDefinitions *other) const {
     // The locations of this one, each kept where both agree and Maybe
     // elsewhere; a test survives where both sides know the header valid
@@ -425,6 +451,8 @@ HeaderDefinitions *HeaderDefinitions::intersect(const HeaderDefinitions *other) 
         for (const auto *location : side->checkedValid)
             if (find(location) == TernaryBool::Yes && other->find(location) == TernaryBool::Yes)
                 result->checkedValid.insert(location);
+    for (const auto *location : provenValid)
+        if (other->provenValid.count(location) == 0) result->provenValid.erase(location);
     auto meet = [&](const StorageLocation *location) {
         const TernaryBool *mine = lookup(location);
         if (mine == nullptr || *mine == TernaryBool::Maybe) return;
@@ -456,7 +484,9 @@ HeaderDefinitions *HeaderDefinitions::intersect(const HeaderDefinitions *other) 
 }
 
 bool HeaderDefinitions::operator==(const HeaderDefinitions &other) const {
-    if (count != other.count || !(checkedValid == other.checkedValid)) return false;
+    if (count != other.count || !(checkedValid == other.checkedValid) ||
+        !(provenValid == other.provenValid))
+        return false;
     auto same = [&](const StorageLocation *location) {
         const TernaryBool *mine = lookup(location);
         const TernaryBool *theirs = other.lookup(location);
@@ -565,7 +595,8 @@ void FindUninitialized::registerUses(const IR::Expression *expression, bool repo
     }
     const ProgramPoints *points = defs->getPoints(*read);
     if (reportUninit && !asLeftValue && inReturnGuard == 0 && points->containsBeforeStart() &&
-        warning_enabled(ErrorType::WARN_UNINITIALIZED_USE) && mayBeUnset(read, defs))
+        warning_enabled(ErrorType::WARN_UNINITIALIZED_USE) && mayBeUnset(read, defs) &&
+        !setWhereValid(read, defs))
         reportUninitialized(expression, typeMap->getType(expression), read, defs);
     hasUses->add(points);
 }
@@ -1257,9 +1288,69 @@ void FindUninitialized::postorder(const IR::Operation_Binary *expression) {
     reads(expression, LocationSet::empty);
 }
 
-void FindUninitialized::postorder(const IR::Mux *expression) {
-    if (asLeftValue) INTERNAL_BUG("%1%: unexpected operation on LHS", expression);
-    reads(expression, LocationSet::empty);
+const IR::Expression *FindUninitialized::verifiedCondition(
+    const IR::MethodCallExpression *call) const {
+    const auto *path = call->method->to<IR::PathExpression>();
+    if (path == nullptr || path->path->name.name != IR::ParserState::verify) return nullptr;
+    auto *mi = MethodInstance::resolve(call, refMap, typeMap, false, nullptr, false);
+    const auto *function = mi != nullptr ? mi->to<ExternFunction>() : nullptr;
+    if (function == nullptr || call->arguments->empty()) return nullptr;
+    return call->arguments->at(0)->expression;
+}
+
+bool FindUninitialized::fieldsCameWithValidity(const StructLocation *header,
+                                               const Definitions *defs) const {
+    const auto *valid = header->getField(StorageFactory::validFieldName);
+    const auto *validBit = valid != nullptr ? valid->to<BaseLocation>() : nullptr;
+    const ProgramPoints *writers = validBit != nullptr ? defs->getDefinition(validBit) : nullptr;
+    if (writers == nullptr || writers->isEmpty()) return false;
+    // On a path where a field stays unset, the last write of the validity
+    // bit wrote no field: the start of the scope (where such a header is
+    // invalid: the fields of one passed in are given there), a setInvalid,
+    // or something that makes the header valid with its fields unset. Where
+    // the header is surely valid, only the last of these can be that write.
+    for (const auto &writer : *writers) {
+        const IR::Node *last = writer.last();
+        if (last == nullptr) return false;
+        if (last->is<IR::P4Control>() || last->is<IR::P4Parser>() ||
+            last->is<IR::ParserState>() || last->is<IR::P4Action>() ||
+            last->is<IR::Function>() || last->is<IR::Declaration_Variable>())
+            continue;
+        if (const auto *statement = last->to<IR::MethodCallStatement>()) {
+            const auto *method = builtInMethodOf(statement->methodCall, typeMap);
+            if (method != nullptr && method->member.name == IR::Type_Header::setInvalid &&
+                writesOneLocation(method->expr, typeMap))
+                continue;
+        }
+        // Otherwise the write must have set every field as well (an extract,
+        // a copy of a whole header).
+        for (const auto &field : header->fields()) {
+            if (field.second == valid) continue;
+            const auto *leaf = field.second->to<BaseLocation>();
+            const ProgramPoints *points = leaf != nullptr ? defs->getDefinition(leaf) : nullptr;
+            if (points == nullptr || !points->contains(writer)) return false;
+        }
+    }
+    return true;
+}
+
+bool FindUninitialized::setWhereValid(const LocationSet *read, const Definitions *defs) const {
+    for (const auto *location : *read) {
+        if (!mayBeUnset(location, defs)) continue;
+        bool covered = false;
+        for (const auto *proven : headerDefs->proven()) {
+            const auto *header = proven->to<StructLocation>();
+            if (header == nullptr || !header->type->is<IR::Type_Header>()) continue;
+            bool isField = false;
+            for (const auto &field : header->fields())
+                if (field.second == location) isField = true;
+            if (!isField) continue;
+            covered = fieldsCameWithValidity(header, defs);
+            break;
+        }
+        if (!covered) return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- statements
@@ -1282,6 +1373,11 @@ bool FindUninitialized::preorder(const IR::BaseAssignmentStatement *statement) {
     return false;
 }
 
+namespace {
+void testedValid(const IR::Expression *condition, bool value, const TypeMap *typeMap,
+                 std::vector<const IR::Expression *> &headers);
+}  // namespace
+
 bool FindUninitialized::preorder(const IR::MethodCallStatement *statement) {
     LOG3("FU Visiting " << statement);
     if (!unreachable) {
@@ -1289,6 +1385,15 @@ bool FindUninitialized::preorder(const IR::MethodCallStatement *statement) {
         visit(statement->methodCall, "methodCall");
         // After a call of an action that exits on every path nothing runs.
         if (callEndsUnreachable) unreachable = true;
+        // A parser goes on past a verify only where its condition held.
+        if (const auto *condition = verifiedCondition(statement->methodCall)) {
+            std::vector<const IR::Expression *> headers;
+            testedValid(condition, true, typeMap, headers);
+            for (const auto *header : headers) {
+                headerDefs->addChecked(header);
+                headerDefs->addProven(header);
+            }
+        }
     }
     afterStatement();
     return false;
@@ -1401,6 +1506,40 @@ const IR::Statement *returnGuarded(const IR::IfStatement *statement, const TypeM
 
 }  // namespace
 
+void FindUninitialized::addProvenTests(const IR::Expression *condition, bool value) {
+    std::vector<const IR::Expression *> headers;
+    testedValid(condition, value, typeMap, headers);
+    for (const auto *header : headers) headerDefs->addProven(header);
+}
+
+void FindUninitialized::visitWhere(const IR::Expression *condition, bool value,
+                                   const IR::Expression *expression, const char *name) {
+    auto saved = headerDefs->proven();
+    addProvenTests(condition, value);
+    visit(expression, name);
+    headerDefs->keepProven(saved);
+}
+
+// The operand evaluated only where the condition has some value sees the
+// headers that value proves valid.
+bool FindUninitialized::preorder(const IR::Mux *expression) {
+    if (asLeftValue) INTERNAL_BUG("%1%: unexpected operation on LHS", expression);
+    visit(expression->e0, "e0");
+    visitWhere(expression->e0, true, expression->e1, "e1");
+    visitWhere(expression->e0, false, expression->e2, "e2");
+    reads(expression, LocationSet::empty);
+    return false;
+}
+
+bool FindUninitialized::visitShortCircuit(const IR::Operation_Binary *expression,
+                                          bool rightWhen) {
+    if (asLeftValue) INTERNAL_BUG("%1%: unexpected operation on LHS", expression);
+    visit(expression->left, "left");
+    visitWhere(expression->left, rightWhen, expression->right, "right");
+    reads(expression, LocationSet::empty);
+    return false;
+}
+
 bool FindUninitialized::preorder(const IR::IfStatement *statement) {
     LOG3("FU Visiting " << statement);
     if (!unreachable) {
@@ -1415,6 +1554,16 @@ bool FindUninitialized::preorder(const IR::IfStatement *statement) {
         // path left unset. The analysis before the removal saw the returns
         // themselves and warned about the reads in there that need it.
         const IR::Statement *guarded = returnGuarded(statement, typeMap);
+        addProvenTests(statement->condition, true);
+        // A branch that a flag set before decides starts from fewer
+        // definitions, recorded for it.
+        auto startBranch = [&](const IR::Statement *branch) {
+            currentPoint = saveCurrent;
+            if (branch == nullptr) return;
+            ProgramPoint start = branchStart(callContext, statement, branch);
+            if (definitions->hasDefinitionsAt(start)) currentPoint = start;
+        };
+        startBranch(statement->ifTrue);
         if (guarded == statement->ifTrue) inReturnGuard++;
         visit(statement->ifTrue, "ifTrue");
         if (guarded == statement->ifTrue) inReturnGuard--;
@@ -1422,8 +1571,9 @@ bool FindUninitialized::preorder(const IR::IfStatement *statement) {
         unreachable = saveUnreachable;
         HeaderDefinitions *afterTrue = headerDefs;
         headerDefs = afterCondition;
+        addProvenTests(statement->condition, false);
         if (statement->ifFalse != nullptr) {
-            currentPoint = saveCurrent;
+            startBranch(statement->ifFalse);
             if (guarded == statement->ifFalse) inReturnGuard++;
             visit(statement->ifFalse, "ifFalse");
             if (guarded == statement->ifFalse) inReturnGuard--;
@@ -1502,10 +1652,14 @@ bool FindUninitialized::preorder(const IR::SwitchStatement *statement) {
             ProgramPoint casePoint(callContext, switchCase);
             currentPoint = definitions->hasDefinitionsAt(casePoint) ? casePoint : saveCurrent;
             unreachable = saveUnreachable;
+            // A case that only actions which exit lead to does not run: the
+            // write-set walk recorded nothing in it.
+            bool dead = currentPoint == casePoint && getCurrentDefinitions()->isUnreachable();
             headerDefs = startOf(labels);
             labels.clear();
             if (!switchCase->label->is<IR::DefaultExpression>())
                 visitLeft(switchCase->label, false);
+            if (dead) unreachable = true;
             visit(switchCase->statement, "statement");
             // A case that ends in a jump brings no validity to the join.
             if (!unreachable)
@@ -1635,9 +1789,16 @@ HeaderDefinitions *FindUninitialized::validityOnTransition(const IR::ParserState
     if (select == nullptr) return defs;
     const auto &components = select->select->components;
     std::vector<const IR::Expression *> tested(components.size(), nullptr);
+    // `!h.isValid()`, as an if on a negated test becomes.
+    std::vector<bool> negated(components.size(), false);
     bool any = false;
     for (size_t i = 0; i < components.size(); i++) {
-        const auto *call = components.at(i)->to<IR::MethodCallExpression>();
+        const IR::Expression *component = components.at(i);
+        if (const auto *negation = component->to<IR::LNot>()) {
+            component = negation->expr;
+            negated[i] = true;
+        }
+        const auto *call = component->to<IR::MethodCallExpression>();
         const auto *method = call ? builtInMethodOf(call, typeMap) : nullptr;
         if (method == nullptr || method->member.name != IR::Type_Header::isValid) continue;
         tested[i] = method->expr;
@@ -1661,12 +1822,14 @@ HeaderDefinitions *FindUninitialized::validityOnTransition(const IR::ParserState
             if (literal == nullptr) continue;
             const auto *member = tested[i]->to<IR::Member>();
             const IR::Type *base = member ? typeMap->getType(member->expr, true) : nullptr;
-            if (literal->value)
-                // As after a test in a control: valid, but the fields are
-                // set only where the program gave the header its validity.
+            if (literal->value != negated[i]) {
+                // As after a test in a control: valid, its fields set where
+                // only writes of them can have made it valid.
                 refined->addChecked(tested[i]);
-            else if (base == nullptr || !base->is<IR::Type_HeaderUnion>())
+                refined->addProven(tested[i]);
+            } else if (base == nullptr || !base->is<IR::Type_HeaderUnion>()) {
                 refined->update(tested[i], TernaryBool::No);
+            }
         }
         result = result == nullptr ? refined : result->intersect(refined);
     }

@@ -92,6 +92,10 @@ class HeaderDefinitions : public IHasDbPrint {
     /// Locations with a value, over all layers.
     size_t count = 0;
     ordered_set<const StorageLocation *> checkedValid;
+    /// Headers valid here on every path: a test that held, with no change of
+    /// their validity since. Unlike `checkedValid` (which lets either branch
+    /// of a test access the fields) this may prove fields set.
+    ordered_set<const StorageLocation *> provenValid;
     /// What this one was copied from, at which of its versions.
     const HeaderDefinitions *parent = nullptr;
     size_t parentVersion = 0;
@@ -138,6 +142,14 @@ class HeaderDefinitions : public IHasDbPrint {
     void setValueToStorage(const StorageLocation *location, TernaryBool value);
     /// The headers of an expression were tested with isValid().
     void addChecked(const IR::Expression *expression);
+    /// The header of an expression is surely valid: a test of it held.
+    /// Only a header that is no union member and that the expression names
+    /// alone (no run-time index) counts.
+    void addProven(const IR::Expression *expression);
+    const ordered_set<const StorageLocation *> &proven() const { return provenValid; }
+    /// Drops the proofs not in `kept`: those made inside a part of an
+    /// expression hold there only.
+    void keepProven(const ordered_set<const StorageLocation *> &kept);
     HeaderDefinitions *intersect(const HeaderDefinitions *other) const;
     void clearValidity();
     void setChecked(const HeaderDefinitions *from) { checkedValid = from->checkedValid; }
@@ -210,6 +222,20 @@ class FindUninitialized : public Inspector {
     /// the end of its body, where reached, joined with them.
     void joinJumps(const HeaderDefinitions *jumped, const HeaderDefinitions *before);
 
+    /// Adds the headers that `condition` having `value` proves valid.
+    void addProvenTests(const IR::Expression *condition, bool value);
+    /// Visits an operand evaluated only where `condition` has `value`.
+    void visitWhere(const IR::Expression *condition, bool value, const IR::Expression *expression,
+                    const char *name);
+    /// An && or ||, whose right side runs where the left one is `rightWhen`.
+    bool visitShortCircuit(const IR::Operation_Binary *expression, bool rightWhen);
+    /// The condition of a call of verify, or null for any other call.
+    const IR::Expression *verifiedCondition(const IR::MethodCallExpression *call) const;
+    /// Whether each location of `read` that a read may find unset is a
+    /// field of a header proven valid here that can only have become valid
+    /// along with all its fields.
+    bool setWhereValid(const LocationSet *read, const Definitions *defs) const;
+    bool fieldsCameWithValidity(const StructLocation *header, const Definitions *defs) const;
     void visitVirtualMethods(const IR::IndexedVector<IR::Declaration> &declarations);
     void reads(const IR::Expression *expression, const LocationSet *locations);
     const LocationSet *getReads(const IR::Expression *expression, bool required) const;
@@ -256,7 +282,13 @@ class FindUninitialized : public Inspector {
     bool preorder(const IR::MethodCallExpression *expression) override;
     void postorder(const IR::Operation_Unary *expression) override;
     void postorder(const IR::Operation_Binary *expression) override;
-    void postorder(const IR::Mux *expression) override;
+    bool preorder(const IR::Mux *expression) override;
+    bool preorder(const IR::LAnd *expression) override {
+        return visitShortCircuit(expression, true);
+    }
+    bool preorder(const IR::LOr *expression) override {
+        return visitShortCircuit(expression, false);
+    }
 
     bool preorder(const IR::BaseAssignmentStatement *statement) override;
     bool preorder(const IR::MethodCallStatement *statement) override;

@@ -1,0 +1,67 @@
+// REQUIRES: p4include, pna-backend
+// Where a header is surely valid (a test of isValid() held: an if, a select
+// on it, a verify, a conditional expression, the right side of &&) and the
+// only ways it can have become valid also wrote its fields (an extract; an
+// out header of the parser and a local header start invalid), its fields
+// are set: reading them does not warn. A header that setValid() may have
+// made valid still warns there.
+// RUN: rm -rf %t && mkdir -p %t
+// RUN: %qzm-pna --Werror -o %t/out.json %s
+// RUN: %qzm-pna -DUNSET -o %t/unset.json %s 2>&1 | FileCheck %s --implicit-check-not=warning:
+#include <core.p4>
+#include <pna.p4>
+header h_t { bit<8> a; bit<8> b; }
+struct H { h_t h; h_t h2; h_t s; h_t v; h_t n; }
+struct M { bit<8> x; bit<8> y; bit<8> z; bit<8> w; bit<8> u; bool t; }
+parser P(packet_in pkt, out H hdr, inout M m, in pna_main_parser_input_metadata_t istd) {
+    state start {
+        pkt.extract(hdr.h2);
+        transition select(hdr.h2.a) { 1: one; 2: two; default: join; }
+    }
+    state one {
+        pkt.extract(hdr.h);
+        pkt.extract(hdr.s);
+        pkt.extract(hdr.v);
+        transition join;
+    }
+    state two {
+#ifdef UNSET
+        hdr.h.setValid();
+#endif
+        transition join;
+    }
+    state join {
+        if (hdr.h.isValid()) { m.x = hdr.h.a; }
+        // CHECK: def-use-valid-header-fields.p4([[# @LINE-1]]): [--Wwarn=uninitialized-use] warning: hdr.h.a may be uninitialized
+        if (!hdr.n.isValid()) { } else { m.u = hdr.n.b; }
+        m.y = hdr.v.isValid() ? hdr.v.a : 8w0;
+        m.t = hdr.v.isValid() && hdr.v.b == 1;
+        transition select(hdr.s.isValid()) { true: sel; default: check; }
+    }
+    state sel {
+        m.z = hdr.s.a;
+        transition check;
+    }
+    state check {
+        verify(hdr.v.isValid(), error.NoMatch);
+        m.w = hdr.v.a;
+        transition accept;
+    }
+}
+control C(inout H hdr, inout M m, in pna_main_input_metadata_t istd,
+          inout pna_main_output_metadata_t ostd) {
+    apply {
+        h_t never;
+        if (never.isValid()) { hdr.h.a = never.a; }
+#ifdef UNSET
+        h_t made;
+        if (m.t) { made.setValid(); }
+        if (made.isValid()) { hdr.h.b = made.b; }
+        // CHECK: def-use-valid-header-fields.p4([[# @LINE-1]]): [--Wwarn=uninitialized-use] warning: made.b may be uninitialized
+#endif
+    }
+}
+control D(packet_out pkt, inout H hdr, in M m, in pna_main_output_metadata_t ostd) {
+    apply { pkt.emit(hdr); }
+}
+PNA_NIC(P(), C(), D()) main;
