@@ -9,6 +9,7 @@
 #include "control-plane/flattenHeader.h"
 #include "control-plane/p4RuntimeAnalyzer.h"
 #include "control-plane/typeSpecConverter.h"
+#include "frontends/p4/sharedInstanceNames.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
 
@@ -284,9 +285,12 @@ size_t duplicatesIn(const List &objects, const char *kind, std::unordered_set<ui
             // Placed where the name was given again, when a declaration
             // gave it.
             Util::SourceInfo at = placeOf(cstring(preamble.name()));
-            error(ErrorType::ERR_DUPLICATE,
-                  "Name '%1%' is used for multiple %2% objects in the P4Info message%3%",
-                  preamble.name(), kind, at);
+            // Copies of one declaration: the instances that made them are
+            // what the program has to change.
+            if (!SharedInstanceNames::report(at, kind, cstring(preamble.name())))
+                error(ErrorType::ERR_DUPLICATE,
+                      "Name '%1%' is used for multiple %2% objects in the P4Info message%3%",
+                      preamble.name(), kind, at);
             ++count;
         } else if (!newId) {
             if (!repeatedId(index))

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frontends/p4/sharedInstanceNames.h"
 #include "lib/error.h"
 
 namespace P4 {
@@ -9,9 +10,11 @@ namespace P4 {
 void DuplicateActionControlPlaneNameCheck::checkForDuplicateName(cstring name,
                                                                  const IR::Node* node) {
     auto [it, inserted] = firstActionByName.emplace(name, node);
-    if (!inserted)
-        error(ErrorType::ERR_DUPLICATE, "%1%: conflicting control plane name: %2%", node,
-              it->second);
+    if (inserted) return;
+    cstring shown = name.startsWith(".") ? cstring(name.string_view().substr(1)) : name;
+    if (SharedInstanceNames::report(node->srcInfo, "action", shown)) return;
+    error(ErrorType::ERR_DUPLICATE, "%1%: conflicting control plane name: %2%", node,
+          it->second);
 }
 
 const IR::Node* DuplicateActionControlPlaneNameCheck::postorder(IR::P4Action* action) {

@@ -5,6 +5,7 @@
 
 #include "ir/ir.h"
 #include "ir/visitor.h"
+#include "lib/ordered_map.h"
 
 namespace P4 {
 
@@ -13,6 +14,10 @@ namespace P4 {
 /// Table properties and parameters keep their names.
 class HierarchicalNames final : public Modifier {
     std::vector<cstring> enclosingNames;
+    /// How many top-level parsers and controls go by each written name.
+    ordered_map<cstring, unsigned> writtenNames;
+
+    cstring prefixFor(const IR::ID& id) const;
 
  public:
     HierarchicalNames() {
@@ -20,6 +25,7 @@ class HierarchicalNames final : public Modifier {
         // A node reached from two places is renamed for each.
         visitSharedOnce = false;
     }
+    profile_t init_apply(const IR::Node* root) override;
     bool preorder(IR::P4Control* control) override;
     bool preorder(IR::P4Parser* parser) override;
     void postorder(IR::P4Control*) override { enclosingNames.pop_back(); }

@@ -7,6 +7,7 @@
 #include "frontends/common/qzm_context.h"
 #include "frontends/common/resolveReferences/resolveReferences.h"
 #include "frontends/p4/methodInstance.h"
+#include "frontends/p4/sharedInstanceNames.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "ir/annotations.h"
 #include "lib/error.h"
@@ -950,6 +951,9 @@ void GeneralInliner::inline_subst(T* caller, IR::IndexedVector<IR::Declaration> 
         return hidden;
     };
 
+    // The first instance under each control-plane name.
+    std::map<cstring, const IR::Declaration_Instance*> byName;
+
     for (const IR::Declaration* local : caller->*locals) {
         INTERNAL_CHECK(local != nullptr, "Null a");
         const auto* instance = local->to<IR::Declaration_Instance>();
@@ -992,6 +996,14 @@ void GeneralInliner::inline_subst(T* caller, IR::IndexedVector<IR::Declaration> 
         cstring prefix = instance->externalName();
         ComputeNewNames cnn(prefix, refMap, &substs->renames);
         callee->apply(cnn);
+        auto [first, fresh] = byName.emplace(prefix, instance);
+        if (!fresh)
+            forAllMatching<IR::Declaration>(callee, [&](const IR::Declaration* d) {
+                if (d->is<IR::P4Table>() || d->is<IR::P4Action>() || d->is<IR::P4ValueSet>() ||
+                    d->is<IR::Declaration_Instance>())
+                    SharedInstanceNames::record(d->srcInfo, first->second->srcInfo,
+                                                instance->srcInfo);
+            });
 
         auto* mi = MethodInstance::resolve(firstCall->methodCall, refMap, typeMap);
         INTERNAL_CHECK(mi != nullptr, "Null mi");
@@ -1657,6 +1669,7 @@ Inline::Inline(TypeMap* typeMap, const RemoveUnusedPolicy& policy, bool reusePar
                EvaluatorPass* evaluator) {
     // Outside a compilation (unit tests) there are no options: P4_16.
     refMap.setIsV1(QZMContext::inputIsP4_14());
+    SharedInstanceNames::clear();
     if (evaluator == nullptr) evaluator = new EvaluatorPass(&refMap, typeMap);
     addPasses({
         evaluator,

@@ -34,9 +34,11 @@ const IR::Node* InstantiateDirectCalls::postorder(IR::MethodCallExpression* expr
         expression->srcInfo, IR::ID(name), annotations, typeExpression->typeName->clone()->to<IR::Type>(),
         new IR::Vector<IR::Argument>());
     pending.push_back(instance);
+    // Messages quote the call as written, not the instance made for it.
     const auto* path = new IR::PathExpression(
         expression->srcInfo, IR::Type_Unknown::get(),
-        new IR::Path(expression->srcInfo, IR::ID(expression->srcInfo, name)));
+        new IR::Path(expression->srcInfo, IR::ID(expression->srcInfo, name,
+                                                 typeExpression->typeName->toString())));
     expression->method = new IR::Member(expression->srcInfo, IR::Type_Unknown::get(), path,
                                         member->member);
     return expression;

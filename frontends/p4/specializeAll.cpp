@@ -23,8 +23,13 @@ const IR::Argument* convertArgument(const IR::Argument* argument, Specialization
     if (call == nullptr) return argument;
     cstring name = nameGen->newName(param->name.name.string());
     IR::ID id(param->srcInfo, name, param->name.name);
+    // The control plane knows the instance by the parameter, not by the
+    // fresh name a later renaming would record.
+    IR::Vector<IR::Annotation> annotations;
+    annotations.push_back(new IR::Annotation(IR::ID(IR::Annotation::nameAnnotation),
+                                             param->externalName(), false));
     info->declarations.push_back(new IR::Declaration_Instance(
-        param->srcInfo, id, IR::Vector<IR::Annotation>(), call->constructedType, call->arguments));
+        param->srcInfo, id, annotations, call->constructedType, call->arguments));
     return new IR::Argument(argument->srcInfo, argument->name,
                             new IR::PathExpression(new IR::Path(id)));
 }
@@ -50,23 +55,26 @@ const IR::Type_Declaration* SpecializationInfo::synthesize(const DeclarationLook
     SubstituteParameters substitute(refMap, &substitution, &bindings);
     const auto* clone = specialized->getNode()->apply(substitute);
     INTERNAL_CHECK(clone != nullptr, "Null clone");
+    // The copy keeps the name the program gave the original, for messages
+    // and the control-plane names made of it.
+    IR::ID id(Util::SourceInfo(), name, originalName);
     const IR::Type_Declaration* result = nullptr;
     if (const auto* parser = clone->to<IR::P4Parser>()) {
         const auto* type =
-            new IR::Type_Parser(IR::ID(Util::SourceInfo(), name, name), parser->type->annotations,
+            new IR::Type_Parser(id, parser->type->annotations,
                                 new IR::TypeParameters(), parser->type->applyParams);
         IR::IndexedVector<IR::Declaration> locals = declarations;
         for (const auto* d : parser->parserLocals) locals.push_back(d);
-        result = new IR::P4Parser(IR::ID(Util::SourceInfo(), name, name), type,
+        result = new IR::P4Parser(id, type,
                                   new IR::ParameterList(), locals, parser->states);
     } else if (const auto* control = clone->to<IR::P4Control>()) {
-        const auto* type = new IR::Type_Control(IR::ID(Util::SourceInfo(), name, name),
+        const auto* type = new IR::Type_Control(id,
                                                 control->type->annotations,
                                                 new IR::TypeParameters(),
                                                 control->type->applyParams);
         IR::IndexedVector<IR::Declaration> locals = declarations;
         for (const auto* d : control->controlLocals) locals.push_back(d);
-        result = new IR::P4Control(IR::ID(Util::SourceInfo(), name, name), type,
+        result = new IR::P4Control(id, type,
                                    new IR::ParameterList(), locals, control->body);
     } else {
         INTERNAL_BUG("%1%: unexpected type", specialized);
@@ -85,6 +93,7 @@ SpecializationInfo* newInfo(const IR::Node* invocation, const IR::IContainer* co
     const auto* decl = container->getNode()->to<IR::IDeclaration>();
     INTERNAL_CHECK(decl != nullptr, "Null declaration");
     info->name = nameGen->newName(decl->getName().name.string());
+    info->originalName = decl->getName().toString();
     return info;
 }
 

@@ -16,6 +16,8 @@ namespace P4 {
 /// parameters.
 struct SpecializationInfo {
     cstring name;
+    /// The name the program wrote for the container copied.
+    cstring originalName;
     const IR::IContainer* specialized;
     const IR::Vector<IR::Type>* typeArguments = nullptr;
     IR::Vector<IR::Argument>* constructorArguments;

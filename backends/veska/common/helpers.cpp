@@ -9,6 +9,7 @@
 #include "backends/veska/common/expression.h"
 #include "frontends/common/resolveReferences/referenceMap.h"
 #include "frontends/p4/methodInstance.h"
+#include "frontends/p4/sharedInstanceNames.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
@@ -327,6 +328,13 @@ cstring ConversionContext::createCalculation(cstring algo, const IR::Expression 
 
 bool ConversionContext::conflicting(const IR::Node *node, const IR::Node *other) const {
     if (other == nullptr || other == node) return false;
+    const char *kind = node->is<IR::P4Table>()      ? "table"
+                       : node->is<IR::P4Action>()   ? "action"
+                       : node->is<IR::P4ValueSet>() ? "value set"
+                                                    : "instance";
+    cstring name = node->toString();
+    if (const auto *decl = node->to<IR::IDeclaration>()) name = decl->controlPlaneName();
+    if (SharedInstanceNames::report(node->srcInfo, kind, name)) return true;
     error(ErrorType::ERR_DUPLICATE, "%1%: conflicting control plane name: %2%", node, other);
     return true;
 }

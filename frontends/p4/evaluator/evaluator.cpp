@@ -28,6 +28,7 @@ Evaluator::Evaluator(ReferenceMap* refMap, TypeMap* typeMap) : refMap(refMap), t
 Visitor::profile_t Evaluator::init_apply(const IR::Node* root) {
     if (!root->is<IR::P4Program>())
         INTERNAL_BUG("Evaluation should be invoked on a program, not a %1%", root);
+    structSources.clear();
     return Inspector::init_apply(root);
 }
 
@@ -225,6 +226,9 @@ bool Evaluator::preorder(const IR::StructExpression* expression) {
     std::vector<const IR::Expression*> components;
     for (const auto* c : expression->components) components.push_back(c->expression);
     evaluateComponents<IR::StructCompileTimeValue>(expression, components);
+    // The value keeps no field names; a field of it is found through these.
+    if (const auto* value = getValue(expression))
+        if (value->is<IR::StructCompileTimeValue>()) structSources[value->getNode()] = expression;
     return false;
 }
 
@@ -279,6 +283,71 @@ bool Evaluator::preorder(const IR::StructCompileTimeValue* value) {
 
 // ---- Instantiation ----
 
+namespace {
+
+/// Replaces the names of constructor parameters whose values are constants,
+/// and the fields of struct-valued ones, with those constants.
+class SubstituteValues final : public Transform {
+    const Evaluator* evaluator;
+
+    static const IR::Expression* constant(const IR::CompileTimeValue* value) {
+        if (value == nullptr) return nullptr;
+        if (const auto* c = value->to<IR::Constant>()) return c->clone();
+        if (const auto* b = value->to<IR::BoolLiteral>()) return b->clone();
+        return nullptr;
+    }
+
+ public:
+    bool changed = false;
+
+    explicit SubstituteValues(const Evaluator* evaluator) : evaluator(evaluator) {
+        setName("SubstituteValues");
+    }
+    const IR::Node* preorder(IR::PathExpression* expression) override {
+        const auto* value = constant(evaluator->valueOf(expression));
+        if (value == nullptr) return expression;
+        changed = true;
+        return value;
+    }
+    const IR::Node* preorder(IR::Member* expression) override {
+        const IR::CompileTimeValue* field = nullptr;
+        if (const auto* path = expression->expr->to<IR::PathExpression>()) {
+            field = evaluator->fieldValue(path, expression->member.name);
+        } else if (const auto* literal = expression->expr->to<IR::StructExpression>()) {
+            // A parameter replaced by its struct argument when inlined.
+            if (const auto* c = literal->components.getDeclaration<IR::NamedExpression>(
+                    expression->member.name))
+                field = c->expression->to<IR::CompileTimeValue>();
+        }
+        const auto* value = constant(field);
+        if (value == nullptr) return expression;
+        prune();
+        changed = true;
+        return value;
+    }
+};
+
+}  // namespace
+
+const IR::CompileTimeValue* Evaluator::valueOf(const IR::PathExpression* expression) const {
+    const IR::IDeclaration* decl = refMap->getDeclaration(expression->path, false);
+    if (decl == nullptr || !decl->is<IR::Parameter>()) return nullptr;
+    return getValue(decl->getNode());
+}
+
+const IR::CompileTimeValue* Evaluator::fieldValue(const IR::PathExpression* expression,
+                                                  cstring field) const {
+    const auto* value = valueOf(expression);
+    if (value == nullptr) return nullptr;
+    auto source = structSources.find(value->getNode());
+    if (source == structSources.end()) return nullptr;
+    const auto& components = source->second->components;
+    const auto& values = value->to<IR::StructCompileTimeValue>()->components;
+    for (size_t i = 0; i < components.size() && i < values.size(); ++i)
+        if (components.at(i)->name.name == field) return values.at(i)->to<IR::CompileTimeValue>();
+    return nullptr;
+}
+
 std::vector<const IR::CompileTimeValue*>* Evaluator::evaluateArguments(
     const IR::ParameterList* parameters, const IR::Vector<IR::Argument>* arguments,
     IR::Block* context) {
@@ -301,6 +370,17 @@ std::vector<const IR::CompileTimeValue*>* Evaluator::evaluateArguments(
         const IR::Node* folded = arg->expression->apply(folder);
         INTERNAL_CHECK_NULL(folded);
         visit(folded);
+        // An argument computed from constructor parameters of the blocks
+        // around (`base + 1`, `c.k`) folds once their values stand in.
+        if (!hasValue(folded)) {
+            SubstituteValues substitute(this);
+            const IR::Node* substituted = arg->expression->apply(substitute);
+            if (substitute.changed) {
+                folded = substituted->apply(folder);
+                INTERNAL_CHECK_NULL(folded);
+                visit(folded);
+            }
+        }
         if (!hasValue(folded)) {
             error(ErrorType::ERR_INVALID, "%1%: Cannot evaluate to a compile-time constant",
                   arg->expression);

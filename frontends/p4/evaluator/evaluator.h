@@ -9,6 +9,7 @@
 #include "ir/ir.h"
 #include "ir/pass_manager.h"
 #include "ir/visitor.h"
+#include "lib/ordered_map.h"
 
 namespace P4 {
 
@@ -27,6 +28,8 @@ class Evaluator final : public Inspector, public IHasBlock {
     /// The blocks under evaluation, innermost last.
     std::vector<IR::Block*> blockStack;
     IR::ToplevelBlock* toplevelBlock = nullptr;
+    /// The struct expression each struct value was evaluated from.
+    ordered_map<const IR::Node*, const IR::StructExpression*> structSources;
 
     friend class EvaluatorPass;
 
@@ -84,6 +87,12 @@ class Evaluator final : public Inspector, public IHasBlock {
     bool hasValue(const IR::Node* node) const;
     const IR::CompileTimeValue* getValue(const IR::Node* node) const;
     void setValue(const IR::Node* node, const IR::CompileTimeValue* value);
+    /// The value of the parameter `expression` names, if any.
+    const IR::CompileTimeValue* valueOf(const IR::PathExpression* expression) const;
+    /// The value of `field` of the struct-valued parameter `expression`
+    /// names, if known.
+    const IR::CompileTimeValue* fieldValue(const IR::PathExpression* expression,
+                                           cstring field) const;
 };
 
 /// Type checking, then the evaluator; hands on the evaluated program.

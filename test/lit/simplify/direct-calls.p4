@@ -6,7 +6,7 @@
 // not a failure to find the instance.
 // RUN: %not %qzm-pna --excludeFrontendPasses RemoveAllUnusedDeclarations,WarnAboutUnusedDeclarations,UniqueNames --top4 InstantiateDirectCalls --dump %t %s 2>&1 | FileCheck --check-prefix=ERR %s
 // RUN: cat %t/direct-calls-*InstantiateDirectCalls.p4 | FileCheck %s
-// ERR: error: Inner_inst_0.apply(x): apply cannot be called from actions
+// ERR: error: Inner.apply(x): apply cannot be called from actions
 // ERR-NOT: Compiler Bug
 #include <core.p4>
 

@@ -1,0 +1,42 @@
+#ifndef FRONTENDS_P4_SHAREDINSTANCENAMES_H_
+#define FRONTENDS_P4_SHAREDINSTANCENAMES_H_
+
+#include <vector>
+
+#include "lib/cstring.h"
+#include "lib/source_file.h"
+
+namespace P4 {
+
+/// Two instances in one block under one control-plane name (every direct
+/// call of a control names its instance after the control) give their
+/// copies of each declaration one name. Inlining records the pair for the
+/// declarations copied, so that the check that later finds the two names
+/// equal can point at the instances, which the copies no longer show.
+class SharedInstanceNames {
+    struct Record {
+        Util::SourceInfo declaration;
+        Util::SourceInfo first;
+        Util::SourceInfo second;
+        bool reported = false;
+    };
+    static std::vector<Record>& records();
+
+ public:
+    /// Forgets the records of an earlier compilation.
+    static void clear();
+    static void record(const Util::SourceInfo& declaration, const Util::SourceInfo& first,
+                       const Util::SourceInfo& second);
+    /// The instances whose copies of the declaration at `declaration`
+    /// share its name; false when none were recorded.
+    static bool find(const Util::SourceInfo& declaration, Util::SourceInfo* first,
+                     Util::SourceInfo* second);
+    /// Reports, once, that the copies of the `kind` declared at
+    /// `declaration` share `name` because of two instances, when recorded;
+    /// false when not recorded.
+    static bool report(const Util::SourceInfo& declaration, const char* kind, cstring name);
+};
+
+}  // namespace P4
+
+#endif  // FRONTENDS_P4_SHAREDINSTANCENAMES_H_

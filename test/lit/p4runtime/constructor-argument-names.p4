@@ -1,0 +1,65 @@
+// REQUIRES: p4include, pna-backend
+// A top-level parser or control given constructor arguments is copied for
+// them, and the copy goes by the name the program wrote: its tables,
+// actions, value sets and the instances passed to it are named as without
+// the arguments, in the NIC JSON, the P4Info and messages.
+// RUN: rm -rf %t && mkdir -p %t
+// RUN: %qzm-pna -o %t/c.json --p4runtime-files %t/c.txtpb %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
+// RUN: FileCheck --check-prefix=JSON --implicit-check-not=C_0 --implicit-check-not=P2_0 --implicit-check-not=r_0 --input-file %t/c.json %s
+// RUN: FileCheck --check-prefix=INFO --implicit-check-not=C_0 --implicit-check-not=P2_0 --implicit-check-not=r_0 --input-file %t/c.txtpb %s
+// RUN: %qzm-pna -DPARSER -o %t/p.json --p4runtime-files %t/p.txtpb %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
+// RUN: FileCheck --check-prefix=PJSON --implicit-check-not=C_0 --implicit-check-not=P2_0 --implicit-check-not=r_0 --input-file %t/p.json %s
+// RUN: FileCheck --check-prefix=PINFO --implicit-check-not=C_0 --implicit-check-not=P2_0 --implicit-check-not=r_0 --input-file %t/p.txtpb %s
+// RUN: %not %qzm-pna -DLOOP -o %t/l.json %s 2>&1 | FileCheck --check-prefix=LOOP %s
+// QUIET-NOT: {{.}}
+// JSON-DAG: "name" : "C.r",
+// JSON-DAG: "name" : "C.set",
+// JSON-DAG: "name" : "C.t",
+// INFO-DAG: name: "C.t"
+// INFO-DAG: name: "C.set"
+// INFO:      name: "C.r"
+// INFO-NEXT: alias: "r"
+// PJSON-DAG: "name" : "P2.vs",
+// PJSON-DAG: "name" : "P2.s.vs",
+// PINFO-DAG: name: "P2.vs"
+// PINFO-DAG: name: "P2.s.vs"
+// LOOP: error: Program can not be implemented on this target since it contains a path from table C.t back to itself
+#include <core.p4>
+#include <pna.p4>
+header h_t { bit<8> a; bit<8> b; bit<16> c; }
+struct headers_t { h_t h; }
+struct metadata_t { }
+#ifndef PARSER
+parser P(packet_in pkt, out headers_t hdr, inout metadata_t meta, in pna_main_parser_input_metadata_t istd) {
+    state start { pkt.extract(hdr.h); transition accept; } }
+#endif
+control D(packet_out pkt, inout headers_t hdr, in metadata_t meta, in pna_main_output_metadata_t ostd) {
+    apply { pkt.emit(hdr.h); } }
+#define CTL_PARAMS inout headers_t hdr, inout metadata_t meta, in pna_main_input_metadata_t istd, inout pna_main_output_metadata_t ostd
+
+#ifdef PARSER
+parser Sp(packet_in pkt, inout headers_t hdr) {
+    value_set<bit<8>>(4) vs;
+    state start { transition select(hdr.h.b) { vs: accept; default: accept; } }
+}
+parser P2(packet_in pkt, out headers_t hdr, inout metadata_t meta,
+          in pna_main_parser_input_metadata_t istd)(bit<16> et) {
+    value_set<bit<8>>(4) vs;
+    Sp() s;
+    state start { pkt.extract(hdr.h); transition select(hdr.h.a) { vs: n; default: accept; } }
+    state n { s.apply(pkt, hdr); transition select(hdr.h.c) { et: accept; default: accept; } }
+}
+control C(CTL_PARAMS) { apply { } }
+PNA_NIC(P2(0x800), C(), D()) main;
+#else
+control C(CTL_PARAMS)(bit<8> k, Register<bit<8>, bit<8>> r) {
+    action set() { hdr.h.a = k; }
+    table t { key = { hdr.h.b : exact; } actions = { set; NoAction; } default_action = NoAction(); }
+#ifdef LOOP
+    apply { t.apply(); t.apply(); }
+#else
+    apply { t.apply(); r.write(0, hdr.h.a); }
+#endif
+}
+PNA_NIC(P(), C(8w5, Register<bit<8>, bit<8>>(4)), D()) main;
+#endif
