@@ -302,8 +302,12 @@ cstring InputSources::getSourceFragment(const SourceInfo &position, int width,
                 1, static_cast<std::uint32_t>(utf8Length(std::string_view(shown).substr(i))));
         };
         std::uint32_t marked = std::min<std::uint32_t>(s, shown.size());
+        // A byte order mark (U+FEFF) is shown with no width.
+        auto zeroWidth = [&shown](std::uint32_t i) {
+            return shown.compare(i, 3, "\xEF\xBB\xBF") == 0;
+        };
         for (std::uint32_t i = 0; i < marked; i += step(i))
-            result += (shown[i] == ' ' || shown[i] == '\t') ? shown[i] : ' ';
+            if (!zeroWidth(i)) result += (shown[i] == ' ' || shown[i] == '\t') ? shown[i] : ' ';
         std::uint32_t stop = std::max(marked + 1, e);
         std::uint32_t within = std::min<std::uint32_t>(stop, shown.size());
         std::uint32_t carets = 0;

@@ -60,6 +60,20 @@ bool ParseAnnotations::parseConstantOrStringLiteralList(IR::Annotation* annotati
                                    annotation->srcInfo, annotation->getUnparsed()));
 }
 
+bool ParseAnnotations::parseCommandLine(IR::Annotation* annotation) {
+    // Read as the option pragmas read it: they warn about a word that is not
+    // a string and skip it, so the body keeps its strings only (refusing or
+    // resolving the others here would contradict that warning).
+    const auto* parsed =
+        P4ParserDriver::parseExpressionList(annotation->srcInfo, annotation->getUnparsed());
+    if (parsed == nullptr) return false;
+    IR::Vector<IR::Expression> words;
+    for (const auto* expression : *parsed)
+        if (expression->is<IR::StringLiteral>()) words.push_back(expression);
+    annotation->body.emplace<IR::Vector<IR::Expression>>(words);
+    return true;
+}
+
 bool ParseAnnotations::parseStringLiteralList(IR::Annotation* annotation) {
     return setList(annotation, P4ParserDriver::parseStringLiteralList(annotation->srcInfo,
                                                                       annotation->getUnparsed()));
@@ -92,10 +106,7 @@ ParseAnnotations::HandlerMap ParseAnnotations::standardHandlers() {
         {IR::Annotation::pkginfoAnnotation, parseKvList},
         {IR::Annotation::synchronousAnnotation, parseExpressionList},
         {IR::Annotation::fieldListAnnotation, parseExpressionList},
-        // Read as the option pragmas read it, which warn about and skip a
-        // word that is not a string; refusing the body here as well would
-        // contradict that warning.
-        {"command_line"_cs, parseExpressionList},
+        {"command_line"_cs, parseCommandLine},
     };
 }
 

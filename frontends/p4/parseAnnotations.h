@@ -42,6 +42,9 @@ class ParseAnnotations : public Modifier {
     static bool parseConstantList(IR::Annotation* annotation);
     static bool parseConstantOrStringLiteralList(IR::Annotation* annotation);
     static bool parseStringLiteralList(IR::Annotation* annotation);
+    /// The string words of an option pragma; the others, which the option
+    /// pragmas warned about, are dropped.
+    static bool parseCommandLine(IR::Annotation* annotation);
     static bool parseP4rtTranslationAnnotation(IR::Annotation* annotation);
 
     void postorder(IR::Annotation* annotation) override;

@@ -1171,7 +1171,13 @@ const IR::Expression* TypeInferenceBase::typedInitializer(const IR::Node* errorP
     // A generic struct at its type arguments is converted as its
     // specialisation, which keeps the type arguments for the later passes.
     const IR::Type* concrete = type;
-    if (const auto* sc = type->to<IR::Type_SpecializedCanonical>()) concrete = sc->substituted;
+    if (const auto* sc = type->to<IR::Type_SpecializedCanonical>()) {
+        // Not while its type arguments are still to be inferred (a generic
+        // block's parameter before the block's own type arguments are known).
+        for (const auto* argument : *sc->arguments)
+            if (containsTypeVariables(argument)) return expression;
+        concrete = sc->substituted;
+    }
     if (!concrete->is<IR::Type_StructLike>()) return expression;
     return assignment(errorPosition, type, expression);
 }

@@ -1,9 +1,11 @@
 // REQUIRES: p4include, pna-backend
 // A word of @command_line that is not a string is skipped with a warning,
 // and the compilation goes on: the annotation's body is not refused later
-// as well.
+// as well, nor are its names looked up.
 // RUN: %qzm-pna -o %t.json %s 2>&1 | FileCheck %s --implicit-check-not=error
 // CHECK: warning: ignoring non-string 1 in @command_line
+// CHECK: warning: ignoring non-string verbose in @command_line
+// CHECK: warning: ignoring non-string hdr.h.a in @command_line
 // CHECK-NOT: warning
 // RUN: %veska-json-check %t.json
 #include <core.p4>
@@ -11,7 +13,7 @@
 header h_t { bit<8> a; }
 struct H { h_t h; }
 struct M { bit<8> x; }
-@command_line("--Wdisable=unused", 1)
+@command_line("--Wdisable=unused", 1, verbose, hdr.h.a)
 const bit<8> K = 1;
 parser P(packet_in pkt, out H hdr, inout M m, in pna_main_parser_input_metadata_t istd) {
     state start { pkt.extract(hdr.h); transition accept; }
