@@ -59,6 +59,28 @@ const IR::Node* SubstituteParameters::postorder(IR::Type_Name* type) {
     return type;
 }
 
+const IR::Node* SubstituteParameters::postorder(IR::MethodCallExpression* call) {
+    // A header parameter given a header literal ({ ... } or {#}): its
+    // isValid() is known here, and no later type check may fold it.
+    const auto* member = call->method->to<IR::Member>();
+    if (member == nullptr || member->member.name != IR::Type_Header::isValid ||
+        !call->arguments->empty())
+        return call;
+    const auto* original = getOriginal<IR::MethodCallExpression>()->method->to<IR::Member>();
+    if (original == nullptr || !original->expr->is<IR::PathExpression>()) return call;
+    if (const auto* ctxt = getContext(); ctxt != nullptr && ctxt->node->is<IR::MethodCallStatement>())
+        return call;
+    bool valid;
+    if (member->expr->is<IR::InvalidHeader>())
+        valid = false;
+    else if (member->expr->is<IR::StructExpression>())
+        valid = true;
+    else
+        return call;
+    LOG1("Folded " << IR::dbp(call) << " to " << valid);
+    return new IR::BoolLiteral(call->srcInfo, IR::Type_Boolean::get(), valid);
+}
+
 const IR::Node* SubstituteParameters::postorder(IR::This* expression) {
     auto* result = new IR::This(expression->srcInfo);
     LOG1("Cloned " << IR::dbp(getOriginal()) << " into " << IR::dbp(result));

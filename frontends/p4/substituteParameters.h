@@ -26,6 +26,7 @@ class SubstituteParameters : public TypeVariableSubstitutionVisitor, public Reso
     const IR::Node* postorder(IR::PathExpression* expression) override;
     const IR::Node* postorder(IR::Type_Name* type) override;
     const IR::Node* postorder(IR::This* expression) override;
+    const IR::Node* postorder(IR::MethodCallExpression* call) override;
 };
 
 }  // namespace P4
