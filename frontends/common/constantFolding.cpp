@@ -849,6 +849,12 @@ const IR::Node* DoConstantFolding::postorder(IR::Member* e) {
     INTERNAL_BUG("Unexpected initializer: %1%", v);
 }
 
+std::optional<bool> headerLiteralValidity(const IR::Expression* expression) {
+    if (expression->is<IR::InvalidHeader>()) return false;
+    if (expression->is<IR::StructExpression>()) return true;
+    return std::nullopt;
+}
+
 // A constant header is a literal: valid when it is a list of its fields,
 // invalid when it is {#}. Left as a call, the type checker folds it later,
 // where it may no longer change the program.
@@ -859,20 +865,15 @@ const IR::Node* DoConstantFolding::postorder(IR::MethodCallExpression* e) {
         return e;
     if (const auto* ctxt = getContext(); ctxt != nullptr && ctxt->node->is<IR::MethodCallStatement>())
         return e;
-    bool valid;
-    if (method->expr->is<IR::InvalidHeader>())
-        valid = false;
-    else if (method->expr->is<IR::StructExpression>())
-        valid = true;
-    else
-        return e;
+    std::optional<bool> valid = headerLiteralValidity(method->expr);
+    if (!valid) return e;
     const auto* original = getOriginal<IR::MethodCallExpression>()->method->to<IR::Member>();
     const auto* type = original ? typeMap->getType(original->expr, false) : nullptr;
     // A generic header at its type arguments is a header too.
     if (const auto* sc = type ? type->to<IR::Type_SpecializedCanonical>() : nullptr)
         type = sc->substituted;
     if (type == nullptr || !type->is<IR::Type_Header>()) return e;
-    auto* result = new IR::BoolLiteral(e->srcInfo, IR::Type_Boolean::get(), valid);
+    auto* result = new IR::BoolLiteral(e->srcInfo, IR::Type_Boolean::get(), *valid);
     typeMap->setType(result, IR::Type_Boolean::get());
     typeMap->setCompileTimeConstant(result);
     return result;

@@ -2,6 +2,7 @@
 #define FRONTENDS_COMMON_CONSTANTFOLDING_H_
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -39,6 +40,10 @@ class CloneConstants : public Transform {
     static const IR::Expression* clone(const IR::Expression* expression,
                                        const Visitor* calledBy);
 };
+
+/// The validity of a header literal: true for a list of its fields, false
+/// for {#}, nothing for any other expression.
+std::optional<bool> headerLiteralValidity(const IR::Expression* expression);
 
 /// Removes the branch hints from the block of a branch that folding made
 /// unconditional; an `unlikely` there was wrong and is reported.

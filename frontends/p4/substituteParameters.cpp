@@ -1,5 +1,6 @@
 #include "frontends/p4/substituteParameters.h"
 
+#include "frontends/common/constantFolding.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
 
@@ -70,15 +71,10 @@ const IR::Node* SubstituteParameters::postorder(IR::MethodCallExpression* call) 
     if (original == nullptr || !original->expr->is<IR::PathExpression>()) return call;
     if (const auto* ctxt = getContext(); ctxt != nullptr && ctxt->node->is<IR::MethodCallStatement>())
         return call;
-    bool valid;
-    if (member->expr->is<IR::InvalidHeader>())
-        valid = false;
-    else if (member->expr->is<IR::StructExpression>())
-        valid = true;
-    else
-        return call;
-    LOG1("Folded " << IR::dbp(call) << " to " << valid);
-    return new IR::BoolLiteral(call->srcInfo, IR::Type_Boolean::get(), valid);
+    std::optional<bool> valid = headerLiteralValidity(member->expr);
+    if (!valid) return call;
+    LOG1("Folded " << IR::dbp(call) << " to " << *valid);
+    return new IR::BoolLiteral(call->srcInfo, IR::Type_Boolean::get(), *valid);
 }
 
 const IR::Node* SubstituteParameters::postorder(IR::This* expression) {
