@@ -1,10 +1,8 @@
 #include "frontends/p4/checkConstants.h"
 
-#include "frontends/common/qzm_context.h"
 #include "frontends/p4/methodInstance.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
-#include "lib/written_text.h"
 
 namespace P4 {
 
@@ -33,8 +31,7 @@ void DoCheckConstants::postorder(const IR::KeyElement* element) {
     // once for the element.
     auto& reporter = BaseCompileContext::get().errorReporter();
     if (reporter.alreadyReported(ErrorType::WARN_MISMATCH, element->srcInfo)) return;
-    cstring written =
-        QZMContext::inputIsP4_14() ? cstring::empty : Util::writtenText(element->srcInfo);
+    cstring written = writtenKey(element);
     if (written.isNullOrEmpty())
         warning(ErrorType::WARN_MISMATCH, "%1%: Constant key field", element->expression);
     else

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "frontends/common/constantFolding.h"
 #include "frontends/p4/methodInstance.h"
 #include "frontends/p4/typeChecking/typeSubstitutionVisitor.h"
 #include "ir/configuration.h"
@@ -2023,12 +2025,8 @@ const IR::Node* TypeInferenceBase::postorder(const IR::MethodCallExpression* exp
         if (const auto* sc = baseType->to<IR::Type_SpecializedCanonical>())
             headerType = sc->substituted;
         if (name == IR::Type_Header::isValid && headerType->is<IR::Type_Header>()) {
-            const IR::BoolLiteral* literal = nullptr;
-            if (member->expr->is<IR::InvalidHeader>())
-                literal = new IR::BoolLiteral(expression->srcInfo, false);
-            else if (member->expr->is<IR::StructExpression>())
-                literal = new IR::BoolLiteral(expression->srcInfo, true);
-            if (literal != nullptr) {
+            if (std::optional<bool> valid = headerLiteralValidity(member->expr)) {
+                const auto* literal = new IR::BoolLiteral(expression->srcInfo, *valid);
                 LOG3("Folding " << member << " to " << literal);
                 if (parent != nullptr && parent->is<IR::MethodCallStatement>()) return nullptr;
                 setType(literal, IR::Type_Boolean::get());

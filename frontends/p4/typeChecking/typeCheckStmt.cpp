@@ -317,6 +317,11 @@ const IR::Type* TypeInferenceBase::underNewtypes(const IR::Type* type) const {
     return type;
 }
 
+cstring writtenKey(const IR::KeyElement* element) {
+    if (QZMContext::inputIsP4_14()) return cstring::empty;
+    return Util::writtenText(element->srcInfo);
+}
+
 const IR::Node* TypeInferenceBase::postorder(const IR::KeyElement* element) {
     const IR::Type* keyType = underNewtypes(getType(element->expression));
     if (keyType == nullptr) return element;
@@ -334,10 +339,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::KeyElement* element) {
         // for the element, however many copies and checks meet it.
         auto& reporter = BaseCompileContext::get().errorReporter();
         if (!reporter.alreadyReported(ErrorType::WARN_IGNORE_PROPERTY, element->srcInfo)) {
-            // A converted P4_14 key is placed at its read, which is no
-            // expression.
-            cstring written = QZMContext::inputIsP4_14() ? cstring::empty
-                                                         : Util::writtenText(element->srcInfo);
+            cstring written = writtenKey(element);
             warning(ErrorType::WARN_IGNORE_PROPERTY, "%1%%2%: constant key element",
                     element->srcInfo,
                     written.isNullOrEmpty() ? element->expression->toString() : written);

@@ -578,6 +578,12 @@ T* cloneOf(const T* node) {
     return static_cast<T*>(node->clone());
 }
 
+/// A table key element's expression as the program writes it (empty where
+/// it cannot be quoted): the element's place is that of its expression, but
+/// a specialised copy or a folded constant no longer prints as written, and
+/// a converted P4_14 key is placed at its read, which is no expression.
+cstring writtenKey(const IR::KeyElement* element);
+
 /// Whether a type is `int` or a tuple with an `int` component at any depth:
 /// a constant can have it, no variable or field.
 bool holdsInfInt(const IR::Type* type);
