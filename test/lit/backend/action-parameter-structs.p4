@@ -28,6 +28,11 @@
 // RUN:   | FileCheck --implicit-check-not=error: --implicit-check-not=tmp %s
 // RUN: test ! -e %t/entries.json && test ! -e %t/default.json
 // RUN: test ! -e %t/header.json && test ! -e %t/constant.json
+// An invalid header literal there cannot be made a variable, and is
+// quoted as written (the compiler's node name was quoted).
+// RUN: %not %qzm-pna -o %t/invalid.json -DINVALID %s 2>&1 \
+// RUN:   | FileCheck --check-prefix=INVALID --implicit-check-not=error: %s
+// INVALID: action-parameter-structs.p4([[# @LINE+40]]): [--Werror=legacy] error: {#}: Cannot eliminate invalid header
 // CHECK: action-parameter-structs.p4([[# @LINE+28]]): [--Werror=invalid] error: p: action parameters must be bit<> or int<> on this target
 #include <core.p4>
 #include <pna.p4>
@@ -37,7 +42,7 @@ struct f_t { bit<8> x; bit<8> y; }
 struct g_t { f_t m; }
 struct meta_t { f_t m; }
 header k_t { bit<8> x; bit<8> y; }
-#if defined(HEADER)
+#if defined(HEADER) || defined(INVALID)
 #define PARAM k_t
 #define FIELD x
 #elif defined(CONSTANT)
@@ -66,6 +71,8 @@ control C(inout hdr_t hdr, inout meta_t meta, in pna_main_input_metadata_t istd,
         default_action = a({ x = 3, y = 4 });
 #elif defined(CONSTANT)
         default_action = a(K);
+#elif defined(INVALID)
+        default_action = a({#});
 #endif
     }
     apply { t.apply(); }
