@@ -2,6 +2,7 @@
 
 #include "lib/error.h"
 #include "lib/log.h"
+#include "lib/written_text.h"
 
 namespace P4 {
 
@@ -17,8 +18,13 @@ const IR::PathExpression *DoEliminateInvalidHeaders::replace(const IR::Expressio
     if (findContext<IR::BlockStatement>() == nullptr && findContext<IR::P4Action>() == nullptr &&
         findContext<IR::ParserState>() == nullptr) {
         // An initializer of a control's or parser's own variable, a table
-        // property: no statement can go before it.
-        error(ErrorType::LEGACY_ERROR, misplaced, value);
+        // property: no statement can go before it. The value is quoted as
+        // written: the node has no text of its own.
+        cstring written = Util::writtenText(value->srcInfo);
+        if (written.isNullOrEmpty())
+            error(ErrorType::LEGACY_ERROR, misplaced, value, "");
+        else
+            error(ErrorType::LEGACY_ERROR, misplaced, value->srcInfo, written);
         return nullptr;
     }
     cstring name = nameGenerator.newName("ih");
@@ -28,7 +34,8 @@ const IR::PathExpression *DoEliminateInvalidHeaders::replace(const IR::Expressio
 }
 
 const IR::Node *DoEliminateInvalidHeaders::postorder(IR::InvalidHeader *expression) {
-    const auto *replacement = replace(expression, expression->headerType, "%1%: Cannot eliminate invalid header");
+    const auto *replacement =
+        replace(expression, expression->headerType, "%1%%2%: Cannot eliminate invalid header");
     if (replacement == nullptr) return expression;
     auto *method = new IR::Member(expression->srcInfo,
                                   new IR::PathExpression(expression->srcInfo, replacement->path),
@@ -43,7 +50,7 @@ const IR::Node *DoEliminateInvalidHeaders::postorder(IR::InvalidHeader *expressi
 
 const IR::Node *DoEliminateInvalidHeaders::postorder(IR::InvalidHeaderUnion *expression) {
     const auto *replacement = replace(expression, expression->headerUnionType,
-                                       "%1%: Cannot eliminate invalid header union");
+                                       "%1%%2%: Cannot eliminate invalid header union");
     if (replacement == nullptr) return expression;
     LOG2("Replacing " << expression << " with " << pendingVariables.back());
     return replacement;

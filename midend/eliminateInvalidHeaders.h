@@ -20,7 +20,8 @@ class DoEliminateInvalidHeaders : public Transform {
     std::vector<const IR::Declaration_Variable *> pendingVariables;
 
     /// A fresh variable of `type` for `value`; null, after the error
-    /// `misplaced`, where no body can take its declaration.
+    /// `misplaced` (which begins "%1%%2%"), where no body can take its
+    /// declaration.
     const IR::PathExpression *replace(const IR::Expression *value, const IR::Type *type,
                                       const char *misplaced);
     /// The pending declarations and statements, then `components`.

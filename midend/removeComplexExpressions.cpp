@@ -324,6 +324,11 @@ const IR::Node* RemoveComplexExpressions::postorder(IR::P4Control* control) {
     return control;
 }
 
+const IR::Node* RemoveComplexExpressions::preorder(IR::P4Table* table) {
+    prune();
+    return table;
+}
+
 namespace {
 
 /// `body` with `declarations` in front of its statements.

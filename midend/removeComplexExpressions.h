@@ -71,6 +71,10 @@ class RemoveComplexExpressions : public CodeTransform, public ResolutionContext 
     const IR::Node* postorder(IR::P4Parser* parser) override;
     const IR::Node* preorder(IR::P4Control* control) override;
     const IR::Node* postorder(IR::P4Control* control) override;
+    // A table's properties hold no statements: a temporary made there
+    // would have nowhere to be assigned, and its action arguments are
+    // values for the control plane, which must stay as written.
+    const IR::Node* preorder(IR::P4Table* table) override;
     const IR::Node* postorder(IR::MethodCallStatement* statement) override;
     // Top-level actions and functions have no control or parser to hold
     // their temporaries: they declare them at the front of their bodies.

@@ -9,6 +9,7 @@
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
+#include "lib/written_text.h"
 
 #if __has_include("frontends/p4/typeChecking/typeChecker.h")
 #include "frontends/p4/typeChecking/typeChecker.h"
@@ -382,8 +383,16 @@ std::vector<const IR::CompileTimeValue*>* Evaluator::evaluateArguments(
             }
         }
         if (!hasValue(folded)) {
-            error(ErrorType::ERR_INVALID, "%1%: Cannot evaluate to a compile-time constant",
-                  arg->expression);
+            // Quoted as written: some values (an invalid header `{#}`) have
+            // no text of their own in the compiler's form.
+            cstring written = Util::writtenText(arg->expression->srcInfo);
+            if (written.isNullOrEmpty())
+                error(ErrorType::ERR_INVALID, "%1%: Cannot evaluate to a compile-time constant",
+                      arg->expression);
+            else
+                error(ErrorType::ERR_INVALID,
+                      "%1%%2%: Cannot evaluate to a compile-time constant",
+                      arg->expression->srcInfo, written);
             popBlock(context);
             return nullptr;
         }

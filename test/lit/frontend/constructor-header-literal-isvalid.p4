@@ -15,6 +15,11 @@
 // RUN: FileCheck --check-prefix=UNSET %s < %t/negated.json
 // SET: "value" : "0x07"
 // UNSET-NOT: "0x07"
+// An invalid header literal is no value an instance can hold: its refusal
+// quotes it as written (it quoted the compiler's node name, "Invalid").
+// RUN: %not %qzm-pna -DINVALID -o %t/invalid.json %s 2>&1 \
+// RUN:   | FileCheck --check-prefix=INVALID --implicit-check-not=error: %s
+// INVALID: constructor-header-literal-isvalid.p4([[# @LINE+25]]): [--Werror=invalid] error: {#}: Cannot evaluate to a compile-time constant
 #include <core.p4>
 #include <pna.p4>
 header h_t { bit<8> a; }
@@ -38,7 +43,11 @@ control Sub(inout bit<8> x)(p_t p) {
 }
 control C(inout H hdr, inout M m, in pna_main_input_metadata_t istd,
           inout pna_main_output_metadata_t ostd) {
+#if defined(INVALID)
+    Sub({#}) s;
+#else
     Sub({ f = 7 }) s;
+#endif
     apply { s.apply(hdr.h.a); }
 }
 control D(packet_out pkt, inout H hdr, in M m, in pna_main_output_metadata_t ostd) {

@@ -9,7 +9,7 @@
 // body, cannot be given one: an error, and the value stays.
 // RUN: %not %qzm-pna --excludeFrontendPasses SideEffectOrdering --excludeFrontendPasses Inline,InlineActions,LocalizeAllActions,RemoveActionParameters,InlineFunctions -DLOCAL --excludeFrontendPasses MoveInitializers %s 2>&1 \
 // RUN:   | FileCheck --check-prefix=LOCAL --implicit-check-not=error: %s
-// LOCAL: invalid-headers.p4(59): [--Werror=legacy] error: {{.*}}: Cannot eliminate invalid header
+// LOCAL: invalid-headers.p4(59): [--Werror=legacy] error: {#}: Cannot eliminate invalid header
 #include <core.p4>
 #include <pna.p4>
 
