@@ -13,7 +13,6 @@
 #include "backends/veska/common/directMeterColour.h"
 #include "backends/veska/common/expression.h"
 #include "backends/veska/common/extern.h"
-#include "frontends/common/parser_options.h"
 #include "frontends/common/resolveReferences/referenceMap.h"
 #include "frontends/p4/enumInstance.h"
 #include "frontends/p4/methodInstance.h"
@@ -415,7 +414,8 @@ cstring ControlConverter<arch>::getKeyMatchType(const IR::KeyElement *element) {
 }
 
 template <Standard::Arch arch>
-bool ControlConverter<arch>::handleTableImplementation(const IR::Property *implementation,
+bool ControlConverter<arch>::handleTableImplementation(const IR::P4Table *p4table,
+                                                       const IR::Property *implementation,
                                                        const IR::Key *key, JsonObject *table,
                                                        JsonArray *actionProfiles) {
     if (implementation == nullptr) {
@@ -438,7 +438,7 @@ bool ControlConverter<arch>::handleTableImplementation(const IR::Property *imple
         cstring profileName = findAnnotation(implementation, IR::Annotation::nameAnnotation)
                                   ? implementation->controlPlaneName()
                                   : ctx->refMap->newName("action_profile");
-        ctx->claimName("action_profiles"_cs, profileName, implementation);
+        ctx->claimName("action_profiles"_cs, profileName, implementation, p4table);
         auto *profile = new JsonObject();
         profile->emplace("name", profileName);
         profile->emplace("id", nextId("action_profiles"_cs));
@@ -612,6 +612,8 @@ bool ControlConverter<arch>::convertCounters(const IR::P4Table *table, JsonObjec
             // The program's names do not hold the default one: the first
             // new name can be it.
             for (cstring base = name; taken(name);) name = ctx->refMap->newName(base.string_view());
+        } else if (!ctx->claimDirectName("counter_arrays"_cs, name, property, table)) {
+            return false;
         }
         auto *counter = new JsonObject();
         counter->emplace("name", name);
@@ -840,7 +842,7 @@ JsonObject *ControlConverter<arch>::convertTable(const CFG::TableNode *node,
     conv->simpleExpressionsOnly = false;
 
     bool simple = handleTableImplementation(
-        tableProperty(table, "implementation"_cs, "pna_implementation"_cs), key, result,
+        table, tableProperty(table, "implementation"_cs, "pna_implementation"_cs), key, result,
         actionProfiles);
     // A selector key feeds the table's action selector and is no key of the
     // table's own: without a selector it would be left out without a word.
@@ -880,15 +882,26 @@ JsonObject *ControlConverter<arch>::convertTable(const CFG::TableNode *node,
                            action);
             LOG3("look up id " << action << " " << found->second);
             cstring jsonName = actionJsonName(ctx->structure, action);
+            // The NIC reads these keys of "next_tables" as a hit and a miss,
+            // not as the names of actions.
+            if (jsonName == "__HIT__" || jsonName == "__MISS__") {
+                const IR::Node *at = action;
+                if (const auto *named = findAnnotation(action, IR::Annotation::nameAnnotation);
+                    named != nullptr && named->getExpr().size() == 1 &&
+                    named->getExpr(0)->srcInfo.isValid())
+                    at = named->getExpr(0);
+                error(ErrorType::ERR_INVALID,
+                      "%1%: an action of a table cannot be named %2% on this target, which "
+                      "reserves that name for a table's successor on a %3%",
+                      at, jsonName, jsonName == "__HIT__" ? "hit" : "miss");
+            }
             auto [named, fresh] = byJsonName.emplace(jsonName, action);
             if (!fresh && named->second != action) {
                 // The program's own action is at fault, not the library's
                 // NoAction that the front end listed after it.
-                const IR::P4Action *at = action;
-                const IR::P4Action *other = named->second;
-                if (at->srcInfo.isValid() && isSystemFile(at->srcInfo.getSourceFile()) &&
-                    other->srcInfo.isValid() && !isSystemFile(other->srcInfo.getSourceFile()))
-                    std::swap(at, other);
+                const IR::Node *at = action;
+                const IR::Node *other = named->second;
+                programNodeFirst(at, other);
                 error(ErrorType::ERR_DUPLICATE, "%1%: conflicting control plane name: %2%", at,
                       other);
             }

@@ -38,8 +38,9 @@ class ControlConverter : public Inspector {
     bool preorder(const IR::P4Control *control) override;
     Util::JsonObject *convertIf(const CFG::IfNode *node);
     Util::JsonObject *convertTable(const CFG::TableNode *node, Util::JsonArray *actionProfiles);
-    bool handleTableImplementation(const IR::Property *implementation, const IR::Key *key,
-                                   Util::JsonObject *table, Util::JsonArray *actionProfiles);
+    bool handleTableImplementation(const IR::P4Table *p4table, const IR::Property *implementation,
+                                   const IR::Key *key, Util::JsonObject *table,
+                                   Util::JsonArray *actionProfiles);
     cstring getKeyMatchType(const IR::KeyElement *element);
     void convertTableEntries(const IR::P4Table *table, Util::JsonObject *tableObject);
 

@@ -7,6 +7,7 @@
 
 #include "backends/veska/common/JsonObjects.h"
 #include "backends/veska/common/expression.h"
+#include "frontends/common/parser_options.h"
 #include "frontends/common/resolveReferences/referenceMap.h"
 #include "frontends/p4/methodInstance.h"
 #include "frontends/p4/sharedInstanceNames.h"
@@ -326,34 +327,75 @@ cstring ConversionContext::createCalculation(cstring algo, const IR::Expression 
                             &ConversionContext::modelError);
 }
 
-bool ConversionContext::conflicting(const IR::Node *node, const IR::Node *other) const {
-    if (other == nullptr || other == node) return false;
+void programNodeFirst(const IR::Node *&node, const IR::Node *&other) {
+    auto inSystemFile = [](const IR::Node *n) {
+        return n->srcInfo.isValid() && isSystemFile(n->srcInfo.getSourceFile());
+    };
+    if (inSystemFile(node) && other->srcInfo.isValid() && !inSystemFile(other))
+        std::swap(node, other);
+}
+
+namespace {
+
+bool samePlace(const IR::Node *a, const IR::Node *b) {
+    return a->srcInfo.isValid() && b->srcInfo.isValid() &&
+           a->srcInfo.getSources() == b->srcInfo.getSources() &&
+           a->srcInfo.getStart() == b->srcInfo.getStart() &&
+           a->srcInfo.getEnd() == b->srcInfo.getEnd();
+}
+
+}  // namespace
+
+bool ConversionContext::conflicting(cstring name, const Claim &claim, const Claim &other) {
+    if (other.node == nullptr) return false;
+    bool bothInPlace = claim.table != nullptr && other.table != nullptr;
+    if (claim.node == other.node || (bothInPlace && samePlace(claim.node, other.node))) {
+        if (!bothInPlace || claim.table == other.table) return false;
+        // Instances of a control prefix the names of its tables, not the
+        // name a table property gives: each copy makes one more object of
+        // the same name.
+        if (reportedCopies.insert(other.node).second)
+            error(ErrorType::ERR_DUPLICATE,
+                  "%1%: conflicting control plane name: tables %2% and %3% each make an object "
+                  "named %4% here; the name of a table property is the same in every instance "
+                  "of its control",
+                  claim.node, other.table->controlPlaneName(), claim.table->controlPlaneName(),
+                  name);
+        return true;
+    }
+    const IR::Node *node = claim.node;
+    const IR::Node *first = other.node;
+    programNodeFirst(node, first);
     const char *kind = node->is<IR::P4Table>()      ? "table"
                        : node->is<IR::P4Action>()   ? "action"
                        : node->is<IR::P4ValueSet>() ? "value set"
                                                     : "instance";
-    cstring name = node->toString();
-    if (const auto *decl = node->to<IR::IDeclaration>()) name = decl->controlPlaneName();
-    if (SharedInstanceNames::report(node->srcInfo, kind, name)) return true;
-    error(ErrorType::ERR_DUPLICATE, "%1%: conflicting control plane name: %2%", node, other);
+    cstring shown = node->toString();
+    if (const auto *decl = node->to<IR::IDeclaration>()) shown = decl->controlPlaneName();
+    if (SharedInstanceNames::report(node->srcInfo, kind, shown)) return true;
+    error(ErrorType::ERR_DUPLICATE, "%1%: conflicting control plane name: %2%", node, first);
     return true;
 }
 
-bool ConversionContext::claimName(cstring kind, cstring name, const IR::Node *node) {
-    auto [entry, fresh] = claimedNames.emplace(std::make_pair(kind, name), node);
-    if (!fresh) return !conflicting(node, entry->second);
+bool ConversionContext::claimName(cstring kind, cstring name, const IR::Node *node,
+                                  const IR::P4Table *table) {
+    Claim claim{node, table};
+    auto [entry, fresh] = claimedNames.emplace(std::make_pair(kind, name), claim);
+    if (!fresh) return !conflicting(name, claim, entry->second);
     if (kind == "extern_instances") {
         auto direct = directNames.find(name);
-        if (direct != directNames.end()) return !conflicting(node, direct->second);
+        if (direct != directNames.end()) return !conflicting(name, claim, direct->second);
     }
     return true;
 }
 
-bool ConversionContext::claimDirectName(cstring kind, cstring name, const IR::Node *node) {
-    if (!claimName(kind, name, node)) return false;
+bool ConversionContext::claimDirectName(cstring kind, cstring name, const IR::Node *node,
+                                        const IR::P4Table *table) {
+    if (!claimName(kind, name, node, table)) return false;
+    Claim claim{node, table};
     auto instance = claimedNames.find(std::make_pair(cstring("extern_instances"), name));
-    if (instance != claimedNames.end() && conflicting(node, instance->second)) return false;
-    directNames.emplace(name, node);
+    if (instance != claimedNames.end() && conflicting(name, claim, instance->second)) return false;
+    directNames.emplace(name, claim);
     return true;
 }
 

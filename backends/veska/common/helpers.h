@@ -127,19 +127,35 @@ class ConversionContext {
     /// Records that `node` writes an object of `kind` (the document's array)
     /// under `name`. The NIC refuses a file where two objects of one kind
     /// share a name, so a second node under a name taken is reported;
-    /// false then. The same node may claim its name again.
-    bool claimName(cstring kind, cstring name, const IR::Node *node);
+    /// false then. The same node may claim its name again. `table` is
+    /// the table whose property makes the object in place: the copies of
+    /// a control's table share their properties, so only the table tells
+    /// one instance's object from another's.
+    bool claimName(cstring kind, cstring name, const IR::Node *node,
+                   const IR::P4Table *table = nullptr);
     /// `claimName` for a direct counter's or meter's array: the NIC also
     /// refuses an extern instance of that name, which would be a second
     /// object that the program's calls reach.
-    bool claimDirectName(cstring kind, cstring name, const IR::Node *node);
+    bool claimDirectName(cstring kind, cstring name, const IR::Node *node,
+                         const IR::P4Table *table = nullptr);
 
  private:
-    std::map<std::pair<cstring, cstring>, const IR::Node *> claimedNames;
+    struct Claim {
+        const IR::Node *node;
+        const IR::P4Table *table;
+    };
+    std::map<std::pair<cstring, cstring>, Claim> claimedNames;
     /// The names of direct counters and meters, with their declarations.
-    std::map<cstring, const IR::Node *> directNames;
-    bool conflicting(const IR::Node *node, const IR::Node *other) const;
+    std::map<cstring, Claim> directNames;
+    /// The first claims whose copies were reported as sharing their name.
+    std::set<const IR::Node *> reportedCopies;
+    bool conflicting(cstring name, const Claim &claim, const Claim &other);
 };
+
+/// Orders the two nodes of a clash so that the program's own comes first
+/// and one declared in a system include file second: the program is what
+/// its author can change.
+void programNodeFirst(const IR::Node *&node, const IR::Node *&other);
 
 /// The evaluated block of a local instance; a missing entry is the standard
 /// out-of-range failure, a null one an internal error.

@@ -6,15 +6,23 @@
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %not %qzm-pna -DTYPES -o %t/out.json %s 2>&1 | FileCheck --check-prefix=TYPES %s
 // RUN: %not %qzm-pna -DUNIONS -o %t/out.json %s 2>&1 | FileCheck --check-prefix=UNIONS %s
+// A type of pna.p4 that the program's name repeats is named second.
+// RUN: %not %qzm-pna -DSYSTEM -o %t/out.json %s 2>&1 | FileCheck --check-prefix=SYSTEM %s
 // RUN: %not test -e %t/out.json
-// TYPES: header-names.p4([[# @LINE+17]]): [--Werror=duplicate] error: header X: conflicting control plane name: header X
-// TYPES: header-names.p4([[# @LINE+15]])
-// UNIONS: header-names.p4([[# @LINE+17]]): [--Werror=duplicate] error: header_union U: conflicting control plane name: header_union U
-// UNIONS: header-names.p4([[# @LINE+15]])
+// TYPES: header-names.p4([[# @LINE+23]]): [--Werror=duplicate] error: header X: conflicting control plane name: header X
+// TYPES: header-names.p4([[# @LINE+21]])
+// UNIONS: header-names.p4([[# @LINE+23]]): [--Werror=duplicate] error: header_union U: conflicting control plane name: header_union U
+// UNIONS: header-names.p4([[# @LINE+21]])
+// SYSTEM: header-names.p4([[# @LINE+19]]): [--Werror=duplicate] error: header pna_main_input_metadata_t: conflicting control plane name: struct pna_main_input_metadata_t
+// SYSTEM-NEXT: @name("pna_main_input_metadata_t") header b_t {
+// SYSTEM: pna.p4({{[0-9]+}})
+// SYSTEM-NEXT: struct pna_main_input_metadata_t {
 #include <core.p4>
 #include <pna.p4>
 #ifdef TYPES
 #define B_NAME @name("X")
+#elif defined(SYSTEM)
+#define B_NAME @name("pna_main_input_metadata_t")
 #else
 #define B_NAME
 #endif

@@ -7,6 +7,8 @@
 // RUN: test ! -e %t/out.json
 // RUN: %qzm-pna -DSHARED -o %t/shared.json %s
 // RUN: %veska-json-check %t/shared.json
+// Neither may an action of a table take a name the NIC reserves there.
+// RUN: %not %qzm-pna -DRESERVED -o %t/reserved.json %s 2>&1 | FileCheck --check-prefix=RESERVED --implicit-check-not=error: %s
 // CHECK: table-action-names.p4([[# @LINE+13]]): [--Werror=duplicate] error: C.a: conflicting control plane name: C.a
 // An action named like the library's NoAction, which the table gets as its
 // default, is refused at the program's action, not in core.p4.
@@ -28,6 +30,16 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd, inout pn
     apply { t.apply(); u.apply(); }
 #elif defined(NOACTION)
     table t { key = { meta.a: exact; } actions = { my; } }
+    apply { t.apply(); }
+#elif defined(RESERVED)
+// The NIC reads these two names in "next_tables" as a hit and a miss.
+// RESERVED: table-action-names.p4([[#@LINE+2]]): [--Werror=invalid] error: ".__MISS__": an action of a table cannot be named __MISS__ on this target, which reserves that name for a table's successor on a miss
+// RESERVED-NEXT: {{^}}    @name(".__MISS__") action miss() { meta.a = 4; }
+    @name(".__MISS__") action miss() { meta.a = 4; }
+// RESERVED: table-action-names.p4([[#@LINE+1]]): [--Werror=invalid] error: ".__HIT__": an action of a table cannot be named __HIT__ on this target, which reserves that name for a table's successor on a hit
+    @name(".__HIT__") action hit() { meta.a = 5; }
+    @name("__MISS__") action local() { meta.a = 6; }
+    table t { key = { meta.a: exact; } actions = { miss; hit; local; } }
     apply { t.apply(); }
 #else
     table t { key = { meta.a: exact; } actions = { a; b; } }
