@@ -382,6 +382,9 @@ void JSONLoader::readInputSources() {
                       Util::SourceFileLine(cstring(*file->to<JsonString>()),
                                            static_cast<unsigned>(l)));
     }
+    // The writer maps the first line always; without that entry the text
+    // would name no file and count lines of the preprocessed stream.
+    if (!text.empty() && marks.count(1) == 0) return;
     auto* sources = new Util::InputSources();
     size_t appended = 0;
     for (const auto& [key, mark] : marks) {

@@ -19,7 +19,8 @@
 # "table": the first table of the first control also stands, by its
 # Node_ID, first in that control's apply block, and is declared there.
 # "nosuch" and "absolute": the first path "accept" written with a position
-# is renamed "nosuch", or made absolute.
+# is renamed "nosuch", or made absolute; "nomap": the last field of the
+# first header becomes of width 0 and "Input_Sources" loses its line map.
 import json
 import sys
 
@@ -133,6 +134,10 @@ elif kind in ("nosuch", "absolute"):
         path["name"] = "nosuch"
     else:
         path["absolute"] = True
+elif kind == "nomap":
+    header = next(find(program, lambda n: n.get("Node_Type") == "Type_Header" and "fields" in n))
+    header["fields"]["vec"][-1]["type"]["size"] = 0
+    program["Input_Sources"]["line_map"] = []
 else:
     case = next(find(program, lambda n: n.get("Node_Type") == "SelectCase" and
                      isinstance(n.get("keyset"), dict) and
