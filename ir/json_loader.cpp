@@ -169,11 +169,14 @@ JSONLoader::JSONLoader(const JSONLoader& parent, std::string_view field)
     : nodeTable(parent.nodeTable),
       source(parent.source),
       context(parent.context),
+      nodeObject(parent.nodeObject),
       inputSources(parent.inputSources) {
     const auto* obj = parent.current ? parent.current->to<JsonObject>() : nullptr;
     if (obj == nullptr) return;
-    if (const auto* type = obj->get("Node_Type"_cs); type && type->is<JsonString>())
+    if (const auto* type = obj->get("Node_Type"_cs); type && type->is<JsonString>()) {
         context = cstring(*type->to<JsonString>());
+        nodeObject = obj;
+    }
     // A name never interned is no member name: the reader interns them all.
     cstring key = cstring::get_cached(field);
     if (key.isNull()) return;
@@ -185,6 +188,7 @@ JSONLoader::JSONLoader(const JsonData* value, const JSONLoader& from)
     : nodeTable(from.nodeTable),
       source(from.source),
       context(from.context),
+      nodeObject(from.nodeObject),
       inputSources(from.inputSources),
       current(value) {}
 
@@ -378,6 +382,9 @@ void JSONLoader::readInputSources() {
                       Util::SourceFileLine(cstring(*file->to<JsonString>()),
                                            static_cast<unsigned>(l)));
     }
+    // The writer maps the first line always; without that entry the text
+    // would name no file and count lines of the preprocessed stream.
+    if (!text.empty() && marks.count(1) == 0) return;
     auto* sources = new Util::InputSources();
     size_t appended = 0;
     for (const auto& [key, mark] : marks) {
@@ -499,6 +506,64 @@ void JSONLoader::unpack_node_map(ordered_map<const IR::Node*, const IR::CompileT
     }
 }
 
+bool JSONLoader::sourceInfoOf(const JsonData* object, Util::SourceInfo& where) const {
+    if (object == nullptr) return false;
+    JSONLoader holder(object, *this);
+    JSONLoader info(holder, "Source_Info");
+    if (info.current == nullptr || !info.current->is<JsonObject>()) return false;
+    // Malformed parts are ignored: the position only serves messages.
+    auto text = [&](std::string_view key, cstring& out) {
+        JSONLoader f(info, key);
+        if (f.current == nullptr) return;
+        if (const auto* s = f.current->to<JsonString>())
+            out = cstring(*s);
+        else if (f.current->is<JsonNull>())
+            out = cstring();
+    };
+    auto number = [&](std::string_view key, int& out) {
+        JSONLoader f(info, key);
+        if (f.current == nullptr) return;
+        if (const auto* n = f.current->to<JsonNumber>()) {
+            if (n->value > INT_MAX)
+                out = INT_MAX;
+            else if (n->value < INT_MIN)
+                out = INT_MIN;
+            else
+                out = static_cast<int>(n->value);
+        }
+    };
+    cstring filename = cstring::empty;
+    cstring brief = cstring::empty;
+    int line = -1;
+    int column = -1;
+    text("filename", filename);
+    number("line", line);
+    number("column", column);
+    text("source_fragment", brief);
+    where = Util::SourceInfo(filename, line, column, brief);
+    // With the writing run's text and the node's own range, the position is
+    // the one that run had: it names, merges and quotes alike.
+    JSONLoader range(info, "range");
+    const auto* bounds = range.current ? range.current->to<JsonVector>() : nullptr;
+    if (inputSources == nullptr || bounds == nullptr || bounds->size() != 4) return true;
+    unsigned value[4];
+    for (size_t i = 0; i < 4; ++i) {
+        const auto* n = bounds->at(i)->to<JsonNumber>();
+        if (n == nullptr || n->value < 0 || n->value > UINT32_MAX) return true;
+        value[i] = static_cast<unsigned>(n->value);
+    }
+    Util::SourcePosition start, end;
+    for (auto [at, pos] : {std::pair{0, &start}, std::pair{2, &end}}) {
+        unsigned lineNumber = value[at];
+        if (lineNumber == 0 || lineNumber > inputSources->getCurrentLineNumber()) return true;
+        if (value[at + 1] > inputSources->getLine(lineNumber).size()) return true;
+        *pos = Util::SourcePosition(lineNumber, value[at + 1]);
+    }
+    if (end < start) return true;
+    where = Util::SourceInfo(inputSources, start, end);
+    return true;
+}
+
 }  // namespace P4
 
 namespace P4::IR {
@@ -527,61 +592,6 @@ Node::Node(JSONLoader& json) : srcInfo(cstring::empty, -1, -1, cstring::empty), 
     clone_id = id;
 }
 
-void Node::sourceInfoFromJSON(JSONLoader& json) {
-    JSONLoader info(json, "Source_Info");
-    if (info.current == nullptr || !info.current->is<JsonObject>()) return;
-    // Malformed parts are ignored: the position only serves messages.
-    auto text = [&](std::string_view key, cstring& out) {
-        JSONLoader f(info, key);
-        if (f.current == nullptr) return;
-        if (const auto* s = f.current->to<JsonString>())
-            out = cstring(*s);
-        else if (f.current->is<JsonNull>())
-            out = cstring();
-    };
-    auto number = [&](std::string_view key, int& out) {
-        JSONLoader f(info, key);
-        if (f.current == nullptr) return;
-        if (const auto* n = f.current->to<JsonNumber>()) {
-            if (n->value > INT_MAX)
-                out = INT_MAX;
-            else if (n->value < INT_MIN)
-                out = INT_MIN;
-            else
-                out = static_cast<int>(n->value);
-        }
-    };
-    cstring filename = srcInfo.getFilename();
-    cstring brief = srcInfo.getSrcBrief();
-    int line = -1;
-    int column = -1;
-    text("filename", filename);
-    number("line", line);
-    number("column", column);
-    text("source_fragment", brief);
-    srcInfo = Util::SourceInfo(filename, line, column, brief);
-    // With the writing run's text and the node's own range, the position is
-    // the one that run had: it names, merges and quotes alike.
-    const Util::InputSources* sources = json.getInputSources();
-    JSONLoader range(info, "range");
-    const auto* bounds = range.current ? range.current->to<JsonVector>() : nullptr;
-    if (sources == nullptr || bounds == nullptr || bounds->size() != 4) return;
-    unsigned value[4];
-    for (size_t i = 0; i < 4; ++i) {
-        const auto* n = bounds->at(i)->to<JsonNumber>();
-        if (n == nullptr || n->value < 0 || n->value > UINT32_MAX)
-            return;
-        value[i] = static_cast<unsigned>(n->value);
-    }
-    Util::SourcePosition start, end;
-    for (auto [at, pos] : {std::pair{0, &start}, std::pair{2, &end}}) {
-        unsigned lineNumber = value[at];
-        if (lineNumber == 0 || lineNumber > sources->getCurrentLineNumber()) return;
-        if (value[at + 1] > sources->getLine(lineNumber).size()) return;
-        *pos = Util::SourcePosition(lineNumber, value[at + 1]);
-    }
-    if (end < start) return;
-    srcInfo = Util::SourceInfo(sources, start, end);
-}
+void Node::sourceInfoFromJSON(JSONLoader& json) { json.sourceInfoOf(json.current, srcInfo); }
 
 }  // namespace P4::IR

@@ -114,6 +114,9 @@ class JSONLoader {
     Source* source = nullptr;
     /// The "Node_Type" of the innermost node object around `current`.
     cstring context;
+    /// That object itself: names are written without a position of their
+    /// own and take the one of the node they are in.
+    const JsonObject* nodeObject = nullptr;
     /// The input text of the writing run, from the root's "Input_Sources";
     /// null when it has none (or a malformed one).
     const Util::InputSources* inputSources = nullptr;
@@ -150,6 +153,9 @@ class JSONLoader {
     IR::Node* get_node(NodeFactory factory = nullptr);
     /// The input text positions of this document refer to, or null.
     const Util::InputSources* getInputSources() const { return inputSources; }
+    /// Sets `where` from the "Source_Info" of `object`; false (and `where`
+    /// left alone) when it has none.
+    bool sourceInfoOf(const JsonData* object, Util::SourceInfo& where) const;
 
     /// Builds the root object, a T, with T's loading constructor and checks
     /// it; the root is not entered in the node table.
@@ -228,6 +234,8 @@ class JSONLoader {
                 value.name = cstring(*s);
             else if (!current->is<JsonNull>())
                 fail("expected a string");
+            // Else a message about the name would have no position at all.
+            if (!value.srcInfo.isValid()) sourceInfoOf(nodeObject, value.srcInfo);
         } else if constexpr (std::is_pointer_v<T>) {
             unpack_pointer(value);
         } else if constexpr (std::is_base_of_v<IR::INode, T>) {

@@ -1,6 +1,6 @@
 # Writes a spoilt copy of a program's IR JSON: python3 spoil_ir_json.py KIND
 # IN OUT. KIND "object": the first path named "pkt" is renamed "main" (a
-# method called on the package instance); "constant": the first constant
+# method called on the package instance, declared later); "constant": the first constant
 # select label becomes 2^63, too wide for its key; "name": the first action's
 # control-plane name becomes empty; "param": the first parameter of the last
 # copy of the action "next_hop" loses its control-plane name, the annotation
@@ -18,6 +18,9 @@
 # type bit<8> becomes the first method type (referred to by its Node_ID);
 # "table": the first table of the first control also stands, by its
 # Node_ID, first in that control's apply block, and is declared there.
+# "nosuch" and "absolute": the first path "accept" written with a position
+# is renamed "nosuch", or made absolute; "nomap": the last field of the
+# first header becomes of width 0 and "Input_Sources" loses its line map.
 import json
 import sys
 
@@ -124,6 +127,17 @@ elif kind == "table":
     components = control["body"]["components"]
     components["vec"].insert(0, {"Node_ID": table["Node_ID"]})
     components["declarations"][table["name"]] = {"Node_ID": table["Node_ID"]}
+elif kind in ("nosuch", "absolute"):
+    path = next(find(program, lambda n: n.get("Node_Type") == "Path" and
+                     n.get("name") == "accept" and "Source_Info" in n))
+    if kind == "nosuch":
+        path["name"] = "nosuch"
+    else:
+        path["absolute"] = True
+elif kind == "nomap":
+    header = next(find(program, lambda n: n.get("Node_Type") == "Type_Header" and "fields" in n))
+    header["fields"]["vec"][-1]["type"]["size"] = 0
+    program["Input_Sources"]["line_map"] = []
 else:
     case = next(find(program, lambda n: n.get("Node_Type") == "SelectCase" and
                      isinstance(n.get("keyset"), dict) and
