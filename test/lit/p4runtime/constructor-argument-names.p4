@@ -24,6 +24,19 @@
 // PINFO-DAG: name: "P2.vs"
 // PINFO-DAG: name: "P2.s.vs"
 // LOOP: error: Program can not be implemented on this target since it contains a path from table C.t back to itself
+// Extern instances declared at the top level and passed to the main control
+// are used under their own names.
+// RUN: %qzm-pna -DGLOBAL -o %t/g.json --p4runtime-files %t/g.txtpb %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
+// RUN: %veska-json-check %t/g.json
+// RUN: FileCheck --check-prefix=GJSON --input-file %t/g.json %s
+// RUN: FileCheck --check-prefix=GINFO --input-file %t/g.txtpb %s
+// GJSON:      "type" : "extern",
+// GJSON-NEXT: "value" : "gc"
+// GJSON:      "type" : "register",
+// GJSON-NEXT: "value" : [
+// GJSON-NEXT: "gr",
+// GINFO-DAG: name: "gc"
+// GINFO-DAG: name: "gr"
 #include <core.p4>
 #include <pna.p4>
 header h_t { bit<8> a; bit<8> b; bit<16> c; }
@@ -51,6 +64,12 @@ parser P2(packet_in pkt, out headers_t hdr, inout metadata_t meta,
 }
 control C(CTL_PARAMS) { apply { } }
 PNA_NIC(P2(0x800), C(), D()) main;
+#elif defined(GLOBAL)
+Counter<bit<32>, bit<8>>(4, PNA_CounterType_t.PACKETS) gc;
+Register<bit<8>, bit<8>>(4) gr;
+control C(CTL_PARAMS)(Counter<bit<32>, bit<8>> c, Register<bit<8>, bit<8>> r) {
+    apply { c.count(1); r.write(0, hdr.h.a); } }
+PNA_NIC(P(), C(gc, gr), D()) main;
 #else
 control C(CTL_PARAMS)(bit<8> k, Register<bit<8>, bit<8>> r) {
     action set() { hdr.h.a = k; }
