@@ -16,10 +16,19 @@ class MoveConstructors : public Transform {
     MinimalNameGenerator* nameGen = nullptr;
     /// The calls replaced and not yet declared, in the order replaced.
     ordered_map<const IR::ConstructorCallExpression*, cstring> cmap;
+    /// The control-plane names of the calls given as constructor arguments
+    /// of a parser or control instance, by the call as written.
+    ordered_map<const IR::ConstructorCallExpression*, cstring> argumentNames;
+    /// The control-plane names of the replaced calls that have one.
+    ordered_map<const IR::ConstructorCallExpression*, cstring> externalNames;
     Region region = Region::Outside;
+    /// The parsers and controls of the program by name.
+    ordered_map<cstring, const IR::IContainer*> blocks;
 
     IR::Vector<IR::Declaration> instances() const;
     bool declarePerLocal(IR::IndexedVector<IR::Declaration>& locals);
+    void nameArguments(const IR::Type* type, const IR::Vector<IR::Argument>* arguments,
+                       cstring prefix);
 
  public:
     MoveConstructors() { setName("MoveConstructors"); }
@@ -29,6 +38,8 @@ class MoveConstructors : public Transform {
     const IR::Node* preorder(IR::P4Control* control) override;
     const IR::Node* preorder(IR::P4Table* table) override;
     const IR::Node* preorder(IR::IndexedVector<IR::Declaration>* locals) override;
+    const IR::Node* preorder(IR::Declaration_Instance* instance) override;
+    const IR::Node* preorder(IR::ConstructorCallExpression* call) override;
     const IR::Node* postorder(IR::ConstructorCallExpression* call) override;
 };
 

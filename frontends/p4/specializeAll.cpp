@@ -190,6 +190,18 @@ bool FindSpecializations::isSimpleConstant(const IR::Expression* expression) con
     return false;
 }
 
+bool FindSpecializations::isTopLevelExtern(const IR::Expression* expression) const {
+    const auto* path = expression->to<IR::PathExpression>();
+    if (path == nullptr) return false;
+    const auto* decl = getDeclaration(path->path, false);
+    const auto* instance = decl != nullptr ? decl->to<IR::Declaration_Instance>() : nullptr;
+    if (instance == nullptr) return false;
+    const auto* type = specMap->typeMap->getType(instance, false);
+    if (const auto* canonical = type ? type->to<IR::Type_SpecializedCanonical>() : nullptr)
+        type = canonical->baseType;
+    return type != nullptr && type->is<IR::Type_Extern>();
+}
+
 const IR::Node* FindSpecializations::findInsertionPoint() const {
     if (const auto* p = findContext<IR::P4Parser>()) return p;
     if (const auto* c = findContext<IR::P4Control>()) return c;
@@ -203,8 +215,14 @@ void FindSpecializations::postorder(const IR::ConstructorCallExpression* express
     const auto* ccc = ConstructorCall::resolve(expression, this, specMap->typeMap)
                           ->to<ContainerConstructorCall>();
     if (ccc == nullptr) return;
+    // A block instantiated at the top level is never inlined, so an extern
+    // instance passed to it would stay a parameter, which the back end does
+    // not see through; its copy names the instance instead.
+    bool topLevel =
+        findContext<IR::P4Parser>() == nullptr && findContext<IR::P4Control>() == nullptr;
     for (const auto* a : *expression->arguments)
-        if (!isSimpleConstant(a->expression)) return;
+        if (!isSimpleConstant(a->expression) && !(topLevel && isTopLevelExtern(a->expression)))
+            return;
     const IR::Node* insertion = findInsertionPoint();
     if (ccc->container->is<IR::Type_Package>()) return;
     specMap->addSpecialization(expression, ccc->container, insertion, this, &nameGen);

@@ -50,6 +50,8 @@ class FindSpecializations : public Inspector, public ResolutionContext {
     MinimalNameGenerator nameGen;
 
     bool isSimpleConstant(const IR::Expression* expression) const;
+    /// A name of an extern instance declared at the top level.
+    bool isTopLevelExtern(const IR::Expression* expression) const;
     const IR::Node* findInsertionPoint() const;
     bool noParameters(const IR::IContainer* container) const;
 

@@ -24,6 +24,32 @@
 // PINFO-DAG: name: "P2.vs"
 // PINFO-DAG: name: "P2.s.vs"
 // LOOP: error: Program can not be implemented on this target since it contains a path from table C.t back to itself
+// Extern instances declared at the top level and passed to the main control
+// are used under their own names.
+// RUN: %qzm-pna -DGLOBAL -o %t/g.json --p4runtime-files %t/g.txtpb %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
+// RUN: %veska-json-check %t/g.json
+// RUN: FileCheck --check-prefix=GJSON --input-file %t/g.json %s
+// RUN: FileCheck --check-prefix=GINFO --input-file %t/g.txtpb %s
+// GJSON:      "type" : "extern",
+// GJSON-NEXT: "value" : "gc"
+// GJSON:      "type" : "register",
+// GJSON-NEXT: "value" : [
+// GJSON-NEXT: "gr",
+// GINFO-DAG: name: "gc"
+// GINFO-DAG: name: "gr"
+// An instance made of a constructor call given next to a named instance
+// goes by its parameter under the instance given it, as when every
+// argument is a call.
+// RUN: %qzm-pna -DMIXED -o %t/m.json --p4runtime-files %t/m.txtpb %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
+// RUN: FileCheck --check-prefix=MJSON --implicit-check-not=tmp --input-file %t/m.json %s
+// RUN: FileCheck --check-prefix=MINFO --implicit-check-not=tmp --input-file %t/m.txtpb %s
+// MJSON-DAG: "name" : "C.named",
+// MJSON-DAG: "name" : "C.s.d",
+// MJSON-DAG: "name" : "C.tt.dc",
+// MJSON-DAG: "name" : "C.o.i.d",
+// MINFO-DAG: name: "C.s.d"
+// MINFO-DAG: name: "C.tt.dc"
+// MINFO-DAG: name: "C.o.i.d"
 #include <core.p4>
 #include <pna.p4>
 header h_t { bit<8> a; bit<8> b; bit<16> c; }
@@ -51,6 +77,31 @@ parser P2(packet_in pkt, out headers_t hdr, inout metadata_t meta,
 }
 control C(CTL_PARAMS) { apply { } }
 PNA_NIC(P2(0x800), C(), D()) main;
+#elif defined(GLOBAL)
+Counter<bit<32>, bit<8>>(4, PNA_CounterType_t.PACKETS) gc;
+Register<bit<8>, bit<8>>(4) gr;
+control C(CTL_PARAMS)(Counter<bit<32>, bit<8>> c, Register<bit<8>, bit<8>> r) {
+    apply { c.count(1); r.write(0, hdr.h.a); } }
+PNA_NIC(P(), C(gc, gr), D()) main;
+#elif defined(MIXED)
+control Sub(inout headers_t hdr)(Counter<bit<32>, bit<8>> c, Counter<bit<32>, bit<8>> d) {
+    apply { c.count(1); d.count(2); } }
+control T(inout headers_t hdr)(DirectCounter<bit<32>> dc, ActionProfile ap) {
+    action a() { dc.count(); }
+    table t { key = { hdr.h.b : exact; } actions = { a; }
+              pna_direct_counter = dc; pna_implementation = ap; }
+    apply { t.apply(); } }
+control InnerT(inout headers_t hdr);
+control Outer(inout headers_t hdr)(Counter<bit<32>, bit<8>> c, InnerT i) {
+    apply { c.count(3); i.apply(hdr); } }
+control C(CTL_PARAMS) {
+    Counter<bit<32>, bit<8>>(4, PNA_CounterType_t.PACKETS) named;
+    ActionProfile(4) prof;
+    Sub(d = Counter<bit<32>, bit<8>>(4, PNA_CounterType_t.PACKETS), c = named) s;
+    T(DirectCounter<bit<32>>(PNA_CounterType_t.PACKETS), prof) tt;
+    Outer(named, Sub(named, Counter<bit<32>, bit<8>>(4, PNA_CounterType_t.PACKETS))) o;
+    apply { s.apply(hdr); tt.apply(hdr); o.apply(hdr); } }
+PNA_NIC(P(), C(), D()) main;
 #else
 control C(CTL_PARAMS)(bit<8> k, Register<bit<8>, bit<8>> r) {
     action set() { hdr.h.a = k; }
