@@ -1231,6 +1231,16 @@ bool TypeInferenceBase::checkAbstractMethods(const IR::Declaration_Instance* ins
         const IR::Type* methodType = getType(method);
         const IR::Type* funcType = getType(func);
         if (methodType == nullptr || funcType == nullptr) return false;
+        // A function that is not generic fits one instance of a generic
+        // method, not all of them, and implementations cannot be generic.
+        const auto* signature = methodType->to<IR::Type_MethodBase>();
+        if (signature != nullptr && !signature->typeParameters->parameters.empty()) {
+            error(ErrorType::ERR_TYPE_ERROR,
+                  "%1%: cannot implement the generic abstract method %2%; an implementation "
+                  "cannot be generic",
+                  func, method);
+            return false;
+        }
         auto* tvs = unifyBase(false, inst, methodType, funcType,
                               "Method '%1%' does not have the expected type '%2%'",
                               {func, methodType});
@@ -1411,7 +1421,21 @@ TypeInferenceBase::PreorderResult TypeInferenceBase::preorderDeclarationInstance
         if (isArray) instanceType = relayerArrayType(instanceType, type->to<IR::Type_Array>());
         setTypes(original, decl, instanceType);
         if (decl->initializer != nullptr) visit(decl->initializer, "initializer");
-        if (checkAbstractMethods(decl, et) && args != decl->arguments) {
+        // Type arguments inferred from the constructor are bound only to the
+        // variables of the extern type it returned; the declared one still
+        // has them free. The implementations are checked against the extern
+        // at those arguments, as for a declaration that gives them.
+        const IR::Type_Extern* checked = et;
+        if (element->is<IR::Type_Extern>() && !et->getTypeParameters()->parameters.empty() &&
+            decl->initializer != nullptr) {
+            TypeVariableSubstitutionVisitor bound(typeMap->getBindings());
+            bound.setCalledBy(this);
+            const IR::Node* specialized = bound.substitute(resultType, getChildContext());
+            learn(specialized, this, getChildContext());
+            if (const auto* inferred = specialized->template to<IR::Type_Extern>())
+                checked = inferred;
+        }
+        if (checkAbstractMethods(decl, checked) && args != decl->arguments) {
             auto* copy = decl->clone();
             copy->arguments = args;
             setType(copy, instanceType);

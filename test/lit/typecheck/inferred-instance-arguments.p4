@@ -5,12 +5,15 @@
 // the struct's name, an untyped literal a cast to the type), as if the
 // instance had been declared with them. The later checks then find nothing
 // to change, and the struct case ends at the back end, which takes no
-// struct parameter for an unknown extern.
+// struct parameter for an unknown extern. The implementations of abstract
+// methods are checked at those type arguments too: one of the inferred type
+// is accepted, one of another type refused.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %not %qzm-pna --top4 BindTypeVariables --dump %t %s -o %t/struct.json 2>&1 | FileCheck --check-prefix=STRUCT --implicit-check-not=error: --implicit-check-not=Bug %s
 // RUN: cat %t/inferred-instance-arguments-*FrontEnd_*_BindTypeVariables.p4 | FileCheck %s
 // RUN: %qzm-pna -DSCALAR_ONLY %s -o %t/scalar.json
 // RUN: test -s %t/scalar.json
+// RUN: %not %qzm-pna -DSCALAR_ONLY -DWRONG %s -o %t/wrong.json 2>&1 | FileCheck --check-prefix=WRONG --implicit-check-not=error: %s
 #include <core.p4>
 #include <pna.p4>
 
@@ -24,6 +27,10 @@ extern Keeper<T> {
     void put(in T v);
     void put2(in bit<8> x, in T v);
 }
+extern Hook<T> {
+    Hook(T init);
+    abstract T next(in T v);
+}
 
 parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
          in pna_main_parser_input_metadata_t istd) {
@@ -33,6 +40,16 @@ control C(inout headers_t hdr, inout meta_t meta,
           in pna_main_input_metadata_t istd, inout pna_main_output_metadata_t ostd) {
     Keeper((bit<16>) 1) scalar;
     // CHECK: Keeper<bit<16>>(16w1) scalar;
+    Hook(8w3) hook = { bit<8> next(in bit<8> v) { return v + 1; } };
+    // CHECK: Hook<bit<8>>(8w3) hook = {
+#ifdef WRONG
+    // WRONG: inferred-instance-arguments.p4([[# @LINE+5]]): [--Werror=type-error] error: 'wrong'
+    // WRONG: ---- Actual error:
+    // WRONG-NEXT: Cannot unify type 'bit<16>' with type 'bit<8>'
+    // WRONG: inferred-instance-arguments.p4([[# @LINE+2]]): Method 'next' does not have the expected type 'next'
+    // WRONG-NEXT: Hook(8w3) wrong = { bit<16> next(in bit<16> v) { return v; } };
+    Hook(8w3) wrong = { bit<16> next(in bit<16> v) { return v; } };
+#endif
 #ifndef SCALAR_ONLY
     Keeper((one_t){ a = 1 }) k;
     // CHECK: Keeper<one_t>((one_t){a = 16w1}) k;

@@ -4,6 +4,8 @@
 extern Reg<T> { Reg(bit<32> size, @optional T init); T read(); }
 extern Abs { Abs(); abstract bit<8> f(in bit<8> x); @optional abstract void g(); }
 extern NoAbs { NoAbs(); }
+extern GenAbs { GenAbs(); abstract T f<T>(in T x); }
+extern GenArg<T> { GenArg(); abstract T f<U>(in U x); }
 control C();
 package Pkg(C c);
 control Impl() { apply { } }
@@ -22,6 +24,12 @@ Abs() noInit;
 Abs() good = { bit<8> f(in bit<8> x) { return x; } };
 Abs() wrong = { bit<8> h(in bit<8> x) { return x; } };
 // CHECK-DAG: instances.p4([[# @LINE-1]]): {{.*}}error: h: no matching abstract method in Abs
+// A generic abstract method cannot be implemented: a function that is not
+// generic fits one instance of it only.
+GenAbs() monomorphic = { bit<8> f(in bit<8> v) { return v; } };
+// CHECK-DAG: instances.p4([[# @LINE-1]]): {{.*}}error: f: cannot implement the generic abstract method f; an implementation cannot be generic
+GenArg<bit<8>>() partly = { bit<8> f(in bit<4> v) { return 0; } };
+// CHECK-DAG: instances.p4([[# @LINE-1]]): {{.*}}error: f: cannot implement the generic abstract method f; an implementation cannot be generic
 control Outer() {
     Impl() inner;
     apply { }
