@@ -23,16 +23,15 @@ namespace P4 {
 
 namespace {
 
-/// Whether `type` is a tuple with a string or a list among its components,
-/// at any depth: the target holds neither in a value, so such an argument
-/// would reach the back end as a struct it refuses under a name of its own.
-bool holdsStringOrList(const IR::Type* type) {
+/// Whether `type` is a tuple with a component that has no values (a string,
+/// a list, a match kind, an instance), at any depth: the target holds none
+/// of them in a value, and the mid end would turn such an argument into a
+/// struct of its own naming that cannot have that field.
+bool holdsValuelessComponent(const IR::Type* type) {
     const auto* list = type->to<IR::Type_BaseList>();
     if (list == nullptr) return false;
     for (const auto* component : list->components)
-        if (component->is<IR::Type_String>() || component->is<IR::Type_P4List>() ||
-            holdsStringOrList(component))
-            return true;
+        if (holdsNoValues(component) || holdsValuelessComponent(component)) return true;
     return false;
 }
 
@@ -2165,7 +2164,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::MethodCallExpression* exp
                 param->type->is<IR::Type_Control>() || param->type->is<IR::Type_Package>() ||
                 param->type->is<IR::Type_Parser>() || param->type->is<IR::Type_Void>() ||
                 param->type->is<IR::Type_MatchKind>() || param->type->is<IR::Type_P4List>() ||
-                holdsStringOrList(param->type))
+                holdsValuelessComponent(param->type))
                 error(ErrorType::ERR_TYPE_ERROR, "%1%: argument cannot have type %2%", argument,
                       param->type);
             const IR::Expression* converted;

@@ -67,17 +67,13 @@ bool isInstanceType(const IR::Type* type) {
            type->is<IR::Type_Extern>();
 }
 
-/// Whether `type` (canonical) has no values that a field, an element or a
-/// variable could hold: a match kind is only written in a table's key, a
-/// string or a list is only given to an extern, void and `_` have no values,
-/// and externs and blocks are instances, not data.
+}  // namespace
+
 bool holdsNoValues(const IR::Type* type) {
     return type->is<IR::Type_MatchKind>() || type->is<IR::Type_String>() ||
            type->is<IR::Type_Void>() || type->is<IR::Type_Dontcare>() ||
            type->is<IR::Type_P4List>() || isInstanceType(type);
 }
-
-}  // namespace
 
 bool holdsInfInt(const IR::Type* type) {
     if (type->is<IR::Type_InfInt>()) return true;

@@ -584,6 +584,12 @@ T* cloneOf(const T* node) {
 /// a converted P4_14 key is placed at its read, which is no expression.
 cstring writtenKey(const IR::KeyElement* element);
 
+/// Whether `type` (canonical) has no values that a field, an element or a
+/// variable could hold: a match kind is only written in a table's key, a
+/// string or a list is only given to an extern, void and `_` have no values,
+/// and externs and blocks are instances, not data.
+bool holdsNoValues(const IR::Type* type);
+
 /// Whether a type is `int` or a tuple with an `int` component at any depth:
 /// a constant can have it, no variable or field.
 bool holdsInfInt(const IR::Type* type);

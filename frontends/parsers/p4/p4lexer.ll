@@ -31,6 +31,22 @@ Parser::symbol_type makeToken(P4::P4ParserDriver &driver, int code, const char *
                                driver.getCurrentPosition());
 }
 
+/// Whether the text of a string literal runs through a line marker: the
+/// preprocessor writes one where an included file ends or resumes, so the
+/// opening quote had no closing one in its own file. A string may otherwise
+/// span lines.
+bool crossesLineMarker(const char *text, size_t length) {
+    std::string_view rest(text, length);
+    for (size_t at = rest.find('\n'); at != std::string_view::npos;
+         at = rest.find('\n', at + 1)) {
+        std::string_view line = rest.substr(at + 1);
+        if (line.substr(0, 5) == "#line") return true;
+        if (line.size() > 2 && line.substr(0, 2) == "# " && line[2] >= '0' && line[2] <= '9')
+            return true;
+    }
+    return false;
+}
+
 P4::UnparsedConstant literal(const char *text, unsigned skip, unsigned base, bool hasWidth) {
     return P4::UnparsedConstant(P4::cstring(text), skip, base, hasWidth);
 }
@@ -119,6 +135,17 @@ P4::UnparsedConstant literal(const char *text, unsigned skip, unsigned base, boo
                                   if (std::memchr(yytext, '\0', yyleng) != nullptr)
                                       throw Parser::syntax_error(driver.getCurrentPosition(),
                                           "syntax error, NUL character in string literal");
+                                  if (crossesLineMarker(yytext, yyleng)) {
+                                      // Reported at the opening quote, which is still
+                                      // placed in its own file.
+                                      P4::Util::SourceInfo all = driver.getCurrentPosition();
+                                      P4::Util::SourcePosition start = all.getStart();
+                                      throw Parser::syntax_error(
+                                          P4::Util::SourceInfo(all.getSources(), start,
+                                              P4::Util::SourcePosition(start.getLineNumber(),
+                                                  start.getColumnNumber() + 1)),
+                                          "syntax error, unterminated string literal");
+                                  }
                                   RESUME(); driver.angleOpensArgs = false;
                                   driver.onProgramToken();
                                   driver.stringText.assign(yytext + 1, yyleng - 2);

@@ -1,0 +1,2 @@
+@name("two
+lines") const bit<8> a = 1;

@@ -1,0 +1,2 @@
+const bit<8> A = 1;
+@name("a) const bit<8> B = 2;
