@@ -87,6 +87,13 @@ void ExternConverter::convertExternInstance(ConversionContext *ctx, const IR::De
         } else if (const auto *text = value ? value->to<IR::StringLiteral>() : nullptr) {
             JsonObjects::add_extern_attribute(param->name.name, "string"_cs, text->value,
                                               attributes);
+        } else if (!param->type->srcInfo.isValid() && decl->srcInfo.isValid()) {
+            // A type argument inferred from the constructor has no text of
+            // its own: the instance stands for it.
+            error(ErrorType::ERR_MODEL,
+                  "%1%%2%: parameter type not unsupported. Are you using an up-to-date "
+                  "v1model.p4?",
+                  decl->srcInfo, param->type);
         } else {
             modelError("%1%: parameter type not unsupported", param->type);
         }

@@ -7,13 +7,15 @@
 // to change, and the struct case ends at the back end, which takes no
 // struct parameter for an unknown extern. The implementations of abstract
 // methods are checked at those type arguments too: one of the inferred type
-// is accepted, one of another type refused.
+// is accepted, one of another type refused. A type argument the back end
+// refuses is reported at the instance, as the type has no text of its own.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %not %qzm-pna --top4 BindTypeVariables --dump %t %s -o %t/struct.json 2>&1 | FileCheck --check-prefix=STRUCT --implicit-check-not=error: --implicit-check-not=Bug %s
 // RUN: cat %t/inferred-instance-arguments-*FrontEnd_*_BindTypeVariables.p4 | FileCheck %s
 // RUN: %qzm-pna -DSCALAR_ONLY %s -o %t/scalar.json
 // RUN: test -s %t/scalar.json
 // RUN: %not %qzm-pna -DSCALAR_ONLY -DWRONG %s -o %t/wrong.json 2>&1 | FileCheck --check-prefix=WRONG --implicit-check-not=error: %s
+// RUN: %not %qzm-pna -DSCALAR_ONLY -DBOOL %s -o %t/bool.json 2>&1 | FileCheck --check-prefix=BOOL --implicit-check-not=error: %s
 #include <core.p4>
 #include <pna.p4>
 
@@ -49,6 +51,10 @@ control C(inout headers_t hdr, inout meta_t meta,
     // WRONG: inferred-instance-arguments.p4([[# @LINE+2]]): Method 'next' does not have the expected type 'next'
     // WRONG-NEXT: Hook(8w3) wrong = { bit<16> next(in bit<16> v) { return v; } };
     Hook(8w3) wrong = { bit<16> next(in bit<16> v) { return v; } };
+#endif
+#ifdef BOOL
+    // BOOL: inferred-instance-arguments.p4([[# @LINE+1]]): [--Werror=Target model error] error: bool: parameter type not unsupported
+    Keeper(true) flag;
 #endif
 #ifndef SCALAR_ONLY
     Keeper((one_t){ a = 1 }) k;
