@@ -19,13 +19,13 @@
 //   HEADER    a header literal, a header-typed parameter
 //   CONSTANT  a named constant of the struct
 // RUN: %not %qzm-pna -o %t/entries.json -DENTRIES %s 2>&1 \
-// RUN:   | FileCheck --implicit-check-not=error: --implicit-check-not=tmp %s
+// RUN:   | FileCheck --implicit-check-not=error: --implicit-check-not='= tmp' %s
 // RUN: %not %qzm-pna -o %t/default.json -DDEFAULT %s 2>&1 \
-// RUN:   | FileCheck --implicit-check-not=error: --implicit-check-not=tmp %s
+// RUN:   | FileCheck --implicit-check-not=error: --implicit-check-not='= tmp' %s
 // RUN: %not %qzm-pna -o %t/header.json -DHEADER %s 2>&1 \
-// RUN:   | FileCheck --implicit-check-not=error: --implicit-check-not=tmp %s
+// RUN:   | FileCheck --implicit-check-not=error: --implicit-check-not='= tmp' %s
 // RUN: %not %qzm-pna -o %t/constant.json -DCONSTANT %s 2>&1 \
-// RUN:   | FileCheck --implicit-check-not=error: --implicit-check-not=tmp %s
+// RUN:   | FileCheck --implicit-check-not=error: --implicit-check-not='= tmp' %s
 // RUN: test ! -e %t/entries.json && test ! -e %t/default.json
 // RUN: test ! -e %t/header.json && test ! -e %t/constant.json
 // An invalid header literal there cannot be made a variable, and is

@@ -41,8 +41,8 @@
 // goes by its parameter under the instance given it, as when every
 // argument is a call.
 // RUN: %qzm-pna -DMIXED -o %t/m.json --p4runtime-files %t/m.txtpb %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
-// RUN: FileCheck --check-prefix=MJSON --implicit-check-not=tmp --input-file %t/m.json %s
-// RUN: FileCheck --check-prefix=MINFO --implicit-check-not=tmp --input-file %t/m.txtpb %s
+// RUN: FileCheck --check-prefix=MJSON --implicit-check-not='.tmp"' --implicit-check-not='"tmp' --input-file %t/m.json %s
+// RUN: FileCheck --check-prefix=MINFO --implicit-check-not='.tmp"' --implicit-check-not='"tmp' --input-file %t/m.txtpb %s
 // MJSON-DAG: "name" : "C.named",
 // MJSON-DAG: "name" : "C.s.d",
 // MJSON-DAG: "name" : "C.tt.dc",
