@@ -5,6 +5,7 @@
 #include "control-plane/p4RuntimeArchHandler.h"
 #include "frontends/p4/enumInstance.h"
 #include "lib/error.h"
+#include "lib/written_text.h"
 
 namespace P4::ControlPlaneAPI {
 
@@ -173,8 +174,15 @@ std::optional<std::string> stringRepr(const TypeMap &typeMap, const IR::Expressi
                 return reprAt(value->value, width, written);
         }
     }
-    error(ErrorType::ERR_UNSUPPORTED, "%1% unsupported argument expression of type %2%", expression,
-          type->node_type_name());
+    // Quoted as written: an invalid header or a rewritten initializer has no
+    // text of its own.
+    cstring text = Util::writtenText(written->srcInfo);
+    if (text.isNullOrEmpty())
+        error(ErrorType::ERR_UNSUPPORTED, "%1% unsupported argument expression of type %2%",
+              expression, type->node_type_name());
+    else
+        error(ErrorType::ERR_UNSUPPORTED, "%1%%2% unsupported argument expression of type %3%",
+              written->srcInfo, text, type->node_type_name());
     return std::nullopt;
 }
 

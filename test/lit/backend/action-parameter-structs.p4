@@ -32,7 +32,15 @@
 // quoted as written (the compiler's node name was quoted).
 // RUN: %not %qzm-pna -o %t/invalid.json -DINVALID %s 2>&1 \
 // RUN:   | FileCheck --check-prefix=INVALID --implicit-check-not=error: %s
-// INVALID: action-parameter-structs.p4([[# @LINE+40]]): [--Werror=legacy] error: {#}: Cannot eliminate invalid header
+// INVALID: action-parameter-structs.p4([[# @LINE+48]]): [--Werror=legacy] error: {#}: Cannot eliminate invalid header
+// The P4Runtime files cannot give such arguments either; they are quoted as
+// written too (the compiler's node name or the rewritten list were quoted).
+// RUN: %not %qzm-pna -o %t/p4rt.json --p4runtime-files %t/p4rt.txtpb -DINVALID %s 2>&1 \
+// RUN:   | FileCheck --check-prefix=P4RT-INVALID %s
+// RUN: %not %qzm-pna -o %t/p4rt.json --p4runtime-files %t/p4rt.txtpb -DHEADER %s 2>&1 \
+// RUN:   | FileCheck --check-prefix=P4RT-HEADER %s
+// P4RT-INVALID: action-parameter-structs.p4([[# @LINE+41]]): [--Werror=unsupported] error: {#} unsupported argument expression of type Type_Header
+// P4RT-HEADER: action-parameter-structs.p4([[# @LINE+36]]): [--Werror=unsupported] error: { x = 3, y = 4 } unsupported argument expression of type Type_Header
 // CHECK: action-parameter-structs.p4([[# @LINE+28]]): [--Werror=invalid] error: p: action parameters must be bit<> or int<> on this target
 #include <core.p4>
 #include <pna.p4>
