@@ -868,6 +868,7 @@ JsonObject *ControlConverter<arch>::convertTable(const CFG::TableNode *node,
     ordered_map<cstring, cstring> actionNames;
     // The NIC tells a table's actions apart by their names.
     std::map<cstring, const IR::P4Action *> byJsonName;
+    std::vector<std::pair<const IR::P4Action *, cstring>> reservedNamed;
     if (const auto *actionList = table->getActionList()) {
         for (const auto *element : actionList->actionList) {
             if (const auto *call = element->expression->to<IR::MethodCallExpression>();
@@ -882,19 +883,8 @@ JsonObject *ControlConverter<arch>::convertTable(const CFG::TableNode *node,
                            action);
             LOG3("look up id " << action << " " << found->second);
             cstring jsonName = actionJsonName(ctx->structure, action);
-            // The NIC reads these keys of "next_tables" as a hit and a miss,
-            // not as the names of actions.
-            if (jsonName == "__HIT__" || jsonName == "__MISS__") {
-                const IR::Node *at = action;
-                if (const auto *named = findAnnotation(action, IR::Annotation::nameAnnotation);
-                    named != nullptr && named->getExpr().size() == 1 &&
-                    named->getExpr(0)->srcInfo.isValid())
-                    at = named->getExpr(0);
-                error(ErrorType::ERR_INVALID,
-                      "%1%: an action of a table cannot be named %2% on this target, which "
-                      "reserves that name for a table's successor on a %3%",
-                      at, jsonName, jsonName == "__HIT__" ? "hit" : "miss");
-            }
+            if (jsonName == "__HIT__" || jsonName == "__MISS__")
+                reservedNamed.push_back({action, jsonName});
             auto [named, fresh] = byJsonName.emplace(jsonName, action);
             if (!fresh && named->second != action) {
                 // The program's own action is at fault, not the library's
@@ -924,6 +914,23 @@ JsonObject *ControlConverter<arch>::convertTable(const CFG::TableNode *node,
         } else if (edge->label == "default") {
             defaultDestination = edge->endpoint;
             LOG3("default " << edge->endpoint);
+        }
+    }
+    // Keyed by action names, "next_tables" would hold a key the NIC reads
+    // as a hit or a miss; keyed by hit and miss, the names do not show.
+    if (!hitMiss) {
+        for (const auto &[action, jsonName] : reservedNamed) {
+            // Quote the name where the program wrote it: its own @name, or
+            // the action's name when the front end gave the annotation.
+            const Util::IHasSourceInfo *at = &action->name;
+            if (const auto *named = findAnnotation(action, IR::Annotation::nameAnnotation);
+                named != nullptr && named->getExpr().size() == 1 &&
+                named->getExpr(0)->srcInfo.isValid())
+                at = named->getExpr(0);
+            error(ErrorType::ERR_INVALID,
+                  "%1%: an action of a table cannot be named %2% on this target, which "
+                  "reserves that name for a table's successor on a %3%",
+                  at, jsonName, jsonName == "__HIT__" ? "hit" : "miss");
         }
     }
     IJson *defaultValue = nullptr;

@@ -7,18 +7,26 @@
 // RUN: test ! -e %t/out.json
 // RUN: %qzm-pna -DSHARED -o %t/shared.json %s
 // RUN: %veska-json-check %t/shared.json
-// Neither may an action of a table take a name the NIC reserves there.
+// Neither may an action of a table take a name the NIC reserves there, where
+// its successors are keyed by action names; keyed by hit and miss, they may.
 // RUN: %not %qzm-pna -DRESERVED -o %t/reserved.json %s 2>&1 | FileCheck --check-prefix=RESERVED --implicit-check-not=error: %s
-// CHECK: table-action-names.p4([[# @LINE+13]]): [--Werror=duplicate] error: C.a: conflicting control plane name: C.a
+// RUN: %qzm-pna -DRESERVED -DHIT -o %t/hit.json %s
+// RUN: %veska-json-check %t/hit.json
+// CHECK: table-action-names.p4([[# @LINE+18]]): [--Werror=duplicate] error: C.a: conflicting control plane name: C.a
 // An action named like the library's NoAction, which the table gets as its
 // default, is refused at the program's action, not in core.p4.
 // RUN: %not %qzm-pna -DNOACTION -o %t/no.json %s 2>&1 | FileCheck --check-prefix=NOACTION --implicit-check-not=error: %s
-// NOACTION: table-action-names.p4([[# @LINE+10]]): [--Werror=duplicate] error: .NoAction: conflicting control plane name: .NoAction
+// NOACTION: table-action-names.p4([[# @LINE+15]]): [--Werror=duplicate] error: .NoAction: conflicting control plane name: .NoAction
 // NOACTION-NEXT: {{.*}}@name(".NoAction") action my()
 #include <core.p4>
 #include <pna.p4>
 struct H { }
 struct M { bit<8> a; }
+#ifdef RESERVED
+// RESERVED: table-action-names.p4([[#@LINE+2]]): [--Werror=invalid] error: __HIT__: an action of a table cannot be named __HIT__ on this target, which reserves that name for a table's successor on a hit
+// RESERVED-NEXT: {{^}}action __HIT__() { }
+action __HIT__() { }
+#endif
 parser P(packet_in pkt, out H hdr, inout M meta, in pna_main_parser_input_metadata_t istd) { state start { transition accept; } }
 control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd, inout pna_main_output_metadata_t ostd) {
     action a() { meta.a = 1; }
@@ -36,11 +44,13 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd, inout pn
 // RESERVED: table-action-names.p4([[#@LINE+2]]): [--Werror=invalid] error: ".__MISS__": an action of a table cannot be named __MISS__ on this target, which reserves that name for a table's successor on a miss
 // RESERVED-NEXT: {{^}}    @name(".__MISS__") action miss() { meta.a = 4; }
     @name(".__MISS__") action miss() { meta.a = 4; }
-// RESERVED: table-action-names.p4([[#@LINE+1]]): [--Werror=invalid] error: ".__HIT__": an action of a table cannot be named __HIT__ on this target, which reserves that name for a table's successor on a hit
-    @name(".__HIT__") action hit() { meta.a = 5; }
     @name("__MISS__") action local() { meta.a = 6; }
-    table t { key = { meta.a: exact; } actions = { miss; hit; local; } }
+    table t { key = { meta.a: exact; } actions = { __HIT__; miss; local; } }
+#ifdef HIT
+    apply { if (t.apply().hit) { meta.a = 7; } }
+#else
     apply { t.apply(); }
+#endif
 #else
     table t { key = { meta.a: exact; } actions = { a; b; } }
     apply { t.apply(); }
