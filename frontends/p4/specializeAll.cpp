@@ -19,6 +19,13 @@ namespace {
 /// A constructor-call argument becomes an instance local to the copy.
 const IR::Argument* convertArgument(const IR::Argument* argument, SpecializationInfo* info,
                                     const IR::Parameter* param, NameGenerator* nameGen) {
+    // A name given here is an instance declared at the top level; written
+    // `.name` in the copy, no parameter or local of that name captures it.
+    if (const auto* path = argument->expression->to<IR::PathExpression>())
+        return new IR::Argument(
+            argument->srcInfo, argument->name,
+            new IR::PathExpression(path->srcInfo, path->type,
+                                   new IR::Path(path->path->srcInfo, path->path->name, true)));
     const auto* call = argument->expression->to<IR::ConstructorCallExpression>();
     if (call == nullptr) return argument;
     cstring name = nameGen->newName(param->name.name.string());
