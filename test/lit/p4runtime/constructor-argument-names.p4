@@ -66,6 +66,26 @@
 // SJSON-NEXT: {
 // SJSON-NEXT: "type" : "extern",
 // SJSON-NEXT: "value" : "meta"
+// Struct values given to the main control are the values in its copy.
+// RUN: %qzm-pna -DSTRUCTS -o %t/v.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
+// RUN: %veska-json-check %t/v.json
+// RUN: FileCheck --check-prefix=VJSON --implicit-check-not='"cfg' --implicit-check-not='"k"' --input-file %t/v.json %s
+// VJSON:      "register",
+// VJSON-NEXT: "value" : [
+// VJSON-NEXT: "gr",
+// VJSON-NEXT: {
+// VJSON-NEXT: "type" : "hexstr",
+// VJSON-NEXT: "value" : "0x01"
+// VJSON:      "value" : ["h", "b"]
+// VJSON-NEXT: },
+// VJSON-NEXT: {
+// VJSON-NEXT: "type" : "hexstr",
+// VJSON-NEXT: "value" : "0x02"
+// VJSON:      "value" : ["h", "c"]
+// VJSON-NEXT: },
+// VJSON-NEXT: {
+// VJSON-NEXT: "type" : "hexstr",
+// VJSON-NEXT: "value" : "0x0007"
 #include <core.p4>
 #include <pna.p4>
 header h_t { bit<8> a; bit<8> b; bit<16> c; }
@@ -126,6 +146,12 @@ control Dc(packet_out pkt, inout headers_t hdr, in metadata_t meta,
            in pna_main_output_metadata_t ostd)(InternetChecksum ck) {
     apply { ck.clear(); ck.add({ hdr.h.a, hdr.h.b }); hdr.h.c = ck.get(); pkt.emit(hdr.h); } }
 PNA_NIC(P(), C(meta), Dc(pkt)) main;
+#elif defined(STRUCTS)
+struct cfg_t { bit<8> a; bit<8> b; }
+Register<bit<8>, bit<8>>(4) gr;
+control C(CTL_PARAMS)(Register<bit<8>, bit<8>> r, cfg_t cfg, bit<16> k) {
+    apply { r.write(cfg.a, hdr.h.a); hdr.h.b = cfg.b; hdr.h.c = k; } }
+PNA_NIC(P(), C(gr, { a = 1, b = 2 }, 7), D()) main;
 #else
 control C(CTL_PARAMS)(bit<8> k, Register<bit<8>, bit<8>> r) {
     action set() { hdr.h.a = k; }
