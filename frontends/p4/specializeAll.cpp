@@ -19,6 +19,13 @@ namespace {
 /// A constructor-call argument becomes an instance local to the copy.
 const IR::Argument* convertArgument(const IR::Argument* argument, SpecializationInfo* info,
                                     const IR::Parameter* param, NameGenerator* nameGen) {
+    // A name given here is an instance declared at the top level; written
+    // `.name` in the copy, no parameter or local of that name captures it.
+    if (const auto* path = argument->expression->to<IR::PathExpression>())
+        return new IR::Argument(
+            argument->srcInfo, argument->name,
+            new IR::PathExpression(path->srcInfo, path->type,
+                                   new IR::Path(path->path->srcInfo, path->path->name, true)));
     const auto* call = argument->expression->to<IR::ConstructorCallExpression>();
     if (call == nullptr) return argument;
     cstring name = nameGen->newName(param->name.name.string());
@@ -173,18 +180,24 @@ bool FindSpecializations::noParameters(const IR::IContainer* container) const {
     return !hasParameters(container);
 }
 
-bool FindSpecializations::isSimpleConstant(const IR::Expression* expression) const {
+bool FindSpecializations::isSimpleConstant(const IR::Expression* expression,
+                                           bool structs) const {
     INTERNAL_CHECK(expression != nullptr, "Null expr");
     if (expression->is<IR::Constant>() || expression->is<IR::BoolLiteral>()) return true;
     if (const auto* list = expression->to<IR::ListExpression>()) {
         for (const auto* c : list->components)
-            if (!isSimpleConstant(c)) return false;
+            if (!isSimpleConstant(c, structs)) return false;
+        return true;
+    }
+    if (const auto* se = structs ? expression->to<IR::StructExpression>() : nullptr) {
+        for (const auto* c : se->components)
+            if (!isSimpleConstant(c->expression, structs)) return false;
         return true;
     }
     if (EnumInstance::resolve(expression, specMap->typeMap) != nullptr) return true;
     if (const auto* cce = expression->to<IR::ConstructorCallExpression>()) {
         for (const auto* a : *cce->arguments)
-            if (!isSimpleConstant(a->expression)) return false;
+            if (!isSimpleConstant(a->expression, structs)) return false;
         return true;
     }
     return false;
@@ -202,6 +215,10 @@ bool FindSpecializations::isTopLevelExtern(const IR::Expression* expression) con
     return type != nullptr && type->is<IR::Type_Extern>();
 }
 
+bool FindSpecializations::isTopLevel() const {
+    return findContext<IR::P4Parser>() == nullptr && findContext<IR::P4Control>() == nullptr;
+}
+
 const IR::Node* FindSpecializations::findInsertionPoint() const {
     if (const auto* p = findContext<IR::P4Parser>()) return p;
     if (const auto* c = findContext<IR::P4Control>()) return c;
@@ -216,12 +233,13 @@ void FindSpecializations::postorder(const IR::ConstructorCallExpression* express
                           ->to<ContainerConstructorCall>();
     if (ccc == nullptr) return;
     // A block instantiated at the top level is never inlined, so an extern
-    // instance passed to it would stay a parameter, which the back end does
-    // not see through; its copy names the instance instead.
-    bool topLevel =
-        findContext<IR::P4Parser>() == nullptr && findContext<IR::P4Control>() == nullptr;
+    // instance or a struct value passed to it would stay a parameter, which
+    // the back end does not see through; its copy names the instance and
+    // holds the value instead.
+    bool topLevel = isTopLevel();
     for (const auto* a : *expression->arguments)
-        if (!isSimpleConstant(a->expression) && !(topLevel && isTopLevelExtern(a->expression)))
+        if (!isSimpleConstant(a->expression, topLevel) &&
+            !(topLevel && isTopLevelExtern(a->expression)))
             return;
     const IR::Node* insertion = findInsertionPoint();
     if (ccc->container->is<IR::Type_Package>()) return;
@@ -232,7 +250,7 @@ void FindSpecializations::postorder(const IR::Declaration_Instance* instance) {
     if (instance->arguments->empty() && !instance->type->is<IR::Type_Specialized>()) return;
     specMap->typeMap->getType(instance, true);
     for (const auto* a : *instance->arguments)
-        if (!isSimpleConstant(a->expression)) return;
+        if (!isSimpleConstant(a->expression, isTopLevel())) return;
     const IR::Path* path = nullptr;
     if (const auto* tn = instance->type->to<IR::Type_Name>())
         path = tn->path;

@@ -49,7 +49,10 @@ class FindSpecializations : public Inspector, public ResolutionContext {
     SpecializationMap* specMap;
     MinimalNameGenerator nameGen;
 
-    bool isSimpleConstant(const IR::Expression* expression) const;
+    /// `structs`: struct initializers of simple constants count too.
+    bool isSimpleConstant(const IR::Expression* expression, bool structs) const;
+    /// Outside every parser and control.
+    bool isTopLevel() const;
     /// A name of an extern instance declared at the top level.
     bool isTopLevelExtern(const IR::Expression* expression) const;
     const IR::Node* findInsertionPoint() const;

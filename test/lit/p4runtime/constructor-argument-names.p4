@@ -50,6 +50,42 @@
 // MINFO-DAG: name: "C.s.d"
 // MINFO-DAG: name: "C.tt.dc"
 // MINFO-DAG: name: "C.o.i.d"
+// An instance passed to a block that has a parameter of the instance's
+// name is still the instance, in a control and in a deparser.
+// RUN: %qzm-pna -DSHADOW -o %t/s.json %s 2>&1 | FileCheck --allow-empty --check-prefix=SHADOWED %s
+// RUN: %veska-json-check %t/s.json
+// RUN: FileCheck --check-prefix=SJSON --input-file %t/s.json %s
+// SHADOWED-NOT: error
+// SJSON:      "op" : "_InternetChecksum_clear",
+// SJSON-NEXT: "parameters" : [
+// SJSON-NEXT: {
+// SJSON-NEXT: "type" : "extern",
+// SJSON-NEXT: "value" : "pkt"
+// SJSON:      "op" : "_Counter_count",
+// SJSON-NEXT: "parameters" : [
+// SJSON-NEXT: {
+// SJSON-NEXT: "type" : "extern",
+// SJSON-NEXT: "value" : "meta"
+// Struct values given to the main control are the values in its copy.
+// RUN: %qzm-pna -DSTRUCTS -o %t/v.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
+// RUN: %veska-json-check %t/v.json
+// RUN: FileCheck --check-prefix=VJSON --implicit-check-not='"cfg' --implicit-check-not='"k"' --input-file %t/v.json %s
+// VJSON:      "register",
+// VJSON-NEXT: "value" : [
+// VJSON-NEXT: "gr",
+// VJSON-NEXT: {
+// VJSON-NEXT: "type" : "hexstr",
+// VJSON-NEXT: "value" : "0x01"
+// VJSON:      "value" : ["h", "b"]
+// VJSON-NEXT: },
+// VJSON-NEXT: {
+// VJSON-NEXT: "type" : "hexstr",
+// VJSON-NEXT: "value" : "0x02"
+// VJSON:      "value" : ["h", "c"]
+// VJSON-NEXT: },
+// VJSON-NEXT: {
+// VJSON-NEXT: "type" : "hexstr",
+// VJSON-NEXT: "value" : "0x0007"
 #include <core.p4>
 #include <pna.p4>
 header h_t { bit<8> a; bit<8> b; bit<16> c; }
@@ -102,6 +138,20 @@ control C(CTL_PARAMS) {
     Outer(named, Sub(named, Counter<bit<32>, bit<8>>(4, PNA_CounterType_t.PACKETS))) o;
     apply { s.apply(hdr); tt.apply(hdr); o.apply(hdr); } }
 PNA_NIC(P(), C(), D()) main;
+#elif defined(SHADOW)
+Counter<bit<32>, bit<8>>(4, PNA_CounterType_t.PACKETS) meta;
+InternetChecksum() pkt;
+control C(CTL_PARAMS)(Counter<bit<32>, bit<8>> c) { apply { c.count(hdr.h.a); } }
+control Dc(packet_out pkt, inout headers_t hdr, in metadata_t meta,
+           in pna_main_output_metadata_t ostd)(InternetChecksum ck) {
+    apply { ck.clear(); ck.add({ hdr.h.a, hdr.h.b }); hdr.h.c = ck.get(); pkt.emit(hdr.h); } }
+PNA_NIC(P(), C(meta), Dc(pkt)) main;
+#elif defined(STRUCTS)
+struct cfg_t { bit<8> a; bit<8> b; }
+Register<bit<8>, bit<8>>(4) gr;
+control C(CTL_PARAMS)(Register<bit<8>, bit<8>> r, cfg_t cfg, bit<16> k) {
+    apply { r.write(cfg.a, hdr.h.a); hdr.h.b = cfg.b; hdr.h.c = k; } }
+PNA_NIC(P(), C(gr, { a = 1, b = 2 }, 7), D()) main;
 #else
 control C(CTL_PARAMS)(bit<8> k, Register<bit<8>, bit<8>> r) {
     action set() { hdr.h.a = k; }
