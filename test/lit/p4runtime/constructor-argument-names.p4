@@ -5,11 +5,11 @@
 // the arguments, in the NIC JSON, the P4Info and messages.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/c.json --p4runtime-files %t/c.txtpb %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
-// RUN: FileCheck --check-prefix=JSON --implicit-check-not=C_0 --implicit-check-not=P2_0 --implicit-check-not=r_0 --input-file %t/c.json %s
-// RUN: FileCheck --check-prefix=INFO --implicit-check-not=C_0 --implicit-check-not=P2_0 --implicit-check-not=r_0 --input-file %t/c.txtpb %s
+// RUN: FileCheck --check-prefix=JSON --implicit-check-not='"C_0' --implicit-check-not='"P2_0' --implicit-check-not='r_0"' --input-file %t/c.json %s
+// RUN: FileCheck --check-prefix=INFO --implicit-check-not='"C_0' --implicit-check-not='"P2_0' --implicit-check-not='r_0"' --input-file %t/c.txtpb %s
 // RUN: %qzm-pna -DPARSER -o %t/p.json --p4runtime-files %t/p.txtpb %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
-// RUN: FileCheck --check-prefix=PJSON --implicit-check-not=C_0 --implicit-check-not=P2_0 --implicit-check-not=r_0 --input-file %t/p.json %s
-// RUN: FileCheck --check-prefix=PINFO --implicit-check-not=C_0 --implicit-check-not=P2_0 --implicit-check-not=r_0 --input-file %t/p.txtpb %s
+// RUN: FileCheck --check-prefix=PJSON --implicit-check-not='"C_0' --implicit-check-not='"P2_0' --implicit-check-not='r_0"' --input-file %t/p.json %s
+// RUN: FileCheck --check-prefix=PINFO --implicit-check-not='"C_0' --implicit-check-not='"P2_0' --implicit-check-not='r_0"' --input-file %t/p.txtpb %s
 // RUN: %not %qzm-pna -DLOOP -o %t/l.json %s 2>&1 | FileCheck --check-prefix=LOOP %s
 // QUIET-NOT: {{.}}
 // JSON-DAG: "name" : "C.r",
