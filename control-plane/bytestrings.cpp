@@ -176,13 +176,10 @@ std::optional<std::string> stringRepr(const TypeMap &typeMap, const IR::Expressi
     }
     // Quoted as written: an invalid header or a rewritten initializer has no
     // text of its own.
-    cstring text = Util::writtenText(written->srcInfo);
-    if (text.isNullOrEmpty())
-        error(ErrorType::ERR_UNSUPPORTED, "%1% unsupported argument expression of type %2%",
-              expression, type->node_type_name());
-    else
-        error(ErrorType::ERR_UNSUPPORTED, "%1%%2% unsupported argument expression of type %3%",
-              written->srcInfo, text, type->node_type_name());
+    Util::errorQuoting(ErrorType::ERR_UNSUPPORTED,
+                       "%1%%2% unsupported argument expression of type %3%", expression,
+                       written->srcInfo, Util::writtenText(written->srcInfo),
+                       type->node_type_name());
     return std::nullopt;
 }
 

@@ -221,6 +221,26 @@ void errorAtConstant(int kind, const char *format, const Node *value, const Sour
         ::P4::error(kind, format, value, "", args..., SourceInfo());
 }
 
+/// Reports `format`, which begins "%1%%2%", at `range`, quoting `text`, what
+/// the program wrote there; without such a text, at `node` in the
+/// compiler's form. The other arguments are %3% on.
+template <typename Node, typename... Args>
+void errorQuoting(int kind, const char *format, const Node *node, const SourceInfo &range,
+                  cstring text, const Args &...args) {
+    if (text.isNullOrEmpty())
+        ::P4::error(kind, format, node, "", args...);
+    else
+        ::P4::error(kind, format, range, text, args...);
+}
+
+/// `errorQuoting` at `node`, quoting the node as the program wrote it where
+/// that fits a line: the compiler's form shows its own constants and
+/// temporaries.
+template <typename Node, typename... Args>
+void errorAsWritten(int kind, const char *format, const Node *node, const Args &...args) {
+    errorQuoting(kind, format, node, node->srcInfo, writtenText(node->srcInfo), args...);
+}
+
 }  // namespace P4::Util
 
 #endif  // LIB_WRITTEN_TEXT_H_

@@ -20,11 +20,7 @@ const IR::PathExpression *DoEliminateInvalidHeaders::replace(const IR::Expressio
         // An initializer of a control's or parser's own variable, a table
         // property: no statement can go before it. The value is quoted as
         // written: the node has no text of its own.
-        cstring written = Util::writtenText(value->srcInfo);
-        if (written.isNullOrEmpty())
-            error(ErrorType::LEGACY_ERROR, misplaced, value, "");
-        else
-            error(ErrorType::LEGACY_ERROR, misplaced, value->srcInfo, written);
+        Util::errorAsWritten(ErrorType::LEGACY_ERROR, misplaced, value);
         return nullptr;
     }
     cstring name = nameGenerator.newName("ih");

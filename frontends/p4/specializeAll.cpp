@@ -249,8 +249,9 @@ void FindSpecializations::postorder(const IR::ConstructorCallExpression* express
 void FindSpecializations::postorder(const IR::Declaration_Instance* instance) {
     if (instance->arguments->empty() && !instance->type->is<IR::Type_Specialized>()) return;
     specMap->typeMap->getType(instance, true);
+    bool topLevel = isTopLevel();
     for (const auto* a : *instance->arguments)
-        if (!isSimpleConstant(a->expression, isTopLevel())) return;
+        if (!isSimpleConstant(a->expression, topLevel)) return;
     const IR::Path* path = nullptr;
     if (const auto* tn = instance->type->to<IR::Type_Name>())
         path = tn->path;

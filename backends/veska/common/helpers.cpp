@@ -335,21 +335,13 @@ void programNodeFirst(const IR::Node *&node, const IR::Node *&other) {
         std::swap(node, other);
 }
 
-namespace {
-
-bool samePlace(const IR::Node *a, const IR::Node *b) {
-    return a->srcInfo.isValid() && b->srcInfo.isValid() &&
-           a->srcInfo.getSources() == b->srcInfo.getSources() &&
-           a->srcInfo.getStart() == b->srcInfo.getStart() &&
-           a->srcInfo.getEnd() == b->srcInfo.getEnd();
-}
-
-}  // namespace
-
 bool ConversionContext::conflicting(cstring name, const Claim &claim, const Claim &other) {
     if (other.node == nullptr) return false;
     bool bothInPlace = claim.table != nullptr && other.table != nullptr;
-    if (claim.node == other.node || (bothInPlace && samePlace(claim.node, other.node))) {
+    const Util::SourceInfo &at = claim.node->srcInfo;
+    bool samePlace = at.getSources() == other.node->srcInfo.getSources() &&
+                     at.sameRange(other.node->srcInfo);
+    if (claim.node == other.node || (bothInPlace && samePlace)) {
         if (!bothInPlace || claim.table == other.table) return false;
         // Instances of a control prefix the names of its tables, not the
         // name a table property gives: each copy makes one more object of

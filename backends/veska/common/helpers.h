@@ -212,26 +212,8 @@ bool isHidden(const IR::IAnnotated *node);
 void warnUnalignedHeader(ConversionContext *ctx, const IR::Expression *header,
                          const IR::Type_Header *type);
 
-/// Reports `format`, which begins "%1%%2%", at `range`, quoting `text`, what
-/// the program wrote there; without such a text, at `node` in the
-/// compiler's form. The other arguments are %3% on.
-template <typename... Args>
-void errorQuoting(int kind, const char *format, const IR::Node *node,
-                  const Util::SourceInfo &range, cstring text, const Args &...args) {
-    if (text.isNullOrEmpty())
-        ::P4::error(kind, format, node, "", args...);
-    else
-        ::P4::error(kind, format, range, text, args...);
-}
-
-/// `errorQuoting` at `node`, quoting the node as the program wrote it where
-/// that fits a line: the compiler's form shows its own constants and
-/// temporaries.
-template <typename... Args>
-void errorAsWritten(int kind, const char *format, const IR::Node *node,
-                    const Args &...args) {
-    errorQuoting(kind, format, node, node->srcInfo, Util::writtenText(node->srcInfo), args...);
-}
+using Util::errorAsWritten;
+using Util::errorQuoting;
 
 }  // namespace P4::VESKA
 

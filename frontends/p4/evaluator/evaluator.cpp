@@ -385,14 +385,9 @@ std::vector<const IR::CompileTimeValue*>* Evaluator::evaluateArguments(
         if (!hasValue(folded)) {
             // Quoted as written: some values (an invalid header `{#}`) have
             // no text of their own in the compiler's form.
-            cstring written = Util::writtenText(arg->expression->srcInfo);
-            if (written.isNullOrEmpty())
-                error(ErrorType::ERR_INVALID, "%1%: Cannot evaluate to a compile-time constant",
-                      arg->expression);
-            else
-                error(ErrorType::ERR_INVALID,
-                      "%1%%2%: Cannot evaluate to a compile-time constant",
-                      arg->expression->srcInfo, written);
+            Util::errorAsWritten(ErrorType::ERR_INVALID,
+                                 "%1%%2%: Cannot evaluate to a compile-time constant",
+                                 arg->expression);
             popBlock(context);
             return nullptr;
         }
