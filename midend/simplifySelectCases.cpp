@@ -24,6 +24,16 @@ void DoSimplifySelectCases::checkSimpleConstant(const IR::Expression* expression
         for (const auto* component : list->components) checkSimpleConstant(component);
         return;
     }
+    // A struct label (a struct constant's value, say) is matched field by
+    // field, and is made a list of its leaves later on.
+    if (const auto* value = expression->to<IR::StructExpression>()) {
+        const IR::Type* type = typeMap->getType(expression, false);
+        if (type != nullptr && type->is<IR::Type_Struct>()) {
+            for (const auto* component : value->components)
+                checkSimpleConstant(component->expression);
+            return;
+        }
+    }
     if (EnumInstance::resolve(expression, typeMap) != nullptr) return;
     if (expression->is<IR::PathExpression>()) {
         // A value set's name.

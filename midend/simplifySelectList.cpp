@@ -13,9 +13,20 @@ SubstituteStructures::SubstituteStructures(TypeMap* typeMap) : typeMap(typeMap) 
 void SubstituteStructures::explode(const IR::Expression* expression, const IR::Type* type,
                                    IR::Vector<IR::Expression>* output) {
     if (const auto* st = type->to<IR::Type_Struct>()) {
+        // A struct value written out (a constant's folded value, say) gives
+        // its components: a member access of it would be no constant label.
+        const auto* value = expression->to<IR::StructExpression>();
         for (const auto* field : st->fields) {
-            const auto* member = new IR::Member(expression, field->name);
-            explode(member, typeMap->getTypeType(field->type, true), output);
+            const IR::Expression* leaf = nullptr;
+            if (value != nullptr) {
+                const auto* component = value->components.getDeclaration<IR::NamedExpression>(
+                    field->name.name);
+                if (component == nullptr) INTERNAL_BUG("%1%: no field %2%", value, field->name);
+                leaf = component->expression;
+            } else {
+                leaf = new IR::Member(expression, field->name);
+            }
+            explode(leaf, typeMap->getTypeType(field->type, true), output);
         }
         return;
     }
@@ -40,9 +51,8 @@ bool inSelectExpression(const Visitor_Context* c) {
 
 }  // namespace
 
-const IR::Node* SubstituteStructures::postorder(IR::PathExpression* expression) {
+const IR::Expression* SubstituteStructures::leaves(const IR::Expression* expression) {
     if (!inSelectExpression(getChildContext())) return expression;
-    if (getContext() != nullptr && getContext()->node->is<IR::Member>()) return expression;
     const IR::Type* type = typeMap->getType(getOriginal(), true);
     if (!type->is<IR::Type_Struct>()) return expression;
     auto* components = new IR::Vector<IR::Expression>();
@@ -50,6 +60,21 @@ const IR::Node* SubstituteStructures::postorder(IR::PathExpression* expression) 
     auto* result = new IR::ListExpression(expression->srcInfo, *components);
     LOG3("Replacing " << expression << " with " << result);
     return result;
+}
+
+const IR::Node* SubstituteStructures::postorder(IR::PathExpression* expression) {
+    if (getContext() != nullptr && getContext()->node->is<IR::Member>()) return expression;
+    return leaves(expression);
+}
+
+const IR::Node* SubstituteStructures::preorder(IR::StructExpression* expression) {
+    // The leaves are scalars: nothing in them is left to replace.
+    prune();
+    // A struct value is only ever a whole keyset, matched against the
+    // whole select list; elsewhere (the base of a member access in a key,
+    // say) it is left alone.
+    if (getContext() == nullptr || !getContext()->node->is<IR::SelectCase>()) return expression;
+    return leaves(expression);
 }
 
 void UnnestSelectList::flatten(const IR::Expression* expression,

@@ -11,8 +11,9 @@
 
 namespace P4 {
 
-/// Replaces every struct-typed path inside a select expression by the list
-/// of the struct's scalar leaves.
+/// Replaces every struct-typed path inside a select expression, and every
+/// struct value written out as a keyset, by the list of the struct's scalar
+/// leaves.
 class SubstituteStructures : public SelectTransform {
     TypeMap* typeMap;
 
@@ -20,7 +21,11 @@ class SubstituteStructures : public SelectTransform {
     explicit SubstituteStructures(TypeMap* typeMap);
     void explode(const IR::Expression* expression, const IR::Type* type,
                  IR::Vector<IR::Expression>* output);
+    /// `expression` as the list of its leaves when it is a struct value in
+    /// a select expression, else itself.
+    const IR::Expression* leaves(const IR::Expression* expression);
     const IR::Node* postorder(IR::PathExpression* expression) override;
+    const IR::Node* preorder(IR::StructExpression* expression) override;
 };
 
 /// Flattens select lists, and their list keysets in step with them.
