@@ -363,9 +363,21 @@ void P4RuntimeEntriesConverter::addTableEntries(const IR::TableBlock *tableBlock
     auto stringTyped = [&](const IR::Expression *expression) {
         return hasNoControllerBytes(*typeMap, expression);
     };
+    // A don't-care component of these match kinds is left out of the entry,
+    // so it needs no bytes.
+    auto omittedWhenDontCare = [&](cstring kind) {
+        return kind == core.ternaryMatch.name || kind == core.lpmMatch.name ||
+               kind == v1.rangeMatchType.name || kind == v1.optionalMatchType.name;
+    };
     auto writable = [&](const IR::Entry *e) {
-        for (const auto *element : elements)
-            if (stringTyped(element->expression)) return false;
+        const auto &components = e->keys->components;
+        for (size_t i = 0; i < elements.size(); ++i) {
+            if (!stringTyped(elements[i]->expression)) continue;
+            if (i < components.size() && components.at(i)->is<IR::DefaultExpression>() &&
+                omittedWhenDontCare(kinds[i]))
+                continue;
+            return false;
+        }
         if (const auto *call = e->action->to<IR::MethodCallExpression>())
             for (const auto *argument : *call->arguments)
                 if (stringTyped(argument->expression)) return false;
