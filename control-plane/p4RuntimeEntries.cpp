@@ -190,16 +190,19 @@ void P4RuntimeEntriesConverter::addLpm(p4v1::TableEntry *entry, int fieldId,
     if (const auto *masked = k->to<IR::Mask>()) {
         auto v = simpleKeyExpressionValue(masked->left, typeMap);
         if (!v) return;
-        const auto *maskConstant = masked->right->to<IR::Constant>();
-        if (maskConstant == nullptr || keyWidth <= 0) {
+        if (keyWidth <= 0) {
             invalidKeySet(k, "invalid mask for LPM key");
             return;
         }
+        // The mask is read as the value is: a serializable enum member or a
+        // cast of a constant holds its bits as well as a literal does.
+        auto maskValue = simpleKeyExpressionValue(masked->right, typeMap);
+        if (!maskValue) return;
         // A signed key's values stand for their bits at the key's width: a
         // prefix mask of one has its top bit set.
         const auto width = static_cast<unsigned>(keyWidth);
         *v = Util::twosComplement(*v, width);
-        const big_int m = Util::twosComplement(maskConstant->value, width);
+        const big_int m = Util::twosComplement(*maskValue, width);
         unsigned trailingZeros = m == 0 ? static_cast<unsigned>(keyWidth) : lowestSetBit(m);
         if (static_cast<long>(trailingZeros + bitsSet(m)) != keyWidth) {
             invalidKeySet(k, "invalid mask for LPM key");
@@ -360,9 +363,21 @@ void P4RuntimeEntriesConverter::addTableEntries(const IR::TableBlock *tableBlock
     auto stringTyped = [&](const IR::Expression *expression) {
         return hasNoControllerBytes(*typeMap, expression);
     };
+    // A don't-care component of these match kinds is left out of the entry,
+    // so it needs no bytes.
+    auto omittedWhenDontCare = [&](cstring kind) {
+        return kind == core.ternaryMatch.name || kind == core.lpmMatch.name ||
+               kind == v1.rangeMatchType.name || kind == v1.optionalMatchType.name;
+    };
     auto writable = [&](const IR::Entry *e) {
-        for (const auto *element : elements)
-            if (stringTyped(element->expression)) return false;
+        const auto &components = e->keys->components;
+        for (size_t i = 0; i < elements.size(); ++i) {
+            if (!stringTyped(elements[i]->expression)) continue;
+            if (i < components.size() && components.at(i)->is<IR::DefaultExpression>() &&
+                omittedWhenDontCare(kinds[i]))
+                continue;
+            return false;
+        }
         if (const auto *call = e->action->to<IR::MethodCallExpression>())
             for (const auto *argument : *call->arguments)
                 if (stringTyped(argument->expression)) return false;

@@ -20,6 +20,7 @@
 #include "lib/exceptions.h"
 #include "lib/log.h"
 #include "lib/nullstream.h"
+#include "lib/written_text.h"
 #include "p4/config/v1/p4info.pb.h"
 #include "p4/v1/p4runtime.pb.h"
 
@@ -278,11 +279,11 @@ void P4RuntimeSerializer::serializeP4RuntimeIfRequired(const P4RuntimeAPI &api,
                         !options.p4RuntimeEntriesFiles.isNullOrEmpty();
     if (entriesAsked && !api.unwritableEntries.empty()) {
         for (const auto *entry : api.unwritableEntries)
-            error(ErrorType::ERR_UNSUPPORTED,
-                  "%1%: this entry cannot be written to the P4Runtime entries: a key or an "
-                  "argument of a type translated to a string for the controller has no bytes "
-                  "to stand for it",
-                  entry->keys);
+            Util::errorAsWritten(ErrorType::ERR_UNSUPPORTED,
+                                 "%1%%2%: this entry cannot be written to the P4Runtime entries: "
+                                 "a key or an argument of a type translated to a string for the "
+                                 "controller has no bytes to stand for it",
+                                 entry->keys);
         return;
     }
     writeAll(options.p4RuntimeEntriesFile, options.p4RuntimeEntriesFiles,

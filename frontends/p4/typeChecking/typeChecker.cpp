@@ -982,6 +982,22 @@ const IR::Type* resolved(const TypeVariableSubstitution* bindings, const IR::Typ
     return type;
 }
 
+/// Whether every expression under `root` has a type. One that has none
+/// failed with an error of its own, which typing it again would repeat.
+bool allTyped(const TypeMap* typeMap, const IR::Expression* root) {
+    struct Finder : public Inspector {
+        const TypeMap* typeMap;
+        bool untyped = false;
+        explicit Finder(const TypeMap* typeMap) : typeMap(typeMap) {}
+        bool preorder(const IR::Expression* expression) override {
+            if (!untyped && !typeMap->contains(expression)) untyped = true;
+            return !untyped;
+        }
+    } finder(typeMap);
+    root->apply(finder);
+    return !finder.untyped;
+}
+
 }  // namespace
 
 const IR::Node* ConstantTypeSubstitution::postorder(IR::Constant* constant) {
@@ -1013,7 +1029,12 @@ const IR::Expression* ConstantTypeSubstitution::convert(const IR::Expression* ex
     // of the expression to find that out.
     if (subst->isEmpty()) return expression;
     const IR::Expression* result = expression->apply(*this, context)->to<IR::Expression>();
-    if (result != expression && errorCount() == 0) tc->learn(result, this, context);
+    // The literals given a type are recorded here, and a cast of one is a
+    // compile-time constant only then, whatever errors the program has
+    // elsewhere. An expression with a part that failed to type is left
+    // alone: typing it again would repeat that part's error.
+    if (result != expression && (errorCount() == 0 || allTyped(typeMap, expression)))
+        tc->learn(result, this, context);
     return result;
 }
 

@@ -11,8 +11,24 @@
 // P4INFO: sdn_string
 // RUN: %not %qzm-pna -o %t/again.json --p4runtime-entries-files %t/e.txtpb %s 2>&1 | FileCheck --check-prefix=ENTRIES --implicit-check-not=error: %s
 // RUN: test ! -e %t/e.txtpb
-// ENTRIES: string-translated-entries.p4([[# @LINE+18]]): [--Werror=unsupported] error: { (Name_t)16w9 }: this entry cannot be written to the P4Runtime entries: a key or an argument of a type translated to a string for the controller has no bytes to stand for it
-// ENTRIES: string-translated-entries.p4([[# @LINE+26]]): [--Werror=unsupported] error: { 8w4 }: this entry cannot be written
+// The refusal quotes the key set as written.
+// ENTRIES: string-translated-entries.p4([[# @LINE+34]]): [--Werror=unsupported] error: (Name_t)16w9: this entry cannot be written to the P4Runtime entries: a key or an argument of a type translated to a string for the controller has no bytes to stand for it
+// ENTRIES: string-translated-entries.p4([[# @LINE+44]]): [--Werror=unsupported] error: 8w4: this entry cannot be written
+// ENTRIES: string-translated-entries.p4([[# @LINE+54]]): [--Werror=unsupported] error: ((Name_t)3, 6): this entry cannot be written
+// A don't-care on such a column is left out of the entry, needing no bytes:
+// alone, the entries are written, without that field.
+// RUN: %qzm-pna -DDONTCARE -o %t/dc.json --p4runtime-files %t/dc.txtpb --p4runtime-entries-files %t/dc.e.txtpb %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
+// RUN: FileCheck --check-prefix=DONTCARE %s < %t/dc.e.txtpb
+// DONTCARE:      table_entry {
+// DONTCARE:      table_entry {
+// DONTCARE-NEXT:   table_id:
+// DONTCARE-NEXT:   match {
+// DONTCARE-NEXT:     field_id: 2
+// DONTCARE-NEXT:     exact {
+// DONTCARE-NEXT:       value: "\005"
+// DONTCARE-NEXT:     }
+// DONTCARE-NEXT:   }
+// DONTCARE-NEXT:   action {
 #include <core.p4>
 #include <pna.p4>
 @p4runtime_translation("example.org/Name_t", string) type bit<16> Name_t;
@@ -29,7 +45,9 @@ control C(inout H hdr, inout M m, in pna_main_input_metadata_t istd, inout pna_m
         key = { (Name_t)hdr.h.v : exact @name("name"); }
         actions = { set; NoAction; }
         const entries = {
+#ifndef DONTCARE
             (Name_t)16w9 : set(1);
+#endif
         }
         default_action = NoAction();
     }
@@ -38,11 +56,23 @@ control C(inout H hdr, inout M m, in pna_main_input_metadata_t istd, inout pna_m
         actions = { name; NoAction; }
         const entries = {
             8w3 : NoAction();
+#ifndef DONTCARE
             8w4 : name((Name_t)16w7);
+#endif
         }
         default_action = NoAction();
     }
-    apply { t.apply(); u.apply(); }
+    table v {
+        key = { (Name_t)hdr.h.v : ternary @name("vname"); hdr.h.w : exact; }
+        actions = { set; }
+        const entries = {
+            (_, 5) : set(1);
+#ifndef DONTCARE
+            ((Name_t)3, 6) : set(2);
+#endif
+        }
+    }
+    apply { t.apply(); u.apply(); v.apply(); }
 }
 control D(packet_out pkt, inout H hdr, in M m, in pna_main_output_metadata_t ostd) {
     apply { pkt.emit(hdr); }

@@ -12,9 +12,15 @@
 // RUN: cpp -undef -nostdinc -P -DCASE=8 %s | %not %typecheck-driver - 2>&1 | FileCheck %s --check-prefix=C8
 // RUN: cpp -undef -nostdinc -P -DCASE=9 %s | %not %typecheck-driver - 2>&1 | FileCheck %s --check-prefix=C9
 // RUN: cpp -undef -nostdinc -P -DCASE=10 %s | %not %typecheck-driver - 2>&1 | FileCheck %s --check-prefix=C10
+// An error before a table, or in another of its entries, leaves the casts
+// of literals to a new type or a serializable enum compile-time constants.
+// RUN: cpp -undef -nostdinc -P -DCASE=11 %s | %not %typecheck-driver - 2>&1 | FileCheck %s --check-prefix=C11 --implicit-check-not=Werror
+// RUN: cpp -undef -nostdinc -P -DCASE=12 %s | %not %typecheck-driver - 2>&1 | FileCheck %s --check-prefix=C12 --implicit-check-not=Werror
 match_kind { exact, ternary }
 action NoAction() { }
 header H { bit<8> f; }
+type bit<16> P_t;
+enum bit<16> E_t { Z = 0 }
 control C(inout bit<8> x, inout bit<16> w, inout H h) {
     action a(bit<8> v) { x = v; }
     action io(inout bit<8> y, bit<8> v) { y = v; }
@@ -66,6 +72,28 @@ control C(inout bit<8> x, inout bit<16> w, inout H h) {
 #elif CASE == 10
     table t { actions = { n; } const entries = { 1 : n(); } key = { x : exact; } }
 // C10: error: {{.*}}Entries list must be after table key
+#elif CASE == 11
+    action bad() { x = true; }
+// C11: [--Werror=type-error] error: 'x = true'
+    action p(P_t q, E_t e) { }
+    table t {
+        key = { (P_t)w : exact; (E_t)w : ternary; }
+        actions = { p; }
+        const entries = { ((P_t)5, (E_t)6) : p((P_t)7, (E_t)8); }
+        default_action = p((P_t)9, (E_t)10);
+    }
+#elif CASE == 12
+    action p(P_t q, E_t e) { }
+    table t {
+        key = { (P_t)w : exact; (E_t)w : ternary; }
+        actions = { p; }
+        const entries = {
+            ((P_t)1, 5 &&& true) : p((P_t)2, (E_t)3);
+// C12: [--Werror=type-error] error: &&&: cannot be applied to expression 'true' with type 'bool'
+            ((P_t)5, (E_t)6) : p((P_t)7, (E_t)8);
+        }
+        default_action = p((P_t)9, (E_t)10);
+    }
 #endif
     apply {
         switch (ok.apply().action_run) {
