@@ -210,15 +210,46 @@ void appendHeaderResets(const std::function<const IR::Type*(const IR::Type*)>& r
     }
 }
 
-const IR::Node* CopyOutBeforeExits::postorder(IR::ExitStatement* exit) {
-    auto* block = new IR::BlockStatement(exit->srcInfo);
+namespace {
+/// No program can write this name, which holds characters no identifier does.
+const cstring controlCopyBackMark = "control copies back"_cs;
+}  // namespace
+
+bool isControlCopyBack(const IR::BlockStatement* block) {
+    return block->annotations.size() == 1 &&
+           block->annotations.at(0)->name.name == controlCopyBackMark;
+}
+
+void CopyOutBeforeExits::appendCopies(IR::BlockStatement* block) const {
     for (const auto* statement : statements) {
         const auto* assign = statement->to<IR::AssignmentStatement>();
         block->components.push_back(new IR::AssignmentStatement(
             assign->srcInfo, static_cast<const IR::Expression*>(assign->left->clone()),
             static_cast<const IR::Expression*>(assign->right->clone())));
     }
+}
+
+const IR::Node* CopyOutBeforeExits::preorder(IR::BlockStatement* block) {
+    if (ofControl || !isControlCopyBack(getOriginal<IR::BlockStatement>())) return block;
+    prune();
+    auto* result = new IR::BlockStatement(block->srcInfo);
+    appendCopies(result);
+    result->components.push_back(getOriginal<IR::BlockStatement>());
+    return result;
+}
+
+const IR::Node* CopyOutBeforeExits::postorder(IR::ExitStatement* exit) {
+    auto* block = new IR::BlockStatement(exit->srcInfo);
+    if (ofControl)
+        block->annotations.push_back(new IR::Annotation(
+            exit->srcInfo, IR::ID(controlCopyBackMark), IR::Vector<IR::Expression>(), false));
+    appendCopies(block);
     block->components.push_back(new IR::ExitStatement(exit->srcInfo));
+    return block;
+}
+
+const IR::Node* DropControlCopyBackMarks::postorder(IR::BlockStatement* block) {
+    if (isControlCopyBack(block)) block->annotations = IR::Vector<IR::Annotation>();
     return block;
 }
 

@@ -195,15 +195,39 @@ void appendHeaderResets(const std::function<const IR::Type*(const IR::Type*)>& r
 /// Puts copies of the given assignments in front of every exit statement:
 /// an exit in an inlined body ends the callee too, whose out and inout
 /// parameters are copied back first. Each exit gets nodes of its own.
+///
+/// An exit in an action of an inlined control ends the action, then the
+/// control: the action's own parameters go back before the control's. The
+/// controls are inlined first, callee before caller, so their copies
+/// (`ofControl`) go right before the exit, in a block marked as theirs; the
+/// copies of an action, inlined or losing its parameters later, go before
+/// that block, after those of the actions it called.
 class CopyOutBeforeExits : public Transform {
     const IR::IndexedVector<IR::StatOrDecl>& statements;
+    bool ofControl;
+
+    void appendCopies(IR::BlockStatement* block) const;
 
  public:
-    explicit CopyOutBeforeExits(const IR::IndexedVector<IR::StatOrDecl>& statements)
-        : statements(statements) {
+    explicit CopyOutBeforeExits(const IR::IndexedVector<IR::StatOrDecl>& statements,
+                                bool ofControl = false)
+        : statements(statements), ofControl(ofControl) {
         setName("CopyOutBeforeExits");
     }
+    const IR::Node* preorder(IR::BlockStatement* block) override;
     const IR::Node* postorder(IR::ExitStatement* exit) override;
+};
+
+/// Whether `block` holds the copies an inlined control makes before an exit
+/// in one of its actions, and the exit.
+bool isControlCopyBack(const IR::BlockStatement* block);
+
+/// Drops the marks of the controls' copies before exits, once no more
+/// copies of actions can come before them.
+class DropControlCopyBackMarks : public Transform {
+ public:
+    DropControlCopyBackMarks() { setName("DropControlCopyBackMarks"); }
+    const IR::Node* postorder(IR::BlockStatement* block) override;
 };
 }  // namespace Detail
 

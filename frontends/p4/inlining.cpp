@@ -1077,7 +1077,7 @@ void GeneralInliner::copyOutBeforeActionExits(const IR::Declaration_Instance* in
                   "%1%: an exit in action %2%, declared outside control %3%, would skip copying "
                   "back the arguments of this call",
                   mi->mce, action->externalName(), callee->externalName());
-    Detail::CopyOutBeforeExits beforeExits(copyBack);
+    Detail::CopyOutBeforeExits beforeExits(copyBack, true);
     for (const IR::Declaration* decl : locals) {
         const auto* action = decl->to<IR::P4Action>();
         if (copies && action != nullptr) {

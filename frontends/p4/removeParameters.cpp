@@ -1,5 +1,6 @@
 #include "frontends/p4/removeParameters.h"
 
+#include "frontends/p4/commonInlining.h"
 #include "frontends/p4/methodInstance.h"
 #include "frontends/p4/moveDeclarations.h"
 #include "lib/error.h"
@@ -71,7 +72,8 @@ void FindActionParameters::postorder(const IR::P4Table*) {
 
 namespace {
 
-/// Puts the copy-out statements before every exit of an action body.
+/// Puts the copy-out statements before every exit of an action body, and
+/// before the copies an inlined control makes there: the action ends first.
 class InsertBeforeExits : public Transform {
     const IR::IndexedVector<IR::StatOrDecl>* toInsert;
 
@@ -85,6 +87,11 @@ class InsertBeforeExits : public Transform {
     explicit InsertBeforeExits(const IR::IndexedVector<IR::StatOrDecl>* toInsert)
         : toInsert(toInsert) {
         setName("InsertBeforeExits");
+    }
+    const IR::Node* preorder(IR::BlockStatement* block) override {
+        if (!Detail::isControlCopyBack(block)) return block;
+        prune();
+        return before(getOriginal<IR::BlockStatement>());
     }
     const IR::Node* postorder(IR::ExitStatement* statement) override { return before(statement); }
     const IR::Node* postorder(IR::ReturnStatement* statement) override {
@@ -134,6 +141,19 @@ DoRemoveActionParameters::DoRemoveActionParameters(ActionBindings* invocations)
     setName("DoRemoveActionParameters");
 }
 
+namespace {
+
+/// No copies of an action come before the controls' copies at its exits
+/// any more: the marks that kept their place go.
+IR::P4Action* withoutCopyBackMarks(IR::P4Action* action, const Visitor* caller) {
+    Detail::DropControlCopyBackMarks drop;
+    drop.setCalledBy(caller);
+    action->body = action->body->apply(drop)->checkedTo<IR::BlockStatement>();
+    return action;
+}
+
+}  // namespace
+
 const IR::Node* DoRemoveActionParameters::postorder(IR::P4Action* action) {
     LOG1("Visiting " << IR::dbp(action));
     const auto* orig = getOriginal<IR::P4Action>();
@@ -147,7 +167,7 @@ const IR::Node* DoRemoveActionParameters::postorder(IR::P4Action* action) {
     IR::IndexedVector<IR::StatOrDecl> postamble;
 
     const auto* invocation = invocations->getInvocation(orig);
-    if (invocation == nullptr) return action;
+    if (invocation == nullptr) return withoutCopyBackMarks(action, this);
     ParameterSubstitution substitution;
     substitution.populate(action->parameters, invocation->arguments);
     bool removeAll = invocations->removesAll(orig);
@@ -174,7 +194,7 @@ const IR::Node* DoRemoveActionParameters::postorder(IR::P4Action* action) {
             postamble.push_back(new IR::AssignmentStatement(
                 arg->srcInfo, arg->expression, new IR::PathExpression(param->name)));
     }
-    if (result.empty()) return action;
+    if (result.empty()) return withoutCopyBackMarks(action, this);
 
     InsertBeforeExits insert(&postamble);
     insert.setCalledBy(this);
@@ -186,7 +206,7 @@ const IR::Node* DoRemoveActionParameters::postorder(IR::P4Action* action) {
     action->body = new IR::BlockStatement(action->body->srcInfo, action->body->annotations,
                                           initializers);
     LOG1("To replace " << IR::dbp(action));
-    result.push_back(action);
+    result.push_back(withoutCopyBackMarks(action, this));
     return result.clone();
 }
 

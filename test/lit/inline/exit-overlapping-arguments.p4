@@ -3,7 +3,9 @@
 // an exit in its body or in one of its actions copies them back first, in
 // argument order (hdr.h, then hdr.h.b), as the end of the call does. Where
 // the calls of an instance differ, an action cannot know whose arguments
-// to copy back: an exit there is refused.
+// to copy back: an exit there is refused. An action's own inout parameter
+// goes back before the control's copies, called directly, bound in a table
+// or through an action it calls: bump(y) leaves hdr.h.b = 9 + 1.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -DBODY -o %t/body.json %s 2>&1 | FileCheck --check-prefix=WARN %s
 // RUN: python3 %S/../backend/Inputs/print-ops.py %t/body.json | FileCheck --check-prefix=BODY %s
@@ -19,8 +21,19 @@
 // ACTION-NEXT: A assign_header ['h', 'x_0']
 // ACTION-NEXT: A assign {{\[}}['h', 'b'], '0x09']
 // ACTION-NEXT: A exit []
+// RUN: %qzm-pna -DBUMP -o %t/bump.json %s 2>&1 | FileCheck --check-prefix=WARN %s
+// RUN: python3 %S/../backend/Inputs/print-ops.py %t/bump.json | FileCheck --check-prefix=BUMP %s
+// RUN: %qzm-pna -DBUMP -DTABLE -o %t/bump-table.json %s 2>&1 | FileCheck --check-prefix=WARN %s
+// RUN: python3 %S/../backend/Inputs/print-ops.py %t/bump-table.json | FileCheck --check-prefixes=BUMP,BUMP-TABLE %s
+// RUN: %qzm-pna -DBUMP -DCALLED -o %t/bump-called.json %s 2>&1 | FileCheck --check-prefix=WARN %s
+// RUN: python3 %S/../backend/Inputs/print-ops.py %t/bump-called.json | FileCheck --check-prefix=BUMP %s
+// BUMP:            A assign {{\[}}['x_0', 'a'], '0x07']
+// BUMP-TABLE-NEXT: A assign {{\[}}['scalars{{[_0-9]*}}', 'y_0'], '0x0a']
+// BUMP-NEXT:       A assign_header ['h', 'x_0']
+// BUMP-NEXT:       A assign {{\[}}['h', 'b'], '0x0a']
+// BUMP-NEXT:       A exit []
 // RUN: %not %qzm-pna -DTWICE -o %t/twice.json %s 2>&1 | FileCheck --check-prefix=TWICE %s
-// TWICE: exit-overlapping-arguments.p4([[# @LINE+21]]): [--Werror=unsupported] error: s: an exit in action s.leave of a control applied with different arguments is not supported
+// TWICE: exit-overlapping-arguments.p4([[# @LINE+32]]): [--Werror=unsupported] error: s: an exit in action s.leave of a control applied with different arguments is not supported
 // WARN: warning: hdr.h: 'out' argument has fields in common with hdr.h.b
 #include <core.p4>
 #include <pna.p4>
@@ -35,6 +48,17 @@ control S(inout h_t x, inout bit<8> y) {
     table t { key = { x.b : exact; } actions = { leave; NoAction; } default_action = leave(); }
 #ifdef BODY
     apply { x.a = 7; y = 9; exit; }
+#elif defined(BUMP)
+    action bump(inout bit<8> q) { x.a = 7; q = 9 + 1; exit; }
+    action called(inout bit<8> q) { bump(q); q = 1; }
+    table tb { key = { x.b : exact; } actions = { bump(y); } default_action = bump(y); }
+#if defined(TABLE)
+    apply { tb.apply(); }
+#elif defined(CALLED)
+    apply { called(y); }
+#else
+    apply { bump(y); }
+#endif
 #else
     apply { t.apply(); }
 #endif
