@@ -1118,8 +1118,11 @@ void DoConstantFolding::selectWarning(const IR::Node* node, bool noCaseMatches) 
     std::pair<unsigned, unsigned> start;
     if (sourceStart(node, start))
         pendingSelectWarnings.push_back({node, start, noCaseMatches});
-    else
+    else if (noCaseMatches)
         reportSelectWarning(node, noCaseMatches);
+    // A case without a position is the compiler's (the branches of an `if`
+    // in a parser): the user wrote no case to remove, and a warning with no
+    // place naming it would not help.
 }
 
 void DoConstantFolding::end_apply(const IR::Node* root) {

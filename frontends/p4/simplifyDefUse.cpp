@@ -1198,6 +1198,11 @@ bool FindUninitialized::preorder(const IR::MethodCallExpression *expression) {
             parameter->direction != IR::Direction::InOut)
             continue;
         visitLeft(argument->expression, true);
+        // As in an assignment, writing a header's field uses its validity:
+        // the statement that made the header valid is not dead. A `_`
+        // argument writes nothing.
+        if (!argument->expression->is<IR::DefaultExpression>())
+            checkHeaderFieldWrite(argument->expression, argument->expression);
         if (!opaque) {
             if (actionCall == nullptr) continue;
             const auto *actionParameter =

@@ -429,6 +429,7 @@ struct SelectCase {
     std::vector<int> keys;  // -1: default, -2: a value set, -3: range 0..9
     const char* result;     // the next state when certain, else the kept labels
     const char* message;
+    bool compilerMade = false;  // cases without a source position
 };
 
 const IR::Expression* keyset(int k) {
@@ -445,6 +446,8 @@ TEST(ConstantFoldingTyped, SelectWithConstantKeys) {
         {"no match", 5, {1, 2}, "kept:", "no case matches"},
         {"undecided first", 5, {-2, -3, 7}, "kept:vs,default", "unreachable case"},
         {"default only", 5, {-1}, "s0", ""},
+        // The branches of a parser's `if`: nothing the user wrote to remove.
+        {"a certain match, compiler-made", 5, {1, 5, -1}, "s1", "", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -454,8 +457,10 @@ TEST(ConstantFoldingTyped, SelectWithConstantKeys) {
         int i = 0;
         for (int k : c.keys) {
             auto name = cstring("s" + std::to_string(i++));
-            selectCases.push_back(
-                new IR::SelectCase(keyset(k), new IR::PathExpression(IR::ID(name))));
+            auto* selectCase =
+                new IR::SelectCase(keyset(k), new IR::PathExpression(IR::ID(name)));
+            if (!c.compilerMade) selectCase->srcInfo = position(i);
+            selectCases.push_back(selectCase);
         }
         auto* key = new IR::ListExpression({new IR::Constant(IR::Type_Bits::get(8), c.key)});
         const auto* select = new IR::SelectExpression(key, selectCases);
