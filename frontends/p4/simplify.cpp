@@ -1,5 +1,6 @@
 #include "frontends/p4/simplify.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "frontends/p4/sideEffects.h"
@@ -31,6 +32,19 @@ class FindSureSideEffects : public Inspector {
     }
     bool preorder(const IR::ConstructorCallExpression*) override { return !(found = true); }
 };
+
+/// Whether control never goes on from the statement to the one after it,
+/// since it ends in an `exit` on every path (a block may leave earlier by
+/// a return, break or continue, which skip what follows it just the same).
+bool surelyExits(const IR::StatOrDecl* statement) {
+    if (statement->is<IR::ExitStatement>()) return true;
+    if (const auto* block = statement->to<IR::BlockStatement>())
+        return std::any_of(block->components.begin(), block->components.end(), surelyExits);
+    if (const auto* ifStatement = statement->to<IR::IfStatement>())
+        return ifStatement->ifFalse != nullptr && surelyExits(ifStatement->ifTrue) &&
+               surelyExits(ifStatement->ifFalse);
+    return false;
+}
 
 }  // namespace
 
@@ -157,6 +171,18 @@ void DoSimplifyControlFlow::spliceDeferred(IR::BlockStatement* block) {
 // splice statements only.
 const IR::Node* DoSimplifyControlFlow::postorder(IR::BlockStatement* statement) {
     LOG3("Visiting " << getOriginal());
+    // The def-use analysis sees no path into statements after an exit and
+    // drops the writes that only they read, or that only the actions of
+    // tables they apply make; left in place, such a table would still be
+    // applied with its key or action emptied. They go, as after a return.
+    for (size_t i = 0; i + 1 < statement->components.size(); i++) {
+        if (!surelyExits(statement->components[i])) continue;
+        LOG2("Removing the statements after " << statement->components[i]);
+        IR::IndexedVector<IR::StatOrDecl> reached;
+        for (size_t j = 0; j <= i; j++) reached.push_back(statement->components[j]);
+        statement->components = reached;
+        break;
+    }
     auto kept = [this, statement]() {
         spliceDeferred(statement);
         return statement;
