@@ -1907,8 +1907,12 @@ bool FindUninitialized::preorder(const IR::P4Parser *parser) {
     Definitions *atAccept = definitions->getDefinitions(ProgramPoint(accept->getNode()), true);
     Definitions *atReject = definitions->getDefinitions(ProgramPoint(reject->getNode()), true);
     unreachable = false;
-    checkOutParameters(parser, parser->getApplyParameters(),
-                       atAccept->joinDefinitions(atReject));
+    // Neither accept nor reject gets a record when no transition from start
+    // leads to them (a loop that only the end of the packet leaves, once a
+    // constant select in an inlined sub-parser is folded): the parser ends
+    // on no path but a failing call, and those ends are handled below.
+    Definitions *atEnd = atAccept->joinDefinitions(atReject);
+    if (atEnd->size() != 0) checkOutParameters(parser, parser->getApplyParameters(), atEnd);
     // A parser that fails leaves its parameters as they were written before
     // the failure: those writes are used too, and warn of nothing.
     if (Definitions *failing = definitions->getFailureDefinitions(parser))
