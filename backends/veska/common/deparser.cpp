@@ -74,7 +74,12 @@ DeparserConverter::DeparserConverter(ConversionContext *ctx, cstring name)
 
 bool DeparserConverter::preorder(const IR::P4Control *control) {
     ctx->json->deparsers->append(convertDeparser(control));
+    // The deparser has no tables: an action profile declared in it is none
+    // of the last pipeline's.
+    auto *pipelineProfiles = ctx->actionProfiles;
+    ctx->actionProfiles = nullptr;
     convertLocalInstances(ctx, control->controlLocals, true, false);
+    ctx->actionProfiles = pipelineProfiles;
     return false;
 }
 

@@ -1050,6 +1050,10 @@ bool ParserConverter::preorder(const IR::P4Parser *parser) {
         ctx->json->add_parser_op(stateId, verify);
         ctx->json->add_parser_transition(stateId, createDefaultTransition());
     }
+    // The parser has no tables: an action profile declared in it is none of
+    // a pipeline's.
+    auto *pipelineProfiles = ctx->actionProfiles;
+    ctx->actionProfiles = nullptr;
     for (const auto *local : parser->parserLocals) {
         const auto *instance = local->to<IR::Declaration_Instance>();
         if (instance == nullptr) continue;
@@ -1057,6 +1061,7 @@ bool ParserConverter::preorder(const IR::P4Parser *parser) {
         if (const auto *eb = block->to<IR::ExternBlock>())
             ExternConverter::cvtExternInstance(ctx, instance, eb, true);
     }
+    ctx->actionProfiles = pipelineProfiles;
     return false;
 }
 

@@ -208,12 +208,15 @@ cstring meterTypeName(const IR::Declaration_ID *member) {
 }
 
 /// The profile object of an action profile or selector, up to "max_size";
-/// null when the pipeline already has it or the size is not a constant.
+/// null when the pipeline already has it, the size is not a constant, or
+/// no pipeline is being converted.
 JsonObject *startActionProfile(ConversionContext *ctx, const IR::Declaration *decl,
                                const IR::ExternBlock *eb, const char *noSize) {
     const auto *instance = decl->to<IR::Declaration_Instance>();
     INTERNAL_CHECK_NULL(instance);
-    INTERNAL_CHECK_NULL(ctx->actionProfiles);
+    // Declared in a parser or deparser: no table can use it, and it
+    // belongs to no pipeline's "action_profiles".
+    if (ctx->actionProfiles == nullptr) return nullptr;
     cstring name = instance->controlPlaneName();
     // A profile that several tables share is written once.
     if (!ctx->claimName("action_profiles"_cs, name, instance) ||
