@@ -216,6 +216,32 @@ const IR::Constant *sizeConstant(const IR::CompileTimeValue *value) {
     return nullptr;
 }
 
+/// A size argument as written, read as `sizeConstant` reads the value bound
+/// to it: a constant or a member of a serializable enum; null for anything
+/// else.
+const IR::Constant *writtenSizeConstant(const IR::Expression *expression, TypeMap *typeMap) {
+    if (const auto *constant = expression->to<IR::Constant>()) return constant;
+    const auto *member = expression->to<IR::Member>();
+    if (member == nullptr) return nullptr;
+    const auto *type = typeMap->getType(member->expr, true);
+    if (const auto *typeType = type->to<IR::Type_Type>()) type = typeType->type;
+    const auto *serEnum = type->to<IR::Type_SerEnum>();
+    const auto *decl = serEnum ? serEnum->getDeclByName(member->member.name) : nullptr;
+    const auto *enumMember = decl ? decl->to<IR::SerEnumMember>() : nullptr;
+    return enumMember ? enumMember->value->to<IR::Constant>() : nullptr;
+}
+
+/// Refuses an action profile's size, at its argument as written (the value
+/// bound to it may be a declaration elsewhere).
+void nonConstantProfileSize(cstring name, const IR::Argument *argument, const IR::Node *fallback) {
+    if (argument != nullptr && argument->srcInfo.isValid())
+        error(ErrorType::ERR_INVALID, "%1%Action profile '%2%' has non-constant size '%3%'",
+              argument->srcInfo, name, argument->expression->toString());
+    else
+        error(ErrorType::ERR_INVALID, "Action profile '%1%' has non-constant size '%2%'", name,
+              fallback);
+}
+
 /// The integer a selector annotation holds; none, after reporting it, when
 /// it holds something else (a structured body may hold anything).
 std::optional<int> annotationInt(const IR::Annotation *annotation);
@@ -329,10 +355,12 @@ std::optional<ActionProfile> P4RuntimeArchHandlerCommon<arch>::getActionProfile(
     cstring typeName = instance->type->name.name;
     if (typeName != names.actionProfile && typeName != names.actionSelector) return std::nullopt;
     auto size = instance->substitution.lookupByName("size"_cs);
-    const auto *sizeConst = size ? size->expression->to<IR::Constant>() : nullptr;
-    if (sizeConst == nullptr) {
-        error(ErrorType::ERR_INVALID, "Action profile '%1%' has non-constant size '%2%'",
-              *instance->name, size ? size->expression : nullptr);
+    const auto *sizeConst = size ? writtenSizeConstant(size->expression, typeMap) : nullptr;
+    // Only a profile constructed in place is described from here: a declared
+    // one is described, or refused, with its declaration, and the table
+    // needs only its name.
+    if (sizeConst == nullptr && instance->expression->is<IR::ConstructorCallExpression>()) {
+        nonConstantProfileSize(*instance->name, size, table);
         return std::nullopt;
     }
     const IR::IAnnotated *annotations = nullptr;
@@ -348,7 +376,7 @@ std::optional<ActionProfile> P4RuntimeArchHandlerCommon<arch>::getActionProfile(
     return ActionProfile{*instance->name,
                          typeName == names.actionSelector ? ActionProfileKind::WithSelector
                                                           : ActionProfileKind::ProfileOnly,
-                         asIntReported(sizeConst), annotations};
+                         sizeConst ? asIntReported(sizeConst) : 0, annotations};
 }
 
 template <Arch arch>
@@ -516,10 +544,12 @@ void P4RuntimeArchHandlerCommon<arch>::addExternInstance(const P4RuntimeSymbolTa
             message->mutable_index_type_name()->set_name(reg->indexTypeName.string());
     } else if (typeName == names.actionProfile || typeName == names.actionSelector) {
         const auto *sizeValue = externBlock->getParameterValue("size"_cs);
-        const auto *size = sizeValue->to<IR::Constant>();
+        const auto *size = sizeConstant(sizeValue);
         if (size == nullptr) {
-            error(ErrorType::ERR_INVALID, "Action profile '%1%' has non-constant size '%2%'",
-                  decl->controlPlaneName(), sizeValue->to<IR::Node>());
+            const auto *instance = Instantiation::resolve(decl, refMap, typeMap);
+            nonConstantProfileSize(decl->controlPlaneName(),
+                                   instance->substitution.lookupByName("size"_cs),
+                                   sizeValue->to<IR::Node>());
             return;
         }
         addActionProfile(
