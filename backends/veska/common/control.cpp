@@ -117,9 +117,9 @@ std::vector<const IR::P4Action *> listedActions(ConversionContext *ctx, const IR
 /// another table or none owns it: the target runs a direct meter on a hit
 /// of its own table only, so in `table` the call would write no colour and
 /// the program would read whatever the field held. Likewise each direct
-/// counter that an action counts while no table listing the action owns
-/// it: the target counts a direct counter on a hit of its own table only,
-/// so the call would count nothing.
+/// counter that an action of `table` counts while another table or none
+/// owns it: the target counts a direct counter on a hit of its own table
+/// only, so the call would count nothing.
 class ForeignDirectCalls : public Inspector {
     ConversionContext *ctx;
     const IR::P4Table *table;
@@ -169,16 +169,11 @@ class ForeignDirectCalls : public Inspector {
             return;
         }
         const auto *owner = found->second;
+        // Only a hit of the owner counts: an action that the owner lists as
+        // well as `table` counts on the owner's hits but not on those of
+        // `table`, and one called outside any table (the compiler's table
+        // for the call) on none.
         if (owner == table) return;
-        // An action that the owning table lists too counts there: the
-        // owning table's hits are all counted. Each table has its own copy
-        // of a shared action by now, under the action's name. An action
-        // called outside any table (the compiler's table for the call) runs
-        // on no hit of the owner: its count would count nothing.
-        cstring actionName = action->controlPlaneName();
-        if (!isHidden(table))
-            for (const auto *owned : listedActions(ctx, owner))
-                if (owned->controlPlaneName() == actionName) return;
         foreign(call, method, owner, "counter", "count");
     }
 
