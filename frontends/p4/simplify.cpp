@@ -111,6 +111,20 @@ bool DoSimplifyControlFlow::surelyExits(const IR::StatOrDecl* statement, bool fo
     if (const auto* ifStatement = statement->to<IR::IfStatement>())
         return ifStatement->ifFalse != nullptr && surelyExits(ifStatement->ifTrue, followCalls) &&
                surelyExits(ifStatement->ifFalse, followCalls);
+    // A switch with a default case, every case of which exits, leaves no
+    // path on either; a case without a statement goes on to the next one.
+    if (const auto* switchStatement = statement->to<IR::SwitchStatement>()) {
+        const auto& cases = switchStatement->cases;
+        if (cases.empty() || cases.back()->statement == nullptr) return false;
+        bool hasDefault = false;
+        for (const auto* switchCase : cases) {
+            if (switchCase->label->is<IR::DefaultExpression>()) hasDefault = true;
+            if (switchCase->statement != nullptr &&
+                !surelyExits(switchCase->statement, followCalls))
+                return false;
+        }
+        return hasDefault;
+    }
     if (const auto* callStatement = statement->to<IR::MethodCallStatement>())
         if (const auto* type = typeMap->getType(callStatement->methodCall->method))
             return followCalls && type->is<IR::Type_Action>() &&
@@ -337,10 +351,20 @@ void DoSimplifyControlFlow::dropCasesAfterExits(IR::SwitchStatement* statement) 
         if (switchCase->statement == nullptr) continue;
         for (const auto* action : leading) allExit = allExit && actionSurelyExits(action);
         const auto* body = switchCase->statement->to<IR::BlockStatement>();
-        if (allExit && !leading.empty() && (body == nullptr || !body->components.empty())) {
+        // Already emptied: an empty block, or one that holds only an exit.
+        bool emptied = body != nullptr &&
+                       (body->components.empty() ||
+                        (body->components.size() == 1 &&
+                         body->components.at(0)->is<IR::ExitStatement>()));
+        if (allExit && !leading.empty() && !emptied) {
             LOG2("Removing the statements of " << switchCase << ", after exits only");
             auto* copy = switchCase->clone();
-            copy->statement = new IR::BlockStatement(switchCase->statement->srcInfo);
+            auto* emptied = new IR::BlockStatement(switchCase->statement->srcInfo);
+            // A body that exits keeps saying so, for the statements after
+            // a switch every case of which exits.
+            if (surelyExits(switchCase->statement, true))
+                emptied->components.push_back(new IR::ExitStatement(emptied->srcInfo));
+            copy->statement = emptied;
             statement->cases[i] = copy;
         }
         leading.clear();

@@ -1,7 +1,8 @@
 // REQUIRES: p4include, pna-backend
 // Statements after an exit never run, also after a sub-control's exit
 // where it was inlined, after an if both of whose branches exit and after
-// a call of an action that exits; so does the body of a switch case only
+// a call of an action that exits, or a switch every case of which exits
+// (a default among them); so does the body of a switch case only
 // an action that exits leads to. They go, so a table only they apply is
 // left out like any unused one. What runs before is kept, an action shared
 // with a table that does run keeps its writes, and a case that another
@@ -22,6 +23,9 @@
 // RUN: %qzm-pna -DSWITCH -o %t/switch.json %s 2>&1 | FileCheck --check-prefix=INFO --implicit-check-not=error %s
 // RUN: %veska-json-check %t/switch.json
 // RUN: FileCheck --implicit-check-not='"C.k"' %s < %t/switch.json
+// RUN: %qzm-pna -DCASES -o %t/cases.json %s 2>&1 | FileCheck --check-prefix=INFO --implicit-check-not=error %s
+// RUN: %veska-json-check %t/cases.json
+// RUN: FileCheck --implicit-check-not='"C.k"' %s < %t/cases.json
 // RUN: %qzm-pna -DSWITCH -DSHARED -o %t/shared.json %s 2>&1 | FileCheck --allow-empty --check-prefix=SHARED --implicit-check-not=error %s
 // RUN: %veska-json-check %t/shared.json
 // RUN: FileCheck --check-prefix=KEPT %s < %t/shared.json
@@ -59,7 +63,7 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd,
     action set_b() { hdr.h.b = 1; }
     table r { key = { hdr.h.a : exact; } actions = { set_b; NoAction; } default_action = NoAction(); }
     table k { key = { t.a : exact; } actions = { set_b; NoAction; } default_action = NoAction(); }
-#if defined(CALL) || defined(SWITCH)
+#if defined(CALL) || defined(SWITCH) || defined(CASES)
     action stop_here() { exit; }
     table k0 { key = { hdr.h.a : exact; } actions = { stop_here; NoAction; } default_action = NoAction(); }
 #endif
@@ -72,6 +76,11 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd,
         if (hdr.h.a == 1) { exit; } else { exit; }
 #elif defined(CALL)
         stop_here();
+#elif defined(CASES)
+        switch (k0.apply().action_run) {
+            stop_here: { exit; }
+            default: { exit; }
+        }
 #elif defined(SWITCH)
         switch (k0.apply().action_run) {
 #if defined(SHARED)
