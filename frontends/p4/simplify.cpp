@@ -33,18 +33,13 @@ class FindSureSideEffects : public Inspector {
     bool preorder(const IR::ConstructorCallExpression*) override { return !(found = true); }
 };
 
-/// Whether control never goes on from the statement to the one after it,
-/// since it ends in an `exit` on every path (a block may leave earlier by
-/// a return, break or continue, which skip what follows it just the same).
-bool surelyExits(const IR::StatOrDecl* statement) {
-    if (statement->is<IR::ExitStatement>()) return true;
-    if (const auto* block = statement->to<IR::BlockStatement>())
-        return std::any_of(block->components.begin(), block->components.end(), surelyExits);
-    if (const auto* ifStatement = statement->to<IR::IfStatement>())
-        return ifStatement->ifFalse != nullptr && surelyExits(ifStatement->ifTrue) &&
-               surelyExits(ifStatement->ifFalse);
-    return false;
-}
+/// Whether a return stands anywhere below the node.
+class FindReturn : public Inspector {
+ public:
+    bool found = false;
+    bool preorder(const IR::ReturnStatement*) override { return !(found = true); }
+    bool preorder(const IR::Expression*) override { return false; }
+};
 
 }  // namespace
 
@@ -81,6 +76,60 @@ const IR::MethodCallExpression* DoSimplifyControlFlow::actionRunCall(
     const auto* method = call->method->to<IR::Member>();
     if (method == nullptr || method->member.name != "apply") return nullptr;
     return call;
+}
+
+const IR::P4Action* DoSimplifyControlFlow::actionNamed(const IR::Expression* expression) const {
+    if (const auto* call = expression->to<IR::MethodCallExpression>()) expression = call->method;
+    const auto* path = expression->to<IR::PathExpression>();
+    if (path == nullptr) return nullptr;
+    // A lookup that reports nothing: an overloaded function is no action,
+    // and is left for the passes that resolve calls to report on.
+    auto declarations = lookupAgain(path->path, PathKind::Value);
+    if (declarations.size() != 1) return nullptr;
+    return declarations.front()->to<IR::P4Action>();
+}
+
+// Its body ends in exit on every path and no return in it goes back to the
+// caller. Calls in the body are not followed: they count as going on.
+bool DoSimplifyControlFlow::actionSurelyExits(const IR::P4Action* action) const {
+    if (action == nullptr || !surelyExits(action->body, false)) return false;
+    FindReturn finder;
+    action->body->apply(finder);
+    return !finder.found;
+}
+
+// A block may leave earlier by a return, break or continue, which skip
+// what follows it just the same. A direct call of an action counts as the
+// def-use analysis counts it: one whose body surely exits leaves no path
+// on.
+bool DoSimplifyControlFlow::surelyExits(const IR::StatOrDecl* statement, bool followCalls) const {
+    if (statement->is<IR::ExitStatement>()) return true;
+    if (const auto* block = statement->to<IR::BlockStatement>())
+        return std::any_of(
+            block->components.begin(), block->components.end(),
+            [this, followCalls](const IR::StatOrDecl* s) { return surelyExits(s, followCalls); });
+    if (const auto* ifStatement = statement->to<IR::IfStatement>())
+        return ifStatement->ifFalse != nullptr && surelyExits(ifStatement->ifTrue, followCalls) &&
+               surelyExits(ifStatement->ifFalse, followCalls);
+    // A switch with a default case, every case of which exits, leaves no
+    // path on either; a case without a statement goes on to the next one.
+    if (const auto* switchStatement = statement->to<IR::SwitchStatement>()) {
+        const auto& cases = switchStatement->cases;
+        if (cases.empty() || cases.back()->statement == nullptr) return false;
+        bool hasDefault = false;
+        for (const auto* switchCase : cases) {
+            if (switchCase->label->is<IR::DefaultExpression>()) hasDefault = true;
+            if (switchCase->statement != nullptr &&
+                !surelyExits(switchCase->statement, followCalls))
+                return false;
+        }
+        return hasDefault;
+    }
+    if (const auto* callStatement = statement->to<IR::MethodCallStatement>())
+        if (const auto* type = typeMap->getType(callStatement->methodCall->method))
+            return followCalls && type->is<IR::Type_Action>() &&
+                   actionSurelyExits(actionNamed(callStatement->methodCall));
+    return false;
 }
 
 const IR::Node* DoSimplifyControlFlow::postorder(IR::EmptyStatement* statement) {
@@ -176,7 +225,7 @@ const IR::Node* DoSimplifyControlFlow::postorder(IR::BlockStatement* statement) 
     // tables they apply make; left in place, such a table would still be
     // applied with its key or action emptied. They go, as after a return.
     for (size_t i = 0; i + 1 < statement->components.size(); i++) {
-        if (!surelyExits(statement->components[i])) continue;
+        if (!surelyExits(statement->components[i], true)) continue;
         LOG2("Removing the statements after " << statement->components[i]);
         IR::IndexedVector<IR::StatOrDecl> reached;
         for (size_t j = 0; j <= i; j++) reached.push_back(statement->components[j]);
@@ -239,6 +288,7 @@ const IR::Node* DoSimplifyControlFlow::postorder(IR::SwitchStatement* statement)
         LOG2("Removing switch statement " << statement);
         return nullptr;
     }
+    dropCasesAfterExits(statement);
     const auto* last = statement->cases.back();
     if (last->statement != nullptr) return statement;
     warn(ErrorType::WARN_MISSING, "%1%: fallthrough with no statement", last);
@@ -246,6 +296,80 @@ const IR::Node* DoSimplifyControlFlow::postorder(IR::SwitchStatement* statement)
     copy->statement = new IR::BlockStatement();
     statement->cases.back() = copy;
     return statement;
+}
+
+// The def-use analysis starts a case that only actions which exit lead to
+// from no path, and drops the writes that only its statements read; its
+// statements go too, its label stays.
+void DoSimplifyControlFlow::dropCasesAfterExits(IR::SwitchStatement* statement) const {
+    // Only `t.apply().action_run` of a table named directly: the table is
+    // looked up by name, as the type map may not know it yet.
+    const auto* member = statement->expression->to<IR::Member>();
+    if (member == nullptr || member->member.name != IR::Type_Table::action_run.name) return;
+    const auto* call = member->expr->to<IR::MethodCallExpression>();
+    const auto* method = call ? call->method->to<IR::Member>() : nullptr;
+    if (method == nullptr || method->member.name != "apply") return;
+    const auto* path = method->expr->to<IR::PathExpression>();
+    if (path == nullptr) return;
+    auto declarations = lookupAgain(path->path, PathKind::Value);
+    const auto* table =
+        declarations.size() == 1 ? declarations.front()->to<IR::P4Table>() : nullptr;
+    const auto* actions = table ? table->getActionList() : nullptr;
+    if (actions == nullptr) return;
+    std::vector<const IR::P4Action*> listed;
+    for (const auto* element : actions->actionList) {
+        const auto* action = actionNamed(element->expression);
+        // An entry not resolved may be any action: no case is known dead.
+        if (action == nullptr) return;
+        listed.push_back(action);
+    }
+    std::vector<const IR::P4Action*> labelled;
+    for (const auto* switchCase : statement->cases) {
+        if (switchCase->label->is<IR::DefaultExpression>()) continue;
+        const auto* action = actionNamed(switchCase->label);
+        // The default case would start after actions not known.
+        if (action == nullptr) return;
+        labelled.push_back(action);
+    }
+    auto has = [](const std::vector<const IR::P4Action*>& actions, const IR::P4Action* action) {
+        return std::find(actions.begin(), actions.end(), action) != actions.end();
+    };
+    // The actions that lead to the case being looked at, with the labels
+    // without a statement before it; whether all of them surely exit.
+    std::vector<const IR::P4Action*> leading;
+    bool allExit = true;
+    for (size_t i = 0; i < statement->cases.size(); i++) {
+        const auto* switchCase = statement->cases[i];
+        if (switchCase->label->is<IR::DefaultExpression>()) {
+            for (const auto* action : listed)
+                if (!has(labelled, action)) leading.push_back(action);
+        } else {
+            const auto* action = actionNamed(switchCase->label);
+            if (!has(listed, action)) allExit = false;
+            leading.push_back(action);
+        }
+        if (switchCase->statement == nullptr) continue;
+        for (const auto* action : leading) allExit = allExit && actionSurelyExits(action);
+        const auto* body = switchCase->statement->to<IR::BlockStatement>();
+        // Already emptied: an empty block, or one that holds only an exit.
+        bool emptied = body != nullptr &&
+                       (body->components.empty() ||
+                        (body->components.size() == 1 &&
+                         body->components.at(0)->is<IR::ExitStatement>()));
+        if (allExit && !leading.empty() && !emptied) {
+            LOG2("Removing the statements of " << switchCase << ", after exits only");
+            auto* copy = switchCase->clone();
+            auto* emptied = new IR::BlockStatement(switchCase->statement->srcInfo);
+            // A body that exits keeps saying so, for the statements after
+            // a switch every case of which exits.
+            if (surelyExits(switchCase->statement, true))
+                emptied->components.push_back(new IR::ExitStatement(emptied->srcInfo));
+            copy->statement = emptied;
+            statement->cases[i] = copy;
+        }
+        leading.clear();
+        allExit = true;
+    }
 }
 
 }  // namespace P4

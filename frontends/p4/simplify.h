@@ -28,6 +28,17 @@ class DoSimplifyControlFlow : public BlockLevelTransform, public ResolutionConte
 
     bool hasSideEffects(const IR::Expression* expression) const;
     const IR::MethodCallExpression* actionRunCall(const IR::Expression* expression) const;
+    /// The action a call or path names directly, or null.
+    const IR::P4Action* actionNamed(const IR::Expression* expression) const;
+    /// Whether a call of the action never comes back.
+    bool actionSurelyExits(const IR::P4Action* action) const;
+    /// Whether control never goes on from the statement to the one after
+    /// it, since it ends in an `exit` on every path; calls of actions are
+    /// looked into when `followCalls`.
+    bool surelyExits(const IR::StatOrDecl* statement, bool followCalls) const;
+    /// Empties the cases of an `action_run` switch that only actions which
+    /// surely exit lead to.
+    void dropCasesAfterExits(IR::SwitchStatement* statement) const;
     /// Leaves `block` for its holder to splice.
     const IR::Node* deferSplice(IR::BlockStatement* block, const IR::BlockStatement* holder);
     /// Puts in place the statements of the blocks deferred below `block`.

@@ -1,9 +1,12 @@
 // REQUIRES: p4include, pna-backend
 // Statements after an exit never run, also after a sub-control's exit
-// where it was inlined and after an if both of whose branches exit: they
-// go, so a table only they apply is left out like any unused one. What
-// runs before is kept, and an action shared with a table that does run
-// keeps its writes.
+// where it was inlined, after an if both of whose branches exit and after
+// a call of an action that exits, or a switch every case of which exits
+// (a default among them); so does the body of a switch case only
+// an action that exits leads to. They go, so a table only they apply is
+// left out like any unused one. What runs before is kept, an action shared
+// with a table that does run keeps its writes, and a case that another
+// action also leads to stays.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/exit.json %s 2>&1 | FileCheck --check-prefix=INFO --implicit-check-not=error %s
 // RUN: %veska-json-check %t/exit.json
@@ -14,7 +17,21 @@
 // RUN: %qzm-pna -DIFS -o %t/ifs.json %s 2>&1 | FileCheck --check-prefix=INFO --implicit-check-not=error %s
 // RUN: %veska-json-check %t/ifs.json
 // RUN: FileCheck --implicit-check-not='"C.k"' %s < %t/ifs.json
+// RUN: %qzm-pna -DCALL -o %t/call.json %s 2>&1 | FileCheck --check-prefix=INFO --implicit-check-not=error %s
+// RUN: %veska-json-check %t/call.json
+// RUN: FileCheck --implicit-check-not='"C.k"' %s < %t/call.json
+// RUN: %qzm-pna -DSWITCH -o %t/switch.json %s 2>&1 | FileCheck --check-prefix=INFO --implicit-check-not=error %s
+// RUN: %veska-json-check %t/switch.json
+// RUN: FileCheck --implicit-check-not='"C.k"' %s < %t/switch.json
+// RUN: %qzm-pna -DCASES -o %t/cases.json %s 2>&1 | FileCheck --check-prefix=INFO --implicit-check-not=error %s
+// RUN: %veska-json-check %t/cases.json
+// RUN: FileCheck --implicit-check-not='"C.k"' %s < %t/cases.json
+// RUN: %qzm-pna -DSWITCH -DSHARED -o %t/shared.json %s 2>&1 | FileCheck --allow-empty --check-prefix=SHARED --implicit-check-not=error %s
+// RUN: %veska-json-check %t/shared.json
+// RUN: FileCheck --check-prefix=KEPT %s < %t/shared.json
 // INFO: info: removing table 'k'
+// SHARED-NOT: table 'k'
+// KEPT: "name" : "C.k",
 // CHECK:      "name" : "C.set_b",
 // CHECK-NEXT:   "id" : {{[0-9]+}},
 // CHECK-NEXT:   "runtime_data" : [],
@@ -46,6 +63,10 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd,
     action set_b() { hdr.h.b = 1; }
     table r { key = { hdr.h.a : exact; } actions = { set_b; NoAction; } default_action = NoAction(); }
     table k { key = { t.a : exact; } actions = { set_b; NoAction; } default_action = NoAction(); }
+#if defined(CALL) || defined(SWITCH) || defined(CASES)
+    action stop_here() { exit; }
+    table k0 { key = { hdr.h.a : exact; } actions = { stop_here; NoAction; } default_action = NoAction(); }
+#endif
     apply {
         r.apply();
         t = hdr.h;
@@ -53,10 +74,26 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd,
         stop.apply(hdr.h);
 #elif defined(IFS)
         if (hdr.h.a == 1) { exit; } else { exit; }
+#elif defined(CALL)
+        stop_here();
+#elif defined(CASES)
+        switch (k0.apply().action_run) {
+            stop_here: { exit; }
+            default: { exit; }
+        }
+#elif defined(SWITCH)
+        switch (k0.apply().action_run) {
+#if defined(SHARED)
+            NoAction:
+#endif
+            stop_here: { k.apply(); }
+        }
 #else
         exit;
 #endif
+#if !defined(SWITCH)
         k.apply();
+#endif
     }
 }
 control D(packet_out pkt, inout H hdr, in M meta, in pna_main_output_metadata_t ostd) {
