@@ -14,6 +14,7 @@
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
+#include "midend/tableImplementation.h"
 
 namespace P4 {
 
@@ -1057,6 +1058,15 @@ void DoLocalCopyPropagation::apply_table(TableInfo *t) {
                 var->isUsed = true;
                 return;
             }
+            // Nor anything into a selector key of a selector other tables
+            // share: it hashes one list of fields, the one all their keys
+            // name as written.
+            if (t->selectorReads.count(key) != 0 && t->sharedSelector) {
+                LOG3("  cannot propagate into key " << name << " of a shared selector: "
+                                                    << var->value);
+                var->isUsed = true;
+                return;
+            }
             if (t->directMeter && writtenByActions(*t, var->value)) {
                 LOG3("  cannot propagate a field the table's actions write into key "
                      << name << ": " << var->value);
@@ -1594,6 +1604,7 @@ const IR::Node *DoLocalCopyPropagation::preorder(IR::P4Table *table) {
     const auto *properties = table->properties;
     currentTable->directMeter = properties->getDeclByName("pna_direct_meter"_cs) != nullptr ||
                                 properties->getDeclByName("meters"_cs) != nullptr;
+    currentTable->sharedSelector = implementationMayBeShared(table, findContext<IR::P4Control>());
     // A table without a usable action list counts as having no actions.
     if (const auto *actions = table->getActionList())
         for (const auto *element : actions->actionList)

@@ -80,6 +80,9 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
         /// colour around the table, so a key may not be moved onto a field
         /// the table's actions write.
         bool directMeter = false;
+        /// The table's selector may serve other tables too: it hashes one
+        /// list of fields, the one its tables' selector keys name.
+        bool sharedSelector = false;
         int applyCount = 0;
         std::map<cstring, const IR::Expression *> keyRewrites;
     };

@@ -4,6 +4,7 @@
 #include "frontends/p4/sideEffects.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
+#include "midend/tableImplementation.h"
 
 namespace P4 {
 
@@ -78,6 +79,7 @@ DoSimplifyKey::DoSimplifyKey(TypeMap* typeMap, KeyIsSimple* key_policy)
 
 Visitor::profile_t DoSimplifyKey::init_apply(const IR::Node* root) {
     auto result = Transform::init_apply(root);
+    selectorTemporaries.clear();
     root->apply(nameGen);
     return result;
 }
@@ -92,20 +94,56 @@ const IR::Node* DoSimplifyKey::postorder(IR::KeyElement* element) {
     auto*& insertions = insertionsByTable[table];
     if (insertions == nullptr) insertions = new TableInsertions();
 
-    const cstring name = nameGen.newName("key");
+    bool made = true;
+    SelectorTemporary* shared = sharedSelectorTemporary(element, table, made);
+    const cstring name = made ? nameGen.newName("key") : shared->name;
+    if (shared != nullptr) shared->name = name;
     const IR::Type* type = typeMap->getType(element->expression, true);
     // The temporary stands where the key was written, for the messages
     // about the key.
     const Util::SourceInfo& written = element->expression->srcInfo;
     // A declared type (error) is named, not declared again in the control.
     const IR::Type* declared = type->getP4Type();
-    insertions->temporaryDeclarations.push_back(
-        new IR::Declaration_Variable(written, IR::ID(name), declared ? declared : type));
+    if (made)
+        insertions->temporaryDeclarations.push_back(
+            new IR::Declaration_Variable(written, IR::ID(name), declared ? declared : type));
     insertions->keyAssignments.push_back(new IR::AssignmentStatement(
         written, new IR::PathExpression(type, new IR::Path(IR::ID(name))), element->expression));
     element->expression = new IR::PathExpression(written, type, new IR::Path(IR::ID(name)));
     LOG2("Created new key expression " << element);
     return element;
+}
+
+DoSimplifyKey::SelectorTemporary* DoSimplifyKey::sharedSelectorTemporary(
+    const IR::KeyElement* element, const IR::P4Table* table, bool& made) {
+    made = true;
+    if (element->matchType->path->name.name != "selector") return nullptr;
+    const auto* instance = implementationInstance(table);
+    const IR::P4Control* control = nullptr;
+    for (const auto* c = getContext(); c != nullptr && control == nullptr; c = c->parent)
+        if (c->original != nullptr) control = c->original->to<IR::P4Control>();
+    if (instance == nullptr || control == nullptr || table->getKey() == nullptr) return nullptr;
+    const auto* original = getOriginal<IR::KeyElement>();
+    size_t position = 0;
+    for (const auto* other : table->getKey()->keyElements) {
+        if (other == original) break;
+        if (other->matchType->path->name.name == "selector") ++position;
+    }
+    // The tables of one selector hash one list of fields: a key they write
+    // alike at the same place reads one temporary, assigned before each
+    // application of each of them.
+    auto& temporaries = selectorTemporaries[{control, instance->path->name.name}];
+    auto found = temporaries.find(position);
+    if (found == temporaries.end())
+        return &temporaries.emplace(position, SelectorTemporary{original->expression, cstring()})
+                    .first->second;
+    const auto* first = found->second.expression;
+    if (!first->equiv(*original->expression) ||
+        !typeMap->equivalent(typeMap->getType(first, true),
+                             typeMap->getType(original->expression, true)))
+        return nullptr;
+    made = false;
+    return &found->second;
 }
 
 const IR::Node* DoSimplifyKey::postorder(IR::P4Table* table) {

@@ -4,6 +4,7 @@
 #include "frontends/common/resolveReferences/referenceMap.h"
 #include "frontends/common/resolveReferences/resolveReferences.h"
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "frontends/p4/cloner.h"
@@ -100,6 +101,22 @@ class DoSimplifyKey : public CodeTransform {
     KeyIsSimple* key_policy;
     /// By the table as the walk first reached it; never iterated.
     std::map<const IR::P4Table*, TableInsertions*> insertionsByTable;
+    /// A temporary made for a selector key, with the key it holds.
+    struct SelectorTemporary {
+        const IR::Expression* expression;
+        cstring name;
+    };
+    /// By the control and the selector instance its tables name as their
+    /// implementation, the temporaries of the first table that made one at
+    /// each selector key position; never iterated.
+    std::map<std::pair<const IR::P4Control*, cstring>, std::map<size_t, SelectorTemporary>>
+        selectorTemporaries;
+
+    /// The temporary of another table's selector key `element` (at the same
+    /// selector position, written alike, of a table of the same selector) that
+    /// `element` may read too; made when none exists. Null for any other key.
+    SelectorTemporary* sharedSelectorTemporary(const IR::KeyElement* element,
+                                               const IR::P4Table* table, bool& made);
 
     /// The assignments to put before `statement`, or null.
     const TableInsertions* insertionsFor(const IR::Expression* expression);

@@ -995,9 +995,56 @@ const IR::Constant* DoConstantFolding::serEnumValue(const IR::Expression* expres
     return value ? value->to<IR::Constant>() : nullptr;
 }
 
+bool DoConstantFolding::structLeaves(const IR::Expression* value, const IR::Type* type,
+                                     std::vector<const IR::Expression*>& leaves) const {
+    const auto* st = type ? type->to<IR::Type_Struct>() : nullptr;
+    if (st == nullptr) {
+        leaves.push_back(value);
+        return true;
+    }
+    while (const auto* cast = value->to<IR::Cast>()) value = cast->expr;
+    const auto* structValue = value->to<IR::StructExpression>();
+    const auto* listValue = value->to<IR::ListExpression>();
+    if (structValue == nullptr && listValue == nullptr) return false;
+    if (listValue != nullptr && listValue->components.size() != st->fields.size()) return false;
+    size_t index = 0;
+    for (const auto* field : st->fields) {
+        const IR::Expression* leaf = nullptr;
+        if (structValue != nullptr) {
+            const auto* component =
+                structValue->components.getDeclaration<IR::NamedExpression>(field->name.name);
+            if (component == nullptr) return false;
+            leaf = component->expression;
+        } else {
+            leaf = listValue->components.at(index++);
+        }
+        if (!structLeaves(leaf, typeMap->getTypeType(field->type, false), leaves)) return false;
+    }
+    return true;
+}
+
 DoConstantFolding::Result DoConstantFolding::setContains(const IR::Expression* keySet,
-                                                         const IR::Expression* constant) const {
+                                                         const IR::Expression* constant,
+                                                         const IR::Type* keySetType) const {
     if (keySet->is<IR::DefaultExpression>()) return Result::Yes;
+    // A struct value as a keyset is one label per key, its leaves taken in
+    // the struct's field order.
+    if (keySetType != nullptr && keySetType->is<IR::Type_Struct>()) {
+        std::vector<const IR::Expression*> leaves;
+        if (!structLeaves(keySet, keySetType, leaves)) return Result::DontKnow;
+        const auto* list = constant->to<IR::ListExpression>();
+        std::vector<const IR::Expression*> keys;
+        if (list != nullptr)
+            keys.assign(list->components.begin(), list->components.end());
+        else
+            keys.push_back(constant);
+        if (keys.size() != leaves.size()) return Result::DontKnow;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            Result r = setContains(leaves.at(i), keys.at(i));
+            if (r != Result::Yes) return r;
+        }
+        return Result::Yes;
+    }
     // A value set's members are the control plane's: whatever the key, a
     // tuple or a single value, it may match.
     if (const auto* path = keySet->to<IR::PathExpression>(); path != nullptr && refMap) {
@@ -1150,12 +1197,19 @@ const IR::Node* DoConstantFolding::postorder(IR::SelectExpression* e) {
     const IR::Node* result = e;
     bool changes = false, someUndecided = false, finished = false;
     bool warn = warnings && warning_enabled(ErrorType::WARN_PARSER_TRANSITION);
+    // The cases as typed: a keyset folded into a struct value is a new node.
+    const auto* original = getOriginal<IR::SelectExpression>();
+    size_t index = 0;
     for (const auto* c : e->selectCases) {
+        const IR::Type* keySetType = typeMap->getType(c->keyset, false);
+        if (keySetType == nullptr && original->selectCases.size() == e->selectCases.size())
+            keySetType = typeMap->getType(original->selectCases.at(index)->keyset, false);
+        ++index;
         if (finished) {
             if (warn) selectWarning(c, false);
             continue;
         }
-        switch (setContains(c->keyset, key)) {
+        switch (setContains(c->keyset, key, keySetType)) {
             case Result::No:
                 changes = true;
                 break;

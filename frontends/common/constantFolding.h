@@ -101,7 +101,15 @@ class DoConstantFolding : public Transform, public ResolutionContext {
     /// `e`, a shift by zero, as the value of its left operand in the shift's
     /// type.
     const IR::Node* unshifted(const IR::Operation_Binary* e);
-    Result setContains(const IR::Expression* keySet, const IR::Expression* constant) const;
+    /// Whether the value `keySet` (of type `keySetType`, when known) matches
+    /// the select key `constant`.
+    Result setContains(const IR::Expression* keySet, const IR::Expression* constant,
+                       const IR::Type* keySetType = nullptr) const;
+    /// Appends the scalar leaves of the struct value `value` of type `type`
+    /// in field order (nested structs flattened); false when its form is
+    /// not one known here.
+    bool structLeaves(const IR::Expression* value, const IR::Type* type,
+                      std::vector<const IR::Expression*>& leaves) const;
     /// `getConstant`, with a serializable enum's member as its value.
     const IR::Expression* getNumber(const IR::Expression* expr) const;
     /// The value of a member of a serializable enum, or of a constant cast
