@@ -111,9 +111,13 @@ bool DoSimplifyControlFlow::surelyExits(const IR::StatOrDecl* statement, bool fo
     if (const auto* ifStatement = statement->to<IR::IfStatement>())
         return ifStatement->ifFalse != nullptr && surelyExits(ifStatement->ifTrue, followCalls) &&
                surelyExits(ifStatement->ifFalse, followCalls);
-    // A switch with a default case, every case of which exits, leaves no
-    // path on either; a case without a statement goes on to the next one.
+    // A switch every case of which that can run exits, with a default case
+    // or on the actions of a table, each of which is known, leaves no path
+    // on either; a case without a statement goes on to the next one.
     if (const auto* switchStatement = statement->to<IR::SwitchStatement>()) {
+        std::vector<const IR::P4Action*> listed;
+        if (followCalls && switchActions(switchStatement, listed))
+            return actionRunSurelyExits(switchStatement, listed, followCalls);
         const auto& cases = switchStatement->cases;
         if (cases.empty() || cases.back()->statement == nullptr) return false;
         bool hasDefault = false;
@@ -301,36 +305,68 @@ const IR::Node* DoSimplifyControlFlow::postorder(IR::SwitchStatement* statement)
 // The def-use analysis starts a case that only actions which exit lead to
 // from no path, and drops the writes that only its statements read; its
 // statements go too, its label stays.
-void DoSimplifyControlFlow::dropCasesAfterExits(IR::SwitchStatement* statement) const {
+bool DoSimplifyControlFlow::switchActions(const IR::SwitchStatement* statement,
+                                          std::vector<const IR::P4Action*>& listed) const {
     // Only `t.apply().action_run` of a table named directly: the table is
     // looked up by name, as the type map may not know it yet.
     const auto* member = statement->expression->to<IR::Member>();
-    if (member == nullptr || member->member.name != IR::Type_Table::action_run.name) return;
+    if (member == nullptr || member->member.name != IR::Type_Table::action_run.name) return false;
     const auto* call = member->expr->to<IR::MethodCallExpression>();
     const auto* method = call ? call->method->to<IR::Member>() : nullptr;
-    if (method == nullptr || method->member.name != "apply") return;
+    if (method == nullptr || method->member.name != "apply") return false;
     const auto* path = method->expr->to<IR::PathExpression>();
-    if (path == nullptr) return;
+    if (path == nullptr) return false;
     auto declarations = lookupAgain(path->path, PathKind::Value);
     const auto* table =
         declarations.size() == 1 ? declarations.front()->to<IR::P4Table>() : nullptr;
     const auto* actions = table ? table->getActionList() : nullptr;
-    if (actions == nullptr) return;
-    std::vector<const IR::P4Action*> listed;
+    if (actions == nullptr) return false;
     for (const auto* element : actions->actionList) {
         const auto* action = actionNamed(element->expression);
-        // An entry not resolved may be any action: no case is known dead.
-        if (action == nullptr) return;
+        // An entry not resolved may be any action: nothing is known.
+        if (action == nullptr) return false;
         listed.push_back(action);
     }
-    std::vector<const IR::P4Action*> labelled;
-    for (const auto* switchCase : statement->cases) {
-        if (switchCase->label->is<IR::DefaultExpression>()) continue;
-        const auto* action = actionNamed(switchCase->label);
-        // The default case would start after actions not known.
-        if (action == nullptr) return;
-        labelled.push_back(action);
+    // A label not resolved may be any action, and the default case would
+    // start after actions not known.
+    for (const auto* switchCase : statement->cases)
+        if (!switchCase->label->is<IR::DefaultExpression>() &&
+            actionNamed(switchCase->label) == nullptr)
+            return false;
+    return true;
+}
+
+// Each action of the table either exits itself, or leads to a case whose
+// statement exits (the next one with a statement, from a label without
+// one); one that leads to no case goes on after the switch.
+bool DoSimplifyControlFlow::actionRunSurelyExits(const IR::SwitchStatement* statement,
+                                                 const std::vector<const IR::P4Action*>& listed,
+                                                 bool followCalls) const {
+    const auto& cases = statement->cases;
+    for (const auto* action : listed) {
+        if (actionSurelyExits(action)) continue;
+        size_t start = cases.size();
+        for (size_t i = 0; i < cases.size() && start == cases.size(); i++)
+            if (!cases[i]->label->is<IR::DefaultExpression>() &&
+                actionNamed(cases[i]->label) == action)
+                start = i;
+        for (size_t i = 0; i < cases.size() && start == cases.size(); i++)
+            if (cases[i]->label->is<IR::DefaultExpression>()) start = i;
+        const IR::Statement* body = nullptr;
+        for (size_t i = start; i < cases.size() && body == nullptr; i++)
+            body = cases[i]->statement;
+        if (body == nullptr || !surelyExits(body, followCalls)) return false;
     }
+    return true;
+}
+
+void DoSimplifyControlFlow::dropCasesAfterExits(IR::SwitchStatement* statement) const {
+    std::vector<const IR::P4Action*> listed;
+    if (!switchActions(statement, listed)) return;
+    std::vector<const IR::P4Action*> labelled;
+    for (const auto* switchCase : statement->cases)
+        if (!switchCase->label->is<IR::DefaultExpression>())
+            labelled.push_back(actionNamed(switchCase->label));
     auto has = [](const std::vector<const IR::P4Action*>& actions, const IR::P4Action* action) {
         return std::find(actions.begin(), actions.end(), action) != actions.end();
     };

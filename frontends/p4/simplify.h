@@ -36,6 +36,15 @@ class DoSimplifyControlFlow : public BlockLevelTransform, public ResolutionConte
     /// it, since it ends in an `exit` on every path; calls of actions are
     /// looked into when `followCalls`.
     bool surelyExits(const IR::StatOrDecl* statement, bool followCalls) const;
+    /// The actions of the table whose `action_run` the switch looks at,
+    /// when that table and every action it lists and the cases name are
+    /// known.
+    bool switchActions(const IR::SwitchStatement* statement,
+                       std::vector<const IR::P4Action*>& listed) const;
+    /// Whether no action of `listed` leads past the switch.
+    bool actionRunSurelyExits(const IR::SwitchStatement* statement,
+                              const std::vector<const IR::P4Action*>& listed,
+                              bool followCalls) const;
     /// Empties the cases of an `action_run` switch that only actions which
     /// surely exit lead to.
     void dropCasesAfterExits(IR::SwitchStatement* statement) const;

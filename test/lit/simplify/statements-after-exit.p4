@@ -1,8 +1,9 @@
 // REQUIRES: p4include, pna-backend
 // Statements after an exit never run, also after a sub-control's exit
 // where it was inlined, after an if both of whose branches exit and after
-// a call of an action that exits, or a switch every case of which exits
-// (a default among them); so does the body of a switch case only
+// a call of an action that exits, or a switch every case of which that
+// can run exits (a default among them, or every action of the table
+// leading to one or exiting itself); so does the body of a switch case only
 // an action that exits leads to. They go, so a table only they apply is
 // left out like any unused one. What runs before is kept, an action shared
 // with a table that does run keeps its writes, and a case that another
@@ -26,6 +27,12 @@
 // RUN: %qzm-pna -DCASES -o %t/cases.json %s 2>&1 | FileCheck --check-prefix=INFO --implicit-check-not=error %s
 // RUN: %veska-json-check %t/cases.json
 // RUN: FileCheck --implicit-check-not='"C.k"' %s < %t/cases.json
+// RUN: %qzm-pna -DCASES -DEMPTIED -o %t/emptied.json %s 2>&1 | FileCheck --check-prefix=INFO --implicit-check-not=error %s
+// RUN: %veska-json-check %t/emptied.json
+// RUN: FileCheck --implicit-check-not='"C.k"' %s < %t/emptied.json
+// RUN: %qzm-pna -DCASES -DALLEXIT -o %t/allexit.json %s 2>&1 | FileCheck --check-prefix=INFO --implicit-check-not=error %s
+// RUN: %veska-json-check %t/allexit.json
+// RUN: FileCheck --implicit-check-not='"C.k"' %s < %t/allexit.json
 // RUN: %qzm-pna -DSWITCH -DSHARED -o %t/shared.json %s 2>&1 | FileCheck --allow-empty --check-prefix=SHARED --implicit-check-not=error %s
 // RUN: %veska-json-check %t/shared.json
 // RUN: FileCheck --check-prefix=KEPT %s < %t/shared.json
@@ -65,7 +72,12 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd,
     table k { key = { t.a : exact; } actions = { set_b; NoAction; } default_action = NoAction(); }
 #if defined(CALL) || defined(SWITCH) || defined(CASES)
     action stop_here() { exit; }
+#if defined(ALLEXIT)
+    action stop_too() { hdr.h.b = 2; exit; }
+    table k0 { key = { hdr.h.a : exact; } actions = { stop_here; stop_too; } default_action = stop_here(); }
+#else
     table k0 { key = { hdr.h.a : exact; } actions = { stop_here; NoAction; } default_action = NoAction(); }
+#endif
 #endif
     apply {
         r.apply();
@@ -76,6 +88,17 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd,
         if (hdr.h.a == 1) { exit; } else { exit; }
 #elif defined(CALL)
         stop_here();
+#elif defined(CASES) && defined(EMPTIED)
+        // Only stop_here leads to its case, which is emptied.
+        switch (k0.apply().action_run) {
+            stop_here: { hdr.h.b = 3; }
+            default: { exit; }
+        }
+#elif defined(CASES) && defined(ALLEXIT)
+        // Every action of k0 exits: no default is needed.
+        switch (k0.apply().action_run) {
+            stop_here: { k.apply(); }
+        }
 #elif defined(CASES)
         switch (k0.apply().action_run) {
             stop_here: { exit; }
