@@ -302,13 +302,11 @@ const IR::Node* DoSimplifyControlFlow::postorder(IR::SwitchStatement* statement)
     return statement;
 }
 
-// The def-use analysis starts a case that only actions which exit lead to
-// from no path, and drops the writes that only its statements read; its
-// statements go too, its label stays.
 bool DoSimplifyControlFlow::switchActions(const IR::SwitchStatement* statement,
                                           std::vector<const IR::P4Action*>& listed) const {
-    // Only `t.apply().action_run` of a table named directly: the table is
-    // looked up by name, as the type map may not know it yet.
+    // Only `t.apply().action_run` of a table named directly, by its shape:
+    // the table is looked up by name, as the type map may not know it yet
+    // (and `actionRunCall` asks it when the call is typed).
     const auto* member = statement->expression->to<IR::Member>();
     if (member == nullptr || member->member.name != IR::Type_Table::action_run.name) return false;
     const auto* call = member->expr->to<IR::MethodCallExpression>();
@@ -360,6 +358,9 @@ bool DoSimplifyControlFlow::actionRunSurelyExits(const IR::SwitchStatement* stat
     return true;
 }
 
+// The def-use analysis starts a case that only actions which exit lead to
+// from no path, and drops the writes that only its statements read; its
+// statements go too, its label stays.
 void DoSimplifyControlFlow::dropCasesAfterExits(IR::SwitchStatement* statement) const {
     std::vector<const IR::P4Action*> listed;
     if (!switchActions(statement, listed)) return;
@@ -387,20 +388,10 @@ void DoSimplifyControlFlow::dropCasesAfterExits(IR::SwitchStatement* statement) 
         if (switchCase->statement == nullptr) continue;
         for (const auto* action : leading) allExit = allExit && actionSurelyExits(action);
         const auto* body = switchCase->statement->to<IR::BlockStatement>();
-        // Already emptied: an empty block, or one that holds only an exit.
-        bool emptied = body != nullptr &&
-                       (body->components.empty() ||
-                        (body->components.size() == 1 &&
-                         body->components.at(0)->is<IR::ExitStatement>()));
-        if (allExit && !leading.empty() && !emptied) {
+        if (allExit && !leading.empty() && (body == nullptr || !body->components.empty())) {
             LOG2("Removing the statements of " << switchCase << ", after exits only");
             auto* copy = switchCase->clone();
-            auto* emptied = new IR::BlockStatement(switchCase->statement->srcInfo);
-            // A body that exits keeps saying so, for the statements after
-            // a switch every case of which exits.
-            if (surelyExits(switchCase->statement, true))
-                emptied->components.push_back(new IR::ExitStatement(emptied->srcInfo));
-            copy->statement = emptied;
+            copy->statement = new IR::BlockStatement(switchCase->statement->srcInfo);
             statement->cases[i] = copy;
         }
         leading.clear();
