@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "frontends/p4/def_use.h"
 #include "frontends/p4/sideEffects.h"
 #include "frontends/p4/tableApply.h"
 #include "frontends/p4/visitContext.h"
@@ -111,9 +112,11 @@ bool DoSimplifyControlFlow::surelyExits(const IR::StatOrDecl* statement, bool fo
     if (const auto* ifStatement = statement->to<IR::IfStatement>())
         return ifStatement->ifFalse != nullptr && surelyExits(ifStatement->ifTrue, followCalls) &&
                surelyExits(ifStatement->ifFalse, followCalls);
-    // A switch every case of which that can run exits, with a default case
-    // or on the actions of a table, each of which is known, leaves no path
-    // on either; a case without a statement goes on to the next one.
+    // A switch every case of which that can run exits, with a default case,
+    // with labels naming every value it can look at (as the def-use
+    // analysis counts them), or on the actions of a table, each of which is
+    // known, leaves no path on either; a case without a statement goes on
+    // to the next one.
     if (const auto* switchStatement = statement->to<IR::SwitchStatement>()) {
         std::vector<const IR::P4Action*> listed;
         if (followCalls && switchActions(switchStatement, listed))
@@ -127,7 +130,7 @@ bool DoSimplifyControlFlow::surelyExits(const IR::StatOrDecl* statement, bool fo
                 !surelyExits(switchCase->statement, followCalls))
                 return false;
         }
-        return hasDefault;
+        return hasDefault || someSwitchCaseRuns(switchStatement, this, typeMap);
     }
     if (const auto* callStatement = statement->to<IR::MethodCallStatement>())
         if (const auto* type = typeMap->getType(callStatement->methodCall->method))

@@ -3,7 +3,8 @@
 // where it was inlined, after an if both of whose branches exit and after
 // a call of an action that exits, or a switch every case of which that
 // can run exits (a default among them, or every action of the table
-// leading to one or exiting itself); so does the body of a switch case only
+// leading to one or exiting itself, or labels naming every value of a
+// bit<1>, a bool or an enum); so does the body of a switch case only
 // an action that exits leads to. They go, so a table only they apply is
 // left out like any unused one. What runs before is kept, an action shared
 // with a table that does run keeps its writes, and a case that another
@@ -33,6 +34,15 @@
 // RUN: %qzm-pna -DCASES -DALLEXIT -o %t/allexit.json %s 2>&1 | FileCheck --check-prefix=INFO --implicit-check-not=error %s
 // RUN: %veska-json-check %t/allexit.json
 // RUN: FileCheck --implicit-check-not='"C.k"' %s < %t/allexit.json
+// RUN: %qzm-pna -DVALUES -o %t/values.json %s 2>&1 | FileCheck --check-prefix=INFO --implicit-check-not=error %s
+// RUN: %veska-json-check %t/values.json
+// RUN: FileCheck --implicit-check-not='"C.k"' %s < %t/values.json
+// RUN: %qzm-pna -DVALUES -DBOOL -o %t/bool.json %s 2>&1 | FileCheck --check-prefix=INFO --implicit-check-not=error %s
+// RUN: %veska-json-check %t/bool.json
+// RUN: FileCheck --implicit-check-not='"C.k"' %s < %t/bool.json
+// RUN: %qzm-pna -DVALUES -DENUM -o %t/enum.json %s 2>&1 | FileCheck --check-prefix=INFO --implicit-check-not=error %s
+// RUN: %veska-json-check %t/enum.json
+// RUN: FileCheck --implicit-check-not='"C.k"' %s < %t/enum.json
 // RUN: %qzm-pna -DSWITCH -DSHARED -o %t/shared.json %s 2>&1 | FileCheck --allow-empty --check-prefix=SHARED --implicit-check-not=error %s
 // RUN: %veska-json-check %t/shared.json
 // RUN: FileCheck --check-prefix=KEPT %s < %t/shared.json
@@ -53,6 +63,7 @@
 header h_t { bit<8> a; bit<8> b; }
 struct H { h_t h; }
 struct M { }
+enum Side { LEFT, RIGHT }
 parser P(packet_in pkt, out H hdr, inout M meta, in pna_main_parser_input_metadata_t istd) {
     state start { pkt.extract(hdr.h); transition accept; }
 }
@@ -103,6 +114,22 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd,
         switch (k0.apply().action_run) {
             stop_here: { exit; }
             default: { exit; }
+        }
+#elif defined(VALUES) && defined(BOOL)
+        switch (hdr.h.a == 7) {
+            true: { exit; }
+            false: { exit; }
+        }
+#elif defined(VALUES) && defined(ENUM)
+        Side side = hdr.h.a == 7 ? Side.LEFT : Side.RIGHT;
+        switch (side) {
+            Side.LEFT:
+            Side.RIGHT: { exit; }
+        }
+#elif defined(VALUES)
+        switch (hdr.h.a[0:0]) {
+            0: { exit; }
+            1: { exit; }
         }
 #elif defined(SWITCH)
         switch (k0.apply().action_run) {
