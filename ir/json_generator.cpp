@@ -192,10 +192,14 @@ void Node::toJSON(JSONGenerator& json) const {
 cstring Node::prepareSourceInfoForJSON(Util::SourceInfo& si, unsigned* line,
                                        unsigned* column) const {
     if (!si.isValid()) return cstring();
-    // An assignment's own range covers only its operator.
+    // An assignment's own range covers only its operator. An operand
+    // written elsewhere (a constant's value put in place of its name, an
+    // inlined argument) is not part of the statement.
     if (const auto* assign = to<BaseAssignmentStatement>()) {
-        if (assign->left) si = assign->left->srcInfo + si;
-        if (assign->right) si = si + assign->right->srcInfo;
+        const auto& left = assign->left ? assign->left->srcInfo : Util::SourceInfo();
+        const auto& right = assign->right ? assign->right->srcInfo : Util::SourceInfo();
+        if (left.isValid() && left.getEnd() <= si.getStart()) si = left + si;
+        if (right.isValid() && si.getEnd() <= right.getStart()) si = si + right;
     }
     return si.toSourcePositionData(line, column);
 }
