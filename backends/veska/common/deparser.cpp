@@ -165,21 +165,10 @@ bool DeparserConverter::writesEmittedHeader(const IR::Expression *target,
         }
         const auto *member = e->to<IR::Member>();
         if (member == nullptr) return false;
-        // An element picked at run time may be any element of its stack:
-        // one emitted already is enough.
-        if (ExpressionConverter::isRuntimeTarget(member->expr)) {
-            const auto *element = member->expr->to<IR::ArrayIndex>();
-            if (element == nullptr) return false;
-            cstring stack = operandName(ctx->conv->convert(element->left, true, true, false));
-            if (!stack) return false;
-            std::string prefix = stack.string() + "[";
-            bool any = false;
-            for (cstring name : emitted) any = any || name.startsWith(prefix);
-            if (!any) return false;
-        } else if (ctx->typeMap->getType(member->expr, true)->is<IR::Type_Header>()) {
-            cstring header = operandName(ctx->conv->convert(member->expr, true, true, false));
-            if (!header || !emitted.count(header)) return false;
-        }
+        if ((ExpressionConverter::isRuntimeTarget(member->expr) ||
+             ctx->typeMap->getType(member->expr, true)->is<IR::Type_Header>()) &&
+            !emittedAlready(member->expr))
+            return false;
         if (ctx->typeMap->getType(member->expr, true)->is<IR::Type_Header>()) {
             // Quoted as written: flattening renames headers inside structs.
             cstring written = Util::writtenText(member->expr->srcInfo);
@@ -195,6 +184,68 @@ bool DeparserConverter::writesEmittedHeader(const IR::Expression *target,
         e = member->expr;
     }
     return false;
+}
+
+bool DeparserConverter::emittedAlready(const IR::Expression *header) {
+    // An element picked at run time may be any element of its stack: one
+    // emitted already is enough.
+    if (ExpressionConverter::isRuntimeTarget(header)) {
+        const auto *element = header->to<IR::ArrayIndex>();
+        if (element == nullptr) return false;
+        cstring stack = operandName(ctx->conv->convert(element->left, true, true, false));
+        if (!stack) return false;
+        std::string prefix = stack.string() + "[";
+        for (cstring name : emitted)
+            if (name.startsWith(prefix)) return true;
+        return false;
+    }
+    cstring name = operandName(ctx->conv->convert(header, true, true, false));
+    return name && emitted.count(name);
+}
+
+bool DeparserConverter::refusesSplitInitialiser(const IR::StatOrDecl *s) {
+    // The steps of `h = { ... }` stand where its destination is written:
+    // the "setValid" at `h` itself, each field's write at `h` too.
+    const IR::Expression *header = nullptr;
+    Util::SourceInfo at;
+    if (const auto *call = s->to<IR::MethodCallStatement>()) {
+        const auto *method = call->methodCall->method->to<IR::Member>();
+        if (method == nullptr || method->member.name != IR::Type_Header::setValid ||
+            !call->methodCall->arguments->empty() ||
+            !ctx->typeMap->getType(method->expr, true)->is<IR::Type_Header>() ||
+            !call->srcInfo.sameRange(method->expr->srcInfo))
+            return false;
+        header = method->expr;
+        at = header->srcInfo;
+    } else if (const auto *assign = s->to<IR::AssignmentStatement>()) {
+        const auto *field = assign->left->to<IR::Member>();
+        if (field == nullptr || !field->srcInfo.isValid() ||
+            !field->srcInfo.sameRange(field->expr->srcInfo))
+            return false;
+        at = field->srcInfo;
+    } else {
+        return false;
+    }
+    Util::SourceInfo whole = Util::writtenAssignment(at);
+    cstring text = Util::writtenText(whole);
+    if (text.isNullOrEmpty()) return false;
+    Util::SourcePosition start = whole.getStart();
+    std::pair<unsigned, unsigned> key(start.getLineNumber(), start.getColumnNumber());
+    // A field's write is a step of one reported at its "setValid".
+    if (header == nullptr) return refusedAt.count(key) != 0;
+    if (!refusedAt.insert(key).second) return true;
+    if (emittedAlready(header)) {
+        cstring written = Util::writtenText(header->srcInfo);
+        if (written.isNullOrEmpty()) written = header->toString();
+        errorQuoting(ErrorType::ERR_UNSUPPORTED,
+                     "%1%%2%: writes %3% after the deparser has emitted it; this target emits "
+                     "every header after the deparser's other statements",
+                     s, whole, text, written);
+    } else {
+        errorQuoting(ErrorType::ERR_UNSUPPORTED,
+                     "%1%%2%: not supported within a deparser on this target", s, whole, text);
+    }
+    return true;
 }
 
 void DeparserConverter::convertDeparserBody(const IR::IndexedVector<IR::StatOrDecl> &body,
@@ -213,6 +264,7 @@ void DeparserConverter::convertDeparserBody(const IR::IndexedVector<IR::StatOrDe
         }
         if (s->is<IR::ReturnStatement>() || s->is<IR::ExitStatement>()) break;
         if (s->is<IR::EmptyStatement>()) continue;
+        if (refusesSplitInitialiser(s)) continue;
         if (const auto *assign = s->to<IR::AssignmentStatement>()) {
             if (const auto *call = assign->right->to<IR::MethodCallExpression>()) {
                 auto *instance = MethodInstance::resolve(call, ctx->refMap, ctx->typeMap);

@@ -39,6 +39,14 @@ class DeparserConverter : public Inspector {
     /// Reports a write of `target` (by `statement`) into a header emitted
     /// earlier; true when it reported.
     bool writesEmittedHeader(const IR::Expression *target, const IR::StatOrDecl *statement);
+    /// Whether `header` (an element picked at run time: any element of its
+    /// stack) has been emitted.
+    bool emittedAlready(const IR::Expression *header);
+    /// Reports `s` when it is the "setValid" that starts an initialiser
+    /// written to a header (`h = { ... }`), split into steps: the statement
+    /// as written, once, for all its steps. True when `s` is a step of an
+    /// initialiser so reported.
+    bool refusesSplitInitialiser(const IR::StatOrDecl *s);
 };
 
 }  // namespace P4::VESKA

@@ -10,6 +10,9 @@
 // RUN: %not %qzm-pna -o %t/bad.json -DSUM_AFTER %s 2>&1 | FileCheck --check-prefix=SUM %s
 // RUN: %not %qzm-pna -o %t/bad.json -DUNION_AFTER %s 2>&1 \
 // RUN:   | FileCheck --check-prefix=UNION %s
+// RUN: %not %qzm-pna -o %t/bad.json -DLIST_AFTER %s 2>&1 | FileCheck --check-prefix=LIST %s
+// RUN: %not %qzm-pna -o %t/bad.json -DLIST_BEFORE %s 2>&1 \
+// RUN:   | FileCheck --check-prefix=BEFORE %s
 // RUN: test ! -e %t/bad.json
 // OK:      "order" : ["a", "b", "u.x"],
 // OK:      "op" : "assign"
@@ -17,6 +20,12 @@
 // SET:     error: hdr.a.v = 16w0x7777: writes hdr.a after the deparser has emitted it; this target emits every header after the deparser's other statements
 // SUM:     error: hdr.a.sum = ck.get(): writes hdr.a after the deparser has emitted it
 // UNION:   error: hdr.u.x.v = 16w1: writes hdr.u.x after the deparser has emitted it
+// A list written to a header, made valid and written field by field, is
+// one statement as written, reported once.
+// LIST:      error: hdr.a = { 1, 2 }: writes hdr.a after the deparser has emitted it
+// LIST-NOT:  error:
+// BEFORE:    error: hdr.b = { 3, 4 }: not supported within a deparser on this target
+// BEFORE-NOT: error:
 #include <core.p4>
 #include <pna.p4>
 header a_t { bit<16> v; bit<16> sum; }
@@ -38,6 +47,9 @@ control D(packet_out pkt, inout headers_t hdr, in metadata_t meta,
     apply {
         hdr.a.v = 16w1;
         pkt.emit(hdr.a);
+#ifdef LIST_BEFORE
+        hdr.b = { 3, 4 };
+#endif
         // b is emitted after these writes: fine.
         ck.clear();
         ck.add({ hdr.a.sum, hdr.b.v });
@@ -49,6 +61,9 @@ control D(packet_out pkt, inout headers_t hdr, in metadata_t meta,
 #endif
 #ifdef SUM_AFTER
         hdr.a.sum = ck.get();
+#endif
+#ifdef LIST_AFTER
+        hdr.a = { 1, 2 };
 #endif
 #ifdef UNION_AFTER
         hdr.u.x.v = 16w1;
