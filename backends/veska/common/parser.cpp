@@ -843,10 +843,10 @@ IJson *ParserConverter::convertParserStatement(const IR::StatOrDecl *s) {
                            "no operation, so a key cannot slice it, cast it or compute with it",
                            s);
         else
-            error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
-                  "%1%: a field of the last element of a header union stack can only be a "
-                  "select key on this target",
-                  s);
+            errorAsWritten(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                           "%1%%2%: a field of the last element of a header union stack can "
+                           "only be a select key on this target",
+                           s);
     }
     return converted;
 }

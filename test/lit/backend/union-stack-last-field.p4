@@ -19,6 +19,10 @@
 // RUN: %not %qzm-pna -DREAD -o %t/read.json %s 2>&1 | FileCheck --check-prefix=READ %s
 // READ: error: {{.*}}a field of the last element of a header union stack can only be a select key on this target
 // READ-NOT: error:
+// In a verify the condition is in a temporary by then: quoted as written.
+// RUN: %not %qzm-pna -DVERIFY -o %t/verify.json %s 2>&1 | FileCheck --check-prefix=VERIFY %s
+// VERIFY: error: hdr.opts.last.s.data == 3: a field of the last element of a header union stack can only be a select key on this target
+// VERIFY-NOT: error:
 #include <core.p4>
 #include <pna.p4>
 header short_t { bit<8> kind; bit<8> data; }
@@ -32,6 +36,9 @@ parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
         pkt.extract(hdr.opts.next.s);
 #ifdef READ
         meta.k = hdr.opts.last.s.data;
+#endif
+#ifdef VERIFY
+        verify(hdr.opts.last.s.data == 3, error.NoMatch);
 #endif
         transition select(hdr.opts.last.s.kind) {
             0: accept;
