@@ -424,12 +424,16 @@ bool ActionConverter::convertActionBody(const std::vector<const IR::StatOrDecl *
                 convertActionBody(copies, result, inConditional, labels);
                 continue;
             }
-            auto *primitive = mkPrimitive(jsonAssignment(type), result);
+            cstring op = jsonAssignment(type);
+            bool isBool = type->is<IR::Type_Boolean>();
+            auto *destination = ctx->conv->convertWriteTarget(assign->left);
+            auto *source = ctx->conv->convert(assign->right, true, true, isBool);
+            if (op == "assign_VL" && refusesVarbitCopy(assign, destination, source)) continue;
+            auto *primitive = mkPrimitive(op, result);
             auto *params = mkParameters(primitive);
             primitive->emplace_non_null("source_info"_cs, assign->sourceInfoJsonObj());
-            bool isBool = type->is<IR::Type_Boolean>();
-            params->append(ctx->conv->convertWriteTarget(assign->left));
-            params->append(ctx->conv->convert(assign->right, true, true, isBool));
+            params->append(destination);
+            params->append(source);
             // After the copy, which may read one of the others. Every copy
             // into a member follows the member's rule, also one of a run of
             // member copies between two unions: a whole union's copy stays

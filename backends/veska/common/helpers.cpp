@@ -430,6 +430,29 @@ bool isUnionStackLastBoolKey(const IR::Expression *e, const TypeMap *typeMap) {
            from->is<IR::Type_Boolean>() && isUnionStackLastField(cast->expr, typeMap);
 }
 
+bool refusesVarbitCopy(const IR::AssignmentStatement *assign, const Util::IJson *destination,
+                       const Util::IJson *source) {
+    bool fields = true;
+    for (const auto *operand : {destination, source}) {
+        const auto *value = operand ? operand->to<Util::JsonValue>() : nullptr;
+        if (operand == nullptr || (value && value->getKind() == Util::JsonValue::Null) ||
+            isOperand(operand, "union_stack_field"))
+            return false;
+        if (!isOperand(operand, "field")) fields = false;
+    }
+    if (fields) return false;
+    // The statement as written: its own position may be its "=" only, and
+    // its source may have been put in from elsewhere.
+    Util::SourceInfo written = Util::writtenAssignment(assign->left->srcInfo);
+    if (!written.isValid()) written = assign->srcInfo;
+    errorQuoting(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                 "%1%%2%: copying a variable-length field to or from a header stack element "
+                 "that is not at a constant index is not supported on this target; the target "
+                 "copies such a field only between headers and elements it names",
+                 assign, written, Util::writtenText(written));
+    return true;
+}
+
 bool isHidden(const IR::IAnnotated *node) {
     for (const auto *annotation : node->getAnnotations())
         if (annotation->name.name == IR::Annotation::hiddenAnnotation) return true;

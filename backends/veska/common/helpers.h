@@ -201,6 +201,14 @@ bool isUnionStackLastField(const IR::Expression *e, const TypeMap *typeMap);
 /// one bit: the field holds that bit already.
 bool isUnionStackLastBoolKey(const IR::Expression *e, const TypeMap *typeMap);
 
+/// Reports `assign`, a copy of a variable-length field, and gives true when
+/// `destination` or `source`, as converted, is no named field: the NIC's
+/// "assign_VL" takes fields only, and a field of a stack's last element or
+/// of one picked at run time is no field to it. A refused operand is left
+/// to its own error.
+bool refusesVarbitCopy(const IR::AssignmentStatement *assign, const Util::IJson *destination,
+                       const Util::IJson *source);
+
 /// Whether `node` is annotated @hidden: made by the compiler, or kept from
 /// the control plane.
 bool isHidden(const IR::IAnnotated *node);

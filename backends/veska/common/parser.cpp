@@ -872,9 +872,12 @@ IJson *ParserConverter::convertStatement(const IR::StatOrDecl *s) {
         // picked at run time is an expression, which the "assign" primitive
         // writes, in the wrapped form of an operand (as in actions).
         if (ExpressionConverter::isRuntimeTarget(assign->left) && op == "set") op = "assign"_cs;
-        params->append(ctx->conv->convertWriteTarget(assign->left));
-        params->append(
-            ctx->conv->convert(assign->right, true, true, type->is<IR::Type_Boolean>()));
+        auto *destination = ctx->conv->convertWriteTarget(assign->left);
+        auto *source =
+            ctx->conv->convert(assign->right, true, true, type->is<IR::Type_Boolean>());
+        if (op == "assign_VL" && refusesVarbitCopy(assign, destination, source)) return result;
+        params->append(destination);
+        params->append(source);
         result->emplace("op", op);
         if (op == "set") return result;
         auto *wrapper = mkPrimitive("primitive"_cs);
