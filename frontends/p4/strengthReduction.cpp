@@ -396,6 +396,11 @@ const IR::Node* DoStrengthReduction::postorder(IR::Mux* e) {
 }
 
 const IR::Node* DoStrengthReduction::postorder(IR::Range* e) {
+    // A one-value keyset matches as its value does, but a loop cannot
+    // iterate over a single value: a loop's collection stays a range.
+    if (const auto* ctxt = getContext();
+        ctxt != nullptr && ctxt->node->is<IR::ForInStatement>())
+        return e;
     const auto* l = e->left->to<IR::Constant>();
     const auto* r = e->right->to<IR::Constant>();
     if (l != nullptr && r != nullptr && l->value == r->value) return e->left;

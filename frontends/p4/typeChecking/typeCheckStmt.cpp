@@ -232,8 +232,11 @@ const IR::Node* TypeInferenceBase::postorder(const IR::ForInStatement* statement
         return statement;
     }
     if (const auto* range = statement->collection->to<IR::Range>()) {
-        const IR::Expression* left = assignment(statement, varType, range->left);
-        const IR::Expression* right = assignment(statement, varType, range->right);
+        // Each bound is assigned to the loop variable; a failure is headed
+        // by the range, which quotes the code, as an assignment's own text
+        // heads its failure (the statement would print as its class name).
+        const IR::Expression* left = assignment(range, varType, range->left);
+        const IR::Expression* right = assignment(range, varType, range->right);
         if (left == range->left && right == range->right) return statement;
         auto* newRange = cloneOf(range);
         newRange->left = left;

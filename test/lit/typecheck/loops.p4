@@ -9,9 +9,15 @@ control C(inout H[2] st, inout bit<8> x) {
 // CHECK-DAG: loops.p4([[# @LINE-1]]): {{.*}}error: b does not match header stack type header H[2]
         for (bit<8> k in x) { }
 // CHECK-DAG: loops.p4([[# @LINE-1]]): {{.*}}error: Typechecking does not support iteration over this collection of type bit<8>
+        // A bound that cannot be assigned to the loop variable is reported
+        // under the range as written.
+        for (bool e in 0 .. 1) { }
+// CHECK-DAG: loops.p4([[# @LINE-1]]): {{.*}}error: '0 .. 1'{{$}}
+        for (H e in 0 .. 1) { }
+// CHECK-DAG: loops.p4([[# @LINE-1]]): {{.*}}error: '0 .. 1'{{$}}
         for (bit<8> j = 0; j < 2; j = j + 1) { x = x + j; }
         for (bit<8> j = 0; j + 1; j = j + 1) { }
 // CHECK-DAG: loops.p4([[# @LINE-1]]): {{.*}}error: j + 1: the condition of a for loop does not evaluate to a bool but bit<8>
     }
 }
-// CHECK: 3 errors encountered
+// CHECK: 5 errors encountered
