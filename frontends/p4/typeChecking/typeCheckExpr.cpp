@@ -2303,8 +2303,12 @@ const IR::Node* TypeInferenceBase::actionCall(bool inActionList,
         if (!argument->name.name.isNullOrEmpty()) {
             param = params.getDeclaration<IR::Parameter>(argument->name.name);
             if (param == nullptr) {
-                error(ErrorType::ERR_TYPE_ERROR, "%1%: No parameter named %2%", type->parameters,
-                      argument->name);
+                // The fault is the caller's: its argument comes first, the
+                // parameters it was matched against (perhaps in core.p4) after.
+                // An argument's own place is its name; the value belongs to it.
+                error(ErrorType::ERR_TYPE_ERROR, "%1%%2%: No parameter named %3%%4%",
+                      argument->srcInfo + argument->expression->srcInfo, argument->toString(),
+                      argument->name.name, type->parameters->srcInfo);
                 return actionCall;
             }
         } else {

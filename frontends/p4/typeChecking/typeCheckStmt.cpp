@@ -447,7 +447,15 @@ const IR::ActionListElement* TypeInferenceBase::validateActionInitializer(
         return nullptr;
     }
     if (listCall->arguments->size() > call->arguments->size()) {
-        error(ErrorType::ERR_TYPE_ERROR, "%1%: not enough arguments", call);
+        // The default a table without one gets is `NoAction()`, placed
+        // nowhere. A listed call that failed its own check was reported
+        // where it is written; the default adds nothing to that, and
+        // otherwise the listed call is what it is measured against.
+        bool implicit = !call->srcInfo.isValid();
+        if (implicit && errorCount() > 0 && typeMap->getType(listCall, false) == nullptr)
+            return nullptr;
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: not enough arguments%2%", call,
+              implicit ? element->srcInfo : Util::SourceInfo());
         return nullptr;
     }
     SameExpression same(this, typeMap);

@@ -13,7 +13,7 @@ control C(inout bit<8> x) {
 // C1: error: a(x, 1, 2): Too many arguments for action
 #elif CASE == 2
         a(x, w = 1);
-// C2: error: y, z: No parameter named w
+// C2: error: w = 1: No parameter named w
 #elif CASE == 3
         a(y = x, y = x);
 // C3: error: y = x: parameter y is bound more than once
