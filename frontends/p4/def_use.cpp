@@ -1032,6 +1032,16 @@ void AllDefinitions::setDefinitionsAt(ProgramPoint point, Definitions *defs, boo
     atPoint[point] = defs;
 }
 
+Definitions *AllDefinitions::getLoopHead(const ProgramPoint &point,
+                                         const Definitions *entry) const {
+    auto found = loopHeads.find(point);
+    if (found == loopHeads.end()) return nullptr;
+    const Definitions *last = found->second.first;
+    Definitions *joined = entry->joinDefinitions(last);
+    if (joined->size() != entry->size() || !(*joined == *entry)) return nullptr;
+    return found->second.second;
+}
+
 void AllDefinitions::dbprint(std::ostream &out) const {
     for (const auto &entry : atPoint) {
         entry.first.dbprint(out);
@@ -1729,7 +1739,17 @@ bool ComputeWriteSet::preorder(const IR::ForStatement *statement) {
     Definitions *saveBreak = breakDefs, *saveContinue = continueDefs;
     breakDefs = new Definitions();
     continueDefs = new Definitions();
-    Definitions *head = reachingDefs;
+    Definitions *entry = reachingDefs, *head = entry;
+    // The init kills what the loop variable held, so from its entry alone a
+    // walk takes two rounds; a loop nested in others is walked again at each
+    // of their rounds, and so in time exponential in the depth. What reaches
+    // the head only grows with the entry: the head reached last from an
+    // entry this one covers is part of the fixpoint, which starts from it.
+    ProgramPoint point = getProgramPoint();
+    if (Definitions *last = allDefinitions->getLoopHead(point, entry)) {
+        head = entry->joinDefinitions(last);
+        reachingDefs = head;
+    }
     Definitions *condition = nullptr;
     while (true) {
         visit(statement->condition, "condition");
@@ -1737,13 +1757,16 @@ bool ComputeWriteSet::preorder(const IR::ForStatement *statement) {
         condition = reachingDefs->writes(getProgramPoint(), *writes);
         setDefinitions(condition, statement->condition, true);
         visit(statement->body, "body");
+        // A continue goes to the updates, which read what it brings there.
         reachingDefs = reachingDefs->joinDefinitions(continueDefs);
+        setDefinitions(reachingDefs, &statement->updates, true);
         visit(&statement->updates, "updates");
         Definitions *next = reachingDefs->joinDefinitions(head);
         reachingDefs = next;
         if (next->size() == head->size() && *next == *head) break;
         head = next;
     }
+    allDefinitions->setLoopHead(point, entry, head);
     Definitions *result = condition->joinDefinitions(breakDefs);
     breakDefs = saveBreak;
     continueDefs = saveContinue;

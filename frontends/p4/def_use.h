@@ -563,10 +563,18 @@ class AllDefinitions : public IHasDbPrint {
     void setFailureDefinitions(const IR::P4Parser *parser, Definitions *defs) {
         atFailures[parser] = defs;
     }
+    /// The head a three-part loop's fixpoint last reached at `point`, when
+    /// the entry it started from is covered by `entry`; null otherwise.
+    Definitions *getLoopHead(const ProgramPoint &point, const Definitions *entry) const;
+    void setLoopHead(const ProgramPoint &point, Definitions *entry, Definitions *head) {
+        loopHeads[point] = {entry, head};
+    }
     void dbprint(std::ostream &out) const override;
 
  private:
     hvec_map<const IR::P4Parser *, Definitions *> atFailures;
+    /// For each three-part loop walked: the entry and the head it reached.
+    hvec_map<ProgramPoint, std::pair<Definitions *, Definitions *>, ProgramPoint::Hash> loopHeads;
 };
 
 /// The states after the actions that a case of a switch on a table's

@@ -1700,6 +1700,9 @@ bool FindUninitialized::preorder(const IR::ForStatement *statement) {
         // A continue reaches the updates, whatever ends the body.
         joinJumps(continueHeaders, before);
         unreachable = false;
+        // Their reads see the writes made before a continue too.
+        ProgramPoint updates(callContext, &statement->updates);
+        if (definitions->hasDefinitionsAt(updates)) currentPoint = updates;
         visit(&statement->updates, "updates");
         joinJumps(breakHeaders, before);
         breakHeaders = saveBreaks;
