@@ -438,7 +438,10 @@ const IR::Node* DoConstantFolding::shift(const IR::Operation_Binary* e) {
     if (overflowWidth(e, count)) return e;
     big_int value = isRight ? Util::shift_right(left->value, static_cast<unsigned>(count))
                             : Util::shift_left(left->value, static_cast<unsigned>(count));
-    return new IR::Constant(e->srcInfo, left->type, value, left->base);
+    // A shift that stands for a multiplication wraps silently, as that does.
+    bool wraps = !isRight && BaseCompileContext::get().errorReporter().warnedOriginal(
+                                 ErrorType::WARN_MISMATCH, e->clone_id);
+    return new IR::Constant(e->srcInfo, left->type, value, left->base, wraps);
 }
 
 const IR::Node* DoConstantFolding::compare(const IR::Operation_Binary* e) {
