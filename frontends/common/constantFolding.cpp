@@ -194,6 +194,7 @@ const IR::Constant* DoConstantFolding::cast(const IR::Constant* value, unsigned 
 // ---- Unary operators ----
 
 const IR::Node* DoConstantFolding::postorder(IR::Neg* e) {
+    if (keepWritten) return e;
     const IR::Expression* v = getNumber(e->expr);
     if (v == nullptr || unfoldedCast(v)) return e;
     const auto* c = v->to<IR::Constant>();
@@ -210,6 +211,7 @@ const IR::Node* DoConstantFolding::postorder(IR::Neg* e) {
 }
 
 const IR::Node* DoConstantFolding::postorder(IR::UPlus* e) {
+    if (keepWritten) return e;
     const IR::Expression* v = getNumber(e->expr);
     if (v == nullptr || unfoldedCast(v)) return e;
     if (!v->is<IR::Constant>()) {
@@ -220,6 +222,7 @@ const IR::Node* DoConstantFolding::postorder(IR::UPlus* e) {
 }
 
 const IR::Node* DoConstantFolding::postorder(IR::Cmpl* e) {
+    if (keepWritten) return e;
     const IR::Expression* v = getNumber(e->expr);
     if (v == nullptr || unfoldedCast(v)) return e;
     const auto* c = v->to<IR::Constant>();
@@ -240,6 +243,7 @@ const IR::Node* DoConstantFolding::postorder(IR::Cmpl* e) {
 }
 
 const IR::Node* DoConstantFolding::postorder(IR::LNot* e) {
+    if (keepWritten) return e;
     const IR::Expression* v = getConstant(e->expr);
     if (v == nullptr || unfoldedCast(v)) return e;
     const auto* b = v->to<IR::BoolLiteral>();
@@ -255,6 +259,7 @@ const IR::Node* DoConstantFolding::postorder(IR::LNot* e) {
 const IR::Node* DoConstantFolding::binary(
     const IR::Operation_Binary* e, std::function<big_int(const big_int&, const big_int&)> op,
     bool saturating) {
+    if (keepWritten) return e;
     const IR::Expression* le = getNumber(e->left);
     const IR::Expression* re = getNumber(e->right);
     if (le == nullptr || re == nullptr) return e;
@@ -398,6 +403,7 @@ const IR::Node* DoConstantFolding::unshifted(const IR::Operation_Binary* e) {
 }
 
 const IR::Node* DoConstantFolding::shift(const IR::Operation_Binary* e) {
+    if (keepWritten) return e;
     const IR::Expression* s = getNumber(e->right);
     const auto* amount = s ? s->to<IR::Constant>() : nullptr;
     if (amount == nullptr) return e;
@@ -432,10 +438,14 @@ const IR::Node* DoConstantFolding::shift(const IR::Operation_Binary* e) {
     if (overflowWidth(e, count)) return e;
     big_int value = isRight ? Util::shift_right(left->value, static_cast<unsigned>(count))
                             : Util::shift_left(left->value, static_cast<unsigned>(count));
-    return new IR::Constant(e->srcInfo, left->type, value, left->base);
+    // A shift that stands for a multiplication wraps silently, as that does.
+    bool wraps = !isRight && BaseCompileContext::get().errorReporter().warnedOriginal(
+                                 ErrorType::WARN_MISMATCH, e->clone_id);
+    return new IR::Constant(e->srcInfo, left->type, value, left->base, wraps);
 }
 
 const IR::Node* DoConstantFolding::compare(const IR::Operation_Binary* e) {
+    if (keepWritten) return e;
     const IR::Expression* left = getConstant(e->left);
     const IR::Expression* right = getConstant(e->right);
     if (left == nullptr || right == nullptr) return e;
@@ -512,6 +522,7 @@ const IR::Node* DoConstantFolding::compare(const IR::Operation_Binary* e) {
 // ---- Logical and conditional operators ----
 
 const IR::Node* DoConstantFolding::postorder(IR::LAnd* e) {
+    if (keepWritten) return e;
     const IR::Expression* v = getConstant(e->left);
     if (v == nullptr || unfoldedCast(v)) return e;
     const auto* b = v->to<IR::BoolLiteral>();
@@ -524,6 +535,7 @@ const IR::Node* DoConstantFolding::postorder(IR::LAnd* e) {
 }
 
 const IR::Node* DoConstantFolding::postorder(IR::LOr* e) {
+    if (keepWritten) return e;
     const IR::Expression* v = getConstant(e->left);
     if (v == nullptr || unfoldedCast(v)) return e;
     const auto* b = v->to<IR::BoolLiteral>();
@@ -536,6 +548,7 @@ const IR::Node* DoConstantFolding::postorder(IR::LOr* e) {
 }
 
 const IR::Node* DoConstantFolding::postorder(IR::Mux* e) {
+    if (keepWritten) return e;
     const IR::Expression* v = getConstant(e->e0);
     if (v == nullptr || unfoldedCast(v)) return e;
     const auto* b = v->to<IR::BoolLiteral>();
@@ -548,19 +561,51 @@ const IR::Node* DoConstantFolding::postorder(IR::Mux* e) {
 
 // ---- Slices, concatenation, casts and widths ----
 
-// The bounds of a slice written to are values like an index there.
+bool DoConstantFolding::visitFolded(IR::Node* node) {
+    if (!keepWritten) return false;
+    keepWritten = false;
+    node->visit_children(*this, nullptr);
+    keepWritten = true;
+    prune();
+    return true;
+}
+
+// The bounds of a slice written to are values like an index there; in a
+// kept block they still fold, as typing needs them.
 const IR::Node* DoConstantFolding::preorder(IR::Slice* e) {
-    if (!assignmentTarget) return e;
+    if (!assignmentTarget && !keepWritten) return e;
     visit(e->e0, "e0");
+    bool target = assignmentTarget, keep = keepWritten;
     assignmentTarget = false;
+    keepWritten = false;
     visit(e->e1, "e1");
     visit(e->e2, "e2");
-    assignmentTarget = true;
+    assignmentTarget = target;
+    keepWritten = keep;
+    prune();
+    return postorder(e);
+}
+
+// The base of a +: slice written to is read, like its width: a constant
+// named there is the value this target needs to know. In a kept block the
+// width folds for typing, and the base of a slice written to.
+const IR::Node* DoConstantFolding::preorder(IR::PlusSlice* e) {
+    if (!assignmentTarget && !keepWritten) return e;
+    visit(e->e0, "e0");
+    bool target = assignmentTarget, keep = keepWritten;
+    assignmentTarget = false;
+    keepWritten = keep && !target;
+    visit(e->e1, "e1");
+    keepWritten = false;
+    visit(e->e2, "e2");
+    assignmentTarget = target;
+    keepWritten = keep;
     prune();
     return postorder(e);
 }
 
 const IR::Node* DoConstantFolding::postorder(IR::Slice* e) {
+    if (keepWritten) return e;
     const IR::Expression* hiExpr = getConstant(e->e1);
     if (hiExpr == nullptr) {
         if (typesKnown)
@@ -605,6 +650,7 @@ const IR::Node* DoConstantFolding::postorder(IR::Slice* e) {
 }
 
 const IR::Node* DoConstantFolding::postorder(IR::PlusSlice* e) {
+    if (keepWritten) return e;
     const IR::Expression* value = getNumber(e->e0);
     const IR::Expression* loExpr = getConstant(e->e1);
     const IR::Expression* widthExpr = getConstant(e->e2);
@@ -643,6 +689,7 @@ const IR::Node* DoConstantFolding::postorder(IR::PlusSlice* e) {
 }
 
 const IR::Node* DoConstantFolding::postorder(IR::Concat* e) {
+    if (keepWritten) return e;
     const IR::Expression* le = getNumber(e->left);
     const IR::Expression* re = getNumber(e->right);
     if (le == nullptr || re == nullptr) return e;
@@ -670,6 +717,7 @@ const IR::Node* DoConstantFolding::postorder(IR::Concat* e) {
 }
 
 const IR::Node* DoConstantFolding::postorder(IR::Cast* e) {
+    if (keepWritten) return e;
     const IR::Expression* v = getConstant(e->expr);
     if (v == nullptr) return e;
     const IR::Type* type = typesKnown ? typeMap->getType(getOriginal(), true) : e->destType;
@@ -753,6 +801,21 @@ bool foldWidth(T* type) {
 
 }  // namespace
 
+// A width is needed to type what is kept as written too.
+const IR::Node* DoConstantFolding::preorder(IR::Type_Bits* type) {
+    return visitFolded(type) ? postorder(type) : type;
+}
+
+const IR::Node* DoConstantFolding::preorder(IR::Type_Varbits* type) {
+    return visitFolded(type) ? postorder(type) : type;
+}
+
+// A stack's size too.
+const IR::Node* DoConstantFolding::preorder(IR::Type_Array* type) {
+    visitFolded(type);
+    return type;
+}
+
 const IR::Node* DoConstantFolding::postorder(IR::Type_Bits* type) {
     if (!foldWidth(type)) return type;
     if (type->size < 0 || (type->size == 0 && type->isSigned)) {
@@ -785,6 +848,7 @@ bool isNextState(const Visitor_Context* context) {
 }  // namespace
 
 const IR::Node* DoConstantFolding::postorder(IR::PathExpression* e) {
+    if (keepWritten) return e;
     if (const IR::Node* replacement = policy->hook(*this, e)) return replacement;
     if (refMap == nullptr || assignmentTarget || isNextState(getContext())) return e;
     // The callee of a call is a name, not a value: a constant named there
@@ -807,6 +871,7 @@ const IR::Node* DoConstantFolding::postorder(IR::PathExpression* e) {
 }
 
 const IR::Node* DoConstantFolding::postorder(IR::Member* e) {
+    if (keepWritten) return e;
     if (!typesKnown) return e;
     // A member of what cannot be a compile-time value folds only when it is
     // a stack's size; the types (in a map as big as the program) are looked
@@ -859,6 +924,7 @@ std::optional<bool> headerLiteralValidity(const IR::Expression* expression) {
 // invalid when it is {#}. Left as a call, the type checker folds it later,
 // where it may no longer change the program.
 const IR::Node* DoConstantFolding::postorder(IR::MethodCallExpression* e) {
+    if (keepWritten) return e;
     const auto* method = e->method->to<IR::Member>();
     if (!typesKnown || method == nullptr || method->member.name != IR::Type_Header::isValid ||
         !e->arguments->empty())
@@ -898,13 +964,17 @@ const IR::Expression* DoConstantFolding::stackLiteralElement(
 
 const IR::Node* DoConstantFolding::preorder(IR::ArrayIndex* e) {
     visit(e->left, "left");
-    bool target = assignmentTarget;
+    // An index names the element (a tuple's must be known to type it), so
+    // it folds in a kept block too.
+    bool target = assignmentTarget, keep = keepWritten;
     assignmentTarget = false;
+    keepWritten = false;
     visit(e->right, "right");
     assignmentTarget = target;
+    keepWritten = keep;
     prune();
 
-    if (!typesKnown) return e;
+    if (!typesKnown || keepWritten) return e;
     const auto* orig = getOriginal<IR::ArrayIndex>();
     const IR::Type* type = typeMap->getType(orig->left, true);
     if (const auto* literal = e->left->to<IR::HeaderStackExpression>())
@@ -942,6 +1012,11 @@ const IR::Node* DoConstantFolding::preorder(IR::ArrayIndex* e) {
 }
 
 // ---- Declarations and statements ----
+
+// A constant declared in a kept block has its value: typing may need it.
+const IR::Node* DoConstantFolding::preorder(IR::Declaration_Constant* d) {
+    return visitFolded(d) ? postorder(d) : d;
+}
 
 const IR::Node* DoConstantFolding::postorder(IR::Declaration_Constant* d) {
     const IR::Expression* init = getConstant(d->initializer);
@@ -1182,6 +1257,7 @@ void DoConstantFolding::end_apply(const IR::Node* root) {
 }
 
 const IR::Node* DoConstantFolding::postorder(IR::SelectExpression* e) {
+    if (keepWritten) return e;
     if (!typesKnown) return e;
     const IR::Expression* key = getConstant(e->select);
     std::pair<unsigned, unsigned> start;
@@ -1241,6 +1317,7 @@ const IR::Node* DoConstantFolding::postorder(IR::SelectExpression* e) {
 }
 
 const IR::Node* DoConstantFolding::postorder(IR::IfStatement* statement) {
+    if (keepWritten) return statement;
     const auto* cond = statement->condition->to<IR::BoolLiteral>();
     if (cond == nullptr) return statement;
     // A `likely` hint on the branch that never runs was wrong.
@@ -1329,9 +1406,16 @@ const IR::Node* DoConstantFolding::preorder(IR::SwitchCase* c) {
     return c;
 }
 
+// A block annotated `disable_optimization` keeps its expressions as
+// written; only what typing needs known folds there (see keepWritten).
 const IR::Node* DoConstantFolding::preorder(IR::BlockStatement* block) {
-    if (hasAnnotation(block->annotations, IR::Annotation::disableOptimizationAnnotation))
-        prune();
+    if (keepWritten ||
+        !hasAnnotation(block->annotations, IR::Annotation::disableOptimizationAnnotation))
+        return block;
+    keepWritten = true;
+    block->visit_children(*this, nullptr);
+    keepWritten = false;
+    prune();
     return block;
 }
 

@@ -73,6 +73,13 @@ class DoConstantFolding : public Transform, public ResolutionContext {
     /// The names of the declarations in `constants`.
     absl::flat_hash_set<cstring> constantNames;
     bool assignmentTarget = false;
+    /// Inside a block annotated `disable_optimization`: the expressions
+    /// there stay as written, but for what typing needs known (a width, a
+    /// slice bound, an index, a constant's value), which still folds.
+    bool keepWritten = false;
+    /// In a kept block, visits `node`'s children with everything folded and
+    /// prunes the walk; false, visiting nothing, elsewhere.
+    bool visitFolded(IR::Node* node);
 
     /// A select that folded may be one copy of several: a sub-parser
     /// inlined at each of its applications. Its unreachable cases are
@@ -162,7 +169,11 @@ class DoConstantFolding : public Transform, public ResolutionContext {
     const IR::Node* postorder(IR::LAnd* e) override;
     const IR::Node* postorder(IR::LOr* e) override;
     const IR::Node* postorder(IR::PathExpression* e) override;
+    const IR::Node* preorder(IR::Type_Bits* type) override;
+    const IR::Node* preorder(IR::Type_Varbits* type) override;
+    const IR::Node* preorder(IR::Type_Array* type) override;
     const IR::Node* preorder(IR::Slice* e) override;
+    const IR::Node* preorder(IR::PlusSlice* e) override;
     const IR::Node* postorder(IR::Slice* e) override;
     const IR::Node* postorder(IR::PlusSlice* e) override;
     const IR::Node* postorder(IR::Member* e) override;
@@ -175,6 +186,7 @@ class DoConstantFolding : public Transform, public ResolutionContext {
     profile_t init_apply(const IR::Node* root) override;
     using Transform::end_apply;
     void end_apply(const IR::Node* root) override;
+    const IR::Node* preorder(IR::Declaration_Constant* d) override;
     const IR::Node* postorder(IR::Declaration_Constant* d) override;
     const IR::Node* postorder(IR::IfStatement* statement) override;
     const IR::Node* preorder(IR::BlockStatement* block) override;

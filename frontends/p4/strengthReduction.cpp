@@ -7,6 +7,7 @@
 #include "frontends/common/constantAsInt.h"
 #include "frontends/common/plainReference.h"
 #include "frontends/p4/sideEffects.h"
+#include "lib/error.h"
 #include "lib/log.h"
 
 namespace P4 {
@@ -233,13 +234,27 @@ const IR::Node* DoStrengthReduction::postorder(IR::SubSat* e) {
     return e;
 }
 
+namespace {
+
+/// A shift standing for a multiplication wraps silently as that did: once
+/// its operand is known, the folder does not warn that the value lost bits.
+const IR::Shl* multiplicationShift(const IR::Mul* e, const IR::Expression* operand,
+                                   const Util::SourceInfo& amountAt, int k) {
+    const auto* shift = new IR::Shl(e->srcInfo, e->type, operand, new IR::Constant(amountAt, k));
+    BaseCompileContext::get().errorReporter().noteWarnedOriginal(ErrorType::WARN_MISMATCH,
+                                                                 shift->clone_id);
+    return shift;
+}
+
+}  // namespace
+
 const IR::Node* DoStrengthReduction::postorder(IR::Mul* e) {
     if (isOne(e->left)) return e->right;
     if (isOne(e->right)) return e->left;
     if (int k = isPowerOf2(e->left); k >= 0)
-        return new IR::Shl(e->srcInfo, e->type, e->right, new IR::Constant(e->left->srcInfo, k));
+        return multiplicationShift(e, e->right, e->left->srcInfo, k);
     if (int k = isPowerOf2(e->right); k >= 0)
-        return new IR::Shl(e->srcInfo, e->type, e->left, new IR::Constant(e->right->srcInfo, k));
+        return multiplicationShift(e, e->left, e->right->srcInfo, k);
     if (hasSideEffects(e)) return e;
     if (isZero(e->left)) return e->left;
     if (isZero(e->right)) return e->right;
