@@ -221,16 +221,34 @@ void errorAtConstant(int kind, const char *format, const Node *value, const Sour
         ::P4::error(kind, format, value, "", args..., SourceInfo());
 }
 
+/// Reports `format` with `report` (an error or a warning of a kind): at
+/// `range`, quoting `text`, what the program wrote there; without such a
+/// text, at `node` in the compiler's form. `format` begins "%1%%2%".
+template <typename Report, typename Node, typename... Args>
+void reportQuoting(Report report, const char *format, const Node *node, const SourceInfo &range,
+                   cstring text, const Args &...args) {
+    if (text.isNullOrEmpty())
+        report(format, node, "", args...);
+    else
+        report(format, range, text, args...);
+}
+
 /// Reports `format`, which begins "%1%%2%", at `range`, quoting `text`, what
 /// the program wrote there; without such a text, at `node` in the
 /// compiler's form. The other arguments are %3% on.
 template <typename Node, typename... Args>
 void errorQuoting(int kind, const char *format, const Node *node, const SourceInfo &range,
                   cstring text, const Args &...args) {
-    if (text.isNullOrEmpty())
-        ::P4::error(kind, format, node, "", args...);
-    else
-        ::P4::error(kind, format, range, text, args...);
+    reportQuoting([kind](const char *f, const auto &...a) { ::P4::error(kind, f, a...); }, format,
+                  node, range, text, args...);
+}
+
+/// `errorQuoting` for a warning.
+template <typename Node, typename... Args>
+void warningQuoting(int kind, const char *format, const Node *node, const SourceInfo &range,
+                    cstring text, const Args &...args) {
+    reportQuoting([kind](const char *f, const auto &...a) { ::P4::warning(kind, f, a...); },
+                  format, node, range, text, args...);
 }
 
 /// `errorQuoting` at `node`, quoting the node as the program wrote it where

@@ -89,7 +89,12 @@ const IR::Node* DoSimplifySelectCases::preorder(IR::SelectExpression* expression
     for (const auto* selectCase : expression->selectCases) {
         if (firstDefault != nullptr) {
             dropped = true;
-            warn(ErrorType::WARN_PARSER_TRANSITION, "%1%: unreachable", selectCase);
+            // Quoted as written ("default: accept"): a case prints as its
+            // class.
+            if (warning_enabled(ErrorType::WARN_PARSER_TRANSITION))
+                Util::warningQuoting(ErrorType::WARN_PARSER_TRANSITION, "%1%%2%: unreachable",
+                                     selectCase->keyset, selectCase->srcInfo,
+                                     Util::writtenText(selectCase->srcInfo));
             continue;
         }
         kept.push_back(selectCase);

@@ -1232,6 +1232,11 @@ Visitor::profile_t DoConstantFolding::init_apply(const IR::Node* root) {
 void DoConstantFolding::reportSelectWarning(const IR::Node* node, bool noCaseMatches) {
     if (noCaseMatches)
         warning(ErrorType::WARN_PARSER_TRANSITION, "%1%: no case matches", node);
+    else if (const auto* selectCase = node->to<IR::SelectCase>())
+        // Quoted as written: a case prints as its class.
+        Util::warningQuoting(ErrorType::WARN_PARSER_TRANSITION, "%1%%2%: unreachable case",
+                             selectCase->keyset, selectCase->srcInfo,
+                             Util::writtenText(selectCase->srcInfo));
     else
         warning(ErrorType::WARN_PARSER_TRANSITION, "%1%: unreachable case", node);
 }

@@ -1414,18 +1414,38 @@ bool someSwitchCaseRuns(const IR::SwitchStatement *statement, const DeclarationL
         // members: labels naming them all leave no value unmatched.
         const auto *type = typeMap ? typeMap->getType(statement->expression, false) : nullptr;
         // So do constant labels naming every value of a narrow bit type or
-        // of bool.
+        // of bool, and members of a serializable enumeration over such a
+        // bit type whose values are all of its values.
+        const auto *serEnum = type ? type->to<IR::Type_SerEnum>() : nullptr;
         const auto *bits = type ? type->to<IR::Type_Bits>() : nullptr;
+        if (serEnum != nullptr) {
+            const auto *underlying = typeMap->getTypeType(serEnum->type, false);
+            bits = underlying ? underlying->to<IR::Type_Bits>() : nullptr;
+            if (bits == nullptr) return false;
+        }
         if ((bits != nullptr && bits->width_bits() <= 16) ||
             (type != nullptr && type->is<IR::Type_Boolean>())) {
+            size_t all = bits != nullptr ? size_t(1) << bits->width_bits() : 2;
             std::set<big_int> values;
             for (const auto *switchCase : statement->cases) {
-                if (const auto *constant = switchCase->label->to<IR::Constant>())
-                    values.insert(constant->value);
-                else if (const auto *literal = switchCase->label->to<IR::BoolLiteral>())
+                const IR::Expression *label = switchCase->label;
+                // A member's value stands for it; one without a constant
+                // value counts for nothing.
+                if (const auto *member = label->to<IR::Member>();
+                    member != nullptr && serEnum != nullptr &&
+                    member->expr->is<IR::TypeNameExpression>()) {
+                    const auto *decl =
+                        serEnum->members.getDeclaration<IR::SerEnumMember>(member->member.name);
+                    label = decl ? decl->value : nullptr;
+                    if (label == nullptr) continue;
+                }
+                if (const auto *constant = label->to<IR::Constant>()) {
+                    if (constant->value >= 0 && constant->value < all)
+                        values.insert(constant->value);
+                } else if (const auto *literal = label->to<IR::BoolLiteral>()) {
                     values.insert(literal->value ? 1 : 0);
+                }
             }
-            size_t all = bits != nullptr ? size_t(1) << bits->width_bits() : 2;
             return values.size() == all;
         }
         const auto *enumType = type ? type->to<IR::Type_Enum>() : nullptr;

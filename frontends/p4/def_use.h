@@ -746,8 +746,11 @@ std::vector<const IR::Node *> calleesOf(const MethodInstance *mi);
 /// name and what it applies to, found without resolving the call. Null for
 /// any other call.
 const IR::Member *builtInMethodOf(const IR::MethodCallExpression *call, const TypeMap *typeMap);
-/// Whether some case of a switch always runs: it has a default label, or it
-/// is on a table's action_run and its labels name every action of the table.
+/// Whether some case of a switch always runs: it has a default label, it is
+/// on a table's action_run and its labels name every action of the table,
+/// or its labels name every value the switched-on value can take (of a
+/// narrow bit type, bool, an enum, or a serializable enum over a narrow bit
+/// type).
 /// The write-set walk and the reads walk must agree on it: past a switch
 /// whose cases all jump no definitions are recorded, and nothing is read.
 bool someSwitchCaseRuns(const IR::SwitchStatement *statement, const DeclarationLookup *refMap,

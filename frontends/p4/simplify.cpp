@@ -9,6 +9,7 @@
 #include "frontends/p4/visitContext.h"
 #include "lib/error.h"
 #include "lib/log.h"
+#include "lib/written_text.h"
 
 namespace P4 {
 
@@ -298,7 +299,11 @@ const IR::Node* DoSimplifyControlFlow::postorder(IR::SwitchStatement* statement)
     dropCasesAfterExits(statement);
     const auto* last = statement->cases.back();
     if (last->statement != nullptr) return statement;
-    warn(ErrorType::WARN_MISSING, "%1%: fallthrough with no statement", last);
+    // Quoted as written: a case prints as its class, and its label may be
+    // a constant that stood for a name.
+    if (warning_enabled(ErrorType::WARN_MISSING))
+        Util::warningQuoting(ErrorType::WARN_MISSING, "%1%%2%: fallthrough with no statement",
+                             last->label, last->srcInfo, Util::writtenText(last->srcInfo));
     auto* copy = last->clone();
     copy->statement = new IR::BlockStatement();
     statement->cases.back() = copy;

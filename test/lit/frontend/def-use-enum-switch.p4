@@ -2,9 +2,11 @@
 // A value of an enumeration without an underlying type is one of its
 // members: a switch whose labels name them all runs one of its cases, so a
 // value every case writes is written (a meter's colour, say). A member left
-// out, or a serializable enumeration, which may hold other values, still
-// leaves the value unwritten on some path. So do constant labels naming
-// every value of a narrow bit type or of bool.
+// out, or a serializable enumeration whose members' values leave some value
+// of its bit type out, still leaves the value unwritten on some path. So do
+// constant labels naming every value of a narrow bit type or of bool, and
+// members of a serializable enumeration whose values are every value of its
+// bit type.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck %s --implicit-check-not=warning:
 // RUN: %veska-json-check %t/out.json
@@ -12,6 +14,7 @@
 #include <pna.p4>
 enum Col { RED, GREEN, BLUE }
 enum bit<2> Code { A = 0, B = 1 }
+enum bit<1> Dir { IN = 0, OUT = 1 }
 header h_t { bit<8> a; bit<8> b; bit<8> c; bit<8> d; }
 struct hs_t { h_t h; }
 struct m_t { }
@@ -53,6 +56,12 @@ control C(inout hs_t hdr, inout m_t meta, in pna_main_input_metadata_t istd,
         }
         hdr.h.d = coded;
 // CHECK: def-use-enum-switch.p4([[# @LINE-1]]): [--Wwarn=uninitialized-use] warning: coded may be uninitialized
+        bit<8> dir;
+        switch ((Dir)hdr.h.d[0:0]) {
+            Dir.IN: { dir = 1; }
+            Dir.OUT: { dir = 2; }
+        }
+        hdr.h.c = hdr.h.c + dir;
         bit<8> bit1;
         switch (hdr.h.d[0:0]) {
             0: { bit1 = 1; }

@@ -12,7 +12,7 @@ control C(in bit<8> sel) {
         bit<8> e;
         switch (sel) {
             1: { e = 1; }
-            // CHECK: def-use-switch-cases.p4([[@LINE+1]]): [--Wwarn=missing] warning: SwitchCase: fallthrough with no statement
+            // CHECK: def-use-switch-cases.p4([[@LINE+1]]): [--Wwarn=missing] warning: default: fallthrough with no statement
             default:
         }
         // CHECK: def-use-switch-cases.p4([[@LINE+1]]): [--Wwarn=uninitialized-use] warning: e may be uninitialized

@@ -5,7 +5,7 @@
 // of its fields is valid.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --check-prefix=WARN --implicit-check-not=error: %s
-// WARN-COUNT-3: warning: SelectCase: unreachable case
+// WARN-COUNT-3: warning: default: accept: unreachable case
 // RUN: python3 %S/../backend/Inputs/print-ops.py %t/out.json | FileCheck %s
 // CHECK:      P extract  ['h']
 // CHECK-NEXT: P set  {{\[}}['scalars', 'M.a'], '0x01']

@@ -11,7 +11,7 @@
 // RUN: python3 -c "import json, sys; p = json.load(open(sys.argv[1]))['parsers'][0]; print(sorted(s['name'] for s in p['parse_states']))" %t/out.json | FileCheck --check-prefix=STATES %s
 // STATES: ['Inner_pa', 'Inner_pa_0', 'Inner_pb_0', 'fixed', 'fixed_0', 'start', 'varying', 'varying_0']
 // RUN: %qzm-pna -DSAME -o %t/same.json %s 2>&1 | FileCheck --check-prefix=SAME --implicit-check-not=warning: %s
-// SAME: subparser-constant-argument.p4(28): [--Wwarn=parser-transition] warning: SelectCase: unreachable case
+// SAME: subparser-constant-argument.p4(28): [--Wwarn=parser-transition] warning: default: pb: unreachable case
 // SAME-NEXT: default: pb;
 #include <core.p4>
 #include <pna.p4>

@@ -9,12 +9,12 @@
 // RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --check-prefix=WARN --implicit-check-not=warning: %s
 // RUN: %veska-json-check %t/out.json
 // RUN: FileCheck %s < %t/out.json
-// WARN: select-match-all-case.p4(26): [--Wwarn=parser-transition] warning: SelectCase: unreachable
-// WARN: select-match-all-case.p4(26): [--Wwarn=parser-transition] warning: SelectCase: unreachable
-// WARN: select-match-all-case.p4(27): [--Wwarn=parser-transition] warning: SelectCase: unreachable
-// WARN: select-match-all-case.p4(27): [--Wwarn=parser-transition] warning: SelectCase: unreachable
-// WARN: select-match-all-case.p4(28): [--Wwarn=parser-transition] warning: SelectCase: unreachable
-// WARN: select-match-all-case.p4(29): [--Wwarn=parser-transition] warning: SelectCase: unreachable
+// WARN: select-match-all-case.p4(26): [--Wwarn=parser-transition] warning: 8w2 : s3: unreachable
+// WARN: select-match-all-case.p4(26): [--Wwarn=parser-transition] warning: default : s4: unreachable
+// WARN: select-match-all-case.p4(27): [--Wwarn=parser-transition] warning: 8w2 : s3: unreachable
+// WARN: select-match-all-case.p4(27): [--Wwarn=parser-transition] warning: default : s4: unreachable
+// WARN: select-match-all-case.p4(28): [--Wwarn=parser-transition] warning: 8s2 : s3: unreachable
+// WARN: select-match-all-case.p4(29): [--Wwarn=parser-transition] warning: (2, 2) : s3: unreachable
 #include <core.p4>
 #include <pna.p4>
 header a_t { bit<8> k; int<8> s; bit<8> r; bit<8> q; }

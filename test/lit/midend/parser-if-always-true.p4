@@ -5,7 +5,7 @@
 // user wrote no case). An unreachable case the user wrote still warns at it.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --implicit-check-not=warning: %s
-// CHECK: parser-if-always-true.p4([[@LINE+21]]): [--Wwarn=parser-transition] warning: SelectCase: unreachable case
+// CHECK: parser-if-always-true.p4([[@LINE+21]]): [--Wwarn=parser-transition] warning: 1: reject: unreachable case
 // RUN: %veska-json-check %t/out.json
 #include <core.p4>
 #include <pna.p4>

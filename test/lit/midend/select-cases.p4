@@ -5,10 +5,10 @@
 // and the cases go all the same.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-toy --top4 "MidEnd_.*_SimplifySelectCases" --dump %t %s 2>&1 | FileCheck --check-prefix=WARN --implicit-check-not=warning: %s
-// WARN:      select-cases.p4(23): [--Wwarn=parser-transition] warning: SelectCase: unreachable
+// WARN:      select-cases.p4(23): [--Wwarn=parser-transition] warning: 2: reject: unreachable
 // WARN-NEXT:             2: reject;
-// WARN:      select-cases.p4(24): [--Wwarn=parser-transition] warning: SelectCase: unreachable
-// WARN:      select-cases.p4(30): [--Wwarn=parser-transition] warning: SelectCase: unreachable
+// WARN:      select-cases.p4(24): [--Wwarn=parser-transition] warning: 3: one: unreachable
+// WARN:      select-cases.p4(30): [--Wwarn=parser-transition] warning: 1: reject: unreachable
 // WARN:      select-cases.p4(28): [--Wwarn=parser-transition] warning: '{ hdr.h.g }': transition does not depend on select argument
 // RUN: FileCheck %s --input-file %t/select-cases-0001-P4::VESKA::PnaNicMidEnd_*_SimplifySelectCases.p4
 #include <core.p4>

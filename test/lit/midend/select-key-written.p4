@@ -4,9 +4,9 @@
 // computed key into a temporary of its own.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck %s --implicit-check-not=warning: --implicit-check-not=tmp_
-// CHECK: select-key-written.p4([[#@LINE+13]]): [--Wwarn=parser-transition] warning: SelectCase: unreachable
+// CHECK: select-key-written.p4([[#@LINE+13]]): [--Wwarn=parser-transition] warning: 1: reject: unreachable
 // CHECK: select-key-written.p4([[#@LINE+10]]): [--Wwarn=parser-transition] warning: '{ pkt.lookahead<bit<8>>() }': transition does not depend on select argument
-// CHECK: select-key-written.p4([[#@LINE+18]]): [--Wwarn=parser-transition] warning: SelectCase: unreachable
+// CHECK: select-key-written.p4([[#@LINE+18]]): [--Wwarn=parser-transition] warning: (1, 2): reject: unreachable
 // CHECK: select-key-written.p4([[#@LINE+15]]): [--Wwarn=parser-transition] warning: '{ hdr.h.a + 1, pkt.lookahead<bit<4>>() }': transition does not depend on select argument
 #include <core.p4>
 #include <pna.p4>

@@ -4,11 +4,11 @@
 // a call of an action that exits, or a switch every case of which that
 // can run exits (a default among them, or every action of the table
 // leading to one or exiting itself, or labels naming every value of a
-// bit<1>, a bool or an enum); so does the body of a switch case only
-// an action that exits leads to. They go, so a table only they apply is
-// left out like any unused one. What runs before is kept, an action shared
-// with a table that does run keeps its writes, and a case that another
-// action also leads to stays.
+// bit<1>, a bool, an enum or a serializable enum over a bit<1>); so does
+// the body of a switch case only an action that exits leads to. They go,
+// so a table only they apply is left out like any unused one. What runs
+// before is kept, an action shared with a table that does run keeps its
+// writes, and a case that another action also leads to stays.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/exit.json %s 2>&1 | FileCheck --check-prefix=INFO --implicit-check-not=error %s
 // RUN: %veska-json-check %t/exit.json
@@ -43,6 +43,9 @@
 // RUN: %qzm-pna -DVALUES -DENUM -o %t/enum.json %s 2>&1 | FileCheck --check-prefix=INFO --implicit-check-not=error %s
 // RUN: %veska-json-check %t/enum.json
 // RUN: FileCheck --implicit-check-not='"C.k"' %s < %t/enum.json
+// RUN: %qzm-pna -DVALUES -DENUM -DSERIAL -o %t/serial.json %s 2>&1 | FileCheck --check-prefix=INFO --implicit-check-not=error %s
+// RUN: %veska-json-check %t/serial.json
+// RUN: FileCheck --implicit-check-not='"C.k"' %s < %t/serial.json
 // RUN: %qzm-pna -DSWITCH -DSHARED -o %t/shared.json %s 2>&1 | FileCheck --allow-empty --check-prefix=SHARED --implicit-check-not=error %s
 // RUN: %veska-json-check %t/shared.json
 // RUN: FileCheck --check-prefix=KEPT %s < %t/shared.json
@@ -64,6 +67,7 @@ header h_t { bit<8> a; bit<8> b; }
 struct H { h_t h; }
 struct M { }
 enum Side { LEFT, RIGHT }
+enum bit<1> Half { LOW = 0, HIGH = 1 }
 parser P(packet_in pkt, out H hdr, inout M meta, in pna_main_parser_input_metadata_t istd) {
     state start { pkt.extract(hdr.h); transition accept; }
 }
@@ -119,6 +123,11 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd,
         switch (hdr.h.a == 7) {
             true: { exit; }
             false: { exit; }
+        }
+#elif defined(VALUES) && defined(ENUM) && defined(SERIAL)
+        switch ((Half)hdr.h.a[7:7]) {
+            Half.LOW:
+            Half.HIGH: { exit; }
         }
 #elif defined(VALUES) && defined(ENUM)
         Side side = hdr.h.a == 7 ? Side.LEFT : Side.RIGHT;
