@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-
+#include <set>
 #include <vector>
 
 #include "frontends/p4/methodInstance.h"
@@ -522,7 +522,8 @@ FindUninitialized::FindUninitialized(const FindUninitialized *parent, ProgramPoi
       currentPoint(context),
       callContext(context),
       headerDefs(parent->headerDefs),
-      reportInvalidHeaders(parent->reportInvalidHeaders) {
+      reportInvalidHeaders(parent->reportInvalidHeaders),
+      filledHeaders(parent->filledHeaders) {
     visitSharedOnce = false;
     setCalledBy(parent);
 }
@@ -534,7 +535,8 @@ FindUninitialized::FindUninitialized(AllDefinitions *definitions, ReferenceMap *
       refMap(refMap),
       typeMap(typeMap),
       hasUses(hasUses),
-      headerDefs(headerDefs) {
+      headerDefs(headerDefs),
+      filledHeaders(new FilledHeaders) {
     INTERNAL_CHECK_NULL(headerDefs);
     INTERNAL_CHECK_NULL(hasUses);
     INTERNAL_CHECK_NULL(definitions);
@@ -544,8 +546,72 @@ FindUninitialized::FindUninitialized(AllDefinitions *definitions, ReferenceMap *
     visitSharedOnce = false;
 }
 
+namespace {
+
+bool writesOneLocation(const IR::Expression *expression, const TypeMap *typeMap);
+
+/// Finds the fields of its header that the statements right after a
+/// setValid() call, in the same block or state, write before anything
+/// branches: where such a call is the last to make the header valid, these
+/// fields were written since.
+class FindFilledHeaders : public Inspector {
+    const TypeMap *typeMap;
+    std::unordered_map<const IR::Node *, std::set<cstring>> &calls;
+
+    void search(const IR::IndexedVector<IR::StatOrDecl> &components) {
+        for (size_t i = 0; i < components.size(); i++) {
+            const auto *statement = components.at(i)->to<IR::MethodCallStatement>();
+            const auto *method =
+                statement != nullptr ? builtInMethodOf(statement->methodCall, typeMap) : nullptr;
+            if (method == nullptr || method->member.name != IR::Type_Header::setValid ||
+                !writesOneLocation(method->expr, typeMap))
+                continue;
+            const IR::Type *type = typeMap->getType(method->expr, true);
+            if (const auto *specialized = type->to<IR::Type_SpecializedCanonical>())
+                type = specialized->substituted;
+            const auto *header = type->to<IR::Type_Header>();
+            if (header == nullptr) continue;
+            std::set<cstring> written;
+            for (size_t j = i + 1; j < components.size(); j++) {
+                const auto *next = components.at(j);
+                if (next->is<IR::Declaration>() || next->is<IR::EmptyStatement>()) continue;
+                // An assignment runs on to the next statement (or ends the
+                // path); anything else may branch.
+                const auto *assign = next->to<IR::AssignmentStatement>();
+                if (assign == nullptr) break;
+                const auto *target = assign->left->to<IR::Member>();
+                if (target != nullptr && target->expr->equiv(*method->expr) &&
+                    header->fields.getDeclaration(target->member.name) != nullptr)
+                    written.insert(target->member.name);
+            }
+            if (!written.empty()) calls[statement] = std::move(written);
+        }
+    }
+
+ public:
+    FindFilledHeaders(const TypeMap *typeMap,
+                      std::unordered_map<const IR::Node *, std::set<cstring>> &calls)
+        : typeMap(typeMap), calls(calls) {}
+    bool preorder(const IR::BlockStatement *block) override {
+        search(block->components);
+        return true;
+    }
+    bool preorder(const IR::ParserState *state) override {
+        search(state->components);
+        return true;
+    }
+    bool preorder(const IR::Expression *) override { return false; }
+};
+
+}  // namespace
+
 Visitor::profile_t FindUninitialized::init_apply(const IR::Node *root) {
     unreachable = false;
+    // A nested walk applies to a callee or to a state.
+    if (filledHeaders->searched.insert(root).second) {
+        FindFilledHeaders find(typeMap, filledHeaders->calls);
+        root->apply(find);
+    }
     return Inspector::init_apply(root);
 }
 
@@ -1303,7 +1369,7 @@ const IR::Expression *FindUninitialized::verifiedCondition(
     return call->arguments->at(0)->expression;
 }
 
-bool FindUninitialized::fieldsCameWithValidity(const StructLocation *header,
+bool FindUninitialized::fieldsCameWithValidity(const StructLocation *header, cstring field,
                                                const Definitions *defs) const {
     const auto *valid = header->getField(StorageFactory::validFieldName);
     const auto *validBit = valid != nullptr ? valid->to<BaseLocation>() : nullptr;
@@ -1326,12 +1392,16 @@ bool FindUninitialized::fieldsCameWithValidity(const StructLocation *header,
             if (method != nullptr && method->member.name == IR::Type_Header::setInvalid &&
                 writesOneLocation(method->expr, typeMap))
                 continue;
+            // A setValid() followed by a write of the field read.
+            auto filled = filledHeaders->calls.find(statement);
+            if (filled != filledHeaders->calls.end() && filled->second.count(field) != 0)
+                continue;
         }
         // Otherwise the write must have set every field as well (an extract,
         // a copy of a whole header).
-        for (const auto &field : header->fields()) {
-            if (field.second == valid) continue;
-            const auto *leaf = field.second->to<BaseLocation>();
+        for (const auto &part : header->fields()) {
+            if (part.second == valid) continue;
+            const auto *leaf = part.second->to<BaseLocation>();
             const ProgramPoints *points = leaf != nullptr ? defs->getDefinition(leaf) : nullptr;
             if (points == nullptr || !points->contains(writer)) return false;
         }
@@ -1346,11 +1416,11 @@ bool FindUninitialized::setWhereValid(const LocationSet *read, const Definitions
         for (const auto *proven : headerDefs->proven()) {
             const auto *header = proven->to<StructLocation>();
             if (header == nullptr || !header->type->is<IR::Type_Header>()) continue;
-            bool isField = false;
+            cstring name;
             for (const auto &field : header->fields())
-                if (field.second == location) isField = true;
-            if (!isField) continue;
-            covered = fieldsCameWithValidity(header, defs);
+                if (field.second == location) name = field.first;
+            if (name.isNull()) continue;
+            covered = fieldsCameWithValidity(header, name, defs);
             break;
         }
         if (!covered) return false;
