@@ -363,6 +363,10 @@ void HeaderDefinitions::update(const StorageLocation *location, TernaryBool valu
     set(location, value);
     checkedValid.erase(location);
     provenValid.erase(location);
+    // The union's validity is its members'.
+    if (location->type->is<IR::Type_HeaderUnion>())
+        for (const auto &field : location->checkedTo<StructLocation>()->fields())
+            provenValid.erase(field.second);
 }
 
 void HeaderDefinitions::setValueToStorage(const StorageLocation *location, TernaryBool value) {
@@ -389,9 +393,15 @@ void HeaderDefinitions::update(const IR::Expression *expression, TernaryBool val
         const IR::Type *base = typeOf(member->expr);
         if (base != nullptr && base->is<IR::Type_HeaderUnion>()) {
             if (isNonConstIndexing(member->expr)) {
-                if (value == TernaryBool::Yes)
+                if (value == TernaryBool::Yes) {
+                    // Any of the unions may have had another member made
+                    // invalid.
+                    for (const auto *location : getStorageLocation(member->expr))
+                        for (const auto &field : location->checkedTo<StructLocation>()->fields())
+                            provenValid.erase(field.second);
                     for (const auto *location : getStorageLocation(expression))
                         update(location, value);
+                }
                 return;
             }
             // One member valid: the others invalid, the union valid.
@@ -423,11 +433,8 @@ void HeaderDefinitions::addProven(const IR::Expression *expression) {
     if (isNonConstIndexing(expression)) return;
     const IR::Type *type = typeOf(expression);
     if (type == nullptr || !type->is<IR::Type_Header>()) return;
-    // A write to another member of a union changes this one's validity.
-    if (const auto *member = expression->to<IR::Member>()) {
-        const IR::Type *base = typeOf(member->expr);
-        if (base == nullptr || base->is<IR::Type_HeaderUnion>()) return;
-    }
+    // A union member counts too: a write to another member makes it invalid,
+    // which drops the proof.
     LocationSet locations = getStorageLocation(expression);
     if (locations.size() != 1) return;
     const auto *location = *locations.begin();
@@ -1398,10 +1405,11 @@ bool FindUninitialized::fieldsCameWithValidity(const StructLocation *header, cst
                 continue;
         }
         // Otherwise the write must have set every field as well (an extract,
-        // a copy of a whole header).
-        for (const auto &part : header->fields()) {
-            if (part.second == valid) continue;
-            const auto *leaf = part.second->to<BaseLocation>();
+        // a copy of a whole header). A union member's fields also hold the
+        // union's validity bit, no field of its own.
+        for (const auto *member : header->type->checkedTo<IR::Type_Header>()->fields) {
+            const auto *part = header->getField(member->name.name);
+            const auto *leaf = part != nullptr ? part->to<BaseLocation>() : nullptr;
             const ProgramPoints *points = leaf != nullptr ? defs->getDefinition(leaf) : nullptr;
             if (points == nullptr || !points->contains(writer)) return false;
         }

@@ -5,7 +5,9 @@
 // out header of the parser and a local header start invalid), its fields
 // are set: reading them does not warn. So is a field of a header that
 // setValid() made valid and the statements right after it wrote (no branch
-// between). A header that setValid() alone may have made valid, or a field
+// between), and of a union member whose every write that may have made it
+// valid wrote all its fields (a write of another member leaves it invalid).
+// A header that setValid() alone may have made valid, or a field
 // left unwritten after it, still warns there.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna --Werror -o %t/out.json %s
@@ -13,12 +15,13 @@
 #include <core.p4>
 #include <pna.p4>
 header h_t { bit<8> a; bit<8> b; }
-struct H { h_t h; h_t h2; h_t s; h_t v; h_t n; h_t g; }
+header_union u_t { h_t h; h_t g; }
+struct H { h_t h; h_t h2; h_t s; h_t v; h_t n; h_t g; u_t u; }
 struct M { bit<8> x; bit<8> y; bit<8> z; bit<8> w; bit<8> u; bool t; bit<8> f; }
 parser P(packet_in pkt, out H hdr, inout M m, in pna_main_parser_input_metadata_t istd) {
     state start {
         pkt.extract(hdr.h2);
-        transition select(hdr.h2.a) { 1: one; 2: two; 3: made; default: join; }
+        transition select(hdr.h2.a) { 1: one; 2: two; 3: made; 4: uh; 5: ug; default: join; }
     }
     state one {
         pkt.extract(hdr.h);
@@ -36,6 +39,18 @@ parser P(packet_in pkt, out H hdr, inout M m, in pna_main_parser_input_metadata_
         hdr.g.setValid();
         hdr.g.a = 1;
         hdr.g.b = 2;
+        transition join;
+    }
+    state uh {
+        pkt.extract(hdr.u.h);
+        transition member;
+    }
+    state ug {
+        pkt.extract(hdr.u.g);
+        transition member;
+    }
+    state member {
+        if (hdr.u.h.isValid()) { m.f = hdr.u.h.b; }
         transition join;
     }
     state join {
@@ -70,6 +85,9 @@ control C(inout H hdr, inout M m, in pna_main_input_metadata_t istd,
             filled.a = m.x;
         }
         if (filled.isValid()) { hdr.h.b = filled.b; }
+        u_t un;
+        if (m.t) { un.h = hdr.h; } else { un.g = hdr.g; }
+        if (un.h.isValid()) { hdr.h.b = un.h.b; }
 #ifdef UNSET
         h_t made;
         if (m.t) { made.setValid(); }
@@ -83,6 +101,10 @@ control C(inout H hdr, inout M m, in pna_main_input_metadata_t istd,
         if (m.t) { late.setValid(); late.a = 1; if (m.x == 0) { late.b = 2; } }
         if (late.isValid()) { hdr.h.b = late.b; }
         // CHECK: def-use-valid-header-fields.p4([[# @LINE-1]]): [--Wwarn=uninitialized-use] warning: late.b may be uninitialized
+        u_t us;
+        if (m.t) { us.h.setValid(); } else { us.g = hdr.g; }
+        if (us.h.isValid()) { hdr.h.b = us.h.b; }
+        // CHECK: def-use-valid-header-fields.p4([[# @LINE-1]]): [--Wwarn=uninitialized-use] warning: us.h.b may be uninitialized
 #endif
     }
 }
