@@ -1888,24 +1888,53 @@ HeaderDefinitions *FindUninitialized::validityOnTransition(const IR::ParserState
         any = true;
     }
     if (!any) return defs;
+    // What a case matches of the i-th key; `default` matches all of them.
+    auto keyOf = [&](const IR::SelectCase *selectCase, size_t i) -> const IR::Expression * {
+        const IR::Expression *keyset = selectCase->keyset;
+        if (const auto *list = keyset->to<IR::ListExpression>())
+            return i < list->components.size() ? list->components.at(i) : nullptr;
+        if (components.size() == 1 || keyset->is<IR::DefaultExpression>()) return keyset;
+        return nullptr;
+    };
+    // A case that matches any value of the i-th key is reached only where no
+    // case before it matched: one that matches a single value of that key
+    // and any of the others leaves it the other value.
+    auto leftOver = [&](const IR::SelectCase *selectCase, size_t i, bool &value) {
+        bool taken[2] = {false, false};
+        for (const auto *before : select->selectCases) {
+            if (before == selectCase) break;
+            const auto *literal = keyOf(before, i) ? keyOf(before, i)->to<IR::BoolLiteral>()
+                                                   : nullptr;
+            if (literal == nullptr) continue;
+            bool alone = true;
+            for (size_t j = 0; j < components.size(); j++) {
+                const IR::Expression *other = keyOf(before, j);
+                if (j != i && (other == nullptr || !other->is<IR::DefaultExpression>()))
+                    alone = false;
+            }
+            if (alone) taken[literal->value ? 1 : 0] = true;
+        }
+        if (taken[0] == taken[1]) return false;
+        value = taken[0];
+        return true;
+    };
     HeaderDefinitions *result = nullptr;
     for (const auto *selectCase : select->selectCases) {
         const auto *target = refMap->getDeclaration(selectCase->state->path);
         if (target == nullptr || target->getNode() != next) continue;
         auto *refined = defs->clone();
-        const IR::Expression *keyset = selectCase->keyset;
         for (size_t i = 0; i < components.size(); i++) {
             if (tested[i] == nullptr) continue;
-            const IR::Expression *value = keyset;
-            if (const auto *list = keyset->to<IR::ListExpression>())
-                value = i < list->components.size() ? list->components.at(i) : nullptr;
-            else if (components.size() != 1)
-                value = nullptr;
-            const auto *literal = value ? value->to<IR::BoolLiteral>() : nullptr;
-            if (literal == nullptr) continue;
+            const IR::Expression *key = keyOf(selectCase, i);
+            bool value = false;
+            if (const auto *literal = key ? key->to<IR::BoolLiteral>() : nullptr)
+                value = literal->value;
+            else if (key == nullptr || !key->is<IR::DefaultExpression>() ||
+                     !leftOver(selectCase, i, value))
+                continue;
             const auto *member = tested[i]->to<IR::Member>();
             const IR::Type *base = member ? typeMap->getType(member->expr, true) : nullptr;
-            if (literal->value != negated[i]) {
+            if (value != negated[i]) {
                 // As after a test in a control: valid, its fields set where
                 // only writes of them can have made it valid.
                 refined->addChecked(tested[i]);

@@ -1,13 +1,14 @@
 // REQUIRES: p4include, pna-backend
 // Where a header is surely valid (a test of isValid() held: an if, a select
-// on it, a verify, a conditional expression, the right side of &&) and the
-// only ways it can have become valid also wrote its fields (an extract; an
-// out header of the parser and a local header start invalid), its fields
-// are set: reading them does not warn. So is a field of a header that
-// setValid() made valid and the statements right after it wrote (no branch
-// between), and of a union member whose every write that may have made it
-// valid wrote all its fields (a write of another member leaves it invalid).
-// A header that setValid() alone may have made valid, or a field
+// on it, also the default case of a select whose earlier case takes the
+// test's other value, a verify, a conditional expression, the right side of
+// &&) and the only ways it can have become valid also wrote its fields (an
+// extract; an out header of the parser and a local header start invalid),
+// its fields are set: reading them does not warn. So is a field of a header
+// that setValid() made valid and the statements right after it wrote (no
+// branch between), and of a union member whose every write that may have
+// made it valid wrote all its fields (a write of another member leaves it
+// invalid). A header that setValid() alone may have made valid, or a field
 // left unwritten after it, still warns there.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna --Werror -o %t/out.json %s
@@ -16,17 +17,39 @@
 #include <pna.p4>
 header h_t { bit<8> a; bit<8> b; }
 header_union u_t { h_t h; h_t g; }
-struct H { h_t h; h_t h2; h_t s; h_t v; h_t n; h_t g; u_t u; }
+struct H { h_t h; h_t h2; h_t s; h_t v; h_t n; h_t g; u_t u; h_t d; }
 struct M { bit<8> x; bit<8> y; bit<8> z; bit<8> w; bit<8> u; bool t; bit<8> f; }
 parser P(packet_in pkt, out H hdr, inout M m, in pna_main_parser_input_metadata_t istd) {
     state start {
         pkt.extract(hdr.h2);
-        transition select(hdr.h2.a) { 1: one; 2: two; 3: made; 4: uh; 5: ug; default: join; }
+        transition select(hdr.h2.a) {
+            1: one;
+            2: two;
+            3: made;
+            4: uh;
+            5: ug;
+#ifdef UNSET
+            6: other;
+#endif
+            default: join;
+        }
     }
+#ifdef UNSET
+    // An earlier case that also needs another key to match proves nothing.
+    state other {
+        transition select(hdr.h2.b, hdr.d.isValid()) { (7, false): accept; default: otherRead; }
+    }
+    state otherRead {
+        m.z = hdr.d.b;
+        // CHECK: def-use-valid-header-fields.p4([[# @LINE-1]]): [--Wwarn=uninitialized-use] warning: hdr.d.b may be uninitialized
+        transition accept;
+    }
+#endif
     state one {
         pkt.extract(hdr.h);
         pkt.extract(hdr.s);
         pkt.extract(hdr.v);
+        pkt.extract(hdr.d);
         transition join;
     }
     state two {
@@ -69,6 +92,22 @@ parser P(packet_in pkt, out H hdr, inout M m, in pna_main_parser_input_metadata_
     state check {
         verify(hdr.v.isValid(), error.NoMatch);
         m.w = hdr.v.a;
+        transition select(hdr.d.isValid()) { false: accept; default: rd; }
+    }
+    state rd {
+        m.z = hdr.d.a;
+        transition select(hdr.h2.b, hdr.s.isValid()) {
+            (1, _): accept;
+            (_, false): accept;
+            default: tup;
+        }
+    }
+    state tup {
+        m.z = hdr.s.b;
+        transition select(!hdr.n.isValid()) { true: accept; _: neg; }
+    }
+    state neg {
+        m.u = hdr.n.a;
         transition accept;
     }
 }
