@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-
+#include <set>
 #include <vector>
 
 #include "frontends/p4/methodInstance.h"
@@ -363,6 +363,10 @@ void HeaderDefinitions::update(const StorageLocation *location, TernaryBool valu
     set(location, value);
     checkedValid.erase(location);
     provenValid.erase(location);
+    // The union's validity is its members'.
+    if (location->type->is<IR::Type_HeaderUnion>())
+        for (const auto &field : location->checkedTo<StructLocation>()->fields())
+            provenValid.erase(field.second);
 }
 
 void HeaderDefinitions::setValueToStorage(const StorageLocation *location, TernaryBool value) {
@@ -389,9 +393,15 @@ void HeaderDefinitions::update(const IR::Expression *expression, TernaryBool val
         const IR::Type *base = typeOf(member->expr);
         if (base != nullptr && base->is<IR::Type_HeaderUnion>()) {
             if (isNonConstIndexing(member->expr)) {
-                if (value == TernaryBool::Yes)
+                if (value == TernaryBool::Yes) {
+                    // Any of the unions may have had another member made
+                    // invalid.
+                    for (const auto *location : getStorageLocation(member->expr))
+                        for (const auto &field : location->checkedTo<StructLocation>()->fields())
+                            provenValid.erase(field.second);
                     for (const auto *location : getStorageLocation(expression))
                         update(location, value);
+                }
                 return;
             }
             // One member valid: the others invalid, the union valid.
@@ -423,11 +433,8 @@ void HeaderDefinitions::addProven(const IR::Expression *expression) {
     if (isNonConstIndexing(expression)) return;
     const IR::Type *type = typeOf(expression);
     if (type == nullptr || !type->is<IR::Type_Header>()) return;
-    // A write to another member of a union changes this one's validity.
-    if (const auto *member = expression->to<IR::Member>()) {
-        const IR::Type *base = typeOf(member->expr);
-        if (base == nullptr || base->is<IR::Type_HeaderUnion>()) return;
-    }
+    // A union member counts too: a write to another member makes it invalid,
+    // which drops the proof.
     LocationSet locations = getStorageLocation(expression);
     if (locations.size() != 1) return;
     const auto *location = *locations.begin();
@@ -522,7 +529,8 @@ FindUninitialized::FindUninitialized(const FindUninitialized *parent, ProgramPoi
       currentPoint(context),
       callContext(context),
       headerDefs(parent->headerDefs),
-      reportInvalidHeaders(parent->reportInvalidHeaders) {
+      reportInvalidHeaders(parent->reportInvalidHeaders),
+      filledHeaders(parent->filledHeaders) {
     visitSharedOnce = false;
     setCalledBy(parent);
 }
@@ -534,7 +542,8 @@ FindUninitialized::FindUninitialized(AllDefinitions *definitions, ReferenceMap *
       refMap(refMap),
       typeMap(typeMap),
       hasUses(hasUses),
-      headerDefs(headerDefs) {
+      headerDefs(headerDefs),
+      filledHeaders(new FilledHeaders) {
     INTERNAL_CHECK_NULL(headerDefs);
     INTERNAL_CHECK_NULL(hasUses);
     INTERNAL_CHECK_NULL(definitions);
@@ -544,8 +553,72 @@ FindUninitialized::FindUninitialized(AllDefinitions *definitions, ReferenceMap *
     visitSharedOnce = false;
 }
 
+namespace {
+
+bool writesOneLocation(const IR::Expression *expression, const TypeMap *typeMap);
+
+/// Finds the fields of its header that the statements right after a
+/// setValid() call, in the same block or state, write before anything
+/// branches: where such a call is the last to make the header valid, these
+/// fields were written since.
+class FindFilledHeaders : public Inspector {
+    const TypeMap *typeMap;
+    std::unordered_map<const IR::Node *, std::set<cstring>> &calls;
+
+    void search(const IR::IndexedVector<IR::StatOrDecl> &components) {
+        for (size_t i = 0; i < components.size(); i++) {
+            const auto *statement = components.at(i)->to<IR::MethodCallStatement>();
+            const auto *method =
+                statement != nullptr ? builtInMethodOf(statement->methodCall, typeMap) : nullptr;
+            if (method == nullptr || method->member.name != IR::Type_Header::setValid ||
+                !writesOneLocation(method->expr, typeMap))
+                continue;
+            const IR::Type *type = typeMap->getType(method->expr, true);
+            if (const auto *specialized = type->to<IR::Type_SpecializedCanonical>())
+                type = specialized->substituted;
+            const auto *header = type->to<IR::Type_Header>();
+            if (header == nullptr) continue;
+            std::set<cstring> written;
+            for (size_t j = i + 1; j < components.size(); j++) {
+                const auto *next = components.at(j);
+                if (next->is<IR::Declaration>() || next->is<IR::EmptyStatement>()) continue;
+                // An assignment runs on to the next statement (or ends the
+                // path); anything else may branch.
+                const auto *assign = next->to<IR::AssignmentStatement>();
+                if (assign == nullptr) break;
+                const auto *target = assign->left->to<IR::Member>();
+                if (target != nullptr && target->expr->equiv(*method->expr) &&
+                    header->fields.getDeclaration(target->member.name) != nullptr)
+                    written.insert(target->member.name);
+            }
+            if (!written.empty()) calls[statement] = std::move(written);
+        }
+    }
+
+ public:
+    FindFilledHeaders(const TypeMap *typeMap,
+                      std::unordered_map<const IR::Node *, std::set<cstring>> &calls)
+        : typeMap(typeMap), calls(calls) {}
+    bool preorder(const IR::BlockStatement *block) override {
+        search(block->components);
+        return true;
+    }
+    bool preorder(const IR::ParserState *state) override {
+        search(state->components);
+        return true;
+    }
+    bool preorder(const IR::Expression *) override { return false; }
+};
+
+}  // namespace
+
 Visitor::profile_t FindUninitialized::init_apply(const IR::Node *root) {
     unreachable = false;
+    // A nested walk applies to a callee or to a state.
+    if (filledHeaders->searched.insert(root).second) {
+        FindFilledHeaders find(typeMap, filledHeaders->calls);
+        root->apply(find);
+    }
     return Inspector::init_apply(root);
 }
 
@@ -1303,7 +1376,7 @@ const IR::Expression *FindUninitialized::verifiedCondition(
     return call->arguments->at(0)->expression;
 }
 
-bool FindUninitialized::fieldsCameWithValidity(const StructLocation *header,
+bool FindUninitialized::fieldsCameWithValidity(const StructLocation *header, cstring field,
                                                const Definitions *defs) const {
     const auto *valid = header->getField(StorageFactory::validFieldName);
     const auto *validBit = valid != nullptr ? valid->to<BaseLocation>() : nullptr;
@@ -1326,12 +1399,17 @@ bool FindUninitialized::fieldsCameWithValidity(const StructLocation *header,
             if (method != nullptr && method->member.name == IR::Type_Header::setInvalid &&
                 writesOneLocation(method->expr, typeMap))
                 continue;
+            // A setValid() followed by a write of the field read.
+            auto filled = filledHeaders->calls.find(statement);
+            if (filled != filledHeaders->calls.end() && filled->second.count(field) != 0)
+                continue;
         }
         // Otherwise the write must have set every field as well (an extract,
-        // a copy of a whole header).
-        for (const auto &field : header->fields()) {
-            if (field.second == valid) continue;
-            const auto *leaf = field.second->to<BaseLocation>();
+        // a copy of a whole header). A union member's fields also hold the
+        // union's validity bit, no field of its own.
+        for (const auto *member : header->type->checkedTo<IR::Type_Header>()->fields) {
+            const auto *part = header->getField(member->name.name);
+            const auto *leaf = part != nullptr ? part->to<BaseLocation>() : nullptr;
             const ProgramPoints *points = leaf != nullptr ? defs->getDefinition(leaf) : nullptr;
             if (points == nullptr || !points->contains(writer)) return false;
         }
@@ -1346,11 +1424,11 @@ bool FindUninitialized::setWhereValid(const LocationSet *read, const Definitions
         for (const auto *proven : headerDefs->proven()) {
             const auto *header = proven->to<StructLocation>();
             if (header == nullptr || !header->type->is<IR::Type_Header>()) continue;
-            bool isField = false;
+            cstring name;
             for (const auto &field : header->fields())
-                if (field.second == location) isField = true;
-            if (!isField) continue;
-            covered = fieldsCameWithValidity(header, defs);
+                if (field.second == location) name = field.first;
+            if (name.isNull()) continue;
+            covered = fieldsCameWithValidity(header, name, defs);
             break;
         }
         if (!covered) return false;
@@ -1813,24 +1891,53 @@ HeaderDefinitions *FindUninitialized::validityOnTransition(const IR::ParserState
         any = true;
     }
     if (!any) return defs;
+    // What a case matches of the i-th key; `default` matches all of them.
+    auto keyOf = [&](const IR::SelectCase *selectCase, size_t i) -> const IR::Expression * {
+        const IR::Expression *keyset = selectCase->keyset;
+        if (const auto *list = keyset->to<IR::ListExpression>())
+            return i < list->components.size() ? list->components.at(i) : nullptr;
+        if (components.size() == 1 || keyset->is<IR::DefaultExpression>()) return keyset;
+        return nullptr;
+    };
+    // A case that matches any value of the i-th key is reached only where no
+    // case before it matched: one that matches a single value of that key
+    // and any of the others leaves it the other value.
+    auto leftOver = [&](const IR::SelectCase *selectCase, size_t i, bool &value) {
+        bool taken[2] = {false, false};
+        for (const auto *before : select->selectCases) {
+            if (before == selectCase) break;
+            const auto *literal = keyOf(before, i) ? keyOf(before, i)->to<IR::BoolLiteral>()
+                                                   : nullptr;
+            if (literal == nullptr) continue;
+            bool alone = true;
+            for (size_t j = 0; j < components.size(); j++) {
+                const IR::Expression *other = keyOf(before, j);
+                if (j != i && (other == nullptr || !other->is<IR::DefaultExpression>()))
+                    alone = false;
+            }
+            if (alone) taken[literal->value ? 1 : 0] = true;
+        }
+        if (taken[0] == taken[1]) return false;
+        value = taken[0];
+        return true;
+    };
     HeaderDefinitions *result = nullptr;
     for (const auto *selectCase : select->selectCases) {
         const auto *target = refMap->getDeclaration(selectCase->state->path);
         if (target == nullptr || target->getNode() != next) continue;
         auto *refined = defs->clone();
-        const IR::Expression *keyset = selectCase->keyset;
         for (size_t i = 0; i < components.size(); i++) {
             if (tested[i] == nullptr) continue;
-            const IR::Expression *value = keyset;
-            if (const auto *list = keyset->to<IR::ListExpression>())
-                value = i < list->components.size() ? list->components.at(i) : nullptr;
-            else if (components.size() != 1)
-                value = nullptr;
-            const auto *literal = value ? value->to<IR::BoolLiteral>() : nullptr;
-            if (literal == nullptr) continue;
+            const IR::Expression *key = keyOf(selectCase, i);
+            bool value = false;
+            if (const auto *literal = key ? key->to<IR::BoolLiteral>() : nullptr)
+                value = literal->value;
+            else if (key == nullptr || !key->is<IR::DefaultExpression>() ||
+                     !leftOver(selectCase, i, value))
+                continue;
             const auto *member = tested[i]->to<IR::Member>();
             const IR::Type *base = member ? typeMap->getType(member->expr, true) : nullptr;
-            if (literal->value != negated[i]) {
+            if (value != negated[i]) {
                 // As after a test in a control: valid, its fields set where
                 // only writes of them can have made it valid.
                 refined->addChecked(tested[i]);

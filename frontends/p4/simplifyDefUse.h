@@ -2,6 +2,8 @@
 #define FRONTENDS_P4_SIMPLIFYDEFUSE_H_
 
 #include <memory>
+#include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -206,6 +208,14 @@ class FindUninitialized : public Inspector {
     bool collectReturns = false;
     /// Whether the action the last call ran ends on no path: every path exits.
     bool callEndsUnreachable = false;
+    /// The fields that the statements right after each setValid() call
+    /// write, and the nodes already searched for them; shared with the
+    /// nested walks.
+    struct FilledHeaders {
+        std::unordered_map<const IR::Node *, std::set<cstring>> calls;
+        std::unordered_set<const IR::Node *> searched;
+    };
+    FilledHeaders *filledHeaders;
 
     const IR::PathExpression *getExpression(const IR::Declaration *declaration);
     void processHeadersInAssignment(const IR::Expression *dst, const IR::Expression *src,
@@ -235,7 +245,9 @@ class FindUninitialized : public Inspector {
     /// field of a header proven valid here that can only have become valid
     /// along with all its fields.
     bool setWhereValid(const LocationSet *read, const Definitions *defs) const;
-    bool fieldsCameWithValidity(const StructLocation *header, const Definitions *defs) const;
+    /// Whether `field` of `header` was written wherever it became valid.
+    bool fieldsCameWithValidity(const StructLocation *header, cstring field,
+                                const Definitions *defs) const;
     void visitVirtualMethods(const IR::IndexedVector<IR::Declaration> &declarations);
     void reads(const IR::Expression *expression, const LocationSet *locations);
     const LocationSet *getReads(const IR::Expression *expression, bool required) const;
