@@ -560,10 +560,12 @@ bool writesOneLocation(const IR::Expression *expression, const TypeMap *typeMap)
 /// Finds the fields of its header that the statements right after a
 /// setValid() call, in the same block or state, write before anything
 /// branches: where such a call is the last to make the header valid, these
-/// fields were written since.
+/// fields were written since. A block or state searched by an earlier walk
+/// (a callee or a state that a nested walk starts at) is not searched again.
 class FindFilledHeaders : public Inspector {
     const TypeMap *typeMap;
     std::unordered_map<const IR::Node *, std::set<cstring>> &calls;
+    std::unordered_set<const IR::Node *> &searched;
 
     void search(const IR::IndexedVector<IR::StatOrDecl> &components) {
         for (size_t i = 0; i < components.size(); i++) {
@@ -597,13 +599,16 @@ class FindFilledHeaders : public Inspector {
 
  public:
     FindFilledHeaders(const TypeMap *typeMap,
-                      std::unordered_map<const IR::Node *, std::set<cstring>> &calls)
-        : typeMap(typeMap), calls(calls) {}
+                      std::unordered_map<const IR::Node *, std::set<cstring>> &calls,
+                      std::unordered_set<const IR::Node *> &searched)
+        : typeMap(typeMap), calls(calls), searched(searched) {}
     bool preorder(const IR::BlockStatement *block) override {
+        if (!searched.insert(block).second) return false;
         search(block->components);
         return true;
     }
     bool preorder(const IR::ParserState *state) override {
+        if (!searched.insert(state).second) return false;
         search(state->components);
         return true;
     }
@@ -614,11 +619,10 @@ class FindFilledHeaders : public Inspector {
 
 Visitor::profile_t FindUninitialized::init_apply(const IR::Node *root) {
     unreachable = false;
-    // A nested walk applies to a callee or to a state.
-    if (filledHeaders->searched.insert(root).second) {
-        FindFilledHeaders find(typeMap, filledHeaders->calls);
-        root->apply(find);
-    }
+    // A nested walk applies to a callee or to a state, mostly searched
+    // already with what holds it.
+    FindFilledHeaders find(typeMap, filledHeaders->calls, filledHeaders->searched);
+    root->apply(find);
     return Inspector::init_apply(root);
 }
 
@@ -1906,8 +1910,8 @@ HeaderDefinitions *FindUninitialized::validityOnTransition(const IR::ParserState
         bool taken[2] = {false, false};
         for (const auto *before : select->selectCases) {
             if (before == selectCase) break;
-            const auto *literal = keyOf(before, i) ? keyOf(before, i)->to<IR::BoolLiteral>()
-                                                   : nullptr;
+            const IR::Expression *key = keyOf(before, i);
+            const auto *literal = key != nullptr ? key->to<IR::BoolLiteral>() : nullptr;
             if (literal == nullptr) continue;
             bool alone = true;
             for (size_t j = 0; j < components.size(); j++) {

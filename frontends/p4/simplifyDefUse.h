@@ -209,8 +209,8 @@ class FindUninitialized : public Inspector {
     /// Whether the action the last call ran ends on no path: every path exits.
     bool callEndsUnreachable = false;
     /// The fields that the statements right after each setValid() call
-    /// write, and the nodes already searched for them; shared with the
-    /// nested walks.
+    /// write, and the blocks and states already searched for them; shared
+    /// with the nested walks.
     struct FilledHeaders {
         std::unordered_map<const IR::Node *, std::set<cstring>> calls;
         std::unordered_set<const IR::Node *> searched;
