@@ -171,6 +171,9 @@ StructLocation::StructLocation(const IR::Type *type, cstring name)
 void StructLocation::addValidBits(LocationSet *result) const {
     if (type->is<IR::Type_Header>()) {
         addField(StorageFactory::validFieldName, result);
+        // A union member also carries the union's bit: it starts defined too.
+        if (const auto *unionBit = getField(fieldName(name(), StorageFactory::validFieldName)))
+            result->add(unionBit);
         return;
     }
     for (const auto &field : fieldLocations) field.second->addValidBits(result);

@@ -8,8 +8,9 @@
 // that setValid() made valid and the statements right after it wrote (no
 // branch between), and of a union member whose every write that may have
 // made it valid wrote all its fields (a write of another member leaves it
-// invalid). A header that setValid() alone may have made valid, or a field
-// left unwritten after it, still warns there.
+// invalid; where nothing wrote the union, it is invalid). A header that
+// setValid() alone may have made valid, or a field left unwritten after it,
+// still warns there.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna --Werror -o %t/out.json %s
 // RUN: %qzm-pna -DUNSET -o %t/unset.json %s 2>&1 | FileCheck %s --implicit-check-not=warning:
@@ -83,7 +84,16 @@ parser P(packet_in pkt, out H hdr, inout M m, in pna_main_parser_input_metadata_
         if (!hdr.n.isValid()) { } else { m.u = hdr.n.b; }
         m.y = hdr.v.isValid() ? hdr.v.a : 8w0;
         m.t = hdr.v.isValid() && hdr.v.b == 1;
-        transition select(hdr.s.isValid()) { true: sel; default: check; }
+        transition select(hdr.s.isValid(), hdr.u.g.isValid()) {
+            (true, _): sel;
+            (_, true): ug2;
+            default: check;
+        }
+    }
+    // Reached also where nothing wrote the union: its validity is still known.
+    state ug2 {
+        m.f = hdr.u.g.a;
+        transition check;
     }
     state sel {
         m.z = hdr.s.a;
