@@ -477,7 +477,10 @@ const IR::Statement* FunctionsInliner::inlineBefore(const IR::Node* calleeNode,
             annotation->getSingleString() != "unused")
             annotations.push_back(annotation);
     }
-    annotations.push_back(Detail::inlinedFrom(statement->srcInfo, callee));
+    // The annotation stands at the call: the statement may be an assignment
+    // whose own position is its "=".
+    annotations.push_back(
+        Detail::inlinedFrom(call->srcInfo.isValid() ? call->srcInfo : statement->srcInfo, callee));
     auto* result = new IR::BlockStatement(statement->srcInfo, annotations, body);
     counts->inlined(callee);
     if (lastUse) unused.insert(callee);

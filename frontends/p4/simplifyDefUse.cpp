@@ -13,6 +13,7 @@
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
+#include "lib/written_text.h"
 
 namespace P4 {
 
@@ -820,6 +821,53 @@ void FindUninitialized::checkValidity(const IR::Expression *header) {
     LOG3("Checking if [" << header->id << "]: " << header << " is valid");
     TernaryBool valid = headerDefs->find(header);
     if (valid == TernaryBool::Yes || !warning_enabled(ErrorType::WARN_INVALID_HEADER)) return;
+    // Inside an inlined function or action the header is the call's
+    // argument, fine for any valid header it is given: the call that may pass
+    // an invalid one is at fault, each call on its own.
+    const IR::Annotation *inlined = nullptr;
+    for (const auto *context = getContext(); context != nullptr; context = context->parent) {
+        const auto *block = context->node->to<IR::BlockStatement>();
+        if (block == nullptr) continue;
+        for (const auto *annotation : block->annotations)
+            if (annotation->name.name == IR::Annotation::inlinedFromAnnotation &&
+                annotation->srcInfo.isValid())
+                inlined = annotation;
+    }
+    auto within = [](const Util::SourceInfo &inner, const Util::SourceInfo &outer) {
+        return inner.isValid() && outer.isValid() && inner.getSources() == outer.getSources() &&
+               !(inner.getStart() < outer.getStart()) && !(outer.getEnd() < inner.getEnd());
+    };
+    Util::SourceInfo call;
+    if (inlined != nullptr && header->srcInfo.isValid() &&
+        !within(header->srcInfo, inlined->srcInfo))
+        call = inlined->srcInfo;
+    // So is a parameter of an action called directly, walked at its call (or
+    // the control's variable that replaced the parameter).
+    const auto *direct = callContext.last() ? callContext.last()->to<IR::MethodCallExpression>()
+                                            : nullptr;
+    const auto *action = findContext<IR::P4Action>();
+    if (!call.isValid() && direct != nullptr && direct->srcInfo.isValid() && action != nullptr) {
+        const IR::Expression *root = header;
+        while (const auto *member = root->to<IR::Member>()) root = member->expr;
+        while (const auto *element = root->to<IR::ArrayIndex>()) root = element->left;
+        const auto *path = root->to<IR::PathExpression>();
+        const auto *declaration = path ? refMap->getDeclaration(path->path, false) : nullptr;
+        const IR::Node *declared = declaration ? declaration->getNode() : nullptr;
+        if (declared != nullptr &&
+            (declared->is<IR::Parameter>() || declared->is<IR::Declaration_Variable>()) &&
+            within(declared->srcInfo, action->parameters->srcInfo) &&
+            MethodInstance::resolve(direct, refMap, typeMap)->is<ActionCall>())
+            call = direct->srcInfo;
+    }
+    if (call.isValid()) {
+        cstring quoted = Util::writtenText(call);
+        ::P4::warning(ErrorType::WARN_INVALID_HEADER,
+                      valid == TernaryBool::No
+                          ? "%1%%2%accessing a field of an invalid header %3%"
+                          : "%1%%2%accessing a field of a potentially invalid header %3%",
+                      call, quoted.isNullOrEmpty() ? cstring::empty : quoted + ": ", header);
+        return;
+    }
     if (valid == TernaryBool::No)
         ::P4::warning(ErrorType::WARN_INVALID_HEADER, "accessing a field of an invalid header %1%",
                       header);

@@ -2,7 +2,6 @@
 // A message about the copy that a function's parameter becomes in its
 // caller names the parameter as written (h), not the copy (h_0).
 // RUN: %qzm-pna -o %t.json %s 2>&1 | FileCheck --implicit-check-not=h_0 %s
-// CHECK: parameter-copy-names.p4([[# @LINE + 6]]): [--Wwarn=invalid-header] warning: accessing a field of a potentially invalid header h
 #include <core.p4>
 #include <pna.p4>
 header a_t { bit<8> x; bit<8> y; }
@@ -17,6 +16,9 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
     apply {
         if (meta.f) { hdr.a.setInvalid(); }
         meta.c = first(hdr.a);
+// CHECK: parameter-copy-names.p4([[# @LINE - 1]]): [--Wwarn=invalid-header] warning: first(hdr.a): accessing a field of a potentially invalid header h
+// CHECK: parameter-copy-names.p4([[# @LINE - 10]])
+// CHECK-NEXT: bit<8> first(in a_t h) { return h.x; }
     }
 }
 control D(packet_out pkt, inout headers_t hdr, in meta_t meta, in pna_main_output_metadata_t ostd) {
