@@ -1027,9 +1027,10 @@ void GeneralInliner::inline_subst(T* caller, IR::IndexedVector<IR::Declaration> 
                 continue;
             }
             cstring newName = refMap->newName(param->name.name.string_view());
+            // Messages about the copy name the parameter as written.
             auto* path = new IR::PathExpression(
                 param->srcInfo, IR::Type_Unknown::get(),
-                new IR::Path(param->srcInfo, IR::ID(newName, newName)));
+                new IR::Path(param->srcInfo, IR::ID(newName, param->name.name)));
             substs->parameterSubstitution.add(param, new IR::Argument(path));
             LOG3("Replacing " << IR::dbp(param) << " with " << newName);
             newLocals.push_back(new IR::Declaration_Variable(
