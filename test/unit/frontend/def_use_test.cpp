@@ -190,7 +190,7 @@ TEST(StorageLocations, ValidBitsHeadersAndLastIndex) {
     const StorageLocation* l = factory.create(s, "s"_cs);
     EXPECT_EQ(names(l->getValidBits()),
               "s.h.$valid s.st[0].$valid s.st[1].$valid s.st[2].$valid s.u.h1.$valid "
-              "s.u.h2.$valid");
+              "s.u.$valid s.u.h2.$valid");
     EXPECT_EQ(names(l->removeHeaders()), "s.t[1] s.x");
     EXPECT_EQ(names(l->getLastIndexField()), "s.st.$last_index");
     EXPECT_TRUE(factory.create(tuple({hAB}), "t"_cs)->getValidBits().isEmpty());
