@@ -14,6 +14,7 @@
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
+#include "lib/written_text.h"
 
 namespace P4 {
 
@@ -1471,8 +1472,9 @@ TypeInferenceBase::PreorderResult TypeInferenceBase::preorderDeclarationInstance
             return {decl, true};
         }
         if (decl->initializer != nullptr) {
-            error(ErrorType::ERR_TYPE_ERROR,
-                  "%1%: initializers only allowed for extern instances", decl->initializer);
+            Util::errorAsWritten(ErrorType::ERR_TYPE_ERROR,
+                                 "%1%%2%: initializers only allowed for extern instances",
+                                 decl->initializer);
             return {decl, true};
         }
         if (!simpleType->is<IR::Type_Package>()) {

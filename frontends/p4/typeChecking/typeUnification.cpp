@@ -1,5 +1,6 @@
 #include "frontends/p4/typeChecking/typeUnification.h"
 
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -88,10 +89,18 @@ bool TypeUnification::unify(const BinaryConstraint* constraint) {
     const auto* destSpec = dest->to<IR::Type_SpecializedCanonical>();
     const auto* srcSpec = src->to<IR::Type_SpecializedCanonical>();
     if (destSpec && srcSpec) {
-        if (destSpec->arguments->size() != srcSpec->arguments->size())
+        if (destSpec->arguments->size() != srcSpec->arguments->size()) {
+            // The lists as a program writes them: <bit<8>>, <H, M>.
+            auto written = [](const IR::Vector<IR::Type>* arguments) {
+                std::string text = "<";
+                for (size_t i = 0; i < arguments->size(); ++i)
+                    text += (i ? ", " : "") + arguments->at(i)->toString().string();
+                return cstring(text + ">");
+            };
             return c->reportError(solver->getSolution(),
                                   "Type argument lists %1% and %2% have different lengths",
-                                  destSpec->arguments, srcSpec->arguments);
+                                  written(destSpec->arguments), written(srcSpec->arguments));
+        }
         derive(solver, c, destSpec->baseType, srcSpec->baseType);
         for (size_t i = 0; i < destSpec->arguments->size(); ++i)
             derive(solver, c, destSpec->arguments->at(i), srcSpec->arguments->at(i));

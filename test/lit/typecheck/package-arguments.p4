@@ -1,10 +1,13 @@
 // REQUIRES: p4include
 // Arguments that do not fit the main package's parameters (out of order,
 // missing, a block of the wrong type) are reported at the instantiation the
-// program wrote, not at the package's declaration in pna.p4.
+// program wrote, not at the package's declaration in pna.p4, and show
+// what the program wrote (type argument lists, an initializer).
 // RUN: %not %qzm-pna -DORDER %s 2>&1 | FileCheck --check-prefix=ORDER %s
 // RUN: %not %qzm-pna -DFEW %s 2>&1 | FileCheck --check-prefix=FEW %s
 // RUN: %not %qzm-pna -DDIRECTION %s 2>&1 | FileCheck --check-prefix=DIRECTION %s
+// RUN: %not %qzm-pna -DGENERIC %s 2>&1 | FileCheck --check-prefix=GENERIC %s
+// RUN: %not %qzm-pna -DINIT %s 2>&1 | FileCheck --check-prefix=INIT %s
 // ORDER-NOT:     pna.p4({{[0-9]+}}): [--Werror
 // FEW-NOT:       pna.p4({{[0-9]+}}): [--Werror
 // DIRECTION-NOT: pna.p4({{[0-9]+}}): [--Werror
@@ -38,6 +41,17 @@ control D(packet_out pkt, inout headers_t hdr, in meta_t meta,
 // ORDER: Cannot cast implicitly type 'parser P' to type 'control MainControlT'
 // ORDER: Type of argument 'P' (parser P) does not match type of parameter 'main_control'
 PNA_NIC(C(), P(), D()) main;
+#elif defined(GENERIC)
+control G<T>(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t istd,
+             inout pna_main_output_metadata_t ostd) {
+    apply { }
+}
+// GENERIC: package-arguments.p4([[#@LINE+2]]): [--Werror=type-error] error: 'main'
+// GENERIC: Type argument lists <MH, MM> and <bit<8>> have different lengths
+PNA_NIC(P(), G<bit<8>>(), D()) main;
+#elif defined(INIT)
+// INIT: package-arguments.p4([[#@LINE+1]]): [--Werror=type-error] error: {}: initializers only allowed for extern instances
+PNA_NIC(P(), C(), D()) main = {};
 #elif defined(FEW)
 // FEW: package-arguments.p4([[#@LINE+2]]): [--Werror=type-error] error: 'main'
 // FEW: main_deparser: No argument supplied for parameter
