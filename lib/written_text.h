@@ -60,6 +60,13 @@ inline cstring writtenText(const SourceInfo &position) {
     return cstring(text);
 }
 
+/// Whether `inner` lies within `outer` in one input: a part of what the
+/// program wrote there, not a node the compiler brought in from elsewhere.
+inline bool writtenWithin(const SourceInfo &inner, const SourceInfo &outer) {
+    return inner.isValid() && outer.isValid() && inner.getSources() == outer.getSources() &&
+           !(inner.getStart() < outer.getStart()) && !(outer.getEnd() < inner.getEnd());
+}
+
 /// The range of the statement as written that begins at `position`, up to
 /// and without its ";" (brackets and strings skipped); invalid when no ";"
 /// ends it within a few lines or a bracket closes first.

@@ -833,13 +833,9 @@ void FindUninitialized::checkValidity(const IR::Expression *header) {
                 annotation->srcInfo.isValid())
                 inlined = annotation;
     }
-    auto within = [](const Util::SourceInfo &inner, const Util::SourceInfo &outer) {
-        return inner.isValid() && outer.isValid() && inner.getSources() == outer.getSources() &&
-               !(inner.getStart() < outer.getStart()) && !(outer.getEnd() < inner.getEnd());
-    };
     Util::SourceInfo call;
     if (inlined != nullptr && header->srcInfo.isValid() &&
-        !within(header->srcInfo, inlined->srcInfo))
+        !Util::writtenWithin(header->srcInfo, inlined->srcInfo))
         call = inlined->srcInfo;
     // So is a parameter of an action called directly, walked at its call (or
     // the control's variable that replaced the parameter).
@@ -855,7 +851,7 @@ void FindUninitialized::checkValidity(const IR::Expression *header) {
         const IR::Node *declared = declaration ? declaration->getNode() : nullptr;
         if (declared != nullptr &&
             (declared->is<IR::Parameter>() || declared->is<IR::Declaration_Variable>()) &&
-            within(declared->srcInfo, action->parameters->srcInfo) &&
+            Util::writtenWithin(declared->srcInfo, action->parameters->srcInfo) &&
             MethodInstance::resolve(direct, refMap, typeMap)->is<ActionCall>())
             call = direct->srcInfo;
     }

@@ -2,6 +2,7 @@
 
 #include "frontends/p4/methodInstance.h"
 #include "lib/error.h"
+#include "lib/written_text.h"
 
 namespace P4::VESKA {
 
@@ -35,8 +36,11 @@ bool CheckUnsupported::preorder(const IR::MethodCallStatement *statement) {
     cstring action = call->action->name.toString();
     for (const auto *parameter : call->substitution.getParametersInArgumentOrder()) {
         const auto *argument = call->substitution.lookup(parameter);
-        const auto &position =
-            argument->srcInfo.isValid() ? argument->srcInfo : statement->srcInfo;
+        // A default value the call left out stands at the parameter: the
+        // call is what the program wrote.
+        const auto &position = Util::writtenWithin(argument->srcInfo, statement->srcInfo)
+                                   ? argument->srcInfo
+                                   : statement->srcInfo;
         if (parameter->direction != IR::Direction::None) {
             error(ErrorType::ERR_UNSUPPORTED,
                   "%1%calling action %2% directly with an argument for its %3% parameter %4% "

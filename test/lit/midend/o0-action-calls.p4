@@ -1,20 +1,23 @@
 // REQUIRES: p4include
 // Without optimisation ("-O0") actions are neither inlined nor stripped of
 // their parameters, which the target needs: a direct call that passes an
-// argument to a parameter with a direction, or a run-time value to a
-// directionless one, is refused by the mid end, and an action that calls
-// another one by the back end, each at the user's call. A directionless
+// argument to a parameter with a direction (also a default value the call
+// leaves out), or a run-time value to a directionless one, is refused by the
+// mid end, and an action that calls another one by the back end, each at
+// the user's call. A directionless
 // parameter bound to a constant is accepted. With optimisation all of it
 // compiles.
 // RUN: %not %qzm-pna -O0 -DDIRECT %s 2>&1 | FileCheck --check-prefix=DIRECT --implicit-check-not=error: %s
-// DIRECT: o0-action-calls.p4(44): [--Werror=unsupported] error: calling action set_in directly with an argument for its in parameter v is not supported without optimisation ("-O0")
-// DIRECT: o0-action-calls.p4(45): [--Werror=unsupported] error: calling action bump directly with an argument for its inout parameter v is not supported without optimisation ("-O0")
-// DIRECT: o0-action-calls.p4(46): [--Werror=unsupported] error: calling action get directly with an argument for its out parameter v is not supported without optimisation ("-O0")
-// DIRECT: o0-action-calls.p4(47): [--Werror=unsupported] error: calling action set directly with a value for its parameter v that is not a compile-time constant is not supported without optimisation ("-O0")
+// DIRECT: o0-action-calls.p4(48): [--Werror=unsupported] error: calling action set_in directly with an argument for its in parameter v is not supported without optimisation ("-O0")
+// DIRECT: o0-action-calls.p4(49): [--Werror=unsupported] error: calling action bump directly with an argument for its inout parameter v is not supported without optimisation ("-O0")
+// DIRECT: o0-action-calls.p4(50): [--Werror=unsupported] error: calling action get directly with an argument for its out parameter v is not supported without optimisation ("-O0")
+// DIRECT: o0-action-calls.p4(51): [--Werror=unsupported] error: calling action set directly with a value for its parameter v that is not a compile-time constant is not supported without optimisation ("-O0")
+// DIRECT: o0-action-calls.p4(52): [--Werror=unsupported] error: calling action set_def directly with an argument for its in parameter v
+// DIRECT: o0-action-calls.p4(53): [--Werror=unsupported] error: calling action set_def directly with an argument for its in parameter v
 // RUN: %not %qzm-pna -O0 %s 2>&1 | FileCheck --check-prefix=NESTED --implicit-check-not=error: %s
-// NESTED: o0-action-calls.p4(37): [--Werror=unsupported] error: set: calling an action from another action is not supported without optimisation ("-O0" does not inline actions)
-// NESTED: o0-action-calls.p4(38): [--Werror=unsupported] error: set: calling an action
-// NESTED: o0-action-calls.p4(38): [--Werror=unsupported] error: twice: calling an action
+// NESTED: o0-action-calls.p4(41): [--Werror=unsupported] error: set: calling an action from another action is not supported without optimisation ("-O0" does not inline actions)
+// NESTED: o0-action-calls.p4(42): [--Werror=unsupported] error: set: calling an action
+// NESTED: o0-action-calls.p4(42): [--Werror=unsupported] error: twice: calling an action
 // RUN: %qzm-pna -DDIRECT %s
 // RUN: %qzm-pna %s
 #include <core.p4>
@@ -34,6 +37,7 @@ control C(inout headers_t hdr, inout meta_t meta,
     action set_in(in bit<8> v) { meta.m = v; }
     action bump(inout bit<8> v) { v = v + 1; }
     action get(out bit<8> v) { v = meta.m; }
+    action set_def(in bit<8> v = 3) { meta.m = v; }
     action twice() { set(hdr.eth.type[7:0]); }
     action outer() { set(1); twice(); }
     table t { key = { hdr.eth.dst : exact; } actions = { outer; NoAction; } }
@@ -45,6 +49,8 @@ control C(inout headers_t hdr, inout meta_t meta,
         bump(meta.m);
         get(meta.m);
         set(hdr.eth.src[7:0]);
+        set_def();
+        set_def();
 #endif
     }
 }
