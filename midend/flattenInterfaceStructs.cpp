@@ -14,7 +14,9 @@ namespace P4 {
 template <class T>
 StructTypeReplacement<T>::StructTypeReplacement(const TypeMap* typeMap,
                                                 const IR::Type_StructLike* type,
-                                                AnnotationSelectionPolicy* policy) {
+                                                AnnotationSelectionPolicy* policy,
+                                                const std::set<cstring>* takenInstances)
+    : takenInstances(takenInstances) {
     IR::IndexedVector<IR::StructField> fields;
     std::string path;
     flatten(typeMap, path, nullptr, cstring::empty, type, type->annotations, fields, policy);
@@ -64,17 +66,27 @@ void StructTypeReplacement<T>::flatten(const TypeMap* typeMap, std::string& path
     std::replace(flat.begin(), flat.end(), '.', '_');
     flat += std::to_string(leafCount++);
     // Paths can give equal names (".a1" numbered 0 and ".a" numbered 10):
-    // the later one takes the first free numbered variant.
-    if (fields.getDeclaration(cstring(flat)) != nullptr) {
+    // the later one takes the first free numbered variant. A header, union
+    // or stack is an instance named by its field on the target, so it also
+    // avoids the names of the instances of the structs flattened before
+    // (the headers' i.h and the metadata's i.h both give "_i_h0").
+    bool instance = type->is<IR::Type_StructLike>() || type->is<IR::Type_Array>();
+    auto taken = [&](const std::string& candidate) {
+        return fields.getDeclaration(cstring(candidate)) != nullptr ||
+               (instance && takenInstances != nullptr &&
+                takenInstances->count(cstring(candidate)) != 0);
+    };
+    if (taken(flat)) {
         for (unsigned suffix = 0;; suffix++) {
             std::string candidate = flat + "_" + std::to_string(suffix);
-            if (fields.getDeclaration(cstring(candidate)) == nullptr) {
+            if (!taken(candidate)) {
                 flat = candidate;
                 break;
             }
         }
     }
     cstring flatName(flat);
+    if (instance) instances.push_back(flatName);
     if (parent == nullptr)
         rootLeaf = flatName;
     else
@@ -152,8 +164,9 @@ template class StructTypeReplacement<IR::Type_Struct>;
 
 void NestedStructMap::createReplacement(const IR::Type_Struct* type) {
     if (get(type) != nullptr) return;
-    auto* replacement =
-        new StructTypeReplacement<IR::Type_Struct>(typeMap, type, new AnnotationSelectionPolicy());
+    auto* replacement = new StructTypeReplacement<IR::Type_Struct>(
+        typeMap, type, new AnnotationSelectionPolicy(), &instanceLeaves);
+    instanceLeaves.insert(replacement->instances.begin(), replacement->instances.end());
     LOG3("Replacement for " << type << " is " << replacement);
     replacements.emplace(type, replacement);
 }

@@ -2,8 +2,10 @@
 #define MIDEND_FLATTENINTERFACESTRUCTS_H_
 
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frontends/common/resolveReferences/resolveReferences.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
@@ -39,6 +41,9 @@ class StructTypeReplacement : public IHasDbPrint {
     /// Of a type that is not opened itself.
     cstring rootLeaf;
     unsigned leafCount = 0;
+    /// Names of instances that other flat types have made already, which
+    /// a leaf that is an instance itself must not take again.
+    const std::set<cstring>* takenInstances = nullptr;
 
     /// The opened value at `path` (".s.t", "" for the type itself), or,
     /// when `path` is a leaf, null with `leaf` set.
@@ -47,9 +52,13 @@ class StructTypeReplacement : public IHasDbPrint {
 
    public:
     const IR::Type* flatType = nullptr;
+    /// The flat names of the leaves that are headers, header unions or
+    /// stacks.
+    std::vector<cstring> instances;
 
     StructTypeReplacement(const TypeMap* typeMap, const IR::Type_StructLike* type,
-                          AnnotationSelectionPolicy* policy);
+                          AnnotationSelectionPolicy* policy,
+                          const std::set<cstring>* takenInstances = nullptr);
     /// Flattens `type`, found at `path` as field `name` of `parent` (null
     /// for the type itself). `position` is that of the field the leaf comes
     /// from, kept for the diagnostics about the flat field.
@@ -77,6 +86,9 @@ class NestedStructMap {
    public:
     TypeMap* typeMap;
     ordered_map<const IR::Type*, StructTypeReplacement<IR::Type_Struct>*> replacements;
+    /// The flat names of the leaves of the replacements made so far that
+    /// are headers, header unions or stacks.
+    std::set<cstring> instanceLeaves;
 
     explicit NestedStructMap(TypeMap* typeMap) : typeMap(typeMap) { INTERNAL_CHECK_NULL(typeMap); }
     void createReplacement(const IR::Type_Struct* type);

@@ -315,13 +315,35 @@ void InspectPnaProgram::postorder(const IR::P4Parser *parser) {
     // parser's parameters stand for all three.
     const auto &parameters = parser->getApplyParameters()->parameters;
     const char *roles[] = {"headers", "metadata"};
+    const IR::Type_Struct *types[2] = {nullptr, nullptr};
     for (size_t i = 0; i < 2 && i + 1 < parameters.size(); i++) {
         const auto *parameter = parameters.at(i + 1);
         const auto *type = typeMap->getType(parameter, true);
-        if (!type->is<IR::Type_Struct>())
+        types[i] = type->to<IR::Type_Struct>();
+        if (types[i] == nullptr) {
             error(ErrorType::ERR_UNSUPPORTED,
                   "%1%: VESKA supports only a struct as the type of the main blocks' %2%, not %3%",
                   parameter, roles[i], type->toString());
+        } else if (isStandardMetadata(types[i]->name.name)) {
+            // Instances and scalars are named after the struct's fields,
+            // so the two would be one storage and a write of either would
+            // change the other.
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%: VESKA lays out the %2% by the fields of its type, as it does the standard "
+                  "metadata: %2% of type %3% would be the same storage as the standard metadata "
+                  "of that type",
+                  parameter, roles[i], types[i]->name.name);
+        }
+    }
+    if (types[0] != nullptr && types[1] != nullptr && types[0]->name == types[1]->name &&
+        !isStandardMetadata(types[0]->name.name)) {
+        const auto *headers = parameters.at(1);
+        const auto *metadata = parameters.at(2);
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: VESKA lays out the headers and the metadata by the fields of their types: "
+              "metadata of the headers' type %2% would be the same storage as the headers, and "
+              "a write to a field of %3% would change the same field of %4%",
+              metadata, types[1]->name.name, metadata->name.name, headers->name.name);
     }
 }
 
