@@ -1268,12 +1268,28 @@ bool FindUninitialized::preorder(const IR::MethodCallExpression *expression) {
     for (const auto *parameter : mi->substitution.getParametersInArgumentOrder()) {
         const IR::Argument *argument = mi->substitution.lookupByName(parameter->name.name);
         if (argument == nullptr) continue;
-        if (parameter->direction != IR::Direction::Out)
+        if (parameter->direction != IR::Direction::Out) {
             visitLeft(argument->expression, false);
-        else if (const auto *stack = stackOfNextOrLast(argument->expression))
+        } else if (const auto *stack = stackOfNextOrLast(argument->expression)) {
             // Which element is written depends on the stack's index, and the
             // others keep what they held: the call reads the stack.
             visitLeft(stack, false);
+        } else {
+            // The element an out argument names is picked at the call, though
+            // the copy back that reads it comes after the callee.
+            for (const IR::Expression *part = argument->expression; part != nullptr;) {
+                if (const auto *member = part->to<IR::Member>()) {
+                    part = member->expr;
+                } else if (const auto *slice = part->to<IR::AbstractSlice>()) {
+                    part = slice->e0;
+                } else if (const auto *index = part->to<IR::ArrayIndex>()) {
+                    if (!index->right->is<IR::Constant>()) visitLeft(index->right, false);
+                    part = index->left;
+                } else {
+                    part = nullptr;
+                }
+            }
+        }
         if (opaque || actionCall == nullptr) continue;
         const auto *actionParameter =
             actionCall->action->parameters->parameters.getDeclaration<IR::Parameter>(
@@ -1312,6 +1328,15 @@ bool FindUninitialized::preorder(const IR::MethodCallExpression *expression) {
             actionHeaderDefs = nested.actionHeaderDefs;
     }
 
+    // An action's out and inout arguments are copied back when its body
+    // ends. A copy into a slice, or into an element a run-time index picks,
+    // reads the rest of what it lands in, as an assignment does: what the
+    // body wrote there is what it reads.
+    const ProgramPoint beforeCall = currentPoint;
+    if (actionCall != nullptr && !callees.empty()) {
+        ProgramPoint bodyEnd(ProgramPoint(callContext, expression), actionCall->action->body);
+        if (definitions->hasDefinitionsAt(bodyEnd)) currentPoint = bodyEnd;
+    }
     for (const auto *parameter : mi->substitution.getParametersInArgumentOrder()) {
         const IR::Argument *argument = mi->substitution.lookupByName(parameter->name.name);
         if (argument == nullptr) continue;
@@ -1343,6 +1368,7 @@ bool FindUninitialized::preorder(const IR::MethodCallExpression *expression) {
                 headerDefs->setValueToStorage(location, TernaryBool::Yes);
         }
     }
+    currentPoint = beforeCall;
     reads(expression, LocationSet::empty);
     callEndsUnreachable = endsUnreachable;
     return false;

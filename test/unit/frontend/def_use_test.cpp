@@ -188,6 +188,7 @@ TEST(StorageLocations, ValidBitsHeadersAndLastIndex) {
     const auto* s = structType("S", {{"h", hAB}, {"u", u}, {"st", stack(hAB, 3)},
                                      {"x", bits(8)}, {"t", tuple({hAB, bits(2)})}});
     const StorageLocation* l = factory.create(s, "s"_cs);
+    // A union member's bits include the union's own.
     EXPECT_EQ(names(l->getValidBits()),
               "s.h.$valid s.st[0].$valid s.st[1].$valid s.st[2].$valid s.u.h1.$valid "
               "s.u.$valid s.u.h2.$valid");
