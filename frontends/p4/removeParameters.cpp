@@ -135,10 +135,61 @@ class RemoveMethodCallArguments : public Transform {
 
 }  // namespace
 
-DoRemoveActionParameters::DoRemoveActionParameters(ActionBindings* invocations)
-    : invocations(invocations) {
+DoRemoveActionParameters::DoRemoveActionParameters(ActionBindings* invocations, TypeMap* typeMap)
+    : invocations(invocations), typeMap(typeMap) {
     INTERNAL_CHECK(invocations != nullptr, "Null invocations");
+    INTERNAL_CHECK(typeMap != nullptr, "Null typeMap");
     setName("DoRemoveActionParameters");
+}
+
+Visitor::profile_t DoRemoveActionParameters::init_apply(const IR::Node* node) {
+    auto rv = Transform::init_apply(node);
+    node->apply(nameGen);
+    return rv;
+}
+
+const IR::Expression* DoRemoveActionParameters::locateOnce(
+    const IR::Expression* lvalue, cstring base, IR::IndexedVector<IR::Declaration>& declarations,
+    IR::IndexedVector<IR::StatOrDecl>& assignments) {
+    // A run-time index (the body, or an earlier copy back, may change what
+    // it reads) taken into a variable at the action's start.
+    auto fixed = [&](const IR::Expression* index) -> const IR::Expression* {
+        if (index->is<IR::Constant>()) return index;
+        const auto* type = typeMap->getType(index, true);
+        if (!type->is<IR::Type_Bits>()) return index;
+        IR::ID name(index->srcInfo, nameGen.newName(base.string() + "_index"));
+        declarations.push_back(new IR::Declaration_Variable(index->srcInfo, name, type));
+        assignments.push_back(
+            new IR::AssignmentStatement(index->srcInfo, new IR::PathExpression(name), index));
+        return new IR::PathExpression(name);
+    };
+    if (const auto* member = lvalue->to<IR::Member>()) {
+        const auto* expr = locateOnce(member->expr, base, declarations, assignments);
+        if (expr == member->expr) return member;
+        auto* result = member->clone();
+        result->expr = expr;
+        return result;
+    }
+    if (const auto* element = lvalue->to<IR::ArrayIndex>()) {
+        const auto* left = locateOnce(element->left, base, declarations, assignments);
+        const auto* right = fixed(element->right);
+        if (left == element->left && right == element->right) return element;
+        auto* result = element->clone();
+        result->left = left;
+        result->right = right;
+        return result;
+    }
+    if (const auto* slice = lvalue->to<IR::AbstractSlice>()) {
+        const auto* e0 = locateOnce(slice->e0, base, declarations, assignments);
+        // A plain slice's bounds are constants; a +: slice's low bit may not be.
+        const auto* e1 = slice->is<IR::PlusSlice>() ? fixed(slice->e1) : slice->e1;
+        if (e0 == slice->e0 && e1 == slice->e1) return slice;
+        auto* result = slice->clone()->checkedTo<IR::AbstractSlice>();
+        result->e0 = e0;
+        result->e1 = e1;
+        return result;
+    }
+    return lvalue;
 }
 
 namespace {
@@ -187,12 +238,20 @@ const IR::Node* DoRemoveActionParameters::postorder(IR::P4Action* action) {
                   invocation, param);
             continue;
         }
+        const IR::Expression* argument = arg->expression;
+        bool copiedBack =
+            param->direction == IR::Direction::Out || param->direction == IR::Direction::InOut;
+        // The element an action list's argument names is the one at the
+        // action's start, for the copy in and the copy back alike. A direct
+        // call's arguments were made so already.
+        if (copiedBack && !removeAll)
+            argument = locateOnce(argument, param->name.name, result, initializers);
         if (param->direction != IR::Direction::Out)
             initializers.push_back(new IR::AssignmentStatement(
-                arg->srcInfo, new IR::PathExpression(param->name), arg->expression));
-        if (param->direction == IR::Direction::Out || param->direction == IR::Direction::InOut)
+                arg->srcInfo, new IR::PathExpression(param->name), argument));
+        if (copiedBack)
             postamble.push_back(new IR::AssignmentStatement(
-                arg->srcInfo, arg->expression, new IR::PathExpression(param->name)));
+                arg->srcInfo, argument, new IR::PathExpression(param->name)));
     }
     if (result.empty()) return withoutCopyBackMarks(action, this);
 
@@ -239,7 +298,7 @@ RemoveActionParameters::RemoveActionParameters(TypeMap* typeMap, TypeChecking* t
         new MoveDeclarations(),
         typeChecking != nullptr ? typeChecking : new TypeChecking(nullptr, typeMap),
         new FindActionParameters(typeMap, bindings),
-        new DoRemoveActionParameters(bindings),
+        new DoRemoveActionParameters(bindings, typeMap),
         new ClearTypeMap(typeMap),
     });
     setName("RemoveActionParameters");

@@ -59,9 +59,18 @@ class FindActionParameters : public Inspector, public ResolutionContext {
 /// beside it, copied in at its start and out at its exits.
 class DoRemoveActionParameters : public Transform {
     ActionBindings* invocations;
+    /// Gives the types of the run-time indexes in the action lists' arguments.
+    TypeMap* typeMap;
+    MinimalNameGenerator nameGen;
 
  public:
-    explicit DoRemoveActionParameters(ActionBindings* invocations);
+    DoRemoveActionParameters(ActionBindings* invocations, TypeMap* typeMap);
+    profile_t init_apply(const IR::Node* node) override;
+    /// `lvalue` with each of its run-time indexes replaced by a variable
+    /// declared in `declarations` and set by `assignments`.
+    const IR::Expression* locateOnce(const IR::Expression* lvalue, cstring base,
+                                     IR::IndexedVector<IR::Declaration>& declarations,
+                                     IR::IndexedVector<IR::StatOrDecl>& assignments);
     const IR::Node* postorder(IR::P4Action* action) override;
     const IR::Node* postorder(IR::MethodCallExpression* call) override;
     const IR::Node* postorder(IR::ActionListElement* element) override;

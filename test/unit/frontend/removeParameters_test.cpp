@@ -82,7 +82,7 @@ control C(inout bit<8> x, inout bit<8> y) {
         ActionBindings bindings;
         FindActionParameters find(&typeMap, &bindings);
         program = program->apply(find);
-        DoRemoveActionParameters rewrite(&bindings);
+        DoRemoveActionParameters rewrite(&bindings, &typeMap);
         program = program->apply(rewrite);
         EXPECT_EQ(diag.errors(), 0u) << diag.text();
         std::string result = print(program);
