@@ -771,13 +771,17 @@ const IR::Expression *DoLocalCopyPropagation::copyprop_name(cstring name,
     return nullptr;
 }
 
-cstring DoLocalCopyPropagation::unionOfMember(const IR::Expression *header) const {
+bool DoLocalCopyPropagation::isUnionMember(const IR::Expression *header) const {
     const auto *member = header->to<IR::Member>();
-    if (member == nullptr) return cstring();
+    if (member == nullptr) return false;
     const IR::Type *type = typeMap->getType(member->expr, false);
     if (type == nullptr) type = member->expr->type;
-    if (type == nullptr || !type->is<IR::Type_HeaderUnion>()) return cstring();
-    return expr_name(member->expr);
+    return type != nullptr && type->is<IR::Type_HeaderUnion>();
+}
+
+cstring DoLocalCopyPropagation::unionOfMember(const IR::Expression *header) const {
+    if (!isUnionMember(header)) return cstring();
+    return expr_name(header->to<IR::Member>()->expr);
 }
 
 // Whether `e` is made of literals and operators that fold without a
@@ -934,7 +938,9 @@ const IR::Node *DoLocalCopyPropagation::preorder(IR::BaseAssignmentStatement *st
 }
 
 const IR::Node *DoLocalCopyPropagation::postorder(IR::AssignmentStatement *statement) {
-    if (statement->left->equiv(*statement->right)) {
+    // A copy into a union member makes its siblings invalid, also one from
+    // the member itself: that assignment is no no-op.
+    if (statement->left->equiv(*statement->right) && !isUnionMember(statement->left)) {
         LOG3("  removing noop assignment " << statement);
         if (currentSummary != nullptr && currentSummary->lastWriteWasNew) {
             if (cstring name = expr_name(statement->left)) currentSummary->writes.erase(name);

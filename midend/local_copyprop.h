@@ -213,6 +213,7 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
     const IR::Expression *copyprop_name(cstring name, const Util::SourceInfo &position);
     void visit_local_decl(const IR::Declaration_Variable *decl);
     bool isHeaderUnionIsValid(const IR::Expression *e);
+    bool isUnionMember(const IR::Expression *header) const;
     /// The name of the union whose member `header` is, or null.
     cstring unionOfMember(const IR::Expression *header) const;
     /// Whether `index`, whose operand values were propagated into, now names
