@@ -951,8 +951,10 @@ void GeneralInliner::inline_subst(T* caller, IR::IndexedVector<IR::Declaration> 
         return hidden;
     };
 
-    // The first instance under each control-plane name.
-    std::map<cstring, const IR::Declaration_Instance*> byName;
+    // The instance whose copy first took each control-plane name, with the
+    // declaration copied.
+    std::map<cstring, std::pair<const IR::Declaration_Instance*, const IR::Declaration*>>
+        firstCopy;
 
     for (const IR::Declaration* local : caller->*locals) {
         INTERNAL_CHECK(local != nullptr, "Null a");
@@ -996,14 +998,20 @@ void GeneralInliner::inline_subst(T* caller, IR::IndexedVector<IR::Declaration> 
         cstring prefix = instance->externalName();
         ComputeNewNames cnn(prefix, refMap, &substs->renames);
         callee->apply(cnn);
-        auto [first, fresh] = byName.emplace(prefix, instance);
-        if (!fresh)
-            forAllMatching<IR::Declaration>(callee, [&](const IR::Declaration* d) {
-                if (d->is<IR::P4Table>() || d->is<IR::P4Action>() || d->is<IR::P4ValueSet>() ||
-                    d->is<IR::Declaration_Instance>())
-                    SharedInstanceNames::record(d->srcInfo, first->second->srcInfo,
-                                                instance->srcInfo);
-            });
+        // Two copies of one declaration under one name: two instances under
+        // one name, or a global name that no instance prefixes.
+        forAllMatching<IR::Declaration>(callee, [&](const IR::Declaration* d) {
+            if (!d->is<IR::P4Table>() && !d->is<IR::P4Action>() && !d->is<IR::P4ValueSet>() &&
+                !d->is<IR::Declaration_Instance>())
+                return;
+            cstring extName = substs->renames.getExtName(d);
+            auto [first, fresh] = firstCopy.emplace(extName, std::make_pair(instance, d));
+            if (fresh || first->second.first == instance) return;
+            const Util::SourceInfo& at = first->second.second->srcInfo;
+            if (at.getSources() != d->srcInfo.getSources() || !at.sameRange(d->srcInfo)) return;
+            SharedInstanceNames::record(d->srcInfo, first->second.first->srcInfo,
+                                        instance->srcInfo, extName.startsWith("."));
+        });
 
         auto* mi = MethodInstance::resolve(firstCall->methodCall, refMap, typeMap);
         INTERNAL_CHECK(mi != nullptr, "Null mi");

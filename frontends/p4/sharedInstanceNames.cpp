@@ -22,11 +22,12 @@ std::vector<SharedInstanceNames::Record>& SharedInstanceNames::records() {
 void SharedInstanceNames::clear() { records().clear(); }
 
 void SharedInstanceNames::record(const Util::SourceInfo& declaration,
-                                 const Util::SourceInfo& first, const Util::SourceInfo& second) {
+                                 const Util::SourceInfo& first, const Util::SourceInfo& second,
+                                 bool globalName) {
     if (!declaration.isValid()) return;
     Util::SourceInfo known, other;
     if (find(declaration, &known, &other)) return;
-    records().push_back({declaration, first, second});
+    records().push_back({declaration, first, second, globalName});
 }
 
 bool SharedInstanceNames::find(const Util::SourceInfo& declaration, Util::SourceInfo* first,
@@ -46,6 +47,17 @@ bool SharedInstanceNames::report(const Util::SourceInfo& declaration, const char
         if (!samePlace(r.declaration, declaration)) continue;
         if (r.reported) return true;
         r.reported = true;
+        // Renaming the instances cannot part a global name: the
+        // declaration is what has to change.
+        if (r.globalName) {
+            error(ErrorType::ERR_DUPLICATE,
+                  "%1%'%2%': the %3% copied for this instance and for '%4%'%5% is named %6% in "
+                  "both: the name its declaration%7% gives begins with '.', so no instance "
+                  "prefixes it",
+                  r.second, Util::writtenText(r.second), kind, Util::writtenText(r.first),
+                  r.first, name, r.declaration);
+            return true;
+        }
         error(ErrorType::ERR_DUPLICATE,
               "%1%'%2%': the %3% copied for this instance and for '%4%'%5% is named %6% in both: "
               "instances under one name (a direct call names its instance after the control or "

@@ -10,14 +10,17 @@ namespace P4 {
 
 /// Two instances in one block under one control-plane name (every direct
 /// call of a control names its instance after the control) give their
-/// copies of each declaration one name. Inlining records the pair for the
-/// declarations copied, so that the check that later finds the two names
-/// equal can point at the instances, which the copies no longer show.
+/// copies of each declaration one name; so do any two instances for a
+/// declaration whose name is global (begins with "."). Inlining records
+/// the pair for the declarations copied, so that the check that later finds
+/// the two names equal can point at the instances, which the copies no
+/// longer show.
 class SharedInstanceNames {
     struct Record {
         Util::SourceInfo declaration;
         Util::SourceInfo first;
         Util::SourceInfo second;
+        bool globalName;
         bool reported = false;
     };
     static std::vector<Record>& records();
@@ -25,8 +28,10 @@ class SharedInstanceNames {
  public:
     /// Forgets the records of an earlier compilation.
     static void clear();
+    /// `globalName`: the declaration's name begins with ".", so the copies
+    /// share it whatever the instances are named.
     static void record(const Util::SourceInfo& declaration, const Util::SourceInfo& first,
-                       const Util::SourceInfo& second);
+                       const Util::SourceInfo& second, bool globalName);
     /// The instances whose copies of the declaration at `declaration`
     /// share its name; false when none were recorded.
     static bool find(const Util::SourceInfo& declaration, Util::SourceInfo* first,

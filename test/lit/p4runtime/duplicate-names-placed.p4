@@ -1,8 +1,9 @@
 // REQUIRES: p4include, pna-backend
 // A control-plane name given to two objects of one kind is reported where
 // it is given again: a direct counter on two tables, at the counter; an
-// absolute @name in a sub-control applied twice, at the table; a controller
-// header's name, at the annotation that gives it again.
+// absolute @name in a sub-control applied twice, at the two instances and
+// the table; a controller header's name, at the annotation that gives it
+// again.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %not %qzm-pna -o %t/out.json --p4runtime-files %t/p4info.txtpb %s 2>&1 | FileCheck --implicit-check-not=error: %s
 // RUN: %not %qzm-pna -DHEADERS -o %t/out.json --p4runtime-files %t/p4info.txtpb %s 2>&1 | FileCheck --check-prefix=HEADERS --implicit-check-not=error: %s
@@ -28,7 +29,9 @@ parser P(packet_in pkt, out H hdr, inout M m, in pna_main_parser_input_metadata_
 #ifdef SHARED
 control Sub(inout bit<48> mac) {
     action set(bit<48> v) { mac = v; }
-// SHARED-DAG: duplicate-names-placed.p4([[#@LINE+1]]): [--Werror=duplicate] error: Name 'shared' is used for multiple table objects in the P4Info message
+// SHARED: duplicate-names-placed.p4([[#@LINE+12]]): [--Werror=duplicate] error: 's2': the table copied for this instance and for 's1' is named shared in both: the name its declaration gives begins with '.', so no instance prefixes it
+// SHARED: duplicate-names-placed.p4([[#@LINE+10]])
+// SHARED: duplicate-names-placed.p4([[#@LINE+1]])
     @name(".shared") table t { key = { mac: exact; } actions = { set; NoAction; } }
     apply { t.apply(); }
 }
