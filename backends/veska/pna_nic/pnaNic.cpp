@@ -89,16 +89,50 @@ Util::IJson *PnaNicExpressionConverter::convertParam(const IR::Parameter *param,
         result->emplace("value", stringRepr(code, (width + 31) / 32));
         return result;
     }
-    if (typeName == "pna_main_parser_input_metadata_t" || typeName == "pna_main_input_metadata_t" ||
-        typeName == "pna_main_output_metadata_t") {
+    if (cstring instance = standardMetadataInstance(param); !instance.isNullOrEmpty()) {
         auto *result = new Util::JsonObject();
         result->emplace("type", "field");
         auto *value = mkArrayField(result, "value"_cs);
-        value->append(typeName.string().substr(0, typeName.size() - 2));
+        value->append(instance);
         value->append(fieldName);
         return result;
     }
     return nullptr;
+}
+
+cstring PnaNicExpressionConverter::standardMetadataInstance(const IR::Parameter *param) const {
+    // The package binds the standard metadata by place in the main blocks'
+    // signatures: a typedef of its type names it as well, and the program's
+    // own metadata may have the same type and is still a struct apart.
+    struct Place {
+        const IR::ParameterList *parameters;
+        size_t index;
+        const char *instance;
+    };
+    auto applyParameters = [](const auto &blocks, cstring role) -> const IR::ParameterList * {
+        auto found = blocks.find(role);
+        return found == blocks.end() ? nullptr : found->second->getApplyParameters();
+    };
+    const auto *parser = applyParameters(structure->parsers, "main_parser"_cs);
+    const auto *control = applyParameters(structure->pipelines, "main_control"_cs);
+    const auto *deparser = applyParameters(structure->deparsers, "main_deparser"_cs);
+    const Place places[] = {
+        {parser, 3, "pna_main_parser_input_metadata"},
+        {control, 2, "pna_main_input_metadata"},
+        {control, 3, "pna_main_output_metadata"},
+        {deparser, 3, "pna_main_output_metadata"},
+    };
+    for (const auto &place : places) {
+        if (place.parameters == nullptr || place.parameters->parameters.size() <= place.index ||
+            place.parameters->parameters.at(place.index) != param)
+            continue;
+        // The instance holds the fields of the type pna.p4 declares there.
+        const auto *type = typeMap->getType(param, true)->to<IR::Type_Struct>();
+        if (type == nullptr || type->name.name != cstring(std::string(place.instance) + "_t"))
+            return cstring::empty;
+        return cstring(place.instance);
+    }
+    return cstring::empty;
 }
 
 // ----------------------------------------------------------------------------

@@ -70,6 +70,11 @@ class PnaNicExpressionConverter : public ExpressionConverter {
  public:
     using ExpressionConverter::ExpressionConverter;
     Util::IJson *convertParam(const IR::Parameter *param, cstring fieldName) override;
+
+ private:
+    /// The NIC's instance of the standard metadata that `param` is bound to,
+    /// or empty when it is none.
+    cstring standardMetadataInstance(const IR::Parameter *param) const;
 };
 
 /// The portable generator with the PNA package's three main blocks.
