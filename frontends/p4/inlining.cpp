@@ -1156,7 +1156,9 @@ const IR::Node* GeneralInliner::preorder(IR::MethodCallStatement* statement) {
                     mi->mce->srcInfo, atCall(bound->expression, mi), arg->expression));
         } else if (param->direction == IR::Direction::Out) {
             generateResets(refMap, typeMap, param->type, bound->expression, body);
-        } else if (!arg->equiv(*bound)) {
+        } else if (!arg->expression->equiv(*bound->expression)) {
+            // The value decides, not how it was passed: a call completed
+            // with default values names all its arguments.
             error(ErrorType::ERR_INVALID,
                   "%1%: non-directional parameters must be substitued with the same value in all "
                   "invocations; two different substitutions are %2% and %3%",
@@ -1210,7 +1212,8 @@ void GeneralInliner::parserCallEntry(
         const IR::Argument* given = decided.lookupByName(param->name.name);
         if (param->direction == IR::Direction::None) {
             INTERNAL_CHECK(given != nullptr, "Null prev");
-            if (arg != nullptr && !arg->equiv(*given))
+            // The value decides, not whether it was passed by name.
+            if (arg != nullptr && !arg->expression->equiv(*given->expression))
                 error(ErrorType::ERR_INVALID,
                       "%1%: non-directional parameters must be substitued with the same "
                       "value in all invocations; two different substitutions are %2% and %3%",

@@ -8,6 +8,7 @@
 #include "backends/veska/common/parser.h"
 #include "backends/veska/pna_nic/lowerSelectByDirection.h"
 #include "backends/veska/pna_nic/removeComplexExpressions.h"
+#include "backends/veska/pna_nic/unpassedParameters.h"
 #include "frontends/common/constantFolding.h"
 #include "frontends/p4/cloner.h"
 #include "frontends/p4/evaluator/evaluator.h"
@@ -239,6 +240,12 @@ void PnaNicBackend::convert(const IR::ToplevelBlock *tlb) {
     LowerSelectByDirection lowerSelectByDirection(refMap, typeMap);
     const auto *lowered = tlb->getProgram()->apply(lowerSelectByDirection);
     if (lowered == nullptr) return;
+    BindUnpassedParameters bindUnpassed(refMap, main);
+    if (bindUnpassed.any()) {
+        auto errors = errorCount();
+        lowered = lowered->apply(bindUnpassed);
+        if (lowered == nullptr || errorCount() > errors) return;
+    }
     lowered->apply(simplify);
     if (toplevel == nullptr) return;
 

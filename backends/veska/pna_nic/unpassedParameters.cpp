@@ -1,0 +1,82 @@
+#include "backends/veska/pna_nic/unpassedParameters.h"
+
+#include <optional>
+
+#include "lib/error.h"
+
+namespace P4::VESKA {
+
+namespace {
+
+/// The number of apply parameters of the block type that the package's
+/// parameter `role` declares; null when it cannot be told.
+std::optional<size_t> passedCount(const DeclarationLookup *refMap,
+                                  const IR::PackageBlock *main, cstring role) {
+    const auto *parameter = main->getConstructorParameters()->getDeclByName(role);
+    if (parameter == nullptr || !parameter->is<IR::Parameter>()) return std::nullopt;
+    const IR::Type *type = parameter->to<IR::Parameter>()->type;
+    if (const auto *specialized = type->to<IR::Type_Specialized>()) type = specialized->baseType;
+    if (const auto *name = type->to<IR::Type_Name>()) {
+        const auto *decl = refMap->getDeclaration(name->path, false);
+        type = decl != nullptr ? decl->to<IR::Type>() : nullptr;
+    }
+    const auto *apply = type != nullptr ? type->to<IR::IApply>() : nullptr;
+    if (apply == nullptr) return std::nullopt;
+    return apply->getApplyParameters()->parameters.size();
+}
+
+}  // namespace
+
+void BindUnpassedParameters::addUnpassed(const IR::PackageBlock *main, cstring role,
+                                         const IR::ParameterList *parameters) {
+    auto count = passedCount(refMap, main, role);
+    if (!count) return;
+    for (size_t i = *count; i < parameters->parameters.size(); i++)
+        unpassed.insert(parameters->parameters.at(i));
+}
+
+BindUnpassedParameters::BindUnpassedParameters(const DeclarationLookup *refMap,
+                                               const IR::PackageBlock *main)
+    : refMap(refMap) {
+    setName("BindUnpassedParameters");
+    if (main == nullptr) return;
+    for (cstring role : {"main_parser"_cs, "main_control"_cs, "main_deparser"_cs}) {
+        const auto *value = main->findParameterValue(role);
+        if (value == nullptr) continue;
+        if (const auto *parser = value->to<IR::ParserBlock>())
+            addUnpassed(main, role, parser->container->getApplyParameters());
+        else if (const auto *control = value->to<IR::ControlBlock>())
+            addUnpassed(main, role, control->container->getApplyParameters());
+    }
+}
+
+const IR::Node *BindUnpassedParameters::postorder(IR::PathExpression *path) {
+    const auto *decl = refMap->getDeclaration(path->path, false);
+    const auto *parameter = decl != nullptr ? decl->to<IR::Parameter>() : nullptr;
+    if (parameter == nullptr || unpassed.count(parameter) == 0) return path;
+    bool readOnly = parameter->direction == IR::Direction::In ||
+                    parameter->direction == IR::Direction::None;
+    if (readOnly && parameter->defaultValue != nullptr) {
+        // A plain number stays untyped in the declaration: in its place it
+        // takes the parameter's width, as the argument would have.
+        const auto *number = parameter->defaultValue->to<IR::Constant>();
+        if (number != nullptr && parameter->type->is<IR::Type_Bits>() &&
+            !number->type->is<IR::Type_Bits>())
+            return new IR::Constant(number->srcInfo, parameter->type, number->value, number->base);
+        return parameter->defaultValue->clone();
+    }
+    if (!reported.insert(parameter).second) return path;
+    if (readOnly)
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: VESKA passes a main block only the arguments of its type in pna.p4: this "
+              "parameter gets no value, and it has no default value to read instead",
+              parameter);
+    else
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: VESKA passes a main block only the arguments of its type in pna.p4: this "
+              "%2% parameter has no argument to read or write",
+              parameter, IR::directionToString(parameter->direction));
+    return path;
+}
+
+}  // namespace P4::VESKA

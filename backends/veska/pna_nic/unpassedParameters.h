@@ -1,0 +1,35 @@
+#ifndef BACKENDS_VESKA_PNA_NIC_UNPASSEDPARAMETERS_H_
+#define BACKENDS_VESKA_PNA_NIC_UNPASSEDPARAMETERS_H_
+
+#include <set>
+
+#include "frontends/common/resolveReferences/referenceMap.h"
+#include "ir/ir.h"
+#include "ir/visitor.h"
+
+namespace P4::VESKA {
+
+/// The NIC calls each main block with the arguments of its type in pna.p4
+/// only. A block may declare more apply parameters, each optional or with a
+/// default value: none of them gets an argument. An `in` or directionless
+/// one with a default value reads as that value (a compile-time constant),
+/// so each reference is replaced by it; any other one that is used has no
+/// value to read nor place to write, and is refused at the parameter.
+class BindUnpassedParameters : public Transform {
+    const DeclarationLookup *refMap;
+    std::set<const IR::Parameter *> unpassed;
+    std::set<const IR::Parameter *> reported;
+
+    void addUnpassed(const IR::PackageBlock *main, cstring role,
+                     const IR::ParameterList *parameters);
+
+ public:
+    BindUnpassedParameters(const DeclarationLookup *refMap, const IR::PackageBlock *main);
+    /// Whether some main block has a parameter that the NIC passes nothing.
+    bool any() const { return !unpassed.empty(); }
+    const IR::Node *postorder(IR::PathExpression *path) override;
+};
+
+}  // namespace P4::VESKA
+
+#endif  // BACKENDS_VESKA_PNA_NIC_UNPASSEDPARAMETERS_H_

@@ -1,0 +1,57 @@
+// REQUIRES: p4include, pna-backend
+// The NIC calls the main blocks with the arguments of their types in pna.p4
+// only: a further `in` or directionless parameter reads as its default
+// value. One that gets no value and has none to fall back on (an optional
+// one left out) is refused at the parameter when it is read or written, and
+// no file is written; an unused one is no matter.
+//   READ   an optional `in` parameter read
+//   WRITE  an optional `out` parameter written
+// RUN: rm -rf %t && mkdir -p %t
+// RUN: %qzm-pna -o %t/out.json %s
+// RUN: %veska-json-check %t/out.json
+// RUN: FileCheck %s < %t/out.json
+// RUN: %not %qzm-pna -DREAD -o %t/read.json %s 2>&1 | FileCheck --check-prefix=READ %s
+// RUN: %not %qzm-pna -DWRITE -o %t/write.json %s 2>&1 | FileCheck --check-prefix=WRITE %s
+// RUN: test ! -e %t/read.json && test ! -e %t/write.json
+// READ: unpassed-main-parameters.p4([[# @LINE+17]]): [--Werror=unsupported] error: opt: VESKA passes a main block only the arguments of its type in pna.p4: this parameter gets no value, and it has no default value to read instead
+// READ-NOT: error
+// WRITE: unpassed-main-parameters.p4([[# @LINE+17]]): [--Werror=unsupported] error: o: VESKA passes a main block only the arguments of its type in pna.p4: this out parameter has no argument to read or write
+// WRITE-NOT: error
+#include <core.p4>
+#include <pna.p4>
+header h_t { bit<8> a; bit<8> b; bit<8> c; }
+struct H { h_t h; }
+struct M { bit<8> m; }
+parser P(packet_in pkt, out H hdr, inout M meta, in pna_main_parser_input_metadata_t istd,
+         in bit<8> k = 9) {
+    state start { pkt.extract(hdr.h); hdr.h.c = k; transition accept; }
+}
+control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd,
+          inout pna_main_output_metadata_t ostd, in bit<8> extra = 5, bit<8> d = 6,
+          in bool flag = true, @optional in bit<8> unused
+#if defined(READ)
+          , @optional in bit<8> opt
+#elif defined(WRITE)
+          , @optional out bit<8> o
+#endif
+          ) {
+    apply {
+        if (flag) { hdr.h.a = extra; }
+        hdr.h.b = d;
+#if defined(READ)
+        hdr.h.c = opt;
+#elif defined(WRITE)
+        o = hdr.h.c;
+#endif
+    }
+}
+control D(packet_out pkt, inout H hdr, in M meta, in pna_main_output_metadata_t ostd) {
+    apply { pkt.emit(hdr.h); }
+}
+PNA_NIC(P(), C(), D()) main;
+
+// CHECK: "parser_ops" : [
+// CHECK: "value" : "0x09"
+// CHECK: "actions" : [
+// CHECK-DAG: "value" : "0x05"
+// CHECK-DAG: "value" : "0x06"
