@@ -849,27 +849,42 @@ void FindUninitialized::checkValidity(const IR::Expression *header) {
         const auto *path = root->to<IR::PathExpression>();
         const auto *declaration = path ? refMap->getDeclaration(path->path, false) : nullptr;
         const IR::Node *declared = declaration ? declaration->getNode() : nullptr;
-        if (declared != nullptr &&
-            (declared->is<IR::Parameter>() || declared->is<IR::Declaration_Variable>()) &&
+        // An out parameter comes in invalid whatever the call passes: the
+        // callee's own fault.
+        const auto *parameter = declared ? declared->to<IR::Parameter>() : nullptr;
+        bool passedIn = parameter != nullptr ? parameter->direction == IR::Direction::In ||
+                                                   parameter->direction == IR::Direction::InOut
+                                             : declared != nullptr &&
+                                                   declared->is<IR::Declaration_Variable>();
+        if (passedIn &&
             Util::writtenWithin(declared->srcInfo, action->parameters->srcInfo) &&
             MethodInstance::resolve(direct, refMap, typeMap)->is<ActionCall>())
             call = direct->srcInfo;
     }
+    // The front end's two runs see a callee before and after inlining: each
+    // fault is told once, at the call or in the callee's body.
+    auto &reporter = BaseCompileContext::get().errorReporter();
+    constexpr int kind = ErrorType::WARN_INVALID_HEADER;
     if (call.isValid()) {
+        // Warned about in the body already: a fault of the callee's own.
+        if (reporter.warnedAt(kind, header->srcInfo)) return;
+        if (reporter.alreadyReported(kind, call)) return;
+        // The access in the body is told with this call, not again alone.
+        reporter.alreadyReported(kind, header->srcInfo);
         cstring quoted = Util::writtenText(call);
-        ::P4::warning(ErrorType::WARN_INVALID_HEADER,
+        ::P4::warning(kind,
                       valid == TernaryBool::No
                           ? "%1%%2%accessing a field of an invalid header %3%"
                           : "%1%%2%accessing a field of a potentially invalid header %3%",
                       call, quoted.isNullOrEmpty() ? cstring::empty : quoted + ": ", header);
         return;
     }
-    if (valid == TernaryBool::No)
-        ::P4::warning(ErrorType::WARN_INVALID_HEADER, "accessing a field of an invalid header %1%",
-                      header);
-    else
-        ::P4::warning(ErrorType::WARN_INVALID_HEADER,
-                      "accessing a field of a potentially invalid header %1%", header);
+    if (reporter.alreadyReported(kind, header->srcInfo)) return;
+    reporter.noteWarnedPlace(kind, header->srcInfo);
+    ::P4::warning(kind,
+                  valid == TernaryBool::No ? "%1%accessing a field of an invalid header %2%"
+                                           : "%1%accessing a field of a potentially invalid header %2%",
+                  header->srcInfo, header->toString());
 }
 
 void FindUninitialized::joinHeaders(HeaderDefinitions *merged, const HeaderDefinitions *before) {

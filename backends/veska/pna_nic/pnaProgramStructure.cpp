@@ -324,19 +324,12 @@ void InspectPnaProgram::postorder(const IR::P4Parser *parser) {
             error(ErrorType::ERR_UNSUPPORTED,
                   "%1%: VESKA supports only a struct as the type of the main blocks' %2%, not %3%",
                   parameter, roles[i], type->toString());
-        } else if (isStandardMetadata(types[i]->name.name)) {
-            // Instances and scalars are named after the struct's fields,
-            // so the two would be one storage and a write of either would
-            // change the other.
-            error(ErrorType::ERR_UNSUPPORTED,
-                  "%1%: VESKA lays out the %2% by the fields of its type, as it does the standard "
-                  "metadata: %2% of type %3% would be the same storage as the standard metadata "
-                  "of that type",
-                  parameter, roles[i], types[i]->name.name);
         }
     }
+    // Two parameters of one struct type (with fields) would share its
+    // instances and scalars.
     if (types[0] != nullptr && types[1] != nullptr && types[0]->name == types[1]->name &&
-        !isStandardMetadata(types[0]->name.name)) {
+        !types[0]->fields.empty()) {
         const auto *headers = parameters.at(1);
         const auto *metadata = parameters.at(2);
         error(ErrorType::ERR_UNSUPPORTED,

@@ -1,7 +1,9 @@
 // REQUIRES: p4include
 // A union member assigned to itself, directly or through a copy that copy
 // propagation folds back into it, still makes the other members invalid:
-// the assignment stays, with its remove_header of the siblings.
+// the assignment stays, with its remove_header of the siblings. A deparser,
+// which holds no assignment, drops it as before: there it is mostly the copy
+// back of a helper function's argument.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
 // QUIET-NOT: {{warning:|error:}}
@@ -25,6 +27,7 @@
 header a_t { bit<8> f; bit<8> g; }
 header b_t { bit<16> p; }
 header_union U { a_t x; b_t y; }
+void keep(inout a_t x) { }
 struct H { a_t a; U u; U v; U w; }
 struct M { }
 
@@ -48,6 +51,6 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd,
     }
 }
 control D(packet_out pkt, inout H hdr, in M meta, in pna_main_output_metadata_t ostd) {
-    apply { pkt.emit(hdr); }
+    apply { keep(hdr.u.x); pkt.emit(hdr); }
 }
 PNA_NIC(P(), C(), D()) main;
