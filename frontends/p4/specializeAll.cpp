@@ -41,6 +41,86 @@ const IR::Argument* convertArgument(const IR::Argument* argument, Specialization
                             new IR::PathExpression(new IR::Path(id)));
 }
 
+/// A call of a parser or control through its type binds its arguments by
+/// the type's parameters, while the implementation receives them by
+/// position: named, they would go to the implementation's parameters of
+/// the same names. Once the implementation stands in the type's place, the
+/// arguments are named by its own parameters, and the parameters it has
+/// beyond the type's get its default values, which are inserted into calls
+/// only before this point.
+class BindThroughType : public Transform {
+    const SpecializationInfo* info;
+
+    /// A literal stands alike wherever it is written.
+    static const IR::Expression* defaultValue(const IR::Parameter* param) {
+        const auto* value = param->defaultValue;
+        if (const auto* constant = value ? value->to<IR::Constant>() : nullptr) {
+            // Each copy is typed by itself, as a default inserted anywhere else.
+            if (constant->type->is<IR::Type_InfInt>())
+                return new IR::Constant(constant->srcInfo, IR::Type_InfInt::get(),
+                                        constant->value, constant->base);
+            if (constant->type->is<IR::Type_Bits>()) return constant->clone();
+            return nullptr;
+        }
+        if (const auto* literal = value ? value->to<IR::BoolLiteral>() : nullptr)
+            return literal->clone();
+        return nullptr;
+    }
+
+ public:
+    explicit BindThroughType(const SpecializationInfo* info) : info(info) {
+        setName("BindThroughType");
+    }
+
+    const IR::Node* postorder(IR::MethodCallExpression* call) override {
+        const auto* member = call->method->to<IR::Member>();
+        if (member == nullptr || member->member.name != "apply") return call;
+        const auto* path = member->expr->to<IR::PathExpression>();
+        if (path == nullptr) return call;
+        auto it = info->throughType.find(path->path->name.name);
+        if (it == info->throughType.end()) return call;
+        const auto& through = it->second;
+        const auto& typeParams = through.typeParameters->parameters;
+        const auto& implParams = through.implementationParameters->parameters;
+        ParameterSubstitution bound;
+        bound.populate(through.typeParameters, call->arguments);
+        // As written, the call already says what it means.
+        bool needed = implParams.size() != typeParams.size();
+        for (size_t i = 0; i < typeParams.size() && i < implParams.size(); ++i) {
+            const auto* arg = bound.lookup(typeParams.at(i));
+            if (arg != nullptr && !arg->name.name.isNullOrEmpty() &&
+                arg->name.name != implParams.at(i)->name.name)
+                needed = true;
+        }
+        if (!needed) return call;
+        auto* arguments = new IR::Vector<IR::Argument>();
+        for (size_t i = 0; i < implParams.size(); ++i) {
+            const auto* implParam = implParams.at(i);
+            if (i < typeParams.size()) {
+                // A parameter the call leaves out is left out here too.
+                if (const auto* arg = bound.lookup(typeParams.at(i)))
+                    arguments->push_back(
+                        new IR::Argument(arg->srcInfo, implParam->name, arg->expression));
+                continue;
+            }
+            if (implParam->defaultValue == nullptr) continue;
+            const auto* value = defaultValue(implParam);
+            if (value == nullptr) {
+                error(ErrorType::ERR_UNSUPPORTED,
+                      "%1%%2% is applied through the type %3%, which has no parameter %4%; "
+                      "only a literal default value can be passed for it",
+                      call->srcInfo, through.implementationName, through.typeName, implParam);
+                return call;
+            }
+            arguments->push_back(new IR::Argument(call->srcInfo, implParam->name, value));
+        }
+        LOG2("Bound " << call->arguments << " by " << through.typeParameters << " as "
+                      << arguments);
+        call->arguments = arguments;
+        return call;
+    }
+};
+
 }  // namespace
 
 SpecializationInfo::SpecializationInfo(const IR::Node* invocation, const IR::IContainer* cont,
@@ -62,6 +142,10 @@ const IR::Type_Declaration* SpecializationInfo::synthesize(const DeclarationLook
     SubstituteParameters substitute(refMap, &substitution, &bindings);
     const auto* clone = specialized->getNode()->apply(substitute);
     INTERNAL_CHECK(clone != nullptr, "Null clone");
+    if (!throughType.empty()) {
+        BindThroughType bind(this);
+        clone = clone->apply(bind);
+    }
     // The copy keeps the name the program gave the original, for messages
     // and the control-plane names made of it.
     IR::ID id(Util::SourceInfo(), name, originalName);
@@ -104,14 +188,42 @@ SpecializationInfo* newInfo(const IR::Node* invocation, const IR::IContainer* co
     return info;
 }
 
+/// A parser or control made for a parameter of a parser or control type
+/// is recorded with that type's apply parameters.
+void recordThroughType(SpecializationInfo* info, const IR::Argument* argument,
+                       const IR::Argument* converted, const IR::Parameter* param,
+                       DeclarationLookup* lookup, TypeMap* typeMap) {
+    const auto* call = argument->expression->to<IR::ConstructorCallExpression>();
+    const auto* path = converted->expression->to<IR::PathExpression>();
+    if (call == nullptr || path == nullptr) return;
+    const auto* ccc =
+        ConstructorCall::resolve(call, lookup, typeMap)->to<ContainerConstructorCall>();
+    const auto* implementation = ccc ? ccc->container->getNode()->to<IR::IApply>() : nullptr;
+    if (implementation == nullptr) return;
+    const IR::Type* type = typeMap->getType(param, false);
+    if (const auto* canonical = type ? type->to<IR::Type_SpecializedCanonical>() : nullptr)
+        type = canonical->substituted;
+    const auto* apply = type ? type->to<IR::IApply>() : nullptr;
+    if (apply == nullptr) return;
+    cstring typeName = param->type->toString();
+    if (const auto* declaration = type->to<IR::Type_Declaration>())
+        typeName = declaration->getName().toString();
+    info->throughType[path->path->name.name] = {typeName, apply->getApplyParameters(),
+                                                implementation->getApplyParameters(),
+                                                ccc->container->getName().toString()};
+}
+
 void bindArguments(SpecializationInfo* info, const IR::Vector<IR::Argument>* arguments,
-                   const ParameterSubstitution& substitution, NameGenerator* nameGen) {
+                   const ParameterSubstitution& substitution, DeclarationLookup* lookup,
+                   TypeMap* typeMap, NameGenerator* nameGen) {
     for (const auto* a : *arguments) {
         const IR::Parameter* param = nullptr;
         for (const auto* p : substitution.getParametersInArgumentOrder())
             if (substitution.lookup(p) == a) param = p;
         INTERNAL_CHECK(param != nullptr, "Null param");
-        info->constructorArguments->push_back(convertArgument(a, info, param, nameGen));
+        const auto* converted = convertArgument(a, info, param, nameGen);
+        recordThroughType(info, a, converted, param, lookup, typeMap);
+        info->constructorArguments->push_back(converted);
     }
 }
 
@@ -126,7 +238,7 @@ void SpecializationMap::addSpecialization(const IR::ConstructorCallExpression* i
                           ->to<ContainerConstructorCall>();
     INTERNAL_CHECK(ccc != nullptr, "Null ccc");
     info->typeArguments = ccc->typeArguments;
-    bindArguments(info, invocation->arguments, ccc->substitution, nameGen);
+    bindArguments(info, invocation->arguments, ccc->substitution, lookup, typeMap, nameGen);
     if (specializations.count(invocation) == 0) specializations.emplace(invocation, info);
 }
 
@@ -142,7 +254,7 @@ void SpecializationMap::addSpecialization(const IR::Declaration_Instance* invoca
         INTERNAL_CHECK(invocation->type->is<IR::Type_Name>(), "Null type");
     }
     const Instantiation* inst = Instantiation::resolve(invocation, lookup, typeMap);
-    bindArguments(info, invocation->arguments, inst->substitution, nameGen);
+    bindArguments(info, invocation->arguments, inst->substitution, lookup, typeMap, nameGen);
     if (specializations.count(invocation) == 0) specializations.emplace(invocation, info);
 }
 

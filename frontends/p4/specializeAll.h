@@ -1,6 +1,8 @@
 #ifndef FRONTENDS_P4_SPECIALIZEALL_H_
 #define FRONTENDS_P4_SPECIALIZEALL_H_
 
+#include <map>
+
 #include "frontends/common/resolveReferences/referenceMap.h"
 #include "frontends/common/resolveReferences/resolveReferences.h"
 #include "frontends/p4/frontend.h"
@@ -24,6 +26,16 @@ struct SpecializationInfo {
     IR::IndexedVector<IR::Declaration> declarations;
     const IR::Node* invocation;
     const IR::Node* insertBefore;
+    /// An instance made for a constructor parameter of a parser or control
+    /// type: the calls of its apply were bound by the type's parameters.
+    struct ThroughType {
+        cstring typeName;
+        const IR::ParameterList* typeParameters;
+        const IR::ParameterList* implementationParameters;
+        cstring implementationName;
+    };
+    /// By the name of the instance.
+    std::map<cstring, ThroughType> throughType;
 
     SpecializationInfo(const IR::Node* invocation, const IR::IContainer* cont,
                        const IR::Node* insertion);
