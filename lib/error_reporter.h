@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 #include <set>
+#include <tuple>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -96,6 +97,9 @@ class ErrorReporter {
     /// annotations, here and in the earlier stages: a check made again on
     /// code the compiler moved asks whether its place has had its say.
     std::set<std::pair<int, Util::SourceInfo>> warnedPlaces;
+    /// (code, place, place) of diagnostics about one thing seen from
+    /// another place (a callee's access, at a call).
+    std::set<std::tuple<int, Util::SourceInfo, Util::SourceInfo>> reportedPairs;
     /// (code, cloned-from id) of the written nodes warned about: the copies
     /// the compiler makes of one (inlining it, propagating it into a use at
     /// another place) keep that id, and their mistake is the original's.
@@ -145,6 +149,7 @@ class ErrorReporter {
         earlierStageTexts = other.earlierStageTexts;
         earlierStageTexts.insert(other.givenTexts.begin(), other.givenTexts.end());
         warnedPlaces = other.warnedPlaces;
+        reportedPairs = other.reportedPairs;
         warnedOriginals = other.warnedOriginals;
     }
     void noteWarnedPlace(int errorCode, const Util::SourceInfo &position) {
@@ -167,6 +172,12 @@ class ErrorReporter {
     /// Records the pair; true when it was already there. Invalid ranges are
     /// never recorded.
     bool alreadyReported(int errorCode, const Util::SourceInfo &position);
+    /// The same for a diagnostic at `position` about what is at `about`.
+    bool alreadyReported(int errorCode, const Util::SourceInfo &position,
+                         const Util::SourceInfo &about) {
+        if (!position.isValid()) return false;
+        return !reportedPairs.emplace(errorCode, position, about).second;
+    }
 
     /// The common path of every diagnostic; the name may be null.
     template <typename... Args>

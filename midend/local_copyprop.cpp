@@ -779,18 +779,6 @@ bool DoLocalCopyPropagation::isUnionMember(const IR::Expression *header) const {
     return type != nullptr && type->is<IR::Type_HeaderUnion>();
 }
 
-bool DoLocalCopyPropagation::inDeparser() const {
-    const auto *control = findContext<IR::P4Control>();
-    if (control == nullptr) return false;
-    for (const auto *parameter : control->getApplyParameters()->parameters) {
-        const IR::Type *type = typeMap->getType(parameter, false);
-        if (type == nullptr) type = parameter->type;
-        const auto *ext = type ? type->to<IR::Type_Extern>() : nullptr;
-        if (ext != nullptr && ext->name.name == "packet_out") return true;
-    }
-    return false;
-}
-
 cstring DoLocalCopyPropagation::unionOfMember(const IR::Expression *header) const {
     if (!isUnionMember(header)) return cstring();
     return expr_name(header->to<IR::Member>()->expr);
@@ -951,11 +939,8 @@ const IR::Node *DoLocalCopyPropagation::preorder(IR::BaseAssignmentStatement *st
 
 const IR::Node *DoLocalCopyPropagation::postorder(IR::AssignmentStatement *statement) {
     // A copy into a union member makes its siblings invalid, also one from
-    // the member itself: that assignment is no no-op. A deparser can hold no
-    // such copy (the copy back of a helper's argument, mostly): there it goes
-    // as before.
-    if (statement->left->equiv(*statement->right) &&
-        (!isUnionMember(statement->left) || inDeparser())) {
+    // the member itself: that assignment is no no-op.
+    if (statement->left->equiv(*statement->right) && !isUnionMember(statement->left)) {
         LOG3("  removing noop assignment " << statement);
         if (currentSummary != nullptr && currentSummary->lastWriteWasNew) {
             if (cstring name = expr_name(statement->left)) currentSummary->writes.erase(name);

@@ -214,8 +214,6 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
     void visit_local_decl(const IR::Declaration_Variable *decl);
     bool isHeaderUnionIsValid(const IR::Expression *e);
     bool isUnionMember(const IR::Expression *header) const;
-    /// Whether the statement being visited is in a deparser.
-    bool inDeparser() const;
     /// The name of the union whose member `header` is, or null.
     cstring unionOfMember(const IR::Expression *header) const;
     /// Whether `index`, whose operand values were propagated into, now names

@@ -868,7 +868,7 @@ void FindUninitialized::checkValidity(const IR::Expression *header) {
     if (call.isValid()) {
         // Warned about in the body already: a fault of the callee's own.
         if (reporter.warnedAt(kind, header->srcInfo)) return;
-        if (reporter.alreadyReported(kind, call)) return;
+        if (reporter.alreadyReported(kind, call, header->srcInfo)) return;
         // The access in the body is told with this call, not again alone.
         reporter.alreadyReported(kind, header->srcInfo);
         cstring quoted = Util::writtenText(call);

@@ -1,14 +1,15 @@
 // REQUIRES: p4include
 // A union member assigned to itself, directly or through a copy that copy
 // propagation folds back into it, still makes the other members invalid:
-// the assignment stays, with its remove_header of the siblings. A deparser,
-// which holds no assignment, drops it as before: there it is mostly the copy
-// back of a helper function's argument.
+// the assignment stays, with its remove_header of the siblings. In a
+// deparser, which can hold no such assignment (also the copy back of a
+// helper function's union member argument), it is refused.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
 // QUIET-NOT: {{warning:|error:}}
 // RUN: %veska-json-check %t/out.json
 // RUN: python3 %S/Inputs/print-ops.py %t/out.json | FileCheck %s
+// RUN: %not %qzm-pna -DDEPARSER -o %t/dep.json %s 2>&1 | FileCheck --check-prefix=DEP %s --implicit-check-not=error:
 // CHECK:      P extract  ['a']
 // CHECK-NEXT: P primitive assign_header ['w.x', 'a']
 // CHECK-NEXT: P primitive assign_header ['w.y', 'w.y']
@@ -27,7 +28,9 @@
 header a_t { bit<8> f; bit<8> g; }
 header b_t { bit<16> p; }
 header_union U { a_t x; b_t y; }
+#ifdef DEPARSER
 void keep(inout a_t x) { }
+#endif
 struct H { a_t a; U u; U v; U w; }
 struct M { }
 
@@ -51,6 +54,11 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd,
     }
 }
 control D(packet_out pkt, inout H hdr, in M meta, in pna_main_output_metadata_t ostd) {
+#ifdef DEPARSER
+    // DEP: union-member-self-copy.p4([[# @LINE + 1]]): [--Werror=unsupported] error: keep(hdr.u.x): not supported within a deparser on this target
     apply { keep(hdr.u.x); pkt.emit(hdr); }
+#else
+    apply { pkt.emit(hdr); }
+#endif
 }
 PNA_NIC(P(), C(), D()) main;
