@@ -23,6 +23,7 @@
 #include "lib/written_text.h"
 #include "p4/config/v1/p4info.pb.h"
 #include "p4/v1/p4runtime.pb.h"
+#include "ir/ir_utils.h"
 
 namespace P4 {
 
@@ -179,11 +180,7 @@ bool mainIsPnaNic(const IR::P4Program *program) {
     for (const auto *object : program->objects) {
         const auto *instance = object->to<IR::Declaration_Instance>();
         if (instance == nullptr || instance->name.name != "main") continue;
-        const IR::Type *type = instance->type;
-        if (const auto *specialized = type->to<IR::Type_Specialized>())
-            type = specialized->baseType;
-        const auto *name = type->to<IR::Type_Name>();
-        return name != nullptr && name->path->name.name == "PNA_NIC";
+        return IR::namesPackage(program, instance->type, "PNA_NIC"_cs);
     }
     return false;
 }

@@ -4,6 +4,7 @@
 #include "ir/ir_utils.h"
 
 #include "ir/visitor.h"
+#include "lib/enumerator.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
 
@@ -68,6 +69,22 @@ const Constant* getMaxValueConstant(const Type* type, const Util::SourceInfo& sr
     if (type->is<Type_Bits>()) return Constant::get(type, getMaxBvVal(type), srcInfo);
     if (type->is<Type_Boolean>()) return Constant::get(Type_Bits::get(1, false), 1, srcInfo);
     noBounds(type);
+}
+
+bool namesPackage(const P4Program* program, const Type* type, cstring name) {
+    // A chain of typedefs ends at the named type; a loop of them cannot
+    // type-check, so the bound only guards against one.
+    for (int depth = 0; depth < 64 && type != nullptr; ++depth) {
+        if (const auto* specialized = type->to<Type_Specialized>()) type = specialized->baseType;
+        const auto* typeName = type->to<Type_Name>();
+        if (typeName == nullptr) return false;
+        if (typeName->path->name.name == name) return true;
+        const Type_Typedef* alias = nullptr;
+        for (const auto* decl : *program->getDeclsByName(typeName->path->name.name))
+            if ((alias = decl->template to<Type_Typedef>()) != nullptr) break;
+        type = alias != nullptr ? alias->type : nullptr;
+    }
+    return false;
 }
 
 big_int getBigIntFromLiteral(const Literal* lit) {

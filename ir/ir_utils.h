@@ -25,6 +25,11 @@ big_int getMaxBvVal(const Type* type);
 big_int getMaxBvVal(int bitWidth);
 const Constant* getMaxValueConstant(const Type* type, const Util::SourceInfo& srcInfo = {});
 
+/// Whether `type`, the type of an instance declared at the program's top
+/// level (maybe specialised, maybe a typedef's name there), names the
+/// top-level type `name`.
+bool namesPackage(const P4Program* program, const Type* type, cstring name);
+
 /// The value of an integer or boolean literal.
 big_int getBigIntFromLiteral(const Literal* lit);
 int getIntFromLiteral(const Literal* lit);

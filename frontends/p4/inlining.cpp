@@ -343,10 +343,15 @@ class RenameStates : public Transform {
 /// invalid: what an `out` argument holds before the callee writes it.
 void generateResets(const ReferenceMap* refMap, const TypeMap* typeMap, const IR::Type* type,
                     const IR::Expression* expression, IR::IndexedVector<IR::StatOrDecl>& out) {
-    auto resolve = [&](const IR::Type* type) -> const IR::Type* {
+    std::function<const IR::Type*(const IR::Type*)> resolve =
+        [&](const IR::Type* type) -> const IR::Type* {
         if (const auto* name = type->to<IR::Type_Name>()) {
             const auto* decl = refMap->getDeclaration(name->path, false);
-            return decl == nullptr ? nullptr : decl->to<IR::Type>();
+            const auto* declared = decl == nullptr ? nullptr : decl->to<IR::Type>();
+            // A typedef stands for the type it names.
+            if (const auto* alias = declared ? declared->to<IR::Type_Typedef>() : nullptr)
+                return resolve(alias->type);
+            return declared;
         }
         const auto* canonical = typeMap->getTypeType(type, false);
         return canonical ? canonical : type;

@@ -285,6 +285,14 @@ ConstructorCall* ConstructorCall::resolve(const IR::ConstructorCallExpression* c
             created = typeMap->getTypeType(sc->baseType, true);
 
     const IR::IDeclaration* decl = refMap->getDeclaration(typeName->path, true);
+    // A typedef of an extern or a block type constructs what it names.
+    for (int depth = 0; depth < 64 && decl != nullptr && decl->is<IR::Type_Typedef>(); ++depth) {
+        const IR::Type* named = decl->to<IR::Type_Typedef>()->type;
+        if (const auto* specialized = named->to<IR::Type_Specialized>())
+            named = specialized->baseType;
+        const auto* alias = named->to<IR::Type_Name>();
+        decl = alias ? refMap->getDeclaration(alias->path, false) : nullptr;
+    }
     ConstructorCall* result = nullptr;
     if (const auto* et = decl ? decl->to<IR::Type_Extern>() : nullptr) {
         result = new ExternConstructorCall(cce, et, et->lookupConstructor(cce->arguments));

@@ -267,6 +267,15 @@ const IR::Node* UnusedDeclarations::preorder(IR::Declaration_Instance* decl) {
     if (const auto* specialized = type->to<IR::Type_Specialized>()) type = specialized->baseType;
     if (const auto* name = type->to<IR::Type_Name>()) {
         const IR::IDeclaration* target = getDeclaration(name->path, true);
+        // An extern named through a typedef is one too.
+        for (int depth = 0; depth < 64 && target != nullptr && target->is<IR::Type_Typedef>();
+             ++depth) {
+            const IR::Type* named = target->to<IR::Type_Typedef>()->type;
+            if (const auto* specialized = named->to<IR::Type_Specialized>())
+                named = specialized->baseType;
+            const auto* alias = named->to<IR::Type_Name>();
+            target = alias ? getDeclaration(alias->path, false) : nullptr;
+        }
         if (target != nullptr && target->is<IR::Type_Extern>()) return decl;
     }
     return process(decl, false);

@@ -3,6 +3,7 @@
 #include "frontends/p4/methodInstance.h"
 #include "lib/error.h"
 #include "lib/written_text.h"
+#include "ir/ir_utils.h"
 
 namespace P4::VESKA {
 
@@ -74,11 +75,7 @@ bool CheckUnsupported::preorder(const IR::P4Program *program) {
     for (const auto *decl : *program->getDeclsByName("main"_cs)) {
         const auto *instance = decl->to<IR::Declaration_Instance>();
         if (instance == nullptr) continue;
-        const IR::Type *type = instance->type;
-        if (const auto *specialized = type->to<IR::Type_Specialized>())
-            type = specialized->baseType;
-        if (const auto *name = type->to<IR::Type_Name>())
-            pnaPackage = name->path->name.name == "PNA_NIC";
+        pnaPackage = IR::namesPackage(program, instance->type, "PNA_NIC"_cs);
     }
     return true;
 }

@@ -32,7 +32,24 @@ bool FindHeldEnums::preorder(const IR::P4Program *program) {
                                   type->name.name);
     }
     if (architectureEnums.empty()) return false;
+    // A typedef of an architecture enum names it too; the typedef itself
+    // holds no value.
+    std::set<const IR::Node *> aliases;
+    for (bool grew = !lowered; grew;) {
+        grew = false;
+        for (const auto *object : program->objects) {
+            const auto *alias = object->to<IR::Type_Typedef>();
+            const auto *named = alias ? alias->type->to<IR::Type_Name>() : nullptr;
+            if (named == nullptr || aliases.count(alias) != 0) continue;
+            auto found = architectureEnums.find(named->path->name.name.string());
+            if (found == architectureEnums.end()) continue;
+            architectureEnums.emplace(alias->name.name.string(), found->second);
+            aliases.insert(alias);
+            grew = true;
+        }
+    }
     for (const auto *object : program->objects) {
+        if (aliases.count(object) != 0) continue;
         // The architecture and core files name their own enums in their
         // extern declarations: that is no data of the program's.
         if (!lowered && object->srcInfo.isValid() &&

@@ -195,12 +195,15 @@ class PnaKeyPolicy : public OrPolicy {
 };
 
 /// Whether `control` is a deparser: the only block that writes a packet.
-bool isDeparser(const IR::P4Control *control) {
+bool isDeparser(const IR::P4Control *control, TypeMap *typeMap) {
     for (const auto *parameter : control->getApplyParameters()->parameters) {
         const auto *name = parameter->type->to<IR::Type_Name>();
         if (name != nullptr && name->path->name.name == "packet_out") return true;
-        const auto *type = parameter->type->to<IR::Type_Extern>();
-        if (type != nullptr && type->name.name == "packet_out") return true;
+        // Through a typedef too.
+        const IR::Type *type = typeMap ? typeMap->getType(parameter, false) : nullptr;
+        if (type == nullptr) type = parameter->type;
+        const auto *ext = type->to<IR::Type_Extern>();
+        if (ext != nullptr && ext->name.name == "packet_out") return true;
     }
     return false;
 }
@@ -273,7 +276,7 @@ bool PnaNicMidEnd::mayPropagateTo(const Visitor_Context *context, const IR::Expr
         } else if (c->node->is<IR::Statement>() && !inList) {
             return true;
         } else if (const auto *control = c->node->to<IR::P4Control>()) {
-            return !(inList && isDeparser(control));
+            return !(inList && isDeparser(control, typeMap));
         } else if (c->node->is<IR::P4Parser>() || c->node->is<IR::Function>()) {
             return true;
         }

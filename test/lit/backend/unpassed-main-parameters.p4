@@ -6,20 +6,29 @@
 // no file is written; an unused one is no matter.
 //   READ   an optional `in` parameter read
 //   WRITE  an optional `out` parameter written
+//   HEADER a header's default, which only a literal or an enumeration
+//          member could stand in for
+//   TYPEDEF a default of a typedef of bit<8> takes the width of bit<8>
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s
 // RUN: %veska-json-check %t/out.json
 // RUN: FileCheck %s < %t/out.json
 // RUN: %not %qzm-pna -DREAD -o %t/read.json %s 2>&1 | FileCheck --check-prefix=READ %s
 // RUN: %not %qzm-pna -DWRITE -o %t/write.json %s 2>&1 | FileCheck --check-prefix=WRITE %s
-// RUN: test ! -e %t/read.json && test ! -e %t/write.json
-// READ: unpassed-main-parameters.p4([[# @LINE+17]]): [--Werror=unsupported] error: opt: VESKA passes a main block only the arguments of its type in pna.p4: this parameter gets no value, and it has no default value to read instead
+// RUN: %not %qzm-pna -DHEADER -o %t/header.json %s 2>&1 | FileCheck --check-prefix=HEADER %s
+// RUN: test ! -e %t/read.json && test ! -e %t/write.json && test ! -e %t/header.json
+// RUN: %qzm-pna -DTYPEDEF -o %t/typedef.json %s
+// RUN: FileCheck --check-prefix=TYPEDEF %s < %t/typedef.json
+// TYPEDEF: "value" : "0x0f"
+// TYPEDEF-NOT: "value" : "0xff"
+// READ: unpassed-main-parameters.p4([[# @LINE+18]]): [--Werror=unsupported] error: opt: VESKA passes a main block only the arguments of its type in pna.p4: this parameter gets no value, and it has no default value to read instead
 // READ-NOT: error
-// WRITE: unpassed-main-parameters.p4([[# @LINE+17]]): [--Werror=unsupported] error: o: VESKA passes a main block only the arguments of its type in pna.p4: this out parameter has no argument to read or write
+// WRITE: unpassed-main-parameters.p4([[# @LINE+18]]): [--Werror=unsupported] error: o: VESKA passes a main block only the arguments of its type in pna.p4: this out parameter has no argument to read or write
 // WRITE-NOT: error
 #include <core.p4>
 #include <pna.p4>
 header h_t { bit<8> a; bit<8> b; bit<8> c; }
+typedef bit<8> B8;
 struct H { h_t h; }
 struct M { bit<8> m; }
 parser P(packet_in pkt, out H hdr, inout M meta, in pna_main_parser_input_metadata_t istd,
@@ -33,6 +42,11 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd,
           , @optional in bit<8> opt
 #elif defined(WRITE)
           , @optional out bit<8> o
+#elif defined(HEADER)
+          // HEADER: unpassed-main-parameters.p4([[# @LINE+1]]): [--Werror=unsupported] error: hh: VESKA passes a main block only the arguments of its type in pna.p4: only a literal or an enumeration member can stand in for this parameter as its default
+          , in h_t hh = {7, 8, 9}
+#elif defined(TYPEDEF)
+          , in B8 neg = 5
 #endif
           ) {
     apply {
@@ -42,6 +56,10 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd,
         hdr.h.c = opt;
 #elif defined(WRITE)
         o = hdr.h.c;
+#elif defined(HEADER)
+        if (hh.isValid()) { hdr.h.c = 1; }
+#elif defined(TYPEDEF)
+        hdr.h.c = (bit<8>)((bit<32>)(-neg) >> 4);
 #endif
     }
 }
