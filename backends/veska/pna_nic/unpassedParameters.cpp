@@ -56,27 +56,32 @@ const IR::Node *BindUnpassedParameters::postorder(IR::PathExpression *path) {
     if (parameter == nullptr || unpassed.count(parameter) == 0) return path;
     bool readOnly = parameter->direction == IR::Direction::In ||
                     parameter->direction == IR::Direction::None;
-    // A literal or a member of an enumeration or of error stands in for the
-    // parameter as is; a composite value (a header's, say) would be an
-    // expression the later passes do not expect in its place.
+    // The declared type, through typedefs.
+    const IR::Type *type = parameter->type;
+    for (int depth = 0; depth < 64; ++depth) {
+        const auto *name = type->to<IR::Type_Name>();
+        const auto *found = name ? refMap->getDeclaration(name->path, false) : nullptr;
+        const auto *alias = found ? found->to<IR::Type_Typedef>() : nullptr;
+        if (alias == nullptr) break;
+        type = alias->type;
+    }
+    const auto *name = type->to<IR::Type_Name>();
+    const auto *named = name ? refMap->getDeclaration(name->path, false) : nullptr;
+    const IR::Type *declared = named ? named->to<IR::Type>() : type;
+    // A literal, a member of an enumeration or of error, or a struct's or a
+    // tuple's value stands in for the parameter as is; a header's would be
+    // an expression the later passes do not expect in its place.
     const auto *member = parameter->defaultValue ? parameter->defaultValue->to<IR::Member>()
                                                  : nullptr;
     bool simple = parameter->defaultValue != nullptr &&
                   (parameter->defaultValue->is<IR::Literal>() ||
-                   (member != nullptr && member->expr->is<IR::TypeNameExpression>()));
+                   (member != nullptr && member->expr->is<IR::TypeNameExpression>()) ||
+                   (declared != nullptr &&
+                    (declared->is<IR::Type_Struct>() || declared->is<IR::Type_BaseList>())));
     if (readOnly && simple) {
         // A plain number stays untyped in the declaration: in its place it
         // takes the parameter's width, as the argument would have.
         const auto *number = parameter->defaultValue->to<IR::Constant>();
-        // The declared type, through typedefs.
-        const IR::Type *type = parameter->type;
-        for (int depth = 0; depth < 64; ++depth) {
-            const auto *name = type->to<IR::Type_Name>();
-            const auto *found = name ? refMap->getDeclaration(name->path, false) : nullptr;
-            const auto *alias = found ? found->to<IR::Type_Typedef>() : nullptr;
-            if (alias == nullptr) break;
-            type = alias->type;
-        }
         if (number != nullptr && type->is<IR::Type_Bits>() && !number->type->is<IR::Type_Bits>())
             return new IR::Constant(number->srcInfo, type, number->value, number->base);
         return parameter->defaultValue->clone();
@@ -85,7 +90,8 @@ const IR::Node *BindUnpassedParameters::postorder(IR::PathExpression *path) {
     if (readOnly && parameter->defaultValue != nullptr)
         error(ErrorType::ERR_UNSUPPORTED,
               "%1%: VESKA passes a main block only the arguments of its type in pna.p4: only a "
-              "literal or an enumeration member can stand in for this parameter as its default",
+              "literal, an enumeration member or a struct's or tuple's value can stand in for "
+              "this parameter as its default",
               parameter);
     else if (readOnly)
         error(ErrorType::ERR_UNSUPPORTED,

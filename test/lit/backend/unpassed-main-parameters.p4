@@ -6,9 +6,10 @@
 // no file is written; an unused one is no matter.
 //   READ   an optional `in` parameter read
 //   WRITE  an optional `out` parameter written
-//   HEADER a header's default, which only a literal or an enumeration
-//          member could stand in for
+//   HEADER a header's default, which only a literal, an enumeration
+//          member or a struct's or tuple's value could stand in for
 //   TYPEDEF a default of a typedef of bit<8> takes the width of bit<8>
+//   STRUCT a struct's default
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s
 // RUN: %veska-json-check %t/out.json
@@ -20,15 +21,19 @@
 // RUN: %qzm-pna -DTYPEDEF -o %t/typedef.json %s
 // RUN: FileCheck --check-prefix=TYPEDEF %s < %t/typedef.json
 // TYPEDEF: "value" : "0x0f"
+// RUN: %qzm-pna -DSTRUCT -o %t/struct.json %s
+// RUN: FileCheck --check-prefix=STRUCT %s < %t/struct.json
+// STRUCT: "value" : "0x2a"
 // TYPEDEF-NOT: "value" : "0xff"
-// READ: unpassed-main-parameters.p4([[# @LINE+18]]): [--Werror=unsupported] error: opt: VESKA passes a main block only the arguments of its type in pna.p4: this parameter gets no value, and it has no default value to read instead
+// READ: unpassed-main-parameters.p4([[# @LINE+19]]): [--Werror=unsupported] error: opt: VESKA passes a main block only the arguments of its type in pna.p4: this parameter gets no value, and it has no default value to read instead
 // READ-NOT: error
-// WRITE: unpassed-main-parameters.p4([[# @LINE+18]]): [--Werror=unsupported] error: o: VESKA passes a main block only the arguments of its type in pna.p4: this out parameter has no argument to read or write
+// WRITE: unpassed-main-parameters.p4([[# @LINE+19]]): [--Werror=unsupported] error: o: VESKA passes a main block only the arguments of its type in pna.p4: this out parameter has no argument to read or write
 // WRITE-NOT: error
 #include <core.p4>
 #include <pna.p4>
 header h_t { bit<8> a; bit<8> b; bit<8> c; }
 typedef bit<8> B8;
+struct pair_t { bit<8> x; bit<8> y; }
 struct H { h_t h; }
 struct M { bit<8> m; }
 parser P(packet_in pkt, out H hdr, inout M meta, in pna_main_parser_input_metadata_t istd,
@@ -43,10 +48,12 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd,
 #elif defined(WRITE)
           , @optional out bit<8> o
 #elif defined(HEADER)
-          // HEADER: unpassed-main-parameters.p4([[# @LINE+1]]): [--Werror=unsupported] error: hh: VESKA passes a main block only the arguments of its type in pna.p4: only a literal or an enumeration member can stand in for this parameter as its default
+          // HEADER: unpassed-main-parameters.p4([[# @LINE+1]]): [--Werror=unsupported] error: hh: VESKA passes a main block only the arguments of its type in pna.p4: only a literal, an enumeration member or a struct's or tuple's value can stand in for this parameter as its default
           , in h_t hh = {7, 8, 9}
 #elif defined(TYPEDEF)
           , in B8 neg = 5
+#elif defined(STRUCT)
+          , in pair_t pr = {40, 2}
 #endif
           ) {
     apply {
@@ -60,6 +67,8 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd,
         if (hh.isValid()) { hdr.h.c = 1; }
 #elif defined(TYPEDEF)
         hdr.h.c = (bit<8>)((bit<32>)(-neg) >> 4);
+#elif defined(STRUCT)
+        hdr.h.c = pr.x + pr.y;
 #endif
     }
 }
