@@ -266,6 +266,19 @@ ContainerConstructorCall::ContainerConstructorCall(const IR::ConstructorCallExpr
     constructorParameters = container->getConstructorParameters();
 }
 
+const IR::IDeclaration* throughTypedefs(const IR::IDeclaration* decl,
+                                        const DeclarationLookup* lookup) {
+    // A loop of typedefs cannot type-check; the bound only guards against one.
+    for (int depth = 0; depth < 64 && decl != nullptr && decl->is<IR::Type_Typedef>(); ++depth) {
+        const IR::Type* named = decl->to<IR::Type_Typedef>()->type;
+        if (const auto* specialized = named->to<IR::Type_Specialized>())
+            named = specialized->baseType;
+        const auto* alias = named->to<IR::Type_Name>();
+        decl = alias ? lookup->getDeclaration(alias->path, false) : nullptr;
+    }
+    return decl;
+}
+
 ConstructorCall* ConstructorCall::resolve(const IR::ConstructorCallExpression* cce,
                                           const DeclarationLookup* refMap, TypeMap* typeMap) {
     const IR::Type* created =
@@ -286,13 +299,7 @@ ConstructorCall* ConstructorCall::resolve(const IR::ConstructorCallExpression* c
 
     const IR::IDeclaration* decl = refMap->getDeclaration(typeName->path, true);
     // A typedef of an extern or a block type constructs what it names.
-    for (int depth = 0; depth < 64 && decl != nullptr && decl->is<IR::Type_Typedef>(); ++depth) {
-        const IR::Type* named = decl->to<IR::Type_Typedef>()->type;
-        if (const auto* specialized = named->to<IR::Type_Specialized>())
-            named = specialized->baseType;
-        const auto* alias = named->to<IR::Type_Name>();
-        decl = alias ? refMap->getDeclaration(alias->path, false) : nullptr;
-    }
+    decl = throughTypedefs(decl, refMap);
     ConstructorCall* result = nullptr;
     if (const auto* et = decl ? decl->to<IR::Type_Extern>() : nullptr) {
         result = new ExternConstructorCall(cce, et, et->lookupConstructor(cce->arguments));

@@ -171,6 +171,11 @@ class BuiltInMethod final : public MethodInstance {
 
 // ---------------------------------------------------------------------------
 
+/// `decl`, or, when it is a typedef (or a chain of them), the declaration
+/// of the type it names; null when that is no named type.
+const IR::IDeclaration* throughTypedefs(const IR::IDeclaration* decl,
+                                        const DeclarationLookup* lookup);
+
 /// What a constructor call expression creates.
 class ConstructorCall : public InstanceBase {
  protected:

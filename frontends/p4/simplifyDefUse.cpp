@@ -844,8 +844,14 @@ void FindUninitialized::checkValidity(const IR::Expression *header) {
     const auto *action = findContext<IR::P4Action>();
     if (!call.isValid() && direct != nullptr && direct->srcInfo.isValid() && action != nullptr) {
         const IR::Expression *root = header;
-        while (const auto *member = root->to<IR::Member>()) root = member->expr;
-        while (const auto *element = root->to<IR::ArrayIndex>()) root = element->left;
+        for (;;) {
+            if (const auto *member = root->to<IR::Member>())
+                root = member->expr;
+            else if (const auto *element = root->to<IR::ArrayIndex>())
+                root = element->left;
+            else
+                break;
+        }
         const auto *path = root->to<IR::PathExpression>();
         const auto *declaration = path ? refMap->getDeclaration(path->path, false) : nullptr;
         const IR::Node *declared = declaration ? declaration->getNode() : nullptr;

@@ -4,6 +4,7 @@
 
 #include "frontends/common/parser_options.h"
 #include "frontends/common/plainReference.h"
+#include "frontends/p4/methodInstance.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
@@ -266,16 +267,8 @@ const IR::Node* UnusedDeclarations::preorder(IR::Declaration_Instance* decl) {
     const IR::Type* type = decl->type;
     if (const auto* specialized = type->to<IR::Type_Specialized>()) type = specialized->baseType;
     if (const auto* name = type->to<IR::Type_Name>()) {
-        const IR::IDeclaration* target = getDeclaration(name->path, true);
         // An extern named through a typedef is one too.
-        for (int depth = 0; depth < 64 && target != nullptr && target->is<IR::Type_Typedef>();
-             ++depth) {
-            const IR::Type* named = target->to<IR::Type_Typedef>()->type;
-            if (const auto* specialized = named->to<IR::Type_Specialized>())
-                named = specialized->baseType;
-            const auto* alias = named->to<IR::Type_Name>();
-            target = alias ? getDeclaration(alias->path, false) : nullptr;
-        }
+        const IR::IDeclaration* target = throughTypedefs(getDeclaration(name->path, true), this);
         if (target != nullptr && target->is<IR::Type_Extern>()) return decl;
     }
     return process(decl, false);
