@@ -1,6 +1,7 @@
 #include "frontends/p4/substituteParameters.h"
 
 #include "frontends/common/constantFolding.h"
+#include "frontends/p4/methodInstance.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
 
@@ -60,7 +61,59 @@ const IR::Node* SubstituteParameters::postorder(IR::Type_Name* type) {
     return type;
 }
 
+const IR::ParameterList* SubstituteParameters::applyParametersOfType(
+    const IR::Parameter* param) const {
+    const IR::Type* type = param->type;
+    if (const auto* specialized = type->to<IR::Type_Specialized>()) type = specialized->baseType;
+    const auto* name = type->to<IR::Type_Name>();
+    if (name == nullptr) return nullptr;
+    const DeclarationLookup* lookup = refMap;
+    if (lookup == nullptr) lookup = this;
+    const auto* decl = throughTypedefs(lookup->getDeclaration(name->path, false), lookup);
+    if (const auto* control = decl ? decl->to<IR::Type_Control>() : nullptr)
+        return control->getApplyParameters();
+    if (const auto* parser = decl ? decl->to<IR::Type_Parser>() : nullptr)
+        return parser->getApplyParameters();
+    return nullptr;
+}
+
+const IR::Node* SubstituteParameters::bindByPosition(IR::MethodCallExpression* call) {
+    // A parser or control passed for a parameter of a parser or control
+    // type is applied through that type: named arguments are named by the
+    // type's parameters, while the block put in its place receives them by
+    // position, its own parameters perhaps named otherwise.
+    const auto* member = getOriginal<IR::MethodCallExpression>()->method->to<IR::Member>();
+    const auto* path = member ? member->expr->to<IR::PathExpression>() : nullptr;
+    if (path == nullptr || member->member.name != "apply") return call;
+    bool named = false;
+    for (const auto* argument : *call->arguments)
+        if (!argument->name.name.isNullOrEmpty()) named = true;
+    if (!named || subst->lookupByName(path->path->name.name) == nullptr) return call;
+    const auto* param = declarationOf(path->path)->to<IR::Parameter>();
+    if (param == nullptr || subst->lookup(param) == nullptr) return call;
+    const IR::ParameterList* params = applyParametersOfType(param);
+    if (params == nullptr) return call;
+    auto* arguments = new IR::Vector<IR::Argument>();
+    for (const auto* p : params->parameters) {
+        const IR::Argument* found = nullptr;
+        for (const auto* argument : *call->arguments)
+            if (argument->name.name == p->name.name) found = argument;
+        if (found != nullptr) {
+            arguments->push_back(new IR::Argument(found->srcInfo, found->expression));
+        } else if (p->defaultValue != nullptr) {
+            arguments->push_back(new IR::Argument(call->srcInfo, p->defaultValue));
+        } else {
+            // Left out without a default (@optional): only a name can say so.
+            return call;
+        }
+    }
+    LOG1("Bound " << call->arguments << " by position as " << arguments);
+    call->arguments = arguments;
+    return call;
+}
+
 const IR::Node* SubstituteParameters::postorder(IR::MethodCallExpression* call) {
+    if (!call->arguments->empty()) return bindByPosition(call);
     // A header parameter given a header literal ({ ... } or {#}): its
     // isValid() is known here, and no later type check may fold it.
     const auto* member = call->method->to<IR::Member>();

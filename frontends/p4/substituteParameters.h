@@ -18,6 +18,9 @@ class SubstituteParameters : public TypeVariableSubstitutionVisitor, public Reso
     const ParameterSubstitution* subst;
 
     const IR::IDeclaration* declarationOf(const IR::Path* path) const;
+    /// Of a parameter of a parser or control type; null for any other.
+    const IR::ParameterList* applyParametersOfType(const IR::Parameter* param) const;
+    const IR::Node* bindByPosition(IR::MethodCallExpression* call);
 
  public:
     SubstituteParameters(const DeclarationLookup* refMap, const ParameterSubstitution* subst,
