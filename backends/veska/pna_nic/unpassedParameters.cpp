@@ -50,6 +50,47 @@ BindUnpassedParameters::BindUnpassedParameters(const DeclarationLookup *refMap,
     }
 }
 
+Visitor::profile_t BindUnpassedParameters::init_apply(const IR::Node *root) {
+    root->apply(names);
+    return Transform::init_apply(root);
+}
+
+const IR::Node *BindUnpassedParameters::preorder(IR::P4Control *control) {
+    keyCopies.clear();
+    keyCopyDeclarations.clear();
+    keyCopyAssignments.clear();
+    return control;
+}
+
+const IR::Node *BindUnpassedParameters::postorder(IR::P4Control *control) {
+    if (keyCopies.empty()) return control;
+    IR::IndexedVector<IR::Declaration> locals = keyCopyDeclarations;
+    for (const auto *local : control->controlLocals) locals.push_back(local);
+    control->controlLocals = locals;
+    auto *body = control->body->clone();
+    IR::IndexedVector<IR::StatOrDecl> components = keyCopyAssignments;
+    for (const auto *component : body->components) components.push_back(component);
+    body->components = components;
+    control->body = body;
+    return control;
+}
+
+const IR::Expression *BindUnpassedParameters::keyCopy(const IR::Parameter *parameter,
+                                                      const IR::Expression *value,
+                                                      const IR::PathExpression *use) {
+    auto found = keyCopies.find(parameter);
+    if (found == keyCopies.end()) {
+        cstring name = names.newName(parameter->name.name.string_view());
+        IR::ID id(parameter->srcInfo, name, parameter->name.name);
+        keyCopyDeclarations.push_back(new IR::Declaration_Variable(id, parameter->type));
+        keyCopyAssignments.push_back(new IR::AssignmentStatement(
+            parameter->srcInfo, new IR::PathExpression(new IR::Path(id)), value));
+        found = keyCopies.emplace(parameter, id).first;
+    }
+    return new IR::PathExpression(use->srcInfo, IR::Type_Unknown::get(),
+                                  new IR::Path(use->path->srcInfo, found->second));
+}
+
 const IR::Node *BindUnpassedParameters::postorder(IR::PathExpression *path) {
     const auto *decl = refMap->getDeclaration(path->path, false);
     const auto *parameter = decl != nullptr ? decl->to<IR::Parameter>() : nullptr;
@@ -82,9 +123,12 @@ const IR::Node *BindUnpassedParameters::postorder(IR::PathExpression *path) {
         // A plain number stays untyped in the declaration: in its place it
         // takes the parameter's width, as the argument would have.
         const auto *number = parameter->defaultValue->to<IR::Constant>();
+        const auto *value = parameter->defaultValue->clone()->checkedTo<IR::Expression>();
         if (number != nullptr && type->is<IR::Type_Bits>() && !number->type->is<IR::Type_Bits>())
-            return new IR::Constant(number->srcInfo, type, number->value, number->base);
-        return parameter->defaultValue->clone();
+            value = new IR::Constant(number->srcInfo, type, number->value, number->base);
+        if (findContext<IR::KeyElement>() != nullptr && findContext<IR::P4Control>() != nullptr)
+            return keyCopy(parameter, value, path);
+        return value;
     }
     if (!reported.insert(parameter).second) return path;
     if (readOnly && parameter->defaultValue != nullptr)

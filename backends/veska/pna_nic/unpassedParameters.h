@@ -1,6 +1,7 @@
 #ifndef BACKENDS_VESKA_PNA_NIC_UNPASSEDPARAMETERS_H_
 #define BACKENDS_VESKA_PNA_NIC_UNPASSEDPARAMETERS_H_
 
+#include <map>
 #include <set>
 
 #include "frontends/common/resolveReferences/referenceMap.h"
@@ -19,6 +20,16 @@ class BindUnpassedParameters : public Transform {
     const DeclarationLookup *refMap;
     std::set<const IR::Parameter *> unpassed;
     std::set<const IR::Parameter *> reported;
+    /// The target reads a table's key from a field: a parameter in a key of
+    /// the control being visited is read from a local variable set to its
+    /// default value when the control starts.
+    std::map<const IR::Parameter *, IR::ID> keyCopies;
+    IR::IndexedVector<IR::Declaration> keyCopyDeclarations;
+    IR::IndexedVector<IR::StatOrDecl> keyCopyAssignments;
+    MinimalNameGenerator names;
+
+    const IR::Expression *keyCopy(const IR::Parameter *parameter, const IR::Expression *value,
+                                  const IR::PathExpression *use);
 
     void addUnpassed(const IR::PackageBlock *main, cstring role,
                      const IR::ParameterList *parameters);
@@ -27,6 +38,9 @@ class BindUnpassedParameters : public Transform {
     BindUnpassedParameters(const DeclarationLookup *refMap, const IR::PackageBlock *main);
     /// Whether some main block has a parameter that the NIC passes nothing.
     bool any() const { return !unpassed.empty(); }
+    profile_t init_apply(const IR::Node *root) override;
+    const IR::Node *preorder(IR::P4Control *control) override;
+    const IR::Node *postorder(IR::P4Control *control) override;
     const IR::Node *postorder(IR::PathExpression *path) override;
 };
 

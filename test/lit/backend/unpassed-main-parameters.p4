@@ -10,6 +10,8 @@
 //          member or a struct's or tuple's value could stand in for
 //   TYPEDEF a default of a typedef of bit<8> takes the width of bit<8>
 //   STRUCT a struct's default
+//   KEY    parameters in table keys (the target keys on fields only): read
+//          from variables set to the defaults when the control starts
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s
 // RUN: %veska-json-check %t/out.json
@@ -25,6 +27,16 @@
 // RUN: FileCheck --check-prefix=STRUCT %s < %t/struct.json
 // STRUCT: "value" : "0x2a"
 // TYPEDEF-NOT: "value" : "0xff"
+// RUN: %qzm-pna -DKEY --Wdisable=unused -o %t/key.json %s 2> %t/key.txt
+// RUN: test ! -s %t/key.txt
+// RUN: %veska-json-check %t/key.json
+// RUN: python3 -c "import json, sys; j = json.load(open(sys.argv[1])); [print(k['name'], json.dumps(k['target'])) for p in j['pipelines'] for t in p['tables'] for k in t['key']]; [print(p['op'], json.dumps(p['parameters'])) for a in j['actions'] for p in a['primitives']]" %t/key.json | FileCheck --check-prefix=KEY %s
+// KEY:      extra[3:0] ["scalars", "extra_0"]
+// KEY-NEXT: flag ["scalars", "flag_0"]
+// KEY-NEXT: hdr.h.c ["scalars", "d_0"]
+// KEY:      assign [{"type": "field", "value": ["scalars", "extra_0"]}, {"type": "hexstr", "value": "0x05"}]
+// KEY-NEXT: assign [{"type": "field", "value": ["scalars", "flag_0"]}, {{.*}}true
+// KEY-NEXT: assign [{"type": "field", "value": ["scalars", "d_0"]}, {"type": "hexstr", "value": "0x06"}]
 // READ: unpassed-main-parameters.p4([[# @LINE+19]]): [--Werror=unsupported] error: opt: VESKA passes a main block only the arguments of its type in pna.p4: this parameter gets no value, and it has no default value to read instead
 // READ-NOT: error
 // WRITE: unpassed-main-parameters.p4([[# @LINE+19]]): [--Werror=unsupported] error: o: VESKA passes a main block only the arguments of its type in pna.p4: this out parameter has no argument to read or write
@@ -56,6 +68,14 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd,
           , in pair_t pr = {40, 2}
 #endif
           ) {
+#if defined(KEY)
+    action set(bit<8> v) { hdr.h.b = v; }
+    table t {
+        key = { extra[3:0] : exact; flag : exact; hdr.h.c : exact; }
+        actions = { set; NoAction; }
+        default_action = NoAction;
+    }
+#endif
     apply {
         if (flag) { hdr.h.a = extra; }
         hdr.h.b = d;
@@ -69,6 +89,10 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd,
         hdr.h.c = (bit<8>)((bit<32>)(-neg) >> 4);
 #elif defined(STRUCT)
         hdr.h.c = pr.x + pr.y;
+#elif defined(KEY)
+        // The key reads d itself once the copy is propagated.
+        hdr.h.c = d;
+        t.apply();
 #endif
     }
 }
