@@ -139,6 +139,40 @@ inline SourceInfo writtenAssignment(const SourceInfo &destination) {
     return writtenStatement(destination);
 }
 
+/// The assignment as written (see `writtenStatement`) whose "=" is at
+/// `equals`, the position an assignment statement has of its own: from the
+/// start of its destination, found back on the line, up to its ";".
+/// Invalid when `equals` is no single "=".
+inline SourceInfo writtenAssignmentAround(const SourceInfo &equals) {
+    if (!equals.isValid() || equals.getSources() == nullptr) return SourceInfo();
+    SourcePosition at = equals.getStart();
+    std::string_view line = equals.getSources()->getLine(at.getLineNumber());
+    unsigned column = at.getColumnNumber();
+    if (column >= line.size() || line[column] != '=' ||
+        (column + 1 < line.size() && line[column + 1] == '=') ||
+        (column > 0 && std::string_view("=!<>").find(line[column - 1]) != std::string_view::npos))
+        return SourceInfo();
+    // The destination is a name with members, indices and slices: it ends
+    // at whatever comes before it outside brackets.
+    int depth = 0;
+    unsigned start = column;
+    while (start > 0) {
+        char c = line[start - 1];
+        if (c == ']') {
+            ++depth;
+        } else if (c == '[') {
+            if (--depth < 0) break;
+        } else if (depth == 0 && (c == ';' || c == '{' || c == '}' || c == ')' || c == '(')) {
+            break;
+        }
+        --start;
+    }
+    while (start < column && (line[start] == ' ' || line[start] == '\t')) ++start;
+    if (start == column) return SourceInfo();
+    return writtenStatement(SourceInfo(equals.getSources(), SourcePosition(at.getLineNumber(), start),
+                                       SourcePosition(at.getLineNumber(), start)));
+}
+
 /// The range of what is written between the brackets that end `use` (the
 /// size of `h_t[N]`, the index of `t[K]`) or, with `part` 0 or 1, before or
 /// after the ":" there (the bounds of `x[K:0]`), without the spaces around.

@@ -448,13 +448,18 @@ void Predication::rejectConditional(const IR::Statement *statement) {
     const IR::Node *destination = at;
     if (const auto *assign = at->to<IR::AssignmentStatement>()) destination = assign->left;
     Util::SourceInfo written = Util::writtenAssignment(destination->srcInfo);
+    // An inlined copy's destination is the caller's argument, far from the
+    // statement, which is still placed at its own "=" (and so are the
+    // statements made from it).
+    if (!written.isValid()) written = Util::writtenAssignmentAround(at->srcInfo);
     std::string text;
     if (written.isValid()) {
         text = Util::writtenText(written).string();
     } else {
         text = Util::writtenText(at->srcInfo).string();
         const auto *assign = at->to<IR::AssignmentStatement>();
-        if (assign != nullptr && assign->left->srcInfo.getEnd() <= assign->srcInfo.getStart()) {
+        if (assign != nullptr && assign->left->srcInfo.isValid() &&
+            assign->left->srcInfo.getEnd() <= assign->srcInfo.getStart()) {
             // An assignment's own position is its "=".
             std::string left = Util::writtenText(assign->left->srcInfo).string();
             std::string right = Util::writtenText(assign->right->srcInfo).string();
@@ -470,6 +475,8 @@ void Predication::rejectConditional(const IR::Statement *statement) {
     // The statement as written places the message, so that one split into
     // several (a struct's copy, field by field) is reported once.
     if (written.isValid()) {
+        auto &reporter = BaseCompileContext::get().errorReporter();
+        if (reporter.alreadyReported(ErrorType::ERR_UNSUPPORTED_ON_TARGET, written)) return;
         ::P4::error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
                     "%1%%2%: Conditional execution in actions unsupported on this target",
                     written, cstring(text));

@@ -5,6 +5,7 @@
 
 #include "lib/exceptions.h"
 #include "lib/log.h"
+#include "lib/written_text.h"
 
 namespace P4 {
 
@@ -31,7 +32,8 @@ void DoSetHeaders::generateSetValid(const IR::Expression* dest, const IR::Expres
                            IR::ID(IR::Type_Header::setValid));
         // A temporary the compiler made has no place of its own: the value
         // written is where the header comes to be.
-        const auto& at = dest->srcInfo.isValid() ? dest->srcInfo : src->srcInfo;
+        const auto& at =
+            placeAt.isValid() ? placeAt : dest->srcInfo.isValid() ? dest->srcInfo : src->srcInfo;
         const auto* call = new IR::MethodCallExpression(
             at, method, new IR::Vector<IR::Type>(), new IR::Vector<IR::Argument>());
         insert.push_back(new IR::MethodCallStatement(at, call));
@@ -220,7 +222,14 @@ const IR::Node* DoSetHeaders::postorder(IR::AssignmentStatement* statement) {
             at, statement->left, new IR::PathExpression(at, new IR::Path(IR::ID(at, name)))));
         return new IR::BlockStatement(statement->srcInfo, insert);
     }
+    // The destination of an inlined copy is the caller's argument; the
+    // assignment, as written, is where the header comes to be.
+    if (statement->left->srcInfo.isValid() &&
+        !Util::writtenAssignment(statement->left->srcInfo).isValid() &&
+        Util::writtenAssignmentAround(statement->srcInfo).isValid())
+        placeAt = statement->srcInfo;
     generateSetValid(statement->left, statement->right, type, insert);
+    placeAt = Util::SourceInfo();
     if (insert.empty()) return statement;
     insert.push_back(statement);
     return new IR::BlockStatement(statement->srcInfo, insert);

@@ -20,6 +20,9 @@ namespace P4 {
 class DoSetHeaders : public Transform {
     const TypeMap* typeMap;
     MinimalNameGenerator nameGen;
+    /// Where the setValid() calls go when the destination stands elsewhere
+    /// (a caller's argument in an inlined copy); otherwise invalid.
+    Util::SourceInfo placeAt;
 
  public:
     explicit DoSetHeaders(const TypeMap* typeMap);
