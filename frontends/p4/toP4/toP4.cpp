@@ -983,7 +983,9 @@ bool ToP4::preorder(const IR::AbstractSlice* s) {
     contextPrecedence = prec;
     visit(s->e0);
     builder.append("[");
-    contextPrecedence = 1;
+    // The "+:" of an indexed slice reads as a "+" after a base that binds
+    // no tighter (12 and below), which must then be bracketed.
+    contextPrecedence = s->is<IR::PlusSlice>() ? 13 : 1;
     visit(s->e1);
     if (s->is<IR::PlusSlice>()) builder.append("+");
     builder.append(":");
