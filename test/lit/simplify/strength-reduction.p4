@@ -129,7 +129,7 @@ control C(inout bit<8> x, inout bit<8> y, inout int<8> s, inout bool c, inout bo
         // A window moved through a shift stays inside the shifted value: an
         // index of at most 3 reads bits 2 to 9 of w at the most; a 4-bit
         // index could read past the top of w, and it stays.
-        // CHECK-NEXT: n = w[(bit<8>)q + 8w2+:4];
+        // CHECK-NEXT: n = w[((bit<8>)q + 8w2)+:4];
         n = (w >> 2)[(bit<8>)q +: 4];
         // CHECK-NEXT: n = (w >> 2)[n+:4];
         n = (w >> 2)[n +: 4];

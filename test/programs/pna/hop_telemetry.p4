@@ -41,7 +41,7 @@ struct headers_t {
     ip_t                ip;
     udp_t               udp;
     tele_shim_t         shim;
-    hop_t[MAX_HOPS]     hops;
+    hop_t[6]            hops;  // MAX_HOPS
 }
 
 struct meta_t {

@@ -4,7 +4,7 @@
 
 const bit<16> ETH_IPV4 = 0x0800;
 const bit<16> ETH_MPLS = 0x8847;
-const int MAX_LABELS = 4;
+#define MAX_LABELS 4
 
 typedef bit<20> label_t;
 
