@@ -300,6 +300,12 @@ void errorAsWritten(int kind, const char *format, const Node *node, const Args &
     errorQuoting(kind, format, node, node->srcInfo, writtenText(node->srcInfo), args...);
 }
 
+/// `errorAsWritten` for a warning.
+template <typename Node, typename... Args>
+void warningAsWritten(int kind, const char *format, const Node *node, const Args &...args) {
+    warningQuoting(kind, format, node, node->srcInfo, writtenText(node->srcInfo), args...);
+}
+
 }  // namespace P4::Util
 
 #endif  // LIB_WRITTEN_TEXT_H_

@@ -916,16 +916,22 @@ JsonObject *ControlConverter<arch>::convertTable(const CFG::TableNode *node,
     if (!hitMiss) {
         for (const auto &[action, jsonName] : reservedNamed) {
             // Quote the name where the program wrote it: its own @name, or
-            // the action's name when the front end gave the annotation.
+            // the action's name when the front end gave the annotation. The
+            // copy an inlined control brings has names of no place: the
+            // action as written stands for them.
             const Util::IHasSourceInfo *at = &action->name;
             if (const auto *named = findAnnotation(action, IR::Annotation::nameAnnotation);
                 named != nullptr && named->getExpr().size() == 1 &&
                 named->getExpr(0)->srcInfo.isValid())
                 at = named->getExpr(0);
-            error(ErrorType::ERR_INVALID,
-                  "%1%: an action of a table cannot be named %2% on this target, which "
-                  "reserves that name for a table's successor on a %3%",
-                  at, jsonName, jsonName == "__HIT__" ? "hit" : "miss");
+            cstring written = at->getSourceInfo().isValid()
+                                  ? cstring()
+                                  : Util::writtenText(action->srcInfo);
+            errorQuoting(ErrorType::ERR_INVALID,
+                         "%1%%2%: an action of a table cannot be named %3% on this target, which "
+                         "reserves that name for a table's successor on a %4%",
+                         at, action->srcInfo, written, jsonName,
+                         jsonName == "__HIT__" ? "hit" : "miss");
         }
     }
     IJson *defaultValue = nullptr;
@@ -1192,7 +1198,7 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
             result->emplace("end", hex(all));
         } else {
             errorAsWritten(ErrorType::ERR_UNSUPPORTED,
-                           "%1%%2% unsupported range key expression", k);
+                           "%1%%2%: unsupported range key expression", k);
         }
     } else if (matchType == MatchImplementation::optionalMatchTypeName) {
         if (constant) {
@@ -1310,11 +1316,18 @@ void ControlConverter<arch>::convertTableEntries(const IR::P4Table *table,
                       "priority: this target refuses two entries with one key%2%",
                       entry->srcInfo, first->second.first->srcInfo);
             } else {
-                // The earlier entry always matches first.
+                // The entry kept matches first: it comes earlier, or the
+                // front end put it first by its priority though it is
+                // written after.
+                const IR::Entry *kept = first->second.first;
+                bool writtenAfter = entry->priority != nullptr && kept->priority != nullptr &&
+                                    entry->srcInfo.isValid() && kept->srcInfo.isValid() &&
+                                    entry->srcInfo.getStart() < kept->srcInfo.getStart();
                 warning(ErrorType::WARN_UNREACHABLE,
-                        "%1%this entry never matches, as an earlier one has its key: it is "
-                        "left out, since this target refuses two entries with one key%2%",
-                        entry->srcInfo, first->second.first->srcInfo);
+                        "%1%this entry never matches, as %3% has its key: it is left out, "
+                        "since this target refuses two entries with one key%2%",
+                        entry->srcInfo, kept->srcInfo,
+                        writtenAfter ? "a later one of higher priority" : "an earlier one");
             }
             priority++;
             continue;

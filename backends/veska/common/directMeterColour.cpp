@@ -315,10 +315,12 @@ bool keyReads(ConversionContext *ctx, const IR::P4Table *source,
             read = slice->e0;
         auto *converted = ctx->conv->convert(read, true, true, false);
         if (converted != nullptr && converted->toString() == field) {
-            error(ErrorType::ERR_UNSUPPORTED,
-                  "%1%: table %2% cannot match on the field where its own direct meter "
-                  "writes its colour on this target",
-                  element->expression, source->controlPlaneName());
+            // Quoted as written: a field of a nested struct has the
+            // flattened name.
+            errorAsWritten(ErrorType::ERR_UNSUPPORTED,
+                           "%1%%2%: table %3% cannot match on the field where its own direct "
+                           "meter writes its colour on this target",
+                           element->expression, source->controlPlaneName());
             return true;
         }
     }

@@ -581,10 +581,13 @@ void ExpressionConverter::postorder(const IR::MethodCallExpression *e) {
             // The target names a member of a union stack's last element by
             // its fields only.
             if (isOperand(l, "union_stack_field")) {
-                error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
-                      "%1%: the validity of a member of the \"last\" element of a header union "
-                      "stack is not supported on this target; only its fields can be read",
-                      e);
+                // Quoted as written: a stack of a nested struct has the
+                // flattened name.
+                errorAsWritten(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                               "%1%%2%: the validity of a member of the \"last\" element of a "
+                               "header union stack is not supported on this target; only its "
+                               "fields can be read",
+                               e);
                 mapExpression(e, new JsonValue());
                 return;
             }
@@ -760,8 +763,8 @@ void ExpressionConverter::postorder(const IR::Member *e) {
                 const cstring name = e->member.name;
                 if (name != IR::Type_Header::isValid && name != IR::Type_Header::setValid &&
                     name != IR::Type_Header::setInvalid)
-                    error(ErrorType::ERR_UNINITIALIZED, "%1% uninitialized: next field read",
-                          stackMember);
+                    errorAsWritten(ErrorType::ERR_UNINITIALIZED,
+                                   "%1%%2% uninitialized: next field read", stackMember);
             } else if (stackMember->member.name == IR::Type_Array::last) {
                 auto *l = get(stackMember->expr);
                 if (l == nullptr) return;
@@ -833,11 +836,13 @@ void ExpressionConverter::postorder(const IR::Member *e) {
         // The target fills a stack's next element by extracting into it and
         // reads fields of its last one, and has no name for either element
         // as a whole (to copy, test or change it).
-        error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
-              "%1%: the \"%2%\" element of a header stack as a whole is not supported on this "
-              "target; only an extract fills the next element, and only the fields of the last "
-              "one can be read",
-              e, e->member.name);
+        // Quoted as written: a stack of a nested struct has the flattened
+        // name.
+        errorAsWritten(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                       "%1%%2%: the \"%3%\" element of a header stack as a whole is not "
+                       "supported on this target; only an extract fills the next element, and "
+                       "only the fields of the last one can be read",
+                       e, e->member.name);
 
     const char *kind = parentType->is<IR::Type_Array>() ? "stack_field" : "field";
     bool runtime = isArrayIndexRuntime(e);

@@ -402,10 +402,12 @@ void warnUnalignedHeader(ConversionContext *ctx, const IR::Expression *header,
     if (width < 0 || width % 8 == 0 || !ctx->unalignedHeaders.insert(type->name.name).second)
         return;
     int padding = 8 - width % 8;
-    warning(ErrorType::WARN_UNSUPPORTED,
-            "%1%: header type %2% is %3% bits long, not a whole number of bytes: this target "
-            "reads and writes %4% more bits with it, so what follows it in the packet moves",
-            header, type->name.name, width, padding);
+    // Quoted as written: a header of a nested struct has the flattened name.
+    warningAsWritten(ErrorType::WARN_UNSUPPORTED,
+                     "%1%%2%: header type %3% is %4% bits long, not a whole number of bytes: "
+                     "this target reads and writes %5% more bits with it, so what follows it in "
+                     "the packet moves",
+                     header, type->name.name, width, padding);
 }
 
 bool isUnionStackLastField(const IR::Expression *e, const TypeMap *typeMap) {
@@ -430,6 +432,14 @@ bool isUnionStackLastBoolKey(const IR::Expression *e, const TypeMap *typeMap) {
            from->is<IR::Type_Boolean>() && isUnionStackLastField(cast->expr, typeMap);
 }
 
+Util::SourceInfo writtenRange(const IR::StatOrDecl *s) {
+    if (const auto *assign = s->to<IR::AssignmentStatement>()) {
+        Util::SourceInfo written = Util::writtenAssignment(assign->left->srcInfo);
+        if (written.isValid()) return written;
+    }
+    return s->srcInfo;
+}
+
 bool refusesVarbitCopy(const IR::AssignmentStatement *assign, const Util::IJson *destination,
                        const Util::IJson *source) {
     bool fields = true;
@@ -441,10 +451,7 @@ bool refusesVarbitCopy(const IR::AssignmentStatement *assign, const Util::IJson 
         if (!isOperand(operand, "field")) fields = false;
     }
     if (fields) return false;
-    // The statement as written: its own position may be its "=" only, and
-    // its source may have been put in from elsewhere.
-    Util::SourceInfo written = Util::writtenAssignment(assign->left->srcInfo);
-    if (!written.isValid()) written = assign->srcInfo;
+    Util::SourceInfo written = writtenRange(assign);
     errorQuoting(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
                  "%1%%2%: copying a variable-length field to or from a header stack element "
                  "that is not at a constant index is not supported on this target; the target "

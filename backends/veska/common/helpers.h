@@ -201,6 +201,11 @@ bool isUnionStackLastField(const IR::Expression *e, const TypeMap *typeMap);
 /// one bit: the field holds that bit already.
 bool isUnionStackLastBoolKey(const IR::Expression *e, const TypeMap *typeMap);
 
+/// The range of the statement `s` as written: an assignment from its
+/// destination to its ";" (its own position may be its "=" only, and its
+/// source may have been put in from elsewhere), another its own.
+Util::SourceInfo writtenRange(const IR::StatOrDecl *s);
+
 /// Reports `assign`, a copy of a variable-length field, and gives true when
 /// `destination` or `source`, as converted, is no named field: the NIC's
 /// "assign_VL" takes fields only, and a field of a stack's last element or
@@ -222,6 +227,7 @@ void warnUnalignedHeader(ConversionContext *ctx, const IR::Expression *header,
 
 using Util::errorAsWritten;
 using Util::errorQuoting;
+using Util::warningAsWritten;
 
 }  // namespace P4::VESKA
 

@@ -836,17 +836,20 @@ IJson *ParserConverter::convertParserStatement(const IR::StatOrDecl *s) {
     // The target names a field of the last element of a union stack in a
     // select key only, as it is; an operation has no way to read it.
     if (holdsOperand(converted, "union_stack_field")) {
-        if (computesSelectKey(s))
+        if (computesSelectKey(s)) {
             errorAsWritten(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
                            "%1%%2%: a field of the last element of a header union stack can be "
                            "a select key on this target only as it is: the target reads it in "
                            "no operation, so a key cannot slice it, cast it or compute with it",
                            s);
-        else
-            errorAsWritten(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
-                           "%1%%2%: a field of the last element of a header union stack can "
-                           "only be a select key on this target",
-                           s);
+        } else {
+            // Quoted whole: an assignment's own position is its "=".
+            Util::SourceInfo written = writtenRange(s);
+            errorQuoting(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                         "%1%%2%: a field of the last element of a header union stack can only "
+                         "be a select key on this target",
+                         s, written, Util::writtenText(written));
+        }
     }
     return converted;
 }

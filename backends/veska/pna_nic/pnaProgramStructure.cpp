@@ -4,6 +4,7 @@
 
 #include "lib/error.h"
 #include "lib/exceptions.h"
+#include "lib/written_text.h"
 
 namespace P4::VESKA {
 
@@ -46,11 +47,11 @@ bool ParsePnaArchitecture::preorder(const IR::PackageBlock *package) {
     auto isParser = [](const IR::CompileTimeValue *v) { return v->is<IR::ParserBlock>(); };
     auto isControl = [](const IR::CompileTimeValue *v) { return v->is<IR::ControlBlock>(); };
     Binding bindings[] = {
-        {"Package %1% has no parameter named 'main_parser'",
+        {"%1% has no parameter named 'main_parser'",
          "%1%: 'main_parser' argument should be in bound", isParser},
-        {"Package %1% has no parameter named 'main_control'",
+        {"%1% has no parameter named 'main_control'",
          "%1%: 'main_control' argument should be in bound", isControl},
-        {"Package %1% has no parameter named 'main_deparser'",
+        {"%1% has no parameter named 'main_deparser'",
          "%1%: 'main_deparser' argument should be in bound", isControl},
     };
     const cstring names[] = {"main_parser"_cs, "main_control"_cs, "main_deparser"_cs};
@@ -174,10 +175,11 @@ void InspectPnaProgram::addTypesAndInstances(const IR::Type_StructLike *type, bo
                 structure->scalarMetadataFields.emplace(field, scalar);
             else if (ft->is<IR::Type_Varbits>())
                 // The scalars header holds fixed-width fields only: a varbit
-                // has a place in a header alone.
-                error(ErrorType::ERR_UNSUPPORTED,
-                      "%1%: VESKA does not support a metadata field of type %2%", field,
-                      ft->toString());
+                // has a place in a header alone. Quoted as written: a field
+                // of a nested struct has the flattened name.
+                Util::errorAsWritten(ErrorType::ERR_UNSUPPORTED,
+                                     "%1%%2%: VESKA does not support a metadata field of type %3%",
+                                     field, ft->toString());
             else
                 INTERNAL_BUG("%1%: Unhandled type for %2%", ft, field);
         }
@@ -231,9 +233,14 @@ void InspectPnaProgram::addStackInstances(const IR::Type_Array *stack, cstring n
                   "%1%VESKA supports stacks of headers only, not of %2%", where->srcInfo,
                   elementType->toString());
         else
-            error(ErrorType::ERR_UNSUPPORTED,
-                  "%1%: VESKA supports stacks of headers only, not of %2%", where,
-                  elementType->toString());
+            // A field is quoted as written: one of a nested struct has the
+            // flattened name.
+            Util::errorQuoting(ErrorType::ERR_UNSUPPORTED,
+                               "%1%%2%: VESKA supports stacks of headers only, not of %3%", where,
+                               where->srcInfo,
+                               where->is<IR::StructField>() ? Util::writtenText(where->srcInfo)
+                                                            : cstring(),
+                               elementType->toString());
         return;
     }
     const auto *element = elementType->to<IR::Type_StructLike>();

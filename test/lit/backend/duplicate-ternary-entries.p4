@@ -7,10 +7,13 @@
 // RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --check-prefix=WARN %s
 // RUN: %veska-json-check %t/out.json
 // RUN: python3 -c "import json, sys; [print(k) for t in json.load(open(sys.argv[1]))['pipelines'][0]['tables'] for e in t.get('entries', []) for k in e['match_key']]" %t/out.json | FileCheck %s
-// WARN: duplicate-ternary-entries.p4([[# @LINE+21]]): [--Wwarn=unreachable] warning: this entry never matches, as an earlier one has its key: it is left out, since this target refuses two entries with one key
+// WARN: duplicate-ternary-entries.p4([[# @LINE+25]]): [--Wwarn=unreachable] warning: this entry never matches, as an earlier one has its key: it is left out, since this target refuses two entries with one key
 // CHECK:      {'match_type': 'ternary', 'key': '0x03', 'mask': '0x0f'}
 // CHECK-NEXT: {'match_type': 'ternary', 'key': '0x00', 'mask': '0xf0'}
 // CHECK-NOT:  {{.}}
+// Given priorities, the front end puts the entry of the higher one first,
+// though it is written later: the warning says so.
+// RUN: %qzm-pna -DPRIORITY -o %t/priority.json %s 2>&1 | FileCheck --check-prefix=PRIORITY %s
 #include <core.p4>
 #include <pna.p4>
 header h_t { bit<8> a; bit<8> b; }
@@ -26,11 +29,21 @@ control C(inout headers_t hdr, inout metadata_t meta,
     table t {
         key = { hdr.h.a : ternary; }
         actions = { set; }
+#ifndef PRIORITY
         const entries = {
             0x13 &&& 0x0f : set(1);
             0x03 &&& 0x0f : set(2);
             0x04 &&& 0xf0 : set(3);
         }
+#else
+        entries = {
+// PRIORITY: duplicate-ternary-entries.p4([[# @LINE+3]]): [--Wwarn=unreachable] warning: this entry never matches, as a later one of higher priority has its key: it is left out, since this target refuses two entries with one key
+// PRIORITY: duplicate-ternary-entries.p4([[# @LINE+3]])
+// PRIORITY-NEXT: {{^}}            priority=2: 0x03 &&& 0x0f : set(2);
+            priority=1: 0x13 &&& 0x0f : set(1);
+            priority=2: 0x03 &&& 0x0f : set(2);
+        }
+#endif
     }
     apply { t.apply(); }
 }

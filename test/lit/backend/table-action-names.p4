@@ -12,11 +12,14 @@
 // RUN: %not %qzm-pna -DRESERVED -o %t/reserved.json %s 2>&1 | FileCheck --check-prefix=RESERVED --implicit-check-not=error: %s
 // RUN: %qzm-pna -DRESERVED -DHIT -o %t/hit.json %s
 // RUN: %veska-json-check %t/hit.json
-// CHECK: table-action-names.p4([[# @LINE+18]]): [--Werror=duplicate] error: C.a: conflicting control plane name: C.a
+// In a control applied from another, the inlined copy is reported at the
+// action as written.
+// RUN: %not %qzm-pna -DSUB -o %t/sub.json %s 2>&1 | FileCheck --check-prefix=SUB --implicit-check-not=error: %s
+// CHECK: table-action-names.p4([[# @LINE+27]]): [--Werror=duplicate] error: C.a: conflicting control plane name: C.a
 // An action named like the library's NoAction, which the table gets as its
 // default, is refused at the program's action, not in core.p4.
 // RUN: %not %qzm-pna -DNOACTION -o %t/no.json %s 2>&1 | FileCheck --check-prefix=NOACTION --implicit-check-not=error: %s
-// NOACTION: table-action-names.p4([[# @LINE+15]]): [--Werror=duplicate] error: .NoAction: conflicting control plane name: .NoAction
+// NOACTION: table-action-names.p4([[# @LINE+24]]): [--Werror=duplicate] error: .NoAction: conflicting control plane name: .NoAction
 // NOACTION-NEXT: {{.*}}@name(".NoAction") action my()
 #include <core.p4>
 #include <pna.p4>
@@ -28,6 +31,15 @@ struct M { bit<8> a; }
 action __HIT__() { }
 #endif
 parser P(packet_in pkt, out H hdr, inout M meta, in pna_main_parser_input_metadata_t istd) { state start { transition accept; } }
+#ifdef SUB
+control S(inout bit<8> x) {
+// SUB: table-action-names.p4([[#@LINE+2]]): [--Werror=invalid] error: m: an action of a table cannot be named __MISS__ on this target, which reserves that name for a table's successor on a miss
+// SUB-NEXT: {{^}}    @name(".__MISS__") action m() { x = 1; }
+    @name(".__MISS__") action m() { x = 1; }
+    table s { key = { x: exact; } actions = { m; } }
+    apply { s.apply(); }
+}
+#endif
 control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd, inout pna_main_output_metadata_t ostd) {
     action a() { meta.a = 1; }
     @name("a") action b() { meta.a = 2; }
@@ -36,6 +48,9 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd, inout pn
     table t { key = { meta.a: exact; } actions = { a; } }
     table u { key = { meta.a: exact; } actions = { a; } }
     apply { t.apply(); u.apply(); }
+#elif defined(SUB)
+    S() sub;
+    apply { sub.apply(meta.a); }
 #elif defined(NOACTION)
     table t { key = { meta.a: exact; } actions = { my; } }
     apply { t.apply(); }

@@ -17,7 +17,7 @@
 // CHECK-NEXT:   }
 // CHECK-NEXT: ]
 // RUN: %not %qzm-pna -DREAD -o %t/read.json %s 2>&1 | FileCheck --check-prefix=READ %s
-// READ: error: {{.*}}a field of the last element of a header union stack can only be a select key on this target
+// READ: error: meta.k = hdr.opts.last.s.data: a field of the last element of a header union stack can only be a select key on this target
 // READ-NOT: error:
 // In a verify the condition is in a temporary by then: quoted as written.
 // RUN: %not %qzm-pna -DVERIFY -o %t/verify.json %s 2>&1 | FileCheck --check-prefix=VERIFY %s

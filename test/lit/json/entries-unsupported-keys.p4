@@ -5,6 +5,7 @@
 // RUN: %not %qzm-pna -o %t/out.json %s 2>&1 | FileCheck %s --check-prefix=ANY --implicit-check-not=error:
 // RUN: %not %qzm-pna -DEXACT_RANGE -o %t/out.json %s 2>&1 | FileCheck %s --check-prefix=EXACT --implicit-check-not=error:
 // RUN: %not %qzm-pna -DLPM_RANGE -o %t/out.json %s 2>&1 | FileCheck %s --check-prefix=LPM --implicit-check-not=error:
+// RUN: %not %qzm-pna -DRANGE_MASK -o %t/out.json %s 2>&1 | FileCheck %s --check-prefix=RANGE --implicit-check-not=error:
 // RUN: test ! -e %t/out.json
 #include <core.p4>
 #include <pna.p4>
@@ -28,6 +29,11 @@ control C(inout H hdr, inout M m, in pna_main_input_metadata_t istd,
         actions = { a; }
 // LPM: entries-unsupported-keys.p4([[# @LINE+1]]): [--Werror=unsupported] error: 1 .. 3: unsupported LPM key expression
         const entries = { 1 .. 3 : a(3); }
+#elif defined(RANGE_MASK)
+        key = { hdr.h.a : range; }
+        actions = { a; }
+// RANGE: entries-unsupported-keys.p4([[# @LINE+1]]): [--Werror=unsupported] error: 1 &&& 0xf: unsupported range key expression
+        const entries = { 1 &&& 0xf : a(3); }
 #else
         key = { hdr.h.a : exact; }
         actions = { a; }
