@@ -2,7 +2,6 @@
 
 #include "lib/error.h"
 #include "lib/exceptions.h"
-#include "lib/written_text.h"
 
 namespace P4 {
 
@@ -58,11 +57,9 @@ std::vector<const IR::Mask*>* ReplaceSelectRange::rangeToMasks(const IR::Range* 
     }
     auto* masks = new std::vector<const IR::Mask*>();
     if (high->value < low->value) {
-        // Quoted as written: the bounds are typed constants by now.
-        Util::warningAsWritten(ErrorType::WARN_INVALID,
-                               "%1%%2%: Range with end less than start is treated as an empty "
-                               "range",
-                               range);
+        warning(ErrorType::WARN_INVALID,
+                "%1%-%2%: Range with end less than start is treated as an empty range", low,
+                high);
         return masks;
     }
     const auto* type = low->type->to<IR::Type_Bits>();

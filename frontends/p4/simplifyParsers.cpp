@@ -136,15 +136,6 @@ void SimplifyParsers::collapseChains(IR::P4Parser* parser) const {
         const auto* next = stateNamed(to);
         if (next == nullptr || graph.callers.at(to).size() != 1 || !next->annotations.empty())
             continue;
-        // A state written without a transition keeps its own: the reject
-        // made for it has no position, and the back end's warning about it
-        // names the state that holds it.
-        if (const auto* path = next->selectExpression
-                                   ? next->selectExpression->to<IR::PathExpression>()
-                                   : nullptr;
-            path != nullptr && path->path->name.name == IR::ParserState::reject &&
-            !path->srcInfo.isValid() && !path->path->srcInfo.isValid())
-            continue;
         chain[from] = to;
         pred[to] = from;
     }

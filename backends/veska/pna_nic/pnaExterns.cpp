@@ -467,8 +467,8 @@ void ExternConverter_Register::convertExternInstance(ConversionContext *ctx,
         modelError("%1%: expected a constant", sz->getNode());
         return;
     }
-    // Written all the same: the checks of its type still report.
-    hasCells(size, instance);
+    if (size->value == 0)
+        error(ErrorType::ERR_UNSUPPORTED, "%1%: direct registers are not supported", decl);
     entry->emplace("size", new Util::JsonValue(size->value));
     const auto *st = eb->instanceType->to<IR::Type_SpecializedCanonical>();
     if (st == nullptr) {
@@ -482,7 +482,7 @@ void ExternConverter_Register::convertExternInstance(ConversionContext *ctx,
     const auto *element = st->arguments->at(0)->to<IR::Type_Bits>();
     if (element == nullptr) {
         error(ErrorType::ERR_UNSUPPORTED,
-              "%1%: registers with types other than bit<> or int<> are not supported", decl);
+              "%1%: registers with types other than bit<> or int<> are not suppoted", eb);
         return;
     }
     int width = element->width_bits();
@@ -494,7 +494,7 @@ void ExternConverter_Register::convertExternInstance(ConversionContext *ctx,
             written != nullptr && !written->arguments->empty() &&
             written->arguments->at(0)->srcInfo.isValid())
             at = written->arguments->at(0);
-        zeroWidthField(at);
+        error(ErrorType::ERR_UNKNOWN, "%1%: unknown width", at);
         return;
     }
     entry->emplace("bitwidth", width);

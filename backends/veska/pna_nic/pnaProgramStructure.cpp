@@ -47,11 +47,11 @@ bool ParsePnaArchitecture::preorder(const IR::PackageBlock *package) {
     auto isParser = [](const IR::CompileTimeValue *v) { return v->is<IR::ParserBlock>(); };
     auto isControl = [](const IR::CompileTimeValue *v) { return v->is<IR::ControlBlock>(); };
     Binding bindings[] = {
-        {"%1% has no parameter named 'main_parser'",
+        {"Package %1% has no parameter named 'main_parser'",
          "%1%: 'main_parser' argument should be in bound", isParser},
-        {"%1% has no parameter named 'main_control'",
+        {"Package %1% has no parameter named 'main_control'",
          "%1%: 'main_control' argument should be in bound", isControl},
-        {"%1% has no parameter named 'main_deparser'",
+        {"Package %1% has no parameter named 'main_deparser'",
          "%1%: 'main_deparser' argument should be in bound", isControl},
     };
     const cstring names[] = {"main_parser"_cs, "main_control"_cs, "main_deparser"_cs};

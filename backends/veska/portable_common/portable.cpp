@@ -37,12 +37,18 @@ void PortableCodeGenerator::createErrors(ConversionContext *ctxt,
     for (const auto &error : errors) ctxt->json->add_error(error.second, error.first);
 }
 
+namespace {
+
+/// The target lays out fields of at least one bit and refuses a file with
+/// an empty one.
 void zeroWidthField(const IR::Node *field) {
     // Quoted as written: a field of a nested struct has the flattened name.
     errorAsWritten(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
                    "%1%%2%: fields and variables of width 0 are not supported on this target",
                    field);
 }
+
+}  // namespace
 
 void PortableCodeGenerator::createStructLike(ConversionContext *ctxt,
                                              const IR::Type_StructLike *st,

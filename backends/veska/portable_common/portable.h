@@ -8,11 +8,6 @@
 
 namespace P4::VESKA {
 
-/// Reports a value of width 0 (a field, a variable, a register's cell), at
-/// `field`: the target lays out fields of at least one bit and refuses a
-/// file with an empty one.
-void zeroWidthField(const IR::Node *field);
-
 /// Writes the sections of the pipeline description every portable
 /// architecture shares: header and union types, header, metadata and union
 /// instances, the scalars header and the actions, all from the index.

@@ -156,6 +156,21 @@ void colourAwareExecute(const char *kind, const IR::MethodCallExpression *mc,
                    writtenCall(mc, s), kind);
 }
 
+/// Whether an instance's number of cells is positive; reports it when not:
+/// the target would make an array without cells, and every call would
+/// write past it. Reported at the instance's argument as written, which
+/// may name a constant declared elsewhere.
+bool hasCells(const IR::Constant *size, const IR::Declaration_Instance *instance) {
+    if (size->value > 0) return true;
+    const IR::Node *at = size;
+    if (instance != nullptr && !instance->arguments->empty() &&
+        instance->arguments->at(0)->srcInfo.isValid())
+        at = instance->arguments->at(0);
+    errorAsWritten(ErrorType::ERR_INVALID, "%1%%2%: the number of cells of %3% must be positive",
+                   at, instance != nullptr ? instance->controlPlaneName() : cstring());
+    return false;
+}
+
 JsonObject *sizeAttribute(const IR::ExternBlock *eb, const IR::Constant *size) {
     cstring name = eb->getConstructorParameters()->parameters.at(0)->name.name;
     return hexAttribute(name, new Util::JsonValue(sizedHex(size)));
@@ -223,17 +238,6 @@ JsonObject *startActionProfile(ConversionContext *ctx, const IR::Declaration *de
 }
 
 }  // namespace
-
-bool hasCells(const IR::Constant *size, const IR::Declaration_Instance *instance) {
-    if (size->value > 0) return true;
-    const IR::Node *at = size;
-    if (instance != nullptr && !instance->arguments->empty() &&
-        instance->arguments->at(0)->srcInfo.isValid())
-        at = instance->arguments->at(0);
-    errorAsWritten(ErrorType::ERR_INVALID, "%1%%2%: the number of cells of %3% must be positive",
-                   at, instance != nullptr ? instance->controlPlaneName() : cstring());
-    return false;
-}
 
 IJson *ExternConverter_Checksum::convertExternObject(ConversionContext *, const ExternMethod *,
                                                      const IR::MethodCallExpression *mc,

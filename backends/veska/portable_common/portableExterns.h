@@ -46,11 +46,6 @@ void checkConstantIndex(const IR::Node *call, const ExternMethod *em,
 /// tuple, stack or varbit), at the type as the declaration writes it.
 bool indexableType(const IR::Declaration_Instance *instance, const IR::ExternBlock *eb,
                    size_t position);
-/// Whether an instance's number of cells is positive; reports it when not:
-/// the target would make an array without cells, and every call would
-/// write past it. Reported at the instance's argument as written, which
-/// may name a constant declared elsewhere.
-bool hasCells(const IR::Constant *size, const IR::Declaration_Instance *instance);
 /// `value` in hexadecimal, on the bytes of its type's width.
 cstring sizedHex(const IR::Constant *value);
 

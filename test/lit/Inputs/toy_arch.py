@@ -15,7 +15,7 @@ import subprocess
 import sys
 
 WARNING = "the main package should be called PNA_NIC; are you using the wrong architecture?"
-ERROR = re.compile(r"error: package .* has no parameter named 'main_parser'$")
+ERROR = re.compile(r"error: Package .* has no parameter named 'main_parser'$")
 ADVICE = "Are you using an up-to-date 'pna.p4'?"
 # The first line of a diagnostic (its source fragment follows it).
 HEADER = re.compile(r"(^|\] |: )(error|warning|info): ")

@@ -66,17 +66,17 @@ Pna_Nic(P(), C(), D()) main;
 #elif defined(NO_PARSER)
 package Pkg<H, M>(MainControlT<H, M> main_control, MainDeparserT<H, M> main_deparser);
 Pkg(C(), D()) main;
-// NO_PARSER: error: package Pkg has no parameter named 'main_parser'
+// NO_PARSER: error: Package package Pkg has no parameter named 'main_parser'
 // NO_PARSER-NEXT: Are you using an up-to-date 'pna.p4'?
 #elif defined(NO_CONTROL)
 package Pkg<H, M>(MainParserT<H, M> main_parser, MainDeparserT<H, M> main_deparser);
 Pkg(P(), D()) main;
-// NO_CONTROL: error: package Pkg has no parameter named 'main_control'
+// NO_CONTROL: error: Package package Pkg has no parameter named 'main_control'
 // NO_CONTROL-NEXT: Are you using an up-to-date 'pna.p4'?
 #elif defined(NO_DEPARSER)
 package Pkg<H, M>(MainParserT<H, M> main_parser, MainControlT<H, M> main_control);
 Pkg(P(), C()) main;
-// NO_DEPARSER: error: package Pkg has no parameter named 'main_deparser'
+// NO_DEPARSER: error: Package package Pkg has no parameter named 'main_deparser'
 // NO_DEPARSER-NEXT: Are you using an up-to-date 'pna.p4'?
 #elif defined(BAD_PARSER)
 // A wrong parser argument is the only message, though the control is missing too.

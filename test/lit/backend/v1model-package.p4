@@ -9,7 +9,7 @@
 // RUN: ls %t | FileCheck --allow-empty --check-prefix=NOTHING %s
 // NOTHING-NOT: {{.}}
 // CHECK:      v1model.p4({{[0-9]+}}): [--Wwarn=invalid] warning: V1Switch: the main package should be called PNA_NIC; are you using the wrong architecture?
-// CHECK:      v1model-package.p4([[#@LINE+36]]): [--Werror=Target model error] error: package V1Switch has no parameter named 'main_parser'
+// CHECK:      v1model-package.p4([[#@LINE+36]]): [--Werror=Target model error] error: Package package V1Switch has no parameter named 'main_parser'
 // CHECK-NEXT: Are you using an up-to-date 'pna.p4'?
 #include <core.p4>
 #include <v1model.p4>

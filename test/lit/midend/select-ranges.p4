@@ -7,8 +7,8 @@
 // keyset the whole case goes.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-toy --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated --excludeMidendPasses P4::StrengthReduction,P4::PassRepeated --top4 "MidEnd_.*_DoReplaceSelectRange" --dump %t %s 2>&1 | FileCheck --check-prefix=WARN --implicit-check-not=warning: %s
-// WARN: select-ranges.p4(42): [--Wwarn=invalid] warning: 0x10 .. 0x0f: Range with end less than start is treated as an empty range
-// WARN: select-ranges.p4(43): [--Wwarn=invalid] warning: 9 .. 3: Range with end less than start is treated as an empty range
+// WARN: select-ranges.p4(42): [--Wwarn=invalid] warning: 8w0x10-8w0xf: Range with end less than start is treated as an empty range
+// WARN: select-ranges.p4(43): [--Wwarn=invalid] warning: 8w9-8w3: Range with end less than start is treated as an empty range
 // RUN: FileCheck %s --input-file %t/select-ranges-0001-P4::VESKA::PnaNicMidEnd_*_DoReplaceSelectRange.p4
 #include <core.p4>
 header H { bit<8> f; bit<8> g; bit<4> s; bit<4> t; }

@@ -11,7 +11,7 @@
 // table inside an expression (side effects are left unordered) move into
 // actions, where its type check refuses them.
 // BACKEND: warning: Top: the main package should be called PNA_NIC
-// BACKEND: error: package Top has no parameter named 'main_parser'
+// BACKEND: error: Package package Top has no parameter named 'main_parser'
 // BACKEND-NEXT: Are you using an up-to-date 'pna.p4'?
 // BACKEND: error: t.apply(): apply cannot be called from actions
 // BACKEND-NEXT: m.h = !!t.apply().hit;

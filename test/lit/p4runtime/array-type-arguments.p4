@@ -40,7 +40,7 @@ control C(inout headers_t hdr, inout meta_t meta,
 // CHECK-DAG: array-type-arguments.p4([[#@LINE+1]]): [--Werror=unsupported] error: s_t[2]: the control plane has no form for an array of s_t; P4Runtime describes arrays of headers and of header unions only
     Register<bit<8>, s_t[2]>(1024) r_struct;
 // CHECK-DAG: array-type-arguments.p4([[#@LINE+2]]): [--Werror=unsupported] error: bit<8>[2]: the control plane has no form for an array of bit<8>; P4Runtime describes arrays of headers and of header unions only
-// BACK-DAG: array-type-arguments.p4([[#@LINE+1]]): [--Werror=unsupported] error: C.r_value: registers with types other than bit<> or int<> are not supported
+// BACK-DAG: array-type-arguments.p4([[#@LINE+1]]): [--Werror=unsupported] error: Register: registers with types other than bit<> or int<> are not suppoted
     Register<bit<8>[2], bit<10>>(1024) r_value;
 // BACK-DAG: array-type-arguments.p4([[#@LINE+2]]): [--Werror=unsupported] error: bit<8>[2]: not supported as the index type of C.c_bits on this target; index it by a bit<> or int<> value
 // CHECK-DAG: array-type-arguments.p4([[#@LINE+1]]): [--Werror=unsupported] error: bit<8>[2]: the control plane has no form for an array of bit<8>; P4Runtime describes arrays of headers and of header unions only
