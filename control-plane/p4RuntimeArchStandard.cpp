@@ -594,6 +594,66 @@ std::optional<Counterlike> P4RuntimeArchHandlerCommon<arch>::directFrom(const IR
                        table->controlPlaneName(), cstring::empty};
 }
 
+namespace {
+
+/// Finds a call of `execute` on one meter whose colour is taken: a call
+/// that is not a statement of its own.
+class ColourTaken : public Inspector {
+    const ReferenceMap *refMap;
+    const IR::IDeclaration *meter;
+
+ public:
+    bool taken = false;
+    ColourTaken(const ReferenceMap *refMap, const IR::IDeclaration *meter)
+        : refMap(refMap), meter(meter) {
+        setName("ColourTaken");
+    }
+    void postorder(const IR::MethodCallExpression *call) override {
+        // An action or function called here runs here.
+        if (const auto *callee = call->method->to<IR::PathExpression>()) {
+            const auto *declaration = refMap->getDeclaration(callee->path, false);
+            const IR::Node *body = nullptr;
+            if (const auto *action = declaration ? declaration->to<IR::P4Action>() : nullptr)
+                body = action->body;
+            else if (const auto *function = declaration ? declaration->to<IR::Function>() : nullptr)
+                body = function->body;
+            if (body == nullptr) return;
+            ColourTaken inner(refMap, meter);
+            body->apply(inner);
+            taken = taken || inner.taken;
+            return;
+        }
+        const auto *method = call->method->to<IR::Member>();
+        const auto *path = method ? method->expr->to<IR::PathExpression>() : nullptr;
+        if (path == nullptr || method->member.name != "execute" ||
+            refMap->getDeclaration(path->path, false) != meter)
+            return;
+        const auto *parent = getContext() ? getContext()->node : nullptr;
+        if (parent == nullptr || !parent->is<IR::MethodCallStatement>()) taken = true;
+    }
+};
+
+/// Whether an action of `table` takes the colour of the direct meter that
+/// `property` names (true when that is not known).
+bool meterColourTaken(const IR::P4Table *table, const IR::Expression *property,
+                      const ReferenceMap *refMap) {
+    const auto *path = property ? property->to<IR::PathExpression>() : nullptr;
+    const auto *meter = path ? refMap->getDeclaration(path->path, false) : nullptr;
+    const auto *list = table->getActionList();
+    if (meter == nullptr || list == nullptr) return true;
+    ColourTaken finder(refMap, meter);
+    for (const auto *element : list->actionList) {
+        const auto *call = element->expression->to<IR::MethodCallExpression>();
+        const auto *name = (call ? call->method : element->expression)->to<IR::PathExpression>();
+        const auto *declaration = name ? refMap->getDeclaration(name->path, false) : nullptr;
+        if (const auto *action = declaration ? declaration->to<IR::P4Action>() : nullptr)
+            action->body->apply(finder);
+    }
+    return finder.taken;
+}
+
+}  // namespace
+
 template <Arch arch>
 void P4RuntimeArchHandlerCommon<arch>::addTableProperties(const P4RuntimeSymbolTableIface &symbols,
                                                           p4configv1::P4Info *p4info,
@@ -604,6 +664,15 @@ void P4RuntimeArchHandlerCommon<arch>::addTableProperties(const P4RuntimeSymbolT
     auto profile = getActionProfile(p4table, refMap, typeMap);
     auto counter = directFrom(p4table, true);
     auto meter = directFrom(p4table, false);
+    // The VESKA NIC's pipeline leaves out a direct meter whose colour no
+    // action takes (with a warning): the controller must not be offered it.
+    if (meter && arch == Arch::PNA) {
+        const auto *property =
+            Helpers::getTableProperty(p4table, archNames(arch).directMeterProperty);
+        const auto *value = property ? property->value->to<IR::ExpressionValue>() : nullptr;
+        if (value != nullptr && !meterColourTaken(p4table, value->expression, refMap))
+            meter = std::nullopt;
+    }
     if (profile) {
         table->set_implementation_id(
             symbols.getId(P4RuntimeSymbolType::P4RT_ACTION_PROFILE(), profile->name));

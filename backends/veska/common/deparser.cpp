@@ -28,6 +28,11 @@ cstring writtenStatement(const IR::StatOrDecl *s, Util::SourceInfo *range) {
             left.getEnd() <= written.getStart() && written.getEnd() <= right.getStart()) {
             written = left + written + right;
             text = Util::writtenText(written);
+        } else if (auto around = Util::writtenAssignmentAround(written); around.isValid()) {
+            // The compiler rewrote a side (a slice's read-modify-write):
+            // its own place, the "=", stands in the assignment as written.
+            written = around;
+            text = Util::writtenText(written);
         }
     } else if (const auto *ifs = s->to<IR::IfStatement>()) {
         cstring condition = Util::writtenText(ifs->condition->srcInfo);
@@ -329,6 +334,10 @@ void DeparserConverter::convertDeparserBody(const IR::IndexedVector<IR::StatOrDe
         if (!report) {
             Util::SourcePosition start = written.getStart();
             report = refusedAt.emplace(start.getLineNumber(), start.getColumnNumber()).second;
+            for (const auto &range : refusedRanges)
+                if (Util::writtenWithin(written, range) || Util::writtenWithin(range, written))
+                    report = false;
+            if (report) refusedRanges.push_back(written);
         } else if (!s->srcInfo.isValid() && !refusedAt.empty()) {
             // A statement the compiler made, with no place of its own (the
             // copy of a header literal into its temporary, field by field),

@@ -3,6 +3,7 @@
 
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "backends/veska/common/helpers.h"
 #include "frontends/p4/coreLibrary.h"
@@ -23,6 +24,9 @@ class DeparserConverter : public Inspector {
     /// Line and column of the statements refused so far: the copies an
     /// inlined call makes stand at the call, which is reported once.
     std::set<std::pair<unsigned, unsigned>> refusedAt;
+    /// What the refusals so far quoted: a statement that the compiler split
+    /// (a call into a temporary, then the use of it) is reported once.
+    std::vector<Util::SourceInfo> refusedRanges;
 
  public:
     DeparserConverter(ConversionContext *ctx, cstring name);

@@ -547,9 +547,7 @@ void ExpressionConverter::postorder(const IR::ListExpression *e) {
 }
 
 void ExpressionConverter::postorder(const IR::StructExpression *e) {
-    std::vector<const IR::Expression *> elements;
-    for (const auto *component : e->components) elements.push_back(component->expression);
-    listOf(e, elements);
+    listOf(e, structValues(e, typeMap));
 }
 
 void ExpressionConverter::postorder(const IR::MethodCallExpression *e) {

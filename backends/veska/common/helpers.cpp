@@ -111,6 +111,27 @@ const IR::Annotation *findAnnotation(const IR::IAnnotated *node, cstring name) {
     return nullptr;
 }
 
+std::vector<const IR::Expression *> structValues(const IR::StructExpression *e,
+                                                 TypeMap *typeMap) {
+    std::vector<const IR::Expression *> values;
+    const auto *type = typeMap->getType(e, false);
+    if (const auto *specialized = type ? type->to<IR::Type_SpecializedCanonical>() : nullptr)
+        type = specialized->substituted;
+    const auto *structType = type ? type->to<IR::Type_StructLike>() : nullptr;
+    if (structType != nullptr && structType->fields.size() == e->components.size()) {
+        for (const auto *field : structType->fields) {
+            const auto *component =
+                e->components.getDeclaration<IR::NamedExpression>(field->name.name);
+            if (component == nullptr) break;
+            values.push_back(component->expression);
+        }
+        if (values.size() == e->components.size()) return values;
+        values.clear();
+    }
+    for (const auto *component : e->components) values.push_back(component->expression);
+    return values;
+}
+
 const IR::ListExpression *convertToList(const IR::Expression *e, TypeMap *typeMap) {
     if (const auto *list = e->to<IR::ListExpression>()) return list;
     const auto *type = typeMap->getType(e, true);
@@ -118,7 +139,7 @@ const IR::ListExpression *convertToList(const IR::Expression *e, TypeMap *typeMa
     if (structType == nullptr) return nullptr;
     auto *list = new IR::ListExpression(IR::Vector<IR::Expression>());
     if (const auto *se = e->to<IR::StructExpression>()) {
-        for (const auto *component : se->components) list->components.push_back(component->expression);
+        for (const auto *value : structValues(se, typeMap)) list->components.push_back(value);
     } else {
         for (const auto *field : structType->fields) {
             auto *member = new IR::Member(e, field->name);
@@ -220,8 +241,8 @@ void appendFieldList(ConversionContext *ctx, const IR::Expression *e, JsonArray 
         return;
     }
     if (const auto *se = e->to<IR::StructExpression>()) {
-        for (const auto *component : se->components)
-            appendFieldList(ctx, component->expression, elements);
+        for (const auto *value : structValues(se, ctx->typeMap))
+            appendFieldList(ctx, value, elements);
         return;
     }
     const auto *type = ctx->typeMap->getType(e, true);

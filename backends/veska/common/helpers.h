@@ -78,6 +78,10 @@ cstring compositeAssignment(const IR::Type *type);
 /// The first annotation named `name` of `node`, or null.
 const IR::Annotation *findAnnotation(const IR::IAnnotated *node, cstring name);
 
+/// The values of `e` in the order of its type's fields: that order is the
+/// value's layout, whatever order the names are written in.
+std::vector<const IR::Expression *> structValues(const IR::StructExpression *e, TypeMap *typeMap);
+
 /// `e` as a list of its fields: a list stays as it is, a struct-typed value
 /// becomes the list of its fields; null for anything else.
 const IR::ListExpression *convertToList(const IR::Expression *e, TypeMap *typeMap);

@@ -44,17 +44,39 @@ IJson *listedField(IJson *converted) {
     return right;
 }
 
-/// The components of a list or structure expression, in order; none for
-/// any other expression.
-std::vector<const IR::Expression *> listComponents(const IR::Expression *e) {
+/// The components of a list or structure expression, in layout order; none
+/// for any other expression.
+std::vector<const IR::Expression *> listComponents(ConversionContext *ctx,
+                                                   const IR::Expression *e) {
     std::vector<const IR::Expression *> components;
-    if (const auto *list = e->to<IR::ListExpression>()) {
+    if (const auto *list = e->to<IR::ListExpression>())
         components.assign(list->components.begin(), list->components.end());
-    } else if (const auto *structure = e->to<IR::StructExpression>()) {
-        for (const auto *component : structure->components)
-            components.push_back(component->expression);
-    }
+    else if (const auto *structure = e->to<IR::StructExpression>())
+        components = structValues(structure, ctx->typeMap);
     return components;
+}
+
+/// Reports `e`, which has no fields the NIC can list; `noComponents` when
+/// it is no list or structure with components.
+void refuseListed(ConversionContext *ctx, const IR::Expression *e, bool noComponents) {
+    const auto *type = ctx->typeMap->getType(e, true);
+    const char *whole = type->is<IR::Type_HeaderUnion>() ? "a header union"
+                        : type->is<IR::Type_Array>()     ? "a header stack"
+                                                         : nullptr;
+    if (whole != nullptr) {
+        errorAsWritten(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                       "%1%%2%: %3% cannot be hashed or summed as a whole on this target; list "
+                       "the fields of its headers",
+                       e, whole);
+    } else if (noComponents && (e->is<IR::ListExpression>() || e->is<IR::StructExpression>())) {
+        errorAsWritten(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                       "%1%%2%: an empty list cannot be hashed or summed on this target", e);
+    } else {
+        errorAsWritten(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                       "%1%%2%: only header and metadata fields can be hashed or summed on "
+                       "this target",
+                       e);
+    }
 }
 
 /// Whether `type` is a struct of plain fields only, so that its instance's
@@ -75,7 +97,7 @@ bool flatStruct(ConversionContext *ctx, const IR::Type_StructLike *type) {
 /// a header stands for its fields.
 void appendFields(ConversionContext *ctx, const IR::Expression *e, IJson *converted,
                   JsonArray *fields) {
-    std::vector<const IR::Expression *> components = listComponents(e);
+    std::vector<const IR::Expression *> components = listComponents(ctx, e);
     const auto *elements = converted->to<JsonArray>();
     if (elements != nullptr && !components.empty() && elements->size() == components.size()) {
         for (size_t i = 0; i < components.size(); ++i)
@@ -102,11 +124,7 @@ void appendFields(ConversionContext *ctx, const IR::Expression *e, IJson *conver
         converted = listedField(converted);
         // A constant or a computed value has no place in the NIC's list.
         // Quoted as written: an index may be in a temporary by now.
-        if (!isOperand(converted, "field"))
-            errorAsWritten(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
-                           "%1%%2%: only header and metadata fields can be hashed or summed on "
-                           "this target",
-                           e);
+        if (!isOperand(converted, "field")) refuseListed(ctx, e, components.empty());
         fields->append(converted);
         return;
     }
@@ -125,7 +143,7 @@ void appendFields(ConversionContext *ctx, const IR::Expression *e, IJson *conver
 /// The number of bits that `e` gives a checksum, or -1 when that is not
 /// known before the packet is seen (a varbit field) or not a plain value.
 int checksumDataWidth(ConversionContext *ctx, const IR::Expression *e) {
-    std::vector<const IR::Expression *> components = listComponents(e);
+    std::vector<const IR::Expression *> components = listComponents(ctx, e);
     if (components.empty()) {
         const auto *type = ctx->typeMap->getType(e, true);
         if (const auto *serEnum = type->to<IR::Type_SerEnum>()) type = serEnum->type;

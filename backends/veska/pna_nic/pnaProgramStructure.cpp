@@ -307,7 +307,8 @@ bool InspectPnaProgram::preorder(const IR::Declaration_Variable *variable) {
                   variable);
         else
             error(ErrorType::ERR_UNSUPPORTED,
-                  "%1%VESKA does not support a variable-length value outside a header",
+                  "%1%VESKA does not support a variable-length value outside a header; "
+                  "this use copies the value into a variable",
                   variable->srcInfo);
     }
     return false;

@@ -351,6 +351,10 @@ IJson *ExternConverter_Meter::convertExternObject(ConversionContext *ctx, const 
         modelError("Expected 2 arguments for %1%", mc);
         return nullptr;
     }
+    // The index, then the destination. A constant index is checked even
+    // when the call is left out, as a counter's or register's is.
+    const auto *index = arguments->back()->expression;
+    checkConstantIndex(writtenCall(mc, s), em, index);
     // The target's execute needs a destination, and its meters keep no
     // state that a later call could see (no rates can be set): a colour
     // nobody takes need not be drawn.
@@ -358,9 +362,7 @@ IJson *ExternConverter_Meter::convertExternObject(ConversionContext *ctx, const 
     JsonArray *parameters = nullptr;
     auto *primitive = startPrimitive(methodOp(em, em->method->name.name.string()), s, &parameters);
     parameters->append(externReference(em));
-    // The index, then the destination.
-    checkConstantIndex(writtenCall(mc, s), em, arguments->at(1)->expression);
-    parameters->append(indexMode(ctx, arguments->at(1)->expression));
+    parameters->append(indexMode(ctx, index));
     parameters->append(valueMode(ctx, arguments->at(0)->expression));
     return primitive;
 }

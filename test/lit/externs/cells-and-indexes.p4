@@ -13,6 +13,11 @@
 // RUN: test ! -e %t/past.json
 // RUN: FileCheck --check-prefix=METER --implicit-check-not=error: %s < %t/meter.txt
 // METER: error: rate.execute(200): index 200 is out of range: C.rate has 200 cells
+// So is one of a meter whose colour nobody takes, as a counter's is.
+// RUN: %not %qzm-pna -DPAST_METER_UNUSED -o %t/past.json %s 2> %t/unused.txt
+// RUN: test ! -e %t/past.json
+// RUN: FileCheck --check-prefix=UNUSED --implicit-check-not=error: %s < %t/unused.txt
+// UNUSED: error: rate.execute(200): index 200 is out of range: C.rate has 200 cells
 // RUN: %not %qzm-pna -DPAST_WRITE -o %t/past.json %s 2> %t/write.txt
 // RUN: test ! -e %t/past.json
 // RUN: FileCheck --check-prefix=WRITE --implicit-check-not=error: %s < %t/write.txt
@@ -29,8 +34,8 @@
 // RUN: %not %qzm-pna -DEMPTY -o %t/empty.json %s 2> %t/empty.txt
 // RUN: test ! -e %t/empty.json
 // RUN: FileCheck --check-prefix=EMPTY --implicit-check-not=error: %s < %t/empty.txt
-// EMPTY: (54): [--Werror=invalid] error: 0: the number of cells of C.hits must be positive
-// EMPTY: (55): [--Werror=invalid] error: NO_CELLS: the number of cells of C.rate must be positive
+// EMPTY: (59): [--Werror=invalid] error: 0: the number of cells of C.hits must be positive
+// EMPTY: (60): [--Werror=invalid] error: NO_CELLS: the number of cells of C.rate must be positive
 // RUN: %qzm-pna -o %t/ok.json %s 2> %t/ok.txt
 // RUN: test ! -s %t/ok.txt
 #include <core.p4>
@@ -83,6 +88,9 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
 #endif
 #ifdef PAST_METER
         meta.colour = rate.execute(200);
+#endif
+#ifdef PAST_METER_UNUSED
+        rate.execute(200);
 #endif
 #ifdef NEGATIVE
         below.count(-1);

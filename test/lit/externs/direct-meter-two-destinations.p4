@@ -11,6 +11,11 @@
 // RUN: %not %qzm-pna -DNESTED -o %t/out.json %s 2>&1 | FileCheck --check-prefix=NESTED --implicit-check-not=error: %s
 // NESTED: direct-meter-two-destinations.p4([[#A2:]]): [--Werror=invalid] error: all meter operations must write to the same destination, however meta.b and meta.v.c are different
 // NESTED: direct-meter-two-destinations.p4([[#A2-1]])
+// Two locals of one name are two variables, and the message says so.
+// RUN: %not %qzm-pna -DLOCALS -o %t/out.json %s 2>&1 | FileCheck --check-prefix=LOCALS --implicit-check-not=error: %s
+// LOCALS: direct-meter-two-destinations.p4([[#A2:]]): [--Werror=invalid] error: all meter operations must write to the same destination, however x here and x at the other call are different variables
+// LOCALS-NEXT: action a2() { PNA_MeterColor_t x = dm.execute();
+// LOCALS: direct-meter-two-destinations.p4([[#A2-1]])
 // RUN: %not %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --check-prefix=TEMPS --implicit-check-not=error: %s
 // TEMPS: direct-meter-two-destinations.p4([[#A2:]]): [--Werror=invalid] error: dm.execute(): all meter operations must write to the same destination: assign the colour of this call and of dm.execute() to the same field
 // TEMPS: direct-meter-two-destinations.p4([[#A2-1]])
@@ -33,6 +38,9 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd,
 #ifdef FIELDS
     action a1() { meta.a = dm.execute(); }
     action a2() { meta.b = dm.execute(); }
+#elif defined(LOCALS)
+    action a1() { PNA_MeterColor_t x = dm.execute(); if (x == PNA_MeterColor_t.RED) { hdr.h.a = 1; } }
+    action a2() { PNA_MeterColor_t x = dm.execute(); if (x == PNA_MeterColor_t.RED) { hdr.h.b = 1; } }
 #elif defined(NESTED)
     action a1() { meta.v.c = dm.execute(); }
     action a2() { meta.b = dm.execute(); }

@@ -11,7 +11,7 @@
 
 header eth_h { bit<48> dst; bit<48> src; bit<16> type; }
 struct headers_t { eth_h eth; }
-struct meta_t { bit<8> x; bit<16> h; }
+struct meta_t { bit<8> x; bit<16> h; PNA_MeterColor_t c; }
 struct learn_t { bit<48> src; PortId_t port; }
 
 parser P(packet_in pkt, out headers_t h, inout meta_t m,
@@ -36,7 +36,7 @@ control C(inout headers_t h, inout meta_t m, in pna_main_input_metadata_t istd,
         regs.write(m.x, 1);
         learn.pack({h.eth.src, p});
         hits.count();
-        rate.execute();
+        m.c = rate.execute();
         big_meter.execute(m.x, PNA_MeterColor_t.GREEN);
     }
     action nop() {}
@@ -176,8 +176,7 @@ PNA_NIC(P(), C(), D()) main;
 // CHECK-NEXT:    structs {
 // CHECK-NEXT:      key: "learn_t"
 // After the P4Runtime step the back end refuses the meter call its
-// converters have no form for; the direct meter's execute whose colour
-// nobody takes is no error.
+// converters have no form for.
 // WARN: error: big_meter.execute(m.x, PNA_MeterColor_t.GREEN): the target's meters are colour-blind; a colour-aware execute is not supported
 // A selector sized by the sum of weights, with its largest group.
 // WSEL:      name: "wsel"
