@@ -59,15 +59,10 @@ void DirectMeterMap::setDestination(const IR::IDeclaration *meter,
     cstring written = Util::writtenText(destination->srcInfo);
     cstring recorded = Util::writtenText(info->destinationField->srcInfo);
     if (!written.isNullOrEmpty() && !recorded.isNullOrEmpty()) {
-        // Two of one name are variables of two actions, their locals.
-        const char *format =
-            written == recorded
-                ? "%1%all meter operations must write to the same destination, however %2% here "
-                  "and %3% at the other call are different variables%4%"
-                : "%1%all meter operations must write to the same destination, however %2% and "
-                  "%3% are different%4%";
-        error(ErrorType::ERR_INVALID, format, destination->srcInfo, written, recorded,
-              info->destinationField->srcInfo);
+        error(ErrorType::ERR_INVALID,
+              "%1%all meter operations must write to the same destination, however %2% and %3% "
+              "are different%4%",
+              destination->srcInfo, written, recorded, info->destinationField->srcInfo);
         return;
     }
     error(ErrorType::ERR_INVALID,

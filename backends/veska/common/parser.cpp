@@ -47,17 +47,6 @@ const ExternMethod *checksumRead(const IR::Expression *e, ConversionContext *ctx
     return nullptr;
 }
 
-// Quoted as written: the arguments are in temporaries by now.
-void refuseInParser(const IR::Node *s) {
-    errorAsWritten(ErrorType::ERR_UNSUPPORTED, "%1%%2%: not supported in parser on this target", s);
-}
-
-// Whether `em` is `read` of a Random: the parser runs it as a primitive.
-bool isRandomRead(const ExternMethod *em) {
-    return em != nullptr && em->originalExternType->name.name == "Random" &&
-           em->method->name.name == "read";
-}
-
 IJson *valueMember(IJson *json) {
     auto *object = json ? json->to<JsonObject>() : nullptr;
     if (object == nullptr) return nullptr;
@@ -432,9 +421,9 @@ JsonObject *ParserConverter::convertMethodCall(const IR::MethodCallStatement *s,
             params->append(ctx->conv->convert(bits, true, false, false));
             return result;
         }
-        if (isChecksumMethod(em) || isRandomRead(em)) {
+        if (isChecksumMethod(em)) {
             auto *json = ExternConverter::cvtExternObject(ctx, em, call, s, true);
-            // A sum or a value nobody takes is no operation of the state.
+            // A sum nobody takes is no operation of the state.
             if (json == nullptr) return nullptr;
             if (json->is<JsonObject>()) {
                 result->emplace("op", "primitive");
@@ -493,7 +482,8 @@ JsonObject *ParserConverter::convertMethodCall(const IR::MethodCallStatement *s,
         params->append(inner);
         return result;
     }
-    refuseInParser(s);
+    // Quoted as written: the arguments are in temporaries by now.
+    errorAsWritten(ErrorType::ERR_UNSUPPORTED, "%1%%2%: not supported in parser on this target", s);
     return result;
 }
 
@@ -879,25 +869,6 @@ IJson *ParserConverter::convertStatement(const IR::StatOrDecl *s) {
             return convertMethodCall(new IR::MethodCallStatement(original->srcInfo, original),
                                      rewritten, result, params);
         }
-        if (const auto *read = assign->right->to<IR::MethodCallExpression>()) {
-            auto *instance = MethodInstance::resolve(read, ctx->refMap, ctx->typeMap);
-            const auto *em = instance ? instance->to<ExternMethod>() : nullptr;
-            if (isRandomRead(em)) {
-                // As in an action: the destination becomes the call's argument.
-                auto *arguments = new IR::Vector<IR::Argument>();
-                arguments->push_back(new IR::Argument(assign->left));
-                auto *rewritten = new IR::MethodCallExpression(
-                    read->srcInfo, read->type, read->method, read->typeArguments, arguments);
-                return convertMethodCall(new IR::MethodCallStatement(read->srcInfo, read),
-                                         rewritten, result, params);
-            }
-            // The value of any other extern's method (a register read, a
-            // hash) has no parser form, as its call as a statement has none.
-            if (em != nullptr && em->originalExternType->name.name != corelib.packetIn.name) {
-                refuseInParser(read);
-                return result;
-            }
-        }
         const auto *type = ctx->typeMap->getType(assign->left, true);
         cstring op = jsonAssignment(type);
         // "set" writes a named field only. A field of a stack element
@@ -918,7 +889,8 @@ IJson *ParserConverter::convertStatement(const IR::StatOrDecl *s) {
     }
     if (const auto *call = s->to<IR::MethodCallStatement>())
         return convertMethodCall(call, call->methodCall, result, params);
-    refuseInParser(s);
+    // Quoted as written: the arguments are in temporaries by now.
+    errorAsWritten(ErrorType::ERR_UNSUPPORTED, "%1%%2%: not supported in parser on this target", s);
     return result;
 }
 

@@ -11,9 +11,9 @@
 // RUN: %not %qzm-pna -DNESTED -o %t/out.json %s 2>&1 | FileCheck --check-prefix=NESTED --implicit-check-not=error: %s
 // NESTED: direct-meter-two-destinations.p4([[#A2:]]): [--Werror=invalid] error: all meter operations must write to the same destination, however meta.b and meta.v.c are different
 // NESTED: direct-meter-two-destinations.p4([[#A2-1]])
-// Two locals of one name are two variables, and the message says so.
+// Two locals of one name are two variables.
 // RUN: %not %qzm-pna -DLOCALS -o %t/out.json %s 2>&1 | FileCheck --check-prefix=LOCALS --implicit-check-not=error: %s
-// LOCALS: direct-meter-two-destinations.p4([[#A2:]]): [--Werror=invalid] error: all meter operations must write to the same destination, however x here and x at the other call are different variables
+// LOCALS: direct-meter-two-destinations.p4([[#A2:]]): [--Werror=invalid] error: all meter operations must write to the same destination, however x and x are different
 // LOCALS-NEXT: action a2() { PNA_MeterColor_t x = dm.execute();
 // LOCALS: direct-meter-two-destinations.p4([[#A2-1]])
 // RUN: %not %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --check-prefix=TEMPS --implicit-check-not=error: %s
