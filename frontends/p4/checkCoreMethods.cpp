@@ -5,6 +5,13 @@
 
 namespace P4 {
 
+const char* extractArgumentFault(const TypeMap* typeMap, const IR::Type* type, size_t count) {
+    bool varbit = hasVarbitsOrUnions(typeMap, type);
+    if (count == 1 && varbit) return "argument cannot contain varbit fields";
+    if (count == 2 && !varbit) return "argument should contain a varbit field";
+    return nullptr;
+}
+
 void DoCheckCoreMethods::checkEmitType(const IR::Expression* call, const IR::Type* type) const {
     if (type->is<IR::Type_Header>() || type->is<IR::Type_HeaderUnion>()) return;
     // Only an array of headers or unions is a stack; one of bits or structs
@@ -57,14 +64,9 @@ void DoCheckCoreMethods::checkCorelibMethods(const ExternMethod* em) const {
             error(ErrorType::ERR_TYPE_ERROR, "%1%: argument must be a header", first);
             return;
         }
-        if (count == 1) {
-            if (hasVarbitsOrUnions(typeMap, type))
-                error(ErrorType::ERR_TYPE_ERROR, "%1%: argument cannot contain varbit fields",
-                      first);
-        } else if (count == 2) {
-            if (!hasVarbitsOrUnions(typeMap, type))
-                error(ErrorType::ERR_TYPE_ERROR, "%1%: argument should contain a varbit field",
-                      first);
+        if (count == 1 || count == 2) {
+            if (const char* fault = extractArgumentFault(typeMap, type, count))
+                error(ErrorType::ERR_TYPE_ERROR, "%1%: %2%", first, fault);
         } else {
             error(ErrorType::ERR_TYPE_ERROR, "%1%: Expected 1 or 2 arguments for '%2%' method",
                   call, core.packetIn.extract.name);

@@ -11,6 +11,11 @@
 
 namespace P4 {
 
+/// What is wrong with extracting a header of `type` with `count` arguments,
+/// one or two: a varbit field comes with the length argument, and only
+/// with it. Null when nothing is.
+const char* extractArgumentFault(const TypeMap* typeMap, const IR::Type* type, size_t count);
+
 /// The calls of the core library's packet methods and of `verify`, beyond
 /// what type inference checks.
 class DoCheckCoreMethods final : public Inspector, public ResolutionContext {

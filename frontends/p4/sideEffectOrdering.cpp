@@ -828,6 +828,21 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::SwitchStatement* s) {
     return result;
 }
 
+// Only the block of a case runs; its label is a compile-time value.
+const IR::Node* DoSimplifyExpressions::preorder(IR::SwitchCase* c) {
+    if (c->statement != nullptr) visit(c->statement, "statement");
+    prune();
+    return c;
+}
+
+// The arguments of an instance are compile-time values; the bodies of the
+// abstract methods it implements are run-time code.
+const IR::Node* DoSimplifyExpressions::preorder(IR::Declaration_Instance* d) {
+    if (d->initializer != nullptr) visit(d->initializer, "initializer");
+    prune();
+    return d;
+}
+
 // The condition is tested before every iteration; statements computing it
 // could stand neither before the loop (once only) nor in the body (after the
 // test). They are refused, and dropped so that the body stays as written.

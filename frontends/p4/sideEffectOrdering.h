@@ -88,6 +88,10 @@ class DoSimplifyExpressions : public Transform, P4WriteContext, public Resolutio
     bool underArgument() const;
     bool isTableTestInPlace(const IR::Expression* member) const;
     const IR::BlockStatement* prependDeclarations(const IR::BlockStatement* body);
+    const IR::Node* leftAlone(const IR::Node* node) {
+        prune();
+        return node;
+    }
 
  public:
     DoSimplifyExpressions(TypeMap* typeMap, ordered_set<const IR::Expression*>* added);
@@ -119,6 +123,14 @@ class DoSimplifyExpressions : public Transform, P4WriteContext, public Resolutio
         prune();
         return a;
     }
+    /// Compile-time values, which the specialisation and the constant
+    /// folding compute: a conditional there made into a temporary set at
+    /// run time would be no compile-time value. Constructor arguments,
+    /// parameter default values, constant initializers and switch labels.
+    const IR::Node* preorder(IR::Declaration_Instance* d) override;
+    const IR::Node* preorder(IR::Parameter* p) override { return leftAlone(p); }
+    const IR::Node* preorder(IR::Declaration_Constant* d) override { return leftAlone(d); }
+    const IR::Node* preorder(IR::SwitchCase* c) override;
     const IR::Node* preorder(IR::Operation_Unary* e) override;
     const IR::Node* preorder(IR::Operation_Binary* e) override;
     const IR::Node* preorder(IR::LAnd* e) override { return shortCircuit(e); }

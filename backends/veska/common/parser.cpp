@@ -9,6 +9,7 @@
 #include "backends/veska/common/extern.h"
 #include "frontends/common/resolveReferences/referenceMap.h"
 #include "frontends/p4-14/fromv1.0/v1model.h"
+#include "frontends/p4/checkCoreMethods.h"
 #include "frontends/p4/methodInstance.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "lib/error.h"
@@ -373,6 +374,13 @@ JsonObject *ParserConverter::convertMethodCall(const IR::MethodCallStatement *s,
                 error(ErrorType::ERR_INVALID,
                       "%1%: extract only accepts arguments with header types, not %2%", header,
                       type);
+                return result;
+            }
+            // The front end checks an extract in a generic parser against
+            // no header type; here it has the one its instance binds.
+            if (const char *fault = extractArgumentFault(ctx->typeMap, type, count)) {
+                errorAsWritten(ErrorType::ERR_TYPE_ERROR, "%1%%2%: %3%", mce->arguments->at(0),
+                               fault);
                 return result;
             }
             warnUnalignedHeader(ctx, header, type->to<IR::Type_Header>());
