@@ -198,6 +198,14 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Method* method) {
     const IR::Type* type = getTypeType(method->type);
     if (type == nullptr) return method;
     if (const auto* mt = type->to<IR::Type_Method>()) {
+        // An extern function's result is held in a variable as a P4
+        // function's is (an extern's methods are checked with their type).
+        const IR::Type* returned = method->type->returnType;
+        if (returned != nullptr && mt->returnType != nullptr &&
+            enclosing<IR::Type_Extern>() == nullptr &&
+            (mt->returnType->is<IR::Type_InfInt>() || mt->returnType->is<IR::Type_String>()))
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: illegal return type for function %2%",
+                  returned, method->name.name);
         if (mt->returnType != nullptr) {
             if (const auto* generic = mt->returnType->to<IR::IMayBeGenericType>()) {
                 if (!generic->getTypeParameters()->parameters.empty()) {
@@ -295,6 +303,12 @@ const IR::Node* TypeInferenceBase::postorder(const IR::SerEnumMember* member) {
     }
     const IR::Type* valueType = getType(member->value);
     if (valueType == nullptr) return member;
+    // A member's value is as fixed as a constant's.
+    if (!typeMap->isCompileTimeConstant(member->value)) {
+        error(ErrorType::ERR_TYPE_ERROR,
+              "%1%: Cannot evaluate initializer to a compile-time constant", member->value);
+        return member;
+    }
     auto* tvs = unifyBase(true, member, type, valueType,
                           "Enum member '%1%' has type '%2%' and not the expected type '%3%'",
                           {member, valueType, type});

@@ -578,6 +578,11 @@ const IR::Node* TypeInferenceBase::binaryBool(const IR::Operation_Binary* expres
               lt->toString(), rt->toString());
         return expression;
     }
+    // `false && e` and `true || e`, kept for typing by the fold without
+    // types, are their literal once `e` is typed.
+    if (const auto* left = expression->left->to<IR::BoolLiteral>();
+        left != nullptr && left->value == expression->is<IR::LOr>() && foldsLiteralCondition())
+        return expression->left;
     bool constant = typeMap->isCompileTimeConstant(expression->left) &&
                     typeMap->isCompileTimeConstant(expression->right);
     recordExpression(this, getOriginal<IR::Expression>(), expression,
@@ -843,6 +848,20 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Mux* expression) {
               expression->getStringOp(), t0->toString(), expression->e0->srcInfo);
         return expression;
     }
+    // A conditional on a literal, kept for typing by the fold without
+    // types, becomes the alternative it takes once the other one is known
+    // to agree. An untyped integer agrees with any width and keeps its own
+    // type, as the fold gives it; others unify as below.
+    const auto* selector = expression->e0->to<IR::BoolLiteral>();
+    const IR::Expression* taken = nullptr;
+    if (selector != nullptr && foldsLiteralCondition()) {
+        taken = selector->value ? expression->e1 : expression->e2;
+        auto widthFree = [](const IR::Type* a, const IR::Type* b) {
+            return a->is<IR::Type_InfInt>() &&
+                   (b->is<IR::Type_InfInt>() || b->is<IR::Type_Bits>());
+        };
+        if (widthFree(t1, t2) || widthFree(t2, t1)) return taken;
+    }
     if (t1->is<IR::Type_InfInt>() && t2->is<IR::Type_InfInt>()) {
         error(ErrorType::ERR_TYPE_ERROR, "Width must be specified for at least one of %1% or %2%",
               expression->e1, expression->e2);
@@ -885,6 +904,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Mux* expression) {
             type = width;
         }
     }
+    if (taken != nullptr) return selector->value ? result->e1 : result->e2;
     const auto* original = getOriginal<IR::Expression>();
     setTypes(original, result, type);
     if (typeMap->isCompileTimeConstant(result->e0) && typeMap->isCompileTimeConstant(result->e1) &&
@@ -1203,7 +1223,12 @@ bool TypeInferenceBase::compare(const IR::Node* errorPosition, const IR::Type* l
               compare->right);
         return false;
     }
-    if (lt->is<IR::Type_Extern>() || rt->is<IR::Type_Extern>()) {
+    // An instance of a generic extern has the extern at its type arguments.
+    auto isExtern = [](const IR::Type* type) {
+        if (const auto* sc = type->to<IR::Type_SpecializedCanonical>()) type = sc->baseType;
+        return type->is<IR::Type_Extern>();
+    };
+    if (isExtern(lt) || isExtern(rt)) {
         error(ErrorType::ERR_TYPE_ERROR, "%1% and %2%: externs cannot be compared", compare->left,
               compare->right);
         return false;
@@ -1975,6 +2000,17 @@ bool isNamedReceiver(const IR::Expression* receiver, const IR::Type* type) {
 
 }  // namespace
 
+bool TypeInferenceBase::foldsLiteralCondition() const {
+    if (readOnly) return false;
+    for (const Visitor_Context* c = getContext(); c != nullptr; c = c->parent) {
+        const auto* block = c->node->to<IR::BlockStatement>();
+        if (block != nullptr &&
+            hasAnnotation(block->annotations, IR::Annotation::disableOptimizationAnnotation))
+            return false;
+    }
+    return true;
+}
+
 const IR::Node* TypeInferenceBase::postorder(const IR::MethodCallExpression* expression) {
     if (done()) return expression;
     LOG2("Solving method call " << dbp(expression));
@@ -2212,12 +2248,13 @@ const IR::Node* TypeInferenceBase::postorder(const IR::MethodCallExpression* exp
         error(ErrorType::ERR_TYPE_ERROR, "%1%: apply cannot be called from actions", expression);
         return expression;
     }
-    // A generic function given `int` or `string` as a type argument for its
-    // result or for a parameter with a direction: the value would be held
-    // in a variable, which such types cannot have (the same function
-    // written out is refused at its declaration). An int found for an
-    // untyped literal is not final yet.
-    if (mi != nullptr && mi->is<FunctionCall>() && !expression->typeArguments->empty()) {
+    // A generic function (or extern function) given `int` or `string` as a
+    // type argument for its result or for a parameter with a direction: the
+    // value would be held in a variable, which such types cannot have (the
+    // same function written out is refused at its declaration). An int
+    // found for an untyped literal is not final yet.
+    if (mi != nullptr && (mi->is<FunctionCall>() || mi->is<ExternFunction>()) &&
+        !expression->typeArguments->empty()) {
         auto unheld = [](const IR::Type* t) {
             return t->is<IR::Type_InfInt>() || t->is<IR::Type_String>();
         };

@@ -5,8 +5,11 @@ action NoAction() { }
 header H { bit<8> f; }
 struct S { bit<8> f; }
 extern X { X(); }
+extern G<T> { G(); }
 control C(inout bit<8> a, inout bit<16> w, inout bool b, inout H h, inout S s, inout int<8> i) {
     X() x;
+    G<bit<8>>() g1;
+    G<bit<8>>() g2;
     action act() { }
     table t { actions = { act; } }
     apply {
@@ -20,6 +23,8 @@ control C(inout bit<8> a, inout bit<16> w, inout bool b, inout H h, inout S s, i
 // CHECK-DAG: comparisons.p4([[# @LINE-1]]): {{.*}}error: 'a' with type 'bit<8>' cannot be compared to 'w' with type 'bit<16>'
         b = x == x;
 // CHECK-DAG: comparisons.p4([[# @LINE-1]]): {{.*}}error: x and x: externs cannot be compared
+        b = g1 == g2;
+// CHECK-DAG: comparisons.p4([[# @LINE-1]]): {{.*}}error: g1 and g2: externs cannot be compared
         b = t.apply() == t.apply();
 // CHECK-DAG: comparisons.p4([[# @LINE-1]]): {{.*}}error: t.apply() and t.apply(): table application results cannot be compared
         b = { f = 1 } == { f = 2 };
@@ -35,4 +40,4 @@ control C(inout bit<8> a, inout bit<16> w, inout bool b, inout H h, inout S s, i
 // CHECK-DAG: Cannot cast from 'bit<8>' to 'bool'
     }
 }
-// CHECK: 8 errors encountered
+// CHECK: 9 errors encountered

@@ -1,4 +1,4 @@
-// Enumerations and the bounds of serializable enum members.
+// Enumerations, and the bounds and values of serializable enum members.
 // RUN: %not %typecheck-driver %s 2>&1 | FileCheck %s
 
 enum Plain { A, B }
@@ -13,4 +13,7 @@ enum T8 OverNew { X = 1 }
 typedef bool Flag;
 enum Flag OverBool { Y = 1 }
 // CHECK-DAG: enums.p4([[# @LINE-1]]): {{.*}}error: Flag: Illegal type for enum; only bit<> and int<> are allowed
+bit<8> one() { return 1; }
+enum bit<8> Called { A = one(), B = 2 }
+// CHECK-DAG: enums.p4([[# @LINE-1]]): {{.*}}error: one(): Cannot evaluate initializer to a compile-time constant
 // CHECK: errors encountered
