@@ -46,30 +46,6 @@ big_int lowBits(const big_int& value, unsigned width) {
 /// it is no fault of the operator (or slice) applied to it.
 bool unfoldedCast(const IR::Expression* folded) { return folded->is<IR::Cast>(); }
 
-/// Whether the alternative `dropped` of a conditional may go before types
-/// are known, the fold keeping `kept`: only a literal that types as `kept`
-/// may, as no type checking would see it any more. A `{#}`, list or struct
-/// value takes its type from where the conditional is used, which typing
-/// gives neither alternative, so such a conditional folds as written.
-bool droppableUntyped(const IR::Expression* kept, const IR::Expression* dropped) {
-    auto fromContext = [](const IR::Expression* e) {
-        return e->is<IR::Invalid>() || e->is<IR::ListExpression>() ||
-               e->is<IR::StructExpression>();
-    };
-    if (fromContext(kept) || fromContext(dropped)) return true;
-    if (kept->is<IR::BoolLiteral>()) return dropped->is<IR::BoolLiteral>();
-    if (kept->is<IR::StringLiteral>()) return dropped->is<IR::StringLiteral>();
-    const auto* k = kept->to<IR::Constant>();
-    const auto* d = dropped->to<IR::Constant>();
-    if (k == nullptr || d == nullptr) return false;
-    // An untyped integer takes the other's width.
-    if (k->type->is<IR::Type_InfInt>() || d->type->is<IR::Type_InfInt>()) return true;
-    const auto* kb = k->type->to<IR::Type_Bits>();
-    const auto* db = d->type->to<IR::Type_Bits>();
-    return kb != nullptr && db != nullptr && kb->expression == nullptr &&
-           db->expression == nullptr && kb->size == db->size && kb->isSigned == db->isSigned;
-}
-
 /// The folded operand as a number; anything else is reported on `subject`.
 const IR::Constant* expectInteger(const IR::Expression* folded, const IR::Node* subject) {
     const auto* c = folded->to<IR::Constant>();
@@ -555,8 +531,6 @@ const IR::Node* DoConstantFolding::postorder(IR::LAnd* e) {
         return e;
     }
     if (b->value) return e->right;
-    // The right operand is still to be typed: the folds with types drop it.
-    if (!typesKnown && !e->right->is<IR::BoolLiteral>()) return e;
     return new IR::BoolLiteral(v->srcInfo, IR::Type_Boolean::get(), false);
 }
 
@@ -570,7 +544,6 @@ const IR::Node* DoConstantFolding::postorder(IR::LOr* e) {
         return e;
     }
     if (!b->value) return e->right;
-    if (!typesKnown && !e->right->is<IR::BoolLiteral>()) return e;
     return new IR::BoolLiteral(v->srcInfo, IR::Type_Boolean::get(), true);
 }
 
@@ -583,9 +556,7 @@ const IR::Node* DoConstantFolding::postorder(IR::Mux* e) {
         error(ErrorType::ERR_EXPECTED, "%1%: expected a Boolean", v);
         return e;
     }
-    const IR::Expression* kept = b->value ? e->e1 : e->e2;
-    if (!typesKnown && !droppableUntyped(kept, b->value ? e->e2 : e->e1)) return e;
-    return kept;
+    return b->value ? e->e1 : e->e2;
 }
 
 // ---- Slices, concatenation, casts and widths ----
@@ -1350,27 +1321,10 @@ const IR::Node* DoConstantFolding::postorder(IR::SelectExpression* e) {
     return result;
 }
 
-std::optional<bool> knownCondition(const IR::Expression* condition) {
-    if (const auto* literal = condition->to<IR::BoolLiteral>()) return literal->value;
-    if (const auto* negation = condition->to<IR::LNot>()) {
-        std::optional<bool> value = knownCondition(negation->expr);
-        if (value) return !*value;
-        return std::nullopt;
-    }
-    if (const auto* mux = condition->to<IR::Mux>()) {
-        const auto* selector = mux->e0->to<IR::BoolLiteral>();
-        if (selector == nullptr) return std::nullopt;
-        return knownCondition(selector->value ? mux->e1 : mux->e2);
-    }
-    const auto* logical = condition->to<IR::Operation_Binary>();
-    if (logical == nullptr || !(logical->is<IR::LAnd>() || logical->is<IR::LOr>()))
-        return std::nullopt;
-    const auto* left = logical->left->to<IR::BoolLiteral>();
-    if (left == nullptr || left->value != logical->is<IR::LOr>()) return std::nullopt;
-    return left->value;
-}
-
-const IR::Node* takenBranch(const IR::IfStatement* statement, bool value) {
+const IR::Node* DoConstantFolding::postorder(IR::IfStatement* statement) {
+    if (keepWritten) return statement;
+    const auto* cond = statement->condition->to<IR::BoolLiteral>();
+    if (cond == nullptr) return statement;
     // A `likely` hint on the branch that never runs was wrong.
     auto reportLikely = [](const IR::Statement* dropped) {
         const auto* block = dropped ? dropped->to<IR::BlockStatement>() : nullptr;
@@ -1382,32 +1336,13 @@ const IR::Node* takenBranch(const IR::IfStatement* statement, bool value) {
             }
     };
     FilterLikelyAnnot filter;
-    if (value) {
+    if (cond->value) {
         reportLikely(statement->ifFalse);
         return statement->ifTrue->apply(filter);
     }
     reportLikely(statement->ifTrue);
     if (statement->ifFalse == nullptr) return new IR::EmptyStatement(statement->srcInfo);
     return statement->ifFalse->apply(filter);
-}
-
-const IR::Node* DoConstantFolding::postorder(IR::IfStatement* statement) {
-    if (keepWritten) return statement;
-    if (const auto* cond = statement->condition->to<IR::BoolLiteral>())
-        return takenBranch(statement, cond->value);
-    // A condition kept for typing loses the branch it never takes now, as
-    // a folded one would; the statement folds once the condition is typed.
-    std::optional<bool> known = typesKnown ? std::nullopt : knownCondition(statement->condition);
-    if (!known) return statement;
-    const auto* taken = takenBranch(statement, *known)->checkedTo<IR::Statement>();
-    if (*known) {
-        statement->ifTrue = taken;
-        statement->ifFalse = nullptr;
-    } else {
-        statement->ifTrue = new IR::EmptyStatement(statement->srcInfo);
-        statement->ifFalse = statement->ifFalse == nullptr ? nullptr : taken;
-    }
-    return statement;
 }
 
 bool DoConstantFolding::foldsNothing(const IR::Expression* e) const {

@@ -45,16 +45,6 @@ class CloneConstants : public Transform {
 /// for {#}, nothing for any other expression.
 std::optional<bool> headerLiteralValidity(const IR::Expression* expression);
 
-/// The value of a condition that folding without types keeps for its
-/// operands to be typed (`false && e`, `true || e`, a conditional on a
-/// literal, the negation of one) or of a literal; nothing for any other.
-std::optional<bool> knownCondition(const IR::Expression* condition);
-
-/// What `statement` becomes when its condition has the value `value`: the
-/// branch taken, without its branch hints; a hint on the branch that never
-/// runs is reported.
-const IR::Node* takenBranch(const IR::IfStatement* statement, bool value);
-
 /// Removes the branch hints from the block of a branch that folding made
 /// unconditional; an `unlikely` there was wrong and is reported.
 class FilterLikelyAnnot : public Transform {

@@ -578,11 +578,6 @@ const IR::Node* TypeInferenceBase::binaryBool(const IR::Operation_Binary* expres
               lt->toString(), rt->toString());
         return expression;
     }
-    // `false && e` and `true || e`, kept for typing by the fold without
-    // types, are their literal once `e` is typed.
-    if (const auto* left = expression->left->to<IR::BoolLiteral>();
-        left != nullptr && left->value == expression->is<IR::LOr>() && foldsLiteralCondition())
-        return expression->left;
     bool constant = typeMap->isCompileTimeConstant(expression->left) &&
                     typeMap->isCompileTimeConstant(expression->right);
     recordExpression(this, getOriginal<IR::Expression>(), expression,
@@ -848,20 +843,6 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Mux* expression) {
               expression->getStringOp(), t0->toString(), expression->e0->srcInfo);
         return expression;
     }
-    // A conditional on a literal, kept for typing by the fold without
-    // types, becomes the alternative it takes once the other one is known
-    // to agree. An untyped integer agrees with any width and keeps its own
-    // type, as the fold gives it; others unify as below.
-    const auto* selector = expression->e0->to<IR::BoolLiteral>();
-    const IR::Expression* taken = nullptr;
-    if (selector != nullptr && foldsLiteralCondition()) {
-        taken = selector->value ? expression->e1 : expression->e2;
-        auto widthFree = [](const IR::Type* a, const IR::Type* b) {
-            return a->is<IR::Type_InfInt>() &&
-                   (b->is<IR::Type_InfInt>() || b->is<IR::Type_Bits>());
-        };
-        if (widthFree(t1, t2) || widthFree(t2, t1)) return taken;
-    }
     if (t1->is<IR::Type_InfInt>() && t2->is<IR::Type_InfInt>()) {
         error(ErrorType::ERR_TYPE_ERROR, "Width must be specified for at least one of %1% or %2%",
               expression->e1, expression->e2);
@@ -904,7 +885,6 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Mux* expression) {
             type = width;
         }
     }
-    if (taken != nullptr) return selector->value ? result->e1 : result->e2;
     const auto* original = getOriginal<IR::Expression>();
     setTypes(original, result, type);
     if (typeMap->isCompileTimeConstant(result->e0) && typeMap->isCompileTimeConstant(result->e1) &&
@@ -1999,17 +1979,6 @@ bool isNamedReceiver(const IR::Expression* receiver, const IR::Type* type) {
 }
 
 }  // namespace
-
-bool TypeInferenceBase::foldsLiteralCondition() const {
-    if (readOnly) return false;
-    for (const Visitor_Context* c = getContext(); c != nullptr; c = c->parent) {
-        const auto* block = c->node->to<IR::BlockStatement>();
-        if (block != nullptr &&
-            hasAnnotation(block->annotations, IR::Annotation::disableOptimizationAnnotation))
-            return false;
-    }
-    return true;
-}
 
 const IR::Node* TypeInferenceBase::postorder(const IR::MethodCallExpression* expression) {
     if (done()) return expression;

@@ -2,7 +2,6 @@
 // entries, and of select cases.
 
 #include "absl/container/flat_hash_set.h"
-#include "frontends/common/constantFolding.h"
 #include "frontends/common/qzm_context.h"
 #include "frontends/p4/methodInstance.h"
 #include "frontends/p4/sameExpression.h"
@@ -105,18 +104,7 @@ const IR::Node* TypeInferenceBase::shiftAssign(const IR::OpAssignmentStatement* 
 const IR::Node* TypeInferenceBase::postorder(const IR::IfStatement* statement) {
     LOG3("TI Visiting " << dbp(getOriginal()));
     const IR::Type* type = getType(statement->condition);
-    if (type == nullptr) return statement;
-    if (type->is<IR::Type_Boolean>()) {
-        // A condition that the fold without types kept for typing is its
-        // value now: the statement becomes the branch taken, as it would
-        // have with the condition folded there.
-        const auto* cond = statement->condition->to<IR::BoolLiteral>();
-        const IR::Expression* written = getOriginal<IR::IfStatement>()->condition;
-        if (cond != nullptr && !written->is<IR::BoolLiteral>() && knownCondition(written) &&
-            foldsLiteralCondition())
-            return takenBranch(statement, cond->value);
-        return statement;
-    }
+    if (type == nullptr || type->is<IR::Type_Boolean>()) return statement;
     error(ErrorType::ERR_TYPE_ERROR, "Condition of %1% does not evaluate to a bool but %2%",
           statement, type->toString());
     return statement;

@@ -414,10 +414,6 @@ class TypeInferenceBase : public virtual Visitor, public ResolutionContext {
     bool compare(const IR::Node* errorPosition, const IR::Type* left, const IR::Type* right,
                  Comparison* compare);
     bool containsActionEnum(const IR::Type* type) const;
-    /// Whether an operator on a literal condition here becomes the operand
-    /// it takes: not when the tree is only read, nor in a block kept as
-    /// written.
-    bool foldsLiteralCondition() const;
     bool containsHeader(const IR::Type* type);
     const IR::ActionListElement* validateActionInitializer(const IR::Expression* action);
     /// The key type against which labels of `labelType` (select cases, table
