@@ -57,7 +57,14 @@ const IR::Node* DoDefaultValues::postorder(IR::StructExpression* se) {
     for (size_t i = 0; i + 1 < se->components.size(); i++)
         components.push_back(se->components.at(i));
     const auto* dots = getOriginal<IR::StructExpression>()->components.back()->expression;
-    const IR::Expression* value = defaultValue(se, typeMap->getType(dots, true));
+    const IR::Type* dotsType = typeMap->getType(dots, true);
+    // An initializer without a type name whose dots nothing typed has given
+    // its type to a type variable: binding the variable reports it, as it
+    // does one without dots.
+    if (se->structType == nullptr && dotsType->is<IR::Type_Any>() &&
+        typeMap->getBindings()->lookup(dotsType->to<IR::Type_Any>()) == nullptr)
+        return se;
+    const IR::Expression* value = defaultValue(se, dotsType);
     if (value == nullptr) return se;
     const auto* rest = value->to<IR::StructExpression>();
     INTERNAL_CHECK(rest != nullptr, "Null se");

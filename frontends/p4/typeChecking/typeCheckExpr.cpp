@@ -12,6 +12,7 @@
 #include "frontends/common/constantFolding.h"
 #include "frontends/p4/methodInstance.h"
 #include "frontends/p4/typeChecking/typeSubstitutionVisitor.h"
+#include "frontends/p4/typeChecking/typeUnification.h"
 #include "ir/configuration.h"
 #include "lib/compile_context.h"
 #include "lib/error.h"
@@ -848,6 +849,22 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Mux* expression) {
               expression->e1, expression->e2);
         return expression;
     }
+    // `{#}` takes the header type of the other alternative, as it takes that
+    // of its place in an assignment.
+    bool firstInvalid = isUntypedInvalid(expression->e1);
+    if (firstInvalid != isUntypedInvalid(expression->e2)) {
+        const IR::Type* known = firstInvalid ? t2 : t1;
+        const IR::Type* concrete = known;
+        if (const auto* sc = known->to<IR::Type_SpecializedCanonical>())
+            concrete = sc->substituted;
+        const IR::Expression* e1 = expression->e1;
+        const IR::Expression* e2 = expression->e2;
+        if (const auto* typed = typedInvalid(firstInvalid ? e1 : e2, known, concrete)) {
+            (firstInvalid ? e1 : e2) = typed;
+            expression = new IR::Mux(expression->srcInfo, expression->type, expression->e0, e1, e2);
+            t1 = t2 = known;
+        }
+    }
     auto* tvs = unifyBase(false, expression, t1, t2,
                           "The expressions in a ?: conditional have different types '%1%' and "
                           "'%2%'",
@@ -1166,17 +1183,28 @@ bool sameElements(const TypeMap* typeMap, const IR::Type* left, const IR::Type* 
     return true;
 }
 
-/// Whether `expression` is a `{#}` without a type yet, or an initializer
-/// holding one at any depth.
-bool holdsUntypedInvalid(const IR::Expression* expression) {
-    if (expression->is<IR::Invalid>()) return true;
+/// The first `{#}` without a type yet in `expression`: the expression
+/// itself or one in an initializer at any depth; null if there is none.
+const IR::Expression* untypedInvalidIn(const IR::Expression* expression) {
+    if (isUntypedInvalid(expression)) return expression;
+    const IR::Expression* found = nullptr;
     if (const auto* list = expression->to<IR::ListExpression>()) {
         for (const auto* component : list->components)
-            if (holdsUntypedInvalid(component)) return true;
+            if ((found = untypedInvalidIn(component)) != nullptr) return found;
     } else if (const auto* se = expression->to<IR::StructExpression>()) {
         for (const auto* component : se->components)
-            if (holdsUntypedInvalid(component->expression)) return true;
+            if ((found = untypedInvalidIn(component->expression)) != nullptr) return found;
     }
+    return nullptr;
+}
+
+/// Whether `type` is that of a `{#}` without a type, or a list holding one
+/// at any depth.
+bool holdsUnknownType(const IR::Type* type) {
+    if (type->is<IR::Type_Unknown>()) return true;
+    if (const auto* list = type->to<IR::Type_BaseList>())
+        for (const auto* component : list->components)
+            if (holdsUnknownType(component)) return true;
     return false;
 }
 
@@ -1220,7 +1248,7 @@ bool TypeInferenceBase::compare(const IR::Node* errorPosition, const IR::Type* l
         return false;
     }
     // Neither side gives `{#}` a header type.
-    if (compare->left->is<IR::Invalid>() && compare->right->is<IR::Invalid>()) {
+    if (isUntypedInvalid(compare->left) && isUntypedInvalid(compare->right)) {
         error(ErrorType::ERR_TYPE_ERROR,
               "%1%Cannot infer the header type of the invalid value '{#}': give it one with "
               "a cast, as in (H){#}",
@@ -1234,8 +1262,8 @@ bool TypeInferenceBase::compare(const IR::Node* errorPosition, const IR::Type* l
         return true;
     // `{#}` compared with a header or a header union is an invalid one of
     // that type.
-    if (compare->left->is<IR::Invalid>() != compare->right->is<IR::Invalid>()) {
-        bool leftInvalid = compare->left->is<IR::Invalid>();
+    if (isUntypedInvalid(compare->left) != isUntypedInvalid(compare->right)) {
+        bool leftInvalid = isUntypedInvalid(compare->left);
         const IR::Type* known = leftInvalid ? rt : lt;
         const IR::Type* concrete = known;
         if (const auto* sc = known->to<IR::Type_SpecializedCanonical>())
@@ -1287,7 +1315,7 @@ bool TypeInferenceBase::compare(const IR::Node* errorPosition, const IR::Type* l
         if (concrete(dest)->is<IR::Type_StructLike>() &&
             !concrete(dest)->is<IR::Type_UnknownStruct>()) {
             const IR::Expression*& operand = dest == lt ? compare->right : compare->left;
-            if (operand->is<IR::ListExpression>() && holdsUntypedInvalid(operand))
+            if (operand->is<IR::ListExpression>() && untypedInvalidIn(operand) != nullptr)
                 operand = assignment(errorPosition, dest, operand);
         }
         return true;
@@ -1883,7 +1911,10 @@ const IR::SelectCase* TypeInferenceBase::matchCase(const IR::SelectExpression* s
     const IR::Type* labelType = caseType;
     if (const auto* set = labelType->to<IR::Type_Set>()) labelType = set->elementType;
     if (labelType->is<IR::Type_Dontcare>()) return selectCase;
-    if (const auto* st = labelType->to<IR::Type_StructLike>()) {
+    // An initializer with `...` and no type name has no fields a key could
+    // match: it is compared as it is, and refused.
+    const auto* st = labelType->to<IR::Type_StructLike>();
+    if (st != nullptr && !TypeUnification::containsDots(st)) {
         auto* tuple = new IR::Type_Tuple(st->srcInfo, IR::Vector<IR::Type>());
         convertStructToTuple(st, tuple);
         labelType = tuple;
@@ -2157,12 +2188,15 @@ const IR::Node* TypeInferenceBase::postorder(const IR::MethodCallExpression* exp
                       "%1%: Could not infer a type for parameter %2% (inferred type is don't care '_')",
                       argument, param);
             // `{#}` takes its header type from where it goes; a type variable
-            // that only it binds leaves it with none.
-            if (param->type->is<IR::Type_Unknown>()) {
+            // that only it binds, alone or in a list, leaves it with none.
+            if (holdsUnknownType(param->type)) {
+                // One in a list is shown where it stands.
+                const IR::Expression* invalid = untypedInvalidIn(argument->expression);
+                bool nested = !param->type->is<IR::Type_Unknown>() && invalid != nullptr;
                 error(ErrorType::ERR_TYPE_ERROR,
                       "%1%Could not infer a type for parameter %2%: the invalid value '{#}' "
                       "needs a header or header union type",
-                      argument->srcInfo, param);
+                      nested ? invalid->srcInfo : argument->srcInfo, param);
                 return expression;
             }
             if (param->type->is<IR::Type_Table>() || param->type->is<IR::Type_Action>() ||

@@ -315,6 +315,13 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Type_HeaderUnion* type) {
 
 const IR::Node* TypeInferenceBase::postorder(const IR::StructField* field) {
     if (done()) return field;
+    // The `...` of an initializer without a type name, in the type it gave
+    // a type variable, stands for fields nothing names: it has no type of
+    // its own to find.
+    if (field->type->is<IR::Type_Any>()) {
+        setTypes(getOriginal(), field, field->type);
+        return field;
+    }
     const IR::Type* canon = getTypeType(field->type);
     if (canon == nullptr) return field;
     setTypes(getOriginal(), field, canon);
@@ -381,11 +388,15 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Type_Name* typeName) {
 const IR::Node* TypeInferenceBase::postorder(const IR::Type_Specialized* type) {
     const IR::Type* baseType = getTypeType(type->baseType);
     if (baseType == nullptr) return type;
+    // A type without type parameters is refused when it is specialised; an
+    // argument equal to it contains nothing.
+    const auto* declared = baseType->to<IR::IMayBeGenericType>();
+    bool isGeneric = declared != nullptr && !declared->getTypeParameters()->parameters.empty();
     for (const auto* argument : *type->arguments) {
         const IR::Type* arg = getTypeType(argument);
         if (arg == nullptr) return type;
         LOG3("Checking if " << arg << " contains " << baseType);
-        if (const IR::Type* self = containedType(arg, baseType, typeMap)) {
+        if (const IR::Type* self = isGeneric ? containedType(arg, baseType, typeMap) : nullptr) {
             error(ErrorType::ERR_TYPE_ERROR, "%1%: contains self '%2%' as type argument",
                   type->baseType, self);
             throw Util::CompilationError("Compilation cannot continue due to type errors");

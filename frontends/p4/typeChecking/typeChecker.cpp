@@ -798,9 +798,24 @@ const IR::Expression* TypeInferenceBase::convertStructLike(const IR::Expression*
     return source;
 }
 
+bool isUntypedInvalid(const IR::Expression* expression) {
+    if (expression->is<IR::Invalid>()) return true;
+    const auto* mux = expression->to<IR::Mux>();
+    return mux != nullptr && isUntypedInvalid(mux->e1) && isUntypedInvalid(mux->e2);
+}
+
 const IR::Expression* TypeInferenceBase::typedInvalid(const IR::Expression* invalid,
                                                       const IR::Type* dest,
                                                       const IR::Type* concrete) {
+    if (const auto* mux = invalid->to<IR::Mux>()) {
+        const IR::Expression* e1 = typedInvalid(mux->e1, dest, concrete);
+        const IR::Expression* e2 = typedInvalid(mux->e2, dest, concrete);
+        if (e1 == nullptr || e2 == nullptr) return nullptr;
+        const auto* typed = new IR::Mux(mux->srcInfo, mux->type, mux->e0, e1, e2);
+        setType(typed, dest);
+        if (typeMap->isCompileTimeConstant(mux->e0)) typeMap->setCompileTimeConstant(typed);
+        return typed;
+    }
     const IR::Type* p4Type = dest->getP4Type();
     const IR::Expression* typed = nullptr;
     if (concrete->is<IR::Type_Header>())
@@ -824,7 +839,7 @@ const IR::Expression* TypeInferenceBase::assignment(const IR::Node* errorPositio
     if (initType == nullptr) return sourceExpression;
     // `{#}` stored into a header or a header union takes the type of its
     // place, as a cast to that type would give it.
-    if (sourceExpression->is<IR::Invalid>()) {
+    if (isUntypedInvalid(sourceExpression)) {
         const IR::Type* concrete = destType;
         if (const auto* sc = destType->to<IR::Type_SpecializedCanonical>())
             concrete = sc->substituted;

@@ -365,7 +365,8 @@ class TypeInferenceBase : public virtual Visitor, public ResolutionContext {
                                      const IR::Expression* sourceExpression);
     /// `{#}` (`invalid`) given the header or header union type `dest`, whose
     /// struct-like form is `concrete`: a typed compile-time value, or null
-    /// for any other type.
+    /// for any other type. A conditional between such values
+    /// (`isUntypedInvalid`) gets the type in both alternatives.
     const IR::Expression* typedInvalid(const IR::Expression* invalid, const IR::Type* dest,
                                        const IR::Type* concrete);
     /// An initializer without a type (`{ a = 1 }`, `{ 1, 2 }`) given where
@@ -589,6 +590,10 @@ cstring writtenKey(const IR::KeyElement* element);
 /// string or a list is only given to an extern, void and `_` have no values,
 /// and externs and blocks are instances, not data.
 bool holdsNoValues(const IR::Type* type);
+
+/// Whether `expression` is a `{#}` without a type yet, or a conditional
+/// whose alternatives both are: it takes its header type from where it goes.
+bool isUntypedInvalid(const IR::Expression* expression);
 
 /// Whether a type is `int` or a tuple with an `int` component at any depth:
 /// a constant can have it, no variable or field.

@@ -7,6 +7,10 @@
 // RUN: %not %qzm-pna -DCHECKSUM %s 2>&1 | FileCheck -DPARAM=data %s
 // RUN: %not %qzm-pna -DFUNCTION %s 2>&1 | FileCheck -DPARAM=x %s
 // RUN: %not %qzm-pna -DRESULT %s 2>&1 | FileCheck -DPARAM=x %s
+// Inside a list given to such a parameter, it has none either: the error
+// is at the `{#}`.
+// RUN: %not %qzm-pna -DNESTED_HASH %s 2>&1 | FileCheck --strict-whitespace -DPARAM=data --check-prefix=NESTED-HASH %s
+// RUN: %not %qzm-pna -DNESTED_FUNCTION %s 2>&1 | FileCheck --strict-whitespace -DPARAM=x --check-prefix=NESTED-FUNCTION %s
 // Compared with another `{#}`, it has none either: one type error, at the
 // comparison.
 // RUN: %not %qzm-pna -DCOMPARE %s 2>&1 | FileCheck --check-prefix=COMPARE %s
@@ -26,7 +30,7 @@ parser P(packet_in pkt, out H hdr, inout M meta, in pna_main_parser_input_metada
 }
 control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd,
           inout pna_main_output_metadata_t ostd) {
-#if defined(HASH)
+#if defined(HASH) || defined(NESTED_HASH)
     Hash<bit<16>>(PNA_HashAlgorithm_t.CRC16) hash;
 #elif defined(CHECKSUM)
     InternetChecksum() checksum;
@@ -36,8 +40,12 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd,
         meta.n = hash.get_hash({#});
 #elif defined(CHECKSUM)
         checksum.add({#});
+#elif defined(NESTED_HASH)
+        meta.n = hash.get_hash({hdr.h.a, {#}});
 #elif defined(FUNCTION)
         g({#});
+#elif defined(NESTED_FUNCTION)
+        g({hdr.h, {{#}}});
 #elif defined(RESULT)
         hdr.h = id({#});
 #elif defined(COMPARE)
@@ -65,3 +73,13 @@ PNA_NIC(P(), C(), D()) main;
 // COMPARE-NEXT: if ({#} == {#}) { hdr.h.a = 1; }
 // COMPARE-NEXT: ^^^
 // COMPARE-NOT: error
+// NESTED-HASH-NOT: tuple_0
+// NESTED-HASH: invalid-value-without-type.p4({{[0-9]+}}): [--Werror=type-error] error: Could not infer a type for parameter [[PARAM]]: the invalid value '{#}' needs a header or header union type
+// NESTED-HASH-NEXT: {{^}}        meta.n = hash.get_hash({hdr.h.a, {#}});
+// NESTED-HASH-NEXT: {{^}}                                         ^^^{{$}}
+// NESTED-HASH-NOT: tuple_0
+// NESTED-FUNCTION-NOT: Compiler Bug
+// NESTED-FUNCTION: invalid-value-without-type.p4({{[0-9]+}}): [--Werror=type-error] error: Could not infer a type for parameter [[PARAM]]: the invalid value '{#}' needs a header or header union type
+// NESTED-FUNCTION-NEXT: {{^}}        g({hdr.h, {{[{][{]#[}][}]}}});
+// NESTED-FUNCTION-NEXT: {{^}}                   ^^^{{$}}
+// NESTED-FUNCTION-NOT: Compiler Bug
