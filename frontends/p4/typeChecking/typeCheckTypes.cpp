@@ -388,15 +388,11 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Type_Name* typeName) {
 const IR::Node* TypeInferenceBase::postorder(const IR::Type_Specialized* type) {
     const IR::Type* baseType = getTypeType(type->baseType);
     if (baseType == nullptr) return type;
-    // A type without type parameters is refused when it is specialised; an
-    // argument equal to it contains nothing.
-    const auto* declared = baseType->to<IR::IMayBeGenericType>();
-    bool isGeneric = declared != nullptr && !declared->getTypeParameters()->parameters.empty();
     for (const auto* argument : *type->arguments) {
         const IR::Type* arg = getTypeType(argument);
         if (arg == nullptr) return type;
         LOG3("Checking if " << arg << " contains " << baseType);
-        if (const IR::Type* self = isGeneric ? containedType(arg, baseType, typeMap) : nullptr) {
+        if (const IR::Type* self = containedType(arg, baseType, typeMap)) {
             error(ErrorType::ERR_TYPE_ERROR, "%1%: contains self '%2%' as type argument",
                   type->baseType, self);
             throw Util::CompilationError("Compilation cannot continue due to type errors");
