@@ -502,6 +502,12 @@ const IR::Node *Predication::postorder(IR::MethodCallStatement *statement) {
     const auto *member = statement->methodCall->method->to<IR::Member>();
     if (member != nullptr && readsRefused(member->expr)) return statement;
     rejectConditional(statement);
+    // A variable made valid or invalid here (an inlined function's copy of
+    // a header) has its value from a refused statement, as if assigned.
+    const auto *path = member != nullptr ? member->expr->to<IR::PathExpression>() : nullptr;
+    if (path != nullptr && (member->member.name == IR::Type_Header::setValid ||
+                            member->member.name == IR::Type_Header::setInvalid))
+        refused.insert(path->path->name.name);
     return statement;
 }
 
