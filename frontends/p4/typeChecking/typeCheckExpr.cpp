@@ -315,7 +315,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Cast* expression) {
         }
         if (operand->is<IR::ListExpression>()) return initializer();
         if (operand->is<IR::Invalid>()) {
-            const IR::Expression* invalid = typedInvalid(operand, dest, concrete);
+            const IR::Expression* invalid = typedInvalid(operand, dest);
             if (invalid == nullptr) {
                 error(ErrorType::ERR_TYPE_ERROR,
                       "%1%: 'invalid' expression type `%2%` must be a header or header union",
@@ -854,12 +854,9 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Mux* expression) {
     bool firstInvalid = isUntypedInvalid(expression->e1);
     if (firstInvalid != isUntypedInvalid(expression->e2)) {
         const IR::Type* known = firstInvalid ? t2 : t1;
-        const IR::Type* concrete = known;
-        if (const auto* sc = known->to<IR::Type_SpecializedCanonical>())
-            concrete = sc->substituted;
         const IR::Expression* e1 = expression->e1;
         const IR::Expression* e2 = expression->e2;
-        if (const auto* typed = typedInvalid(firstInvalid ? e1 : e2, known, concrete)) {
+        if (const auto* typed = typedInvalid(firstInvalid ? e1 : e2, known)) {
             (firstInvalid ? e1 : e2) = typed;
             expression = new IR::Mux(expression->srcInfo, expression->type, expression->e0, e1, e2);
             t1 = t2 = known;
@@ -1265,11 +1262,8 @@ bool TypeInferenceBase::compare(const IR::Node* errorPosition, const IR::Type* l
     if (isUntypedInvalid(compare->left) != isUntypedInvalid(compare->right)) {
         bool leftInvalid = isUntypedInvalid(compare->left);
         const IR::Type* known = leftInvalid ? rt : lt;
-        const IR::Type* concrete = known;
-        if (const auto* sc = known->to<IR::Type_SpecializedCanonical>())
-            concrete = sc->substituted;
         const IR::Expression*& operand = leftInvalid ? compare->left : compare->right;
-        if (const auto* typed = typedInvalid(operand, known, concrete)) {
+        if (const auto* typed = typedInvalid(operand, known)) {
             operand = typed;
             return true;
         }

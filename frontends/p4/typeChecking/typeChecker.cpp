@@ -805,17 +805,19 @@ bool isUntypedInvalid(const IR::Expression* expression) {
 }
 
 const IR::Expression* TypeInferenceBase::typedInvalid(const IR::Expression* invalid,
-                                                      const IR::Type* dest,
-                                                      const IR::Type* concrete) {
+                                                      const IR::Type* dest) {
     if (const auto* mux = invalid->to<IR::Mux>()) {
-        const IR::Expression* e1 = typedInvalid(mux->e1, dest, concrete);
-        const IR::Expression* e2 = typedInvalid(mux->e2, dest, concrete);
+        const IR::Expression* e1 = typedInvalid(mux->e1, dest);
+        const IR::Expression* e2 = typedInvalid(mux->e2, dest);
         if (e1 == nullptr || e2 == nullptr) return nullptr;
         const auto* typed = new IR::Mux(mux->srcInfo, mux->type, mux->e0, e1, e2);
         setType(typed, dest);
         if (typeMap->isCompileTimeConstant(mux->e0)) typeMap->setCompileTimeConstant(typed);
         return typed;
     }
+    // A generic header or union at its type arguments is the one it stands for.
+    const IR::Type* concrete = dest;
+    if (const auto* sc = dest->to<IR::Type_SpecializedCanonical>()) concrete = sc->substituted;
     const IR::Type* p4Type = dest->getP4Type();
     const IR::Expression* typed = nullptr;
     if (concrete->is<IR::Type_Header>())
@@ -840,11 +842,7 @@ const IR::Expression* TypeInferenceBase::assignment(const IR::Node* errorPositio
     // `{#}` stored into a header or a header union takes the type of its
     // place, as a cast to that type would give it.
     if (isUntypedInvalid(sourceExpression)) {
-        const IR::Type* concrete = destType;
-        if (const auto* sc = destType->to<IR::Type_SpecializedCanonical>())
-            concrete = sc->substituted;
-        if (const auto* invalid = typedInvalid(sourceExpression, destType, concrete))
-            return invalid;
+        if (const auto* invalid = typedInvalid(sourceExpression, destType)) return invalid;
     }
     // The elements of an initializer are converted by nested calls; what
     // the outermost one learns about casts holds for all of them.

@@ -363,12 +363,11 @@ class TypeInferenceBase : public virtual Visitor, public ResolutionContext {
                                             groundCasts = nullptr);
     const IR::Expression* assignment(const IR::Node* errorPosition, const IR::Type* destType,
                                      const IR::Expression* sourceExpression);
-    /// `{#}` (`invalid`) given the header or header union type `dest`, whose
-    /// struct-like form is `concrete`: a typed compile-time value, or null
-    /// for any other type. A conditional between such values
+    /// `{#}` (`invalid`) given the header or header union type `dest` (a
+    /// generic one at its type arguments too): a typed compile-time value,
+    /// or null for any other type. A conditional between such values
     /// (`isUntypedInvalid`) gets the type in both alternatives.
-    const IR::Expression* typedInvalid(const IR::Expression* invalid, const IR::Type* dest,
-                                       const IR::Type* concrete);
+    const IR::Expression* typedInvalid(const IR::Expression* invalid, const IR::Type* dest);
     /// An initializer without a type (`{ a = 1 }`, `{ 1, 2 }`) given where
     /// a struct-like type `declared` is expected, converted to that type;
     /// any other expression unchanged.
