@@ -146,7 +146,8 @@ std::optional<std::string> stringRepr(const IR::BoolLiteral *literal, int width)
     return reprAt(literal->value ? 1 : 0, width, literal);
 }
 
-std::optional<std::string> stringRepr(const TypeMap &typeMap, const IR::Expression *expression) {
+std::optional<std::string> stringRepr(const TypeMap &typeMap, const IR::Expression *expression,
+                                      const IR::Node *argument, const IR::Node *call) {
     // The width is the cast's, so it is taken before the casts are stripped.
     const auto *type = typeMap.getType(expression, true);
     if (type == nullptr) return std::nullopt;  // after an earlier error
@@ -162,16 +163,20 @@ std::optional<std::string> stringRepr(const TypeMap &typeMap, const IR::Expressi
     int width = getTypeWidth(*type, typeMap);
     // A value that does not fit is reported at the argument as written.
     const IR::Expression *written = expression;
+    const IR::Node *at = written;
+    if (argument != nullptr && call != nullptr && argument->srcInfo.isValid() &&
+        !Util::writtenWithin(written->srcInfo, call->srcInfo))
+        at = argument;
     while (const auto *cast = expression->to<IR::Cast>()) expression = cast->expr;
     if (const auto *constant = expression->to<IR::Constant>())
-        return reprAt(constant->value, width, written);
+        return reprAt(constant->value, width, at);
     if (const auto *literal = expression->to<IR::BoolLiteral>())
-        return reprAt(literal->value ? 1 : 0, width, written);
+        return reprAt(literal->value ? 1 : 0, width, at);
     const auto *instance = EnumInstance::resolve(expression, &typeMap);
     if (instance != nullptr) {
         if (const auto *member = instance->to<SerEnumInstance>()) {
             if (const auto *value = member->value->to<IR::Constant>())
-                return reprAt(value->value, width, written);
+                return reprAt(value->value, width, at);
         }
     }
     // Quoted as written: an invalid header or a rewritten initializer has no

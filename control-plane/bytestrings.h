@@ -44,8 +44,12 @@ std::optional<std::string> stringReprConstant(big_int value, int width,
 std::optional<std::string> stringRepr(const IR::Constant *constant, int width);
 std::optional<std::string> stringRepr(const IR::BoolLiteral *literal, int width);
 /// The byte string of an action argument at the width of its own type. A
-/// member of a plain enumeration has none (reported at the argument).
-std::optional<std::string> stringRepr(const TypeMap &typeMap, const IR::Expression *expression);
+/// member of a plain enumeration has none (reported at the argument). A
+/// value with none is reported at `argument`, when given, if `call` does not
+/// write the value itself (a named constant's stands at its declaration).
+std::optional<std::string> stringRepr(const TypeMap &typeMap, const IR::Expression *expression,
+                                      const IR::Node *argument = nullptr,
+                                      const IR::Node *call = nullptr);
 
 }  // namespace P4::ControlPlaneAPI
 

@@ -194,6 +194,8 @@ struct DefaultAction {
     const IR::P4Action *action;
     const IR::Vector<IR::Argument> *arguments;
     bool isConst;
+    /// The call that gives the arguments; null without arguments.
+    const IR::Expression *call;
 };
 
 std::optional<DefaultAction> getDefaultAction(const IR::P4Table *table, ReferenceMap *refMap,
@@ -214,13 +216,14 @@ std::optional<DefaultAction> getDefaultAction(const IR::P4Table *table, Referenc
         const auto *decl = refMap->getDeclaration(path->path, true);
         const auto *action = decl->to<IR::P4Action>();
         INTERNAL_CHECK(action != nullptr, "Expected an action: %1%", expr);
-        return DefaultAction{action, new IR::Vector<IR::Argument>(), property->isConstant};
+        return DefaultAction{action, new IR::Vector<IR::Argument>(), property->isConstant,
+                             nullptr};
     }
     if (const auto *call = expr->to<IR::MethodCallExpression>()) {
         auto *instance = MethodInstance::resolve(call, refMap, typeMap);
         const auto *actionCall = instance ? instance->to<ActionCall>() : nullptr;
         INTERNAL_CHECK(actionCall != nullptr, "Expected an action: %1%", expr);
-        return DefaultAction{actionCall->action, call->arguments, property->isConstant};
+        return DefaultAction{actionCall->action, call->arguments, property->isConstant, call};
     }
     error(ErrorType::ERR_UNEXPECTED, "Unexpected expression in default action for table %1%: %2%",
           table->controlPlaneName(), expr);
@@ -373,13 +376,14 @@ void P4RuntimeAnalyzer::addTable(const IR::TableBlock *tableBlock) {
     FieldIdAllocator<const IR::Parameter *> paramIds(params.begin(), params.end());
     auto bound = boundParameters(action, *defaultAction->arguments);
     for (size_t i = 0; i < bound.size(); ++i) {
-        const auto *expression = defaultAction->arguments->at(i)->expression;
+        const auto *argument = defaultAction->arguments->at(i);
+        const auto *expression = argument->expression;
         // A value the controller sees as a string has no bytes: as for a
         // const entry, P4Info is written and the argument is left out of it.
         if (hasNoControllerBytes(*typeMap, expression)) continue;
         // A named argument binds the parameter of its name, wherever it
         // stands.
-        auto value = stringRepr(*typeMap, expression);
+        auto value = stringRepr(*typeMap, expression, argument, defaultAction->call);
         if (!value || bound[i] == nullptr) continue;
         auto *arg = initial->add_arguments();
         arg->set_param_id(paramIds.getId(bound[i]));

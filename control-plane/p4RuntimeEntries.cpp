@@ -99,6 +99,42 @@ const IR::Node *placed(const IR::Expression *value, const IR::Expression *keySet
     return value->srcInfo.isValid() ? value : keySet;
 }
 
+/// `k`, a component of an entry's key set written at `keys`, with each
+/// constant that the entry does not write placed at the nearest part of `k`
+/// that it does. A named constant's value stands at the constant's
+/// declaration, where a diagnostic would point away from the entry and be
+/// given for the first entry naming it only; a value folded from a negation
+/// may have no place at all.
+const IR::Expression *placedInEntry(const IR::Expression *k, const Util::SourceInfo &keys,
+                                    const Util::SourceInfo &around) {
+    bool written = Util::writtenWithin(k->srcInfo, keys);
+    const Util::SourceInfo &at = written ? k->srcInfo : around;
+    if (k->is<IR::Constant>() || k->is<IR::BoolLiteral>()) {
+        if (written || !at.isValid()) return k;
+        auto *placed = k->clone()->to<IR::Expression>();
+        placed->srcInfo = at;
+        return placed;
+    }
+    if (const auto *cast = k->to<IR::Cast>()) {
+        const auto *expr = placedInEntry(cast->expr, keys, at);
+        if (expr == cast->expr) return k;
+        auto *placed = cast->clone();
+        placed->expr = expr;
+        return placed;
+    }
+    if (const auto *binary = k->to<IR::Operation_Binary>()) {
+        if (!binary->is<IR::Mask>() && !binary->is<IR::Range>()) return k;
+        const auto *left = placedInEntry(binary->left, keys, at);
+        const auto *right = placedInEntry(binary->right, keys, at);
+        if (left == binary->left && right == binary->right) return k;
+        auto *placed = binary->clone()->to<IR::Operation_Binary>();
+        placed->left = left;
+        placed->right = right;
+        return placed;
+    }
+    return k;
+}
+
 }  // namespace
 
 std::optional<big_int> P4RuntimeEntriesConverter::simpleKeyExpressionValue(const IR::Expression *k,
@@ -277,7 +313,8 @@ void P4RuntimeEntriesConverter::addAction(p4v1::TableEntry *entry, const IR::Exp
     for (size_t i = 0; i < bound.size(); ++i) {
         auto *param = message->add_params();
         if (bound[i] != nullptr) param->set_param_id(ids.getId(bound[i]));
-        if (auto value = stringRepr(*typeMap, call->arguments->at(i)->expression))
+        const auto *argument = call->arguments->at(i);
+        if (auto value = stringRepr(*typeMap, argument->expression, argument, call))
             param->set_value(*value);
     }
 }
@@ -396,7 +433,7 @@ void P4RuntimeEntriesConverter::addTableEntries(const IR::TableBlock *tableBlock
 
         const auto &components = e->keys->components;
         for (size_t i = 0; i < elements.size() && i < components.size(); ++i) {
-            const auto *k = components.at(i);
+            const auto *k = placedInEntry(components.at(i), e->keys->srcInfo, e->keys->srcInfo);
             const auto *keyType = typeMap->getType(elements[i]->expression, true);
             if (keyType == nullptr) continue;  // after an earlier error
             int width = getTypeWidth(*keyType, *typeMap);
