@@ -709,6 +709,29 @@ bool FindUninitialized::mayBeUnset(const StorageLocation *location,
     return defs->getPoints(LocationSet(location))->containsBeforeStart();
 }
 
+namespace {
+
+/// A field or header as the program wrote it, where the compiler put a name
+/// of its own in it (a temporary holding a run-time index evaluated first);
+/// empty otherwise, where it prints as written.
+cstring renamedAsWritten(const IR::Expression *expression) {
+    bool renamed = false;
+    for (const IR::Expression *e = expression; e != nullptr;) {
+        if (const auto *member = e->to<IR::Member>()) {
+            e = member->expr;
+            continue;
+        }
+        const auto *element = e->to<IR::ArrayIndex>();
+        if (element == nullptr) break;
+        if (const auto *index = element->right->to<IR::PathExpression>())
+            renamed = renamed || Util::writtenText(index->srcInfo) != index->path->name.name;
+        e = element->left;
+    }
+    return renamed ? Util::writtenText(expression->srcInfo) : cstring::empty;
+}
+
+}  // namespace
+
 void FindUninitialized::reportUninitialized(const IR::Expression *expression,
                                             const IR::Type *type, const LocationSet *read,
                                             const Definitions *defs) {
@@ -760,13 +783,24 @@ void FindUninitialized::reportUninitialized(const IR::Expression *expression,
         }
         if (all) return;
     }
+    cstring written = renamedAsWritten(expression);
     if (const auto *st = type ? type->to<IR::Type_StructLike>() : nullptr) {
-        for (const auto *field : st->fields)
-            if (fieldUnset(read, field->name.name))
+        for (const auto *field : st->fields) {
+            if (!fieldUnset(read, field->name.name)) continue;
+            if (!written.isNullOrEmpty())
+                ::P4::warning(ErrorType::WARN_UNINITIALIZED_USE, "%1%%2%.%3% may be uninitialized",
+                              expression->srcInfo, written, field->name.toString());
+            else
                 ::P4::warning(ErrorType::WARN_UNINITIALIZED_USE, "%1%.%2% may be uninitialized",
                               expression, field->name.toString());
+        }
     } else if (type != nullptr && type->is<IR::Type_Base>()) {
-        ::P4::warning(ErrorType::WARN_UNINITIALIZED_USE, "%1% may be uninitialized", expression);
+        if (!written.isNullOrEmpty())
+            ::P4::warning(ErrorType::WARN_UNINITIALIZED_USE, "%1%%2% may be uninitialized",
+                          expression->srcInfo, written);
+        else
+            ::P4::warning(ErrorType::WARN_UNINITIALIZED_USE, "%1% may be uninitialized",
+                          expression);
     } else {
         ::P4::warning(ErrorType::WARN_UNINITIALIZED_USE, "%1% may not be completely initialized",
                       expression);
@@ -887,10 +921,11 @@ void FindUninitialized::checkValidity(const IR::Expression *header) {
     }
     if (reporter.alreadyReported(kind, header->srcInfo)) return;
     reporter.noteWarnedPlace(kind, header->srcInfo);
+    cstring written = renamedAsWritten(header);
     ::P4::warning(kind,
                   valid == TernaryBool::No ? "%1%accessing a field of an invalid header %2%"
                                            : "%1%accessing a field of a potentially invalid header %2%",
-                  header->srcInfo, header->toString());
+                  header->srcInfo, written.isNullOrEmpty() ? header->toString() : written);
 }
 
 void FindUninitialized::joinHeaders(HeaderDefinitions *merged, const HeaderDefinitions *before) {
