@@ -96,8 +96,10 @@ using DriverContext = QZMContextWithOptions<PnaNicOptions>;
 using BackendContext = QZMContextWithOptions<VESKAOptions>;
 
 /// What the grammar lets stand in a block or a parser state: statements and
-/// local variables, constants and instances. A file read from IR JSON can
-/// put any declaration there, which no later pass expects.
+/// local variables, constants and instances; in an instance's initializer,
+/// the functions that implement its abstract methods, and instances. A file
+/// read from IR JSON can put any declaration there, which no later pass
+/// expects.
 class BlockContents : public Inspector {
     void check(const IR::IndexedVector<IR::StatOrDecl>& components) {
         for (const auto* component : components) {
@@ -113,6 +115,15 @@ class BlockContents : public Inspector {
  public:
     BlockContents() { setName("BlockContents"); }
     bool preorder(const IR::BlockStatement* block) override {
+        const auto* instance = findContext<IR::Declaration_Instance>();
+        if (instance != nullptr && instance->initializer == block) {
+            for (const auto* component : block->components)
+                if (!component->is<IR::Function>() && !component->is<IR::Declaration_Instance>())
+                    error(ErrorType::ERR_INVALID,
+                          "%1%: a %2% cannot stand in the initializer of an instance", component,
+                          component->node_type_name());
+            return true;
+        }
         check(block->components);
         return true;
     }

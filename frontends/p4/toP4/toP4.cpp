@@ -1354,7 +1354,12 @@ bool ToP4::preorder(const IR::SelectCase* c) {
     dump(2);
     int saved = contextPrecedence;
     contextPrecedence = 1;
-    listTerminators.emplace_back("(", ")");
+    // The brackets of a tuple of keys; a list deeper in a keyset of one key
+    // (cast, or a call's argument) keeps its braces.
+    if (c->keyset->is<IR::ListExpression>())
+        listTerminators.emplace_back("(", ")");
+    else
+        listTerminators.emplace_back("{ ", " }");
     visit(c->keyset);
     popListTerminator();
     contextPrecedence = saved;

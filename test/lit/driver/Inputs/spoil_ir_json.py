@@ -18,6 +18,8 @@
 # type bit<8> becomes the first method type (referred to by its Node_ID);
 # "table": the first table of the first control also stands, by its
 # Node_ID, first in that control's apply block, and is declared there.
+# "initializer": the first statement of the first function in an instance's
+# initializer also stands, by its Node_ID, last in that initializer.
 # "nosuch" and "absolute": the first path "accept" written with a position
 # is renamed "nosuch", or made absolute; "nomap": the last field of the
 # first header becomes of width 0 and "Input_Sources" loses its line map.
@@ -127,6 +129,13 @@ elif kind == "table":
     components = control["body"]["components"]
     components["vec"].insert(0, {"Node_ID": table["Node_ID"]})
     components["declarations"][table["name"]] = {"Node_ID": table["Node_ID"]}
+elif kind == "initializer":
+    instance = next(find(program, lambda n: n.get("Node_Type") == "Declaration_Instance" and
+                         isinstance(n.get("initializer"), dict)))
+    components = instance["initializer"]["components"]["vec"]
+    function = next(c for c in components if c.get("Node_Type") == "Function")
+    statement = function["body"]["components"]["vec"][0]
+    components.append({"Node_ID": statement["Node_ID"]})
 elif kind in ("nosuch", "absolute"):
     path = next(find(program, lambda n: n.get("Node_Type") == "Path" and
                      n.get("name") == "accept" and "Source_Info" in n))
