@@ -1,7 +1,8 @@
 #include "frontends/p4/setHeaders.h"
 
-#include <set>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "lib/exceptions.h"
 #include "lib/log.h"
@@ -70,33 +71,52 @@ namespace {
 /// stack that holds it, or another member of such a union, or reads a
 /// field of such another member: making `header` valid changes each of
 /// these answers, and leaves those fields those of an invalid header.
+/// Whether `a` and `b` may name the same object: the same text, or stack
+/// elements of which one is picked at run time.
+bool maySame(const IR::Expression* a, const IR::Expression* b) {
+    if (a->toString() == b->toString()) return true;
+    if (const auto* ea = a->to<IR::ArrayIndex>()) {
+        const auto* eb = b->to<IR::ArrayIndex>();
+        return eb != nullptr &&
+               (!ea->right->is<IR::Constant>() || !eb->right->is<IR::Constant>()) &&
+               maySame(ea->left, eb->left);
+    }
+    const auto* ma = a->to<IR::Member>();
+    const auto* mb = b->to<IR::Member>();
+    return ma != nullptr && mb != nullptr && ma->member == mb->member &&
+           maySame(ma->expr, mb->expr);
+}
+
 bool readsWhatValidityChanges(const IR::Expression* expression, const IR::Expression* header,
                               const TypeMap* typeMap) {
     const std::string written = header->toString().string();
-    std::set<std::string> changed{written}, unions;
+    std::vector<const IR::Expression*> changed{header}, unions;
     for (const IR::Expression* e = header;;) {
         const IR::Expression* holder = nullptr;
         if (const auto* member = e->to<IR::Member>()) holder = member->expr;
         if (const auto* element = e->to<IR::ArrayIndex>()) holder = element->left;
-        const IR::Type* type = holder ? typeMap->getType(holder, true) : nullptr;
+        // A member the caller made has no type: it is one of a struct.
+        const IR::Type* type = holder ? typeMap->getType(holder, false) : nullptr;
         if (type == nullptr || !(type->is<IR::Type_HeaderUnion>() || type->is<IR::Type_Array>()))
             break;
-        std::string text = holder->toString().string();
-        changed.insert(text);
-        if (type->is<IR::Type_HeaderUnion>()) unions.insert(text);
+        changed.push_back(holder);
+        if (type->is<IR::Type_HeaderUnion>()) unions.push_back(holder);
         e = holder;
     }
+    auto among = [](const IR::Expression* e, const std::vector<const IR::Expression*>& list) {
+        return std::any_of(list.begin(), list.end(),
+                           [e](const IR::Expression* other) { return maySame(e, other); });
+    };
     bool found = false;
     forAllMatching<IR::Member>(expression, [&](const IR::Member* member) {
         const auto* asked = member->expr;
         const auto* sibling = asked->to<IR::Member>();
-        const bool ofUnion =
-            sibling != nullptr && unions.count(sibling->expr->toString().string()) != 0;
+        const bool ofUnion = sibling != nullptr && among(sibling->expr, unions);
         if (member->member.name != IR::Type_Header::isValid) {
             if (ofUnion && asked->toString().string() != written) found = true;
             return;
         }
-        if (changed.count(asked->toString().string()) != 0 || ofUnion) found = true;
+        if (among(asked, changed) || ofUnion) found = true;
     });
     return found;
 }
@@ -197,8 +217,21 @@ const IR::Node* DoSetHeaders::postorder(IR::AssignmentStatement* statement) {
     // validity, or another member of the union, takes the temporary header
     // below, which is copied in one step.
     const bool steps = header != nullptr && (initialiser || inUnion(statement->left, typeMap));
-    const bool readsValidity =
+    bool readsValidity =
         steps && readsWhatValidityChanges(statement->right, statement->left, typeMap);
+    // Of a struct, the headers its value gives by their fields are made
+    // valid first: a value that reads their validity takes the temporary.
+    const auto* structLike = type ? type->to<IR::Type_StructLike>() : nullptr;
+    if (initialiser && header == nullptr && structLike != nullptr) {
+        IR::IndexedVector<IR::StatOrDecl> made;
+        generateSetValid(statement->left, statement->right, type, made);
+        for (const auto* step : made) {
+            const auto* call = step->checkedTo<IR::MethodCallStatement>()->methodCall;
+            if (readsWhatValidityChanges(statement->right,
+                                         call->method->checkedTo<IR::Member>()->expr, typeMap))
+                readsValidity = true;
+        }
+    }
     if (steps && !readsValidity) {
         if (const auto* element = indexReadingItsStack(statement->left)) {
             const auto& at = statement->srcInfo;
@@ -214,7 +247,7 @@ const IR::Node* DoSetHeaders::postorder(IR::AssignmentStatement* statement) {
         cstring name = nameGen.newName("tmp");
         const auto& at = statement->srcInfo;
         insert.push_back(new IR::Declaration_Variable(
-            at, IR::ID(name), new IR::Type_Name(new IR::Path(header->name))));
+            at, IR::ID(name), new IR::Type_Name(new IR::Path(structLike->name))));
         const auto* temporary = new IR::PathExpression(at, new IR::Path(IR::ID(at, name)));
         generateSetValid(temporary, statement->right, type, insert);
         insert.push_back(new IR::AssignmentStatement(at, temporary, statement->right));
