@@ -607,6 +607,18 @@ void ExpressionConverter::postorder(const IR::MethodCallExpression *e) {
     mapExpression(e, new JsonValue());
 }
 
+bool ExpressionConverter::preorder(const IR::ArrayIndex *e) {
+    if (!leftValue) return true;
+    // The index of a written element is a value: a boolean in it is read
+    // as one, as anywhere else.
+    visit(e->left, "left");
+    leftValue = false;
+    visit(e->right, "right");
+    leftValue = true;
+    postorder(e);
+    return false;
+}
+
 void ExpressionConverter::postorder(const IR::ArrayIndex *e) {
     LOG2("left: " << e->left << " right: " << e->right);
     cstring name;
