@@ -180,6 +180,8 @@ class Simulator:
         for s in prog.get("header_stacks", []):
             self.stacks[s["name"]] = [id_to_header[i] for i in s["header_ids"]]
         self.stack_next = {name: 0 for name in self.stacks}
+        self.unions = {u["name"]: [id_to_header[i] for i in u["header_ids"]]
+                       for u in prog.get("header_unions", [])}
         if prog.get("header_unions") or prog.get("header_union_stacks"):
             self._unions_present = True
         else:
@@ -377,6 +379,9 @@ class Simulator:
             if isinstance(ref, tuple) and ref[1] == "header":
                 return self.headers[ref[2]].valid
             raise Unsupported("valid of %r" % (ref,))
+        if op == "valid_union":
+            ref = self.eval(R, params)
+            return any(self.headers[h].valid for h in self.unions[ref[2]])
         if op == "last_stack_index":
             ref = self.eval(R, params)
             return self.stack_next[ref[2]] - 1
@@ -479,6 +484,9 @@ class Simulator:
             reg["cells"][i] = value & _mask(reg["width"])
         elif t == "expression":
             inner = dst["value"]
+            # A field of an element picked at run time comes wrapped twice.
+            while "op" not in inner and inner.get("type") == "expression":
+                inner = inner["value"]
             if inner.get("op") == "access_field":
                 ref = self.eval(inner["left"], params)
                 h = self.headers[ref[2]]
@@ -508,6 +516,11 @@ class Simulator:
             dst = self._header_param(ps[0], params)
             src = self._header_param(ps[1], params)
             dst.copy_from(src)
+        elif op == "assign_union":
+            # Member by member, validity included.
+            d, s_ = ps[0]["value"], ps[1]["value"]
+            for a, b in zip(self.unions[d], self.unions[s_]):
+                self.headers[a].copy_from(self.headers[b])
         elif op == "add_header":
             h = self._header_param(ps[0], params)
             if not h.valid:
