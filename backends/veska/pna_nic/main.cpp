@@ -133,6 +133,23 @@ class BlockContents : public Inspector {
     }
 };
 
+/// Raises the counters that number declarations, `int` types, type
+/// variables and `this` above every number of a loaded program: a node the
+/// passes make from here on would otherwise take the number of a loaded one
+/// and pass for it (two `int` literals typed as one variable).
+class RaiseLoadedIds : public Inspector {
+    static void raise(long &counter, long id) {
+        if (id >= counter) counter = id + 1;
+    }
+    void postorder(const IR::Declaration *d) override { raise(IR::Declaration::nextId, d->declid); }
+    void postorder(const IR::Type_Declaration *t) override {
+        raise(IR::Type_Declaration::nextId, t->declid);
+    }
+    void postorder(const IR::Type_InfInt *t) override { raise(IR::Type_InfInt::nextId, t->declid); }
+    void postorder(const IR::Type_Any *t) override { raise(IR::Type_Any::nextId, t->declid); }
+    void postorder(const IR::This *e) override { raise(IR::This::nextId, e->id); }
+};
+
 /// Reads a program written by "--toJSON"; null after reporting why.
 const IR::P4Program *loadIrJson(const PnaNicOptions &options) {
     // A folder opens as a stream that reads nothing.
@@ -158,7 +175,10 @@ const IR::P4Program *loadIrJson(const PnaNicOptions &options) {
             error(ErrorType::ERR_IO, "%s: Not valid input file", options.inputFile);
             return nullptr;
         }
-        return loader.load_root<IR::P4Program>();
+        const auto *program = loader.load_root<IR::P4Program>();
+        RaiseLoadedIds raise;
+        if (program != nullptr) program->apply(raise);
+        return program;
     } catch (const JsonData::error &e) {
         // The loader's text names the place of the fault.
         error(ErrorType::ERR_IO, "%s: Not valid input file", options.inputFile);
