@@ -607,6 +607,18 @@ void ExpressionConverter::postorder(const IR::MethodCallExpression *e) {
     mapExpression(e, new JsonValue());
 }
 
+bool ExpressionConverter::preorder(const IR::ArrayIndex *e) {
+    visit(e->left, "left");
+    // The index is a value read, also where the element is written: a
+    // boolean in it is converted as in any other value.
+    bool writing = leftValue;
+    leftValue = false;
+    visit(e->right, "right");
+    leftValue = writing;
+    postorder(e);
+    return false;
+}
+
 void ExpressionConverter::postorder(const IR::ArrayIndex *e) {
     LOG2("left: " << e->left << " right: " << e->right);
     cstring name;

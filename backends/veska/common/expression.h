@@ -118,6 +118,7 @@ class ExpressionConverter : public Inspector {
     void postorder(const IR::TypeNameExpression *) override {}
     void postorder(const IR::Slice *e) override;
     void postorder(const IR::Member *e) override;
+    bool preorder(const IR::ArrayIndex *e) override;
     void postorder(const IR::ArrayIndex *e) override;
     void postorder(const IR::Mux *e) override;
     void postorder(const IR::Cast *e) override;
