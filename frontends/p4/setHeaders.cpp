@@ -67,10 +67,6 @@ Visitor::profile_t DoSetHeaders::init_apply(const IR::Node* root) {
 
 namespace {
 
-/// Whether `expression` asks whether `header` is valid, or the union or
-/// stack that holds it, or another member of such a union, or reads a
-/// field of such another member: making `header` valid changes each of
-/// these answers, and leaves those fields those of an invalid header.
 /// Whether `a` and `b` may name the same object: the same text, or stack
 /// elements of which one is picked at run time.
 bool maySame(const IR::Expression* a, const IR::Expression* b) {
@@ -87,6 +83,10 @@ bool maySame(const IR::Expression* a, const IR::Expression* b) {
            maySame(ma->expr, mb->expr);
 }
 
+/// Whether `expression` asks whether `header` is valid, or the union or
+/// stack that holds it, or another member of such a union, or reads a
+/// field of such another member: making `header` valid changes each of
+/// these answers, and leaves those fields those of an invalid header.
 bool readsWhatValidityChanges(const IR::Expression* expression, const IR::Expression* header,
                               const TypeMap* typeMap) {
     const std::string written = header->toString().string();
