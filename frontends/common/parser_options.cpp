@@ -863,6 +863,12 @@ void ParserOptions::dumpPass(const char *manager, unsigned seqNo, const char *pa
                   cstring("--top4"), dumpFile, *read);
             return;
         }
+        for (const auto &[option, result] : resultFiles) {
+            if (!sameFile(dumpFile, result)) continue;
+            error(ErrorType::ERR_INVALID, "%1% %2% names the same file as %3% %4%",
+                  cstring("--top4"), dumpFile, cstring(option), result);
+            return;
+        }
         std::ostream *stream = openFile(dumpFile, true);
         if (Log::Detail::verbosity > 0)
             std::cerr << "Writing program to " << std::quoted(dumpFile.string()) << std::endl;

@@ -8,7 +8,9 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "frontends/p4/metrics/metricsStructure.h"
@@ -69,6 +71,9 @@ class ParserOptions : public Util::Options {
     bool skipPreprocessor = false;
     std::vector<cstring> dumpPassPatterns;
     std::filesystem::path dumpFolder = ".";
+    /// The files the run writes its results and logs to, each with the
+    /// option that names it; a "--top4" dump named like one would replace it.
+    std::vector<std::pair<std::string, std::filesystem::path>> resultFiles;
     bool optimizeSubparserInlining = false;
     bool omitIncludeLines = false;
     /// Filled by the metric passes selected with "--metrics"; they run under

@@ -205,8 +205,7 @@ IJson *ExpressionConverter::fixLocal(IJson *json) const {
     if (json == nullptr) return new JsonValue();
     auto *object = json->to<JsonObject>();
     if (object == nullptr) return json;
-    auto *kind = object->getAs<JsonValue>("type");
-    if (kind == nullptr || !(*kind == "runtime_data")) return json;
+    if (!isOperand(object, "runtime_data")) return json;
     auto found = object->find("value");
     IJson *local = operand("local", found == object->end() ? nullptr : found->second);
     auto isSigned = signedParams.find(json);
@@ -269,13 +268,9 @@ IJson *ExpressionConverter::convert(const IR::Expression *e, bool doFixup, bool 
     if (convertBool && typeMap->getType(e, true)->is<IR::Type_Boolean>() &&
         !isOperand(result, "lookahead"))
         result = unaryOp("b2d", result);
-    if (wrap) {
-        if (auto *object = result->to<JsonObject>()) {
-            auto *kind = object->getAs<JsonValue>("type");
-            if (kind && (*kind == "expression" || *kind == "stack_field"))
-                result = operand("expression", result);
-        }
-    }
+    // An operation refused above left an object without a type.
+    if (wrap && (isOperand(result, "expression") || isOperand(result, "stack_field")))
+        result = operand("expression", result);
     return result;
 }
 
@@ -284,6 +279,11 @@ IJson *ExpressionConverter::convertSelectorInput(const IR::Expression *e) {
     simpleExpressionsOnly = true;
     IJson *result = convert(e, true, true, false);
     simpleExpressionsOnly = simple;
+    // The target hashes whole fields only (a slice converts to a masked
+    // field): the mid end reads any other input into a variable first.
+    if (!isOperand(result, "field"))
+        error(ErrorType::ERR_UNSUPPORTED_ON_TARGET, "%1%: expression too complex for this target",
+              e);
     return result;
 }
 

@@ -269,15 +269,12 @@ void appendFieldList(ConversionContext *ctx, const IR::Expression *e, JsonArray 
     auto *result = ctx->conv->convert(e, true, true, false);
     ctx->conv->simpleExpressionsOnly = simple;
     // An action parameter in a field list stands for its index.
-    if (auto *object = result ? result->to<JsonObject>() : nullptr) {
-        auto *kind = object->getAs<JsonValue>("type");
-        if (kind && *kind == "runtime_data") {
-            auto *index = object->getAs<JsonValue>("value");
-            auto *constant = new JsonObject();
-            constant->emplace("type", "hexstr");
-            constant->emplace("value", stringRepr(index ? index->getIntValue() : big_int(0), 0));
-            result = constant;
-        }
+    if (isOperand(result, "runtime_data")) {
+        auto *index = result->to<JsonObject>()->getAs<JsonValue>("value");
+        auto *constant = new JsonObject();
+        constant->emplace("type", "hexstr");
+        constant->emplace("value", stringRepr(index ? index->getIntValue() : big_int(0), 0));
+        result = constant;
     }
     elements->append(result);
 }

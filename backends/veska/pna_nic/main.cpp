@@ -241,8 +241,10 @@ std::vector<std::pair<std::string, std::filesystem::path>> outputNames(
 /// Two results named to one file would leave only the later one, and a
 /// result named to the input would write over the program: both are refused
 /// before anything runs.
-void checkOutputNames(const PnaNicOptions &options) {
+void checkOutputNames(PnaNicOptions &options) {
     auto outputs = outputNames(options);
+    // The dumps are named as the passes run, and checked against these then.
+    options.resultFiles = outputs;
     for (size_t i = 0; i < outputs.size(); ++i) {
         const auto &[option, name] = outputs[i];
         if (options.inputFile != "-" && !options.inputFile.empty() &&

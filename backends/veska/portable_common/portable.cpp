@@ -331,8 +331,20 @@ void PortableCodeGenerator::createActions(ConversionContext *ctxt,
     nameActions(structure);
     auto *converter = new ActionConverter(ctxt, true);
     converter->setName("ConvertActions");
-    for (const auto &entry : structure->actions) converter->noteParameterUses(entry.first);
-    for (const auto &entry : structure->actions) entry.first->apply(*converter);
+    // Only the package's blocks run on the target: the actions of a control
+    // they apply themselves (left uninlined) have no fields to work on, and
+    // the apply is refused where it is written.
+    auto runs = [&](const IR::P4Control *control) {
+        if (control == nullptr) return true;
+        for (const auto *blocks : {&structure->pipelines, &structure->deparsers})
+            for (const auto &block : *blocks)
+                if (block.second == control) return true;
+        return false;
+    };
+    for (const auto &entry : structure->actions)
+        if (runs(entry.second)) converter->noteParameterUses(entry.first);
+    for (const auto &entry : structure->actions)
+        if (runs(entry.second)) entry.first->apply(*converter);
 }
 
 void PortableCodeGenerator::createGlobals(ConversionContext *ctxt) {
