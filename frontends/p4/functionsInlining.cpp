@@ -234,8 +234,11 @@ const IR::Node* FunctionsInliner::skipInlinedBody(const IR::Statement* statement
 const IR::Node* FunctionsInliner::preorder(IR::MethodCallStatement* statement) {
     const auto* work = workFor(getOriginal<IR::Statement>());
     if (work == nullptr) return statement;
-    return skipInlinedBody(statement,
-                           inlineBefore(work->second.first, statement->methodCall, statement));
+    const auto* call = work->second.second ? work->second.second : statement->methodCall;
+    const auto* result = inlineBefore(work->second.first, call, statement);
+    // A call nested in the arguments is replaced when the block is visited.
+    if (call != statement->methodCall) return result;
+    return skipInlinedBody(statement, result);
 }
 
 const IR::Node* FunctionsInliner::preorder(IR::BaseAssignmentStatement* statement) {
@@ -465,7 +468,14 @@ const IR::Statement* FunctionsInliner::inlineBefore(const IR::Node* calleeNode,
         INTERNAL_CHECK(retExpr != nullptr, "Null retExpr");
         body.push_back(static_cast<IR::Statement*>(statement->clone()));
         addPending();
-    } else if (!statement->is<IR::MethodCallStatement>()) {
+    } else if (const auto* callStatement = statement->to<IR::MethodCallStatement>()) {
+        // A call among the arguments of another call gives it a value.
+        if (callStatement->methodCall != call) {
+            INTERNAL_CHECK(retExpr != nullptr, "Null retExpr");
+            body.push_back(static_cast<IR::Statement*>(statement->clone()));
+            addPending();
+        }
+    } else {
         INTERNAL_BUG("%1%: expected a method call", statement);
     }
 

@@ -849,6 +849,18 @@ std::set<cstring> passedOnInstances(const IR::IndexedVector<IR::Declaration>& lo
     return passedOn;
 }
 
+/// Whether an argument holds a call other than of a built-in method such as
+/// `isValid`: standing for its parameter, it would be called at each use
+/// rather than once, where the calls of functions cannot be inlined.
+bool holdsCall(const IR::Argument* argument, const ReferenceMap* refMap, TypeMap* typeMap) {
+    bool found = false;
+    forAllMatching<IR::MethodCallExpression>(argument, [&](const IR::MethodCallExpression* call) {
+        const auto* mi = MethodInstance::resolve(call, refMap, typeMap);
+        if (mi == nullptr || !mi->is<BuiltInMethod>()) found = true;
+    });
+    return found;
+}
+
 /// The first call of `instance` among `work`'s (null for none), and whether
 /// all its calls equal that one.
 std::pair<const IR::MethodCallStatement*, bool> firstCallOf(
@@ -1029,8 +1041,8 @@ void GeneralInliner::inline_subst(T* caller, IR::IndexedVector<IR::Declaration> 
                 if (initializer != nullptr) substs->parameterSubstitution.add(param, initializer);
                 continue;
             }
-            bool needsTemp =
-                !allCallsEqual || initializer == nullptr || namesHidden(initializer);
+            bool needsTemp = !allCallsEqual || initializer == nullptr ||
+                             namesHidden(initializer) || holdsCall(initializer, refMap, typeMap);
             for (const auto* a : aliased)
                 if (a->name.name == param->name.name) needsTemp = true;
             if (!needsTemp) {
