@@ -360,8 +360,18 @@ IJson *ExternConverter_InternetChecksum::convertExternObject(ConversionContext *
                            writtenCall(mc, s), width);
         parameters->append(fieldList(ctx, first));
     } else if (count == 2) {
+        // The target reads the expected sum from a field only.
+        const auto *expected = mc->arguments->at(1)->expression;
+        auto *value = valueMode(ctx, expected);
+        if (!isOperand(value, "field")) {
+            errorAsWritten(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                           "%1%%2%: only a header or metadata field can be compared with the sum "
+                           "of an InternetChecksum on this target",
+                           expected);
+            return nullptr;
+        }
         parameters->append(resultDestination(ctx, first, mc, s));
-        parameters->append(valueMode(ctx, mc->arguments->at(1)->expression));
+        parameters->append(value);
     } else if (method == "set_state") {
         parameters->append(valueMode(ctx, first));
     } else {

@@ -2,17 +2,21 @@
 // Without SideEffectOrdering, calls stay inside the expressions and
 // arguments where the program wrote them. A function call passed to a
 // control stands for its parameter once, not at each use; one among the
-// arguments of an extern method is inlined before that call.
+// arguments of an extern method is inlined before that call. The sum of an
+// InternetChecksum is compared in the target with a field only.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna --excludeFrontendPasses SideEffectOrdering -o %t/out.json %s 2> %t/err.txt
 // RUN: test ! -s %t/err.txt
 // RUN: %veska-json-check %t/out.json
+// RUN: %not %qzm-pna --excludeFrontendPasses SideEffectOrdering -DSUM_CONSTANT -o %t/constant.json %s 2>&1 | FileCheck --check-prefix=CONSTANT %s
+// RUN: %not %qzm-pna --excludeFrontendPasses SideEffectOrdering -DSUM_EXPRESSION -o %t/expression.json %s 2>&1 | FileCheck --check-prefix=EXPRESSION %s
+// RUN: test ! -e %t/constant.json && test ! -e %t/expression.json
 #include <core.p4>
 #include <pna.p4>
 
-header h_t { bit<8> a; bit<8> b; }
+header h_t { bit<8> a; bit<8> b; bit<16> sum; }
 struct headers_t { h_t h; }
-struct meta_t { bit<8> x; }
+struct meta_t { bit<8> x; bool ok; }
 
 bit<8> twice(in bit<8> v) {
     if (v == 0) { return 1; }
@@ -21,8 +25,22 @@ bit<8> twice(in bit<8> v) {
 
 parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
          in pna_main_parser_input_metadata_t istd) {
+    InternetChecksum() ck;
     state start {
         pkt.extract(hdr.h);
+        ck.clear();
+        ck.add({hdr.h.a, hdr.h.b});
+#if defined(SUM_CONSTANT)
+        // CONSTANT: side-effect-ordering-excluded.p4([[# @LINE+2]]): [--Werror=target-error] error: 0: only a header or metadata field can be compared with the sum of an InternetChecksum on this target
+        // CONSTANT-NOT: error
+        meta.ok = ck.get() == 0;
+#elif defined(SUM_EXPRESSION)
+        // EXPRESSION: side-effect-ordering-excluded.p4([[# @LINE+2]]): [--Werror=target-error] error: hdr.h.sum + 1: only a header or metadata field can be compared with the sum of an InternetChecksum on this target
+        // EXPRESSION-NOT: error
+        meta.ok = hdr.h.sum + 1 == ck.get();
+#else
+        meta.ok = ck.get() == hdr.h.sum;
+#endif
         transition accept;
     }
 }
