@@ -562,10 +562,19 @@ void ExpressionConverter::postorder(const IR::MethodCallExpression *e) {
             const auto *type = typeMap->getTypeType(e->typeArguments->at(0), true);
             int width = type->width_bits();
             INTERNAL_CHECK(width >= 1, "%1%: unknown width", e);
+            bool first = resultMap.count(e) == 0;
             auto *value = new JsonArray();
             value->append(new JsonValue(0));
             value->append(new JsonValue(width));
             mapExpression(e, operand("lookahead", value));
+            // The target reads a lookahead only whole, as a source or a key,
+            // not as the operand of an operation (quoted as written: a slice
+            // of it is a cast or a shift by now).
+            const auto *context = getContext();
+            const IR::Node *parent = context != nullptr ? context->node : nullptr;
+            if (first && parent != nullptr && parent->is<IR::Operation>())
+                errorAsWritten(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                               "%1%%2%: expression too complex for this target", parent);
             return;
         }
     } else if (const auto *bim = instance ? instance->to<BuiltInMethod>() : nullptr) {

@@ -3,14 +3,18 @@
 // arguments where the program wrote them. A function call passed to a
 // control stands for its parameter once, not at each use; one among the
 // arguments of an extern method is inlined before that call. The sum of an
-// InternetChecksum is compared in the target with a field only.
+// InternetChecksum is compared in the target with a field only, and a
+// lookahead is read only whole, not as the operand of an operation.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna --excludeFrontendPasses SideEffectOrdering -o %t/out.json %s 2> %t/err.txt
 // RUN: test ! -s %t/err.txt
 // RUN: %veska-json-check %t/out.json
 // RUN: %not %qzm-pna --excludeFrontendPasses SideEffectOrdering -DSUM_CONSTANT -o %t/constant.json %s 2>&1 | FileCheck --check-prefix=CONSTANT %s
 // RUN: %not %qzm-pna --excludeFrontendPasses SideEffectOrdering -DSUM_EXPRESSION -o %t/expression.json %s 2>&1 | FileCheck --check-prefix=EXPRESSION %s
+// RUN: %not %qzm-pna --excludeFrontendPasses SideEffectOrdering -DLOOKAHEAD_SLICE -o %t/slice.json %s 2>&1 | FileCheck --check-prefix=SLICE %s
+// RUN: %not %qzm-pna --excludeFrontendPasses SideEffectOrdering -DLOOKAHEAD_SUM -o %t/sum.json %s 2>&1 | FileCheck --check-prefix=SUM %s
 // RUN: test ! -e %t/constant.json && test ! -e %t/expression.json
+// RUN: test ! -e %t/slice.json && test ! -e %t/sum.json
 #include <core.p4>
 #include <pna.p4>
 
@@ -41,6 +45,28 @@ parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
 #else
         meta.ok = ck.get() == hdr.h.sum;
 #endif
+#if defined(LOOKAHEAD_SLICE)
+        // SLICE: side-effect-ordering-excluded.p4([[# @LINE+2]]): [--Werror=target-error] error: pkt.lookahead<bit<16>>()[7:0]: expression too complex for this target
+        // SLICE-NOT: error
+        transition select(pkt.lookahead<bit<16>>()[7:0]) {
+            1: ext;
+            default: accept;
+        }
+#elif defined(LOOKAHEAD_SUM)
+        // SUM: side-effect-ordering-excluded.p4([[# @LINE+2]]): [--Werror=target-error] error: pkt.lookahead<bit<8>>() + 1: expression too complex for this target
+        // SUM-NOT: error
+        meta.x = pkt.lookahead<bit<8>>() + 1;
+        transition ext;
+#else
+        meta.x = pkt.lookahead<bit<8>>();
+        transition select(pkt.lookahead<bit<8>>()) {
+            1: ext;
+            default: accept;
+        }
+#endif
+    }
+    state ext {
+        pkt.extract(hdr.h);
         transition accept;
     }
 }
