@@ -354,6 +354,15 @@ size_t gc_mem_inuse(size_t *heap_size) {
 #endif
 }
 
+size_t gc_heap_size() {
+#if QZM_GC
+    return GC_get_heap_size();
+#else
+    struct mallinfo2 info = mallinfo2();
+    return info.arena + info.hblkhd;
+#endif
+}
+
 #if QZM_GC
 
 namespace {

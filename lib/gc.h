@@ -30,6 +30,9 @@ void reset_gc_logging();
 /// `heap_size` when it is not null.
 size_t gc_mem_inuse(size_t *heap_size = nullptr);
 
+/// The size of the heap now, without a collection.
+size_t gc_heap_size();
+
 /// Runs `fn(arg)` on a stack of its own of `stack_bytes` (and a guard of
 /// `guard_bytes` below it) whose objects the collector sees, and returns
 /// when it is done: with the collected heap the calling thread switches to

@@ -89,8 +89,13 @@ class LargeWrites : public std::streambuf {
     int sync() override { return 0; }
 };
 
-/// A full collection (a plain query without the collected heap).
-void collectBetweenStages() { gc_mem_inuse(); }
+/// A full collection (a plain query without the collected heap), once the
+/// heap is large enough for what it frees to matter: below that, the
+/// marking costs a small program more time than the memory is worth.
+void collectBetweenStages() {
+    constexpr size_t smallHeap = size_t(32) << 20;
+    if (gc_heap_size() >= smallHeap) gc_mem_inuse();
+}
 
 using DriverContext = QZMContextWithOptions<PnaNicOptions>;
 using BackendContext = QZMContextWithOptions<VESKAOptions>;
