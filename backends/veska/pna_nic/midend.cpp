@@ -180,7 +180,9 @@ constexpr uint64_t kMaxPropagatedNodes = 512;
 // A key names one field of one header on the NIC, or a field masked by a
 // constant. An action selector hashes whole fields, so a masked input of one
 // is read into a temporary too, and so is a validity: the NIC leaves the
-// fields of an invalid header out of a selector's input.
+// fields of an invalid header out of a selector's input. A field masked by
+// zero (a constructor argument, say) is read into a temporary as well: the
+// folding after this pass makes the key the constant 0, which names no field.
 class PnaKeyPolicy : public OrPolicy {
  public:
     explicit PnaKeyPolicy(TypeMap *typeMap)
@@ -190,6 +192,11 @@ class PnaKeyPolicy : public OrPolicy {
             (element->expression->is<IR::BAnd>() ||
              element->expression->is<IR::MethodCallExpression>()))
             return false;
+        if (const auto *band = element->expression->to<IR::BAnd>()) {
+            for (const auto *operand : {band->left, band->right})
+                if (const auto *mask = operand->to<IR::Constant>(); mask && mask->value == 0)
+                    return false;
+        }
         return OrPolicy::isSimpleElement(element, ctxt);
     }
 };
