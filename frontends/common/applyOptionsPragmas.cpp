@@ -13,6 +13,7 @@ namespace P4 {
 namespace {
 
 /// The annotation's arguments as expressions, parsing raw tokens first.
+/// Null when the tokens do not parse (the parser has said why).
 const IR::Vector<IR::Expression> *argumentsOf(const IR::Annotation *annotation) {
     switch (annotation->body.index()) {
         case 0:
@@ -25,6 +26,20 @@ const IR::Vector<IR::Expression> *argumentsOf(const IR::Annotation *annotation) 
     }
 }
 
+/// The structured form, `@name[key = value, ...]`, which the grammar allows
+/// on any annotation; these take plain arguments only.
+bool holdsKeyValuePairs(const IR::Annotation *annotation) {
+    return std::holds_alternative<IR::IndexedVector<IR::NamedExpression>>(annotation->body);
+}
+
+/// A warning of no name about what @command_line holds: only the default
+/// warning action applies.
+void ignoringInCommandLine(const char *format, const IR::Node *what) {
+    auto &context = BaseCompileContext::get();
+    context.errorReporter().diagnose(context.getDefaultWarningDiagnosticAction(),
+                                     static_cast<const char *>(nullptr), format, "", what);
+}
+
 }  // namespace
 
 std::optional<IOptionPragmaParser::CommandLineOptions> QZMOptionPragmaParser::tryToParse(
@@ -34,18 +49,17 @@ std::optional<IOptionPragmaParser::CommandLineOptions> QZMOptionPragmaParser::tr
     if (!supportCommandLinePragma || name != "command_line") return std::nullopt;
 
     CommandLineOptions words;
+    if (holdsKeyValuePairs(annotation)) {
+        ignoringInCommandLine("ignoring key-value pairs in %1%", annotation);
+        return words;
+    }
     const auto *arguments = argumentsOf(annotation);
     if (arguments == nullptr) return words;
     for (const auto *argument : *arguments) {
         if (const auto *text = argument->to<IR::StringLiteral>()) {
             words.push_back(text->value.c_str());
         } else {
-            // A warning of no name: only the default warning action applies.
-            auto &context = BaseCompileContext::get();
-            context.errorReporter().diagnose(context.getDefaultWarningDiagnosticAction(),
-                                             static_cast<const char *>(nullptr),
-                                             "ignoring non-string %1% in @command_line", "",
-                                             argument);
+            ignoringInCommandLine("ignoring non-string %1% in @command_line", argument);
         }
     }
     return words;
@@ -53,6 +67,11 @@ std::optional<IOptionPragmaParser::CommandLineOptions> QZMOptionPragmaParser::tr
 
 std::optional<IOptionPragmaParser::CommandLineOptions> QZMOptionPragmaParser::parseDiagnostic(
     const IR::Annotation *annotation) {
+    if (holdsKeyValuePairs(annotation)) {
+        warning(ErrorType::WARN_MISSING,
+                "@diagnostic arguments must be strings, not key-value pairs: %1%", annotation);
+        return std::nullopt;
+    }
     const auto *arguments = argumentsOf(annotation);
     if (arguments == nullptr) return std::nullopt;
     if (arguments->size() != 2) {
