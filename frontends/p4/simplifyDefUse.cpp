@@ -831,9 +831,12 @@ void FindUninitialized::checkOutParameters(const IR::IDeclaration *block,
         if (type != nullptr && typeMap->typeIsEmpty(type)) return;
         // An out header may be left invalid: only the other parts count.
         LocationSet withoutHeaders = location->removeHeaders();
+        // The parameter is the warning's subject, but the walk is at the end
+        // of its block: a "noWarn" of its own is not in the context.
         if (defs->getPoints(withoutHeaders)->containsBeforeStart() &&
             parameter->srcInfo.isValid() &&
-            warning_enabled(ErrorType::WARN_UNINITIALIZED_OUT_PARAM))
+            warning_enabled(ErrorType::WARN_UNINITIALIZED_OUT_PARAM) &&
+            !silences(parameter, ErrorType::WARN_UNINITIALIZED_OUT_PARAM))
             ::P4::warning(ErrorType::WARN_UNINITIALIZED_OUT_PARAM,
                           "out parameter '%1%' may be uninitialized when '%2%' terminates",
                           parameter, block->getName());
