@@ -11,6 +11,43 @@
 
 namespace P4 {
 
+namespace {
+
+/// Folds assertion conditions; it is told the values of the constants that
+/// assertions set, whose calls it cannot evaluate itself.
+class ConditionFolder final : public DoConstantFolding {
+ public:
+    using DoConstantFolding::DoConstantFolding;
+    void know(const IR::Declaration_Constant* constant, const IR::Expression* value) {
+        constants.emplace(constant, value);
+        constantNames.insert(constant->name.name);
+    }
+};
+
+bool callsStaticAssert(const IR::Node* node) {
+    bool found = false;
+    forAllMatching<IR::MethodCallExpression>(node, [&](const IR::MethodCallExpression* call) {
+        const auto* path = call->method->to<IR::PathExpression>();
+        if (path != nullptr && path->path->name.name == staticAssertMethodName) found = true;
+    });
+    return found;
+}
+
+}  // namespace
+
+Visitor::profile_t DoStaticAssert::init_apply(const IR::Node* root) {
+    asserted.clear();
+    removePending = false;
+    return Transform::init_apply(root);
+}
+
+const IR::Node* DoStaticAssert::postorder(IR::Declaration_Constant* constant) {
+    const auto* original = getOriginal<IR::Declaration_Constant>();
+    if (constant->initializer != original->initializer && callsStaticAssert(original->initializer))
+        asserted.emplace(original, constant->initializer);
+    return constant;
+}
+
 const IR::Node* DoStaticAssert::postorder(IR::MethodCallExpression* call) {
     const MethodInstance* mi = MethodInstance::resolve(getOriginal<IR::MethodCallExpression>(),
                                                        this, typeMap);
@@ -33,13 +70,25 @@ const IR::Node* DoStaticAssert::postorder(IR::MethodCallExpression* call) {
         // A constant that typing leaves unfolded (a comparison of a
         // stack's size, of width `bit<32>`) is folded here, after the
         // constants it names, whose values the folder must know.
-        DoConstantFolding folder(this, typeMap, false, new ConstantFoldingPolicy());
+        ConditionFolder folder(this, typeMap, false, new ConstantFoldingPolicy());
         std::set<const IR::Declaration_Constant*> learned;
         std::function<void(const IR::Node*)> learn = [&](const IR::Node* node) {
             forAllMatching<IR::PathExpression>(node, [&](const IR::PathExpression* path) {
                 const auto* decl = getDeclaration(path->path, false);
                 const auto* constant = decl ? decl->to<IR::Declaration_Constant>() : nullptr;
                 if (constant == nullptr || !learned.insert(constant).second) return;
+                // A constant set by an assertion has the value its decided
+                // initializer folds to; an undecided one has none.
+                auto decided = asserted.find(constant);
+                if (decided != asserted.end()) {
+                    learn(decided->second);
+                    const auto* value = decided->second->apply(folder, getChildContext());
+                    if (value != nullptr &&
+                        (value->is<IR::BoolLiteral>() || value->is<IR::Constant>()))
+                        folder.know(constant, value->to<IR::Expression>());
+                    return;
+                }
+                if (callsStaticAssert(constant->initializer)) return;
                 learn(constant->initializer);
                 constant->apply(folder, getChildContext());
             });

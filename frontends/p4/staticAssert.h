@@ -7,6 +7,7 @@
 #include "ir/ir.h"
 #include "ir/pass_manager.h"
 #include "ir/visitor.h"
+#include "lib/ordered_map.h"
 
 namespace P4 {
 
@@ -19,11 +20,16 @@ extern const cstring staticAssertMethodName;
 class DoStaticAssert final : public Transform, public ResolutionContext {
     TypeMap* typeMap;
     bool removePending = false;
+    /// The initializers, with their assertions decided, of the constants
+    /// met so far that are set by a `static_assert` call.
+    ordered_map<const IR::Declaration_Constant*, const IR::Expression*> asserted;
 
  public:
     explicit DoStaticAssert(TypeMap* typeMap) : typeMap(typeMap) { setName("DoStaticAssert"); }
+    profile_t init_apply(const IR::Node* root) override;
     const IR::Node* postorder(IR::MethodCallExpression* call) override;
     const IR::Node* postorder(IR::MethodCallStatement* statement) override;
+    const IR::Node* postorder(IR::Declaration_Constant* constant) override;
 };
 
 /// The assertions of the typed program.
