@@ -73,10 +73,16 @@ void AbstractParserDriver::onReadLineNumber(const char *text) {
 void AbstractParserDriver::onReadFileName(const char *text) {
     // A marker on line 1 numbers it, in place of the parse's own first line.
     if (firstLinePending) firstLinePending = false;
+    // The preprocessor writes a backslash, a quote and a line feed of the
+    // name as \\, \" and \n.
     std::string name;
     for (const char *c = text; *c != '\0'; ++c) {
-        if (*c == '\\' && c[1] != '\0') ++c;
-        name += *c;
+        if (*c == '\\' && c[1] != '\0') {
+            ++c;
+            name += *c == 'n' ? '\n' : *c;
+        } else {
+            name += *c;
+        }
     }
     markerFileName = cstring(name);
     inputSources->mapLine(name, static_cast<unsigned>(markerLineNumber));
