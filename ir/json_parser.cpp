@@ -26,6 +26,53 @@ constexpr std::size_t kMaxDigits = 10000;
 // How much of a refused number its message quotes.
 constexpr std::size_t kQuotedDigits = 20;
 
+// The four hexadecimal digits at `at` of `text`, if there are four.
+bool hexQuad(const std::string& text, std::size_t at, unsigned* value) {
+    if (at + 4 > text.size()) return false;
+    *value = 0;
+    for (std::size_t i = at; i < at + 4; ++i) {
+        if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+        *value = *value * 16 +
+                 (std::isdigit(static_cast<unsigned char>(text[i]))
+                      ? text[i] - '0'
+                      : std::tolower(static_cast<unsigned char>(text[i])) - 'a' + 10);
+    }
+    return true;
+}
+
+// The escapes of JSON that the C unescaping does not take, in its spelling:
+// an escaped slash, and a character beyond 16 bits written as two escaped
+// surrogates (as JSON writers that keep to ASCII write it).
+std::string withCEscapes(const std::string& raw) {
+    if (raw.find("\\/") == std::string::npos && raw.find("\\u") == std::string::npos)
+        return raw;
+    std::string result;
+    for (std::size_t at = 0; at < raw.size(); ++at) {
+        if (raw[at] != '\\' || at + 1 == raw.size()) {
+            result += raw[at];
+            continue;
+        }
+        unsigned high = 0;
+        unsigned low = 0;
+        if (raw[at + 1] == '/') {
+            result += '/';
+        } else if (raw[at + 1] == 'u' && hexQuad(raw, at + 2, &high) && high >= 0xD800 &&
+                   high <= 0xDBFF && raw.compare(at + 6, 2, "\\u") == 0 &&
+                   hexQuad(raw, at + 8, &low) && low >= 0xDC00 && low <= 0xDFFF) {
+            static const char hex[] = "0123456789abcdef";
+            unsigned code = 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+            result += "\\U";
+            for (int shift = 28; shift >= 0; shift -= 4) result += hex[(code >> shift) & 0xf];
+            at += 10;
+        } else {
+            result += raw[at];
+            result += raw[at + 1];
+        }
+        ++at;
+    }
+    return result;
+}
+
 // Letters, digits and underscores from here on; the one that ends the run is
 // put back.
 std::string token(std::istream& in) {
@@ -176,7 +223,7 @@ class Reader {
         if (checked && unterminated) raise("unterminated string", start);
         std::string text;
         std::string problem;
-        if (!absl::CUnescape(raw, &text, &problem)) {
+        if (!absl::CUnescape(withCEscapes(raw), &text, &problem)) {
             if (checked) throw JsonData::error("invalid escape in string: " + problem, start);
             text = raw;
         }

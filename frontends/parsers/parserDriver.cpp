@@ -1,6 +1,7 @@
 #include "frontends/parsers/parserDriver.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -70,16 +71,56 @@ void AbstractParserDriver::onReadLineNumber(const char *text) {
     }
 }
 
+namespace {
+
+/// The preprocessor writes a backslash, a quote and a line feed of a file
+/// name as \\, \" and \n.
+std::string markerFileNameText(std::string_view text) {
+    std::string name;
+    for (size_t at = 0; at < text.size() && text[at] != '\0'; ++at) {
+        if (text[at] == '\\' && at + 1 < text.size() && text[at + 1] != '\0') {
+            ++at;
+            name += text[at] == 'n' ? '\n' : text[at];
+        } else {
+            name += text[at];
+        }
+    }
+    return name;
+}
+
+}  // namespace
+
 void AbstractParserDriver::onReadFileName(const char *text) {
     // A marker on line 1 numbers it, in place of the parse's own first line.
     if (firstLinePending) firstLinePending = false;
-    std::string name;
-    for (const char *c = text; *c != '\0'; ++c) {
-        if (*c == '\\' && c[1] != '\0') ++c;
-        name += *c;
-    }
+    std::string name = markerFileNameText(text);
     markerFileName = cstring(name);
     inputSources->mapLine(name, static_cast<unsigned>(markerLineNumber));
+}
+
+unsigned AbstractParserDriver::onReadMarkerInString(std::string_view marker) {
+    size_t at = marker.substr(0, 5) == "#line" ? 5 : 2;
+    while (at < marker.size() && (marker[at] == ' ' || marker[at] == '\t')) ++at;
+    size_t digits = at;
+    while (at < marker.size() && marker[at] >= '0' && marker[at] <= '9') ++at;
+    std::string number(marker.substr(digits, at - digits));
+    size_t open = marker.find('"', at);
+    if (number.empty() || open == std::string_view::npos) return 0;
+    size_t close = open + 1;
+    while (close < marker.size() && marker[close] != '"') close += marker[close] == '\\' ? 2 : 1;
+    if (close >= marker.size()) return 0;
+    std::string quoted(marker.substr(open + 1, close - open - 1));
+    unsigned line = inputSources->getCurrentPosition().getLineNumber();
+    if (line < 2) return 0;
+    Util::SourceFileLine before = inputSources->getSourceLine(line - 1);
+    errno = 0;
+    unsigned long target = std::strtoul(number.c_str(), nullptr, 10);
+    if (errno != 0 || target > UINT32_MAX || target <= before.sourceLine ||
+        before.fileName != cstring(markerFileNameText(quoted)))
+        return 0;
+    onReadLineNumber(number.c_str());
+    onReadFileName(quoted.c_str());
+    return static_cast<unsigned>(target - before.sourceLine);
 }
 
 void AbstractParserDriver::onReadIdentifier(cstring id) { lastIdentifierRead = id; }

@@ -43,6 +43,12 @@ class AbstractParserDriver {
     void onReadLineNumber(const char *text);
     void onReadComment(const char *text, bool singleLine);
     void onReadFileName(const char *text);
+    /// A line marker met inside a string literal, without its line feed. The
+    /// preprocessor writes one for a run of blank lines it leaves out: it
+    /// names the file of the line before it, further on, with no flags. Such
+    /// a marker is applied as any other and the number of line feeds it stands
+    /// for (with its own) returned; any other marker is not applied: 0.
+    unsigned onReadMarkerInString(std::string_view marker);
     void onReadIdentifier(cstring id);
     void onParseError(const Util::SourceInfo &location, const std::string &message);
     /// A failure of the lexer's engine (its input failed, a token too long

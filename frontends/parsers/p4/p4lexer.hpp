@@ -45,6 +45,8 @@ class P4Lexer : public AbstractP4Lexer, public p4FlexLexer {
 
  private:
     bool startTokenPending = true;
+    /// Of the string literal being read in pieces.
+    Util::SourceInfo openingQuote;
     ReadAheadInput input;
 };
 

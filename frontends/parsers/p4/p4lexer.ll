@@ -34,7 +34,8 @@ Parser::symbol_type makeToken(P4::P4ParserDriver &driver, int code, const char *
 /// Whether the text of a string literal runs through a line marker: the
 /// preprocessor writes one where an included file ends or resumes, so the
 /// opening quote had no closing one in its own file. A string may otherwise
-/// span lines.
+/// span lines, also through the marker that stands for blank lines the
+/// preprocessor left out (read by a rule of its own).
 bool crossesLineMarker(const char *text, size_t length) {
     std::string_view rest(text, length);
     for (size_t at = rest.find('\n'); at != std::string_view::npos;
@@ -45,6 +46,41 @@ bool crossesLineMarker(const char *text, size_t length) {
             return true;
     }
     return false;
+}
+
+/// A string literal that does not end in its own file: an error at its
+/// opening quote.
+[[noreturn]] void unterminatedString(const P4::Util::SourceInfo &openingQuote) {
+    throw Parser::syntax_error(openingQuote, "syntax error, unterminated string literal");
+}
+
+/// The opening quote of the text the driver was handed last.
+P4::Util::SourceInfo openingQuoteOf(const P4::P4ParserDriver &driver) {
+    P4::Util::SourceInfo all = driver.getCurrentPosition();
+    P4::Util::SourcePosition start = all.getStart();
+    return P4::Util::SourceInfo(all.getSources(), start,
+        P4::Util::SourcePosition(start.getLineNumber(), start.getColumnNumber() + 1));
+}
+
+/// The text of a string literal up to a line marker inside it, the marker
+/// last: the text goes into the literal, with the blank lines the marker
+/// stands for.
+std::string textBeforeMarker(P4::P4ParserDriver &driver, const char *text, size_t length,
+                             const P4::Util::SourceInfo &openingQuote) {
+    std::string_view all(text, length);
+    size_t marker = all.rfind('\n') + 1;
+    unsigned lineFeeds = driver.onReadMarkerInString(all.substr(marker));
+    if (lineFeeds == 0) unterminatedString(openingQuote);
+    return std::string(all.substr(0, marker)) + std::string(lineFeeds - 1, '\n');
+}
+
+/// The closing quote of the text the driver was handed last, where a string
+/// literal is placed.
+P4::Util::SourceInfo closingQuoteOf(const P4::P4ParserDriver &driver) {
+    P4::Util::SourceInfo all = driver.getCurrentPosition();
+    P4::Util::SourcePosition end = all.getEnd();
+    return P4::Util::SourceInfo(all.getSources(),
+        P4::Util::SourcePosition(end.getLineNumber(), end.getColumnNumber() - 1), end);
 }
 
 P4::UnparsedConstant literal(const char *text, unsigned skip, unsigned base, bool hasWidth) {
@@ -81,6 +117,11 @@ P4::UnparsedConstant literal(const char *text, unsigned skip, unsigned base, boo
 %x RestOfLine
 %x ProgramText
 %x PragmaLine
+%x StringRest
+
+    /* The text of a string literal, and a line marker inside one. */
+STRING_TEXT     (\\(.|\n)|[^"\\])*
+MARKER_IN_TEXT  ("#line"|"# ")[ \t]*[0-9]+[ \t]+\"(\\.|[^"\\\n])*\"[ \t]*
 
 %%
 
@@ -129,34 +170,53 @@ P4::UnparsedConstant literal(const char *text, unsigned skip, unsigned base, boo
 <RestOfLine>.                   { }
 <LineMarkerNumber,LineMarkerFile,RestOfLine>\n  { BEGIN(INITIAL); }
 
+    /* The preprocessor leaves out a run of blank lines, also inside a string,
+       and writes a line marker for them: the literal holds the blank lines
+       and goes on after the marker. The marker's line feed follows. */
+<INITIAL,ProgramText,PragmaLine>\"{STRING_TEXT}\n{MARKER_IN_TEXT}/\n {
+                                  if (std::memchr(yytext, '\0', yyleng) != nullptr)
+                                      throw Parser::syntax_error(driver.getCurrentPosition(),
+                                          "syntax error, NUL character in string literal");
+                                  openingQuote = openingQuoteOf(driver);
+                                  driver.stringText.clear();
+                                  driver.stringText +=
+                                      textBeforeMarker(driver, yytext + 1, yyleng - 1, openingQuote);
+                                  BEGIN(StringRest); }
+<StringRest>\n{STRING_TEXT}\n{MARKER_IN_TEXT}/\n {
+                                  if (std::memchr(yytext, '\0', yyleng) != nullptr)
+                                      throw Parser::syntax_error(openingQuote,
+                                          "syntax error, NUL character in string literal");
+                                  driver.stringText +=
+                                      textBeforeMarker(driver, yytext + 1, yyleng - 1, openingQuote); }
+<StringRest>\n{STRING_TEXT}\"    {
+                                  if (std::memchr(yytext, '\0', yyleng) != nullptr)
+                                      throw Parser::syntax_error(openingQuote,
+                                          "syntax error, NUL character in string literal");
+                                  if (crossesLineMarker(yytext, yyleng))
+                                      unterminatedString(openingQuote);
+                                  RESUME(); driver.angleOpensArgs = false;
+                                  driver.onProgramToken();
+                                  driver.stringText.append(yytext + 1, yyleng - 2);
+                                  return Parser::make_STRING_LITERAL(
+                                      P4::cstring(driver.stringText), closingQuoteOf(driver)); }
+<StringRest>\n{STRING_TEXT}       { unterminatedString(openingQuote); }
+<StringRest>.                   { unterminatedString(openingQuote); }
+
 <INITIAL,ProgramText,PragmaLine>\"(\\(.|\n)|[^"\\])*\" {
                                   // The input is tracked as C text, which ends at a NUL
                                   // byte: such a literal has no sound position or value.
                                   if (std::memchr(yytext, '\0', yyleng) != nullptr)
                                       throw Parser::syntax_error(driver.getCurrentPosition(),
                                           "syntax error, NUL character in string literal");
-                                  if (crossesLineMarker(yytext, yyleng)) {
-                                      // Reported at the opening quote, which is still
-                                      // placed in its own file.
-                                      P4::Util::SourceInfo all = driver.getCurrentPosition();
-                                      P4::Util::SourcePosition start = all.getStart();
-                                      throw Parser::syntax_error(
-                                          P4::Util::SourceInfo(all.getSources(), start,
-                                              P4::Util::SourcePosition(start.getLineNumber(),
-                                                  start.getColumnNumber() + 1)),
-                                          "syntax error, unterminated string literal");
-                                  }
+                                  // Reported at the opening quote, which is still placed
+                                  // in its own file.
+                                  if (crossesLineMarker(yytext, yyleng))
+                                      unterminatedString(openingQuoteOf(driver));
                                   RESUME(); driver.angleOpensArgs = false;
                                   driver.onProgramToken();
                                   driver.stringText.assign(yytext + 1, yyleng - 2);
-                                  // The literal is placed at its closing quote.
-                                  P4::Util::SourceInfo all = driver.getCurrentPosition();
-                                  P4::Util::SourcePosition end = all.getEnd();
-                                  P4::Util::SourceInfo closing(all.getSources(),
-                                      P4::Util::SourcePosition(end.getLineNumber(),
-                                                               end.getColumnNumber() - 1), end);
                                   return Parser::make_STRING_LITERAL(
-                                      P4::cstring(driver.stringText), closing); }
+                                      P4::cstring(driver.stringText), closingQuoteOf(driver)); }
 <INITIAL,ProgramText,PragmaLine>\"          {
                                   // No closing quote: an error at the opening one, not a
                                   // silently dropped rest of the input.
