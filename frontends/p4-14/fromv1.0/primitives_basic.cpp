@@ -127,16 +127,39 @@ const IR::Expression *uncut(const IR::Expression *source) {
     return cast->expr;
 }
 
+/// The value a source had before the type check made it of its place's
+/// signedness (at the same width) and cut it to its place's width.
+const IR::Expression *unconverted(const IR::Expression *source) {
+    const auto *cast = source->to<IR::Cast>();
+    if (cast == nullptr || cast->expr->type == nullptr) return source;
+    const auto *to = cast->destType->to<IR::Type_Bits>();
+    const auto *from = cast->expr->type->to<IR::Type_Bits>();
+    if (to == nullptr || from == nullptr || from->size != to->size ||
+        from->isSigned == to->isSigned)
+        return uncut(source);
+    return uncut(cast->expr);
+}
+
+const IR::Type_Bits *bitsOf(const IR::Expression *expression) {
+    return expression->type ? expression->type->to<IR::Type_Bits>() : nullptr;
+}
+
 /// a when the comparison holds, else b. The sources are compared at their
 /// own widths: cut to the destination's first, a larger one could compare
-/// as the smaller. Only the result is cut.
+/// as the smaller. Sources of one signedness are compared with it, not
+/// with the destination's. Only the result is cut.
 template <class Comparison>
 const IR::Expression *choice(Util::SourceInfo si, const IR::Expression *a, const IR::Expression *b,
                              bool) {
-    const auto *wideA = uncut(a);
-    const auto *wideB = uncut(b);
-    const auto *typeA = wideA->type ? wideA->type->to<IR::Type_Bits>() : nullptr;
-    const auto *typeB = wideB->type ? wideB->type->to<IR::Type_Bits>() : nullptr;
+    const auto *wideA = unconverted(a);
+    const auto *wideB = unconverted(b);
+    if (bitsOf(wideA) == nullptr || bitsOf(wideB) == nullptr ||
+        bitsOf(wideA)->isSigned != bitsOf(wideB)->isSigned) {
+        wideA = uncut(a);
+        wideB = uncut(b);
+    }
+    const auto *typeA = bitsOf(wideA);
+    const auto *typeB = bitsOf(wideB);
     if ((wideA != a || wideB != b) && typeA != nullptr && typeB != nullptr &&
         typeA->isSigned == typeB->isSigned) {
         const auto *wide = typeA->size >= typeB->size ? typeA : typeB;
