@@ -181,6 +181,21 @@ const IR::Constant *negativeMagnitude(const IR::Expression *operand) {
     return new IR::Constant(constant->srcInfo, constant->type, -constant->value, 10);
 }
 
+/// For saturating arithmetic on an unsigned field: the field's largest value
+/// when `operand` is a constant whose magnitude is larger, null otherwise.
+/// The result saturates the same, where the constant cut to the field's
+/// width would be a smaller amount.
+const IR::Constant *saturatingLimit(const IR::Expression *operand) {
+    const auto *constant = operand->to<IR::Constant>();
+    const auto *bits = operand->type ? operand->type->to<IR::Type_Bits>() : nullptr;
+    if (constant == nullptr || bits == nullptr || bits->isSigned || bits->size <= 0)
+        return nullptr;
+    big_int largest = (big_int(1) << bits->size) - 1;
+    big_int magnitude = constant->value < 0 ? big_int(-constant->value) : constant->value;
+    if (magnitude <= largest) return nullptr;
+    return new IR::Constant(constant->srcInfo, constant->type, largest, constant->base);
+}
+
 /// dst = combine(a, b), the third operand cast to the second's type when
 /// their bit types differ. `logName` is set for the primitives that may
 /// saturate.
@@ -339,9 +354,14 @@ CONVERT_PRIMITIVE(add_to_field) {
     const auto *written = primitive->operands.at(1);
     bool saturating = readsSaturatedField(sum) || readsSaturatedField(written);
     const IR::Expression *value;
+    const auto *limit = saturating ? saturatingLimit(written) : nullptr;
     // A negative amount for an unsigned field is a subtraction of its
     // magnitude; added, it would be no value of the field's type.
-    if (const auto *magnitude = negativeMagnitude(written))
+    if (limit != nullptr && written->to<IR::Constant>()->value < 0)
+        value = new IR::SubSat(primitive->srcInfo, sum, limit);
+    else if (limit != nullptr)
+        value = new IR::AddSat(primitive->srcInfo, sum, limit);
+    else if (const auto *magnitude = negativeMagnitude(written))
         value = saturable<IR::Sub, IR::SubSat>(primitive->srcInfo, sum, magnitude, saturating);
     else
         value = saturable<IR::Add, IR::AddSat>(primitive->srcInfo, sum, conv.convert(written),
@@ -357,11 +377,18 @@ CONVERT_PRIMITIVE(subtract_from_field) {
     const auto *difference = conv.convert(operand);
     const auto *left = conv.convert(operand);
     const auto *written = primitive->operands.at(1);
-    const auto *amount = conv.convert(written);
+    // A constant amount is no saturating field, and is not converted when
+    // its magnitude passes the field's largest value.
+    const auto *limit = readsSaturatedField(difference) ? saturatingLimit(written) : nullptr;
+    const auto *amount = limit != nullptr ? limit : conv.convert(written);
     bool saturating = readsSaturatedField(difference) || readsSaturatedField(amount);
     const IR::Expression *value;
+    if (limit != nullptr && written->to<IR::Constant>()->value < 0)
+        value = new IR::AddSat(primitive->srcInfo, difference, limit);
+    else if (limit != nullptr)
+        value = new IR::SubSat(primitive->srcInfo, difference, limit);
     // As in add_to_field: a negative amount is an addition of its magnitude.
-    if (const auto *magnitude = negativeMagnitude(written))
+    else if (const auto *magnitude = negativeMagnitude(written))
         value = saturable<IR::Add, IR::AddSat>(primitive->srcInfo, difference, magnitude,
                                                saturating);
     else
