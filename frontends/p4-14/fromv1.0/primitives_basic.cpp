@@ -211,6 +211,25 @@ const IR::Statement *twoSources(const IR::Primitive *primitive,
     const auto *b = args.at(2);
     bool saturating = logName != nullptr && (readsSaturatedField(dst) || readsSaturatedField(a) ||
                                              readsSaturatedField(b));
+    // An amount past the largest value saturates as that value does (the
+    // first source of a subtraction is no amount).
+    if (opposite != nullptr && saturating) {
+        const auto *first = primitive->operands.at(1);
+        const auto *second = primitive->operands.at(2);
+        const auto *limit = saturatingLimit(second);
+        if (limit == nullptr && commutative) {
+            limit = saturatingLimit(first);
+            if (limit != nullptr) {
+                a = b;
+                second = first;
+            }
+        }
+        if (limit != nullptr) {
+            b = limit;
+            if (second->to<IR::Constant>()->value < 0) combine = opposite;
+            opposite = nullptr;
+        }
+    }
     if (opposite != nullptr) {
         if (const auto *magnitude = negativeMagnitude(primitive->operands.at(2))) {
             b = magnitude;

@@ -10,5 +10,12 @@ action limits() {
     add_to_field(h.u, 255);
     add_to_field(h.a, 300);
 }
-table t { actions { limits; } }
+action sources() {
+    add(h.u, h.u, 300);
+    add(h.u, 300, h.u);
+    subtract(h.u, h.u, 300);
+    subtract(h.u, h.u, -300);
+    subtract(h.u, 300, h.u);
+}
+table t { actions { limits; sources; } }
 control ingress { apply(t); }
