@@ -512,7 +512,9 @@ class TypeCheck::InferExpressionsBottomUp : public Modifier {
         else if (!acceptable(right))
             error(ErrorType::ERR_TYPE_ERROR, "%1%: not defined on operands of type %2%", e, right);
         if (left->is<IR::Type_InfInt>()) {
-            setType(e, right);
+            // A constant shifted by a field takes its width from where it is
+            // used, never from the amount.
+            setType(e, e->is<IR::Shl>() || e->is<IR::Shr>() ? left : right);
         } else if (right->is<IR::Type_InfInt>()) {
             setType(e, left);
         } else if (left == right) {

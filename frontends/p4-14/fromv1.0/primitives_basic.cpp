@@ -127,16 +127,39 @@ const IR::Expression *uncut(const IR::Expression *source) {
     return cast->expr;
 }
 
+/// The value a source had before the type check made it of its place's
+/// signedness (at the same width) and cut it to its place's width.
+const IR::Expression *unconverted(const IR::Expression *source) {
+    const auto *cast = source->to<IR::Cast>();
+    if (cast == nullptr || cast->expr->type == nullptr) return source;
+    const auto *to = cast->destType->to<IR::Type_Bits>();
+    const auto *from = cast->expr->type->to<IR::Type_Bits>();
+    if (to == nullptr || from == nullptr || from->size != to->size ||
+        from->isSigned == to->isSigned)
+        return uncut(source);
+    return uncut(cast->expr);
+}
+
+const IR::Type_Bits *bitsOf(const IR::Expression *expression) {
+    return expression->type ? expression->type->to<IR::Type_Bits>() : nullptr;
+}
+
 /// a when the comparison holds, else b. The sources are compared at their
 /// own widths: cut to the destination's first, a larger one could compare
-/// as the smaller. Only the result is cut.
+/// as the smaller. Sources of one signedness are compared with it, not
+/// with the destination's. Only the result is cut.
 template <class Comparison>
 const IR::Expression *choice(Util::SourceInfo si, const IR::Expression *a, const IR::Expression *b,
                              bool) {
-    const auto *wideA = uncut(a);
-    const auto *wideB = uncut(b);
-    const auto *typeA = wideA->type ? wideA->type->to<IR::Type_Bits>() : nullptr;
-    const auto *typeB = wideB->type ? wideB->type->to<IR::Type_Bits>() : nullptr;
+    const auto *wideA = unconverted(a);
+    const auto *wideB = unconverted(b);
+    if (bitsOf(wideA) == nullptr || bitsOf(wideB) == nullptr ||
+        bitsOf(wideA)->isSigned != bitsOf(wideB)->isSigned) {
+        wideA = uncut(a);
+        wideB = uncut(b);
+    }
+    const auto *typeA = bitsOf(wideA);
+    const auto *typeB = bitsOf(wideB);
     if ((wideA != a || wideB != b) && typeA != nullptr && typeB != nullptr &&
         typeA->isSigned == typeB->isSigned) {
         const auto *wide = typeA->size >= typeB->size ? typeA : typeB;
@@ -158,6 +181,21 @@ const IR::Constant *negativeMagnitude(const IR::Expression *operand) {
     return new IR::Constant(constant->srcInfo, constant->type, -constant->value, 10);
 }
 
+/// For saturating arithmetic on an unsigned field: the field's largest value
+/// when `operand` is a constant whose magnitude is larger, null otherwise.
+/// The result saturates the same, where the constant cut to the field's
+/// width would be a smaller amount.
+const IR::Constant *saturatingLimit(const IR::Expression *operand) {
+    const auto *constant = operand->to<IR::Constant>();
+    const auto *bits = operand->type ? operand->type->to<IR::Type_Bits>() : nullptr;
+    if (constant == nullptr || bits == nullptr || bits->isSigned || bits->size <= 0)
+        return nullptr;
+    big_int largest = (big_int(1) << bits->size) - 1;
+    big_int magnitude = constant->value < 0 ? big_int(-constant->value) : constant->value;
+    if (magnitude <= largest) return nullptr;
+    return new IR::Constant(constant->srcInfo, constant->type, largest, constant->base);
+}
+
 /// dst = combine(a, b), the third operand cast to the second's type when
 /// their bit types differ. `logName` is set for the primitives that may
 /// saturate.
@@ -173,6 +211,25 @@ const IR::Statement *twoSources(const IR::Primitive *primitive,
     const auto *b = args.at(2);
     bool saturating = logName != nullptr && (readsSaturatedField(dst) || readsSaturatedField(a) ||
                                              readsSaturatedField(b));
+    // An amount past the largest value saturates as that value does (the
+    // first source of a subtraction is no amount).
+    if (opposite != nullptr && saturating) {
+        const auto *first = primitive->operands.at(1);
+        const auto *second = primitive->operands.at(2);
+        const auto *limit = saturatingLimit(second);
+        if (limit == nullptr && commutative) {
+            limit = saturatingLimit(first);
+            if (limit != nullptr) {
+                a = b;
+                second = first;
+            }
+        }
+        if (limit != nullptr) {
+            b = limit;
+            if (second->to<IR::Constant>()->value < 0) combine = opposite;
+            opposite = nullptr;
+        }
+    }
     if (opposite != nullptr) {
         if (const auto *magnitude = negativeMagnitude(primitive->operands.at(2))) {
             b = magnitude;
@@ -316,9 +373,14 @@ CONVERT_PRIMITIVE(add_to_field) {
     const auto *written = primitive->operands.at(1);
     bool saturating = readsSaturatedField(sum) || readsSaturatedField(written);
     const IR::Expression *value;
+    const auto *limit = saturating ? saturatingLimit(written) : nullptr;
     // A negative amount for an unsigned field is a subtraction of its
     // magnitude; added, it would be no value of the field's type.
-    if (const auto *magnitude = negativeMagnitude(written))
+    if (limit != nullptr && written->to<IR::Constant>()->value < 0)
+        value = new IR::SubSat(primitive->srcInfo, sum, limit);
+    else if (limit != nullptr)
+        value = new IR::AddSat(primitive->srcInfo, sum, limit);
+    else if (const auto *magnitude = negativeMagnitude(written))
         value = saturable<IR::Sub, IR::SubSat>(primitive->srcInfo, sum, magnitude, saturating);
     else
         value = saturable<IR::Add, IR::AddSat>(primitive->srcInfo, sum, conv.convert(written),
@@ -334,11 +396,18 @@ CONVERT_PRIMITIVE(subtract_from_field) {
     const auto *difference = conv.convert(operand);
     const auto *left = conv.convert(operand);
     const auto *written = primitive->operands.at(1);
-    const auto *amount = conv.convert(written);
+    // A constant amount is no saturating field, and is not converted when
+    // its magnitude passes the field's largest value.
+    const auto *limit = readsSaturatedField(difference) ? saturatingLimit(written) : nullptr;
+    const auto *amount = limit != nullptr ? limit : conv.convert(written);
     bool saturating = readsSaturatedField(difference) || readsSaturatedField(amount);
     const IR::Expression *value;
+    if (limit != nullptr && written->to<IR::Constant>()->value < 0)
+        value = new IR::AddSat(primitive->srcInfo, difference, limit);
+    else if (limit != nullptr)
+        value = new IR::SubSat(primitive->srcInfo, difference, limit);
     // As in add_to_field: a negative amount is an addition of its magnitude.
-    if (const auto *magnitude = negativeMagnitude(written))
+    else if (const auto *magnitude = negativeMagnitude(written))
         value = saturable<IR::Add, IR::AddSat>(primitive->srcInfo, difference, magnitude,
                                                saturating);
     else

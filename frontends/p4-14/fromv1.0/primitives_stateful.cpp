@@ -109,8 +109,17 @@ class PrimitiveConverter_execute_meter_ : public PrimitiveConverter {
         }
         if (!constantIndexInRange(meter, primitive->operands.at(1)))
             return new IR::EmptyStatement(primitive->srcInfo);
+        // The colour goes into a field: the v1model method, generic in its
+        // result, would take a whole header, metadata instance or stack.
+        const auto *result = primitive->operands.at(2);
+        if (result->type != nullptr &&
+            (result->type->is<IR::Type_StructLike>() || result->type->is<IR::Type_Array>())) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: the result %2% is not a field", primitive,
+                  result);
+            return new IR::EmptyStatement(primitive->srcInfo);
+        }
         const auto *index = converter.convert(primitive->operands.at(1));
-        const auto *destination = converter.convert(primitive->operands.at(2));
+        const auto *destination = converter.convert(result);
         const auto *method = methodOf(instanceOf(meter, structure->meters),
                                       structure->v1model.meter.executeMeter.name, primitive);
         return callStatement(primitive, method, {castIndex(meter, index), destination});

@@ -132,6 +132,7 @@ P4::cstring pragmaName(const char *text) {
 "const"                        { KEYWORD(CONST); }
 "direct"                       { KEYWORD(DIRECT); }
 "drop"                         { KEYWORD(DROP); }
+"parser_drop"                  { KEYWORD(DROP); }
 "dynamic_action_selection"     { KEYWORD(DYNAMIC_ACTION_SELECTION); }
 "else"                         { KEYWORD(ELSE); }
 "extern"                       { KEYWORD(BLACKBOX); }
