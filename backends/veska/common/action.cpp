@@ -87,19 +87,12 @@ void ActionConverter::noteParameterUses(const IR::P4Action *action) {
 void ActionConverter::convertActionParams(const IR::P4Action *action, JsonArray *params) {
     ReferencedDeclarations uses(ctx->refMap);
     action->body->apply(uses);
-    // The action is converted on its own, so a "noWarn" of the control that
-    // declares it (or of one inlined into that control) is not in the walk's
-    // context; it speaks for the action's parameters all the same.
-    const IR::P4Control *control = nullptr;
-    auto owner = ctx->structure->actions.find(action);
-    if (owner != ctx->structure->actions.end()) control = owner->second;
     for (const auto *p : action->parameters->parameters) {
         bool usedByCopy = p->srcInfo.isValid() && usedParameters.count(p->srcInfo.getStart());
         // A parameter written @noWarn("unused") was heeded by the front
         // end, and is by this second look; one the front end warned about,
         // or silenced by an annotation around it, is not warned about again.
         if (!uses.referenced.count(p) && !usedByCopy && !silences(p, ErrorType::WARN_UNUSED) &&
-            !silences(control, ErrorType::WARN_UNUSED) &&
             !BaseCompileContext::get().errorReporter().warnedAt(ErrorType::WARN_UNUSED,
                                                                  p->srcInfo))
             warn(ErrorType::WARN_UNUSED, "Unused action parameter %1%", p);

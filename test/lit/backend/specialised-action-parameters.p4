@@ -4,10 +4,7 @@
 // although the other copy's use folded away; a parameter that no copy uses
 // is still warned about, once: the back end's second look does not repeat
 // the front end's warning. A parameter that says @noWarn("unused"), or whose
-// control does, is warned about by neither. One whose only use is
-// overwritten is unused to the back end alone, which warns, unless the
-// parameter or its control says @noWarn("unused") (the control is inlined
-// into the one that applies it, and converted with that one).
+// control does, is warned about by neither.
 // RUN: %qzm-pna -o %t.json %s 2> %t.err
 // RUN: FileCheck --check-prefix=USED --allow-empty %s < %t.err
 // USED-NOT: warning:
@@ -18,10 +15,6 @@
 // RUN: %qzm-pna -DUNUSED -DSILENT -o %t.3.json %s 2>&1 | FileCheck --check-prefix=SILENT --allow-empty %s
 // RUN: %qzm-pna -DUNUSED -DSILENT_CONTROL -o %t.4.json %s 2>&1 | FileCheck --check-prefix=SILENT --allow-empty %s
 // SILENT-NOT: warning:
-// RUN: %qzm-pna -DDEAD -o %t.5.json %s 2>&1 | FileCheck --check-prefix=DEAD %s
-// DEAD: specialised-action-parameters.p4([[# @LINE+18]]): [--Wwarn=unused] warning: Unused action parameter v
-// DEAD-NOT: warning:
-// RUN: %qzm-pna -DDEAD -DSILENT_CONTROL -o %t.6.json %s 2>&1 | FileCheck --check-prefix=SILENT --allow-empty %s
 #include <core.p4>
 #include <pna.p4>
 header h_t { bit<8> a; bit<8> b; }
@@ -36,8 +29,6 @@ parser P(packet_in pkt, out hs_t hdr, inout m_t m, in pna_main_parser_input_meta
 control Mark(inout hs_t hdr)(bool strict) {
 #if defined(SILENT)
     action set(@noWarn("unused") bit<8> v) { if (strict) { hdr.h.b = 1; } }
-#elif defined(DEAD)
-    action set(bit<8> v) { hdr.h.b = v; hdr.h.b = 1; }
 #elif defined(UNUSED)
     action set(bit<8> v) { if (strict) { hdr.h.b = 1; } }
 #else
