@@ -192,6 +192,7 @@ class PrimitiveConverter_register_write_ : public PrimitiveConverter {
         // width and signedness is two casts in P4_16.
         if (reg->width >= 1) {
             const auto *elementType = IR::Type_Bits::get(reg->srcInfo, reg->width, reg->signed_);
+            value = ProgramStructure::widthOfPlace(elementType, value);
             const auto *valueType = value->type ? value->type->to<IR::Type_Bits>() : nullptr;
             if (valueType != nullptr && valueType->isSigned != reg->signed_ &&
                 valueType->width_bits() != reg->width)

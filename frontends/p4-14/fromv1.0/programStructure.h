@@ -311,6 +311,10 @@ class ProgramStructure {
     /// and signedness in separate casts: the width first, keeping the sign.
     static const IR::Expression *castTo(const IR::Type *type, const IR::Expression *value,
                                         Util::SourceInfo srcInfo = {});
+    /// `value` with the numbers of a constant shifted by a field in it
+    /// typed `type`, the width of where it goes: P4_16 refuses a shift of a
+    /// number of no width by a field. Any other value is returned as it is.
+    static const IR::Expression *widthOfPlace(const IR::Type *type, const IR::Expression *value);
     /// `left = right`, with the casts a change of width or signedness to
     /// `type` needs; `type` may be null (no cast).
     static const IR::AssignmentStatement *assign(Util::SourceInfo srcInfo,

@@ -15,6 +15,21 @@
 
 namespace P4::P4V1 {
 
+namespace {
+
+/// Whether the P4_14 type check left `arg` with no width: such a parameter
+/// is bit<8>.
+bool hasNoType(const IR::ActionArg *arg) {
+    return arg->type == nullptr || arg->type->is<IR::Type_Unknown>() ||
+           arg->type->is<IR::Type_InfInt>();
+}
+
+const IR::Type *parameterType(const IR::ActionArg *arg) {
+    return hasNoType(arg) ? IR::Type_Bits::get(8, false) : arg->type;
+}
+
+}  // namespace
+
 const IR::P4Action *ProgramStructure::convertAction(const IR::ActionFunction *action,
                                                     cstring newName,
                                                     const IR::Meter *meterToAccess,
@@ -64,13 +79,12 @@ const IR::P4Action *ProgramStructure::convertAction(const IR::ActionFunction *ac
                          : index < lastWritten  ? IR::Direction::In
                                                 : IR::Direction::None;
         ++index;
-        const IR::Type *type = arg->type;
+        const IR::Type *type = parameterType(arg);
         // A parameter fed only integer literals has no width either, and P4_16
         // actions take no `int` parameters.
-        if (type == nullptr || type->is<IR::Type_Unknown>() || type->is<IR::Type_InfInt>()) {
+        if (hasNoType(arg)) {
             warning(ErrorType::WARN_TYPE_INFERENCE, "Could not infer type for %1%, using bit<8>",
                     arg);
-            type = IR::Type_Bits::get(8, false);
         } else if (const auto *structLike = type->to<IR::Type_StructLike>()) {
             IR::ID name(structLike->name.srcInfo, types.get(structLike));
             type = new IR::Type_Name(name.srcInfo, new IR::Path(name.srcInfo, name));
@@ -132,8 +146,11 @@ const IR::Statement *ProgramStructure::convertPrimitive(const IR::Primitive *pri
     if (const auto *result = PrimitiveConverter::cvtPrimitive(this, primitive)) return result;
     if (const auto *action = actions.get(primitive->name)) {
         auto *args = new IR::Vector<IR::Argument>();
+        auto parameter = action->args.begin();
         for (const auto *operand : primitive->operands) {
             const auto *value = converter.convert(operand);
+            if (parameter != action->args.end())
+                value = widthOfPlace(parameterType(*parameter++), value);
             args->push_back(new IR::Argument(value->srcInfo, value));
         }
         auto *method = new IR::PathExpression(IR::ID(primitive->srcInfo, actions.get(action)));
@@ -144,8 +161,63 @@ const IR::Statement *ProgramStructure::convertPrimitive(const IR::Primitive *pri
     return nullptr;
 }
 
+namespace {
+
+bool isShift(const IR::Expression *e) { return e->is<IR::Shl>() || e->is<IR::Shr>(); }
+
+/// Whether `e` is a number of no width: a literal, or arithmetic on such
+/// numbers, a shift amount aside. `byField` is set where one is shifted by
+/// a value that is no constant.
+bool hasNoWidth(const IR::Expression *e, bool *byField) {
+    if (const auto *constant = e->to<IR::Constant>())
+        return constant->type != nullptr && constant->type->is<IR::Type_InfInt>();
+    if (e->is<IR::Neg>() || e->is<IR::Cmpl>())
+        return hasNoWidth(e->to<IR::Operation_Unary>()->expr, byField);
+    if (isShift(e)) {
+        const auto *shift = e->to<IR::Operation_Binary>();
+        if (!hasNoWidth(shift->left, byField)) return false;
+        if (!shift->right->is<IR::Constant>()) *byField = true;
+        return true;
+    }
+    if (e->is<IR::Add>() || e->is<IR::Sub>() || e->is<IR::Mul>() || e->is<IR::BAnd>() ||
+        e->is<IR::BOr>() || e->is<IR::BXor>()) {
+        const auto *binary = e->to<IR::Operation_Binary>();
+        return hasNoWidth(binary->left, byField) && hasNoWidth(binary->right, byField);
+    }
+    return false;
+}
+
+/// `e`, which has no width, with its numbers typed `type`.
+const IR::Expression *typedNumbers(const IR::Type_Bits *type, const IR::Expression *e) {
+    if (const auto *constant = e->to<IR::Constant>())
+        return new IR::Constant(constant->srcInfo, type, constant->value, constant->base);
+    if (const auto *unary = e->to<IR::Operation_Unary>()) {
+        auto *copy = static_cast<IR::Operation_Unary *>(unary->clone());
+        copy->expr = typedNumbers(type, unary->expr);
+        copy->type = type;
+        return copy;
+    }
+    const auto *binary = e->checkedTo<IR::Operation_Binary>();
+    auto *copy = static_cast<IR::Operation_Binary *>(binary->clone());
+    copy->left = typedNumbers(type, binary->left);
+    if (!isShift(binary)) copy->right = typedNumbers(type, binary->right);
+    copy->type = type;
+    return copy;
+}
+
+}  // namespace
+
+const IR::Expression *ProgramStructure::widthOfPlace(const IR::Type *type,
+                                                     const IR::Expression *value) {
+    const auto *bits = type != nullptr ? type->to<IR::Type_Bits>() : nullptr;
+    bool byField = false;
+    if (bits == nullptr || !hasNoWidth(value, &byField) || !byField) return value;
+    return typedNumbers(IR::Type_Bits::get(bits->size, bits->isSigned), value);
+}
+
 const IR::Expression *ProgramStructure::castTo(const IR::Type *type, const IR::Expression *value,
                                               Util::SourceInfo srcInfo) {
+    value = widthOfPlace(type, value);
     const auto *from = value->type ? value->type->to<IR::Type_Bits>() : nullptr;
     const auto *to = type->to<IR::Type_Bits>();
     if (from != nullptr && to != nullptr && from->size != to->size &&
