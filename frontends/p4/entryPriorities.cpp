@@ -157,14 +157,19 @@ const IR::Node* EntryPriorities::preorder(IR::EntriesList* list) {
             entry = withPriority(entry, running);
             entries[i] = entry;
         }
+        // A warning about two entries is silenced by a noWarn on either.
+        auto silenced = [](int kind, const IR::Entry* first, const IR::Entry* second) {
+            return silences(first, kind) || silences(second, kind);
+        };
         auto [it, inserted] = seen.emplace(running, entry);
-        if (!inserted)
+        if (!inserted && !silenced(ErrorType::WARN_DUPLICATE_PRIORITIES, it->second, entry))
             warn(ErrorType::WARN_DUPLICATE_PRIORITIES, "%1% and %2% have the same priority %3%",
                  it->second, entry, running);
         if (!reorder && i > 0 && (largestWins ? previous < running : previous > running)) {
-            warn(ErrorType::WARN_ENTRIES_OUT_OF_ORDER,
-                 "%1% (priority %2%) and %3% (priority %4%) have priorities out of order",
-                 entries[i - 1], previous, entry, running);
+            if (!silenced(ErrorType::WARN_ENTRIES_OUT_OF_ORDER, entries[i - 1], entry))
+                warn(ErrorType::WARN_ENTRIES_OUT_OF_ORDER,
+                     "%1% (priority %2%) and %3% (priority %4%) have priorities out of order",
+                     entries[i - 1], previous, entry, running);
             reorder = true;
         }
         uint64_t next;

@@ -97,6 +97,18 @@ control C(inout bit<8> x) {
 // CHECK:         entries = {
 // CHECK-NEXT:      priority=2: {{([0-9]+w)?}}2 : a_0();
 // CHECK-NEXT:      priority=1: {{([0-9]+w)?}}1 : a_0();
+    // A noWarn on either entry of a pair silences the warning about the two.
+    table quietEntries {
+        key = { x : ternary; }
+        actions = { a; }
+        entries = { priority=5: 1 : a(); priority=7: 2 : a() @noWarn("entries-out-of-priority-order");
+                    priority=7: 3 : a() @noWarn("duplicate-priorities"); }
+    }
+// CHECK-LABEL: table quietEntries_0 {
+// CHECK:         entries = {
+// CHECK-NEXT:      priority=7: {{([0-9]+w)?}}2 : a_0()
+// CHECK-NEXT:      priority=7: {{([0-9]+w)?}}3 : a_0()
+// CHECK-NEXT:      priority=5: {{([0-9]+w)?}}1 : a_0();
     apply {}
 }
 
