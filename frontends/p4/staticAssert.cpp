@@ -24,6 +24,8 @@ class ConditionFolder final : public DoConstantFolding {
     }
 };
 
+}  // namespace
+
 bool callsStaticAssert(const IR::Node* node) {
     bool found = false;
     forAllMatching<IR::MethodCallExpression>(node, [&](const IR::MethodCallExpression* call) {
@@ -32,8 +34,6 @@ bool callsStaticAssert(const IR::Node* node) {
     });
     return found;
 }
-
-}  // namespace
 
 Visitor::profile_t DoStaticAssert::init_apply(const IR::Node* root) {
     asserted.clear();

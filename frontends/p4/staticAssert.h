@@ -14,6 +14,9 @@ namespace P4 {
 /// The name of the core library's compile-time assertion.
 extern const cstring staticAssertMethodName;
 
+/// Whether `node` holds a call of `static_assert`.
+bool callsStaticAssert(const IR::Node* node);
+
 /// Decides each `static_assert` call, whose condition the passes before
 /// have folded: `true` goes away (as a statement) or becomes `true`,
 /// `false` is an error with the program's message.

@@ -5,6 +5,7 @@
 #include "frontends/common/parser_options.h"
 #include "frontends/common/plainReference.h"
 #include "frontends/p4/methodInstance.h"
+#include "frontends/p4/staticAssert.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
@@ -12,8 +13,6 @@
 namespace P4 {
 
 namespace {
-
-const cstring staticAssertMethodName = "static_assert"_cs;
 
 /// Whether an expression may have side effects. Any call but `isValid()`
 /// counts: keeping a variable too many is harmless, dropping a call is not.
@@ -37,16 +36,6 @@ class HoldsName : public Inspector {
     bool preorder(const IR::Path*) override {
         found = true;
         return false;
-    }
-};
-
-/// Whether an expression calls `static_assert`.
-class CallsStaticAssert : public Inspector {
- public:
-    bool found = false;
-    void postorder(const IR::MethodCallExpression* call) override {
-        const auto* path = call->method->to<IR::PathExpression>();
-        if (path != nullptr && path->path->name.name == staticAssertMethodName) found = true;
     }
 };
 
@@ -249,9 +238,7 @@ const IR::Node* UnusedDeclarations::preorder(IR::Declaration_Variable* decl) {
 }
 
 const IR::Node* UnusedDeclarations::preorder(IR::Declaration_Constant* decl) {
-    CallsStaticAssert calls;
-    if (decl->initializer != nullptr) decl->initializer->apply(calls, getChildContext());
-    return process(decl, calls.found);
+    return process(decl, decl->initializer != nullptr && callsStaticAssert(decl->initializer));
 }
 
 const IR::Node* UnusedDeclarations::preorder(IR::Declaration_Instance* decl) {

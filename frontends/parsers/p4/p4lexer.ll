@@ -48,6 +48,13 @@ bool crossesLineMarker(const char *text, size_t length) {
     return false;
 }
 
+/// The input is tracked as C text, which ends at a NUL byte: a string
+/// literal holding one has no sound position or value.
+void refuseNul(const char *text, size_t length, const P4::Util::SourceInfo &where) {
+    if (std::memchr(text, '\0', length) != nullptr)
+        throw Parser::syntax_error(where, "syntax error, NUL character in string literal");
+}
+
 /// A string literal that does not end in its own file: an error at its
 /// opening quote.
 [[noreturn]] void unterminatedString(const P4::Util::SourceInfo &openingQuote) {
@@ -174,24 +181,18 @@ MARKER_IN_TEXT  ("#line"|"# ")[ \t]*[0-9]+[ \t]+\"(\\.|[^"\\\n])*\"[ \t]*
        and writes a line marker for them: the literal holds the blank lines
        and goes on after the marker. The marker's line feed follows. */
 <INITIAL,ProgramText,PragmaLine>\"{STRING_TEXT}\n{MARKER_IN_TEXT}/\n {
-                                  if (std::memchr(yytext, '\0', yyleng) != nullptr)
-                                      throw Parser::syntax_error(driver.getCurrentPosition(),
-                                          "syntax error, NUL character in string literal");
+                                  refuseNul(yytext, yyleng, driver.getCurrentPosition());
                                   openingQuote = openingQuoteOf(driver);
                                   driver.stringText.clear();
                                   driver.stringText +=
                                       textBeforeMarker(driver, yytext + 1, yyleng - 1, openingQuote);
                                   BEGIN(StringRest); }
 <StringRest>\n{STRING_TEXT}\n{MARKER_IN_TEXT}/\n {
-                                  if (std::memchr(yytext, '\0', yyleng) != nullptr)
-                                      throw Parser::syntax_error(openingQuote,
-                                          "syntax error, NUL character in string literal");
+                                  refuseNul(yytext, yyleng, openingQuote);
                                   driver.stringText +=
                                       textBeforeMarker(driver, yytext + 1, yyleng - 1, openingQuote); }
 <StringRest>\n{STRING_TEXT}\"    {
-                                  if (std::memchr(yytext, '\0', yyleng) != nullptr)
-                                      throw Parser::syntax_error(openingQuote,
-                                          "syntax error, NUL character in string literal");
+                                  refuseNul(yytext, yyleng, openingQuote);
                                   if (crossesLineMarker(yytext, yyleng))
                                       unterminatedString(openingQuote);
                                   RESUME(); driver.angleOpensArgs = false;
@@ -203,11 +204,7 @@ MARKER_IN_TEXT  ("#line"|"# ")[ \t]*[0-9]+[ \t]+\"(\\.|[^"\\\n])*\"[ \t]*
 <StringRest>.                   { unterminatedString(openingQuote); }
 
 <INITIAL,ProgramText,PragmaLine>\"(\\(.|\n)|[^"\\])*\" {
-                                  // The input is tracked as C text, which ends at a NUL
-                                  // byte: such a literal has no sound position or value.
-                                  if (std::memchr(yytext, '\0', yyleng) != nullptr)
-                                      throw Parser::syntax_error(driver.getCurrentPosition(),
-                                          "syntax error, NUL character in string literal");
+                                  refuseNul(yytext, yyleng, driver.getCurrentPosition());
                                   // Reported at the opening quote, which is still placed
                                   // in its own file.
                                   if (crossesLineMarker(yytext, yyleng))
