@@ -293,24 +293,39 @@ bool FindSpecializations::noParameters(const IR::IContainer* container) const {
 }
 
 bool FindSpecializations::isSimpleConstant(const IR::Expression* expression,
-                                           bool structs) const {
+                                           bool topLevel) const {
     INTERNAL_CHECK(expression != nullptr, "Null expr");
     if (expression->is<IR::Constant>() || expression->is<IR::BoolLiteral>()) return true;
     if (const auto* list = expression->to<IR::ListExpression>()) {
         for (const auto* c : list->components)
-            if (!isSimpleConstant(c, structs)) return false;
+            if (!isSimpleConstant(c, topLevel)) return false;
         return true;
     }
-    if (const auto* se = structs ? expression->to<IR::StructExpression>() : nullptr) {
+    if (const auto* se = topLevel ? expression->to<IR::StructExpression>() : nullptr) {
         for (const auto* c : se->components)
-            if (!isSimpleConstant(c->expression, structs)) return false;
+            if (!isSimpleConstant(c->expression, topLevel)) return false;
         return true;
     }
     if (EnumInstance::resolve(expression, specMap->typeMap) != nullptr) return true;
     if (const auto* cce = expression->to<IR::ConstructorCallExpression>()) {
         for (const auto* a : *cce->arguments)
-            if (!isSimpleConstant(a->expression, structs)) return false;
+            if (!isSimpleConstant(a->expression, topLevel)) return false;
         return true;
+    }
+    // A block of the package is never inlined: a value left a parameter of
+    // it would reach the back end unbound. Constant folding keeps a cast to
+    // a new type (`(PortId_t) 3`), an error member and a constant of such a
+    // type as written, and each of them means the same in the copy.
+    if (!topLevel) return false;
+    if (const auto* cast = expression->to<IR::Cast>()) return isSimpleConstant(cast->expr, true);
+    if (const auto* member = expression->to<IR::Member>()) {
+        const auto* type = specMap->typeMap->getType(expression, false);
+        return member->expr->is<IR::TypeNameExpression>() && type != nullptr &&
+               type->is<IR::Type_Error>();
+    }
+    if (const auto* path = expression->to<IR::PathExpression>()) {
+        const auto* decl = getDeclaration(path->path, false);
+        return decl != nullptr && decl->is<IR::Declaration_Constant>();
     }
     return false;
 }

@@ -61,8 +61,10 @@ class FindSpecializations : public Inspector, public ResolutionContext {
     SpecializationMap* specMap;
     MinimalNameGenerator nameGen;
 
-    /// `structs`: struct initializers of simple constants count too.
-    bool isSimpleConstant(const IR::Expression* expression, bool structs) const;
+    /// `topLevel`: struct initializers of simple constants count too, and so
+    /// do the other values a top-level instantiation can name (casts of
+    /// simple constants, error members, top-level constants).
+    bool isSimpleConstant(const IR::Expression* expression, bool topLevel) const;
     /// Outside every parser and control.
     bool isTopLevel() const;
     /// A name of an extern instance declared at the top level.
