@@ -656,6 +656,22 @@ bool ControlConverter<arch>::convertCounters(const IR::P4Table *table, JsonObjec
     return true;
 }
 
+namespace {
+
+/// Reports the value `expression` of the property pna_idle_timeout,
+/// quoted as the property writes it: a member of another enumeration is
+/// its number by now, and keeps the position of its type's name only.
+void wrongIdleTimeout(const IR::Expression *expression, const IR::Property *property) {
+    const auto &range = property->value->srcInfo.isValid() ? property->value->srcInfo
+                                                           : expression->srcInfo;
+    errorQuoting(ErrorType::ERR_EXPECTED,
+                 "%1%%2%: expected a member of PNA_IdleTimeout_t (NO_TIMEOUT, NOTIFY_CONTROL or "
+                 "AUTO_DELETE)",
+                 expression, range, Util::writtenText(range));
+}
+
+}  // namespace
+
 template <Standard::Arch arch>
 void ControlConverter<arch>::convertTimeout(const IR::P4Table *table, JsonObject *result) {
     bool timeout = false;
@@ -667,10 +683,7 @@ void ControlConverter<arch>::convertTimeout(const IR::P4Table *table, JsonObject
         if (expression == nullptr) {
             error(ErrorType::ERR_EXPECTED, "%1%: expected a Boolean", property);
         } else if (modes && !expression->is<IR::Member>()) {
-            error(ErrorType::ERR_EXPECTED,
-                  "%1%: expected a member of PNA_IdleTimeout_t (NO_TIMEOUT, NOTIFY_CONTROL or "
-                  "AUTO_DELETE)",
-                  expression);
+            wrongIdleTimeout(expression, property);
         } else if (const auto *literal = expression->to<IR::BoolLiteral>()) {
             timeout = literal->value;
         } else if (auto *member = EnumInstance::resolve(expression, ctx->typeMap);
@@ -680,10 +693,7 @@ void ControlConverter<arch>::convertTimeout(const IR::P4Table *table, JsonObject
             // the target's timeout support.
             timeout = member->name.name != "NO_TIMEOUT";
         } else if (modes) {
-            error(ErrorType::ERR_EXPECTED,
-                  "%1%: expected a member of PNA_IdleTimeout_t (NO_TIMEOUT, NOTIFY_CONTROL or "
-                  "AUTO_DELETE)",
-                  expression);
+            wrongIdleTimeout(expression, property);
         } else {
             error(ErrorType::ERR_EXPECTED, "%1%: must true/false", property);
         }

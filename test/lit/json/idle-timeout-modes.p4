@@ -1,11 +1,14 @@
 // REQUIRES: p4include, pna-backend
 // pna_idle_timeout takes a mode of PNA_IdleTimeout_t, with or without the
-// P4Runtime files: a Boolean or a number is refused at the value.
+// P4Runtime files: a Boolean, a number or a member of another enumeration is
+// refused at the value.
 // RUN: %qzm-pna -o %t.json %s 2>&1 | FileCheck --allow-empty --check-prefix=OK %s
 // OK-NOT: {{.}}
 // RUN: %not %qzm-pna -DVALUE=true -o %t.json %s 2>&1 | FileCheck -DVALUE=true %s
 // RUN: %not %qzm-pna -DVALUE=1 -o %t.json %s 2>&1 | FileCheck -DVALUE=1 %s
 // RUN: %not %qzm-pna -DVALUE=PNA_CounterType_t.PACKETS -o %t.json %s 2>&1 | FileCheck -DVALUE=PNA_CounterType_t.PACKETS %s
+// A member of an enumeration the target holds as numbers is quoted as written.
+// RUN: %not %qzm-pna -DVALUE=PNA_MeterColor_t.RED -o %t.json %s 2>&1 | FileCheck -DVALUE=PNA_MeterColor_t.RED %s
 // CHECK: idle-timeout-modes.p4({{[0-9]+}}): [--Werror=expected] error: [[VALUE]]: expected a member of PNA_IdleTimeout_t (NO_TIMEOUT, NOTIFY_CONTROL or AUTO_DELETE)
 #include <core.p4>
 #include <pna.p4>
