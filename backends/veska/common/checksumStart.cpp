@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backends/veska/common/JsonObjects.h"
+#include "frontends/p4/methodInstance.h"
 
 namespace P4::VESKA {
 
@@ -31,6 +32,40 @@ std::vector<const IR::Declaration_Instance *> localChecksums(
     }
     return checksums;
 }
+
+/// The InternetChecksum instances declared at the top level, which the
+/// parser and the deparser share.
+std::vector<const IR::Declaration_Instance *> topLevelChecksums(ConversionContext *ctx) {
+    std::vector<const IR::Declaration_Instance *> checksums;
+    for (const auto &entry : ctx->toplevel->constantValue) {
+        const auto *instance = entry.first->to<IR::Declaration_Instance>();
+        const auto *block = entry.second ? entry.second->to<IR::ExternBlock>() : nullptr;
+        if (instance != nullptr && block != nullptr && block->type->name.name == "InternetChecksum")
+            checksums.push_back(instance);
+    }
+    return checksums;
+}
+
+/// Finds the method of the first call on `instance`.
+class FirstCall : public Inspector {
+    ConversionContext *ctx;
+    const IR::Declaration_Instance *instance;
+
+ public:
+    cstring method;
+
+    FirstCall(ConversionContext *ctx, const IR::Declaration_Instance *instance)
+        : ctx(ctx), instance(instance) {
+        setName("FirstCall");
+    }
+    bool preorder(const IR::MethodCallExpression *call) override {
+        if (!method.isNull()) return false;
+        const auto *resolved = MethodInstance::resolve(call, ctx->refMap, ctx->typeMap);
+        const auto *em = resolved ? resolved->to<ExternMethod>() : nullptr;
+        if (em != nullptr && em->object == instance) method = em->method->name.name;
+        return true;
+    }
+};
 
 /// The text member `key` of `json`, or null.
 cstring textMember(const IJson *json, const char *key) {
@@ -75,6 +110,21 @@ const IJson *parserPrimitive(const IJson *op) {
     return parameters != nullptr && parameters->size() == 1 ? parameters->at(0) : nullptr;
 }
 
+/// Whether a state of the parser `json` calls the checksum `name`.
+bool parserCalls(const JsonObject *json, cstring name) {
+    for (const auto *state : *json->getAs<JsonArray>("parse_states"))
+        for (const auto *op : *state->to<JsonObject>()->getAs<JsonArray>("parser_ops"))
+            if (!checksumMethod(parserPrimitive(op), name).isNull()) return true;
+    return false;
+}
+
+/// The "parsers" entry of the main parser, or null.
+const JsonObject *mainParser(ConversionContext *ctx) {
+    for (const auto *parser : *ctx->json->parsers)
+        if (textMember(parser, "name") == "main_parser") return parser->to<JsonObject>();
+    return nullptr;
+}
+
 /// Whether some path from the state `init` calls the checksum `name` before
 /// clearing it or setting its state.
 bool usedBeforeStart(const std::map<cstring, JsonObject *> &states, cstring init,
@@ -105,7 +155,14 @@ bool usedBeforeStart(const std::map<cstring, JsonObject *> &states, cstring init
 
 void clearDeparserChecksums(ConversionContext *ctx, const IR::P4Control *control,
                             JsonArray *primitives) {
-    for (const auto *instance : localChecksums(ctx, control->controlLocals)) {
+    auto checksums = localChecksums(ctx, control->controlLocals);
+    // A top-level one that the parser calls carries the parser's sum here,
+    // and is cleared there.
+    const auto *parser = mainParser(ctx);
+    for (const auto *instance : topLevelChecksums(ctx))
+        if (parser == nullptr || !parserCalls(parser, instance->controlPlaneName()))
+            checksums.push_back(instance);
+    for (const auto *instance : checksums) {
         cstring name = instance->controlPlaneName();
         for (auto at = primitives->begin(); at != primitives->end(); ++at) {
             cstring method = checksumMethod(*at, name);
@@ -122,21 +179,39 @@ void clearParserChecksums(ConversionContext *ctx, const IR::P4Parser *parser, Js
     cstring init = textMember(json, "init_state");
     std::map<cstring, JsonObject *> byName;
     for (auto *state : *states) byName.emplace(textMember(state, "name"), state->to<JsonObject>());
+    auto checksums = localChecksums(ctx, parser->parserLocals);
+    // A top-level one that the parser calls is cleared as the packet
+    // starts also when the deparser may use it first: a path of the parser
+    // that leaves it alone would hand the deparser an earlier packet's sum.
+    const IR::P4Control *deparser = nullptr;
+    auto found = ctx->structure->deparsers.find("main_deparser"_cs);
+    if (found != ctx->structure->deparsers.end()) deparser = found->second;
+    std::set<const IR::Declaration_Instance *> usedByDeparser;
+    for (const auto *instance : topLevelChecksums(ctx)) {
+        if (!parserCalls(json, instance->controlPlaneName())) continue;
+        checksums.push_back(instance);
+        if (deparser == nullptr) continue;
+        FirstCall first(ctx, instance);
+        deparser->body->apply(first);
+        if (!first.method.isNull() && !startsSum(first.method)) usedByDeparser.insert(instance);
+    }
     std::vector<IJson *> clears;
-    for (const auto *instance : localChecksums(ctx, parser->parserLocals)) {
-        if (!usedBeforeStart(byName, init, instance->controlPlaneName())) continue;
+    for (const auto *instance : checksums) {
+        if (usedByDeparser.count(instance) == 0 &&
+            !usedBeforeStart(byName, init, instance->controlPlaneName()))
+            continue;
         auto *op = new JsonObject();
         mkParameters(op)->append(clearOf(instance));
         op->emplace("op", "primitive");
         clears.push_back(op);
     }
-    auto found = byName.find(init);
-    if (clears.empty() || found == byName.end()) return;
+    auto initState = byName.find(init);
+    if (clears.empty() || initState == byName.end()) return;
     bool reentered = false;
     for (const auto &state : byName)
         for (const auto *transition : *state.second->getAs<JsonArray>("transitions"))
             reentered = reentered || textMember(transition, "next_state") == init;
-    JsonObject *start = found->second;
+    JsonObject *start = initState->second;
     if (reentered) {
         // Once per packet: in a state of their own, which leads to the old
         // init state.

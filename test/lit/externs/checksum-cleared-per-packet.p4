@@ -43,12 +43,35 @@
 // LOOP-NEXT: start: extract
 // LOOP-NEXT: start: _InternetChecksum_clear P.done
 // LOOP-NEXT: start: -> start
+// One declared at the top level is one object for the parser and the
+// deparser: cleared as the packet starts, in the parser when the parser
+// calls it (also when only the deparser uses it first), else in the
+// deparser.
+// RUN: %qzm-pna -DSHARED -o %t/shared.json %s
+// RUN: %veska-json-check %t/shared.json
+// RUN: python3 %S/Inputs/checksum-calls.py %t/shared.json | FileCheck --check-prefix=SHARED %s
+// SHARED:      init start
+// SHARED-NEXT: start: _InternetChecksum_clear P.ck
+// SHARED-NEXT: start: _InternetChecksum_clear both
+// SHARED-NEXT: start: extract
+// SHARED:      fresh: _InternetChecksum_set_state both
+// SHARED:      deparser: _InternetChecksum_add both
+// SHARED-NEXT: deparser: _InternetChecksum_get both
+// SHARED-NEXT: deparser: _InternetChecksum_clear late
+// SHARED-NEXT: deparser: _InternetChecksum_add late
+// SHARED-NEXT: deparser: _InternetChecksum_get late
+// SHARED-EMPTY:
 #include <core.p4>
 #include <pna.p4>
 
 header h_t { bit<8> a; bit<8> b; bit<16> c; bit<16> d; bit<16> x; bit<16> y; }
 struct headers_t { h_t h; }
 struct meta_t { bit<16> x; bit<16> y; }
+
+#ifdef SHARED
+InternetChecksum() both;
+InternetChecksum() late;
+#endif
 
 parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
          in pna_main_parser_input_metadata_t istd) {
@@ -65,6 +88,9 @@ parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
     }
     state fresh {
         ck.clear();
+#ifdef SHARED
+        both.set_state(hdr.h.d);
+#endif
         transition sum;
     }
     state sum {
@@ -97,6 +123,12 @@ control D(packet_out pkt, inout headers_t hdr, in meta_t meta,
         cck.clear();
         cck.add({hdr.h.a, hdr.h.b});
         hdr.h.y = cck.get();
+#ifdef SHARED
+        both.add({hdr.h.a, hdr.h.b});
+        hdr.h.x = both.get();
+        late.add({hdr.h.a, hdr.h.b});
+        hdr.h.d = late.get();
+#endif
         pkt.emit(hdr.h);
     }
 }
