@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "backends/veska/common/JsonObjects.h"
+#include "backends/veska/common/checksumStart.h"
 #include "backends/veska/common/expression.h"
 #include "backends/veska/common/extern.h"
 #include "frontends/common/resolveReferences/referenceMap.h"
@@ -97,6 +98,7 @@ JsonObject *DeparserConverter::convertDeparser(const IR::P4Control *control) {
     auto *primitives = mkArrayField(result, "primitives"_cs);
     emitted.clear();
     convertDeparserBody(control->body->components, order, primitives);
+    clearDeparserChecksums(ctx, control, primitives);
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "backends/veska/common/JsonObjects.h"
+#include "backends/veska/common/checksumStart.h"
 #include "backends/veska/common/expression.h"
 #include "backends/veska/common/extern.h"
 #include "frontends/common/resolveReferences/referenceMap.h"
@@ -1048,6 +1049,8 @@ bool ParserConverter::preorder(const IR::P4Parser *parser) {
         }
     }
     currentState = nullptr;
+    clearParserChecksums(ctx, parser, ctx->json->parsers_by_id.at(parserId),
+                         freshStateName(parser, IR::ParserState::start));
     if (!noMatchState.isNull()) {
         unsigned stateId = ctx->json->add_parser_state(parserId, noMatchState);
         auto *verify = new JsonObject();

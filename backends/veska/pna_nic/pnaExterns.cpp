@@ -202,6 +202,19 @@ class CallsOutside : public Inspector {
     }
 };
 
+/// The extern type with its arguments as `type` writes them, through
+/// typedefs; null when it is written otherwise.
+const IR::Type_Specialized *writtenSpecialization(ConversionContext *ctx, const IR::Type *type) {
+    for (int depth = 0; depth < 64; ++depth) {
+        const auto *name = type->to<IR::Type_Name>();
+        const auto *found = name ? ctx->refMap->getDeclaration(name->path, false) : nullptr;
+        const auto *alias = found ? found->to<IR::Type_Typedef>() : nullptr;
+        if (alias == nullptr) break;
+        type = alias->type;
+    }
+    return type->to<IR::Type_Specialized>();
+}
+
 /// Appends {"name", "id", "type", "source_info"} of an instance to
 /// "extern_instances".
 JsonObject *addExternInstance(ConversionContext *ctx, const IR::Declaration_Instance *instance,
@@ -515,10 +528,10 @@ void ExternConverter_Register::convertExternInstance(ConversionContext *ctx,
     }
     int width = element->width_bits();
     if (width == 0) {
-        // At the type as the declaration writes it: the canonical one has
-        // no place.
+        // At the type as the declaration writes it, or as the typedef the
+        // declaration names writes it: the canonical one has no place.
         const IR::Node *at = element;
-        if (const auto *written = instance->type->to<IR::Type_Specialized>();
+        if (const auto *written = writtenSpecialization(ctx, instance->type);
             written != nullptr && !written->arguments->empty() &&
             written->arguments->at(0)->srcInfo.isValid())
             at = written->arguments->at(0);

@@ -9,6 +9,7 @@
 // RUN: %veska-json-check %t/ok.json
 // RUN: python3 -c "import json, sys; d = json.load(open(sys.argv[1])); print([(x['name'], x['type']) for x in d['extern_instances']]); [print(o['parameters'][0]['op'], json.dumps(o['parameters'][0]['parameters'])) for s in d['parsers'][0]['parse_states'] for o in s['parser_ops'] if o['op'] == 'primitive']; [print(p['op'], json.dumps(p['parameters'])) for p in d['deparsers'][0]['primitives']]" %t/ok.json | FileCheck %s
 // CHECK: [('ck', 'InternetChecksum')]
+// CHECK-NEXT: _InternetChecksum_clear [{"type": "extern", "value": "ck"}]
 // CHECK-NEXT: _InternetChecksum_add [{"type": "extern", "value": "ck"}, {"type": "field_list", "value": [{"type": "field", "value": ["h", "c"]}, {"type": "field", "value": ["h", "d"]}]}]
 // CHECK-NEXT: _InternetChecksum_get [{"type": "extern", "value": "ck"}, {"type": "field", "value": ["scalars", "meta_t.r"]}]
 // CHECK-NEXT: _InternetChecksum_clear [{"type": "extern", "value": "ck"}]

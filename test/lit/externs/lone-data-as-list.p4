@@ -30,6 +30,7 @@
 // CHECK-NEXT: _InternetChecksum_add [{"type": "field_list", "value": [{"type": "field", "value": ["scalars", "[[L]]"]}]}]
 // CHECK-NEXT: _InternetChecksum_get [{"type": "field", "value": ["scalars", "meta_t.w"]}]
 // CHECK-NEXT: assign [{"type": "field", "value": ["h", "c"]}, {"type": "hexstr", "value": "0x0000"}]
+// CHECK-NEXT: _InternetChecksum_clear []
 // CHECK-NEXT: _InternetChecksum_add [{"type": "field_list", "value": [{"type": "field", "value": ["h", "c"]}]}]
 // CHECK-NEXT: _InternetChecksum_get [{"type": "field", "value": ["h", "c"]}]
 #include <core.p4>

@@ -7,13 +7,19 @@
 // RUN: test ! -e %t/out.json
 // RUN: FileCheck %s < %t/err.txt
 // The initial value is reported at the program's own declaration.
-// CHECK: register-errors.p4([[@LINE+21]]): [--Werror=unsupported] error: C.initial: a register with an initial value is not supported on this target
+// CHECK: register-errors.p4([[@LINE+31]]): [--Werror=unsupported] error: C.initial: a register with an initial value is not supported on this target
 // CHECK-NEXT: {{^ *}}Register<bit<16>, bit<32>>(8, 7) initial;
 // CHECK: error: C.zero: direct registers are not supported
 // CHECK: error: {{.*}}: registers with types other than bit<> or int<> are not suppoted
 // A register of width 0 is refused at its type as written.
 // RUN: %not %qzm-pna -DEMPTY -o %t/empty.json %s 2>&1 | FileCheck --check-prefix=EMPTY %s
-// EMPTY: register-errors.p4([[#@LINE+19]]): [--Werror=unknown] error: bit<0>: unknown width
+// EMPTY: register-errors.p4([[#@LINE+29]]): [--Werror=unknown] error: bit<0>: unknown width
+// Declared through a typedef of the extern type, at the type as the
+// typedef writes it.
+// RUN: %not %qzm-pna -DALIAS -o %t/alias.json %s 2>&1 | FileCheck --check-prefix=ALIAS %s
+// ALIAS: register-errors.p4([[#@LINE+16]]): [--Werror=unknown] error: bit<0>: unknown width
+// ALIAS-NEXT: {{^}}typedef Register<bit<0>, bit<8>> none_t;
+// ALIAS-NEXT: {{^}}                 ^^^^^^
 #include <core.p4>
 #include <pna.p4>
 
@@ -26,6 +32,10 @@ parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
     state start { pkt.extract(hdr.eth); transition accept; }
 }
 
+#ifdef ALIAS
+typedef Register<bit<0>, bit<8>> none_t;
+#endif
+
 control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t istd,
           inout pna_main_output_metadata_t ostd) {
     Register<bit<16>, bit<32>>(8, 7) initial;
@@ -33,6 +43,9 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
     Register<bool, bit<32>>(8) flags;
 #ifdef EMPTY
     Register<bit<0>, bit<8>>(2) none;
+#endif
+#ifdef ALIAS
+    none_t(2) none;
 #endif
     action rw() {
         meta.value = initial.read(meta.idx);
