@@ -139,6 +139,13 @@ DoMoveActionsToTables::DoMoveActionsToTables(ReferenceMap* refMap, TypeMap* type
     setName("DoMoveActionsToTables");
 }
 
+Visitor::profile_t DoMoveActionsToTables::init_apply(const IR::Node* root) {
+    auto result = StatementTransform::init_apply(root);
+    programTables.names.clear();
+    root->apply(programTables);
+    return result;
+}
+
 const IR::Node* DoMoveActionsToTables::preorder(IR::P4Control* control) {
     tables.clear();
     inDeparser = false;
@@ -213,7 +220,10 @@ const IR::Node* DoMoveActionsToTables::postorder(IR::MethodCallStatement* statem
     properties.push_back(new IR::Property(IR::ID(IR::TableProperties::defaultActionPropertyName),
                                           new IR::ExpressionValue(defaultCall), true));
 
-    const cstring name = refMap->newName("tbl_" + action->name.name.string());
+    cstring name;
+    do {
+        name = refMap->newName("tbl_" + action->name.name.string());
+    } while (programTables.names.count(name) != 0);
     const auto* table = new IR::P4Table(statement->srcInfo, IR::ID(name), hiddenAnnotations(),
                                         new IR::TableProperties(properties));
     tables.push_back(table);

@@ -10,6 +10,7 @@
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "ir/ir.h"
 #include "ir/pass_manager.h"
+#include "midend/hiddenAnnotation.h"
 
 namespace P4 {
 
@@ -84,6 +85,7 @@ class DoMoveActionsToTables : public StatementTransform {
     ReferenceMap* refMap;
     TypeMap* typeMap;
     std::vector<const IR::P4Table*> tables;
+    TableControlPlaneNames programTables;
     /// Whether the control walked is a deparser (it takes a packet_out).
     bool inDeparser = false;
 
@@ -93,6 +95,7 @@ class DoMoveActionsToTables : public StatementTransform {
  public:
     using StatementTransform::preorder;
     DoMoveActionsToTables(ReferenceMap* refMap, TypeMap* typeMap);
+    profile_t init_apply(const IR::Node* root) override;
     const IR::Node* preorder(IR::P4Control* control) override;
     const IR::Node* preorder(IR::P4Parser* parser) override {
         prune();

@@ -18,6 +18,8 @@ DoEliminateSwitch::DoEliminateSwitch(TypeMap* typeMap) : typeMap(typeMap) {
 Visitor::profile_t DoEliminateSwitch::init_apply(const IR::Node* root) {
     auto result = Transform::init_apply(root);
     root->apply(nameGen);
+    programTables.names.clear();
+    root->apply(programTables);
     return result;
 }
 
@@ -141,7 +143,10 @@ const IR::Node* DoEliminateSwitch::postorder(IR::SwitchStatement* statement) {
     properties.push_back(property(position, "default_action",
                                   new IR::ExpressionValue(position, defaultCall), true));
     properties.push_back(property(position, "entries", new IR::EntriesList(entries), true));
-    const cstring tableName = nameGen.newName(switchName.string() + "_table");
+    cstring tableName;
+    do {
+        tableName = nameGen.newName(switchName.string() + "_table");
+    } while (programTables.names.count(tableName) != 0);
     toInsert.push_back(new IR::P4Table(position, IR::ID(tableName), hiddenAnnotations(),
                                        new IR::TableProperties(properties)));
 

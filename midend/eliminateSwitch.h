@@ -9,6 +9,7 @@
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "ir/ir.h"
 #include "ir/pass_manager.h"
+#include "midend/hiddenAnnotation.h"
 
 namespace P4 {
 
@@ -17,6 +18,7 @@ namespace P4 {
 /// that table's `action_run`.
 class DoEliminateSwitch : public StatementTransform {
     MinimalNameGenerator nameGen;
+    TableControlPlaneNames programTables;
     TypeMap* typeMap;
     /// Declarations made for the current control, in creation order.
     std::vector<const IR::Declaration*> toInsert;

@@ -1,7 +1,10 @@
 #ifndef MIDEND_HIDDENANNOTATION_H_
 #define MIDEND_HIDDENANNOTATION_H_
 
+#include <set>
+
 #include "ir/ir.h"
+#include "ir/visitor.h"
 
 namespace P4 {
 
@@ -12,6 +15,18 @@ inline IR::Vector<IR::Annotation> hiddenAnnotations() {
     result.push_back(new IR::Annotation(IR::ID(IR::Annotation::hiddenAnnotation), {}, false));
     return result;
 }
+
+/// The control-plane names of the program's tables. The pipeline names a
+/// table the mid end makes up by its own name, so a name made up for one is
+/// not to be among these: two tables of the pipeline would share it.
+class TableControlPlaneNames : public Inspector {
+ public:
+    std::set<cstring> names;
+    bool preorder(const IR::P4Table* table) override {
+        names.insert(table->controlPlaneName());
+        return false;
+    }
+};
 
 /// The name of the method that applies a table, control or parser.
 inline IR::ID applyMethodName() { return IR::ID(cstring("apply")); }

@@ -1,8 +1,10 @@
 #include "frontends/p4/frontend.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
+#include <string_view>
 
 #include "frontends/common/constantFolding.h"
 #include "frontends/p4/actionsInlining.h"
@@ -58,6 +60,7 @@
 #include "frontends/p4/validateStringAnnotations.h"
 #include "lib/error.h"
 #include "lib/nullstream.h"
+#include "lib/written_text.h"
 
 namespace P4 {
 
@@ -122,6 +125,44 @@ class PrettyPrint : public Inspector {
 
 /// Repeated case labels of a switch, as written, before type inference.
 class ValidateSwitchStatements : public Inspector {
+    /// Where the case's label names a constant: folded by now, the label
+    /// holds the value at the constant's declaration, and the case is
+    /// where the program wrote the name. Invalid for other labels.
+    static Util::SourceInfo writtenName(const IR::SwitchCase* switchCase) {
+        const auto& at = switchCase->srcInfo;
+        if (!at.isValid() || at.getSources() == nullptr) return {};
+        auto start = at.getStart();
+        std::string_view line = at.getSources()->getLine(start.getLineNumber());
+        unsigned end = start.getColumnNumber();
+        while (end < line.size() && (std::isalnum(static_cast<unsigned char>(line[end])) ||
+                                     line[end] == '_' || line[end] == '.'))
+            ++end;
+        Util::SourceInfo name(at.getSources(), start,
+                              Util::SourcePosition(start.getLineNumber(), end));
+        return Util::writtenConstantName(switchCase->label->srcInfo, at, name);
+    }
+
+    static void reportRepeat(const IR::SwitchCase* repeat, const IR::SwitchCase* first) {
+        auto repeatAt = writtenName(repeat);
+        auto firstAt = writtenName(first);
+        if (!repeatAt.isValid() && !firstAt.isValid()) {
+            error(ErrorType::ERR_INVALID, "%1%: duplicate case label %2%", repeat->label,
+                  first->label);
+            return;
+        }
+        // Named by what was written, at the cases: the constant's
+        // declaration is one place for every switch that repeats it.
+        auto place = [](const Util::SourceInfo& written, const IR::Expression* label) {
+            return written.isValid() ? written : label->srcInfo;
+        };
+        auto text = [](const Util::SourceInfo& written, const IR::Expression* label) {
+            return written.isValid() ? Util::writtenText(written) : label->toString();
+        };
+        error(ErrorType::ERR_INVALID, "%1%%2%: duplicate case label %3%%4%",
+              place(repeatAt, repeat->label), text(repeatAt, repeat->label),
+              text(firstAt, first->label), place(firstAt, first->label));
+    }
+
  public:
     bool preorder(const IR::SwitchStatement* statement) override {
         const IR::Expression* lastDefault = nullptr;
@@ -157,9 +198,7 @@ class ValidateSwitchStatements : public Inspector {
             const auto& group = *groupOf[i];
             for (auto it = std::upper_bound(group.begin(), group.end(), i); it != group.end();
                  ++it) {
-                if (cases[*it]->label->equiv(*label))
-                    error(ErrorType::ERR_INVALID, "%1%: duplicate case label %2%",
-                          cases[*it]->label, label);
+                if (cases[*it]->label->equiv(*label)) reportRepeat(cases[*it], cases[i]);
             }
         }
         return true;

@@ -1,6 +1,7 @@
 // Typing rules of statements, of table properties, keys, action lists and
 // entries, and of select cases.
 
+#include "absl/container/flat_hash_map.h"
 #include "absl/container/flat_hash_set.h"
 #include "frontends/common/qzm_context.h"
 #include "frontends/p4/methodInstance.h"
@@ -120,13 +121,22 @@ const IR::Node* TypeInferenceBase::postorder(const IR::SwitchStatement* statemen
         absl::flat_hash_set<cstring> actions;
         for (const auto* action : ae->actionList->actionList)
             actions.insert(action->getName().name);
+        // Labels written alike were reported before types were known; `a`
+        // and `.a` are written apart but name the one listed action `a`.
+        absl::flat_hash_map<cstring, const IR::Expression*> labelled;
         for (const auto* switchCase : statement->cases) {
             const auto* label = switchCase->label;
             if (label->is<IR::DefaultExpression>()) continue;
             if (const auto* path = label->to<IR::PathExpression>()) {
-                if (!actions.contains(path->path->name.name))
+                if (!actions.contains(path->path->name.name)) {
                     error(ErrorType::ERR_TYPE_ERROR, "%1% is not a legal label (action name)",
                           label);
+                    continue;
+                }
+                auto [earlier, fresh] = labelled.emplace(path->path->name.name, label);
+                if (!fresh && !earlier->second->equiv(*label))
+                    error(ErrorType::ERR_INVALID, "%1%: duplicate case label %2%", label,
+                          earlier->second);
                 continue;
             }
             error(ErrorType::ERR_TYPE_ERROR,
