@@ -158,6 +158,16 @@ const IR::Node *LowerExpressions::postorder(IR::PlusSlice *expression) {
     const auto *original = getOriginal<IR::PlusSlice>();
     // The shifted value is no place to store into.
     if (isWrite()) {
+        // A constant base is left unfolded only where the block asks for its
+        // expressions as written.
+        if (original->e1->is<IR::Constant>() || typeMap->isCompileTimeConstant(original->e1)) {
+            errorAsWritten(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                           "%1%%2%: a slice written with +: cannot be assigned inside a block "
+                           "annotated @disable_optimization on this target, even with a constant "
+                           "base; write it as [high:low]",
+                           original);
+            return expression;
+        }
         errorAsWritten(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
                        "%1%%2%: a slice whose base is known only at run time cannot be assigned "
                        "on this target",
