@@ -186,6 +186,8 @@ class ValidateSwitchStatements : public Inspector {
             group.push_back(groupOf.size());
             groupOf.push_back(&group);
         }
+        // Each repeat is reported once, against the first label it repeats.
+        std::vector<bool> repeated(cases.size(), false);
         for (size_t i = 0; i < cases.size(); i++) {
             const IR::Expression* label = cases[i]->label;
             if (label->is<IR::DefaultExpression>()) {
@@ -195,10 +197,13 @@ class ValidateSwitchStatements : public Inspector {
                 lastDefault = label;
                 continue;
             }
+            if (repeated[i]) continue;
             const auto& group = *groupOf[i];
             for (auto it = std::upper_bound(group.begin(), group.end(), i); it != group.end();
                  ++it) {
-                if (cases[*it]->label->equiv(*label)) reportRepeat(cases[*it], cases[i]);
+                if (repeated[*it] || !cases[*it]->label->equiv(*label)) continue;
+                repeated[*it] = true;
+                reportRepeat(cases[*it], cases[i]);
             }
         }
         return true;

@@ -244,6 +244,27 @@ JsonObject *keptValueField(ConversionContext *ctx, const IR::Type_Bits *type,
     return fieldOperand(ctx->conv->scalarsInstance(), name);
 }
 
+/// The names of the objects in `array` (JSON objects with a "name").
+void addNames(const JsonArray *array, std::set<cstring> &names) {
+    if (array == nullptr) return;
+    for (const auto *element : *array) {
+        const auto *object = element->to<JsonObject>();
+        const auto *name = object ? object->getAs<JsonValue>("name") : nullptr;
+        if (name != nullptr && name->getKind() == JsonValue::String) names.insert(name->getString());
+    }
+}
+
+/// A new name from `base`, none of `taken`: the program's own tables and
+/// actions keep their control-plane names, which may be of this form.
+cstring freshName(ConversionContext *ctx, const std::string &base,
+                  const std::set<cstring> &taken) {
+    cstring name;
+    do {
+        name = ctx->refMap->newName(base);
+    } while (taken.count(name) != 0);
+    return name;
+}
+
 /// Puts in front of `table` a keyless table whose constant default action
 /// turns `destination` from the program's code into the target's: a hit
 /// overwrites it with the meter's colour anyway, and on a miss the recoding
@@ -255,7 +276,15 @@ void codeBefore(ConversionContext *ctx, const IR::Expression *destination,
                 const IR::Type_Bits *type, const IR::P4Table *source, JsonObject *table,
                 JsonObject *pipeline, JsonObject *kept) {
     cstring metered = table->getAs<JsonValue>("name")->getString();
-    cstring actionName = ctx->refMap->newName(source->name.name.string() + "_target_colour");
+    // The target's control client finds an action by its name in the whole
+    // file, and the file's tables and conditionals share one namespace.
+    std::set<cstring> actionNames, nodeNames;
+    addNames(ctx->json->actions, actionNames);
+    for (const auto *each : {pipeline->getAs<JsonArray>("tables"),
+                             pipeline->getAs<JsonArray>("conditionals")})
+        addNames(each, nodeNames);
+    cstring actionName =
+        freshName(ctx, source->name.name.string() + "_target_colour", actionNames);
     auto *body = new JsonArray();
     if (kept != nullptr)
         body->append(copy(kept, ctx->conv->convertLeftValue(destination), destination));
@@ -267,7 +296,7 @@ void codeBefore(ConversionContext *ctx, const IR::Expression *destination,
         body->append(recoding(ctx, destination, type, colourOfCode, targetCodes));
     }
     unsigned action = ctx->json->add_action(actionName, new JsonArray(), body);
-    cstring name = ctx->refMap->newName("tbl_" + actionName.string());
+    cstring name = freshName(ctx, "tbl_" + actionName.string(), nodeNames);
     redirectEdges(pipeline, metered, name);
 
     auto *result = new JsonObject();
