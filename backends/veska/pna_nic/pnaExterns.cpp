@@ -434,7 +434,12 @@ void ExternConverter_InternetChecksum::convertExternInstance(ConversionContext *
         supported = calls.first == nullptr;
         if (!supported) refused = calls.first;
     }
-    if (!supported)
+    if (refused != eb)
+        // The call is quoted as written: its arguments are the compiler's
+        // temporaries by now.
+        errorAsWritten(ErrorType::ERR_UNSUPPORTED,
+                       "%1%%2%: not supported in pipeline on this target", refused);
+    else if (!supported)
         error(ErrorType::ERR_UNSUPPORTED, "%1%: not supported in pipeline on this target",
               refused);
     addExternInstance(ctx, instance, eb);

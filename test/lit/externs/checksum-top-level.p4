@@ -18,6 +18,8 @@
 // RUN: %not %qzm-pna -DCONTROL -o %t/control.json %s 2> %t/control.txt
 // RUN: test ! -e %t/control.json
 // RUN: FileCheck --check-prefix=CONTROL --implicit-check-not=error: %s < %t/control.txt
+// A list argument is quoted as written, not as the temporaries it becomes.
+// RUN: %not %qzm-pna -DLIST -o %t/list.json %s 2>&1 | FileCheck --check-prefix=LIST --implicit-check-not=error: %s
 #include <core.p4>
 #include <pna.p4>
 header h_t { bit<16> c; bit<16> d; }
@@ -34,6 +36,10 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
 #ifdef CONTROL
         ck.add(hdr.h.d);
 // CONTROL: checksum-top-level.p4([[#@LINE-1]]): [--Werror=unsupported] error: ck.add(hdr.h.d): not supported in pipeline on this target
+#endif
+#ifdef LIST
+        ck.add({hdr.h.c, hdr.h.d});
+// LIST: checksum-top-level.p4([[#@LINE-1]]): [--Werror=unsupported] error: ck.add({hdr.h.c, hdr.h.d}): not supported in pipeline on this target
 #endif
         hdr.h.d = meta.r;
     }
