@@ -35,6 +35,7 @@ class FindExit : public Inspector {
     const IR::P4Program* program;
     const IR::P4Control* control;
     std::set<const IR::Node*>* searched;
+    ExitingCallees* known;
 
     /// The declarations `name` may denote from inside `control`.
     std::vector<std::pair<const IR::IDeclaration*, bool>> declarationsOf(cstring name) const {
@@ -58,9 +59,15 @@ class FindExit : public Inspector {
     }
     void search(const IR::Node* callee, const IR::P4Control* scope) {
         if (found || !searched->insert(callee).second) return;
-        FindExit inner(program, scope, searched);
-        callee->apply(inner);
-        found = inner.found;
+        // Controls applied inside controls are asked about at every call
+        // site of every enclosing block: each is searched once per walk.
+        auto [it, fresh] = known->try_emplace({callee, scope}, false);
+        if (fresh) {
+            FindExit inner(program, scope, searched, known);
+            callee->apply(inner);
+            it->second = inner.found;
+        }
+        found = it->second;
     }
     void callsName(cstring name) {
         for (const auto& [decl, local] : declarationsOf(name))
@@ -71,8 +78,8 @@ class FindExit : public Inspector {
  public:
     bool found = false;
     FindExit(const IR::P4Program* program, const IR::P4Control* control,
-             std::set<const IR::Node*>* searched)
-        : program(program), control(control), searched(searched) {}
+             std::set<const IR::Node*>* searched, ExitingCallees* known)
+        : program(program), control(control), searched(searched), known(known) {}
     bool preorder(const IR::Node*) override { return !found; }
     bool preorder(const IR::ExitStatement*) override { return !(found = true); }
     void postorder(const IR::ActionListElement* element) override {
@@ -94,7 +101,7 @@ class FindExit : public Inspector {
 /// it (in a control, in one of its actions too) or in what it calls; else
 /// null. Such an exit leaves the caller at once, past what follows the call.
 const IR::Node* exitingCallee(const MethodInstance* mi, const Visitor_Context* where,
-                              const ResolutionContext* context) {
+                              const ResolutionContext* context, ExitingCallees* known) {
     const IR::Node* callee = nullptr;
     const IR::P4Control* scope = nullptr;
     const IR::P4Control* around = nullptr;
@@ -117,10 +124,14 @@ const IR::Node* exitingCallee(const MethodInstance* mi, const Visitor_Context* w
             callee = scope = control->to<IR::P4Control>();
     }
     if (callee == nullptr) return nullptr;
-    std::set<const IR::Node*> searched{callee};
-    FindExit find(program, scope, &searched);
-    callee->apply(find);
-    return find.found ? callee : nullptr;
+    auto [it, fresh] = known->try_emplace({callee, scope}, false);
+    if (fresh) {
+        std::set<const IR::Node*> searched{callee};
+        FindExit find(program, scope, &searched, known);
+        callee->apply(find);
+        it->second = find.found;
+    }
+    return it->second ? callee : nullptr;
 }
 
 }  // namespace
@@ -182,6 +193,7 @@ void DoSimplifyExpressions::forgetWalk() {
     writtenBy.forgetDeclarations();
     writtenBy.forgetCalls();
     callFree.clear();
+    exitingCallees.clear();
     callsUnderWay = 0;
 }
 
@@ -505,7 +517,7 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallExpression* e) {
         return p->direction == IR::Direction::None && !bindsDirectionless;
     };
 
-    const IR::Node* exits = exitingCallee(mi, getContext(), this);
+    const IR::Node* exits = exitingCallee(mi, getContext(), this, &exitingCallees);
     ordered_set<const IR::Parameter*> useTemporary;
     ordered_set<const IR::Expression*> written;
     for (const auto* p : parameters) {

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "frontends/common/resolveReferences/referenceMap.h"
@@ -17,6 +18,10 @@
 #include "lib/ordered_set.h"
 
 namespace P4 {
+
+/// Whether an exit stands in an action or control (the node, and the
+/// control whose names its body sees), or in what it calls.
+using ExitingCallees = std::map<std::pair<const IR::Node*, const IR::P4Control*>, bool>;
 
 /// What a call writes: the expressions of its out and inout arguments, or
 /// `everything` when it applies a table.
@@ -75,6 +80,8 @@ class DoSimplifyExpressions : public Transform, P4WriteContext, public Resolutio
     bool indexesFirst = false;
     /// The calls being handled, each inside the one before.
     int callsUnderWay = 0;
+    /// What the walk found of the actions and controls it searched for exits.
+    ExitingCallees exitingCallees;
     /// Lets go of what the walk kept about the program.
     void forgetWalk();
     GetWrittenExpressions writtenBy;
