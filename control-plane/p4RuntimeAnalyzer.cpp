@@ -14,6 +14,7 @@
 #include "frontends/parsers/parserDriver.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
+#include "lib/written_text.h"
 
 namespace P4::ControlPlaneAPI {
 
@@ -232,6 +233,20 @@ std::optional<DefaultAction> getDefaultAction(const IR::P4Table *table, Referenc
 
 /// The key element's control-plane name, from the `name` annotation that
 /// the front end gives every key element.
+/// Reports `format`, which begins "%1%%2%", at the key expression `key`,
+/// quoting it as written (the IR prints a conditional as "?:"); once for a
+/// key, however many instances its table has, as for any positioned node.
+template <typename... Args>
+void errorAtKey(int kind, const char *format, const IR::Expression *key, const Args &...args) {
+    cstring text = Util::writtenText(key->srcInfo);
+    if (text.isNullOrEmpty()) {
+        error(kind, format, key, "", args...);
+        return;
+    }
+    if (BaseCompileContext::get().errorReporter().alreadyReported(kind, key->srcInfo)) return;
+    error(kind, format, key->srcInfo, text, args...);
+}
+
 cstring keyElementName(const IR::P4Table *table, const IR::KeyElement *element) {
     const auto *annotation = Helpers::findAnnotation(element, IR::Annotation::nameAnnotation);
     if (annotation != nullptr) {
@@ -305,20 +320,24 @@ void P4RuntimeAnalyzer::addTable(const IR::TableBlock *tableBlock) {
                                element);
                 // Refused at the key, not at the enumeration's declaration.
                 if (type->is<IR::Type_Enum>()) {
-                    error(ErrorType::ERR_UNSUPPORTED,
-                          "%1%: a table key of enumeration type %2% has no width for the "
-                          "control plane; key on a serializable enum (enum bit<W>) instead",
-                          element->expression, type);
+                    errorAtKey(
+                        ErrorType::ERR_UNSUPPORTED,
+                        "%1%%2%: a table key of enumeration type %3% has no width for the "
+                        "control plane; key on a serializable enum (enum bit<W>) instead",
+                        element->expression, type);
                     continue;
                 }
                 // A controller addresses a match field by its name alone.
                 auto first = std::find_if(matchFields.begin(), matchFields.end(),
                                           [name](const MatchField &f) { return f.name == name; });
                 if (first != matchFields.end()) {
-                    error(ErrorType::ERR_DUPLICATE,
-                          "%1%: match field name \"%2%\" of table %3% is already used by %4%",
-                          element->expression, name, table->controlPlaneName(),
-                          first->annotations->to<IR::KeyElement>()->expression);
+                    const auto *used = first->annotations->to<IR::KeyElement>()->expression;
+                    cstring usedText = Util::writtenText(used->srcInfo);
+                    errorAtKey(
+                        ErrorType::ERR_DUPLICATE,
+                        "%1%%2%: match field name \"%3%\" of table %4% is already used by %5%%6%",
+                        element->expression, name, table->controlPlaneName(),
+                        usedText.isNullOrEmpty() ? used->toString() : usedText, used->srcInfo);
                     continue;
                 }
                 TypeSpecConverter::convert(refMap, typeMap, type, typeInfo());

@@ -67,10 +67,14 @@ inline bool writtenWithin(const SourceInfo &inner, const SourceInfo &outer) {
            !(inner.getStart() < outer.getStart()) && !(outer.getEnd() < inner.getEnd());
 }
 
-/// The range of the statement as written that begins at `position`, up to
-/// and without its ";" (brackets and strings skipped); invalid when no ";"
-/// ends it within a few lines or a bracket closes first.
-inline SourceInfo writtenStatement(const SourceInfo &position) {
+namespace Detail {
+
+/// The range as written that begins at `position`, up to and without the
+/// ";" that ends a statement or, for an `argument`, the "," or closing
+/// bracket that ends an argument (brackets and strings skipped); invalid
+/// when none ends it within a few lines, a statement's bracket closes
+/// first, or an argument runs into a ";".
+inline SourceInfo writtenUntilEnd(const SourceInfo &position, bool argument) {
     if (!position.isValid() || position.getSources() == nullptr) return SourceInfo();
     const InputSources *sources = position.getSources();
     SourcePosition start = position.getStart();
@@ -95,14 +99,48 @@ inline SourceInfo writtenStatement(const SourceInfo &position) {
             } else if (c == '(' || c == '[' || c == '{') {
                 ++depth;
             } else if (c == ')' || c == ']' || c == '}') {
-                if (--depth < 0) return SourceInfo();
+                if (--depth < 0)
+                    return argument ? SourceInfo(sources, start, SourcePosition(number, column))
+                                    : SourceInfo();
             } else if (c == ';' && depth == 0) {
+                // No argument goes on past the end of a statement.
+                return argument ? SourceInfo()
+                                : SourceInfo(sources, start, SourcePosition(number, column));
+            } else if (c == ',' && depth == 0 && argument) {
                 return SourceInfo(sources, start, SourcePosition(number, column));
             }
         }
         if (number >= sources->lineCount()) break;
     }
     return SourceInfo();
+}
+
+}  // namespace Detail
+
+/// The range of the statement as written that begins at `position`, up to
+/// and without its ";" (brackets and strings skipped); invalid when no ";"
+/// ends it within a few lines or a bracket closes first.
+inline SourceInfo writtenStatement(const SourceInfo &position) {
+    return Detail::writtenUntilEnd(position, false);
+}
+
+/// The text of the argument of a call as written that begins at
+/// `position`, up to the "," or ")" that ends it; a named argument (`name`
+/// given) begins with its name and "=". `otherwise` (the compiler's form)
+/// where the program does not show such an argument there.
+inline cstring writtenArgument(const SourceInfo &position, cstring name, cstring otherwise) {
+    cstring text = writtenText(Detail::writtenUntilEnd(position, true));
+    if (text.isNullOrEmpty()) return otherwise;
+    if (!name.isNullOrEmpty()) {
+        std::string_view rest = text.string_view();
+        if (rest.substr(0, name.size()) != name.string_view()) return otherwise;
+        rest.remove_prefix(name.size());
+        size_t equals = rest.find_first_not_of(" \t");
+        if (equals == std::string_view::npos || rest[equals] != '=' ||
+            (equals + 1 < rest.size() && rest[equals + 1] == '='))
+            return otherwise;
+    }
+    return text;
 }
 
 /// The range from `position` through the end of the first bracket group

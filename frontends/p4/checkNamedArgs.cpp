@@ -2,13 +2,20 @@
 
 #include <unordered_map>
 
+#include "lib/compile_context.h"
 #include "lib/error.h"
+#include "lib/written_text.h"
 
 namespace P4 {
 
 namespace {
 
 bool isNamed(const IR::Argument* argument) { return !argument->name.name.isNullOrEmpty(); }
+
+// An argument as the call wrote it: constants are folded by now.
+cstring written(const IR::Argument* argument) {
+    return Util::writtenArgument(argument->srcInfo, argument->name.name, argument->toString());
+}
 
 bool isOptional(const IR::Parameter* parameter) {
     for (const IR::Annotation* a : parameter->annotations)
@@ -23,16 +30,20 @@ bool CheckNamedArgs::checkArguments(const IR::Vector<IR::Argument>* arguments) {
     bool named = isNamed(arguments->at(0));
     // Only looked up, never iterated: its order reaches no message.
     std::unordered_map<cstring, const IR::Argument*> first;
+    // One error of a kind for each place, as for any positioned object.
+    auto& reporter = BaseCompileContext::get().errorReporter();
     for (const IR::Argument* argument : *arguments) {
         bool thisNamed = isNamed(argument);
-        if (thisNamed != named)
+        if (thisNamed != named &&
+            !reporter.alreadyReported(ErrorType::ERR_INVALID, argument->srcInfo))
             error(ErrorType::ERR_INVALID,
-                  "%1%: either all or none of the arguments of a call must be named", argument);
+                  "%1%%2%: either all or none of the arguments of a call must be named",
+                  argument->srcInfo, written(argument));
         if (!thisNamed) continue;
         auto [it, inserted] = first.emplace(argument->name.name, argument);
-        if (!inserted)
-            error(ErrorType::ERR_DUPLICATE, "%1% and %2%: same argument name", it->second,
-                  argument);
+        if (!inserted && !reporter.alreadyReported(ErrorType::ERR_DUPLICATE, it->second->srcInfo))
+            error(ErrorType::ERR_DUPLICATE, "%1%%2% and %3%%4%: same argument name",
+                  it->second->srcInfo, written(it->second), argument->srcInfo, written(argument));
     }
     return true;
 }

@@ -12,6 +12,7 @@
 #include "ir/annotations.h"
 #include "lib/error.h"
 #include "lib/log.h"
+#include "lib/written_text.h"
 
 namespace P4 {
 
@@ -936,6 +937,21 @@ IR::IndexedVector<IR::StatOrDecl> copyBackOfCall(const MethodInstance* mi,
     return copyBack;
 }
 
+// Two calls of one instance give a directionless parameter different
+// values: each is quoted as the call wrote it, since by now a named
+// constant or an expression has been folded into a value.
+void differentSubstitutions(const IR::Parameter* param, const IR::Argument* arg,
+                            const IR::Argument* bound) {
+    auto written = [](const IR::Argument* argument) {
+        return Util::writtenArgument(argument->srcInfo, argument->name.name,
+                                     argument->toString());
+    };
+    error(ErrorType::ERR_INVALID,
+          "%1%: non-directional parameters must be substitued with the same value in all "
+          "invocations; two different substitutions are %2%%3% and %4%%5%",
+          param, written(arg), arg->srcInfo, written(bound), bound->srcInfo);
+}
+
 }  // namespace
 
 template <class T, class TT>
@@ -1176,10 +1192,7 @@ const IR::Node* GeneralInliner::preorder(IR::MethodCallStatement* statement) {
         } else if (!arg->expression->equiv(*bound->expression)) {
             // The value decides, not how it was passed: a call completed
             // with default values names all its arguments.
-            error(ErrorType::ERR_INVALID,
-                  "%1%: non-directional parameters must be substitued with the same value in all "
-                  "invocations; two different substitutions are %2% and %3%",
-                  param, arg, bound);
+            differentSubstitutions(param, arg, bound);
         }
     }
 
@@ -1231,10 +1244,7 @@ void GeneralInliner::parserCallEntry(
             INTERNAL_CHECK(given != nullptr, "Null prev");
             // The value decides, not whether it was passed by name.
             if (arg != nullptr && !arg->expression->equiv(*given->expression))
-                error(ErrorType::ERR_INVALID,
-                      "%1%: non-directional parameters must be substitued with the same "
-                      "value in all invocations; two different substitutions are %2% and %3%",
-                      param, arg, given);
+                differentSubstitutions(param, arg, given);
             continue;
         }
         if (arg == nullptr || given == nullptr) continue;

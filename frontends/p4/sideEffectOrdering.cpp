@@ -12,6 +12,7 @@
 #include "frontends/p4/visitContext.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
+#include "lib/written_text.h"
 
 namespace P4 {
 
@@ -677,11 +678,12 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallExpression* e) {
 
     if (!copyBack.empty() && exits != nullptr) {
         const auto* name = exits->to<IR::IDeclaration>();
-        error(ErrorType::ERR_UNSUPPORTED,
-              "%1%: an exit in %2% would skip copying back the arguments of this call, which "
-              "are evaluated apart for their side effects or overlap; compute them into "
-              "variables before the call",
-              original, name ? name->getName() : IR::ID());
+        Util::errorAsWritten(
+            ErrorType::ERR_UNSUPPORTED,
+            "%1%%2%: an exit in %3% would skip copying back the arguments of this call, which "
+            "are evaluated apart for their side effects or overlap; compute them into "
+            "variables before the call",
+            original, name ? name->getName() : IR::ID());
     }
     const IR::Node* parent = getContext() != nullptr ? getContext()->node : nullptr;
     bool tableTest = parent != nullptr && parent->is<IR::Member>() &&

@@ -1117,11 +1117,12 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
             result->emplace("prefix_length", counted);
             return;
         }
-        error(ErrorType::ERR_UNSUPPORTED,
-              "%1%: a prefix of %2% bits does not fit this target's lpm key of %3% bits: it "
-              "holds the field in %4% byte(s) and counts the %5% padding bit(s) on top in the "
-              "prefix, so a prefix of at most %6% bits fits",
-              k, length, width, bytes, padding, std::max(fieldWidth - padding - above, 0));
+        errorAsWritten(ErrorType::ERR_UNSUPPORTED,
+                       "%1%%2%: a prefix of %3% bits does not fit this target's lpm key of %4% "
+                       "bits: it holds the field in %5% byte(s) and counts the %6% padding "
+                       "bit(s) on top in the prefix, so a prefix of at most %7% bits fits",
+                       k, length, width, bytes, padding,
+                       std::max(fieldWidth - padding - above, 0));
     };
     const auto *constant = k->to<IR::Constant>();
     const auto *literal = k->to<IR::BoolLiteral>();
@@ -1187,16 +1188,16 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
         const auto *high = range ? range->right->to<IR::Constant>() : nullptr;
         if (low && high && low->value < 0 && high->value >= 0) {
             // The target compares the bits unsigned: such a range is two.
-            error(ErrorType::ERR_UNSUPPORTED,
-                  "%1%: a range of signed values across zero is not supported on this target",
-                  k);
+            errorAsWritten(
+                ErrorType::ERR_UNSUPPORTED,
+                "%1%%2%: a range of signed values across zero is not supported on this target", k);
         } else if (low && high &&
                    ((low->value >= 0 && high->value < 0) ||
                     bitsOf(low->value) > bitsOf(high->value))) {
             // The target refuses a range that matches nothing (a signed one
             // from 100 to -100 among them, which its bits would not say).
-            error(ErrorType::ERR_INVALID, "%1%: the range is empty: its start is above its end",
-                  k);
+            errorAsWritten(ErrorType::ERR_INVALID,
+                           "%1%%2%: the range is empty: its start is above its end", k);
         } else if (low && high) {
             result->emplace("start", hex(low->value));
             result->emplace("end", hex(high->value));

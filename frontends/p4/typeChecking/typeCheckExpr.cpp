@@ -2385,8 +2385,9 @@ const IR::Node* TypeInferenceBase::actionCall(bool inActionList,
                       "%1%: parameter %2% cannot be bound: it is set by the control plane",
                       argument, param);
             else if (inTable && !typeMap->isCompileTimeConstant(argument->expression))
-                error(ErrorType::ERR_TYPE_ERROR, "%1%: action argument must be a compile-time constant",
-                      argument->expression);
+                Util::errorAsWritten(ErrorType::ERR_TYPE_ERROR,
+                                     "%1%%2%: action argument must be a compile-time constant",
+                                     argument->expression);
             if (!readOnly) converted = assignment(argument, paramType, argument->expression);
         } else if (param->direction == IR::Direction::Out ||
                    param->direction == IR::Direction::InOut) {

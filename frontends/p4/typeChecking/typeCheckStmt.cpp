@@ -560,8 +560,8 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Entry* entry) {
     bool nonConstant = false;
     for (const auto* component : entry->keys->components) {
         if (!typeMap->isCompileTimeConstant(component)) {
-            error(ErrorType::ERR_TYPE_ERROR, "Key entry must be a compile time constant: %1%",
-                  component);
+            Util::errorAsWritten(ErrorType::ERR_TYPE_ERROR,
+                                 "Key entry must be a compile time constant: %1%%2%", component);
             nonConstant = true;
         }
     }

@@ -5,6 +5,7 @@
 // RUN: %not %qzm-pna %s 2>&1 | FileCheck --implicit-check-not=error: %s
 #include <core.p4>
 
+const bit<8> ONE = 1;
 extern void f(in bit<8> x, in bit<8> y);
 extern E {
     E();
@@ -29,5 +30,12 @@ control D(@optional inout bit<8> a, inout bit<8> o = 2) {
         f(1, y = 2);
 // CHECK: named-args.p4([[@LINE+1]]): [--Werror=duplicate] error: x = 1 and x = 2: same argument name
         f(x = 1, x = 2, x = 3);
+// Arguments are quoted as written, not as their folded values.
+// CHECK: named-args.p4([[@LINE+1]]): [--Werror=invalid] error: (bit<8>)ONE + 2: either all or none of the arguments of a call must be named
+        f(x = 1, (bit<8>)ONE + 2);
+// CHECK: named-args.p4([[@LINE+1]]): [--Werror=invalid] error: y = ONE: either all or none of the arguments of a call must be named
+        f(ONE, y = ONE);
+// CHECK: named-args.p4([[@LINE+1]]): [--Werror=duplicate] error: y = ONE and y = ONE + 1: same argument name
+        f(y = ONE, y = ONE + 1);
     }
 }

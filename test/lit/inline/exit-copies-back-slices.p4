@@ -18,7 +18,7 @@
 // RUN: %not %qzm-pna -DSIDE_EFFECT -o %t/side.json %s 2>&1 | FileCheck --check-prefix=SIDE %s
 // SIDE: exit-copies-back-slices.p4([[# @LINE+31]]): [--Werror=unsupported] error: set(h.h.u8, inc(h.h.u8)): an exit in set would skip copying back the arguments of this call, which are evaluated apart for their side effects or overlap; compute them into variables before the call
 // RUN: %not %qzm-pna -DTABLE -o %t/table.json %s 2>&1 | FileCheck --check-prefix=TABLE %s
-// TABLE: exit-copies-back-slices.p4([[# @LINE+31]]): [--Werror=unsupported] error: set(h.h.u8, ?:): an exit in set would skip copying back
+// TABLE: exit-copies-back-slices.p4([[# @LINE+31]]): [--Werror=unsupported] error: set(h.h.u8, t.apply().hit ? 8w1 : 8w2): an exit in set would skip copying back
 // RUN: test ! -e %t/side.json && test ! -e %t/table.json
 #include <core.p4>
 #include <pna.p4>

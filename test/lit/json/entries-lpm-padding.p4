@@ -4,7 +4,7 @@
 // and counts the prefix from the top of those bytes, so the prefix written
 // is the entry's plus the padding (and, for a slice, the field's bits above
 // the slice). A prefix that the loader would take as longer than the field
-// is refused at the entry, also where a named constant gives the value. The bits of an entry's value below its prefix
+// is refused at the entry, quoted as written, also where a named constant gives the value. The bits of an entry's value below its prefix
 // match anything and are written as zeros.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s
@@ -91,7 +91,7 @@ PNA_NIC(P(), C(), D()) main;
 // CHECK: "key" : "0x0a00",
 // CHECK-NEXT: "prefix_length" : 8
 // WIDE: lpm-padding.p4(40): [--Werror=unsupported] error: 12w0xabc: a prefix of 12 bits does not fit this target's lpm key of 12 bits: it holds the field in 2 byte(s) and counts the 4 padding bit(s) on top in the prefix, so a prefix of at most 8 bits fits
-// NARROW: lpm-padding.p4(44): [--Werror=unsupported] error: 16 &&& 28: a prefix of 3 bits does not fit this target's lpm key of 5 bits: it holds the field in 1 byte(s) and counts the 3 padding bit(s) on top in the prefix, so a prefix of at most 2 bits fits
-// NAMED: lpm-padding.p4(49): [--Werror=unsupported] error: 12w0xabc: a prefix of 12 bits does not fit
+// NARROW: lpm-padding.p4(44): [--Werror=unsupported] error: 5w0x10 &&& 5w0x1c: a prefix of 3 bits does not fit this target's lpm key of 5 bits: it holds the field in 1 byte(s) and counts the 3 padding bit(s) on top in the prefix, so a prefix of at most 2 bits fits
+// NAMED: lpm-padding.p4(49): [--Werror=unsupported] error: WHOLE: a prefix of 12 bits does not fit
 // NAMED-NEXT: {{^      WHOLE : set\(1\); } }$}}
 // TWO: so a prefix of at most 0 bits fits

@@ -3,19 +3,25 @@
 // the key's width, as is a negative mask of a signed key. The target
 // compares those bits unsigned, so a range that runs from a negative to a
 // non-negative value is refused, and one from a non-negative to a negative
-// value is empty.
+// value is empty. Both refusals quote the range as written, with the names
+// of the constants that give its bounds.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s
 // RUN: FileCheck %s < %t/out.json
 // RUN: %veska-json-check %t/out.json
 // RUN: %not %qzm-pna -DACROSS -o %t/across.json %s 2>&1 | FileCheck --check-prefix=ACROSS --implicit-check-not=error: %s
 // RUN: %not %qzm-pna -DEMPTY -o %t/empty.json %s 2>&1 | FileCheck --check-prefix=EMPTY --implicit-check-not=error: %s
+// RUN: %not %qzm-pna -DNAMED -o %t/named.json %s 2>&1 | FileCheck --check-prefix=NAMED --implicit-check-not=error: %s
 #include <core.p4>
 #include <pna.p4>
 
 header h_t { int<8> a; int<16> b; int<8> c; }
 struct headers_t { h_t h; }
 struct meta_t { }
+#ifdef NAMED
+const int<8> LOW = -3;
+const int<8> HIGH = 3;
+#endif
 
 parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
          in pna_main_parser_input_metadata_t istd) {
@@ -38,6 +44,12 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
 #ifdef EMPTY
 // EMPTY: [[@LINE+1]]): [--Werror=invalid] error: 100 .. -100: the range is empty: its start is above its end
             (0, 0, 100 .. -100) : hit();
+#endif
+#ifdef NAMED
+// NAMED: [[@LINE+1]]): [--Werror=unsupported] error: LOW .. HIGH: a range of signed values across zero is not supported on this target
+            (0, 0, LOW .. HIGH) : hit();
+// NAMED: [[@LINE+1]]): [--Werror=invalid] error: HIGH .. LOW: the range is empty: its start is above its end
+            (0, 0, HIGH .. LOW) : hit();
 #endif
         }
     }

@@ -42,8 +42,19 @@ control C(inout H h, inout M m, in pna_main_input_metadata_t istd,
         key = { h.h.a : exact; h.h.a : ternary; }
         actions = { set; }
     }
+    // Keys are quoted as written: the IR prints a conditional as "?:".
+    table w {
+        // CHECK: [[@LINE+2]]): [--Werror=duplicate] error: h.h.a == 1 ? h.h.b : 2: match field name "k" of table C.w is already used by h.h.b == 1 ? h.h.a : 3
+        // CHECK: [[@LINE+1]])
+        key = { (h.h.b == 1 ? h.h.a : 3) : exact @name("k"); (h.h.a == 1 ? h.h.b : 2) : exact @name("k"); }
+        actions = { set; }
+    }
 #endif
-    apply { t.apply(); u.apply(); }
+    apply { t.apply(); u.apply();
+#ifndef UNIQUE
+        w.apply();
+#endif
+    }
 }
 control D(packet_out pkt, inout H h, in M m, in pna_main_output_metadata_t ostd) {
     apply { pkt.emit(h.h); }

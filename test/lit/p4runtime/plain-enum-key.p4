@@ -1,7 +1,7 @@
 // REQUIRES: p4include, pna-backend
 // A table key of a plain enumeration has no width the controller can use:
 // with P4Runtime files it is refused at the key, once, naming what to key
-// on instead. Without them the program compiles.
+// on instead, quoting the key as written. Without them the program compiles.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %not %qzm-pna -o %t/out.json --p4runtime-files %t/p.txtpb %s 2>&1 | FileCheck --implicit-check-not=error: %s
 // RUN: %qzm-pna -o %t/plain.json %s
@@ -19,7 +19,9 @@ control C(inout headers_t hdr, inout metadata_t meta,
           in pna_main_input_metadata_t istd, inout pna_main_output_metadata_t ostd) {
     action set(bit<8> v) { hdr.h.a = v; }
     table t { key = { meta.c : exact; } actions = { set; NoAction; } }
-    apply { t.apply(); }
+    // CHECK: plain-enum-key.p4([[# @LINE+1]]): [--Werror=unsupported] error: hdr.h.a == 1 ? meta.c : PNA_MeterColor_t.RED: a table key of enumeration type PNA_MeterColor_t has no width for the control plane; key on a serializable enum (enum bit<W>) instead
+    table u { key = { (hdr.h.a == 1 ? meta.c : PNA_MeterColor_t.RED) : exact @name("c"); } actions = { set; } }
+    apply { t.apply(); u.apply(); }
 }
 control D(packet_out pkt, inout headers_t hdr, in metadata_t meta,
           in pna_main_output_metadata_t ostd) {
