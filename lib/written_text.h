@@ -124,12 +124,15 @@ inline SourceInfo writtenStatement(const SourceInfo &position) {
     return Detail::writtenUntilEnd(position, false);
 }
 
-/// The text of the argument of a call as written that begins at
-/// `position`, up to the "," or ")" that ends it; a named argument (`name`
-/// given) begins with its name and "=". `otherwise` (the compiler's form)
-/// where the program does not show such an argument there.
-inline cstring writtenArgument(const SourceInfo &position, cstring name, cstring otherwise) {
-    cstring text = writtenText(Detail::writtenUntilEnd(position, true));
+/// The text of the call's `argument` as written, from its position up to
+/// the "," or ")" that ends it; a named argument begins with its name and
+/// "=". The compiler's form where the program does not show such an
+/// argument there (constants are folded into it by now).
+template <typename Argument>
+cstring writtenArgument(const Argument *argument) {
+    cstring otherwise = argument->toString();
+    cstring name = argument->name.name;
+    cstring text = writtenText(Detail::writtenUntilEnd(argument->srcInfo, true));
     if (text.isNullOrEmpty()) return otherwise;
     if (!name.isNullOrEmpty()) {
         std::string_view rest = text.string_view();

@@ -220,10 +220,8 @@ const IR::Node* DoMoveActionsToTables::postorder(IR::MethodCallStatement* statem
     properties.push_back(new IR::Property(IR::ID(IR::TableProperties::defaultActionPropertyName),
                                           new IR::ExpressionValue(defaultCall), true));
 
-    cstring name;
-    do {
-        name = refMap->newName("tbl_" + action->name.name.string());
-    } while (programTables.names.count(name) != 0);
+    const cstring name =
+        refMap->newNameNotIn("tbl_" + action->name.name.string(), programTables.names);
     const auto* table = new IR::P4Table(statement->srcInfo, IR::ID(name), hiddenAnnotations(),
                                         new IR::TableProperties(properties));
     tables.push_back(table);

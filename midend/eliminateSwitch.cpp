@@ -143,10 +143,8 @@ const IR::Node* DoEliminateSwitch::postorder(IR::SwitchStatement* statement) {
     properties.push_back(property(position, "default_action",
                                   new IR::ExpressionValue(position, defaultCall), true));
     properties.push_back(property(position, "entries", new IR::EntriesList(entries), true));
-    cstring tableName;
-    do {
-        tableName = nameGen.newName(switchName.string() + "_table");
-    } while (programTables.names.count(tableName) != 0);
+    const cstring tableName =
+        nameGen.newNameNotIn(switchName.string() + "_table", programTables.names);
     toInsert.push_back(new IR::P4Table(position, IR::ID(tableName), hiddenAnnotations(),
                                        new IR::TableProperties(properties)));
 

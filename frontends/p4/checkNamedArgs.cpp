@@ -12,11 +12,6 @@ namespace {
 
 bool isNamed(const IR::Argument* argument) { return !argument->name.name.isNullOrEmpty(); }
 
-// An argument as the call wrote it: constants are folded by now.
-cstring written(const IR::Argument* argument) {
-    return Util::writtenArgument(argument->srcInfo, argument->name.name, argument->toString());
-}
-
 bool isOptional(const IR::Parameter* parameter) {
     for (const IR::Annotation* a : parameter->annotations)
         if (a->name.name == IR::Annotation::optionalAnnotation) return true;
@@ -38,12 +33,13 @@ bool CheckNamedArgs::checkArguments(const IR::Vector<IR::Argument>* arguments) {
             !reporter.alreadyReported(ErrorType::ERR_INVALID, argument->srcInfo))
             error(ErrorType::ERR_INVALID,
                   "%1%%2%: either all or none of the arguments of a call must be named",
-                  argument->srcInfo, written(argument));
+                  argument->srcInfo, Util::writtenArgument(argument));
         if (!thisNamed) continue;
         auto [it, inserted] = first.emplace(argument->name.name, argument);
         if (!inserted && !reporter.alreadyReported(ErrorType::ERR_DUPLICATE, it->second->srcInfo))
             error(ErrorType::ERR_DUPLICATE, "%1%%2% and %3%%4%: same argument name",
-                  it->second->srcInfo, written(it->second), argument->srcInfo, written(argument));
+                  it->second->srcInfo, Util::writtenArgument(it->second), argument->srcInfo,
+                  Util::writtenArgument(argument));
     }
     return true;
 }

@@ -942,14 +942,11 @@ IR::IndexedVector<IR::StatOrDecl> copyBackOfCall(const MethodInstance* mi,
 // constant or an expression has been folded into a value.
 void differentSubstitutions(const IR::Parameter* param, const IR::Argument* arg,
                             const IR::Argument* bound) {
-    auto written = [](const IR::Argument* argument) {
-        return Util::writtenArgument(argument->srcInfo, argument->name.name,
-                                     argument->toString());
-    };
     error(ErrorType::ERR_INVALID,
           "%1%: non-directional parameters must be substitued with the same value in all "
           "invocations; two different substitutions are %2%%3% and %4%%5%",
-          param, written(arg), arg->srcInfo, written(bound), bound->srcInfo);
+          param, Util::writtenArgument(arg), arg->srcInfo, Util::writtenArgument(bound),
+          bound->srcInfo);
 }
 
 }  // namespace

@@ -60,15 +60,7 @@ class FindExit : public Inspector {
     }
     void search(const IR::Node* callee, const IR::P4Control* scope) {
         if (found || !searched->insert(callee).second) return;
-        // Controls applied inside controls are asked about at every call
-        // site of every enclosing block: each is searched once per walk.
-        auto [it, fresh] = known->try_emplace({callee, scope}, false);
-        if (fresh) {
-            FindExit inner(program, scope, searched, known);
-            callee->apply(inner);
-            it->second = inner.found;
-        }
-        found = it->second;
+        found = exits(program, callee, scope, searched, known);
     }
     void callsName(cstring name) {
         for (const auto& [decl, local] : declarationsOf(name))
@@ -81,6 +73,21 @@ class FindExit : public Inspector {
     FindExit(const IR::P4Program* program, const IR::P4Control* control,
              std::set<const IR::Node*>* searched, ExitingCallees* known)
         : program(program), control(control), searched(searched), known(known) {}
+    /// Whether an exit stands in `callee`, whose body sees the names of
+    /// `scope`, or in what it calls. Controls applied inside controls are
+    /// asked about at every call site of every enclosing block: each is
+    /// searched once per walk.
+    static bool exits(const IR::P4Program* program, const IR::Node* callee,
+                      const IR::P4Control* scope, std::set<const IR::Node*>* searched,
+                      ExitingCallees* known) {
+        auto [it, fresh] = known->try_emplace({callee, scope}, false);
+        if (fresh) {
+            FindExit inner(program, scope, searched, known);
+            callee->apply(inner);
+            it->second = inner.found;
+        }
+        return it->second;
+    }
     bool preorder(const IR::Node*) override { return !found; }
     bool preorder(const IR::ExitStatement*) override { return !(found = true); }
     void postorder(const IR::ActionListElement* element) override {
@@ -125,14 +132,8 @@ const IR::Node* exitingCallee(const MethodInstance* mi, const Visitor_Context* w
             callee = scope = control->to<IR::P4Control>();
     }
     if (callee == nullptr) return nullptr;
-    auto [it, fresh] = known->try_emplace({callee, scope}, false);
-    if (fresh) {
-        std::set<const IR::Node*> searched{callee};
-        FindExit find(program, scope, &searched, known);
-        callee->apply(find);
-        it->second = find.found;
-    }
-    return it->second ? callee : nullptr;
+    std::set<const IR::Node*> searched{callee};
+    return FindExit::exits(program, callee, scope, &searched, known) ? callee : nullptr;
 }
 
 }  // namespace

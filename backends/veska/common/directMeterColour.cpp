@@ -254,16 +254,6 @@ void addNames(const JsonArray *array, std::set<cstring> &names) {
     }
 }
 
-/// A new name from `base`, none of `taken`: the program's own tables and
-/// actions keep their control-plane names, which may be of this form.
-cstring freshName(ConversionContext *ctx, const std::string &base,
-                  const std::set<cstring> &taken) {
-    cstring name;
-    do {
-        name = ctx->refMap->newName(base);
-    } while (taken.count(name) != 0);
-    return name;
-}
 
 /// Puts in front of `table` a keyless table whose constant default action
 /// turns `destination` from the program's code into the target's: a hit
@@ -284,7 +274,7 @@ void codeBefore(ConversionContext *ctx, const IR::Expression *destination,
                              pipeline->getAs<JsonArray>("conditionals")})
         addNames(each, nodeNames);
     cstring actionName =
-        freshName(ctx, source->name.name.string() + "_target_colour", actionNames);
+        ctx->refMap->newNameNotIn(source->name.name.string() + "_target_colour", actionNames);
     auto *body = new JsonArray();
     if (kept != nullptr)
         body->append(copy(kept, ctx->conv->convertLeftValue(destination), destination));
@@ -296,7 +286,7 @@ void codeBefore(ConversionContext *ctx, const IR::Expression *destination,
         body->append(recoding(ctx, destination, type, colourOfCode, targetCodes));
     }
     unsigned action = ctx->json->add_action(actionName, new JsonArray(), body);
-    cstring name = freshName(ctx, "tbl_" + actionName.string(), nodeNames);
+    cstring name = ctx->refMap->newNameNotIn("tbl_" + actionName.string(), nodeNames);
     redirectEdges(pipeline, metered, name);
 
     auto *result = new JsonObject();

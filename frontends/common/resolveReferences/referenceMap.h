@@ -1,6 +1,7 @@
 #ifndef FRONTENDS_COMMON_RESOLVEREFERENCES_REFERENCEMAP_H_
 #define FRONTENDS_COMMON_RESOLVEREFERENCES_REFERENCEMAP_H_
 
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,15 @@ class NameGenerator {
  public:
     virtual cstring newName(std::string_view base) = 0;
     virtual ~NameGenerator() = default;
+    /// A new name for `base` that `taken` does not hold either: names the
+    /// generator does not know of, such as control-plane names.
+    cstring newNameNotIn(std::string_view base, const std::set<cstring>& taken) {
+        cstring name;
+        do {
+            name = newName(base);
+        } while (taken.count(name) != 0);
+        return name;
+    }
 };
 
 namespace Detail {
