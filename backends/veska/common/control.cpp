@@ -1117,6 +1117,18 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
             result->emplace("prefix_length", counted);
             return;
         }
+        // For a slice the field's bits above it count too: say so, or the
+        // numbers of the message do not add up.
+        if (above > 0) {
+            errorAsWritten(ErrorType::ERR_UNSUPPORTED,
+                           "%1%%2%: a prefix of %3% bits does not fit this target's lpm key of "
+                           "%4% bits: it holds the sliced field of %5% bits in %6% byte(s) and "
+                           "counts the %7% padding bit(s) on top and the field's %8% bit(s) above "
+                           "the slice in the prefix, so a prefix of at most %9% bits fits",
+                           k, length, width, fieldWidth, bytes, padding, above,
+                           std::max(fieldWidth - padding - above, 0));
+            return;
+        }
         errorAsWritten(ErrorType::ERR_UNSUPPORTED,
                        "%1%%2%: a prefix of %3% bits does not fit this target's lpm key of %4% "
                        "bits: it holds the field in %5% byte(s) and counts the %6% padding "

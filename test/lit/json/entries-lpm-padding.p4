@@ -48,6 +48,10 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd, inout pn
     const entries = {
       WHOLE : set(1); } }
 #endif
+#ifdef SLICE
+  table sliced { key = { hdr.a.w[8:2] : lpm; } actions = { set; }
+    const entries = { 7w0x7f : set(1); } }
+#endif
 #ifdef TWO
   table two { key = { hdr.a.g[1:0] : lpm; } actions = { set; }
     const entries = { 2w2 &&& 2w2 : set(1); } }
@@ -64,6 +68,9 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd, inout pn
 #endif
 #ifdef TWO
   two.apply();
+#endif
+#ifdef SLICE
+  sliced.apply();
 #endif
   send_to_port((PortId_t)32w1); }
 }
@@ -94,4 +101,8 @@ PNA_NIC(P(), C(), D()) main;
 // NARROW: lpm-padding.p4(44): [--Werror=unsupported] error: 5w0x10 &&& 5w0x1c: a prefix of 3 bits does not fit this target's lpm key of 5 bits: it holds the field in 1 byte(s) and counts the 3 padding bit(s) on top in the prefix, so a prefix of at most 2 bits fits
 // NAMED: lpm-padding.p4(49): [--Werror=unsupported] error: WHOLE: a prefix of 12 bits does not fit
 // NAMED-NEXT: {{^      WHOLE : set\(1\); } }$}}
-// TWO: so a prefix of at most 0 bits fits
+// TWO: error: 2w2 &&& 2w2: a prefix of 1 bits does not fit this target's lpm key of 2 bits: it holds the sliced field of 3 bits in 1 byte(s) and counts the 5 padding bit(s) on top and the field's 1 bit(s) above the slice in the prefix, so a prefix of at most 0 bits fits
+// The field's bits above a slice are counted in the prefix as the padding is.
+// RUN: %not %qzm-pna -DSLICE -o %t/slice.json %s 2>&1 | FileCheck --check-prefix=SLICE %s
+// RUN: test ! -e %t/slice.json
+// SLICE: lpm-padding.p4(53): [--Werror=unsupported] error: 7w0x7f: a prefix of 7 bits does not fit this target's lpm key of 7 bits: it holds the sliced field of 12 bits in 2 byte(s) and counts the 4 padding bit(s) on top and the field's 3 bit(s) above the slice in the prefix, so a prefix of at most 5 bits fits
