@@ -23,7 +23,7 @@ const IR::Node* CloneSharedExpressions::postorder(IR::PathExpression* path) {
 
 const IR::Node* CloneExpressions::postorder(IR::Member* member) {
     if (const auto* typeName = member->expr->to<IR::TypeNameExpression>())
-        return new IR::Member(typeName->clone(), member->member);
+        return new IR::Member(member->srcInfo, typeName->clone(), member->member);
     return member;
 }
 

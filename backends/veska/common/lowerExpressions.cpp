@@ -223,8 +223,10 @@ const IR::Node *LowerExpressions::postorder(IR::Concat *expression) {
 const IR::Expression *LowerExpressions::shift(const IR::Operation_Binary *expression,
                                              const IR::Expression *written) const {
     const auto *amountType = typeOf(expression->right);
-    if (amountType->is<IR::Type_InfInt>()) {
-        const auto *amount = expression->right->to<IR::Constant>();
+    const auto *amount = expression->right->to<IR::Constant>();
+    // A constant amount is a literal of the target whatever the width of its
+    // type (a constant declared bit<32>): only its value is bounded.
+    if (amountType->is<IR::Type_InfInt>() || amount != nullptr) {
         if (amount == nullptr) {
             // A value cast to `int` at run time has no width to bound it.
             errorAsWritten(ErrorType::ERR_UNSUPPORTED_ON_TARGET,

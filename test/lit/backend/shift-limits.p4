@@ -1,5 +1,6 @@
 // The target shifts by a constant of at most 256 and by run-time amounts of
-// at most 8 bits. A longer constant shift runs as a chain of shifts by
+// at most 8 bits; a constant of a wider type (a constant declared bit<32>)
+// is a constant amount all the same. A longer constant shift runs as a chain of shifts by
 // amounts of 8 bits, which later strength reduction leaves apart; a shift
 // by the width or more is 0, or copies of the sign for a signed >>.
 // REQUIRES: p4-parser, p4include
@@ -39,7 +40,11 @@ struct metadata_t {
     int<512> s2;
     int<512> s3;
     int<512> s4;
+    bit<32>  r1;
+    bit<512> u6;
 }
+
+const bit<32> SHIFT = 4;
 
 #ifdef INLINED
 // A shift in a function keeps its place once the function is inlined and its
@@ -77,6 +82,8 @@ control C(inout headers_t hdr, inout metadata_t meta,
 // WARN: shift-limits.p4([[#@LINE-1]]): [--Wwarn=overflow] warning: meta.s >> 600: shifting value with 512 bits by 600
         meta.s4 = meta.s << 512;
 // WARN: shift-limits.p4([[#@LINE-1]]): [--Wwarn=overflow] warning: meta.s << 512: shifting value with 512 bits by 512
+        meta.r1 = hdr.h.x << SHIFT;
+        meta.u6 = meta.u >> 16w300;
 #ifdef INLINED
         meta.r = one_shifted(hdr.h.a9);
 #endif
@@ -98,6 +105,8 @@ control C(inout headers_t hdr, inout metadata_t meta,
 // JSON-NEXT: m.s2 = ((((m.s << 255) two_comp_mod 512) << 45) two_comp_mod 512)
 // JSON-NEXT: m.s3 = ((((((m.s >> 255) two_comp_mod 512) >> 255) two_comp_mod 512) >> 1) two_comp_mod 512)
 // JSON-NEXT: m.s4 = 0
+// JSON-NEXT: m.r1 = ((h.x << 4) & ones32)
+// JSON-NEXT: m.u6 = ((((m.u >> 255) & ones512) >> 45) & ones512)
 // JSON-NOT: =
 
 control D(packet_out pkt, inout headers_t hdr, in metadata_t meta,
