@@ -61,6 +61,8 @@ TypeInferenceBase::TypeInferenceBase(TypeMap* typeMap,
 void TypeInferenceBase::start(const IR::Node* node) {
     if (node->is<IR::P4Program>()) LOG2("TypeInference for " << IR::dbp(node));
     startNode = node;
+    // A root typed again may be typed otherwise.
+    typeMap->forgetTypesApplied(node);
     // Only the rewriting walks are followed by passes that read bindings; a
     // learner (its enclosing records given) is part of the walk it serves.
     if (!enclosingKnown) {
@@ -89,17 +91,18 @@ void TypeInferenceBase::finish(const IR::Node* node) {
     LOG3("Typemap: " << std::endl << typeMap);
 }
 
+bool TypeInferenceBase::isCheckpointKind(const IR::Node* node) {
+    if (!node->is<IR::StatOrDecl>()) return false;
+    return node->is<IR::Statement>() || node->is<IR::P4Action>() || node->is<IR::P4Table>() ||
+           node->is<IR::ParserState>() || node->is<IR::Declaration_Variable>() ||
+           node->is<IR::Declaration_Constant>() || node->is<IR::Declaration_Instance>() ||
+           node->is<IR::Function>() || node->is<IR::P4ValueSet>();
+}
+
 bool TypeInferenceBase::isCheckpoint(const IR::Node* node) const {
     // The walk's root is the walk's own business.
     if (node == nullptr || ctxt == nullptr) return false;
-    if (node->is<IR::StatOrDecl>()) {
-        if (node->is<IR::Statement>()) return true;
-        if (node->is<IR::P4Action>() || node->is<IR::P4Table>() || node->is<IR::ParserState>() ||
-            node->is<IR::Declaration_Variable>() || node->is<IR::Declaration_Constant>() ||
-            node->is<IR::Declaration_Instance>() || node->is<IR::Function>() ||
-            node->is<IR::P4ValueSet>())
-            return true;
-    }
+    if (isCheckpointKind(node)) return true;
     // A declaration of the program (the program visits them in place).
     return ctxt->parent == nullptr && ctxt->node->is<IR::P4Program>();
 }
@@ -1626,7 +1629,13 @@ const IR::Node* ApplyTypesToExpressions::preorder(IR::Node* node) {
 const IR::Node* ApplyTypesToExpressions::postorder(IR::Node* node) {
     const IR::Node* original = getOriginal();
     const IR::Type* type = typeMap->getType(original, false);
-    if (type == nullptr) return node;
+    if (type == nullptr) {
+        // A statement or declaration rebuilt here holds the map's types: the
+        // next search for stale types passes it by, as it passes by one that
+        // search found up to date.
+        if (TypeInferenceBase::isCheckpointKind(node)) typeMap->setTypesAppliedToNew(node);
+        return node;
+    }
     if (!(*node == *original)) typeMap->setType(node, type);
     return node;
 }

@@ -280,6 +280,9 @@ class TypeInferenceBase : public virtual Visitor, public ResolutionContext {
  public:
     ~TypeInferenceBase() override = default;
 
+    /// The nodes that are checkpoints wherever they stand.
+    static bool isCheckpointKind(const IR::Node* node);
+
     const IR::Type* getType(const IR::Node* element) const;
     void setType(const IR::Node* element, const IR::Type* type);
     /// Lookups are recorded for the checkpoints being typed; what `this`

@@ -131,6 +131,7 @@ void TypeMap::Typings::clear() {
     std::vector<Read>().swap(reads);
     std::vector<Binding>().swap(substitutions);
     absl::flat_hash_map<const IR::Node*, Checkpoint>().swap(checkpoints);
+    absl::flat_hash_set<const IR::Node*>().swap(applied);
 }
 
 TypeMap::Checkpoint TypeMap::startCheckpoint(size_t context, bool indicesChecked) const {
@@ -192,6 +193,7 @@ unsigned diagnosticsSoFar() {
 }  // namespace
 
 void TypeMap::openCheckpoint(const IR::Node* node, size_t context, bool indicesChecked) {
+    forgetTypesApplied(node);
     open.push_back({node, startCheckpoint(context, indicesChecked), diagnosticsSoFar(), true});
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "absl/container/flat_hash_map.h"
+#include "absl/container/flat_hash_set.h"
 #include "frontends/common/resolveReferences/programMap.h"
 #include "frontends/p4/typeChecking/typeSubstitution.h"
 #include "ir/ir.h"
@@ -92,6 +93,9 @@ class TypeMap final : public ProgramMap {
         std::vector<Read> reads;
         std::vector<Binding> substitutions;
         absl::flat_hash_map<const IR::Node*, Checkpoint> checkpoints;
+        /// Nodes, other than checkpoints, made to hold the recorded types of
+        /// their subtrees (by giving an expression its type from the map).
+        absl::flat_hash_set<const IR::Node*> applied;
         void clear();
     };
 
@@ -213,11 +217,20 @@ class TypeMap final : public ProgramMap {
     /// found to hold the types recorded for them.
     bool typesApplied(const IR::Node* node) const {
         auto it = current.checkpoints.find(node);
-        return it != current.checkpoints.end() && it->second.typesApplied;
+        if (it != current.checkpoints.end() && it->second.typesApplied) return true;
+        return current.applied.contains(node);
     }
     void setTypesApplied(const IR::Node* node) {
         auto it = current.checkpoints.find(node);
         if (it != current.checkpoints.end()) it->second.typesApplied = true;
+    }
+    /// Records that the subtree of `node`, new to the map, holds the types
+    /// the map records for it: within a generation no entry changes but to
+    /// the type its expression holds.
+    void setTypesAppliedToNew(const IR::Node* node) { current.applied.insert(node); }
+    /// `node` is about to be typed again.
+    void forgetTypesApplied(const IR::Node* node) {
+        if (!current.applied.empty()) current.applied.erase(node);
     }
     /// Lets go of the last generation, once a walk of the program is over.
     void forgetPrevious() { previous.clear(); }
