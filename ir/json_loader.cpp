@@ -310,6 +310,17 @@ void JSONLoader::checkLoaded(const IR::Node* node) const {
         width = varbits->size;
     }
     if (width < 0) error("Width " + std::to_string(width) + " of type cannot be negative");
+    // The value of an integer token is read from its text past the width
+    // and the skip: a record that does not describe its text would be read
+    // from beyond it.
+    if (const auto* token = node->to<IR::AnnotationToken>();
+        token && token->constInfo && !token->constInfo->isLexerLiteral()) {
+        const auto& literal = *token->constInfo;
+        if (literal.text.isNull()) error("constInfo: an integer literal without its text");
+        error("constInfo: \"" + std::string(literal.text.string_view()) + "\" is no integer literal" +
+              " with skip " + std::to_string(literal.skip) + ", base " +
+              std::to_string(literal.base) + " and hasWidth " + (literal.hasWidth ? "true" : "false"));
+    }
 }
 
 void JSONLoader::checkPlaced(const IR::Node* node) const {

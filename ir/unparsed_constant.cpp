@@ -1,6 +1,7 @@
 #include "ir/unparsed_constant.h"
 
 #include <cstring>
+#include <string_view>
 #include <tuple>
 
 #include "ir/json_generator.h"
@@ -30,6 +31,62 @@ UnparsedConstant UnparsedConstant::fromJSON(JSONLoader &json) {
 }
 
 UnparsedConstant::UnparsedConstant(JSONLoader &json) : UnparsedConstant(fromJSON(json)) {}
+
+namespace {
+
+std::uint32_t digitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 16;
+}
+
+}  // namespace
+
+std::uint32_t UnparsedConstant::prefixBase(char letter) {
+    switch (letter) {
+        case 'x':
+        case 'X':
+            return 16;
+        case 'd':
+        case 'D':
+            return 10;
+        case 'o':
+        case 'O':
+            return 8;
+        case 'b':
+        case 'B':
+            return 2;
+        default:
+            return 0;
+    }
+}
+
+bool UnparsedConstant::isLexerLiteral() const {
+    // A record read from a file may say anything; the value is computed
+    // from the text past the width and the skip, which must be digits.
+    if (text.isNull()) return false;
+    std::string_view rest = text.string_view();
+    if (hasWidth) {
+        size_t width = 0;
+        while (width < rest.size() && rest[width] >= '0' && rest[width] <= '9') ++width;
+        if (width == 0 || width == rest.size() || (rest[width] != 'w' && rest[width] != 's'))
+            return false;
+        rest.remove_prefix(width + 1);
+    }
+    if (skip == 2) {
+        if (rest.size() < 2 || rest[0] != '0' || prefixBase(rest[1]) != base) return false;
+    } else if (skip != 0 || base != 10) {
+        return false;
+    }
+    rest.remove_prefix(skip);
+    if (rest.empty()) return false;
+    // Only a width or a prefix lets the digits begin with an underscore.
+    if (!hasWidth && skip == 0 && rest[0] == '_') return false;
+    for (char c : rest)
+        if (c != '_' && digitValue(c) >= base) return false;
+    return true;
+}
 
 std::ostream &operator<<(std::ostream &out, const UnparsedConstant &constant) {
     out << "UnparsedConstant(" << (constant.text ? constant.text.c_str() : "<null>") << ','

@@ -30,6 +30,13 @@ struct UnparsedConstant {
 
     void toJSON(JSONGenerator &json) const;
     static UnparsedConstant fromJSON(JSONLoader &json);
+
+    /// The base a base prefix letter after "0" stands for (x, d, o or b, in
+    /// either case); 0 for any other character.
+    static std::uint32_t prefixBase(char letter);
+    /// Whether the record is one the lexer makes: a text of one of its
+    /// literal forms, with the skip, base and width flag of that form.
+    bool isLexerLiteral() const;
 };
 
 std::ostream &operator<<(std::ostream &out, const UnparsedConstant &constant);

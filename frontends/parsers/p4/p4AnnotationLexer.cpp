@@ -11,18 +11,7 @@ namespace {
 /// The base prefix at `p` ("0x", "0d", "0o", "0b", either case), as a base.
 unsigned basePrefix(const char *p) {
     if (p[0] != '0') return 0;
-    switch (std::tolower(static_cast<unsigned char>(p[1]))) {
-        case 'x':
-            return 16;
-        case 'd':
-            return 10;
-        case 'o':
-            return 8;
-        case 'b':
-            return 2;
-        default:
-            return 0;
-    }
+    return UnparsedConstant::prefixBase(p[1]);
 }
 
 }  // namespace
@@ -59,8 +48,13 @@ P4Parser::symbol_type P4AnnotationLexer::yylex(P4ParserDriver &driver) {
             return P4Parser::make_TYPE_IDENTIFIER(current->text, position);
         case token::TOK_STRING_LITERAL:
             return P4Parser::make_STRING_LITERAL(current->text, position);
-        case token::TOK_INTEGER:
-            return P4Parser::make_INTEGER(unparsedConstant(current), position);
+        case token::TOK_INTEGER: {
+            // A token not made by the grammar (read from a file) may hold
+            // any text: what is no literal is no integer.
+            UnparsedConstant literal = unparsedConstant(current);
+            if (!literal.isLexerLiteral()) return P4Parser::make_YYUNDEF(position);
+            return P4Parser::make_INTEGER(literal, position);
+        }
         default:
             break;
     }

@@ -125,6 +125,43 @@ TEST(ConstantParsing, LexerSplitsMalformedLiterals) {
     EXPECT_EQ(texts, "0|x|0|b2|8|w|0x1|g|1|.|5|");
 }
 
+TEST(UnparsedConstant, LexerLiteralsAreRecognised) {
+    // Every form the lexer reads gives a record that describes its text.
+    for (const auto &c : literalCases) {
+        SCOPED_TRACE(c.text);
+        Diagnostics diagnostics;
+        const auto *program = parseText(std::string("@a(") + c.text + ") const int c = 1;");
+        ASSERT_NE(program, nullptr);
+        const auto &body = bodyOf(program, "c");
+        ASSERT_EQ(body.size(), 1u);
+        ASSERT_NE(body.front()->constInfo, nullptr);
+        EXPECT_TRUE(body.front()->constInfo->isLexerLiteral());
+    }
+    // Records that do not: the value would be read from past the text, in
+    // a base no literal has, or from characters that are no digits.
+    const UnparsedConstant others[] = {
+        UnparsedConstant(),
+        UnparsedConstant(cstring(""), 0, 10, false),
+        UnparsedConstant(cstring("0x10"), 4000, 16, false),
+        UnparsedConstant(cstring("0x10"), 2, 7, false),
+        UnparsedConstant(cstring("0x10"), 2, 10, false),
+        UnparsedConstant(cstring("0x10"), 0, 16, false),
+        UnparsedConstant(cstring("0x10"), 2, 16, true),
+        UnparsedConstant(cstring("0x"), 2, 16, false),
+        UnparsedConstant(cstring("8w"), 0, 10, true),
+        UnparsedConstant(cstring("8"), 0, 10, true),
+        UnparsedConstant(cstring("w5"), 0, 10, true),
+        UnparsedConstant(cstring("0xZZ"), 2, 16, false),
+        UnparsedConstant(cstring("0b12"), 2, 2, false),
+        UnparsedConstant(cstring("_1"), 0, 10, false),
+        UnparsedConstant(cstring("1a"), 0, 10, false),
+    };
+    for (const auto &literal : others) {
+        SCOPED_TRACE(::testing::PrintToString(literal));
+        EXPECT_FALSE(literal.isLexerLiteral());
+    }
+}
+
 TEST(UnparsedConstant, PrintsAndOrders) {
     std::ostringstream out;
     out << UnparsedConstant(cstring("0x1F"), 2, 16, false);
