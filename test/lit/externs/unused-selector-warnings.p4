@@ -1,10 +1,13 @@
 // REQUIRES: p4include, pna-backend
 // An action selector that nothing uses is warned about by the front end and,
 // as one no table references, by the back end; a "noWarn" of "unused" on it
-// or around it silences both.
+// or around it silences both; one on it does so in a program read back from
+// IR JSON too.
 // RUN: %qzm-pna -o %t.json %s 2>&1 | FileCheck --check-prefix=TOLD --implicit-check-not=warning: %s
 // RUN: %qzm-pna -DON_DECL -o %t.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
 // RUN: %qzm-pna -DON_CONTROL -o %t.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
+// RUN: %qzm-pna -DON_DECL --toJSON %t.ir.json -o %t.json %s
+// RUN: %qzm-pna --fromJSON %t.ir.json -o %t.json 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
 // QUIET-NOT: {{warning|error}}:
 #include <core.p4>
 #include <pna.p4>
