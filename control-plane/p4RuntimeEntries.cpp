@@ -436,6 +436,8 @@ void P4RuntimeEntriesConverter::addTableEntries(const IR::TableBlock *tableBlock
             const auto *k = placedInEntry(components.at(i), e->keys->srcInfo, e->keys->srcInfo);
             const auto *keyType = typeMap->getType(elements[i]->expression, true);
             if (keyType == nullptr) continue;  // after an earlier error
+            // Refused at the key already, which has no match field to fill.
+            if (keyType->is<IR::Type_Enum>()) continue;
             int width = getTypeWidth(*keyType, *typeMap);
             int fieldId = static_cast<int>(fieldIds.getId(elements[i]));
             cstring kind = kinds[i];

@@ -1117,6 +1117,7 @@ void GeneralInliner::copyOutBeforeActionExits(const IR::Declaration_Instance* in
                   "back the arguments of this call",
                   mi->mce, action->externalName(), callee->externalName());
     Detail::CopyOutBeforeExits beforeExits(copyBack, true);
+    std::vector<cstring> sharedExits;
     for (const IR::Declaration* decl : locals) {
         const auto* action = decl->to<IR::P4Action>();
         if (copies && action != nullptr) {
@@ -1124,15 +1125,23 @@ void GeneralInliner::copyOutBeforeActionExits(const IR::Declaration_Instance* in
             // back first. The action is shared by the calls, so this holds
             // only where they all copy back the same.
             const auto* copied = action->apply(beforeExits)->to<IR::P4Action>();
-            if (copied != action && !allCallsEqual)
-                error(ErrorType::ERR_UNSUPPORTED,
-                      "%1%: an exit in action %2% of a control applied with different "
-                      "arguments is not supported",
-                      instance, action->externalName());
+            if (copied != action && !allCallsEqual) sharedExits.push_back(action->externalName());
             decl = copied;
         }
         into.push_back(decl);
     }
+    // One message names them all: a second one at the instance would not be
+    // shown.
+    if (sharedExits.size() == 1)
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: an exit in action %2% of a control applied with different "
+              "arguments is not supported",
+              instance, sharedExits.front());
+    else if (!sharedExits.empty())
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: exits in actions %2% of a control applied with different "
+              "arguments are not supported",
+              instance, cstring::join(sharedExits.begin(), sharedExits.end(), ", "));
 }
 
 template <class T>

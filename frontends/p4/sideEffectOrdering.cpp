@@ -90,6 +90,16 @@ class FindExit : public Inspector {
     }
     bool preorder(const IR::Node*) override { return !found; }
     bool preorder(const IR::ExitStatement*) override { return !(found = true); }
+    /// What follows a return or an exit in its block never runs: an exit
+    /// there leaves nothing uncopied.
+    bool preorder(const IR::BlockStatement* block) override {
+        for (const auto* component : block->components) {
+            if (found) break;
+            visit(component, "components");
+            if (component->is<IR::ReturnStatement>()) break;
+        }
+        return false;
+    }
     void postorder(const IR::ActionListElement* element) override {
         callsName(element->getName().name);
     }

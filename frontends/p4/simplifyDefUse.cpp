@@ -854,7 +854,8 @@ void FindUninitialized::visitLeft(const IR::Node *node, bool left) {
 
 // ---------------------------------------------------------------- validity
 
-void FindUninitialized::checkValidity(const IR::Expression *header) {
+void FindUninitialized::checkValidity(const IR::Expression *header,
+                                      const IR::Expression *access) {
     LOG3("Checking if [" << header->id << "]: " << header << " is valid");
     TernaryBool valid = headerDefs->find(header);
     if (valid == TernaryBool::Yes || !warning_enabled(ErrorType::WARN_INVALID_HEADER)) return;
@@ -922,8 +923,15 @@ void FindUninitialized::checkValidity(const IR::Expression *header) {
                       call, quoted.isNullOrEmpty() ? cstring::empty : quoted + ": ", header);
         return;
     }
+    // An inlined control or parser has the call's argument in place of its
+    // header parameter: an access told in the callee's body is the callee's
+    // own fault, not one of each call.
+    bool substituted = header->srcInfo.isValid() &&
+                       !Util::writtenWithin(header->srcInfo, access->srcInfo);
+    if (substituted && reporter.warnedAt(kind, access->srcInfo)) return;
     if (reporter.alreadyReported(kind, header->srcInfo)) return;
     reporter.noteWarnedPlace(kind, header->srcInfo);
+    if (!substituted) reporter.noteWarnedPlace(kind, access->srcInfo);
     cstring written = renamedAsWritten(header);
     ::P4::warning(kind,
                   valid == TernaryBool::No ? "%1%accessing a field of an invalid header %2%"
@@ -1159,7 +1167,7 @@ bool FindUninitialized::preorder(const IR::Member *expression) {
     if (memberType != nullptr && memberType->is<IR::Type_Method>()) return false;
     const IR::Type *baseType = typeMap->getType(expression->expr);
     if (baseType != nullptr && baseType->is<IR::Type_Header>() && reportInvalidHeaders)
-        checkValidity(expression->expr);
+        checkValidity(expression->expr, expression);
     const LocationSet *base = getReads(expression->expr, false);
     // A base whose storage is unknown (a call result) reads nothing tracked.
     if (base == nullptr) return false;

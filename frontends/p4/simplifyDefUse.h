@@ -222,7 +222,8 @@ class FindUninitialized : public Inspector {
                                     const IR::Type *dstType, const IR::Type *srcType);
     const LocationSet *checkHeaderFieldWrite(const IR::Expression *expression,
                                              const IR::Expression *target);
-    void checkValidity(const IR::Expression *header);
+    /// `access` is the field access of `header` being read or written.
+    void checkValidity(const IR::Expression *header, const IR::Expression *access);
     /// Joins the validity of the paths that meet after a statement; the
     /// tests made inside the statement do not survive it.
     void joinHeaders(HeaderDefinitions *merged, const HeaderDefinitions *before);

@@ -248,8 +248,15 @@ const IR::Node* UnusedDeclarations::preorder(IR::Declaration_Instance* decl) {
     prune();
     const auto* original = getOriginal<IR::Declaration_Instance>();
     if (used.isUsed(original)) return decl;
-    if (giveWarning(original) && warning_enabled(ErrorType::WARN_UNUSED))
-        warning(ErrorType::WARN_UNUSED, "'%1%' is unused", decl);
+    if (giveWarning(original)) {
+        if (warning_enabled(ErrorType::WARN_UNUSED))
+            warning(ErrorType::WARN_UNUSED, "'%1%' is unused", decl);
+        else
+            // Silenced here: so is the back end's look at an instance that
+            // no table uses.
+            BaseCompileContext::get().errorReporter().noteWarnedPlace(ErrorType::WARN_UNUSED,
+                                                                      decl->srcInfo);
+    }
     if (!removeAll) return decl;
     const IR::Type* type = decl->type;
     if (const auto* specialized = type->to<IR::Type_Specialized>()) type = specialized->baseType;

@@ -555,10 +555,15 @@ void ExternConverter_ActionSelector::convertExternInstance(ConversionContext *ct
     const auto *instance = decl->to<IR::Declaration_Instance>();
     auto found = ctx->selectorInputs.find(instance);
     if (found == ctx->selectorInputs.end()) {
-        warning(ErrorType::WARN_UNUSED,
-                "Action selector '%1%' is never referenced by a table and cannot be included in "
-                "veska JSON",
-                decl);
+        // Unless a "noWarn" silenced the front end's warning about it (or
+        // is on it: a program read from IR JSON had no front end).
+        if (!Visitor::silences(decl, ErrorType::WARN_UNUSED) &&
+            !BaseCompileContext::get().errorReporter().warnedAt(ErrorType::WARN_UNUSED,
+                                                                decl->srcInfo))
+            warning(ErrorType::WARN_UNUSED,
+                    "Action selector '%1%' is never referenced by a table and cannot be included "
+                    "in veska JSON",
+                    decl);
         return;
     }
     auto *json = new JsonObject();

@@ -6,7 +6,7 @@
 // main_control's profiles.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2> %t/err.txt
-// RUN: FileCheck --check-prefix=WARN --implicit-check-not=error --implicit-check-not=warning --implicit-check-not=Bug %s < %t/err.txt
+// RUN: FileCheck --check-prefix=WARN --implicit-check-not=error: --implicit-check-not=warning: --implicit-check-not=Bug %s < %t/err.txt
 // RUN: %veska-json-check %t/out.json
 // RUN: python3 -c "import json, sys; [print(p['name'], [a['name'] for a in p['action_profiles']]) for p in json.load(open(sys.argv[1]))['pipelines']]" %t/out.json | FileCheck %s
 // CHECK: main_control ['C.cprof']

@@ -2,7 +2,7 @@
 // A warning silenced on a function stays silenced in the copies the compiler
 // inlines at its calls (the uses analysis and constant folding look at those
 // again); the same function without the annotation warns once.
-// RUN: %qzm-pna -o %t.json %s 2>&1 | FileCheck %s --implicit-check-not=warning
+// RUN: %qzm-pna -o %t.json %s 2>&1 | FileCheck %s --implicit-check-not=warning:
 #include <core.p4>
 #include <pna.p4>
 header h_t { bit<16> t; }

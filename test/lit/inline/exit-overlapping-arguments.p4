@@ -33,7 +33,12 @@
 // BUMP-NEXT:       A assign {{\[}}['h', 'b'], '0x0a']
 // BUMP-NEXT:       A exit []
 // RUN: %not %qzm-pna -DTWICE -o %t/twice.json %s 2>&1 | FileCheck --check-prefix=TWICE %s
-// TWICE: exit-overlapping-arguments.p4([[# @LINE+32]]): [--Werror=unsupported] error: s: an exit in action s.leave of a control applied with different arguments is not supported
+// TWICE: exit-overlapping-arguments.p4([[# @LINE+42]]): [--Werror=unsupported] error: s: an exit in action s.leave of a control applied with different arguments is not supported
+// TWICE-NOT: error
+// Every exiting action is named, in one message at the instance.
+// RUN: %not %qzm-pna -DTWICE -DHALT -o %t/halt.json %s 2>&1 | FileCheck --check-prefix=HALT %s
+// HALT: exit-overlapping-arguments.p4([[# @LINE+38]]): [--Werror=unsupported] error: s: exits in actions s.leave, s.halt of a control applied with different arguments are not supported
+// HALT-NOT: error
 // WARN: warning: hdr.h: 'out' argument has fields in common with hdr.h.b
 #include <core.p4>
 #include <pna.p4>
@@ -45,7 +50,12 @@ parser P(packet_in pkt, out H hdr, inout M meta, in pna_main_parser_input_metada
 }
 control S(inout h_t x, inout bit<8> y) {
     action leave() { x.a = 7; y = 9; exit; }
+#ifdef HALT
+    action halt() { y = 3; exit; }
+    table t { key = { x.b : exact; } actions = { leave; halt; } default_action = leave(); }
+#else
     table t { key = { x.b : exact; } actions = { leave; NoAction; } default_action = leave(); }
+#endif
 #ifdef BODY
     apply { x.a = 7; y = 9; exit; }
 #elif defined(BUMP)
