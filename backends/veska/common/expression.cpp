@@ -335,11 +335,13 @@ void ExpressionConverter::postorder(const IR::Expression *e) {
     INTERNAL_BUG("%1%: Unhandled case", e);
 }
 
-void ExpressionConverter::postorder(const IR::Constant *e) {
+void ExpressionConverter::postorder(const IR::Constant *e) { mapExpression(e, literal(e)); }
+
+JsonObject *ExpressionConverter::literal(const IR::Constant *e) const {
     const auto *bits = e->type->to<IR::Type_Bits>();
     auto *result = hexstr(e->value, byteWidth(bits));
     if (withConstantWidths) result->emplace("bitwidth", bits ? bits->width_bits() : 0);
-    mapExpression(e, result);
+    return result;
 }
 
 void ExpressionConverter::postorder(const IR::BoolLiteral *e) {
@@ -388,6 +390,13 @@ void ExpressionConverter::postorder(const IR::PathExpression *e) {
         if (const auto *bits = type->to<IR::Type_Bits>(); bits && bits->isSigned)
             signedParams.emplace(data, static_cast<unsigned>(bits->width_bits()));
         mapExpression(e, data);
+        return;
+    }
+    // A block annotated disable_optimization leaves the name of a constant
+    // unfolded: it stands for its value.
+    if (const auto *named = decl->to<IR::Declaration_Constant>()) {
+        if (const auto *value = named->initializer->to<IR::Constant>())
+            mapExpression(e, literal(value));
         return;
     }
     const auto *var = decl->to<IR::Declaration_Variable>();

@@ -104,6 +104,8 @@ class ExpressionConverter : public Inspector {
     const IR::Parameter *enclosingParamReference(const IR::Expression *e);
 
     void binary(const IR::Operation_Binary *e);
+    /// The JSON of the value `e`.
+    Util::JsonObject *literal(const IR::Constant *e) const;
     void saturated_binary(const IR::Operation_Binary *e);
 
     void postorder(const IR::Expression *e) override;

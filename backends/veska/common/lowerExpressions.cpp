@@ -223,7 +223,7 @@ const IR::Node *LowerExpressions::postorder(IR::Concat *expression) {
 const IR::Expression *LowerExpressions::shift(const IR::Operation_Binary *expression,
                                              const IR::Expression *written) const {
     const auto *amountType = typeOf(expression->right);
-    const auto *amount = expression->right->to<IR::Constant>();
+    const auto *amount = constantAmount(expression->right);
     // A constant amount is a literal of the target whatever the width of its
     // type (a constant declared bit<32>): only its value is bounded.
     if (amountType->is<IR::Type_InfInt>() || amount != nullptr) {
@@ -249,6 +249,15 @@ const IR::Expression *LowerExpressions::shift(const IR::Operation_Binary *expres
                        "%1%%2%: shift amount limited to %3% bits on this target", written,
                        shiftWidthLimit);
     return expression;
+}
+
+const IR::Constant *LowerExpressions::constantAmount(const IR::Expression *amount) const {
+    if (const auto *literal = amount->to<IR::Constant>()) return literal;
+    const auto *path = amount->to<IR::PathExpression>();
+    if (path == nullptr || !typeMap->isCompileTimeConstant(amount)) return nullptr;
+    const auto *decl = resolvePath(path->path, false);
+    const auto *named = decl != nullptr ? decl->to<IR::Declaration_Constant>() : nullptr;
+    return named != nullptr ? named->initializer->to<IR::Constant>() : nullptr;
 }
 
 const IR::Expression *LowerExpressions::splitShift(const IR::Operation_Binary *expression,

@@ -1,6 +1,7 @@
 #ifndef BACKENDS_VESKA_COMMON_LOWEREXPRESSIONS_H_
 #define BACKENDS_VESKA_COMMON_LOWEREXPRESSIONS_H_
 
+#include "frontends/common/resolveReferences/resolveReferences.h"
 #include "frontends/p4/cloner.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "ir/ir.h"
@@ -14,7 +15,7 @@ namespace P4::VESKA {
 /// past the target's limit and checks the width of run-time shift amounts;
 /// a scalar field of a struct or header literal becomes the literal's
 /// component. Every node made is typed in the type map.
-class LowerExpressions : public CodeTransform, public P4WriteContext {
+class LowerExpressions : public CodeTransform, public P4WriteContext, public ResolutionContext {
     TypeMap *typeMap;
     /// The widest shift amount the target takes, in bits.
     int shiftWidthLimit = 8;
@@ -25,6 +26,10 @@ class LowerExpressions : public CodeTransform, public P4WriteContext {
     /// slice it reads) as it was written.
     const IR::Expression *shift(const IR::Operation_Binary *expression,
                                 const IR::Expression *written) const;
+    /// The value of a shift amount known at compile time: a literal, or the
+    /// name of a constant that a block annotated `disable_optimization`
+    /// left unfolded; else null.
+    const IR::Constant *constantAmount(const IR::Expression *amount) const;
     /// The chain for a constant `amount` over the limit, or null when the
     /// width of the shifted value is not known.
     const IR::Expression *splitShift(const IR::Operation_Binary *expression,
