@@ -12,8 +12,15 @@ bool ComputeParserCG::preorder(const IR::PathExpression *expression) {
 }
 
 void ComputeParserCG::postorder(const IR::SelectExpression *expression) {
-    for (const auto *selectCase : expression->selectCases)
+    bool seen[2] = {false, false};  // a case for false, for true
+    for (const auto *selectCase : expression->selectCases) {
         if (selectCase->keyset->is<IR::DefaultExpression>()) return;
+        if (const auto *value = selectCase->keyset->to<IR::BoolLiteral>())
+            seen[value->value ? 1 : 0] = true;
+    }
+    // A select on one boolean with a case for each value (the form an `if`
+    // in a state is given) always leaves through one of its cases.
+    if (expression->select->components.size() == 1 && seen[0] && seen[1]) return;
     // No default case: a value that matches no case rejects the packet.
     const auto *state = findContext<IR::ParserState>();
     INTERNAL_CHECK_NULL(state);
