@@ -3,6 +3,7 @@
 #include <string>
 
 #include "frontends/p4/sharedInstanceNames.h"
+#include "ir/annotations.h"
 #include "lib/error.h"
 
 namespace P4 {
@@ -25,18 +26,8 @@ namespace {
 /// The annotations other than the name annotation agree.
 bool sameAnnotations(const IR::Vector<IR::Annotation>& first,
                      const IR::Vector<IR::Annotation>& second) {
-    auto described = [](const IR::Vector<IR::Annotation>& annotations) {
-        std::vector<const IR::Annotation*> result;
-        for (const IR::Annotation* a : annotations)
-            if (a->name.name != IR::Annotation::nameAnnotation) result.push_back(a);
-        return result;
-    };
-    auto a = described(first);
-    auto b = described(second);
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (!a[i]->equiv(*b[i])) return false;
-    return true;
+    return IR::Annotations::withoutNameAnnotation(first).equiv(
+        IR::Annotations::withoutNameAnnotation(second));
 }
 
 }  // namespace
@@ -45,15 +36,8 @@ bool DuplicateActionControlPlaneNameCheck::sameForControlPlane(const IR::P4Actio
                                                                const IR::P4Action* second) {
     // Only copies that both give the name as a global one: an action known
     // by its declared or a relative name conflicts with any other.
-    for (const IR::P4Action* action : {first, second}) {
-        bool global = false;
-        for (const IR::Annotation* a : action->annotations)
-            if (a->name.name == IR::Annotation::nameAnnotation) {
-                global = a->getName().startsWith(".");
-                break;
-            }
-        if (!global) return false;
-    }
+    for (const IR::P4Action* action : {first, second})
+        if (!action->externalName().startsWith(".")) return false;
     if (!sameAnnotations(first->annotations, second->annotations)) return false;
     // Parameters are compared by what the control plane sees of them: the
     // front end may have renamed one copy's parameters apart.
