@@ -1207,6 +1207,9 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
         } else if (constant) {
             result->emplace("key", hex(constant->value));
             prefix(width);
+        } else if (literal) {
+            result->emplace("key", hex(literal->value ? 1 : 0));
+            prefix(width);
         } else if (isDefault) {
             result->emplace("key", hex(0));
             result->emplace("prefix_length", 0);
@@ -1236,6 +1239,9 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
         } else if (constant) {
             result->emplace("start", hex(constant->value));
             result->emplace("end", hex(constant->value));
+        } else if (literal) {
+            result->emplace("start", hex(literal->value ? 1 : 0));
+            result->emplace("end", hex(literal->value ? 1 : 0));
         } else if (isDefault) {
             result->emplace("start", hex(0));
             result->emplace("end", hex(all));
