@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib/cstring.h"
 #include "lib/error.h"
@@ -144,6 +145,62 @@ cstring writtenArgument(const Argument *argument) {
             return otherwise;
     }
     return text;
+}
+
+/// The ranges of the `count` elements written in `list`, a list in round
+/// brackets or without them ("(a, b &&& c)"): each up to the "," that ends
+/// it (brackets and strings skipped), without the spaces around. Empty when
+/// `list` is not valid or does not hold `count` elements as written.
+inline std::vector<SourceInfo> writtenListElements(const SourceInfo &list, size_t count) {
+    if (!list.isValid() || list.getSources() == nullptr || count == 0) return {};
+    if (count == 1) return {list};
+    const InputSources *sources = list.getSources();
+    auto charAt = [sources](unsigned line, unsigned column) {
+        std::string_view text = sources->getLine(line);
+        return column < text.size() ? text[column] : '\0';
+    };
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    // The first place at or after (line, column) that is not a space.
+    auto skipSpaces = [&](unsigned line, unsigned column) {
+        while (line <= sources->lineCount()) {
+            std::string_view text = sources->getLine(line);
+            while (column < text.size() && blank(text[column])) ++column;
+            if (column < text.size()) break;
+            ++line;
+            column = 0;
+        }
+        return SourcePosition(line, column);
+    };
+    SourcePosition start = list.getStart();
+    SourcePosition end = list.getEnd();
+    bool bracketed = charAt(start.getLineNumber(), start.getColumnNumber()) == '(' &&
+                     end.getColumnNumber() > 0 &&
+                     charAt(end.getLineNumber(), end.getColumnNumber() - 1) == ')';
+    if (bracketed) {
+        end = SourcePosition(end.getLineNumber(), end.getColumnNumber() - 1);
+        start = skipSpaces(start.getLineNumber(), start.getColumnNumber() + 1);
+    }
+    std::vector<SourceInfo> elements;
+    while (elements.size() < count) {
+        if (!(start < end)) return {};
+        bool last = elements.size() + 1 == count;
+        SourcePosition stop = end;
+        if (!last || bracketed) {
+            // An element ends at a "," or, the last one, at the closing bracket.
+            SourceInfo element = Detail::writtenUntilEnd(SourceInfo(sources, start), true);
+            if (!element.isValid() || end < element.getEnd()) return {};
+            stop = element.getEnd();
+            char ending = charAt(stop.getLineNumber(), stop.getColumnNumber());
+            if (last ? !(stop == end) : ending != ',') return {};
+        }
+        unsigned line = stop.getLineNumber();
+        unsigned column = stop.getColumnNumber();
+        unsigned lowest = line == start.getLineNumber() ? start.getColumnNumber() : 0;
+        while (column > lowest && blank(charAt(line, column - 1))) --column;
+        elements.push_back(SourceInfo(sources, start, SourcePosition(line, column)));
+        if (!last) start = skipSpaces(stop.getLineNumber(), stop.getColumnNumber() + 1);
+    }
+    return elements;
 }
 
 /// The range from `position` through the end of the first bracket group

@@ -1049,6 +1049,26 @@ JsonObject *ControlConverter<arch>::convertTable(const CFG::TableNode *node,
 
 namespace {
 
+/// Whether the key value `k`, a constant, stands at a part of `written`,
+/// the value as the entry writes it: the front end folds a cast, a
+/// complement or a value under a full mask into a constant at its operand.
+/// A value only put in brackets is not such a part.
+bool foldedFromPart(const IR::Expression *k, const Util::SourceInfo &written) {
+    if (!k->is<IR::Constant>() && !k->is<IR::BoolLiteral>()) return false;
+    if (!Util::writtenWithin(k->srcInfo, written) || k->srcInfo.sameRange(written)) return false;
+    cstring own = Util::writtenText(k->srcInfo);
+    cstring whole = Util::writtenText(written);
+    if (own.isNullOrEmpty() || whole.isNullOrEmpty()) return false;
+    std::string_view text = whole.string_view();
+    while (text.size() > 2 && text.front() == '(' && text.back() == ')') {
+        text = text.substr(1, text.size() - 2);
+        text.remove_prefix(std::min(text.find_first_not_of(" \t"), text.size()));
+        text.remove_suffix(text.size() - std::min(text.find_last_not_of(" \t") + 1, text.size()));
+        if (text == own.string_view()) return false;
+    }
+    return true;
+}
+
 // The prefix length of an lpm mask, or -1 when its one bits are not a single
 // run reaching bit `width` - 1.
 int prefixLength(big_int mask, int width) {
@@ -1187,6 +1207,9 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
         } else if (constant) {
             result->emplace("key", hex(constant->value));
             prefix(width);
+        } else if (literal) {
+            result->emplace("key", hex(literal->value ? 1 : 0));
+            prefix(width);
         } else if (isDefault) {
             result->emplace("key", hex(0));
             result->emplace("prefix_length", 0);
@@ -1216,6 +1239,9 @@ JsonObject *ControlConverter<arch>::keyValue(const IR::KeyElement *element,
         } else if (constant) {
             result->emplace("start", hex(constant->value));
             result->emplace("end", hex(constant->value));
+        } else if (literal) {
+            result->emplace("start", hex(literal->value ? 1 : 0));
+            result->emplace("end", hex(literal->value ? 1 : 0));
         } else if (isDefault) {
             result->emplace("start", hex(0));
             result->emplace("end", hex(all));
@@ -1269,6 +1295,10 @@ void ControlConverter<arch>::convertTableEntries(const IR::P4Table *table,
         size_t index = 0;
         const Util::SourceInfo &written =
             entry->keys->srcInfo.isValid() ? entry->keys->srcInfo : entry->srcInfo;
+        const auto writtenValues = entry->keys->srcInfo.isValid()
+                                       ? Util::writtenListElements(entry->keys->srcInfo,
+                                                                   entry->keys->components.size())
+                                       : std::vector<Util::SourceInfo>();
         for (const auto *k : entry->keys->components) {
             INTERNAL_CHECK(key != nullptr && index < key->keyElements.size(),
                            "%1%: more key values than key elements", entry);
@@ -1279,6 +1309,11 @@ void ControlConverter<arch>::convertTableEntries(const IR::P4Table *table,
                  written.getEnd() < k->srcInfo.getEnd())) {
                 auto *moved = k->clone();
                 moved->srcInfo = written;
+                k = moved->to<IR::Expression>();
+            } else if (index < writtenValues.size() &&
+                       foldedFromPart(k, writtenValues.at(index))) {
+                auto *moved = k->clone();
+                moved->srcInfo = writtenValues.at(index);
                 k = moved->to<IR::Expression>();
             }
             matchKey->append(keyValue(key->keyElements.at(index++), k));

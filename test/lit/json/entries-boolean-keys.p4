@@ -11,6 +11,13 @@
 // KEYS-NEXT: {'match_type': 'exact', 'key': '0x00'}
 // KEYS-NEXT: {'match_type': 'ternary', 'key': '0x00', 'mask': '0x00'}
 // KEYS-NEXT: {'match_type': 'ternary', 'key': '0x00', 'mask': '0x01'}
+// KEYS-NEXT: {'match_type': 'range', 'start': '0x01', 'end': '0x01'}
+// KEYS-NEXT: {'match_type': 'range', 'start': '0x00', 'end': '0x00'}
+// An lpm key of one bit holds no prefix but 0 on this target (its byte
+// has 7 padding bits on top): true and false are refused as a constant is.
+// RUN: %not %qzm-pna -DLPM -o %t/lpm.json %s 2>&1 | FileCheck --check-prefix=LPM %s
+// RUN: test ! -e %t/lpm.json
+// LPM: entries-boolean-keys.p4([[# @LINE+36]]): [--Werror=unsupported] error: true: a prefix of 1 bits does not fit this target's lpm key of 1 bits: it holds the field in 1 byte(s) and counts the 7 padding bit(s) on top in the prefix, so a prefix of at most 0 bits fits
 #include <core.p4>
 #include <pna.p4>
 
@@ -38,7 +45,19 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
             (false, _, false) : mark(2);
         }
     }
-    apply { t.apply(); send_to_port((PortId_t)0); }
+    table r {
+#ifdef LPM
+        key = { meta.seen : lpm; }
+#else
+        key = { meta.seen : range; }
+#endif
+        actions = { mark; NoAction; }
+        const entries = {
+            true : mark(3);
+            false : mark(4);
+        }
+    }
+    apply { t.apply(); r.apply(); send_to_port((PortId_t)0); }
 }
 
 control D(packet_out pkt, inout headers_t hdr, in meta_t meta,

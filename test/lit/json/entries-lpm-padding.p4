@@ -56,6 +56,17 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd, inout pn
   table two { key = { hdr.a.g[1:0] : lpm; } actions = { set; }
     const entries = { 2w2 &&& 2w2 : set(1); } }
 #endif
+#ifdef FOLDED
+  table folded { key = { hdr.a.k : lpm; } actions = { set; }
+    const entries = {
+      ~(bit<12>)5 : set(1);
+      12w0xabc &&& 12w0xfff : set(2);
+      ((bit<12>)0x123) : set(3); } }
+#endif
+#ifdef FOLDED_TUPLE
+  table pair { key = { hdr.a.f : exact; hdr.a.k : lpm; } actions = { set; }
+    const entries = { ( 5w1 , ~(bit<12>)5 ) : set(1); } }
+#endif
   apply { t12.apply(); t5.apply(); slice.apply(); temp.apply();
 #ifdef WIDE
   wide.apply();
@@ -68,6 +79,12 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd, inout pn
 #endif
 #ifdef TWO
   two.apply();
+#endif
+#ifdef FOLDED
+  folded.apply();
+#endif
+#ifdef FOLDED_TUPLE
+  pair.apply();
 #endif
 #ifdef SLICE
   sliced.apply();
@@ -106,3 +123,17 @@ PNA_NIC(P(), C(), D()) main;
 // RUN: %not %qzm-pna -DSLICE -o %t/slice.json %s 2>&1 | FileCheck --check-prefix=SLICE %s
 // RUN: test ! -e %t/slice.json
 // SLICE: lpm-padding.p4(53): [--Werror=unsupported] error: 7w0x7f: a prefix of 7 bits does not fit this target's lpm key of 7 bits: it holds the sliced field of 12 bits in 2 byte(s) and counts the 4 padding bit(s) on top and the field's 3 bit(s) above the slice in the prefix, so a prefix of at most 5 bits fits
+// A value that the front end folds into a constant at a part of what the entry
+// writes (a cast, a complement, a value under a full mask, an element of a tuple)
+// is quoted and shown whole.
+// RUN: %not %qzm-pna -DFOLDED -o %t/folded.json %s 2>&1 | FileCheck --check-prefix=FOLDED %s
+// RUN: %not %qzm-pna -DFOLDED_TUPLE -o %t/tuple.json %s 2>&1 | FileCheck --check-prefix=TUPLE %s
+// RUN: test ! -e %t/folded.json && test ! -e %t/tuple.json
+// FOLDED: lpm-padding.p4(62): [--Werror=unsupported] error: ~(bit<12>)5: a prefix of 12 bits does not fit
+// FOLDED-NEXT: {{^      ~\(bit<12>\)5 : set\(1\);$}}
+// FOLDED-NEXT: {{^      \^{11}$}}
+// FOLDED: lpm-padding.p4(63): [--Werror=unsupported] error: 12w0xabc &&& 12w0xfff: a prefix of 12 bits does not fit
+// FOLDED: lpm-padding.p4(64): [--Werror=unsupported] error: ((bit<12>)0x123): a prefix of 12 bits does not fit
+// TUPLE: [--Werror=unsupported] error: ~(bit<12>)5: a prefix of 12 bits does not fit
+// TUPLE-NEXT: {{^    const entries = \{ \( 5w1 , ~\(bit<12>\)5 \) : set\(1\); \} \}$}}
+// TUPLE-NEXT: {{^                              \^{11}$}}
