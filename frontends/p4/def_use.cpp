@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <iostream>
-#include <set>
 #include <string>
 
 #include <absl/container/flat_hash_map.h>
@@ -1961,35 +1960,10 @@ bool ComputeWriteSet::preorder(const IR::P4Parser *parser) {
     cg.setCalledBy(this);
     parser->apply(cg, getContext());
 
-    // The states wait in the reverse postorder of a depth-first walk from
-    // the start: without loops each is then analysed once, after every
-    // state that leads to it, not again for each predecessor analysed
-    // after it (a tail of states that many others reach).
-    std::vector<const IR::ParserState *> order;
-    absl::flat_hash_map<const IR::ParserState *, size_t> rank;
-    {
-        std::vector<std::pair<const IR::ParserState *, size_t>> stack{{start, 0}};
-        rank.emplace(start, 0);
-        while (!stack.empty()) {
-            const IR::ParserState *state = stack.back().first;
-            const auto *successors = transitions.calleesOf(state);
-            size_t next = stack.back().second++;
-            if (successors != nullptr && next < successors->size()) {
-                const IR::ParserState *successor = successors->at(next);
-                if (rank.emplace(successor, 0).second) stack.emplace_back(successor, 0);
-                continue;
-            }
-            order.push_back(state);
-            stack.pop_back();
-        }
-        std::reverse(order.begin(), order.end());
-        for (size_t i = 0; i < order.size(); i++) rank[order[i]] = i;
-    }
-    std::set<size_t> work;
-    work.insert(rank.at(start));
+    ParserStateQueue work(transitions, start);
+    work.push(start);
     while (!work.empty()) {
-        const IR::ParserState *state = order[*work.begin()];
-        work.erase(work.begin());
+        const IR::ParserState *state = work.pop();
         LOG3("Traversing " << IR::dbp(state));
         Definitions *entry = allDefinitions->getDefinitions(ProgramPoint(state));
         ComputeWriteSet nested(this, ProgramPoint(state), entry);
@@ -2007,7 +1981,7 @@ bool ComputeWriteSet::preorder(const IR::P4Parser *parser) {
             Definitions *joined = before->joinDefinitions(after);
             if (joined->size() != before->size() || !(*joined == *before)) {
                 setDefinitions(joined, next, true);
-                work.insert(rank.at(next));
+                work.push(next);
             }
         }
     }

@@ -1,9 +1,11 @@
 // REQUIRES: p4include
-// The writes reaching each parser state are worked out once per state when
-// the parser has no loop: a state that several others lead to (here `tail`,
-// reached from `start` and from `more` through `extra`) waits until all of
-// them are done, instead of being analysed again for each one done after it.
+// The writes reaching each parser state, and the headers valid at its
+// entry, are worked out once per state when the parser has no loop: a
+// state that several others lead to (here `tail`, reached from `start` and
+// from `more` through `extra`) waits until all of them are done, instead of
+// being analysed again for each one done after it.
 // RUN: %qzm-pna -o %t.json -T def_use:3 %s 2>&1 | FileCheck %s
+// RUN: %qzm-pna -o %t.json -T simplifyDefUse:3 %s 2>&1 | FileCheck --check-prefix=VALID %s
 // CHECK:     Traversing {{.*}} start/
 // CHECK-NOT: Traversing {{.*}} tail/
 // CHECK:     Traversing {{.*}} more/
@@ -12,6 +14,14 @@
 // CHECK:     Traversing {{.*}} tail/
 // CHECK-NOT: Traversing {{.*}} tail/
 // CHECK:     Traversing {{.*}} start/
+// VALID:     Traversing state start {
+// VALID-NOT: Traversing state tail {
+// VALID:     Traversing state more {
+// VALID-NOT: Traversing state tail {
+// VALID:     Traversing state extra {
+// VALID:     Traversing state tail {
+// VALID-NOT: Traversing state tail {
+// VALID:     Traversing state start {
 #include <core.p4>
 #include <pna.p4>
 header h_t { bit<8> f; }
