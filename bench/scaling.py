@@ -414,6 +414,41 @@ def program_effects(n):
                     "    }\n}\n", FOOTER])
 
 
+def program_tail(n):
+    """n parser states, each writing a metadata field and able to skip to a tail of n states reading them."""
+    meta = " ".join(f"bit<8> m{i};" for i in range(n))
+    states = "state start { pkt.extract(hdr.h); transition s0; }\n" + "".join(
+        f"state s{i} {{ meta.m{i} = hdr.h.f + {i % 256}; transition select(meta.m{i}) {{ "
+        f"0: {'s%d' % (i + 1) if i + 1 < n else 'u0'}; default: u0; }} }}\n" for i in range(n))
+    states += "".join(f"state u{i} {{ hdr.h.f = hdr.h.f + meta.m{i}; transition select(hdr.h.f) {{ "
+                      f"1: accept; default: {'u%d' % (i + 1) if i + 1 < n else 'accept'}; }} }}\n"
+                      for i in range(n))
+    return pna(top="header h_t { bit<8> f; }", hdrs="h_t h;", meta=meta, states=states,
+               emit="pkt.emit(hdr.h);")
+
+
+def program_parsernested(n):
+    """if statements nested n deep in a parser state."""
+    body = "".join(f"if (meta.v != {i}) {{ meta.v = meta.v + 1; " for i in range(n)) + "}" * n
+    return pna(meta="bit<32> v;", states=f"state start {{ {body} transition accept; }}")
+
+
+def program_actionelseifs(n):
+    """An action whose body is one else-if chain n long, and its table."""
+    body = "".join(f"if (meta.v == {i}) {{ meta.v = x + {i}; }} else " for i in range(n))
+    return pna(meta="bit<32> v;", control=(
+        f"action a(bit<32> x) {{ {body}{{ meta.v = 0; }} }}\n"
+        "table t { key = { meta.v : exact; } actions = { a; } }\napply { t.apply(); }"))
+
+
+def program_structnestcopy(n):
+    """n struct types, each holding the previous one, and a copy of the last as a whole."""
+    top = "struct s0_t { bit<8> f; bit<8> g; }\n" + "".join(
+        f"struct s{i}_t {{ s{i - 1}_t f; bit<8> g; }}\n" for i in range(1, n))
+    return pna(top=top, meta=f"s{n - 1}_t a; s{n - 1}_t b; bit<8> m;",
+               control="apply { meta.a = meta.b; meta.m = meta.a" + ".f" * n + "; }")
+
+
 def program_example(n):
     """The shipped example (examples/l2l3_forward.p4), whatever the size."""
     path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples",
@@ -464,6 +499,16 @@ SHAPES = {
     "switchcases": (program_switchcases, "500,1000,2000,4000", []),
     "enumcases": (program_enumcases, "2500,5000,10000,20000", []),
     "p14fields": (program_p14fields, "512,1024,2048,4096", ["--std", "p4-14"]),
+    "tail": (program_tail, "125,250,500,1000", []),
+    # A parser state is split one level of nesting per round, and every
+    # round goes over the whole program.
+    "parsernested": (program_parsernested, "125,250,500,1000", []),
+    # Each assignment of the action becomes a conditional expression over
+    # every condition before it: the pipeline description grows with the
+    # square of the chain.
+    "actionelseifs": (program_actionelseifs, "32,64,128,256", []),
+    # Struct copies are split one level per round, over the whole program.
+    "structnestcopy": (program_structnestcopy, "125,250,500,1000", []),
     # Not a scaling shape: a small program's time is mostly start-up and the
     # include files.
     "example": (program_example, "1", []),

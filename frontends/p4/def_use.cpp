@@ -16,7 +16,6 @@
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
-#include "lib/ordered_set.h"
 
 namespace P4 {
 
@@ -1961,11 +1960,10 @@ bool ComputeWriteSet::preorder(const IR::P4Parser *parser) {
     cg.setCalledBy(this);
     parser->apply(cg, getContext());
 
-    ordered_set<const IR::ParserState *> work;
-    work.insert(start);
+    ParserStateQueue work(transitions, start);
+    work.push(start);
     while (!work.empty()) {
-        const IR::ParserState *state = *work.begin();
-        work.erase(work.begin());
+        const IR::ParserState *state = work.pop();
         LOG3("Traversing " << IR::dbp(state));
         Definitions *entry = allDefinitions->getDefinitions(ProgramPoint(state));
         ComputeWriteSet nested(this, ProgramPoint(state), entry);
@@ -1983,7 +1981,7 @@ bool ComputeWriteSet::preorder(const IR::P4Parser *parser) {
             Definitions *joined = before->joinDefinitions(after);
             if (joined->size() != before->size() || !(*joined == *before)) {
                 setDefinitions(joined, next, true);
-                work.insert(next);
+                work.push(next);
             }
         }
     }

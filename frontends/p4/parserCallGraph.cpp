@@ -1,5 +1,8 @@
 #include "frontends/p4/parserCallGraph.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace P4 {
 
 bool ComputeParserCG::preorder(const IR::PathExpression *expression) {
@@ -30,6 +33,26 @@ void ComputeParserCG::postorder(const IR::SelectExpression *expression) {
     const IR::ParserState *reject = rejectDecl ? rejectDecl->to<IR::ParserState>() : nullptr;
     INTERNAL_CHECK_NULL(reject);
     transitions->calls(state, reject);
+}
+
+ParserStateQueue::ParserStateQueue(ParserCallGraph &transitions, const IR::ParserState *start) {
+    if (start == nullptr) return;
+    std::vector<std::pair<const IR::ParserState *, size_t>> stack{{start, 0}};
+    rank.emplace(start, 0);
+    while (!stack.empty()) {
+        const IR::ParserState *state = stack.back().first;
+        const auto *successors = transitions.calleesOf(state);
+        size_t next = stack.back().second++;
+        if (successors != nullptr && next < successors->size()) {
+            const IR::ParserState *successor = successors->at(next);
+            if (rank.emplace(successor, 0).second) stack.emplace_back(successor, 0);
+            continue;
+        }
+        order.push_back(state);
+        stack.pop_back();
+    }
+    std::reverse(order.begin(), order.end());
+    for (size_t i = 0; i < order.size(); i++) rank[order[i]] = i;
 }
 
 }  // namespace P4

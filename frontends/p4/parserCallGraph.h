@@ -1,6 +1,11 @@
 #ifndef FRONTENDS_P4_PARSERCALLGRAPH_H_
 #define FRONTENDS_P4_PARSERCALLGRAPH_H_
 
+#include <set>
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
+
 #include "frontends/common/resolveReferences/resolveReferences.h"
 #include "frontends/p4/callGraph.h"
 #include "ir/ir.h"
@@ -22,6 +27,29 @@ class ComputeParserCG : public Inspector, public ResolutionContext {
     }
     bool preorder(const IR::PathExpression *expression) override;
     void postorder(const IR::SelectExpression *expression) override;
+};
+
+/// The states of a fixpoint over a parser's transitions that wait to be
+/// analysed (again). The one taken next comes first in the reverse
+/// postorder of a depth-first walk from the start: without loops each
+/// state then waits until every state that leads to it is done, instead of
+/// being analysed again for each predecessor done after it (a tail of
+/// states that many others reach).
+class ParserStateQueue {
+    std::vector<const IR::ParserState *> order;
+    absl::flat_hash_map<const IR::ParserState *, size_t> rank;
+    std::set<size_t> waiting;
+
+ public:
+    /// The states are those `transitions` reaches from `start`.
+    ParserStateQueue(ParserCallGraph &transitions, const IR::ParserState *start);
+    void push(const IR::ParserState *state) { waiting.insert(rank.at(state)); }
+    bool empty() const { return waiting.empty(); }
+    const IR::ParserState *pop() {
+        const IR::ParserState *state = order[*waiting.begin()];
+        waiting.erase(waiting.begin());
+        return state;
+    }
 };
 
 }  // namespace P4

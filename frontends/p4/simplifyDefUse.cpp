@@ -2112,17 +2112,16 @@ bool FindUninitialized::preorder(const IR::P4Parser *parser) {
     computeTransitions.setCalledBy(this);
     parser->apply(computeTransitions, getContext());
     hvec_map<const IR::ParserState *, HeaderDefinitions *> entry;
-    ordered_set<const IR::ParserState *> worklist;
-    if (start != nullptr) {
-        const auto *startState = start->to<IR::ParserState>();
+    const auto *startState = start != nullptr ? start->to<IR::ParserState>() : nullptr;
+    ParserStateQueue worklist(transitions, startState);
+    if (startState != nullptr) {
         entry[startState] = headerDefs;
-        worklist.insert(startState);
+        worklist.push(startState);
     }
     bool saveReport = reportInvalidHeaders;
     reportInvalidHeaders = false;
     while (!worklist.empty()) {
-        const IR::ParserState *state = *worklist.begin();
-        worklist.pop_front();
+        const IR::ParserState *state = worklist.pop();
         LOG3("Traversing " << state);
         headerDefs = entry[state]->clone();
         FindUninitialized nested(this, ProgramPoint());
@@ -2140,7 +2139,7 @@ bool FindUninitialized::preorder(const IR::P4Parser *parser) {
             } else {
                 entry[next] = leaving->clone();
             }
-            worklist.insert(next);
+            worklist.push(next);
         }
     }
     reportInvalidHeaders = saveReport;
