@@ -261,6 +261,43 @@ inline SourceInfo writtenInBrackets(const SourceInfo &use, int part = -1) {
     return SourceInfo(use.getSources(), SourcePosition(number, from), SourcePosition(number, to));
 }
 
+/// The range of the bound before (`part` 0) or after (`part` 1) the ".."
+/// of the range written at `range` on one line, without the spaces around:
+/// a bound that names a constant is written there, though its value stands
+/// at the declaration. Invalid when `range` holds no single ".." outside
+/// brackets on one line.
+inline SourceInfo writtenRangeBound(const SourceInfo &range, int part) {
+    if (!range.isValid() || range.getSources() == nullptr) return SourceInfo();
+    SourcePosition start = range.getStart();
+    SourcePosition end = range.getEnd();
+    unsigned number = start.getLineNumber();
+    if (end.getLineNumber() != number) return SourceInfo();
+    std::string_view line = range.getSources()->getLine(number);
+    unsigned first = start.getColumnNumber(), last = end.getColumnNumber();
+    if (last > line.size() || first >= last) return SourceInfo();
+    int depth = 0;
+    unsigned dots = 0, found = 0;
+    for (unsigned column = first; column + 1 < last; ++column) {
+        char c = line[column];
+        if (c == '(' || c == '[' || c == '{') {
+            ++depth;
+        } else if (c == ')' || c == ']' || c == '}') {
+            --depth;
+        } else if (depth == 0 && c == '.' && line[column + 1] == '.') {
+            dots = column;
+            ++found;
+            ++column;
+        }
+    }
+    if (found != 1) return SourceInfo();
+    unsigned from = part == 0 ? first : dots + 2, to = part == 0 ? dots : last;
+    while (from < to && (line[from] == ' ' || line[from] == '\t')) ++from;
+    while (to > from && (line[to - 1] == ' ' || line[to - 1] == '\t')) --to;
+    if (from == to) return SourceInfo();
+    return SourceInfo(range.getSources(), SourcePosition(number, from),
+                      SourcePosition(number, to));
+}
+
 /// `written`, the place in `use` that held a value, when a named constant
 /// gave the value: the value then stands at the constant's declaration
 /// (`value`), outside `use`, and what is written there is a name. Invalid
