@@ -261,40 +261,45 @@ inline SourceInfo writtenInBrackets(const SourceInfo &use, int part = -1) {
     return SourceInfo(use.getSources(), SourcePosition(number, from), SourcePosition(number, to));
 }
 
-/// The range of the bound before (`part` 0) or after (`part` 1) the ".."
-/// of the range written at `range` on one line, without the spaces around:
-/// a bound that names a constant is written there, though its value stands
-/// at the declaration. Invalid when `range` holds no single ".." outside
-/// brackets on one line.
-inline SourceInfo writtenRangeBound(const SourceInfo &range, int part) {
-    if (!range.isValid() || range.getSources() == nullptr) return SourceInfo();
-    SourcePosition start = range.getStart();
-    SourcePosition end = range.getEnd();
+/// The range of the operand before (`part` 0) or after (`part` 1) the
+/// `separator` (the ".." of a range, the "&&&" of a mask) written at
+/// `written` on one line, without the spaces around: an operand that names
+/// a constant is written there, though its value stands at the declaration.
+/// Invalid when `written` holds no single `separator` outside brackets on
+/// one line.
+inline SourceInfo writtenOperand(const SourceInfo &written, std::string_view separator,
+                                 int part) {
+    if (!written.isValid() || written.getSources() == nullptr || separator.empty())
+        return SourceInfo();
+    SourcePosition start = written.getStart();
+    SourcePosition end = written.getEnd();
     unsigned number = start.getLineNumber();
     if (end.getLineNumber() != number) return SourceInfo();
-    std::string_view line = range.getSources()->getLine(number);
+    std::string_view line = written.getSources()->getLine(number);
     unsigned first = start.getColumnNumber(), last = end.getColumnNumber();
     if (last > line.size() || first >= last) return SourceInfo();
     int depth = 0;
-    unsigned dots = 0, found = 0;
-    for (unsigned column = first; column + 1 < last; ++column) {
+    unsigned at = 0, found = 0;
+    for (unsigned column = first; column < last; ++column) {
         char c = line[column];
         if (c == '(' || c == '[' || c == '{') {
             ++depth;
         } else if (c == ')' || c == ']' || c == '}') {
             --depth;
-        } else if (depth == 0 && c == '.' && line[column + 1] == '.') {
-            dots = column;
+        } else if (depth == 0 && column + separator.size() <= last &&
+                   line.compare(column, separator.size(), separator) == 0) {
+            at = column;
             ++found;
-            ++column;
+            column += separator.size() - 1;
         }
     }
     if (found != 1) return SourceInfo();
-    unsigned from = part == 0 ? first : dots + 2, to = part == 0 ? dots : last;
+    unsigned from = part == 0 ? first : at + static_cast<unsigned>(separator.size());
+    unsigned to = part == 0 ? at : last;
     while (from < to && (line[from] == ' ' || line[from] == '\t')) ++from;
     while (to > from && (line[to - 1] == ' ' || line[to - 1] == '\t')) --to;
     if (from == to) return SourceInfo();
-    return SourceInfo(range.getSources(), SourcePosition(number, from),
+    return SourceInfo(written.getSources(), SourcePosition(number, from),
                       SourcePosition(number, to));
 }
 

@@ -60,8 +60,8 @@ std::vector<const IR::Mask*>* ReplaceSelectRange::rangeToMasks(const IR::Range* 
     if (high->value < low->value) {
         // The bounds as the range writes them: a named constant's value
         // stands at its declaration, and a literal's is folded.
-        Util::SourceInfo lowWritten = Util::writtenRangeBound(range->srcInfo, 0);
-        Util::SourceInfo highWritten = Util::writtenRangeBound(range->srcInfo, 1);
+        Util::SourceInfo lowWritten = Util::writtenOperand(range->srcInfo, "..", 0);
+        Util::SourceInfo highWritten = Util::writtenOperand(range->srcInfo, "..", 1);
         if (lowWritten.isValid() && highWritten.isValid())
             warning(ErrorType::WARN_INVALID,
                     "%1%%2%-%3%%4%: Range with end less than start is treated as an empty range",
