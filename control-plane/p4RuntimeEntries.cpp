@@ -111,7 +111,7 @@ void warnMaskedOffBits(const char *format, const IR::Mask *masked) {
                                                                   : cstring::empty;
     if (text.isNullOrEmpty())
         warning(ErrorType::WARN_MISMATCH, format, at, masked->left->toString());
-    else
+    else if (!Util::reportedAt(ErrorType::WARN_MISMATCH, written))
         warning(ErrorType::WARN_MISMATCH, format, written, text);
 }
 

@@ -389,6 +389,22 @@ void warningAsWritten(int kind, const char *format, const Node *node, const Args
     warningQuoting(kind, format, node, node->srcInfo, writtenText(node->srcInfo), args...);
 }
 
+/// Whether a diagnostic of `kind` at `position` was given already, and
+/// records it: the reporter gives one about a node once per kind and place,
+/// and a diagnostic placed by a range it quotes keeps that rule with this.
+inline bool reportedAt(int kind, const SourceInfo &position) {
+    return BaseCompileContext::get().errorReporter().alreadyReported(kind, position);
+}
+
+/// `errorAsWritten`, once per kind and position of `node`, as an error
+/// naming the node is given: a later check of the node adds nothing.
+template <typename Node, typename... Args>
+void errorAsWrittenOnce(int kind, const char *format, const Node *node, const Args &...args) {
+    cstring text = writtenText(node->srcInfo);
+    if (!text.isNullOrEmpty() && reportedAt(kind, node->srcInfo)) return;
+    errorQuoting(kind, format, node, node->srcInfo, text, args...);
+}
+
 }  // namespace P4::Util
 
 #endif  // LIB_WRITTEN_TEXT_H_

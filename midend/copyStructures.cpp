@@ -30,10 +30,10 @@ const IR::Node* DoCopyStructures::postorder(IR::AssignmentStatement* statement) 
     if (right->is<IR::MethodCallExpression>()) {
         // Quoted as written: the compiler's form shows folded arguments.
         if (rejectCalls)
-            Util::errorAsWritten(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
-                                 "%1%%2%: functions or methods returning structures are not "
-                                 "supported on this target",
-                                 right);
+            Util::errorAsWrittenOnce(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                                     "%1%%2%: functions or methods returning structures are not "
+                                     "supported on this target",
+                                     right);
         return statement;
     }
 

@@ -184,12 +184,10 @@ const IR::Node* RemoveNestedStructs::postorder(IR::MethodCallExpression* express
             continue;
         if (!values.isNestedStruct(values.typeMap->getTypeType(parameter->type, true))) continue;
         // Quoted as written: the compiler's form shows folded arguments.
-        // One report per call.
-        Util::errorAsWritten(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
-                             "%1%%2%: extern functions with 'out' nested struct argument (%3%) "
-                             "not supported",
-                             original, parameter);
-        break;
+        Util::errorAsWrittenOnce(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                                 "%1%%2%: extern functions with 'out' nested struct argument "
+                                 "(%3%) not supported",
+                                 original, parameter);
     }
     return expression;
 }

@@ -21,12 +21,14 @@ IR::Vector<IR::Argument> *reorder(const ParameterSubstitution &substitution,
             // Legal P4, but a positional list cannot leave a hole. A call is
             // quoted as written, not with its folded arguments; an instance
             // is named.
+            constexpr int kind = ErrorType::ERR_UNSUPPORTED_ON_TARGET;
             cstring written =
                 call->is<IR::Expression>() ? Util::writtenText(call->srcInfo) : cstring::empty;
-            Util::errorQuoting(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
-                               "%1%%2%: optional parameter %3% left out before a later argument "
-                               "is not supported on this target",
-                               call, call->srcInfo, written, leftOut);
+            if (written.isNullOrEmpty() || !Util::reportedAt(kind, call->srcInfo))
+                Util::errorQuoting(kind,
+                                   "%1%%2%: optional parameter %3% left out before a later "
+                                   "argument is not supported on this target",
+                                   call, call->srcInfo, written, leftOut);
             return nullptr;
         } else {
             result->push_back(argument);

@@ -62,15 +62,18 @@ std::vector<const IR::Mask*>* ReplaceSelectRange::rangeToMasks(const IR::Range* 
         // stands at its declaration, and a literal's is folded.
         Util::SourceInfo lowWritten = Util::writtenOperand(range->srcInfo, "..", 0);
         Util::SourceInfo highWritten = Util::writtenOperand(range->srcInfo, "..", 1);
-        if (lowWritten.isValid() && highWritten.isValid())
-            warning(ErrorType::WARN_INVALID,
-                    "%1%%2%-%3%%4%: Range with end less than start is treated as an empty range",
-                    lowWritten, Util::writtenText(lowWritten), highWritten,
-                    Util::writtenText(highWritten));
-        else
+        if (lowWritten.isValid() && highWritten.isValid()) {
+            if (!Util::reportedAt(ErrorType::WARN_INVALID, lowWritten))
+                warning(ErrorType::WARN_INVALID,
+                        "%1%%2%-%3%%4%: Range with end less than start is treated as an empty "
+                        "range",
+                        lowWritten, Util::writtenText(lowWritten), highWritten,
+                        Util::writtenText(highWritten));
+        } else {
             warning(ErrorType::WARN_INVALID,
                     "%1%-%2%: Range with end less than start is treated as an empty range", low,
                     high);
+        }
         return masks;
     }
     const auto* type = low->type->to<IR::Type_Bits>();

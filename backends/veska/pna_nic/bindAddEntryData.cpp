@@ -311,10 +311,11 @@ const IR::Node *BindAddEntryData::postorder(IR::MethodCallExpression *call) {
     const auto *type = typeMap->getType(value, true);
     if (!type->is<IR::Type_Struct>() && !type->is<IR::Type_Header>()) {
         // Quoted as written: the compiler's form shows folded constants.
-        errorAsWritten(ErrorType::ERR_UNSUPPORTED,
-                       "%1%%2%: %3% takes its action data as a struct value; pass a variable or "
-                       "an expression of a struct type, not a list or a structure without a type",
-                       value, original->method->to<IR::PathExpression>()->path->name.name);
+        Util::errorAsWrittenOnce(
+            ErrorType::ERR_UNSUPPORTED,
+            "%1%%2%: %3% takes its action data as a struct value; pass a variable or an "
+            "expression of a struct type, not a list or a structure without a type",
+            value, original->method->to<IR::PathExpression>()->path->name.name);
         return call;
     }
     // Outside a statement nothing can go before the call: the back end
