@@ -99,6 +99,22 @@ const IR::Node *placed(const IR::Expression *value, const IR::Expression *keySet
     return value->srcInfo.isValid() ? value : keySet;
 }
 
+/// Warns with `format` (the position, then the value) that the value of
+/// `masked` has bits its mask leaves out, quoting the value as written: a
+/// named constant's value is placed at the whole mask, and a literal's is
+/// folded.
+void warnMaskedOffBits(const char *format, const IR::Mask *masked) {
+    const Util::SourceInfo &at = masked->left->srcInfo;
+    Util::SourceInfo written = Util::writtenOperand(at, "&&&", 0);
+    if (!written.isValid()) written = at;
+    cstring text = Util::writtenWithin(written, masked->srcInfo) ? Util::writtenText(written)
+                                                                  : cstring::empty;
+    if (text.isNullOrEmpty())
+        warning(ErrorType::WARN_MISMATCH, format, at, masked->left->toString());
+    else if (!Util::reportedAt(ErrorType::WARN_MISMATCH, written))
+        warning(ErrorType::WARN_MISMATCH, format, written, text);
+}
+
 /// `k`, a component of an entry's key set written at `keys`, with each
 /// constant that the entry does not write placed at the nearest part of `k`
 /// that it does. A named constant's value stands at the constant's
@@ -193,10 +209,10 @@ void P4RuntimeEntriesConverter::addTernary(p4v1::TableEntry *entry, int fieldId,
         auto m = simpleKeyExpressionValue(masked->right, typeMap);
         if (!v || !m) return;
         if ((*v & *m) != *v) {
-            warning(ErrorType::WARN_MISMATCH,
-                    "P4Runtime requires that Ternary matches have masked-off bits set to 0, "
-                    "updating value %1% to conform to the P4Runtime specification",
-                    masked->left);
+            warnMaskedOffBits(
+                "%1%P4Runtime requires that Ternary matches have masked-off bits set to 0, "
+                "updating value %2% to conform to the P4Runtime specification",
+                masked);
             *v &= *m;
         }
         if (*m == 0) return;
@@ -245,10 +261,10 @@ void P4RuntimeEntriesConverter::addLpm(p4v1::TableEntry *entry, int fieldId,
             return;
         }
         if ((*v & m) != *v) {
-            warning(ErrorType::WARN_MISMATCH,
-                    "P4Runtime requires that LPM matches have masked-off bits set to 0, updating "
-                    "value %1% to conform to the P4Runtime specification",
-                    masked->left);
+            warnMaskedOffBits(
+                "%1%P4Runtime requires that LPM matches have masked-off bits set to 0, updating "
+                "value %2% to conform to the P4Runtime specification",
+                masked);
             *v &= m;
         }
         if (m == 0) return;

@@ -318,6 +318,48 @@ inline SourceInfo writtenInBrackets(const SourceInfo &use, int part = -1) {
     return SourceInfo(use.getSources(), SourcePosition(number, from), SourcePosition(number, to));
 }
 
+/// The range of the operand before (`part` 0) or after (`part` 1) the
+/// `separator` (the ".." of a range, the "&&&" of a mask) written at
+/// `written` on one line, without the spaces around: an operand that names
+/// a constant is written there, though its value stands at the declaration.
+/// Invalid when `written` holds no single `separator` outside brackets on
+/// one line.
+inline SourceInfo writtenOperand(const SourceInfo &written, std::string_view separator,
+                                 int part) {
+    if (!written.isValid() || written.getSources() == nullptr || separator.empty())
+        return SourceInfo();
+    SourcePosition start = written.getStart();
+    SourcePosition end = written.getEnd();
+    unsigned number = start.getLineNumber();
+    if (end.getLineNumber() != number) return SourceInfo();
+    std::string_view line = written.getSources()->getLine(number);
+    unsigned first = start.getColumnNumber(), last = end.getColumnNumber();
+    if (last > line.size() || first >= last) return SourceInfo();
+    int depth = 0;
+    unsigned at = 0, found = 0;
+    for (unsigned column = first; column < last; ++column) {
+        char c = line[column];
+        if (c == '(' || c == '[' || c == '{') {
+            ++depth;
+        } else if (c == ')' || c == ']' || c == '}') {
+            --depth;
+        } else if (depth == 0 && column + separator.size() <= last &&
+                   line.compare(column, separator.size(), separator) == 0) {
+            at = column;
+            ++found;
+            column += separator.size() - 1;
+        }
+    }
+    if (found != 1) return SourceInfo();
+    unsigned from = part == 0 ? first : at + static_cast<unsigned>(separator.size());
+    unsigned to = part == 0 ? at : last;
+    while (from < to && (line[from] == ' ' || line[from] == '\t')) ++from;
+    while (to > from && (line[to - 1] == ' ' || line[to - 1] == '\t')) --to;
+    if (from == to) return SourceInfo();
+    return SourceInfo(written.getSources(), SourcePosition(number, from),
+                      SourcePosition(number, to));
+}
+
 /// `written`, the place in `use` that held a value, when a named constant
 /// gave the value: the value then stands at the constant's declaration
 /// (`value`), outside `use`, and what is written there is a name. Invalid
@@ -402,6 +444,22 @@ void errorAsWritten(int kind, const char *format, const Node *node, const Args &
 template <typename Node, typename... Args>
 void warningAsWritten(int kind, const char *format, const Node *node, const Args &...args) {
     warningQuoting(kind, format, node, node->srcInfo, writtenText(node->srcInfo), args...);
+}
+
+/// Whether a diagnostic of `kind` at `position` was given already, and
+/// records it: the reporter gives one about a node once per kind and place,
+/// and a diagnostic placed by a range it quotes keeps that rule with this.
+inline bool reportedAt(int kind, const SourceInfo &position) {
+    return BaseCompileContext::get().errorReporter().alreadyReported(kind, position);
+}
+
+/// `errorAsWritten`, once per kind and position of `node`, as an error
+/// naming the node is given: a later check of the node adds nothing.
+template <typename Node, typename... Args>
+void errorAsWrittenOnce(int kind, const char *format, const Node *node, const Args &...args) {
+    cstring text = writtenText(node->srcInfo);
+    if (!text.isNullOrEmpty() && reportedAt(kind, node->srcInfo)) return;
+    errorQuoting(kind, format, node, node->srcInfo, text, args...);
 }
 
 }  // namespace P4::Util

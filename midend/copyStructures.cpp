@@ -4,6 +4,7 @@
 #include "ir/ir_utils.h"
 #include "lib/error.h"
 #include "lib/log.h"
+#include "lib/written_text.h"
 #include "frontends/common/constantAsInt.h"
 
 namespace P4 {
@@ -27,11 +28,12 @@ const IR::Node* DoCopyStructures::postorder(IR::AssignmentStatement* statement) 
         return statement;
 
     if (right->is<IR::MethodCallExpression>()) {
+        // Quoted as written: the compiler's form shows folded arguments.
         if (rejectCalls)
-            error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
-                  "%1%: functions or methods returning structures are not supported on this "
-                  "target",
-                  right);
+            Util::errorAsWrittenOnce(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                                     "%1%%2%: functions or methods returning structures are not "
+                                     "supported on this target",
+                                     right);
         return statement;
     }
 

@@ -4,6 +4,7 @@
 #include "ir/configuration.h"
 #include "lib/error.h"
 #include "lib/log.h"
+#include "lib/written_text.h"
 #include "midend/coreMethod.h"
 
 namespace P4 {
@@ -105,9 +106,10 @@ const DoExpandLookahead::LookaheadConversion* DoExpandLookahead::convertLookahea
     // call, in the user's terms, not at a type nobody wrote.
     int limit = IR::targetConfiguration().maximumWidthSupported();
     if (width > limit) {
-        error(ErrorType::ERR_UNSUPPORTED,
-              "%1%: %2% is %3% bits wide; Compiler only supports widths up to %4%", call, targ,
-              width, limit);
+        Util::errorAsWrittenOnce(
+            ErrorType::ERR_UNSUPPORTED,
+            "%1%%2%: %3% is %4% bits wide; Compiler only supports widths up to %5%", call, targ,
+            width, limit);
         return nullptr;
     }
 

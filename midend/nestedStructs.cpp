@@ -6,6 +6,7 @@
 #include "lib/error.h"
 #include "lib/indent.h"
 #include "lib/log.h"
+#include "lib/written_text.h"
 
 namespace P4 {
 
@@ -182,9 +183,11 @@ const IR::Node* RemoveNestedStructs::postorder(IR::MethodCallExpression* express
             parameter->direction != IR::Direction::InOut)
             continue;
         if (!values.isNestedStruct(values.typeMap->getTypeType(parameter->type, true))) continue;
-        error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
-              "%1%: extern functions with 'out' nested struct argument (%2%) not supported",
-              original, parameter);
+        // Quoted as written: the compiler's form shows folded arguments.
+        Util::errorAsWrittenOnce(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                                 "%1%%2%: extern functions with 'out' nested struct argument "
+                                 "(%3%) not supported",
+                                 original, parameter);
     }
     return expression;
 }

@@ -3,6 +3,7 @@
 #include "frontends/p4/methodInstance.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
+#include "lib/written_text.h"
 
 namespace P4 {
 
@@ -17,11 +18,17 @@ IR::Vector<IR::Argument> *reorder(const ParameterSubstitution &substitution,
         if (argument == nullptr) {
             if (leftOut == nullptr) leftOut = parameter;
         } else if (leftOut != nullptr) {
-            // Legal P4, but a positional list cannot leave a hole.
-            error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
-                  "%1%: optional parameter %2% left out before a later argument is not "
-                  "supported on this target",
-                  call, leftOut);
+            // Legal P4, but a positional list cannot leave a hole. A call is
+            // quoted as written, not with its folded arguments; an instance
+            // is named.
+            constexpr int kind = ErrorType::ERR_UNSUPPORTED_ON_TARGET;
+            cstring written =
+                call->is<IR::Expression>() ? Util::writtenText(call->srcInfo) : cstring::empty;
+            if (written.isNullOrEmpty() || !Util::reportedAt(kind, call->srcInfo))
+                Util::errorQuoting(kind,
+                                   "%1%%2%: optional parameter %3% left out before a later "
+                                   "argument is not supported on this target",
+                                   call, call->srcInfo, written, leftOut);
             return nullptr;
         } else {
             result->push_back(argument);

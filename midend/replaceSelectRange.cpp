@@ -2,6 +2,7 @@
 
 #include "lib/error.h"
 #include "lib/exceptions.h"
+#include "lib/written_text.h"
 
 namespace P4 {
 
@@ -57,9 +58,22 @@ std::vector<const IR::Mask*>* ReplaceSelectRange::rangeToMasks(const IR::Range* 
     }
     auto* masks = new std::vector<const IR::Mask*>();
     if (high->value < low->value) {
-        warning(ErrorType::WARN_INVALID,
-                "%1%-%2%: Range with end less than start is treated as an empty range", low,
-                high);
+        // The bounds as the range writes them: a named constant's value
+        // stands at its declaration, and a literal's is folded.
+        Util::SourceInfo lowWritten = Util::writtenOperand(range->srcInfo, "..", 0);
+        Util::SourceInfo highWritten = Util::writtenOperand(range->srcInfo, "..", 1);
+        if (lowWritten.isValid() && highWritten.isValid()) {
+            if (!Util::reportedAt(ErrorType::WARN_INVALID, lowWritten))
+                warning(ErrorType::WARN_INVALID,
+                        "%1%%2%-%3%%4%: Range with end less than start is treated as an empty "
+                        "range",
+                        lowWritten, Util::writtenText(lowWritten), highWritten,
+                        Util::writtenText(highWritten));
+        } else {
+            warning(ErrorType::WARN_INVALID,
+                    "%1%-%2%: Range with end less than start is treated as an empty range", low,
+                    high);
+        }
         return masks;
     }
     const auto* type = low->type->to<IR::Type_Bits>();

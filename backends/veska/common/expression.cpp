@@ -922,16 +922,20 @@ void ExpressionConverter::postorder(const IR::Member *e) {
             INTERNAL_CHECK(!runtime, "%1%: missing field array", e);
             // The value names no instance (a conditional header, say): the
             // target has no form for its field, and an empty one would only
-            // be refused by the loader.
-            error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
-                  "%1%: a field of a computed value is not supported on this target", e);
+            // be refused by the loader. Quoted as written: the compiler's
+            // form of a literal drops its types and folds its constants.
+            Util::errorAsWrittenOnce(
+                ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                "%1%%2%: a field of a computed value is not supported on this target", e);
             return;
         }
     } else if (l->is<JsonArray>()) {
         // A field of a literal the lowering left (one whose other
         // components call something): no instance holds it.
-        error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
-              "%1%: a field of a computed value is not supported on this target", e);
+        Util::errorAsWrittenOnce(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                                 "%1%%2%: a field of a computed value is not supported on this "
+                                 "target",
+                                 e);
         mapExpression(e, new JsonValue());
         return;
     } else {

@@ -310,10 +310,12 @@ const IR::Node *BindAddEntryData::postorder(IR::MethodCallExpression *call) {
     if (!value->is<IR::StructExpression>() && !value->is<IR::ListExpression>()) return call;
     const auto *type = typeMap->getType(value, true);
     if (!type->is<IR::Type_Struct>() && !type->is<IR::Type_Header>()) {
-        error(ErrorType::ERR_UNSUPPORTED,
-              "%1%: %2% takes its action data as a struct value; pass a variable or an "
-              "expression of a struct type, not a list or a structure without a type",
-              value, original->method->to<IR::PathExpression>()->path->name.name);
+        // Quoted as written: the compiler's form shows folded constants.
+        Util::errorAsWrittenOnce(
+            ErrorType::ERR_UNSUPPORTED,
+            "%1%%2%: %3% takes its action data as a struct value; pass a variable or an "
+            "expression of a struct type, not a list or a structure without a type",
+            value, original->method->to<IR::PathExpression>()->path->name.name);
         return call;
     }
     // Outside a statement nothing can go before the call: the back end

@@ -2,7 +2,8 @@
 // A scalar field of a struct or header literal is the literal's component:
 // read in an assignment, a condition, a select key or a parser statement, it
 // is written as that component. A header component taken from a literal is
-// refused, also where only its validity is asked (that stopped the compiler). The literal itself stood where the target expects the name of an
+// refused, also where only its validity is asked (that stopped the compiler),
+// quoting the literal as written. The literal itself stood where the target expects the name of an
 // instance, and the loader refused the file that compiled.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
@@ -42,11 +43,11 @@ control C(inout headers_t hdr, inout metadata_t meta,
         }
 #ifdef HEADER
         hdr.h2 = ((hs_t){ h = (h_t){ a = hdr.h.b, b = 2 }, c = 3 }).h;
-// HEADER: struct-literal-field.p4([[# @LINE-1]]): [--Werror=target-error] error: {{.*}}.h: a field of a computed value is not supported on this target
+// HEADER: struct-literal-field.p4([[# @LINE-1]]): [--Werror=target-error] error: ((hs_t){ h = (h_t){ a = hdr.h.b, b = 2 }, c = 3 }).h: a field of a computed value is not supported on this target
 #endif
 #ifdef VALIDITY
         if (((hs_t){ h = hdr.h, c = 1 }).h.isValid()) { hdr.h.a = 1; }
-// VALIDITY: struct-literal-field.p4([[# @LINE-1]]): [--Werror=target-error] error: {{.*}}.h: a field of a computed value is not supported on this target
+// VALIDITY: struct-literal-field.p4([[# @LINE-1]]): [--Werror=target-error] error: ((hs_t){ h = hdr.h, c = 1 }).h: a field of a computed value is not supported on this target
 #endif
     }
 }

@@ -14,7 +14,7 @@
 // RUN: %not %qzm-pna -o %t/none.json --excludeMidendPasses FlattenInterfaceStructs %s 2>&1 \
 // RUN:   | FileCheck --check-prefix=BACK %s
 // RUN: test ! -e %t/none.json
-// BACK: error: ?:.b: a field of a computed value is not supported on this target
+// BACK: error: (hdr.h.a == 1 ? hdr.h : hdr.g).b: a field of a computed value is not supported on this target
 
 // CHECK-LABEL: apply {
 // CHECK-NEXT: hdr.h.a = (hdr.h.a == 8w1 ? hdr.h.b : hdr.g.b);

@@ -8,7 +8,7 @@
 // Leaving out an optional parameter before a later argument is legal P4,
 // but has no positional form.
 // RUN: %not %qzm-pna --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated,SpecializeAll --excludeFrontendPasses Inline,InlineActions,LocalizeAllActions,RemoveActionParameters,InlineFunctions --excludeMidendPasses MoveActionsToTables -DHOLE %s 2>&1 | FileCheck --check-prefix=HOLE --implicit-check-not=error: %s
-// HOLE: order-arguments.p4(47): [--Werror=target-error] error: w.set(value = 8w1): optional parameter first left out before a later argument is not supported on this target
+// HOLE: order-arguments.p4(47): [--Werror=target-error] error: w.set(value = 1): optional parameter first left out before a later argument is not supported on this target
 #include <core.p4>
 #include <pna.p4>
 

@@ -5,7 +5,7 @@
 // where a condition in an action holds, and (without optimisation) a switch
 // inside a function that is not inlined.
 // RUN: %not %qzm-pna -DWIDE %s 2>&1 | FileCheck --check-prefix=WIDE --implicit-check-not=error: %s
-// WIDE: refusals-at-user-source.p4(36): [--Werror=unsupported] error: pkt.lookahead(): big_t is 2056 bits wide; Compiler only supports widths up to 2048
+// WIDE: refusals-at-user-source.p4(36): [--Werror=unsupported] error: pkt.lookahead<big_t>(): big_t is 2056 bits wide; Compiler only supports widths up to 2048
 // RUN: %not %qzm-pna -DREAD %s 2>&1 | FileCheck --check-prefix=READ --implicit-check-not=error: %s
 // READ: refusals-at-user-source.p4(49): [--Werror=target-error] error: meta.m = r.read(1): Conditional execution in actions unsupported on this target
 // RUN: %not %qzm-pna -O0 -DSWITCH %s 2>&1 | FileCheck --check-prefix=SWITCH --implicit-check-not=error: %s

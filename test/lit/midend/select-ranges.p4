@@ -3,14 +3,18 @@
 // alignment and the rest of the range allow, in place and in order. A
 // signed range is matched on its two's complement patterns, negative part
 // first, and its key is cast to bit<w>. A hexadecimal bound gives
-// hexadecimal masks. An inverted range warns and its case goes; in a list
-// keyset the whole case goes.
+// hexadecimal masks. An inverted range warns, quoting its bounds as written
+// where it is written (a named constant too, not at its declaration), and
+// its case goes; in a list keyset the whole case goes.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-toy --excludeFrontendPasses SideEffectOrdering,P4::PassRepeated --excludeMidendPasses P4::StrengthReduction,P4::PassRepeated --top4 "MidEnd_.*_DoReplaceSelectRange" --dump %t %s 2>&1 | FileCheck --check-prefix=WARN --implicit-check-not=warning: %s
-// WARN: select-ranges.p4(42): [--Wwarn=invalid] warning: 8w0x10-8w0xf: Range with end less than start is treated as an empty range
-// WARN: select-ranges.p4(43): [--Wwarn=invalid] warning: 8w9-8w3: Range with end less than start is treated as an empty range
 // RUN: FileCheck %s --input-file %t/select-ranges-0001-P4::VESKA::PnaNicMidEnd_*_DoReplaceSelectRange.p4
+// RUN: %qzm-toy -DNAMED %s 2>&1 | FileCheck --check-prefix=NAMED --implicit-check-not=warning: %s
 #include <core.p4>
+#ifdef NAMED
+const bit<8> LOW = 0x40;
+const bit<8> HIGH = 0x30;
+#endif
 header H { bit<8> f; bit<8> g; bit<4> s; bit<4> t; }
 struct Hdrs { H h; }
 parser P(packet_in pkt, out Hdrs hdr) {
@@ -39,8 +43,21 @@ parser P(packet_in pkt, out Hdrs hdr) {
     }
     state next {
         transition select(hdr.h.f, hdr.h.g) {
+#ifdef NAMED
+            (LOW .. HIGH, 1): reject;
+// NAMED: select-ranges.p4([[# @LINE-1]]): [--Wwarn=invalid] warning: LOW-HIGH: Range with end less than start is treated as an empty range
+// NAMED-NEXT: {{^}}            (LOW .. HIGH, 1): reject;
+// NAMED-NEXT: {{^}}             ^^^
+// NAMED-NEXT: select-ranges.p4([[# @LINE-4]])
+// NAMED-NEXT: {{^}}            (LOW .. HIGH, 1): reject;
+// NAMED-NEXT: {{^}}                    ^^^^
+#else
             (0x10 .. 0x0f, 1): reject;
+// WARN: select-ranges.p4([[# @LINE-1]]): [--Wwarn=invalid] warning: 0x10-0x0f: Range with end less than start is treated as an empty range
+#endif
             (1, 9 .. 3): reject;
+// WARN: select-ranges.p4([[# @LINE-1]]): [--Wwarn=invalid] warning: 9-3: Range with end less than start is treated as an empty range
+// NAMED: select-ranges.p4([[# @LINE-2]]): [--Wwarn=invalid] warning: 9-3: Range with end less than start is treated as an empty range
             (1, 2): accept;
             default: reject;
         }

@@ -61,10 +61,10 @@ control D(packet_out pkt, inout headers_t h, in meta_t m, in pna_main_output_met
 }
 PNA_NIC(P(), C(), D()) main;
 
-// DIAG: entries.p4(40): [--Wwarn=mismatch] warning: P4Runtime requires that LPM matches have masked-off bits set to 0, updating value 8w0x35 to conform to the P4Runtime specification
-// DIAG: entries.p4(41): [--Wwarn=mismatch] warning: P4Runtime requires that Ternary matches have masked-off bits set to 0, updating value 8w0x1a to conform to the P4Runtime specification
-// DIAG: entries.p4(42): [--Wwarn=mismatch] warning: P4Runtime requires that Ternary matches have masked-off bits set to 0, updating value 8w0x1a to conform to the P4Runtime specification
-// DIAG: entries.p4(42): [--Wwarn=mismatch] warning: P4Runtime requires that LPM matches have masked-off bits set to 0, updating value 8w0x35 to conform to the P4Runtime specification
+// DIAG: entries.p4(40): [--Wwarn=mismatch] warning: P4Runtime requires that LPM matches have masked-off bits set to 0, updating value 0x35 to conform to the P4Runtime specification
+// DIAG: entries.p4(41): [--Wwarn=mismatch] warning: P4Runtime requires that Ternary matches have masked-off bits set to 0, updating value 0x1A to conform to the P4Runtime specification
+// DIAG: entries.p4(42): [--Wwarn=mismatch] warning: P4Runtime requires that Ternary matches have masked-off bits set to 0, updating value 0x1A to conform to the P4Runtime specification
+// DIAG: entries.p4(42): [--Wwarn=mismatch] warning: P4Runtime requires that LPM matches have masked-off bits set to 0, updating value 0x35 to conform to the P4Runtime specification
 // DIAG: entries.p4(51): [--Wwarn=deprecated] warning: The @priority annotation on Entry is not part of the P4 specification, nor of the P4Runtime specification, and will be ignored
 // DIAG: entries.p4(52): [--Werror=invalid] error:  Invalid range for table entry
 

@@ -1,8 +1,8 @@
 // REQUIRES: p4include
 // A value that a named constant gives an entry or an action argument is
-// reported where the entry or the call uses it, once for each use: the
-// constant's value stands at its declaration, where only the first use was
-// reported.
+// reported where the entry or the call uses it, once for each use, by its
+// name where the message quotes it: the constant's value stands at its
+// declaration, where only the first use was reported.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna --p4runtime-files %t/p.txtpb --p4runtime-entries-files %t/e.txtpb %s 2>&1 | FileCheck --strict-whitespace --check-prefix=WARN --implicit-check-not=warning: %s
 // RUN: %not %qzm-pna -DREFUSED --p4runtime-files %t/p.txtpb --p4runtime-entries-files %t/e.txtpb %s 2>&1 | FileCheck --strict-whitespace --check-prefix=ERR --implicit-check-not=error: %s
@@ -26,15 +26,15 @@ control C(inout headers_t hdr, inout meta_t m, in pna_main_input_metadata_t istd
         key = { hdr.h.a : ternary; hdr.h.b : lpm; }
         actions = { NoAction; }
         const entries = {
-// WARN: named-constant-entry-values.p4([[# @LINE+6]]): [--Wwarn=mismatch] warning: P4Runtime requires that Ternary matches have masked-off bits set to 0, updating value 8w5 to conform to the P4Runtime specification
+// WARN: named-constant-entry-values.p4([[# @LINE+6]]): [--Wwarn=mismatch] warning: P4Runtime requires that Ternary matches have masked-off bits set to 0, updating value K to conform to the P4Runtime specification
 // WARN-NEXT: (K &&& 0xF0, K &&& 0xF0) : NoAction();
-// WARN-NEXT: {{^             \^\^\^\^\^\^\^\^\^\^$}}
-// WARN: named-constant-entry-values.p4([[# @LINE+3]]): [--Wwarn=mismatch] warning: P4Runtime requires that LPM matches have masked-off bits set to 0, updating value 8w5 to conform to the P4Runtime specification
+// WARN-NEXT: {{^             \^$}}
+// WARN: named-constant-entry-values.p4([[# @LINE+3]]): [--Wwarn=mismatch] warning: P4Runtime requires that LPM matches have masked-off bits set to 0, updating value K to conform to the P4Runtime specification
 // WARN-NEXT: (K &&& 0xF0, K &&& 0xF0) : NoAction();
-// WARN-NEXT: {{^                         \^\^\^\^\^\^\^\^\^\^$}}
+// WARN-NEXT: {{^                         \^$}}
             (K &&& 0xF0, K &&& 0xF0) : NoAction();
             (K &&& 0x0F, 1) : NoAction();
-// WARN: named-constant-entry-values.p4([[# @LINE+1]]): [--Wwarn=mismatch] warning: P4Runtime requires that Ternary matches have masked-off bits set to 0, updating value 8w5 to conform to the P4Runtime specification
+// WARN: named-constant-entry-values.p4([[# @LINE+1]]): [--Wwarn=mismatch] warning: P4Runtime requires that Ternary matches have masked-off bits set to 0, updating value K to conform to the P4Runtime specification
             (K &&& 0xF8, 1) : NoAction();
         }
     }
