@@ -182,8 +182,11 @@ const IR::Type_Bits* TypeInferenceBase::checkUnderlyingEnumType(const IR::Type* 
         note = "; note that the used type is unsized integral type";
     else if (resolved->is<IR::Type_Newtype>())
         note = "; note that type-declared types are not allowed even if they are fixed-size";
-    error(ErrorType::ERR_TYPE_ERROR,
-          "%1%: Illegal type for enum; only bit<> and int<> are allowed%2%", enumType, note);
+    // The canonical copy of the enum, typed again at each of its uses, has
+    // lost the position: its declaration, typed first, has been reported.
+    if (enumType->srcInfo.isValid())
+        error(ErrorType::ERR_TYPE_ERROR,
+              "%1%: Illegal type for enum; only bit<> and int<> are allowed%2%", enumType, note);
     return nullptr;
 }
 
