@@ -552,7 +552,9 @@ void ResolveReferences::checkShadowing(const IR::INamespace* ns) const {
     std::optional<bool> inMethod;
     for (const IR::IDeclaration* d : decls) {
         const IR::Node* node = d->getNode();
-        if (node->is<IR::StructField>()) continue;
+        // Fields and table properties (`key`, `size`, `entries`, ...) are
+        // never named by an expression, so they hide nothing.
+        if (node->is<IR::StructField>() || node->is<IR::Property>()) continue;
         // The parameters of an extern method's declaration name nothing.
         if (node->is<IR::Parameter>()) {
             if (!inMethod.has_value()) inMethod = findContext<IR::Method>() != nullptr;

@@ -182,8 +182,14 @@ const IR::Type_Bits* TypeInferenceBase::checkUnderlyingEnumType(const IR::Type* 
         note = "; note that the used type is unsized integral type";
     else if (resolved->is<IR::Type_Newtype>())
         note = "; note that type-declared types are not allowed even if they are fixed-size";
-    error(ErrorType::ERR_TYPE_ERROR,
-          "%1%: Illegal type for enum; only bit<> and int<> are allowed%2%", enumType, note);
+    // The canonical copy of an enum, typed again at each of its uses, keeps
+    // the enum's position but not that of its type: the declaration, typed
+    // first, has been reported.
+    const auto* serEnum = findContext<IR::Type_SerEnum>();
+    bool copy = !enumType->srcInfo.isValid() && serEnum != nullptr && serEnum->srcInfo.isValid();
+    if (!copy)
+        error(ErrorType::ERR_TYPE_ERROR,
+              "%1%: Illegal type for enum; only bit<> and int<> are allowed%2%", enumType, note);
     return nullptr;
 }
 
