@@ -1,6 +1,7 @@
 #ifndef LIB_WRITTEN_TEXT_H_
 #define LIB_WRITTEN_TEXT_H_
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,20 @@ inline bool writtenWithin(const SourceInfo &inner, const SourceInfo &outer) {
 
 namespace Detail {
 
+/// The end of `line`'s text from `from` to `to` without the spaces and
+/// the comments (each on this line) that it ends with.
+inline unsigned withoutTrailingComments(std::string_view line, unsigned from, unsigned to) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    to = std::min(to, static_cast<unsigned>(line.size()));
+    while (true) {
+        while (to > from && blank(line[to - 1])) --to;
+        if (to < from + 4 || line.substr(to - 2, 2) != "*/") return to;
+        size_t opening = line.substr(from, to - 2 - from).rfind("/*");
+        if (opening == std::string_view::npos) return to;
+        to = from + static_cast<unsigned>(opening);
+    }
+}
+
 /// The range as written that begins at `position`, up to and without the
 /// ";" that ends a statement or, for an `argument`, the "," or closing
 /// bracket that ends an argument (brackets and strings skipped); invalid
@@ -82,12 +97,21 @@ inline SourceInfo writtenUntilEnd(const SourceInfo &position, bool argument) {
     constexpr unsigned maxLines = 6;
     int depth = 0;
     bool quoted = false;
+    bool commented = false;
     for (unsigned number = start.getLineNumber(); number < start.getLineNumber() + maxLines;
          ++number) {
         std::string_view line = sources->getLine(number);
         unsigned from = number == start.getLineNumber() ? start.getColumnNumber() : 0;
         for (unsigned column = from; column < line.size(); ++column) {
             char c = line[column];
+            char next = column + 1 < line.size() ? line[column + 1] : '\0';
+            if (commented) {
+                if (c == '*' && next == '/') {
+                    commented = false;
+                    ++column;
+                }
+                continue;
+            }
             if (quoted) {
                 if (c == '\\') ++column;
                 else if (c == '"') quoted = false;
@@ -95,8 +119,12 @@ inline SourceInfo writtenUntilEnd(const SourceInfo &position, bool argument) {
             }
             if (c == '"') {
                 quoted = true;
-            } else if (c == '/' && column + 1 < line.size() && line[column + 1] == '/') {
+            } else if (c == '/' && next == '/') {
                 break;
+            } else if (c == '/' && next == '*') {
+                // What a comment holds ends nothing.
+                commented = true;
+                ++column;
             } else if (c == '(' || c == '[' || c == '{') {
                 ++depth;
             } else if (c == ')' || c == ']' || c == '}') {
@@ -160,11 +188,30 @@ inline std::vector<SourceInfo> writtenListElements(const SourceInfo &list, size_
         return column < text.size() ? text[column] : '\0';
     };
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    // The first place at or after (line, column) that is not a space.
+    // The first place at or after (line, column) that is not a space or in
+    // a comment.
     auto skipSpaces = [&](unsigned line, unsigned column) {
+        bool commented = false;
         while (line <= sources->lineCount()) {
             std::string_view text = sources->getLine(line);
-            while (column < text.size() && blank(text[column])) ++column;
+            while (column < text.size()) {
+                char next = column + 1 < text.size() ? text[column + 1] : '\0';
+                if (commented) {
+                    if (text[column] == '*' && next == '/') {
+                        commented = false;
+                        ++column;
+                    }
+                } else if (text[column] == '/' && next == '*') {
+                    commented = true;
+                    ++column;
+                } else if (text[column] == '/' && next == '/') {
+                    column = static_cast<unsigned>(text.size());
+                    break;
+                } else if (!blank(text[column])) {
+                    break;
+                }
+                ++column;
+            }
             if (column < text.size()) break;
             ++line;
             column = 0;
@@ -196,7 +243,7 @@ inline std::vector<SourceInfo> writtenListElements(const SourceInfo &list, size_
         unsigned line = stop.getLineNumber();
         unsigned column = stop.getColumnNumber();
         unsigned lowest = line == start.getLineNumber() ? start.getColumnNumber() : 0;
-        while (column > lowest && blank(charAt(line, column - 1))) --column;
+        column = Detail::withoutTrailingComments(sources->getLine(line), lowest, column);
         elements.push_back(SourceInfo(sources, start, SourcePosition(line, column)));
         if (!last) start = skipSpaces(stop.getLineNumber(), stop.getColumnNumber() + 1);
     }
@@ -339,7 +386,14 @@ inline SourceInfo writtenOperand(const SourceInfo &written, std::string_view sep
     unsigned at = 0, found = 0;
     for (unsigned column = first; column < last; ++column) {
         char c = line[column];
-        if (c == '(' || c == '[' || c == '{') {
+        char next = column + 1 < last ? line[column + 1] : '\0';
+        if (c == '/' && next == '/') return SourceInfo();
+        if (c == '/' && next == '*') {
+            // A separator in a comment is none.
+            size_t closing = line.substr(0, last).find("*/", column + 2);
+            if (closing == std::string_view::npos) return SourceInfo();
+            column = static_cast<unsigned>(closing) + 1;
+        } else if (c == '(' || c == '[' || c == '{') {
             ++depth;
         } else if (c == ')' || c == ']' || c == '}') {
             --depth;
@@ -353,8 +407,15 @@ inline SourceInfo writtenOperand(const SourceInfo &written, std::string_view sep
     if (found != 1) return SourceInfo();
     unsigned from = part == 0 ? first : at + static_cast<unsigned>(separator.size());
     unsigned to = part == 0 ? at : last;
-    while (from < to && (line[from] == ' ' || line[from] == '\t')) ++from;
-    while (to > from && (line[to - 1] == ' ' || line[to - 1] == '\t')) --to;
+    // Without the spaces and comments around.
+    while (true) {
+        while (from < to && (line[from] == ' ' || line[from] == '\t')) ++from;
+        if (line.substr(from, std::min<size_t>(2, to - from)) != "/*") break;
+        size_t closing = line.substr(0, to).find("*/", from + 2);
+        if (closing == std::string_view::npos) return SourceInfo();
+        from = static_cast<unsigned>(closing) + 2;
+    }
+    to = Detail::withoutTrailingComments(line, from, to);
     if (from == to) return SourceInfo();
     return SourceInfo(written.getSources(), SourcePosition(number, from),
                       SourcePosition(number, to));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 #include "frontends/p4/methodInstance.h"
@@ -531,6 +532,7 @@ FindUninitialized::FindUninitialized(const FindUninitialized *parent, ProgramPoi
       callContext(context),
       headerDefs(parent->headerDefs),
       reportInvalidHeaders(parent->reportInvalidHeaders),
+      stateWarnings(parent->stateWarnings),
       filledHeaders(parent->filledHeaders) {
     visitSharedOnce = false;
     setCalledBy(parent);
@@ -652,6 +654,7 @@ Definitions *FindUninitialized::getCurrentDefinitions() {
 
 void FindUninitialized::registerUses(const IR::Expression *expression, bool reportUninit) {
     LOG3("FU Registering uses for '" << expression << "'");
+    if (stateWarnings != nullptr) stateWarnings->reads++;
     // A part of a larger read: the enclosing expression registers it.
     if (const auto *context = getContext()) {
         if (context->node->is<IR::Member>() ||
@@ -732,6 +735,17 @@ cstring renamedAsWritten(const IR::Expression *expression) {
 
 }  // namespace
 
+template <typename... Args>
+void FindUninitialized::warnUninitialized(int kind, const char *format, const Args &...args) {
+    if (stateWarnings == nullptr) {
+        ::P4::warning(kind, format, args...);
+        return;
+    }
+    // The read being registered is the last one counted.
+    stateWarnings->warnings.emplace_back(stateWarnings->reads - 1,
+                                         [=]() { ::P4::warning(kind, format, args...); });
+}
+
 void FindUninitialized::reportUninitialized(const IR::Expression *expression,
                                             const IR::Type *type, const LocationSet *read,
                                             const Definitions *defs) {
@@ -788,22 +802,24 @@ void FindUninitialized::reportUninitialized(const IR::Expression *expression,
         for (const auto *field : st->fields) {
             if (!fieldUnset(read, field->name.name)) continue;
             if (!written.isNullOrEmpty())
-                ::P4::warning(ErrorType::WARN_UNINITIALIZED_USE, "%1%%2%.%3% may be uninitialized",
-                              expression->srcInfo, written, field->name.toString());
+                warnUninitialized(ErrorType::WARN_UNINITIALIZED_USE,
+                                  "%1%%2%.%3% may be uninitialized", expression->srcInfo,
+                                  written, field->name.toString());
             else
-                ::P4::warning(ErrorType::WARN_UNINITIALIZED_USE, "%1%.%2% may be uninitialized",
-                              expression, field->name.toString());
+                warnUninitialized(ErrorType::WARN_UNINITIALIZED_USE,
+                                  "%1%.%2% may be uninitialized", expression,
+                                  field->name.toString());
         }
     } else if (type != nullptr && type->is<IR::Type_Base>()) {
         if (!written.isNullOrEmpty())
-            ::P4::warning(ErrorType::WARN_UNINITIALIZED_USE, "%1%%2% may be uninitialized",
-                          expression->srcInfo, written);
+            warnUninitialized(ErrorType::WARN_UNINITIALIZED_USE, "%1%%2% may be uninitialized",
+                              expression->srcInfo, written);
         else
-            ::P4::warning(ErrorType::WARN_UNINITIALIZED_USE, "%1% may be uninitialized",
-                          expression);
+            warnUninitialized(ErrorType::WARN_UNINITIALIZED_USE, "%1% may be uninitialized",
+                              expression);
     } else {
-        ::P4::warning(ErrorType::WARN_UNINITIALIZED_USE, "%1% may not be completely initialized",
-                      expression);
+        warnUninitialized(ErrorType::WARN_UNINITIALIZED_USE,
+                          "%1% may not be completely initialized", expression);
     }
 }
 
@@ -2120,11 +2136,14 @@ bool FindUninitialized::preorder(const IR::P4Parser *parser) {
     }
     bool saveReport = reportInvalidHeaders;
     reportInvalidHeaders = false;
+    hvec_map<const IR::ParserState *, StateWarnings> warnings;
     while (!worklist.empty()) {
         const IR::ParserState *state = worklist.pop();
         LOG3("Traversing " << state);
         headerDefs = entry[state]->clone();
         FindUninitialized nested(this, ProgramPoint());
+        nested.stateWarnings = &warnings[state];
+        nested.stateWarnings->reads = 0;
         state->apply(nested);
         headerDefs = nested.headerDefs;
         const auto *successors = transitions.calleesOf(state);
@@ -2143,6 +2162,23 @@ bool FindUninitialized::preorder(const IR::P4Parser *parser) {
         }
     }
     reportInvalidHeaders = saveReport;
+    // The states' warnings in the order a breadth-first walk from start
+    // reaches the states, each state's in the order of its reads.
+    std::vector<const IR::ParserState *> reached;
+    std::unordered_set<const IR::ParserState *> seen;
+    if (startState != nullptr) {
+        reached.push_back(startState);
+        seen.insert(startState);
+    }
+    for (size_t i = 0; i < reached.size(); i++) {
+        auto &told = warnings[reached[i]].warnings;
+        std::stable_sort(told.begin(), told.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (const auto &warning : told) warning.second();
+        if (const auto *successors = transitions.calleesOf(reached[i]))
+            for (const auto *next : *successors)
+                if (seen.insert(next).second) reached.push_back(next);
+    }
     for (const auto *state : parser->states) {
         // No transition from start reaches such a state: the definitions
         // were computed for the states reached, and it reads nothing.

@@ -1,6 +1,7 @@
 #ifndef FRONTENDS_P4_SIMPLIFYDEFUSE_H_
 #define FRONTENDS_P4_SIMPLIFYDEFUSE_H_
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -193,6 +194,16 @@ class FindUninitialized : public Inspector {
     unsigned inReturnGuard = 0;
     HeaderDefinitions *headerDefs;
     bool reportInvalidHeaders = true;
+    /// The warnings about reads of a parser state, kept while the parser's
+    /// fixpoint visits it (again and again with validity that changes):
+    /// given after it, each at the place of its read in the state, so that
+    /// their order is not that of the fixpoint's visits.
+    struct StateWarnings {
+        /// The reads registered so far in the current visit of the state.
+        size_t reads = 0;
+        std::vector<std::pair<size_t, std::function<void()>>> warnings;
+    };
+    StateWarnings *stateWarnings = nullptr;
     hvec_map<const IR::Declaration *, const IR::PathExpression *> declarationPaths;
     /// The header validity after each action of the table the last call
     /// applied, in the table's order, for a switch on its action_run.
@@ -257,6 +268,8 @@ class FindUninitialized : public Inspector {
     const IR::Expression *stackOfNextOrLast(const IR::Expression *expression) const;
     void reportUninitialized(const IR::Expression *expression, const IR::Type *type,
                              const LocationSet *read, const Definitions *defs);
+    template <typename... Args>
+    void warnUninitialized(int kind, const char *format, const Args &...args);
     /// Whether a read of these locations may see a value nobody wrote. The
     /// fields of a header that may be invalid do not count when the header
     /// is read whole: copying an invalid header is well defined.
