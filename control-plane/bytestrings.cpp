@@ -54,6 +54,12 @@ bool hasTranslationAnnotation(const IR::Type *type, TranslationAnnotation *resul
     }
     // The URI goes into the P4Info as text.
     if (!Helpers::utf8Text(uri, uri->value.string_view())) return false;
+    // The controller knows a translation by its URI alone.
+    if (uri->value.isNullOrEmpty()) {
+        error(ErrorType::ERR_INVALID, "%1%: the URI of @p4runtime_translation must not be empty",
+              type);
+        return false;
+    }
     const IR::Expression *second = exprs->at(1);
     if (second->is<IR::StringLiteral>()) {
         result->uri = uri->value.string();
