@@ -27,13 +27,7 @@ int saturatedInt(const IR::Constant *constant) {
 bool hasTranslationAnnotation(const IR::Type *type, TranslationAnnotation *result) {
     const auto *annotated = type->to<IR::IAnnotated>();
     if (annotated == nullptr) return false;
-    const IR::Annotation *annotation = nullptr;
-    for (const auto *a : annotated->getAnnotations()) {
-        if (a->name.name == translationAnnotation) {
-            annotation = a;
-            break;
-        }
-    }
+    const auto *annotation = Helpers::findSingleAnnotation(annotated, translationAnnotation);
     if (annotation == nullptr) return false;
 
     // A structured annotation reaches us as the program wrote it, so every
@@ -60,6 +54,12 @@ bool hasTranslationAnnotation(const IR::Type *type, TranslationAnnotation *resul
     }
     // The URI goes into the P4Info as text.
     if (!Helpers::utf8Text(uri, uri->value.string_view())) return false;
+    // The controller knows a translation by its URI alone.
+    if (uri->value.isNullOrEmpty()) {
+        error(ErrorType::ERR_INVALID, "%1%: the URI of @p4runtime_translation must not be empty",
+              type);
+        return false;
+    }
     const IR::Expression *second = exprs->at(1);
     if (second->is<IR::StringLiteral>()) {
         result->uri = uri->value.string();

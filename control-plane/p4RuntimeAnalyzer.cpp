@@ -413,6 +413,13 @@ void P4RuntimeAnalyzer::addTable(const IR::TableBlock *tableBlock) {
         auto *actionRef = message->add_action_refs();
         actionRef->set_id(symbols.getId(P4RuntimeSymbolType::P4RT_ACTION(), ref.name));
         Helpers::addAnnotations(actionRef, ref.annotations);
+        // A reference has no name, id or documentation of its own in P4Info.
+        for (const auto *annotation : ref.annotations->getAnnotations())
+            if (Helpers::isPreambleAnnotation(annotation->name.name))
+                warning(ErrorType::WARN_IGNORE,
+                        "Ignoring annotation %1% on the reference to action '%2%' in table '%3%'; "
+                        "annotate the action's declaration",
+                        annotation, ref.name, name);
         bool tableOnly =
             Helpers::findAnnotation(ref.annotations, IR::Annotation::tableOnlyAnnotation);
         bool defaultOnly =

@@ -368,6 +368,10 @@ MARKER_IN_TEXT  ("#line"|"# ")[ \t]*[0-9]+[ \t]+\"(\\.|[^"\\\n])*\"[ \t]*
 "@"             { TOKEN(TOK_AT); }
 }
 
+    /* A character beyond ASCII, in UTF-8, is one token: an annotation body
+       that holds one keeps it whole, so printed and in P4Info it is text. */
+<INITIAL,ProgramText,PragmaLine>[\xC2-\xDF][\x80-\xBF]|[\xE0-\xEF][\x80-\xBF]{2}|[\xF0-\xF4][\x80-\xBF]{3} {
+                  return makeToken(driver, TokenKind::TOK_UNEXPECTED_TOKEN, yytext); }
 <INITIAL,ProgramText,PragmaLine>.|\n  {
                   return makeToken(driver, TokenKind::TOK_UNEXPECTED_TOKEN, yytext); }
 
