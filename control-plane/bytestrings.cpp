@@ -27,7 +27,13 @@ int saturatedInt(const IR::Constant *constant) {
 bool hasTranslationAnnotation(const IR::Type *type, TranslationAnnotation *result) {
     const auto *annotated = type->to<IR::IAnnotated>();
     if (annotated == nullptr) return false;
-    const auto *annotation = Helpers::findSingleAnnotation(annotated, translationAnnotation);
+    const IR::Annotation *annotation = nullptr;
+    for (const auto *a : annotated->getAnnotations()) {
+        if (a->name.name == translationAnnotation) {
+            annotation = a;
+            break;
+        }
+    }
     if (annotation == nullptr) return false;
 
     // A structured annotation reaches us as the program wrote it, so every

@@ -113,41 +113,6 @@ const IR::Annotation *findAnnotation(const IR::IAnnotated *node, cstring name) {
     return nullptr;
 }
 
-namespace {
-
-/// Whether two annotations of one name say the same; numbers are compared
-/// by value, whatever their radix.
-bool sameValue(const IR::Annotation *first, const IR::Annotation *other) {
-    const auto *left = std::get_if<IR::Vector<IR::Expression>>(&first->body);
-    const auto *right = std::get_if<IR::Vector<IR::Expression>>(&other->body);
-    if (left == nullptr || right == nullptr || left->size() != right->size() ||
-        first->structured != other->structured)
-        return first->equiv(*other);
-    for (size_t i = 0; i < left->size(); ++i) {
-        const auto *x = left->at(i)->to<IR::Constant>();
-        const auto *y = right->at(i)->to<IR::Constant>();
-        if (x != nullptr && y != nullptr ? x->value != y->value
-                                         : !left->at(i)->equiv(*right->at(i)))
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-const IR::Annotation *findSingleAnnotation(const IR::IAnnotated *node, cstring name) {
-    const IR::Annotation *first = findAnnotation(node, name);
-    if (first == nullptr) return nullptr;
-    for (const auto *annotation : node->getAnnotations()) {
-        if (annotation == first || annotation->name.name != name) continue;
-        if (sameValue(first, annotation)) continue;
-        error(ErrorType::ERR_DUPLICATE, "%1%@%2% is given twice, with different values%3%",
-              annotation->srcInfo, name, first->srcInfo);
-        break;
-    }
-    return first;
-}
-
 const IR::StringLiteral *firstStringLiteral(const IR::Annotation *annotation) {
     const auto *exprs = std::get_if<IR::Vector<IR::Expression>>(&annotation->body);
     if (exprs == nullptr || exprs->empty()) return nullptr;
@@ -233,9 +198,9 @@ std::optional<p4configv1::Documentation> getDocumentation(const IR::IAnnotated *
     if (annotated == nullptr) return std::nullopt;
     p4configv1::Documentation doc;
     bool found = false;
-    for (cstring name : {briefAnnotation, descriptionAnnotation}) {
-        const auto *annotation = findSingleAnnotation(annotated, name);
-        if (annotation == nullptr) continue;
+    for (const auto *annotation : annotated->getAnnotations()) {
+        cstring name = annotation->name.name;
+        if (name != briefAnnotation && name != descriptionAnnotation) continue;
         // A structured body is the program's own: anything may stand there.
         const auto *text = firstStringLiteral(annotation);
         if (text == nullptr) {

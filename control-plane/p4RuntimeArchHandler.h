@@ -126,9 +126,6 @@ void serializeStructuredExpression(const IR::Expression *expression,
 void serializeStructuredKVPair(const IR::NamedExpression *pair, p4::config::v1::KeyValuePair *out);
 /// The node's first annotation of that name, or null.
 const IR::Annotation *findAnnotation(const IR::IAnnotated *node, cstring name);
-/// The same for an annotation of which P4Info holds one value: a later one
-/// of that name with another value is reported.
-const IR::Annotation *findSingleAnnotation(const IR::IAnnotated *node, cstring name);
 /// The string literal an annotation holds first, or null when its body
 /// holds none (a structured body may hold anything).
 const IR::StringLiteral *firstStringLiteral(const IR::Annotation *annotation);

@@ -396,9 +396,7 @@ void P4RuntimeArchHandlerCommon<arch>::addActionProfile(const P4RuntimeSymbolTab
     bool selector = profile.kind == ActionProfileKind::WithSelector;
     message->set_with_selector(selector);
     message->set_size(profile.size);
-    auto find = [&](cstring name) {
-        return Helpers::findSingleAnnotation(profile.annotations, name);
-    };
+    auto find = [&](cstring name) { return Helpers::findAnnotation(profile.annotations, name); };
     const auto *node = profile.annotations ? profile.annotations->to<IR::Node>() : nullptr;
     if (const auto *annotation = find(maxGroupSize)) {
         if (selector) {

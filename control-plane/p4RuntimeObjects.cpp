@@ -73,7 +73,7 @@ void P4RuntimeAnalyzer::addValueSet(const IR::P4ValueSet *inst) {
             match->set_name(field->controlPlaneName().string());
             match->set_bitwidth(fieldType->width_bits());
             const auto *matchAnnotation =
-                Helpers::findSingleAnnotation(field, IR::Annotation::matchAnnotation);
+                Helpers::findAnnotation(field, IR::Annotation::matchAnnotation);
             if (matchAnnotation == nullptr) {
                 match->set_match_type(p4configv1::MatchField::EXACT);
             } else {
@@ -132,7 +132,7 @@ void P4RuntimeAnalyzer::addControllerHeader(const IR::Type_Header *type) {
 
     // Everything is checked before anything is written: a header the
     // controller cannot read is left out.
-    const auto *annotation = Helpers::findSingleAnnotation(type, controllerHeaderAnnotation);
+    const auto *annotation = Helpers::findAnnotation(type, controllerHeaderAnnotation);
     INTERNAL_CHECK(annotation != nullptr, "Null controllerAnnotation");
     const auto *controllerName = Helpers::firstStringLiteral(annotation);
     if (controllerName == nullptr) {
@@ -198,8 +198,7 @@ void P4RuntimeAnalyzer::addPkgInfo(const IR::ToplevelBlock *evaluatedProgram, cs
 
     const auto *reflection = pkgInfo->GetReflection();
     const auto *descriptor = pkgInfo->GetDescriptor();
-    if (const auto *annotation =
-            Helpers::findSingleAnnotation(decl, IR::Annotation::pkginfoAnnotation)) {
+    if (const auto *annotation = Helpers::findAnnotation(decl, IR::Annotation::pkginfoAnnotation)) {
         // A structured body may hold anything the program wrote.
         const auto *pairs = std::get_if<IR::IndexedVector<IR::NamedExpression>>(&annotation->body);
         if (pairs == nullptr)
@@ -230,7 +229,7 @@ void P4RuntimeAnalyzer::addPkgInfo(const IR::ToplevelBlock *evaluatedProgram, cs
                                   value->value.string());
         }
     }
-    if (const auto *annotation = Helpers::findSingleAnnotation(decl, "platform_property"_cs)) {
+    if (const auto *annotation = Helpers::findAnnotation(decl, "platform_property"_cs)) {
         auto *properties = pkgInfo->mutable_platform_properties();
         const auto *pairs = std::get_if<IR::IndexedVector<IR::NamedExpression>>(&annotation->body);
         if (pairs == nullptr)

@@ -85,18 +85,20 @@ const IR::Node *annotatedShown(const IR::Node *node) {
 
 std::optional<uint32_t> getIdAnnotation(const IR::IAnnotated *node) {
     if (node == nullptr) return std::nullopt;
-    const auto *annotation = Helpers::findSingleAnnotation(node, idAnnotation);
-    if (annotation == nullptr) return std::nullopt;
-    // A structured body is the program's own: it may hold anything.
-    const auto *exprs = std::get_if<IR::Vector<IR::Expression>>(&annotation->body);
-    const IR::Constant *idConstant = nullptr;
-    if (exprs != nullptr && exprs->size() == 1) idConstant = exprs->at(0)->to<IR::Constant>();
-    if (idConstant == nullptr || idConstant->value < 0 || idConstant->value > UINT32_MAX) {
-        error(ErrorType::ERR_INVALID, "%1%: @id should be an unsigned integer",
-              annotatedShown(node->to<IR::Node>()));
-        return std::nullopt;
+    for (const auto *annotation : node->getAnnotations()) {
+        if (annotation->name.name != idAnnotation) continue;
+        // A structured body is the program's own: it may hold anything.
+        const auto *exprs = std::get_if<IR::Vector<IR::Expression>>(&annotation->body);
+        const IR::Constant *idConstant = nullptr;
+        if (exprs != nullptr && exprs->size() == 1) idConstant = exprs->at(0)->to<IR::Constant>();
+        if (idConstant == nullptr || idConstant->value < 0 || idConstant->value > UINT32_MAX) {
+            error(ErrorType::ERR_INVALID, "%1%: @id should be an unsigned integer",
+                  annotatedShown(node->to<IR::Node>()));
+            return std::nullopt;
+        }
+        return static_cast<uint32_t>(idConstant->value);
     }
-    return static_cast<uint32_t>(idConstant->value);
+    return std::nullopt;
 }
 
 Util::SourceInfo idPosition(const IR::IDeclaration *declaration) {

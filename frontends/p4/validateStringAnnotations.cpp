@@ -23,23 +23,6 @@ const IR::Expression* firstOfOne(const IR::Annotation* annotation) {
     return exprs->at(0);
 }
 
-/// The first "name" annotation before `annotation` on the node that carries
-/// it whose string differs from `value`, or null.
-const IR::Annotation* earlierName(const IR::Annotation* annotation, cstring value,
-                                  const Visitor_Context* ctxt) {
-    const auto* owner = ctxt ? ctxt->node->to<IR::IAnnotated>() : nullptr;
-    if (owner == nullptr) return nullptr;
-    for (const auto* other : owner->getAnnotations()) {
-        if (other == annotation) return nullptr;
-        if (other->name.name != IR::Annotation::nameAnnotation) continue;
-        const auto* exprs = std::get_if<IR::Vector<IR::Expression>>(&other->body);
-        if (exprs == nullptr || exprs->size() != 1) continue;
-        const auto* text = exprs->at(0)->to<IR::StringLiteral>();
-        if (text != nullptr && text->value != value) return other;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 void ValidateStringAnnotations::postorder(const IR::Annotation* annotation) {
@@ -66,12 +49,6 @@ void ValidateStringAnnotations::postorder(const IR::Annotation* annotation) {
     }
     const auto* literal = first ? first->to<IR::StringLiteral>() : nullptr;
     if (name != IR::Annotation::nameAnnotation || literal == nullptr) return;
-    // Two names for one object: the control plane would see only one.
-    if (const auto* earlier = earlierName(annotation, literal->value, getContext())) {
-        error(ErrorType::ERR_DUPLICATE, "%1%@%2% is given twice, with different values%3%",
-              annotation->srcInfo, written, earlier->srcInfo);
-        return;
-    }
     if (!Util::wellFormedUtf8(literal->value.string_view())) {
         error(ErrorType::ERR_INVALID, "%1%: @name annotation's value must be UTF-8 text", first);
         return;
