@@ -71,10 +71,11 @@ inline bool writtenWithin(const SourceInfo &inner, const SourceInfo &outer) {
 
 namespace Detail {
 
+inline bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 /// The end of `line`'s text from `from` to `to` without the spaces and
 /// the comments (each on this line) that it ends with.
 inline unsigned withoutTrailingComments(std::string_view line, unsigned from, unsigned to) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     to = std::min(to, static_cast<unsigned>(line.size()));
     while (true) {
         while (to > from && blank(line[to - 1])) --to;
@@ -82,6 +83,19 @@ inline unsigned withoutTrailingComments(std::string_view line, unsigned from, un
         size_t opening = line.substr(from, to - 2 - from).rfind("/*");
         if (opening == std::string_view::npos) return to;
         to = from + static_cast<unsigned>(opening);
+    }
+}
+
+/// The start of `line`'s text from `from` to `to` without the spaces and
+/// the comments (each on this line) that it begins with; `to` when such a
+/// comment does not close before `to`.
+inline unsigned withoutLeadingComments(std::string_view line, unsigned from, unsigned to) {
+    while (true) {
+        while (from < to && blank(line[from])) ++from;
+        if (line.substr(from, std::min<size_t>(2, to - from)) != "/*") return from;
+        size_t closing = line.substr(0, to).find("*/", from + 2);
+        if (closing == std::string_view::npos) return to;
+        from = static_cast<unsigned>(closing) + 2;
     }
 }
 
@@ -187,7 +201,7 @@ inline std::vector<SourceInfo> writtenListElements(const SourceInfo &list, size_
         std::string_view text = sources->getLine(line);
         return column < text.size() ? text[column] : '\0';
     };
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    using Detail::blank;
     // The first place at or after (line, column) that is not a space or in
     // a comment.
     auto skipSpaces = [&](unsigned line, unsigned column) {
@@ -408,13 +422,7 @@ inline SourceInfo writtenOperand(const SourceInfo &written, std::string_view sep
     unsigned from = part == 0 ? first : at + static_cast<unsigned>(separator.size());
     unsigned to = part == 0 ? at : last;
     // Without the spaces and comments around.
-    while (true) {
-        while (from < to && (line[from] == ' ' || line[from] == '\t')) ++from;
-        if (line.substr(from, std::min<size_t>(2, to - from)) != "/*") break;
-        size_t closing = line.substr(0, to).find("*/", from + 2);
-        if (closing == std::string_view::npos) return SourceInfo();
-        from = static_cast<unsigned>(closing) + 2;
-    }
+    from = Detail::withoutLeadingComments(line, from, to);
     to = Detail::withoutTrailingComments(line, from, to);
     if (from == to) return SourceInfo();
     return SourceInfo(written.getSources(), SourcePosition(number, from),
