@@ -487,6 +487,8 @@ struct ParserLevel {
     /// Put in front of its control-plane names and of its state names.
     cstring prefix;
     cstring statePrefix;
+    /// The instances through which the caller reaches it, its own last.
+    std::vector<const IR::Declaration_Instance*> chain;
     std::map<const IR::Declaration_Instance*, ParserLevel*> children;
     /// The copies of each instance's callee that gave the caller their
     /// locals, for the first call to take its states from.
@@ -937,6 +939,39 @@ IR::IndexedVector<IR::StatOrDecl> copyBackOfCall(const MethodInstance* mi,
     return copyBack;
 }
 
+/// Notes the control-plane names that `renames` gives the copies of what
+/// `callee` declares, made for the last instance of `chain`, in `names`.
+/// Two copies of one declaration under one name (two instances under one
+/// name, or a global name that no instance prefixes) are recorded for the
+/// checks of the names to point at the two instances where their chains
+/// part, and a global name that an instance's name gives, at that instance.
+void noteCopyNames(const IR::Node* callee, const SymRenameMap& renames,
+                   const std::vector<const IR::Declaration_Instance*>& chain, CopyNames& names) {
+    forAllMatching<IR::Declaration>(callee, [&](const IR::Declaration* d) {
+        if (!d->is<IR::P4Table>() && !d->is<IR::P4Action>() && !d->is<IR::P4ValueSet>() &&
+            !d->is<IR::Declaration_Instance>())
+            return;
+        cstring extName = renames.getExtName(d);
+        if (extName.startsWith(".") && !d->externalName().startsWith("."))
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+                if ((*it)->externalName().startsWith(".")) {
+                    SharedInstanceNames::notePrefixed(d->srcInfo, extName, (*it)->srcInfo);
+                    break;
+                }
+        auto [first, fresh] = names.emplace(extName, std::make_pair(chain, d));
+        if (fresh) return;
+        const auto& firstChain = first->second.first;
+        size_t part = 0;
+        while (part < chain.size() && part < firstChain.size() && chain[part] == firstChain[part])
+            ++part;
+        if (part == chain.size() || part == firstChain.size()) return;
+        const Util::SourceInfo& at = first->second.second->srcInfo;
+        if (at.getSources() != d->srcInfo.getSources() || !at.sameRange(d->srcInfo)) return;
+        SharedInstanceNames::record(d->srcInfo, firstChain[part]->srcInfo, chain[part]->srcInfo,
+                                    extName);
+    });
+}
+
 // Two calls of one instance give a directionless parameter different
 // values: each is quoted as the call wrote it, since by now a named
 // constant or an expression has been folded into a value.
@@ -981,10 +1016,7 @@ void GeneralInliner::inline_subst(T* caller, IR::IndexedVector<IR::Declaration> 
         return hidden;
     };
 
-    // The instance whose copy first took each control-plane name, with the
-    // declaration copied.
-    std::map<cstring, std::pair<const IR::Declaration_Instance*, const IR::Declaration*>>
-        firstCopy;
+    CopyNames copyNames;
 
     for (const IR::Declaration* local : caller->*locals) {
         INTERNAL_CHECK(local != nullptr, "Null a");
@@ -1028,20 +1060,7 @@ void GeneralInliner::inline_subst(T* caller, IR::IndexedVector<IR::Declaration> 
         cstring prefix = instance->externalName();
         ComputeNewNames cnn(prefix, refMap, &substs->renames);
         callee->apply(cnn);
-        // Two copies of one declaration under one name: two instances under
-        // one name, or a global name that no instance prefixes.
-        forAllMatching<IR::Declaration>(callee, [&](const IR::Declaration* d) {
-            if (!d->is<IR::P4Table>() && !d->is<IR::P4Action>() && !d->is<IR::P4ValueSet>() &&
-                !d->is<IR::Declaration_Instance>())
-                return;
-            cstring extName = substs->renames.getExtName(d);
-            auto [first, fresh] = firstCopy.emplace(extName, std::make_pair(instance, d));
-            if (fresh || first->second.first == instance) return;
-            const Util::SourceInfo& at = first->second.second->srcInfo;
-            if (at.getSources() != d->srcInfo.getSources() || !at.sameRange(d->srcInfo)) return;
-            SharedInstanceNames::record(d->srcInfo, first->second.first->srcInfo,
-                                        instance->srcInfo, extName.startsWith("."));
-        });
+        noteCopyNames(callee, substs->renames, {instance}, copyNames);
 
         auto* mi = MethodInstance::resolve(firstCall->methodCall, refMap, typeMap);
         INTERNAL_CHECK(mi != nullptr, "Null mi");
@@ -1080,8 +1099,9 @@ void GeneralInliner::inline_subst(T* caller, IR::IndexedVector<IR::Declaration> 
         if constexpr (std::is_same_v<T, IR::P4Parser>) {
             if (const auto* work = list->expansionOf(callee)) {
                 auto* level = new ParserLevel(callee, work, substs, prefix, callee->name.name);
+                level->chain = {instance};
                 currentWork->levelOfInstance[instance] = level;
-                expandLocals(level, renamed, newLocals, annotations);
+                expandLocals(level, renamed, newLocals, annotations, copyNames);
                 continue;
             }
         }
@@ -1492,7 +1512,8 @@ const IR::Node* GeneralInliner::substitute(const ParserLevel* level, const IR::N
 
 void GeneralInliner::expandLocals(ParserLevel* level, const IR::P4Parser* renamed,
                                   IR::IndexedVector<IR::Declaration>& locals,
-                                  IR::Vector<IR::Annotation>& annotations) {
+                                  IR::Vector<IR::Annotation>& annotations,
+                                  CopyNames& copyNames) {
     const auto& declared = level->parser->parserLocals;
     if (declared.size() != renamed->parserLocals.size())
         INTERNAL_BUG("%1%: a copy with other locals", level->parser);
@@ -1533,6 +1554,9 @@ void GeneralInliner::expandLocals(ParserLevel* level, const IR::P4Parser* rename
         auto* child = new ParserLevel(callee, list->expansionOf(callee), substs, prefix,
                                       level->statePrefix.string() + "_" +
                                           callee->name.name.string());
+        child->chain = level->chain;
+        child->chain.push_back(instance);
+        noteCopyNames(callee, substs->renames, child->chain, copyNames);
 
         auto* mi = MethodInstance::resolve(firstCall->methodCall, refMap, typeMap);
         INTERNAL_CHECK(mi != nullptr, "Null mi");
@@ -1574,7 +1598,7 @@ void GeneralInliner::expandLocals(ParserLevel* level, const IR::P4Parser* rename
         level->children[instance] = child;
         level->spareCopies[instance] = copy;
         if (child->work != nullptr) {
-            expandLocals(child, copy, locals, annotations);
+            expandLocals(child, copy, locals, annotations, copyNames);
         } else {
             for (const IR::Declaration* decl : copy->parserLocals) locals.push_back(decl);
         }

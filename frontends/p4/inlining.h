@@ -71,6 +71,12 @@ struct CallInfo : public IHasDbPrint {
 
 struct ParserLevel;
 
+/// For each control-plane name that the copies made for one caller's
+/// instances take, the chain of instances (from the caller's down) whose
+/// copy took it first, and the declaration copied.
+using CopyNames = std::map<cstring, std::pair<std::vector<const IR::Declaration_Instance*>,
+                                              const IR::Declaration*>>;
+
 /// The instances inlined in one application of the inliner, by caller.
 class InlineSummary : public IHasDbPrint {
  public:
@@ -254,7 +260,7 @@ class GeneralInliner : public AbstractInliner<InlineList, InlineSummary> {
     /// locals, in turn expanded; their annotations join `annotations`.
     void expandLocals(ParserLevel* level, const IR::P4Parser* renamed,
                       IR::IndexedVector<IR::Declaration>& locals,
-                      IR::Vector<IR::Annotation>& annotations);
+                      IR::Vector<IR::Annotation>& annotations, CopyNames& copyNames);
     /// The states of `renamed`, a copy of `level`'s parser for one call, with
     /// accept becoming `next` and the calls of its instances expanded; the
     /// result is the name of its start state.

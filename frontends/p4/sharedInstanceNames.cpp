@@ -19,15 +19,36 @@ std::vector<SharedInstanceNames::Record>& SharedInstanceNames::records() {
     return all;
 }
 
-void SharedInstanceNames::clear() { records().clear(); }
+std::vector<SharedInstanceNames::Prefixed>& SharedInstanceNames::prefixed() {
+    static std::vector<Prefixed> all;
+    return all;
+}
+
+void SharedInstanceNames::clear() {
+    records().clear();
+    prefixed().clear();
+}
+
+void SharedInstanceNames::notePrefixed(const Util::SourceInfo& declaration, cstring name,
+                                       const Util::SourceInfo& instance) {
+    if (!declaration.isValid()) return;
+    for (const auto& p : prefixed())
+        if (p.name == name && samePlace(p.declaration, declaration)) return;
+    prefixed().push_back({declaration, name, instance});
+}
 
 void SharedInstanceNames::record(const Util::SourceInfo& declaration,
                                  const Util::SourceInfo& first, const Util::SourceInfo& second,
-                                 bool globalName) {
+                                 cstring name) {
     if (!declaration.isValid()) return;
     Util::SourceInfo known, other;
     if (find(declaration, &known, &other)) return;
-    records().push_back({declaration, first, second, globalName});
+    bool globalName = name.startsWith(".");
+    Util::SourceInfo prefixedBy;
+    if (globalName)
+        for (const auto& p : prefixed())
+            if (p.name == name && samePlace(p.declaration, declaration)) prefixedBy = p.instance;
+    records().push_back({declaration, first, second, globalName, prefixedBy});
 }
 
 bool SharedInstanceNames::find(const Util::SourceInfo& declaration, Util::SourceInfo* first,
@@ -49,6 +70,15 @@ bool SharedInstanceNames::report(const Util::SourceInfo& declaration, const char
         r.reported = true;
         // Renaming the instances cannot part a global name: the
         // declaration is what has to change.
+        if (r.globalName && r.prefixedBy.isValid()) {
+            error(ErrorType::ERR_DUPLICATE,
+                  "%1%'%2%': the %3% copied for this instance and for '%4%'%5% is named %6% in "
+                  "both: it is copied for instance '%7%'%8%, whose name begins with '.', so no "
+                  "instance around it prefixes it",
+                  r.second, Util::writtenText(r.second), kind, Util::writtenText(r.first),
+                  r.first, name, Util::writtenText(r.prefixedBy), r.prefixedBy);
+            return true;
+        }
         if (r.globalName) {
             error(ErrorType::ERR_DUPLICATE,
                   "%1%'%2%': the %3% copied for this instance and for '%4%'%5% is named %6% in "

@@ -21,17 +21,33 @@ class SharedInstanceNames {
         Util::SourceInfo first;
         Util::SourceInfo second;
         bool globalName;
+        /// The instance whose name, beginning with ".", made the name
+        /// global; invalid when the declaration gives it itself.
+        Util::SourceInfo prefixedBy;
         bool reported = false;
     };
     static std::vector<Record>& records();
+    /// Copies that took a global name from an instance: the declaration,
+    /// the name, the instance.
+    struct Prefixed {
+        Util::SourceInfo declaration;
+        cstring name;
+        Util::SourceInfo instance;
+    };
+    static std::vector<Prefixed>& prefixed();
 
  public:
     /// Forgets the records of an earlier compilation.
     static void clear();
-    /// `globalName`: the declaration's name begins with ".", so the copies
-    /// share it whatever the instances are named.
+    /// The copy of the declaration at `declaration` is named `name`, which
+    /// begins with "." because the name of `instance`, which it is copied
+    /// for, does.
+    static void notePrefixed(const Util::SourceInfo& declaration, cstring name,
+                             const Util::SourceInfo& instance);
+    /// `name`: the one the copies share; when it begins with "." they share
+    /// it whatever the instances are named.
     static void record(const Util::SourceInfo& declaration, const Util::SourceInfo& first,
-                       const Util::SourceInfo& second, bool globalName);
+                       const Util::SourceInfo& second, cstring name);
     /// The instances whose copies of the declaration at `declaration`
     /// share its name; false when none were recorded.
     static bool find(const Util::SourceInfo& declaration, Util::SourceInfo* first,
