@@ -1252,6 +1252,13 @@ bool TypeInferenceBase::compare(const IR::Node* errorPosition, const IR::Type* l
               compare->left->srcInfo);
         return false;
     }
+    // A function or method named without a call is no value, whatever its
+    // type; one of another type is reported below.
+    if (lt->is<IR::Type_Method>() && typeMap->equivalent(lt, rt)) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1% and %2% cannot be compared", compare->left,
+              compare->right);
+        return false;
+    }
     if (typeMap->equivalent(lt, rt) && !lt->is<IR::Type_Void>() && !lt->is<IR::Type_Varbits>() &&
         !lt->is<IR::Type_UnknownStruct>())
         return true;
