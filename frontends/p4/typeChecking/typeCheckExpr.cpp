@@ -2398,8 +2398,14 @@ const IR::Node* TypeInferenceBase::actionCall(bool inActionList,
             if (!readOnly) converted = assignment(argument, paramType, argument->expression);
         } else if (param->direction == IR::Direction::Out ||
                    param->direction == IR::Direction::InOut) {
+            // A named constant's value stands at its declaration: it is
+            // reported at the argument that names it.
             if (!isLeftValue(argument->expression))
-                error(ErrorType::ERR_TYPE_ERROR, "%1%: must be a left-value", argument->expression);
+                Util::errorAtConstant(
+                    ErrorType::ERR_TYPE_ERROR, "%1%%2%: must be a left-value%3%",
+                    argument->expression,
+                    Util::writtenConstantName(argument->expression->srcInfo, argument->srcInfo,
+                                              argument->srcInfo));
         } else {
             converted = assignment(argument, paramType, argument->expression);
         }
