@@ -83,8 +83,10 @@ const IR::Node* DoEliminateSwitch::postorder(IR::SwitchStatement* statement) {
     }
     // The table made for a switch is declared in its control; a switch in a
     // function that was not inlined has no control to hold it, and the call
-    // of that function is refused on its own.
-    if (findContext<IR::P4Control>() == nullptr) return statement;
+    // of that function is refused on its own. Nor can an abstract method's
+    // body, in an instance's initializer, reach the control's declarations.
+    if (findContext<IR::P4Control>() == nullptr || findContext<IR::Function>() != nullptr)
+        return statement;
     const IR::Type* type = typeMap->getType(getOriginal<IR::SwitchStatement>()->expression, true);
     if (type->is<IR::Type_ActionEnum>()) return statement;
     checkRepeatedValues(statement);

@@ -1,5 +1,6 @@
 #include "frontends/p4/instantiateDirectCalls.h"
 
+#include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
 
@@ -24,6 +25,19 @@ const IR::Node* InstantiateDirectCalls::postorder(IR::MethodCallExpression* expr
     INTERNAL_CHECK(tname != nullptr, "Null tname");
     const IR::IDeclaration* decl = getDeclaration(tname->path, true);
     if (!decl->is<IR::P4Control>() && !decl->is<IR::P4Parser>()) return expression;
+    // Only a parser or a control can hold the instance: a function, an
+    // abstract method's body or an action outside a control has none.
+    if (findContext<IR::Function>() != nullptr ||
+        (findContext<IR::P4Control>() == nullptr && findContext<IR::P4Parser>() == nullptr)) {
+        if (findContext<IR::P4Action>() != nullptr)
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: apply cannot be called from actions",
+                  expression);
+        else
+            error(ErrorType::ERR_INVALID,
+                  "%1%: a parser or control cannot be applied in a function or method",
+                  expression);
+        return expression;
+    }
 
     cstring name = nameGen.newName(tname->path->name.name.string() + "_inst");
     LOG3("Inserting instance " << name);

@@ -40,7 +40,9 @@ bool MoveToElseAfterBranch::preorder(IR::BlockStatement* block) {
         tailToElse = false;
         const IR::StatOrDecl* component = block->components[i];
         visit(component);
-        block->components[i] = component;
+        // A changed declaration (an abstract method's body) is indexed anew.
+        if (component != block->components[i])
+            block->components.replace(block->components.begin() + i, component);
         if (tailToElse) {
             tailToElse = false;
             splits.push_back(i);

@@ -1252,6 +1252,13 @@ bool TypeInferenceBase::compare(const IR::Node* errorPosition, const IR::Type* l
               compare->left->srcInfo);
         return false;
     }
+    // A function or method named without a call is no value, whatever its
+    // type; one of another type is reported below.
+    if (lt->is<IR::Type_Method>() && typeMap->equivalent(lt, rt)) {
+        error(ErrorType::ERR_TYPE_ERROR, "%1% and %2% cannot be compared", compare->left,
+              compare->right);
+        return false;
+    }
     if (typeMap->equivalent(lt, rt) && !lt->is<IR::Type_Void>() && !lt->is<IR::Type_Varbits>() &&
         !lt->is<IR::Type_UnknownStruct>())
         return true;
@@ -2391,8 +2398,14 @@ const IR::Node* TypeInferenceBase::actionCall(bool inActionList,
             if (!readOnly) converted = assignment(argument, paramType, argument->expression);
         } else if (param->direction == IR::Direction::Out ||
                    param->direction == IR::Direction::InOut) {
+            // A named constant's value stands at its declaration: it is
+            // reported at the argument that names it.
             if (!isLeftValue(argument->expression))
-                error(ErrorType::ERR_TYPE_ERROR, "%1%: must be a left-value", argument->expression);
+                Util::errorAtConstant(
+                    ErrorType::ERR_TYPE_ERROR, "%1%%2%: must be a left-value%3%",
+                    argument->expression,
+                    Util::writtenConstantName(argument->expression->srcInfo, argument->srcInfo,
+                                              argument->srcInfo));
         } else {
             converted = assignment(argument, paramType, argument->expression);
         }

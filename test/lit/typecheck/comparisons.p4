@@ -6,6 +6,9 @@ header H { bit<8> f; }
 struct S { bit<8> f; }
 extern X { X(); }
 extern G<T> { G(); }
+bit<8> fn1(in bit<8> v) { return v; }
+bit<8> fn2(in bit<8> v) { return v; }
+extern void ef(in bit<8> v);
 control C(inout bit<8> a, inout bit<16> w, inout bool b, inout H h, inout S s, inout int<8> i) {
     X() x;
     G<bit<8>>() g1;
@@ -27,6 +30,12 @@ control C(inout bit<8> a, inout bit<16> w, inout bool b, inout H h, inout S s, i
 // CHECK-DAG: comparisons.p4([[# @LINE-1]]): {{.*}}error: g1 and g2: externs cannot be compared
         b = t.apply() == t.apply();
 // CHECK-DAG: comparisons.p4([[# @LINE-1]]): {{.*}}error: t.apply() and t.apply(): table application results cannot be compared
+        b = fn1 == fn2;
+// CHECK-DAG: comparisons.p4([[# @LINE-1]]): {{.*}}error: fn1 and fn2 cannot be compared
+        b = ef != ef;
+// CHECK-DAG: comparisons.p4([[# @LINE-1]]): {{.*}}error: ef and ef cannot be compared
+        b = t.apply == t.apply;
+// CHECK-DAG: comparisons.p4([[# @LINE-1]]): {{.*}}error: t.apply and t.apply cannot be compared
         b = { f = 1 } == { f = 2 };
 // CHECK-DAG: cannot compare structure-valued expressions with unknown types
         a = (bit<8>)w;
@@ -40,4 +49,4 @@ control C(inout bit<8> a, inout bit<16> w, inout bool b, inout H h, inout S s, i
 // CHECK-DAG: Cannot cast from 'bit<8>' to 'bool'
     }
 }
-// CHECK: 9 errors encountered
+// CHECK: 12 errors encountered
