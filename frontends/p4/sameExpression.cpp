@@ -24,6 +24,13 @@ std::optional<big_int> constantValue(const IR::Expression* e, const TypeMap* typ
 
 }  // namespace
 
+/// The type a cast converts to. A type written as a keyword (`bool`) may
+/// have no entry of its own; the cast's type is that type too.
+const IR::Type* SameExpression::castType(const IR::Expression* cast) const {
+    if (const auto* type = typeMap->getType(cast->type, false)) return type;
+    return typeMap->getType(cast, true);
+}
+
 SameExpression::SameExpression(const DeclarationLookup* lookup, const TypeMap* typeMap)
     : lookup(lookup), typeMap(typeMap) {
     INTERNAL_CHECK(typeMap != nullptr, "Null typeMap");
@@ -62,9 +69,7 @@ bool SameExpression::sameExpression(const IR::Expression* left, const IR::Expres
         if (const auto* lm = left->to<IR::Member>()) {
             if (lm->member.name != right->to<IR::Member>()->member.name) return false;
         } else if (left->is<IR::Cast>()) {
-            if (!typeMap->equivalent(typeMap->getType(left->type, true),
-                                     typeMap->getType(right->type, true), false))
-                return false;
+            if (!typeMap->equivalent(castType(left), castType(right), false)) return false;
         }
         return sameExpression(lu->expr, ru->expr);
     }
@@ -129,6 +134,10 @@ bool SameExpression::sameExpression(const IR::Expression* left, const IR::Expres
     }
     // `_` stands for no value: a don't-care argument matches a don't-care.
     if (left->is<IR::DefaultExpression>()) return true;
+    // The `...` of a struct-valued expression gives the fields it leaves out
+    // their default values: the same ones in two values of one struct type
+    // that name the same fields.
+    if (left->is<IR::Dots>()) return true;
     INTERNAL_BUG("%1%: Unexpected expression", left);
 }
 

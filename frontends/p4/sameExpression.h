@@ -14,6 +14,8 @@ class SameExpression {
     const DeclarationLookup* lookup;
     const TypeMap* typeMap;
 
+    const IR::Type* castType(const IR::Expression* cast) const;
+
  public:
     SameExpression(const DeclarationLookup* lookup, const TypeMap* typeMap);
 

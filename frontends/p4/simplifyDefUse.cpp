@@ -1286,7 +1286,10 @@ bool FindUninitialized::preorder(const IR::AbstractSlice *expression) {
     asLeftValue = false;
     visit(expression->e0, "e0");
     visit(expression->e1, "e1");
-    reads(expression, getReads(expression->e0, true));
+    // A field of a value with no storage (a struct written out in place)
+    // reads nothing tracked: its components registered their own reads.
+    const LocationSet *base = getReads(expression->e0, false);
+    reads(expression, base != nullptr ? base : LocationSet::empty);
     registerUses(expression);
     asLeftValue = save;
     hasUses->stopTracking();

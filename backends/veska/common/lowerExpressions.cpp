@@ -40,18 +40,20 @@ const IR::Node *LowerExpressions::postorder(IR::Expression *expression) {
     return expression;
 }
 
-// The target names fields of instances only: a literal has no name, and
-// its scalar field is its component (a header or struct component would
-// need the copy field by field, done before the back end). The other
-// components are left unread, which is only sound while reading them calls
-// nothing but isValid().
-const IR::Node *LowerExpressions::postorder(IR::Member *expression) {
-    const auto *literal = expression->expr->to<IR::StructExpression>();
+namespace {
+
+/// The component of a struct or header literal that a field names, also
+/// through fields that are literals themselves (((s){ t = { a = x } }).t.a);
+/// null when there is none, or when another component, which is left
+/// unread, calls something but isValid().
+const IR::Expression *literalComponent(const IR::Member *member) {
+    const IR::Expression *base = member->expr;
+    if (const auto *field = base->to<IR::Member>()) base = literalComponent(field);
+    const auto *literal = base != nullptr ? base->to<IR::StructExpression>() : nullptr;
     const auto *component =
-        literal ? literal->components.getDeclaration<IR::NamedExpression>(expression->member.name)
+        literal ? literal->components.getDeclaration<IR::NamedExpression>(member->member.name)
                 : nullptr;
-    if (component == nullptr || !typeOf(component->expression)->is<IR::Type_Base>())
-        return postorder(static_cast<IR::Expression *>(expression));
+    if (component == nullptr) return nullptr;
     for (const auto *other : literal->components) {
         if (other == component) continue;
         bool calls = false;
@@ -61,9 +63,21 @@ const IR::Node *LowerExpressions::postorder(IR::Member *expression) {
                 calls = calls || method == nullptr ||
                         method->member.name != IR::Type_Header::isValid;
             });
-        if (calls) return postorder(static_cast<IR::Expression *>(expression));
+        if (calls) return nullptr;
     }
-    return replaced(getOriginal<IR::Expression>(), component->expression);
+    return component->expression;
+}
+
+}  // namespace
+
+// The target names fields of instances only: a literal has no name, and
+// its scalar field is its component (a header or struct component would
+// need the copy field by field, done before the back end).
+const IR::Node *LowerExpressions::postorder(IR::Member *expression) {
+    const auto *component = literalComponent(expression);
+    if (component == nullptr || !typeOf(component)->is<IR::Type_Base>())
+        return postorder(static_cast<IR::Expression *>(expression));
+    return replaced(getOriginal<IR::Expression>(), component);
 }
 
 const IR::Node *LowerExpressions::postorder(IR::Neg *expression) {

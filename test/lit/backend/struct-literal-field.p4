@@ -10,6 +10,11 @@
 // QUIET-NOT: {{warning|error}}
 // RUN: %veska-json-check %t/out.json
 // RUN: FileCheck %s < %t/out.json
+// A scalar field reached through a literal's struct or header component is
+// that literal's component too.
+// RUN: %qzm-pna -DNESTED -o %t/nested.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
+// RUN: %veska-json-check %t/nested.json
+// RUN: FileCheck --check-prefix=NESTED %s < %t/nested.json
 // RUN: %not %qzm-pna -DHEADER -o %t/header.json %s 2>&1 | FileCheck --check-prefix=HEADER --implicit-check-not=error: %s
 // RUN: test ! -e %t/header.json
 // RUN: %not %qzm-pna -DVALIDITY -o %t/validity.json %s 2>&1 | FileCheck --check-prefix=VALIDITY --implicit-check-not=error: %s
@@ -21,6 +26,7 @@ struct headers_t { h_t h; h_t h2; }
 struct metadata_t { bit<8> m; }
 struct pair_t { bit<8> p; bit<8> q; }
 struct hs_t { h_t h; bit<8> c; }
+struct nest_t { pair_t s; bit<8> r; }
 parser P(packet_in pkt, out headers_t hdr, inout metadata_t meta,
          in pna_main_parser_input_metadata_t istd) {
     state start {
@@ -41,6 +47,10 @@ control C(inout headers_t hdr, inout metadata_t meta,
         if (((h_t){ a = hdr.h.b, b = meta.m }).b == 2) {
             hdr.h.b = ((pair_t){ p = hdr.h.isValid() ? 8w1 : 8w0, q = 3 }).q;
         }
+#ifdef NESTED
+        meta.m = ((nest_t){ s = { p = 1, q = ((hs_t){ h = (h_t){ a = 4, b = hdr.h.a }, c = 3 }).h.b },
+                            r = 5 }).s.q;
+#endif
 #ifdef HEADER
         hdr.h2 = ((hs_t){ h = (h_t){ a = hdr.h.b, b = 2 }, c = 3 }).h;
 // HEADER: struct-literal-field.p4([[# @LINE-1]]): [--Werror=target-error] error: ((hs_t){ h = (h_t){ a = hdr.h.b, b = 2 }, c = 3 }).h: a field of a computed value is not supported on this target
@@ -93,3 +103,15 @@ PNA_NIC(P(), C(), D()) main;
 // CHECK-NEXT: "left" : {
 // CHECK-NEXT: "type" : "field",
 // CHECK-NEXT: "value" : ["scalars", "metadata_t.m"]
+// The nested field: meta.m = h.a.
+// NESTED: "op" : "assign",
+// NESTED: "op" : "assign",
+// NESTED: "op" : "assign",
+// NESTED-NEXT: "parameters" : [
+// NESTED-NEXT: {
+// NESTED-NEXT: "type" : "field",
+// NESTED-NEXT: "value" : ["scalars", "metadata_t.m"]
+// NESTED-NEXT: },
+// NESTED-NEXT: {
+// NESTED-NEXT: "type" : "field",
+// NESTED-NEXT: "value" : ["h", "a"]
