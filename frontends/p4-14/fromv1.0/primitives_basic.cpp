@@ -516,7 +516,20 @@ CONVERT_PRIMITIVE(shift_left) {
 
 CONVERT_PRIMITIVE(shift_right) {
     expectOperands(primitive, 3);
-    return shift<IR::Shr>(primitive, convertArgs(structure, primitive));
+    auto args = convertArgs(structure, primitive);
+    // A source converted to the destination's type of the other signedness
+    // would shift with that signedness (a negative one filled with zeros):
+    // it is shifted as the number it holds, in its own type.
+    auto span = writtenSpan(primitive->operands.at(1), args.at(1));
+    if (span && !keepsValue(args.at(1), *span)) {
+        bool isSigned = span->lo < 0;
+        const auto *type = IR::Type_Bits::get(span->width(isSigned), isSigned);
+        const auto *source = exactSource(type, primitive->operands.at(1), args.at(1));
+        const auto *value = new IR::Shr(primitive->srcInfo, source, args.at(2));
+        return ProgramStructure::assign(primitive->srcInfo, args.at(0), value,
+                                        destinationType(primitive));
+    }
+    return shift<IR::Shr>(primitive, args);
 }
 
 CONVERT_PRIMITIVE(bit_not) {
