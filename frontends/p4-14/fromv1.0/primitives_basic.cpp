@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "frontends/common/constantAsInt.h"
 #include "frontends/p4-14/fromv1.0/converters.h"
@@ -170,6 +171,99 @@ const IR::Expression *choice(Util::SourceInfo si, const IR::Expression *a, const
     return new IR::Mux(si, new Comparison(si, a, b), a, b);
 }
 
+/// The numbers a source can hold: those of its type, or the value of a
+/// constant as the program wrote it.
+struct Span {
+    big_int lo, hi;
+    /// The numbers of `type`, of a width of 1 or more.
+    static Span of(const IR::Type_Bits *type) {
+        if (!type->isSigned) return Span{big_int(0), (big_int(1) << type->size) - 1};
+        big_int half = big_int(1) << (type->size - 1);
+        return Span{-half, half - 1};
+    }
+    bool fitsIn(const IR::Type_Bits *type) const {
+        if (type->size <= 0) return false;
+        Span range = of(type);
+        return range.lo <= lo && hi <= range.hi;
+    }
+    /// The width of the smallest type of that signedness holding the span.
+    int width(bool isSigned) const {
+        int size = 1;
+        while (!fitsIn(IR::Type_Bits::get(size, isSigned))) size++;
+        return size;
+    }
+};
+
+const IR::Expression *withoutCasts(const IR::Expression *expression) {
+    while (const auto *cast = expression->to<IR::Cast>()) expression = cast->expr;
+    return expression;
+}
+
+/// The span of the source that `operand`, the P4_14 operand converted to
+/// `converted`, wrote; none for a source of no bit type.
+std::optional<Span> writtenSpan(const IR::Expression *operand, const IR::Expression *converted) {
+    const auto *bits = bitsOf(withoutCasts(converted));
+    if (const auto *constant = withoutCasts(operand)->to<IR::Constant>()) {
+        // A negative constant typed unsigned is the large value it was
+        // warned to become.
+        const auto *typed = withoutCasts(converted)->to<IR::Constant>();
+        if (constant->value < 0 && typed != nullptr && bits != nullptr && !bits->isSigned)
+            return Span{typed->value, typed->value};
+        return Span{constant->value, constant->value};
+    }
+    if (bits == nullptr || bits->size <= 0) return std::nullopt;
+    return Span::of(bits);
+}
+
+/// Whether `compared`, the form in which a source is compared, holds every
+/// number of the source's span unchanged.
+bool keepsValue(const IR::Expression *compared, const Span &span) {
+    if (const auto *cast = compared->to<IR::Cast>()) {
+        const auto *to = cast->destType->to<IR::Type_Bits>();
+        return to != nullptr && span.fitsIn(to) && keepsValue(cast->expr, span);
+    }
+    if (const auto *constant = compared->to<IR::Constant>())
+        return constant->value == span.lo && span.lo == span.hi;
+    return bitsOf(compared) != nullptr;
+}
+
+/// The source that `operand`, the P4_14 operand converted to `source`,
+/// wrote, in `type`, which holds its span.
+const IR::Expression *exactSource(const IR::Type_Bits *type, const IR::Expression *operand,
+                                  const IR::Expression *source) {
+    if (const auto *constant = withoutCasts(operand)->to<IR::Constant>())
+        return new IR::Constant(source->srcInfo, type, constant->value, constant->base);
+    const auto *value = withoutCasts(source);
+    const auto *bits = bitsOf(value);
+    if (bits->size == type->size && bits->isSigned == type->isSigned) return value;
+    return ProgramStructure::castTo(type, value, value->srcInfo);
+}
+
+/// min or max whose sources were compared in a form that cuts one of them
+/// (one of two signednesses, or a constant, cut to the destination's
+/// width): the sources compared instead as the numbers they hold, in the
+/// smallest type holding both. Null where `converted` already compares them so.
+template <class Comparison>
+const IR::Statement *exactChoice(const IR::Primitive *primitive,
+                                 const safe_vector<const IR::Expression *> &args,
+                                 const IR::AssignmentStatement *converted) {
+    const auto *mux = withoutCasts(converted->right)->to<IR::Mux>();
+    auto spanA = writtenSpan(primitive->operands.at(1), args.at(1));
+    auto spanB = writtenSpan(primitive->operands.at(2), args.at(2));
+    if (mux == nullptr || !spanA || !spanB) return nullptr;
+    if (keepsValue(mux->e1, *spanA) && keepsValue(mux->e2, *spanB)) return nullptr;
+    bool isSigned = spanA->lo < 0 || spanB->lo < 0;
+    const auto *type =
+        IR::Type_Bits::get(std::max(spanA->width(isSigned), spanB->width(isSigned)), isSigned);
+    const auto *a = exactSource(type, primitive->operands.at(1), args.at(1));
+    const auto *b = exactSource(type, primitive->operands.at(2), args.at(2));
+    const auto &si = primitive->srcInfo;
+    auto *value = new IR::Mux(si, new Comparison(si, a, b), a, b);
+    // A field of that type may carry another node of it.
+    value->type = type;
+    return ProgramStructure::assign(si, args.at(0), value, destinationType(primitive));
+}
+
 /// The magnitude of a negative constant of an unsigned type, in that type;
 /// null for any other operand. Such a constant converts to a large value
 /// of its type, which saturating arithmetic takes at its word.
@@ -196,6 +290,52 @@ const IR::Constant *saturatingLimit(const IR::Expression *operand) {
     return new IR::Constant(constant->srcInfo, constant->type, largest, constant->base);
 }
 
+/// The saturating sum or difference of two sources for a saturating
+/// destination `dst` of type `type`, where `converted`, the operation as
+/// converted, cuts a source to its own type first or saturates at another
+/// type: computed instead on the numbers the sources hold, in a type that
+/// also holds the result, and clamped to the destination's range. Null
+/// where `converted` already computes that, its second source taken as
+/// right when `secondAtItsWord`.
+const IR::Statement *exactSaturation(const IR::Primitive *primitive, const IR::Expression *dst,
+                                     const IR::Expression *converted, const IR::Type *type,
+                                     const IR::Expression *firstOperand,
+                                     const IR::Expression *secondOperand, bool subtraction,
+                                     bool secondAtItsWord = false) {
+    const auto *bits = type != nullptr ? type->to<IR::Type_Bits>() : nullptr;
+    const auto *operation = converted->to<IR::Operation_Binary>();
+    if (bits == nullptr || bits->size <= 0 || !ProgramStructure::isSaturatedField(dst) ||
+        operation == nullptr || !(operation->is<IR::AddSat>() || operation->is<IR::SubSat>()))
+        return nullptr;
+    auto spanA = writtenSpan(firstOperand, operation->left);
+    auto spanB = writtenSpan(secondOperand, operation->right);
+    const auto *at = bitsOf(operation);
+    if (!spanA || !spanB) return nullptr;
+    if (at != nullptr && at->size == bits->size && at->isSigned == bits->isSigned &&
+        keepsValue(operation->left, *spanA) &&
+        (secondAtItsWord || keepsValue(operation->right, *spanB)))
+        return nullptr;
+    Span range = Span::of(bits);
+    int width = std::max({spanA->width(true), spanB->width(true), range.width(true)}) + 1;
+    const auto *wide = IR::Type_Bits::get(width, true);
+    const auto &si = primitive->srcInfo;
+    const auto *a = exactSource(wide, firstOperand, operation->left);
+    const auto *b = exactSource(wide, secondOperand, operation->right);
+    IR::Operation_Binary *value;
+    if (subtraction)
+        value = new IR::Sub(si, a, b);
+    else
+        value = new IR::Add(si, a, b);
+    value->type = wide;
+    const auto *low = new IR::Constant(si, wide, range.lo);
+    const auto *high = new IR::Constant(si, wide, range.hi);
+    auto *above = new IR::Mux(si, new IR::Grt(si, value, high), high, value);
+    above->type = wide;
+    auto *clamped = new IR::Mux(si, new IR::Lss(si, value, low), low, above);
+    clamped->type = wide;
+    return ProgramStructure::assign(si, dst, clamped, type);
+}
+
 /// dst = combine(a, b), the third operand cast to the second's type when
 /// their bit types differ. `logName` is set for the primitives that may
 /// saturate.
@@ -211,6 +351,12 @@ const IR::Statement *twoSources(const IR::Primitive *primitive,
     const auto *b = args.at(2);
     bool saturating = logName != nullptr && (readsSaturatedField(dst) || readsSaturatedField(a) ||
                                              readsSaturatedField(b));
+    bool subtraction = combine == saturable<IR::Sub, IR::SubSat>;
+    // The P4_14 sources that a and b stand for; a constant put in b's place
+    // is taken at its word.
+    const auto *firstOperand = primitive->operands.at(1);
+    const auto *secondOperand = primitive->operands.at(2);
+    bool secondAtItsWord = false;
     // An amount past the largest value saturates as that value does (the
     // first source of a subtraction is no amount).
     if (opposite != nullptr && saturating) {
@@ -222,10 +368,12 @@ const IR::Statement *twoSources(const IR::Primitive *primitive,
             if (limit != nullptr) {
                 a = b;
                 second = first;
+                std::swap(firstOperand, secondOperand);
             }
         }
         if (limit != nullptr) {
             b = limit;
+            secondAtItsWord = true;
             if (second->to<IR::Constant>()->value < 0) combine = opposite;
             opposite = nullptr;
         }
@@ -234,11 +382,14 @@ const IR::Statement *twoSources(const IR::Primitive *primitive,
         if (const auto *magnitude = negativeMagnitude(primitive->operands.at(2))) {
             b = magnitude;
             combine = opposite;
+            secondAtItsWord = true;
         } else if (commutative) {
             if (const auto *first = negativeMagnitude(primitive->operands.at(1))) {
                 a = b;
                 b = first;
                 combine = opposite;
+                std::swap(firstOperand, secondOperand);
+                secondAtItsWord = true;
             }
         }
     }
@@ -247,6 +398,12 @@ const IR::Statement *twoSources(const IR::Primitive *primitive,
     const auto *value = combine(primitive->srcInfo, a, b, saturating);
     if (logName != nullptr)
         LOG_PROGRAM_STRUCTURE(3, logName << ": isSaturated " << saturating << ", op: " << value);
+    if (saturating) {
+        if (const auto *exact =
+                exactSaturation(primitive, dst, value, destinationType(primitive), firstOperand,
+                                secondOperand, subtraction, secondAtItsWord))
+            return exact;
+    }
     return ProgramStructure::assign(primitive->srcInfo, dst, value, destinationType(primitive));
 }
 
@@ -292,6 +449,16 @@ CONVERT_PRIMITIVE(modify_field) {
 }
 
 // The operand count is checked before anything is converted.
+#define CHOICE(NAME, COMPARISON)                                                   \
+    CONVERT_PRIMITIVE(NAME) {                                                      \
+        expectOperands(primitive, 3);                                              \
+        auto args = convertArgs(structure, primitive);                             \
+        const auto *converted = twoSources(primitive, args, choice<COMPARISON>);   \
+        const auto *exact = exactChoice<COMPARISON>(                               \
+            primitive, args, converted->checkedTo<IR::AssignmentStatement>());      \
+        return exact != nullptr ? exact : converted;                               \
+    }
+
 #define TWO_SOURCES(NAME, COMBINE, LOG_NAME)                                                \
     CONVERT_PRIMITIVE(NAME) {                                                               \
         expectOperands(primitive, 3);                                                       \
@@ -299,8 +466,8 @@ CONVERT_PRIMITIVE(modify_field) {
     }
 
 TWO_SOURCES(bit_xor, plain<IR::BXor>, nullptr)
-TWO_SOURCES(min, choice<IR::Leq>, nullptr)
-TWO_SOURCES(max, choice<IR::Geq>, nullptr)
+CHOICE(min, IR::Leq)
+CHOICE(max, IR::Geq)
 TWO_SOURCES(bit_or, plain<IR::BOr>, nullptr)
 TWO_SOURCES(bit_xnor, complemented<IR::BXor>, nullptr)
 TWO_SOURCES(bit_nor, complemented<IR::BOr>, nullptr)
@@ -312,6 +479,7 @@ TWO_SOURCES(bit_andcb, secondComplemented<IR::BAnd>, nullptr)
 TWO_SOURCES(bit_and, plain<IR::BAnd>, nullptr)
 
 #undef TWO_SOURCES
+#undef CHOICE
 
 CONVERT_PRIMITIVE(add) {
     expectOperands(primitive, 3);
@@ -348,7 +516,20 @@ CONVERT_PRIMITIVE(shift_left) {
 
 CONVERT_PRIMITIVE(shift_right) {
     expectOperands(primitive, 3);
-    return shift<IR::Shr>(primitive, convertArgs(structure, primitive));
+    auto args = convertArgs(structure, primitive);
+    // A source converted to the destination's type of the other signedness
+    // would shift with that signedness (a negative one filled with zeros):
+    // it is shifted as the number it holds, in its own type.
+    auto span = writtenSpan(primitive->operands.at(1), args.at(1));
+    if (span && !keepsValue(args.at(1), *span)) {
+        bool isSigned = span->lo < 0;
+        const auto *type = IR::Type_Bits::get(span->width(isSigned), isSigned);
+        const auto *source = exactSource(type, primitive->operands.at(1), args.at(1));
+        const auto *value = new IR::Shr(primitive->srcInfo, source, args.at(2));
+        return ProgramStructure::assign(primitive->srcInfo, args.at(0), value,
+                                        destinationType(primitive));
+    }
+    return shift<IR::Shr>(primitive, args);
 }
 
 CONVERT_PRIMITIVE(bit_not) {
@@ -363,6 +544,26 @@ CONVERT_PRIMITIVE(no_op) { return new IR::EmptyStatement(); }
 
 // ---------------------------------------------------------------------------
 // Adding to and subtracting from a field.
+
+namespace {
+
+/// The assignment of add_to_field or subtract_from_field: `value` unless
+/// it saturates an amount cut to the field's type first. A constant past
+/// an unsigned field's largest value (`limit`) or a negative one is taken
+/// at its word already.
+const IR::Statement *saturatedAmount(const IR::Primitive *primitive, const IR::Expression *left,
+                                     const IR::Expression *value, const IR::Expression *operand,
+                                     const IR::Expression *written, const IR::Constant *limit,
+                                     bool subtraction) {
+    if (limit == nullptr && negativeMagnitude(written) == nullptr) {
+        if (const auto *exact = exactSaturation(primitive, left, value, destinationType(primitive),
+                                                operand, written, subtraction))
+            return exact;
+    }
+    return ProgramStructure::assign(primitive->srcInfo, left, value, destinationType(primitive));
+}
+
+}  // namespace
 
 CONVERT_PRIMITIVE(add_to_field) {
     expectOperands(primitive, 2);
@@ -386,7 +587,7 @@ CONVERT_PRIMITIVE(add_to_field) {
         value = saturable<IR::Add, IR::AddSat>(primitive->srcInfo, sum, conv.convert(written),
                                                saturating);
     LOG_PROGRAM_STRUCTURE(3, "add_to_field: isSaturated " << saturating << ", op: " << value);
-    return ProgramStructure::assign(primitive->srcInfo, left, value, destinationType(primitive));
+    return saturatedAmount(primitive, left, value, operand, written, limit, false);
 }
 
 CONVERT_PRIMITIVE(subtract_from_field) {
@@ -413,7 +614,7 @@ CONVERT_PRIMITIVE(subtract_from_field) {
     else
         value = saturable<IR::Sub, IR::SubSat>(primitive->srcInfo, difference, amount, saturating);
     LOG_PROGRAM_STRUCTURE(3, "subtract_form_field: isSaturated " << saturating << ", op: " << value);
-    return ProgramStructure::assign(primitive->srcInfo, left, value, destinationType(primitive));
+    return saturatedAmount(primitive, left, value, operand, written, limit, true);
 }
 
 // ---------------------------------------------------------------------------
