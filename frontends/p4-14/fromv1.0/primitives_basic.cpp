@@ -11,6 +11,7 @@
 #include "frontends/p4-14/fromv1.0/logAs.h"
 #include "frontends/p4-14/fromv1.0/primitiveConverter.h"
 #include "frontends/p4-14/fromv1.0/programStructure.h"
+#include "ir/configuration.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
@@ -186,11 +187,21 @@ struct Span {
         Span range = of(type);
         return range.lo <= lo && hi <= range.hi;
     }
-    /// The width of the smallest type of that signedness holding the span.
+    /// The width of the smallest type of that signedness holding the span;
+    /// 0 when none the target takes does (the caller keeps the plain
+    /// conversion then).
     int width(bool isSigned) const {
-        int size = 1;
-        while (!fitsIn(IR::Type_Bits::get(size, isSigned))) size++;
-        return size;
+        if (!isSigned && lo < 0) return 0;
+        int size = std::max({bits(lo, isSigned), bits(hi, isSigned), 1});
+        return size <= IR::targetConfiguration().maximumWidthSupported() ? size : 0;
+    }
+
+ private:
+    /// The bits `value` takes, a sign bit included when `isSigned`.
+    static int bits(const big_int &value, bool isSigned) {
+        big_int magnitude = value < 0 ? big_int(-value - 1) : value;
+        int size = magnitude == 0 ? 0 : static_cast<int>(boost::multiprecision::msb(magnitude)) + 1;
+        return isSigned ? size + 1 : size;
     }
 };
 
@@ -253,8 +264,9 @@ const IR::Statement *exactChoice(const IR::Primitive *primitive,
     if (mux == nullptr || !spanA || !spanB) return nullptr;
     if (keepsValue(mux->e1, *spanA) && keepsValue(mux->e2, *spanB)) return nullptr;
     bool isSigned = spanA->lo < 0 || spanB->lo < 0;
-    const auto *type =
-        IR::Type_Bits::get(std::max(spanA->width(isSigned), spanB->width(isSigned)), isSigned);
+    int widthA = spanA->width(isSigned), widthB = spanB->width(isSigned);
+    if (widthA == 0 || widthB == 0) return nullptr;
+    const auto *type = IR::Type_Bits::get(std::max(widthA, widthB), isSigned);
     const auto *a = exactSource(type, primitive->operands.at(1), args.at(1));
     const auto *b = exactSource(type, primitive->operands.at(2), args.at(2));
     const auto &si = primitive->srcInfo;
@@ -316,7 +328,10 @@ const IR::Statement *exactSaturation(const IR::Primitive *primitive, const IR::E
         (secondAtItsWord || keepsValue(operation->right, *spanB)))
         return nullptr;
     Span range = Span::of(bits);
-    int width = std::max({spanA->width(true), spanB->width(true), range.width(true)}) + 1;
+    int widthA = spanA->width(true), widthB = spanB->width(true);
+    int width = std::max({widthA, widthB, range.width(true)}) + 1;
+    if (widthA == 0 || widthB == 0 || width > IR::targetConfiguration().maximumWidthSupported())
+        return nullptr;
     const auto *wide = IR::Type_Bits::get(width, true);
     const auto &si = primitive->srcInfo;
     const auto *a = exactSource(wide, firstOperand, operation->left);
@@ -521,8 +536,8 @@ CONVERT_PRIMITIVE(shift_right) {
     // would shift with that signedness (a negative one filled with zeros):
     // it is shifted as the number it holds, in its own type.
     auto span = writtenSpan(primitive->operands.at(1), args.at(1));
-    if (span && !keepsValue(args.at(1), *span)) {
-        bool isSigned = span->lo < 0;
+    bool isSigned = span && span->lo < 0;
+    if (span && !keepsValue(args.at(1), *span) && span->width(isSigned) > 0) {
         const auto *type = IR::Type_Bits::get(span->width(isSigned), isSigned);
         const auto *source = exactSource(type, primitive->operands.at(1), args.at(1));
         const auto *value = new IR::Shr(primitive->srcInfo, source, args.at(2));
