@@ -1,5 +1,7 @@
 #include "frontends/p4/sharedInstanceNames.h"
 
+#include <string_view>
+
 #include "lib/error.h"
 #include "lib/written_text.h"
 
@@ -41,14 +43,40 @@ void SharedInstanceNames::record(const Util::SourceInfo& declaration,
                                  const Util::SourceInfo& first, const Util::SourceInfo& second,
                                  cstring name) {
     if (!declaration.isValid()) return;
-    Util::SourceInfo known, other;
-    if (find(declaration, &known, &other)) return;
+    for (const auto& r : records())
+        if (r.name == name && samePlace(r.declaration, declaration)) return;
     bool globalName = name.startsWith(".");
     Util::SourceInfo prefixedBy;
     if (globalName)
         for (const auto& p : prefixed())
             if (p.name == name && samePlace(p.declaration, declaration)) prefixedBy = p.instance;
-    records().push_back({declaration, first, second, globalName, prefixedBy});
+    records().push_back({declaration, first, second, name, globalName, prefixedBy});
+}
+
+SharedInstanceNames::Record* SharedInstanceNames::recordFor(const Util::SourceInfo& declaration,
+                                                            cstring name) {
+    Record* first = nullptr;
+    Record* named = nullptr;
+    size_t namedLength = 0;
+    std::string_view wanted = name.string_view();
+    if (!wanted.empty() && wanted.front() == '.') wanted.remove_prefix(1);
+    for (auto& r : records()) {
+        if (!samePlace(r.declaration, declaration)) continue;
+        if (first == nullptr) first = &r;
+        // The checks name the copy in full, maybe with the names of the
+        // blocks around the caller in front.
+        std::string_view shared = r.name.string_view();
+        if (!shared.empty() && shared.front() == '.') shared.remove_prefix(1);
+        bool names = wanted == shared ||
+                     (wanted.size() > shared.size() &&
+                      wanted.substr(wanted.size() - shared.size()) == shared &&
+                      wanted[wanted.size() - shared.size() - 1] == '.');
+        if (names && shared.size() >= namedLength) {
+            named = &r;
+            namedLength = shared.size();
+        }
+    }
+    return named != nullptr ? named : first;
 }
 
 bool SharedInstanceNames::find(const Util::SourceInfo& declaration, Util::SourceInfo* first,
@@ -64,8 +92,9 @@ bool SharedInstanceNames::find(const Util::SourceInfo& declaration, Util::Source
 
 bool SharedInstanceNames::report(const Util::SourceInfo& declaration, const char* kind,
                                  cstring name) {
-    for (auto& r : records()) {
-        if (!samePlace(r.declaration, declaration)) continue;
+    Record* found = recordFor(declaration, name);
+    if (found != nullptr) {
+        Record& r = *found;
         if (r.reported) return true;
         r.reported = true;
         // Renaming the instances cannot part a global name: the

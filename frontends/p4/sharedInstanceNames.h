@@ -20,6 +20,8 @@ class SharedInstanceNames {
         Util::SourceInfo declaration;
         Util::SourceInfo first;
         Util::SourceInfo second;
+        /// The name the copies share, as inlining gave it.
+        cstring name;
         bool globalName;
         /// The instance whose name, beginning with ".", made the name
         /// global; invalid when the declaration gives it itself.
@@ -35,6 +37,10 @@ class SharedInstanceNames {
         Util::SourceInfo instance;
     };
     static std::vector<Prefixed>& prefixed();
+    /// The record of the copies of the declaration at `declaration` that
+    /// share `name` (a control-plane name, which may have more in front);
+    /// the first for the declaration when none names it; null when none.
+    static Record* recordFor(const Util::SourceInfo& declaration, cstring name);
 
  public:
     /// Forgets the records of an earlier compilation.
@@ -45,7 +51,8 @@ class SharedInstanceNames {
     static void notePrefixed(const Util::SourceInfo& declaration, cstring name,
                              const Util::SourceInfo& instance);
     /// `name`: the one the copies share; when it begins with "." they share
-    /// it whatever the instances are named.
+    /// it whatever the instances are named. One declaration may have copies
+    /// sharing several names, each recorded.
     static void record(const Util::SourceInfo& declaration, const Util::SourceInfo& first,
                        const Util::SourceInfo& second, cstring name);
     /// The instances whose copies of the declaration at `declaration`

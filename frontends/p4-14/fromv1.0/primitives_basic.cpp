@@ -226,6 +226,18 @@ std::optional<Span> writtenSpan(const IR::Expression *operand, const IR::Express
     return Span::of(bits);
 }
 
+/// `span` widened to the value that a constant `operand` was written with,
+/// which the forms computed on the numbers take (`exactSource`): a negative
+/// constant warned to be of an unsigned type spans the large value, or a
+/// limit put in its place, only.
+Span holdingWritten(Span span, const IR::Expression *operand) {
+    if (const auto *constant = withoutCasts(operand)->to<IR::Constant>()) {
+        span.lo = std::min(span.lo, constant->value);
+        span.hi = std::max(span.hi, constant->value);
+    }
+    return span;
+}
+
 /// Whether `compared`, the form in which a source is compared, holds every
 /// number of the source's span unchanged.
 bool keepsValue(const IR::Expression *compared, const Span &span) {
@@ -263,8 +275,10 @@ const IR::Statement *exactChoice(const IR::Primitive *primitive,
     auto spanB = writtenSpan(primitive->operands.at(2), args.at(2));
     if (mux == nullptr || !spanA || !spanB) return nullptr;
     if (keepsValue(mux->e1, *spanA) && keepsValue(mux->e2, *spanB)) return nullptr;
-    bool isSigned = spanA->lo < 0 || spanB->lo < 0;
-    int widthA = spanA->width(isSigned), widthB = spanB->width(isSigned);
+    Span exactA = holdingWritten(*spanA, primitive->operands.at(1));
+    Span exactB = holdingWritten(*spanB, primitive->operands.at(2));
+    bool isSigned = exactA.lo < 0 || exactB.lo < 0;
+    int widthA = exactA.width(isSigned), widthB = exactB.width(isSigned);
     if (widthA == 0 || widthB == 0) return nullptr;
     const auto *type = IR::Type_Bits::get(std::max(widthA, widthB), isSigned);
     const auto *a = exactSource(type, primitive->operands.at(1), args.at(1));
@@ -328,7 +342,8 @@ const IR::Statement *exactSaturation(const IR::Primitive *primitive, const IR::E
         (secondAtItsWord || keepsValue(operation->right, *spanB)))
         return nullptr;
     Span range = Span::of(bits);
-    int widthA = spanA->width(true), widthB = spanB->width(true);
+    int widthA = holdingWritten(*spanA, firstOperand).width(true);
+    int widthB = holdingWritten(*spanB, secondOperand).width(true);
     int width = std::max({widthA, widthB, range.width(true)}) + 1;
     if (widthA == 0 || widthB == 0 || width > IR::targetConfiguration().maximumWidthSupported())
         return nullptr;
