@@ -68,6 +68,11 @@ class Cache {
  public:
     using Set = absl::node_hash_set<table_entry, TableEntryHash, TableEntryEq>;
     Set entries;
+    // Kept beside the set: the collector's log reads them when a collection
+    // starts, which can be inside an insertion, while the set is half
+    // updated and cannot be walked.
+    std::size_t count = 0;
+    std::size_t footprint = 0;
 
     Cache() = default;
     Cache(const Cache &) = delete;
@@ -110,7 +115,11 @@ const char *save_to_cache(const char *text, std::size_t length, uint32_t flags) 
         entry.u.text[length] = '\0';
         entry.flags = inplace;
     }
-    return set.insert(entry).first->data();
+    const char *saved = set.insert(entry).first->data();
+    Cache &totals = cache();
+    ++totals.count;
+    totals.footprint += length + sizeof(table_entry);
+    return saved;
 }
 
 }  // namespace
@@ -141,11 +150,8 @@ cstring cstring::get_cached(std::string_view text) {
 }
 
 std::size_t cstring::cache_size(std::size_t &count) {
-    const auto &set = cache().entries;
-    count = set.size();
-    std::size_t footprint = 0;
-    for (const auto &e : set) footprint += e.length + sizeof(table_entry);
-    return footprint;
+    count = cache().count;
+    return cache().footprint;
 }
 
 void cstring::init_constants() {

@@ -498,7 +498,8 @@ ParserOptions::ParserOptions(std::string_view banner) : Util::Options(banner) {
             return true;
         },
         "[Compiler debugging] Increase verbosity level (can be repeated)");
-    registerFileOption(
+    // Its value names passes, not a file; it is refused for the files it writes.
+    registerRefusedInPragmas(
         "--top4", "pass1[,pass2]",
         [this](const char *arg) {
             for (const auto &pattern : splitAtCommas(arg)) {
@@ -519,7 +520,9 @@ ParserOptions::ParserOptions(std::string_view banner) : Util::Options(banner) {
         "[Compiler debugging] Dump the P4 representation after\n"
         "passes whose name contains one of `passX' regex substrings. Matching is "
         "case-insensitive.\n"
-        "When '-v' is used this will include the compiler IR.\n");
+        "When '-v' is used this will include the compiler IR.\n",
+        NoFlags,
+        "Option %1% writes files into the dump folder and cannot be given in an option pragma");
     registerFileOption(
         "--dump", "folder",
         [this](const char *arg) {

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "lib/gc.h"
+
 namespace P4 {
 namespace {
 
@@ -85,6 +87,50 @@ TEST(Cstring, CacheSizeCountsEntriesAndBytes) {
     std::size_t size1 = cstring::cache_size(count1);
     EXPECT_EQ(count1, count0 + 1);
     EXPECT_GT(size1 - size0, fresh.size());
+}
+
+// The collector's log asks for the size when a collection starts, and a
+// collection starts inside an allocation, such as the one an insertion into
+// the cache makes: the size read there is the one before the insertion.
+struct SizesSeen {
+    std::vector<std::size_t> counts;
+    bool recording = false;
+};
+
+void recordCacheSize(void *arg, void **, size_t) {
+    auto *seen = static_cast<SizesSeen *>(arg);
+    if (!seen->recording) return;
+    seen->recording = false;
+    std::size_t count = 0;
+    cstring::cache_size(count);
+    seen->counts.push_back(count);
+    seen->recording = true;
+}
+
+TEST(Cstring, CacheSizeReadDuringAnInsertion) {
+    SizesSeen seen;
+    std::size_t before = 0, after = 0;
+    // Short texts live inside their entries: the only allocations are the
+    // set's own.
+    std::vector<std::string> texts;
+    for (int i = 0; i < 200; ++i) texts.push_back("q" + std::to_string(i) + "~");
+    cstring::cache_size(before);
+    auto saved = set_alloc_trace(recordCacheSize, &seen);
+    std::size_t made = 0;
+    for (const auto &text : texts) {
+        if (cstring::is_cached(text)) continue;
+        std::size_t count = 0;
+        cstring::cache_size(count);
+        seen.counts.clear();
+        seen.recording = true;
+        cstring interned(text);
+        seen.recording = false;
+        for (std::size_t inside : seen.counts) EXPECT_EQ(inside, count) << text;
+        ++made;
+    }
+    set_alloc_trace(saved);
+    cstring::cache_size(after);
+    EXPECT_EQ(after, before + made);
 }
 
 TEST(Cstring, SharedConstantsExistBeforeMain) {
