@@ -8,8 +8,9 @@
 
 namespace P4 {
 
-/// Warns about declarations that hide others; resolves names into a map
-/// of its own, so it changes nothing the other passes see.
+/// Warns about declarations that hide others and reports names an abstract
+/// method cannot reach; resolves names into a map of its own, so it
+/// changes nothing the other passes see.
 class CheckShadowing : public PassManager {
     ReferenceMap refMap;
 

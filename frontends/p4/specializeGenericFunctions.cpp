@@ -57,7 +57,10 @@ bool FindFunctionSpecializations::preorder(const IR::MethodCallExpression* call)
         if (type->is<IR::ITypeVar>()) return true;
     }
     const IR::Node* insert = findContext<IR::P4Parser>();
-    if (insert == nullptr) insert = findContext<IR::Function>();
+    // An abstract method stands in its instance's initializer, which holds
+    // no other functions: the copy goes before the control or the instance.
+    if (insert == nullptr && findContext<IR::Declaration_Instance>() == nullptr)
+        insert = findContext<IR::Function>();
     if (insert == nullptr) insert = findContext<IR::P4Control>();
     if (insert == nullptr) insert = findContext<IR::Declaration_Constant>();
     if (insert == nullptr) insert = findContext<IR::Declaration_Instance>();

@@ -254,7 +254,11 @@ void InspectPnaProgram::addStackInstances(const IR::Type_Array *stack, cstring n
 bool InspectPnaProgram::preorder(const IR::Parameter *parameter) {
     // An extern's parameters describe no storage of the pipeline: only
     // the arguments of its calls do, and those are converted where used.
+    // So do those of an abstract method an instance implements.
     if (findContext<IR::Method>() != nullptr) return false;
+    if (findContext<IR::Function>() != nullptr &&
+        findContext<IR::Declaration_Instance>() != nullptr)
+        return false;
     const auto *type = typeMap->getType(parameter, true);
     const auto *st = type->to<IR::Type_StructLike>();
     if (st == nullptr) return false;

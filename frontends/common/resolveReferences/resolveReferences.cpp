@@ -410,9 +410,10 @@ void ResolveReferences::end_apply(const IR::Node* node) {
 
 const IR::IDeclaration* ResolveReferences::resolvePath(const IR::Path* path, bool isType) const {
     const IR::IDeclaration* decl = ResolutionContext::resolvePath(path, isType);
-    if (decl != nullptr)
+    if (decl != nullptr) {
+        if (abstractMethodBlock != nullptr && !isType) checkAbstractMethodReach(path, decl);
         bind(path, decl);
-    else
+    } else
         refMap->usedName(path->name.name);
     return decl;
 }
@@ -510,7 +511,64 @@ bool ResolveReferences::preorder(const IR::P4Parser* parser) { return enterScope
 
 bool ResolveReferences::preorder(const IR::P4Action* action) { return enterScope(action->name, action); }
 
-bool ResolveReferences::preorder(const IR::Function* function) { return enterScope(function->name, function); }
+bool ResolveReferences::preorder(const IR::Function* function) {
+    // Checked on the program as written: later passes give a method's body
+    // temporaries of the block.
+    if (checkShadow && abstractMethod == nullptr &&
+        findContext<IR::Declaration_Instance>() != nullptr) {
+        const IR::Node* block = findContext<IR::P4Control>();
+        if (block == nullptr) block = findContext<IR::P4Parser>();
+        if (block != nullptr) {
+            abstractMethod = function;
+            abstractMethodBlock = block;
+        }
+    }
+    return enterScope(function->name, function);
+}
+
+void ResolveReferences::postorder(const IR::Function* function) {
+    if (function != abstractMethod) return;
+    abstractMethod = nullptr;
+    abstractMethodBlock = nullptr;
+}
+
+// An abstract method may use its arguments and the top-level declarations
+// only: it runs whenever the extern calls it, apart from any execution of
+// the block that declares the instance. Actions are left to the type
+// checker, which refuses every call of one from a function.
+void ResolveReferences::checkAbstractMethodReach(const IR::Path* path,
+                                                 const IR::IDeclaration* decl) const {
+    const IR::Node* node = decl->getNode();
+    if (node->is<IR::P4Action>()) return;
+    const IR::ParameterList* applyParameters = nullptr;
+    const IR::ParameterList* constructorParameters = nullptr;
+    const IR::IndexedVector<IR::Declaration>* locals = nullptr;
+    const IR::Type_Declaration* block = nullptr;
+    if (const auto* control = abstractMethodBlock->to<IR::P4Control>()) {
+        applyParameters = control->getApplyParameters();
+        constructorParameters = control->getConstructorParameters();
+        locals = &control->controlLocals;
+        block = control;
+    } else {
+        const auto* parser = abstractMethodBlock->checkedTo<IR::P4Parser>();
+        applyParameters = parser->getApplyParameters();
+        constructorParameters = parser->getConstructorParameters();
+        locals = &parser->parserLocals;
+        block = parser;
+    }
+    bool inBlock = false;
+    for (const auto* parameters : {applyParameters, constructorParameters})
+        if (parameters != nullptr)
+            for (const auto* parameter : parameters->parameters)
+                if (parameter == node) inBlock = true;
+    for (const auto* local : *locals)
+        if (local == node) inBlock = true;
+    if (!inBlock) return;
+    error(ErrorType::ERR_INVALID,
+          "%1%: an abstract method can only refer to its own parameters and locals and to "
+          "top-level declarations, not to those of %2% %3%",
+          path->name, block->is<IR::P4Control>() ? "control" : "parser", block->name.name);
+}
 
 bool ResolveReferences::enterScope(const IR::ID& name, const IR::INamespace* ns) {
     refMap->usedName(name.name);

@@ -127,12 +127,20 @@ class ResolutionContext : virtual public Visitor, public DeclarationLookup {
 };
 
 /// Resolves every name of a program once and stores the answers in a
-/// reference map; optionally reports declarations that shadow others.
+/// reference map; optionally reports declarations that shadow others and
+/// names an abstract method cannot reach.
 class ResolveReferences : public Inspector, public ResolutionContext {
     ReferenceMap* refMap;
     bool checkShadow;
+    /// While an abstract method implemented by an instance of a parser or
+    /// control is walked: the method and that parser or control.
+    const IR::Function* abstractMethod = nullptr;
+    const IR::Node* abstractMethodBlock = nullptr;
 
     void checkShadowing(const IR::INamespace* ns) const;
+    /// Reports a name in an abstract method's body that denotes a local or
+    /// parameter of the parser or control holding the instance.
+    void checkAbstractMethodReach(const IR::Path* path, const IR::IDeclaration* decl) const;
     /// A named scope: its name is used, its declarations checked.
     bool enterScope(const IR::ID& name, const IR::INamespace* ns);
 
@@ -171,6 +179,7 @@ class ResolveReferences : public Inspector, public ResolutionContext {
     bool preorder(const IR::P4Parser* parser) override;
     bool preorder(const IR::P4Action* action) override;
     bool preorder(const IR::Function* function) override;
+    void postorder(const IR::Function* function) override;
     bool preorder(const IR::Type_ArchBlock* type) override;
     void postorder(const IR::Type_ArchBlock* type) override;
     bool preorder(const IR::Type_Method* type) override;
