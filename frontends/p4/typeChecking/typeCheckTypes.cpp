@@ -143,6 +143,20 @@ bool TypeInferenceBase::onlyBitsOrBitStructs(const IR::Type* type) const {
     // bits, and the back ends lay out only stacks of headers.
     if (type->is<IR::Type_Bits>() || type->is<IR::Type_Boolean>() || type->is<IR::Type_SerEnum>())
         return true;
+    // A generic struct at type arguments holds what its fields hold at
+    // those arguments (a type variable only inside a generic declaration,
+    // which each use checks again); fields not typed yet leave the check to
+    // the struct made for the use.
+    if (const auto* specialized = type->to<IR::Type_SpecializedCanonical>()) {
+        const auto* st = specialized->substituted->to<IR::Type_Struct>();
+        if (st == nullptr) return false;
+        for (const auto* field : st->fields) {
+            const IR::Type* ftype = typeMap->getType(field, false);
+            if (ftype == nullptr) return true;
+            if (!ftype->is<IR::Type_Var>() && !onlyBitsOrBitStructs(ftype)) return false;
+        }
+        return true;
+    }
     if (const auto* st = type->to<IR::Type_Struct>()) {
         for (const auto* field : st->fields) {
             const IR::Type* ftype = typeMap->getType(field, false);
@@ -281,8 +295,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Type_Header* type) {
     const IR::Type* canon = setTypeType(type);
     validateFields(canon, [this](const IR::Type* t) {
         while (const auto* nt = t->to<IR::Type_Newtype>()) t = getTypeType(nt->type);
-        return onlyBitsOrBitStructs(t) || t->is<IR::Type_Varbits>() || t->is<IR::Type_Var>() ||
-               specializedData(t);
+        return onlyBitsOrBitStructs(t) || t->is<IR::Type_Varbits>() || t->is<IR::Type_Var>();
     });
     return type;
 }
@@ -313,8 +326,9 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Type_UnknownStruct* type)
 const IR::Node* TypeInferenceBase::postorder(const IR::Type_HeaderUnion* type) {
     const IR::Type* canon = setTypeType(type);
     validateFields(canon, [](const IR::Type* t) {
+        const auto* specialized = t->to<IR::Type_SpecializedCanonical>();
         return t->is<IR::Type_Header>() || t->is<IR::Type_Var>() ||
-               t->is<IR::Type_SpecializedCanonical>();
+               (specialized != nullptr && specialized->substituted->is<IR::Type_Header>());
     });
     return type;
 }
