@@ -49,16 +49,28 @@ namespace {
 /// which is left unread, calls something but isValid().
 const IR::Expression *literalComponent(const IR::Member *member, const IR::Type *type,
                                        TypeMap *typeMap) {
+    auto namesInstance = [](const IR::Expression *e) {
+        return e != nullptr &&
+               (e->is<IR::PathExpression>() || e->is<IR::Member>() || e->is<IR::ArrayIndex>());
+    };
     const IR::Expression *base = member->expr;
+    const IR::Expression *instance = nullptr;
     if (const auto *field = base->to<IR::Member>()) {
         base = literalComponent(field, nullptr, typeMap);
-        if (base != nullptr &&
-            (base->is<IR::PathExpression>() || base->is<IR::Member>() ||
-             base->is<IR::ArrayIndex>())) {
-            const auto *named = new IR::Member(member->srcInfo, base, member->member);
-            typeMap->setType(named, type != nullptr ? type : typeMap->getType(member, true));
-            return named;
+        if (namesInstance(base)) instance = base;
+    } else if (const auto *element = base->to<IR::ArrayIndex>()) {
+        // An element of a stack that a literal's component names.
+        const auto *field = element->left->to<IR::Member>();
+        const auto *stack = field != nullptr ? literalComponent(field, nullptr, typeMap) : nullptr;
+        if (namesInstance(stack)) {
+            instance = new IR::ArrayIndex(element->srcInfo, stack, element->right);
+            typeMap->setType(instance, typeMap->getType(element, true));
         }
+    }
+    if (instance != nullptr) {
+        const auto *named = new IR::Member(member->srcInfo, instance, member->member);
+        typeMap->setType(named, type != nullptr ? type : typeMap->getType(member, true));
+        return named;
     }
     const auto *literal = base != nullptr ? base->to<IR::StructExpression>() : nullptr;
     const auto *component =
