@@ -733,6 +733,19 @@ cstring renamedAsWritten(const IR::Expression *expression) {
     return renamed ? Util::writtenText(expression->srcInfo) : cstring::empty;
 }
 
+/// The value whose field or element `expression` names, through fields and
+/// elements.
+const IR::Expression *storageRoot(const IR::Expression *expression) {
+    while (true) {
+        if (const auto *member = expression->to<IR::Member>())
+            expression = member->expr;
+        else if (const auto *element = expression->to<IR::ArrayIndex>())
+            expression = element->left;
+        else
+            return expression;
+    }
+}
+
 }  // namespace
 
 template <typename... Args>
@@ -897,16 +910,7 @@ void FindUninitialized::checkValidity(const IR::Expression *header,
                                             : nullptr;
     const auto *action = findContext<IR::P4Action>();
     if (!call.isValid() && direct != nullptr && direct->srcInfo.isValid() && action != nullptr) {
-        const IR::Expression *root = header;
-        for (;;) {
-            if (const auto *member = root->to<IR::Member>())
-                root = member->expr;
-            else if (const auto *element = root->to<IR::ArrayIndex>())
-                root = element->left;
-            else
-                break;
-        }
-        const auto *path = root->to<IR::PathExpression>();
+        const auto *path = storageRoot(header)->to<IR::PathExpression>();
         const auto *declaration = path ? refMap->getDeclaration(path->path, false) : nullptr;
         const IR::Node *declared = declaration ? declaration->getNode() : nullptr;
         // An out parameter comes in invalid whatever the call passes: the
@@ -1211,8 +1215,10 @@ bool FindUninitialized::preorder(const IR::Member *expression) {
 
 namespace {
 
-/// A value written out in place, whose reads are its components'.
+/// A value written out in place, or a field or element of one
+/// (((S){st = hdr.st}).st), whose reads are its components'.
 bool isLiteralValue(const IR::Expression *expression) {
+    expression = storageRoot(expression);
     return expression->is<IR::ListExpression>() || expression->is<IR::StructExpression>() ||
            expression->is<IR::HeaderStackExpression>();
 }

@@ -43,12 +43,35 @@ const IR::Node *LowerExpressions::postorder(IR::Expression *expression) {
 namespace {
 
 /// The component of a struct or header literal that a field names, also
-/// through fields that are literals themselves (((s){ t = { a = x } }).t.a);
-/// null when there is none, or when another component, which is left
-/// unread, calls something but isValid().
-const IR::Expression *literalComponent(const IR::Member *member) {
+/// through fields that are literals themselves (((s){ t = { a = x } }).t.a)
+/// or instances (((s){ t = hdr.h }).t.a is hdr.h.a, typed in `typeMap` as
+/// `type`, or as `member` when that is null); null when there is none, or when another component,
+/// which is left unread, calls something but isValid().
+const IR::Expression *literalComponent(const IR::Member *member, const IR::Type *type,
+                                       TypeMap *typeMap) {
+    auto namesInstance = [](const IR::Expression *e) {
+        return e != nullptr &&
+               (e->is<IR::PathExpression>() || e->is<IR::Member>() || e->is<IR::ArrayIndex>());
+    };
     const IR::Expression *base = member->expr;
-    if (const auto *field = base->to<IR::Member>()) base = literalComponent(field);
+    const IR::Expression *instance = nullptr;
+    if (const auto *field = base->to<IR::Member>()) {
+        base = literalComponent(field, nullptr, typeMap);
+        if (namesInstance(base)) instance = base;
+    } else if (const auto *element = base->to<IR::ArrayIndex>()) {
+        // An element of a stack that a literal's component names.
+        const auto *field = element->left->to<IR::Member>();
+        const auto *stack = field != nullptr ? literalComponent(field, nullptr, typeMap) : nullptr;
+        if (namesInstance(stack)) {
+            instance = new IR::ArrayIndex(element->srcInfo, stack, element->right);
+            typeMap->setType(instance, typeMap->getType(element, true));
+        }
+    }
+    if (instance != nullptr) {
+        const auto *named = new IR::Member(member->srcInfo, instance, member->member);
+        typeMap->setType(named, type != nullptr ? type : typeMap->getType(member, true));
+        return named;
+    }
     const auto *literal = base != nullptr ? base->to<IR::StructExpression>() : nullptr;
     const auto *component =
         literal ? literal->components.getDeclaration<IR::NamedExpression>(member->member.name)
@@ -71,10 +94,11 @@ const IR::Expression *literalComponent(const IR::Member *member) {
 }  // namespace
 
 // The target names fields of instances only: a literal has no name, and
-// its scalar field is its component (a header or struct component would
+// its scalar field is its component, or the field of the instance that
+// component names (a header or struct component would
 // need the copy field by field, done before the back end).
 const IR::Node *LowerExpressions::postorder(IR::Member *expression) {
-    const auto *component = literalComponent(expression);
+    const auto *component = literalComponent(expression, typeOf(getOriginal()), typeMap);
     if (component == nullptr || !typeOf(component)->is<IR::Type_Base>())
         return postorder(static_cast<IR::Expression *>(expression));
     return replaced(getOriginal<IR::Expression>(), component);

@@ -15,6 +15,11 @@
 // RUN: %qzm-pna -DNESTED -o %t/nested.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
 // RUN: %veska-json-check %t/nested.json
 // RUN: FileCheck --check-prefix=NESTED %s < %t/nested.json
+// So is a scalar field of an instance that a literal's component names, in
+// a control and in a parser: it is the instance's field.
+// RUN: %qzm-pna -DINSTANCE -o %t/instance.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
+// RUN: %veska-json-check %t/instance.json
+// RUN: FileCheck --check-prefix=INSTANCE %s < %t/instance.json
 // RUN: %not %qzm-pna -DHEADER -o %t/header.json %s 2>&1 | FileCheck --check-prefix=HEADER --implicit-check-not=error: %s
 // RUN: test ! -e %t/header.json
 // RUN: %not %qzm-pna -DVALIDITY -o %t/validity.json %s 2>&1 | FileCheck --check-prefix=VALIDITY --implicit-check-not=error: %s
@@ -27,12 +32,17 @@ struct metadata_t { bit<8> m; }
 struct pair_t { bit<8> p; bit<8> q; }
 struct hs_t { h_t h; bit<8> c; }
 struct nest_t { pair_t s; bit<8> r; }
+struct hsn_t { hs_t n; bit<8> d; }
 parser P(packet_in pkt, out headers_t hdr, inout metadata_t meta,
          in pna_main_parser_input_metadata_t istd) {
     state start {
         pkt.extract(hdr.h);
         meta.m = ((pair_t){ p = hdr.h.b, q = hdr.h.a }).p;
+#ifdef INSTANCE
+        transition select(((hs_t){ h = hdr.h, c = 1 }).h.a) {
+#else
         transition select(((pair_t){ p = hdr.h.a, q = hdr.h.b }).q) {
+#endif
             1: next;
             default: accept;
         }
@@ -50,6 +60,10 @@ control C(inout headers_t hdr, inout metadata_t meta,
 #ifdef NESTED
         meta.m = ((nest_t){ s = { p = 1, q = ((hs_t){ h = (h_t){ a = 4, b = hdr.h.a }, c = 3 }).h.b },
                             r = 5 }).s.q;
+#endif
+#ifdef INSTANCE
+        hdr.h2.b = ((nest_t){ s = { p = 1, q = 2 }, r = 5 }).s.q;
+        hdr.h.b = ((hsn_t){ n = { h = hdr.h2, c = 3 }, d = 4 }).n.h.a;
 #endif
 #ifdef HEADER
         hdr.h2 = ((hs_t){ h = (h_t){ a = hdr.h.b, b = 2 }, c = 3 }).h;
@@ -115,3 +129,23 @@ PNA_NIC(P(), C(), D()) main;
 // NESTED-NEXT: {
 // NESTED-NEXT: "type" : "field",
 // NESTED-NEXT: "value" : ["h", "a"]
+// The parser selects on h.a, and the control sets h2.b to 2, then h.b
+// from h2.a.
+// INSTANCE: "transition_key" : [
+// INSTANCE-NEXT: {
+// INSTANCE-NEXT: "type" : "field",
+// INSTANCE-NEXT: "value" : ["h", "a"]
+// INSTANCE: "value" : ["h2", "b"]
+// INSTANCE-NEXT: },
+// INSTANCE-NEXT: {
+// INSTANCE-NEXT: "type" : "hexstr",
+// INSTANCE-NEXT: "value" : "0x02"
+// INSTANCE: "op" : "assign",
+// INSTANCE-NEXT: "parameters" : [
+// INSTANCE-NEXT: {
+// INSTANCE-NEXT: "type" : "field",
+// INSTANCE-NEXT: "value" : ["h", "b"]
+// INSTANCE-NEXT: },
+// INSTANCE-NEXT: {
+// INSTANCE-NEXT: "type" : "field",
+// INSTANCE-NEXT: "value" : ["h2", "a"]
