@@ -45,8 +45,9 @@ namespace {
 /// The component of a struct or header literal that a field names, also
 /// through fields that are literals themselves (((s){ t = { a = x } }).t.a)
 /// or instances (((s){ t = hdr.h }).t.a is hdr.h.a, typed in `typeMap` as
-/// `type`, or as `member` when that is null); null when there is none, or when another component,
-/// which is left unread, calls something but isValid().
+/// `type`, or as `member` when that is null); null when there is none, or
+/// when another component, which is left unread, calls something but
+/// isValid().
 const IR::Expression *literalComponent(const IR::Member *member, const IR::Type *type,
                                        TypeMap *typeMap) {
     auto namesInstance = [](const IR::Expression *e) {
