@@ -45,12 +45,11 @@ void SharedInstanceNames::record(const Util::SourceInfo& declaration,
     if (!declaration.isValid()) return;
     for (const auto& r : records())
         if (r.name == name && samePlace(r.declaration, declaration)) return;
-    bool globalName = name.startsWith(".");
     Util::SourceInfo prefixedBy;
-    if (globalName)
+    if (name.startsWith("."))
         for (const auto& p : prefixed())
             if (p.name == name && samePlace(p.declaration, declaration)) prefixedBy = p.instance;
-    records().push_back({declaration, first, second, name, globalName, prefixedBy});
+    records().push_back({declaration, first, second, name, prefixedBy});
 }
 
 SharedInstanceNames::Record* SharedInstanceNames::recordFor(const Util::SourceInfo& declaration,
@@ -79,53 +78,41 @@ SharedInstanceNames::Record* SharedInstanceNames::recordFor(const Util::SourceIn
     return named != nullptr ? named : first;
 }
 
-bool SharedInstanceNames::find(const Util::SourceInfo& declaration, Util::SourceInfo* first,
-                               Util::SourceInfo* second) {
-    for (const auto& r : records()) {
-        if (!samePlace(r.declaration, declaration)) continue;
-        *first = r.first;
-        *second = r.second;
-        return true;
-    }
-    return false;
-}
-
 bool SharedInstanceNames::report(const Util::SourceInfo& declaration, const char* kind,
                                  cstring name) {
     Record* found = recordFor(declaration, name);
-    if (found != nullptr) {
-        Record& r = *found;
-        if (r.reported) return true;
-        r.reported = true;
-        // Renaming the instances cannot part a global name: the
-        // declaration is what has to change.
-        if (r.globalName && r.prefixedBy.isValid()) {
-            error(ErrorType::ERR_DUPLICATE,
-                  "%1%'%2%': the %3% copied for this instance and for '%4%'%5% is named %6% in "
-                  "both: it is copied for instance '%7%'%8%, whose name begins with '.', so no "
-                  "instance around it prefixes it",
-                  r.second, Util::writtenText(r.second), kind, Util::writtenText(r.first),
-                  r.first, name, Util::writtenText(r.prefixedBy), r.prefixedBy);
-            return true;
-        }
-        if (r.globalName) {
-            error(ErrorType::ERR_DUPLICATE,
-                  "%1%'%2%': the %3% copied for this instance and for '%4%'%5% is named %6% in "
-                  "both: the name its declaration%7% gives begins with '.', so no instance "
-                  "prefixes it",
-                  r.second, Util::writtenText(r.second), kind, Util::writtenText(r.first),
-                  r.first, name, r.declaration);
-            return true;
-        }
+    if (found == nullptr) return false;
+    Record& r = *found;
+    if (r.reported) return true;
+    r.reported = true;
+    bool globalName = r.name.startsWith(".");
+    // Renaming the instances cannot part a global name: the
+    // declaration is what has to change.
+    if (globalName && r.prefixedBy.isValid()) {
         error(ErrorType::ERR_DUPLICATE,
-              "%1%'%2%': the %3% copied for this instance and for '%4%'%5% is named %6% in both: "
-              "instances under one name (a direct call names its instance after the control or "
-              "parser it calls) give their copies one control-plane name",
-              r.second, Util::writtenText(r.second), kind, Util::writtenText(r.first), r.first,
-              name);
+              "%1%'%2%': the %3% copied for this instance and for '%4%'%5% is named %6% in "
+              "both: it is copied for instance '%7%'%8%, whose name begins with '.', so no "
+              "instance around it prefixes it",
+              r.second, Util::writtenText(r.second), kind, Util::writtenText(r.first),
+              r.first, name, Util::writtenText(r.prefixedBy), r.prefixedBy);
         return true;
     }
-    return false;
+    if (globalName) {
+        error(ErrorType::ERR_DUPLICATE,
+              "%1%'%2%': the %3% copied for this instance and for '%4%'%5% is named %6% in "
+              "both: the name its declaration%7% gives begins with '.', so no instance "
+              "prefixes it",
+              r.second, Util::writtenText(r.second), kind, Util::writtenText(r.first),
+              r.first, name, r.declaration);
+        return true;
+    }
+    error(ErrorType::ERR_DUPLICATE,
+          "%1%'%2%': the %3% copied for this instance and for '%4%'%5% is named %6% in both: "
+          "instances under one name (a direct call names its instance after the control or "
+          "parser it calls) give their copies one control-plane name",
+          r.second, Util::writtenText(r.second), kind, Util::writtenText(r.first), r.first,
+          name);
+    return true;
 }
 
 }  // namespace P4

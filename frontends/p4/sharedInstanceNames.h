@@ -20,9 +20,9 @@ class SharedInstanceNames {
         Util::SourceInfo declaration;
         Util::SourceInfo first;
         Util::SourceInfo second;
-        /// The name the copies share, as inlining gave it.
+        /// The name the copies share, as inlining gave it; global when it
+        /// begins with ".".
         cstring name;
-        bool globalName;
         /// The instance whose name, beginning with ".", made the name
         /// global; invalid when the declaration gives it itself.
         Util::SourceInfo prefixedBy;
@@ -55,10 +55,6 @@ class SharedInstanceNames {
     /// sharing several names, each recorded.
     static void record(const Util::SourceInfo& declaration, const Util::SourceInfo& first,
                        const Util::SourceInfo& second, cstring name);
-    /// The instances whose copies of the declaration at `declaration`
-    /// share its name; false when none were recorded.
-    static bool find(const Util::SourceInfo& declaration, Util::SourceInfo* first,
-                     Util::SourceInfo* second);
     /// Reports, once, that the copies of the `kind` declared at
     /// `declaration` share `name` because of two instances, when recorded;
     /// false when not recorded.

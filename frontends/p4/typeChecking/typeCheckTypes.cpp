@@ -147,26 +147,19 @@ bool TypeInferenceBase::onlyBitsOrBitStructs(const IR::Type* type) const {
     // those arguments (a type variable only inside a generic declaration,
     // which each use checks again); fields not typed yet leave the check to
     // the struct made for the use.
-    if (const auto* specialized = type->to<IR::Type_SpecializedCanonical>()) {
-        const auto* st = specialized->substituted->to<IR::Type_Struct>();
-        if (st == nullptr) return false;
-        for (const auto* field : st->fields) {
-            const IR::Type* ftype = typeMap->getType(field, false);
-            if (ftype == nullptr) return true;
-            if (!ftype->is<IR::Type_Var>() && !onlyBitsOrBitStructs(ftype)) return false;
+    const auto* specialized = type->to<IR::Type_SpecializedCanonical>();
+    const auto* st = (specialized ? specialized->substituted : type)->to<IR::Type_Struct>();
+    if (st == nullptr) return false;
+    for (const auto* field : st->fields) {
+        const IR::Type* ftype = typeMap->getType(field, false);
+        if (ftype == nullptr) {
+            if (specialized) return true;
+            INTERNAL_BUG("onlyBitsOrBitStructs check could not find type for %1%", field);
         }
-        return true;
+        if (specialized && ftype->is<IR::Type_Var>()) continue;
+        if (!onlyBitsOrBitStructs(ftype)) return false;
     }
-    if (const auto* st = type->to<IR::Type_Struct>()) {
-        for (const auto* field : st->fields) {
-            const IR::Type* ftype = typeMap->getType(field, false);
-            if (ftype == nullptr)
-                INTERNAL_BUG("onlyBitsOrBitStructs check could not find type for %1%", field);
-            if (!onlyBitsOrBitStructs(ftype)) return false;
-        }
-        return true;
-    }
-    return false;
+    return true;
 }
 
 bool TypeInferenceBase::validateFields(const IR::Type* type,
