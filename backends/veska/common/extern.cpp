@@ -80,6 +80,10 @@ void ExternConverter::convertExternInstance(ConversionContext *ctx, const IR::De
     auto *attributes = new JsonArray();
     for (const auto *param : eb->getConstructorParameters()->parameters) {
         const auto *value = eb->getParameterValue(param->name.name);
+        // An `@optional` parameter the instance leaves out has no value and
+        // so no attribute.
+        if (value == nullptr && findAnnotation(param, IR::Annotation::optionalAnnotation))
+            continue;
         if (const auto *constant = value ? value->to<IR::Constant>() : nullptr) {
             JsonObjects::add_extern_attribute(param->name.name, "hexstr"_cs,
                                               Util::toString(constant->value, 0, false, 16),
