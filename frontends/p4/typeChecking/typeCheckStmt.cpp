@@ -436,7 +436,10 @@ const IR::ActionListElement* TypeInferenceBase::validateActionInitializer(
     }
     const auto* found = currentActionList->actionList.getDeclaration(decl->getName().name);
     if (found == nullptr) {
-        error(ErrorType::ERR_TYPE_ERROR, "%1% not present in action list", actionCall);
+        // Quoted as written: the arguments already carry the casts that
+        // checking the call gave them.
+        Util::errorAsWritten(ErrorType::ERR_TYPE_ERROR, "%1%%2% not present in action list",
+                             actionCall);
         return nullptr;
     }
     const auto* element = found->to<IR::ActionListElement>();
