@@ -40,7 +40,11 @@ const IR::Node* TypeInferenceBase::commonAssign(const IR::BaseAssignmentStatemen
                                                 const IR::Type* leftType) {
     if (leftType == nullptr) return statement;
     if (!requireLeftValue(statement->left)) return statement;
-    const IR::Expression* converted = assignment(statement, leftType, statement->right);
+    // A failure quotes the statement as written: the calls in its source
+    // already carry the casts of their arguments.
+    const auto* original = getOriginal<IR::BaseAssignmentStatement>();
+    const IR::Expression* converted =
+        assignment(original, leftType, statement->right, original->right);
     if (converted == statement->right) return statement;
     auto* copy = cloneOf(statement);
     copy->right = converted;
@@ -214,7 +218,9 @@ const IR::Node* TypeInferenceBase::postorder(const IR::ReturnStatement* statemen
               statement, returnType->toString());
         return statement;
     }
-    const IR::Expression* converted = assignment(statement, returnType, statement->expression);
+    const auto* original = getOriginal<IR::ReturnStatement>();
+    const IR::Expression* converted =
+        assignment(original, returnType, statement->expression, original->expression);
     if (converted == statement->expression) return statement;
     return new IR::ReturnStatement(statement->srcInfo, converted);
 }
