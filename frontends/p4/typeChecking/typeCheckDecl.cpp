@@ -110,7 +110,8 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Declaration_Variable* dec
     const auto* original = getOriginal<IR::Declaration_Variable>();
     const IR::Declaration_Variable* result = decl;
     if (decl->initializer != nullptr) {
-        const IR::Expression* init = assignment(decl, type, decl->initializer);
+        const IR::Expression* init =
+            assignment(decl, type, decl->initializer, original->initializer);
         if (init != decl->initializer) {
             result = new IR::Declaration_Variable(decl->srcInfo, decl->name, decl->annotations,
                                                   type->getP4Type(), init);
@@ -130,12 +131,12 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Declaration_Constant* dec
               decl->name);
         return decl;
     }
+    const auto* original = getOriginal<IR::Declaration_Constant>();
     if (!typeMap->isCompileTimeConstant(decl->initializer))
         error(ErrorType::ERR_TYPE_ERROR,
-              "%1%: Cannot evaluate initializer to a compile-time constant", decl->initializer);
-    const auto* original = getOriginal<IR::Declaration_Constant>();
+              "%1%: Cannot evaluate initializer to a compile-time constant", original->initializer);
     const IR::Declaration_Constant* result = decl;
-    const IR::Expression* init = assignment(decl, type, decl->initializer);
+    const IR::Expression* init = assignment(decl, type, decl->initializer, original->initializer);
     if (init != decl->initializer)
         result = new IR::Declaration_Constant(decl->srcInfo, decl->name, decl->annotations,
                                               decl->type, init);

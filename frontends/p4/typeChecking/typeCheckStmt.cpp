@@ -40,7 +40,11 @@ const IR::Node* TypeInferenceBase::commonAssign(const IR::BaseAssignmentStatemen
                                                 const IR::Type* leftType) {
     if (leftType == nullptr) return statement;
     if (!requireLeftValue(statement->left)) return statement;
-    const IR::Expression* converted = assignment(statement, leftType, statement->right);
+    // A failure quotes the statement as written: the calls in its source
+    // already carry the casts of their arguments.
+    const auto* original = getOriginal<IR::BaseAssignmentStatement>();
+    const IR::Expression* converted =
+        assignment(original, leftType, statement->right, original->right);
     if (converted == statement->right) return statement;
     auto* copy = cloneOf(statement);
     copy->right = converted;
@@ -214,7 +218,9 @@ const IR::Node* TypeInferenceBase::postorder(const IR::ReturnStatement* statemen
               statement, returnType->toString());
         return statement;
     }
-    const IR::Expression* converted = assignment(statement, returnType, statement->expression);
+    const auto* original = getOriginal<IR::ReturnStatement>();
+    const IR::Expression* converted =
+        assignment(original, returnType, statement->expression, original->expression);
     if (converted == statement->expression) return statement;
     return new IR::ReturnStatement(statement->srcInfo, converted);
 }
@@ -436,7 +442,10 @@ const IR::ActionListElement* TypeInferenceBase::validateActionInitializer(
     }
     const auto* found = currentActionList->actionList.getDeclaration(decl->getName().name);
     if (found == nullptr) {
-        error(ErrorType::ERR_TYPE_ERROR, "%1% not present in action list", actionCall);
+        // Quoted as written: the arguments already carry the casts that
+        // checking the call gave them.
+        Util::errorAsWritten(ErrorType::ERR_TYPE_ERROR, "%1%%2% not present in action list",
+                             actionCall);
         return nullptr;
     }
     const auto* element = found->to<IR::ActionListElement>();

@@ -837,7 +837,8 @@ const IR::Expression* TypeInferenceBase::typedInvalid(const IR::Expression* inva
 
 const IR::Expression* TypeInferenceBase::assignment(const IR::Node* errorPosition,
                                                     const IR::Type* destType,
-                                                    const IR::Expression* sourceExpression) {
+                                                    const IR::Expression* sourceExpression,
+                                                    const IR::Expression* written) {
     if (destType->is<IR::Type_Unknown>()) INTERNAL_BUG("Unknown destination type");
     if (destType->is<IR::Type_Dontcare>()) return sourceExpression;
     const IR::Type* initType = getType(sourceExpression);
@@ -876,7 +877,8 @@ const IR::Expression* TypeInferenceBase::assignment(const IR::Node* errorPositio
         tvs = unifyBase(true, errorPosition, destType, initType,
                         "Source expression '%1%' produces a result of type '%2%' which cannot "
                         "be assigned to a left-value with type '%3%'",
-                        {sourceExpression, initType, destType}, &groundCasts);
+                        {written != nullptr ? written : sourceExpression, initType, destType},
+                        &groundCasts);
         if (tvs != nullptr) groundCastsUnified.insert(groundCasts.begin(), groundCasts.end());
     }
     if (tvs == nullptr) return sourceExpression;

@@ -364,8 +364,11 @@ class TypeInferenceBase : public virtual Visitor, public ResolutionContext {
                                         std::initializer_list<const IR::Node*> errorArgs,
                                         std::vector<std::pair<const IR::Type*, const IR::Type*>>*
                                             groundCasts = nullptr);
+    /// `written`, when given, is the source as the program wrote it: the
+    /// message quotes it rather than the arguments' conversions.
     const IR::Expression* assignment(const IR::Node* errorPosition, const IR::Type* destType,
-                                     const IR::Expression* sourceExpression);
+                                     const IR::Expression* sourceExpression,
+                                     const IR::Expression* written = nullptr);
     /// `{#}` (`invalid`) given the header or header union type `dest` (a
     /// generic one at its type arguments too): a typed compile-time value,
     /// or null for any other type. A conditional between such values
