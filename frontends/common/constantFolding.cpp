@@ -721,14 +721,17 @@ const IR::Node* DoConstantFolding::postorder(IR::Cast* e) {
     const IR::Expression* v = getConstant(e->expr);
     if (v == nullptr) return e;
     const IR::Type* type = typesKnown ? typeMap->getType(getOriginal(), true) : e->destType;
-    // A cast to a new type is kept, so that the value keeps its type; a cast
-    // of it to another type folds the value under it.
-    if (typesKnown && !type->is<IR::Type_Newtype>()) {
+    // A cast to a new type or a serializable enum is kept, so that the value
+    // keeps its type; a cast of it to another type folds the value under it.
+    auto keptCast = [](const IR::Type* t) {
+        return t != nullptr && (t->is<IR::Type_Newtype>() || t->is<IR::Type_SerEnum>());
+    };
+    if (typesKnown && !keptCast(type)) {
         while (const auto* inner = v->to<IR::Cast>()) {
-            const IR::Type* innerType = inner->destType->is<IR::Type_Newtype>()
+            const IR::Type* innerType = keptCast(inner->destType)
                                             ? inner->destType
                                             : typeMap->getTypeType(inner->destType, false);
-            if (innerType == nullptr || !innerType->is<IR::Type_Newtype>()) break;
+            if (!keptCast(innerType)) break;
             v = inner->expr;
         }
     }
