@@ -191,6 +191,12 @@ std::optional<p4configv1::P4BitstringLikeTypeSpec> TypeSpecConverter::headerFiel
     const IR::Type *leaf) {
     if (leaf->is<IR::Type_Bits>() || leaf->is<IR::Type_Varbits>())
         return specOf(leaf, "fTypeSpec")->bitstring();
+    // A serializable enum's member is its underlying type's bits, as for a
+    // controller header's field; the enum is described too.
+    if (const auto *serEnum = leaf->to<IR::Type_SerEnum>()) {
+        visit(serEnum);
+        return specOf(typeMap->getTypeType(serEnum->type, true), "typeSpec")->bitstring();
+    }
     const auto *newtype = leaf->to<IR::Type_Newtype>();
     if (newtype == nullptr) return std::nullopt;
     // A new type is the controller's bits, as everywhere else: those of its

@@ -721,6 +721,20 @@ const IR::Node* DoConstantFolding::postorder(IR::Cast* e) {
     const IR::Expression* v = getConstant(e->expr);
     if (v == nullptr) return e;
     const IR::Type* type = typesKnown ? typeMap->getType(getOriginal(), true) : e->destType;
+    // A cast to a new type or a serializable enum is kept, so that the value
+    // keeps its type; a cast of it to another type folds the value under it.
+    auto keptCast = [](const IR::Type* t) {
+        return t != nullptr && (t->is<IR::Type_Newtype>() || t->is<IR::Type_SerEnum>());
+    };
+    if (typesKnown && !keptCast(type)) {
+        while (const auto* inner = v->to<IR::Cast>()) {
+            const IR::Type* innerType = keptCast(inner->destType)
+                                            ? inner->destType
+                                            : typeMap->getTypeType(inner->destType, false);
+            if (!keptCast(innerType)) break;
+            v = inner->expr;
+        }
+    }
     if (const auto* bits = type->to<IR::Type_Bits>()) {
         // A value wider than the target handles is not made: it may not fit
         // in memory. An implicit cast to a type without a position (a

@@ -10,10 +10,18 @@
 // QUIET-NOT: {{.}}
 // A bool field, or a new type the controller sees as a string, has no bit
 // string to be: it is refused at the field, naming the header and field.
+// A serializable enum's field is the bits of its underlying type, and the
+// enum is described beside the header.
+// RUN: %qzm-pna -DSERENUM -o %t/s.json --p4runtime-files %t/s.txtpb %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
+// RUN: FileCheck --check-prefix=SERENUM %s < %t/s.txtpb
 // RUN: %not %qzm-pna -DREFUSED -o %t/r.json --p4runtime-files %t/r.txtpb %s 2>&1 | FileCheck --check-prefix=REFUSED --implicit-check-not=error: %s
 #include <core.p4>
 #include <pna.p4>
 
+#ifdef SERENUM
+enum bit<8> Reason_t { Learn = 1, Age = 2 }
+enum int<8> Delta_t { Less = 3, More = 1 }
+#endif
 #ifdef REFUSED
 @p4runtime_translation("example.org/Name_t", string)
 type bit<16> Name_t;
@@ -24,6 +32,10 @@ header report_t {
     PortIdInHeader_t port;
     Chained_t c;
     bit<2> pad;
+#ifdef SERENUM
+    Reason_t reason;
+    Delta_t delta;
+#endif
 #ifdef REFUSED
 // REFUSED: digest-header-new-types.p4([[#@LINE+1]]): [--Werror=unsupported] error: Only bitstring fields expected in flattened header type report_t, but field flag has type bool, which has no bit-string form for the controller
     bool flag;
@@ -82,3 +94,26 @@ PNA_NIC(P(), C(), D()) main;
 // CHECK-NEXT:       translated_type {
 // CHECK-NEXT:         uri: "p4.org/pna/v1/PortIdInHeader_t"
 // CHECK-NEXT:         sdn_bitwidth: 32
+
+// SERENUM:      headers {
+// SERENUM:            name: "pad"
+// SERENUM:          members {
+// SERENUM-NEXT:       name: "reason"
+// SERENUM-NEXT:       type_spec {
+// SERENUM-NEXT:         bit {
+// SERENUM-NEXT:           bitwidth: 8
+// SERENUM:          members {
+// SERENUM-NEXT:       name: "delta"
+// SERENUM-NEXT:       type_spec {
+// SERENUM-NEXT:         int {
+// SERENUM-NEXT:           bitwidth: 8
+// SERENUM:        serializable_enums {
+// SERENUM-NEXT:     key: "Delta_t"
+// SERENUM:        serializable_enums {
+// SERENUM-NEXT:     key: "Reason_t"
+// SERENUM-NEXT:     value {
+// SERENUM-NEXT:       underlying_type {
+// SERENUM-NEXT:         bitwidth: 8
+// SERENUM-NEXT:       }
+// SERENUM-NEXT:       members {
+// SERENUM-NEXT:         name: "Learn"
