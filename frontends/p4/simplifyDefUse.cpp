@@ -2087,6 +2087,16 @@ HeaderDefinitions *FindUninitialized::validityOnTransition(const IR::ParserState
         value = taken[0];
         return true;
     };
+    // A header the state made valid never takes a case where it is invalid:
+    // marking it invalid there would only make it seem possibly invalid where
+    // the cases meet again. (The key's own test is left out.)
+    auto givenValid = [&](const IR::Expression *header) {
+        LocationSet locations = defs->getStorageLocation(header);
+        if (locations.isEmpty()) return false;
+        for (const auto *location : locations)
+            if (defs->given(location) != TernaryBool::Yes) return false;
+        return true;
+    };
     HeaderDefinitions *result = nullptr;
     for (const auto *selectCase : select->selectCases) {
         const auto *target = refMap->getDeclaration(selectCase->state->path);
@@ -2108,7 +2118,8 @@ HeaderDefinitions *FindUninitialized::validityOnTransition(const IR::ParserState
                 // only writes of them can have made it valid.
                 refined->addChecked(tested[i]);
                 refined->addProven(tested[i]);
-            } else if (base == nullptr || !base->is<IR::Type_HeaderUnion>()) {
+            } else if ((base == nullptr || !base->is<IR::Type_HeaderUnion>()) &&
+                       !givenValid(tested[i])) {
                 refined->update(tested[i], TernaryBool::No);
             }
         }
