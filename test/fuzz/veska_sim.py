@@ -26,7 +26,7 @@ Usage (command line):
 Library use:
     sim = Simulator(json.load(open(path)))
     result = sim.run(bytes.fromhex("..."), port=0)
-    result.packet, result.port, result.dropped, result.parser_error
+    result.packet, result.port, result.dropped, result.parser_error, result.mirrors
 
 State (registers, extern counters, header fields left by an earlier packet,
 which the NIC does not clear) stays in the Simulator between run() calls.
@@ -101,8 +101,9 @@ def L_or(node, key):
 
 
 class Result:
-    def __init__(self, packet, port, dropped, parser_error, trace):
+    def __init__(self, packet, port, dropped, parser_error, trace, mirrors=()):
         self.packet = packet
+        self.mirrors = list(mirrors)  # (slot, session) of each mirror_packet call
         self.port = port
         self.dropped = dropped
         self.parser_error = parser_error
@@ -540,6 +541,14 @@ class Simulator:
             self.dropped = True
         elif op == "exit":
             raise _Exit()
+        elif op == "add_entry":
+            # The NIC does not load this; the simulator keeps the P4 meaning:
+            # the table being applied gets an entry for the key it missed.
+            self._add_entry(ps, params)
+        elif op in ("restart_expire_timer", "set_entry_expire_time"):
+            pass  # entries never expire here
+        elif op == "mirror_packet":
+            self.mirrors.append((self.eval(ps[0], params), self.eval(ps[1], params)))
         elif op in ("assert", "assume"):
             if not self.eval(ps[0], params):
                 raise SimError("%s failed: the NIC aborts" % op)
@@ -565,6 +574,26 @@ class Simulator:
             self.assign(ps[2], 1, params)  # unconfigured: GREEN in PNA's encoding
         else:
             raise Unsupported("primitive %s" % op)
+
+    def _add_entry(self, ps, params):
+        table, keyvals = self.applying
+        if table is None:
+            raise SimError("add_entry outside a table's action")
+        name = ps[0]["value"]
+        aid = None
+        for i in table.get("action_ids", []):
+            full = self.actions[i]["name"]
+            if full == name or full.endswith("." + name):
+                aid = i
+        if aid is None:
+            raise SimError("table %s has no action %s" % (table["name"], name))
+        h = self._header_param(ps[1], params)
+        # The data struct's fields, then the padding to whole bytes.
+        count = len(self.actions[aid].get("runtime_data", []))
+        data = [h.fields[f] for f in h.fields][:count]
+        keys = [{"match_type": "exact", "key": v} for v, _ in keyvals]
+        self.extra_entries.setdefault(table["name"], []).append(
+            {"keys": keys, "action": aid, "data": data, "priority": 1 << 30})
 
     def _field_list_bits(self, fl, params):
         if fl["type"] != "field_list":
@@ -906,7 +935,11 @@ class Simulator:
             self.direct_counters[key] = self.direct_counters.get(key, 0) + 1
         if hit is not None and table.get("direct_meters"):
             raise Unsupported("direct meter on %s" % table["name"])
-        self.run_action(aid, data)
+        self.applying = (table, keyvals)
+        try:
+            self.run_action(aid, data)
+        finally:
+            self.applying = (None, None)
         nt = table.get("next_tables", {})
         if "__HIT__" in nt or "__MISS__" in nt:
             return nt["__HIT__"] if hit is not None else nt["__MISS__"]
@@ -967,6 +1000,8 @@ class Simulator:
         self.pos = 0
         self.out_port = 0
         self.dropped = False
+        self.mirrors = []
+        self.applying = (None, None)
         for h in self.headers.values():
             if h.metadata:
                 h.clear()
@@ -995,7 +1030,8 @@ class Simulator:
         im.set("class_of_service", 0)
         self.run_pipeline()
         out = self.run_deparser() + self.packet[self.pos // 8:]
-        return Result(out, self.out_port, self.dropped, code, list(self.trace_lines))
+        return Result(out, self.out_port, self.dropped, code, list(self.trace_lines),
+                      self.mirrors)
 
 
 def main(argv=None):
