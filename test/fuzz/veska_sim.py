@@ -18,8 +18,10 @@ Usage (command line):
                  (numbers as JSON integers or strings such as "0x0a000000")
                  where each K is, by the key's match type: exact: V;
                  ternary/optional: [V, MASK]; lpm: [V, PREFIX_LEN_IN_FIELD_BITS];
-                 range: [LO, HI].  The default action of a table can be set
-                 with {"table": T, "default": true, "action": A, "data": [...]}.
+                 range: [LO, HI].  On the table of an action profile or
+                 selector, an entry stands for one member.  The default
+                 action of a table can be set with
+                 {"table": T, "default": true, "action": A, "data": [...]}.
     --trace      print what each node does, on stderr
     --json       print the result as one JSON object
 
@@ -217,7 +219,10 @@ class Simulator:
         self.deparser = self._find("deparsers", "main_deparser")
         self.nodes = {}
         for t in self.pipeline.get("tables", []):
-            if t.get("type", "simple") != "simple":
+            # An entry of an action profile's or selector's table names one
+            # member (an action and its data): which member of a group a
+            # selector picks is the NIC's own and is not modelled.
+            if t.get("type", "simple") not in ("simple", "indirect", "indirect_ws"):
                 raise Unsupported("table type %s (%s)" % (t.get("type"), t["name"]))
             self.nodes[t["name"]] = ("table", t)
         for c in self.pipeline.get("conditionals", []):
