@@ -124,9 +124,15 @@ class Header:
         self.fields = {}
         self.widths = {}
         self.signed = {}
+        # A varbit field ("*") is as wide as the last extract made it.
+        self.varfield = None
+        self.max_length = htype.get("max_length")
         for f in htype["fields"]:
             fname, width = f[0], f[1]
-            if width == "*" or not isinstance(width, int):
+            if width == "*" and self.varfield is None and self.max_length is not None:
+                self.varfield = fname
+                width = 0
+            elif not isinstance(width, int):
                 raise Unsupported("variable-length field %s.%s" % (name, fname))
             self.widths[fname] = width
             self.signed[fname] = bool(f[2]) if len(f) > 2 else False
@@ -157,6 +163,8 @@ class Header:
         self.fields[fname] = value & _mask(self.widths[fname])
 
     def copy_from(self, other):
+        if self.varfield is not None:
+            self.widths[self.varfield] = other.widths[other.varfield]
         for k in self.fields:
             self.fields[k] = other.fields[k]
         self.valid = other.valid
@@ -726,7 +734,14 @@ class Simulator:
     def _lookahead(self, offset, bits):
         return self._take_bits(self.pos + offset, bits)
 
-    def _extract(self, h):
+    def _extract(self, h, var_bits=None):
+        if var_bits is not None:
+            if var_bits % 8:
+                raise _ParserStop(self.errors["ParserInvalidArgument"])
+            h.widths[h.varfield] = 0
+            if (h.bits() + var_bits + 7) // 8 > h.max_length:
+                raise _ParserStop(self.errors["HeaderTooShort"])
+            h.widths[h.varfield] = var_bits
         bits = h.bits()
         nbytes = (bits + 7) // 8
         raw = self._take_bits(self.pos, nbytes * 8)
@@ -774,6 +789,11 @@ class Simulator:
                 self.stack_next[s] = i + 1
             else:
                 raise Unsupported("extract of %s" % p["type"])
+        elif kind == "extract_VL":
+            p = ps[0]
+            if p["type"] != "regular" or self.headers[p["value"]].varfield is None:
+                raise Unsupported("extract_VL of %s" % json.dumps(p))
+            self._extract(self.headers[p["value"]], self.eval(ps[1]))
         elif kind == "set":
             self.assign(ps[0], self.eval(ps[1]), None)
         elif kind == "verify":
