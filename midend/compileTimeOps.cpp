@@ -1,5 +1,8 @@
 #include "midend/compileTimeOps.h"
 
+#include <cctype>
+#include <string_view>
+
 #include "lib/error.h"
 #include "lib/written_text.h"
 
@@ -10,6 +13,30 @@ namespace {
 /// Whether `outer` covers the whole of `inner`.
 bool covers(const Util::SourceInfo &outer, const Util::SourceInfo &inner) {
     return outer.getStart() <= inner.getStart() && inner.getEnd() <= outer.getEnd();
+}
+
+/// The place of `left OP NAME` written on the line where `left` ends, or an
+/// invalid place when the line holds something else after `left`.
+Util::SourceInfo withNamedRight(const Util::SourceInfo &left, std::string_view op) {
+    const auto *sources = left.getSources();
+    if (sources == nullptr) return {};
+    Util::SourcePosition end = left.getEnd();
+    std::string_view line = sources->getLine(end.getLineNumber());
+    size_t at = end.getColumnNumber();
+    auto skipSpaces = [&]() {
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    };
+    skipSpaces();
+    if (at > line.size() || line.substr(at, op.size()) != op) return {};
+    at += op.size();
+    skipSpaces();
+    size_t name = at;
+    while (at < line.size() && (std::isalnum(static_cast<unsigned char>(line[at])) ||
+                                line[at] == '_' || line[at] == '.'))
+        ++at;
+    if (at == name || std::isdigit(static_cast<unsigned char>(line[name]))) return {};
+    return Util::SourceInfo(sources, left.getStart(),
+                            Util::SourcePosition(end.getLineNumber(), static_cast<unsigned>(at)));
 }
 
 }  // namespace
@@ -31,8 +58,15 @@ void CompileTimeOperations::reportNotConstant(const IR::Operation_Binary *expres
     cstring own = at.isValid() ? Util::writtenText(at) : cstring();
     bool written = !own.isNullOrEmpty() && own.find(expression->getStringOp().c_str()) != nullptr;
     if (!written && left.isValid() && right.isValid() && (!at.isValid() || !covers(at, right)) &&
-        left.getStart() <= right.getStart())
+        left.getStart() <= right.getStart()) {
         at = left + right;
+    } else if (!written && left.isValid() && right.isValid() &&
+               right.getStart() < left.getStart()) {
+        // A named constant's value keeps the place of its declaration: the
+        // operation is the left operand, the operator and the name after it.
+        Util::SourceInfo named = withNamedRight(left, expression->getStringOp().c_str());
+        if (named.isValid()) at = named;
+    }
     if (!at.isValid()) {
         error(ErrorType::ERR_INVALID, "%1%: could not evaluate expression at compilation time",
               expression);

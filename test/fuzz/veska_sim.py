@@ -18,15 +18,17 @@ Usage (command line):
                  (numbers as JSON integers or strings such as "0x0a000000")
                  where each K is, by the key's match type: exact: V;
                  ternary/optional: [V, MASK]; lpm: [V, PREFIX_LEN_IN_FIELD_BITS];
-                 range: [LO, HI].  The default action of a table can be set
-                 with {"table": T, "default": true, "action": A, "data": [...]}.
+                 range: [LO, HI].  On the table of an action profile or
+                 selector, an entry stands for one member.  The default
+                 action of a table can be set with
+                 {"table": T, "default": true, "action": A, "data": [...]}.
     --trace      print what each node does, on stderr
     --json       print the result as one JSON object
 
 Library use:
     sim = Simulator(json.load(open(path)))
     result = sim.run(bytes.fromhex("..."), port=0)
-    result.packet, result.port, result.dropped, result.parser_error
+    result.packet, result.port, result.dropped, result.parser_error, result.mirrors
 
 State (registers, extern counters, header fields left by an earlier packet,
 which the NIC does not clear) stays in the Simulator between run() calls.
@@ -101,8 +103,9 @@ def L_or(node, key):
 
 
 class Result:
-    def __init__(self, packet, port, dropped, parser_error, trace):
+    def __init__(self, packet, port, dropped, parser_error, trace, mirrors=()):
         self.packet = packet
+        self.mirrors = list(mirrors)  # (slot, session) of each mirror_packet call
         self.port = port
         self.dropped = dropped
         self.parser_error = parser_error
@@ -121,9 +124,15 @@ class Header:
         self.fields = {}
         self.widths = {}
         self.signed = {}
+        # A varbit field ("*") is as wide as the last extract made it.
+        self.varfield = None
+        self.max_length = htype.get("max_length")
         for f in htype["fields"]:
             fname, width = f[0], f[1]
-            if width == "*" or not isinstance(width, int):
+            if width == "*" and self.varfield is None and self.max_length is not None:
+                self.varfield = fname
+                width = 0
+            elif not isinstance(width, int):
                 raise Unsupported("variable-length field %s.%s" % (name, fname))
             self.widths[fname] = width
             self.signed[fname] = bool(f[2]) if len(f) > 2 else False
@@ -154,6 +163,8 @@ class Header:
         self.fields[fname] = value & _mask(self.widths[fname])
 
     def copy_from(self, other):
+        if self.varfield is not None:
+            self.widths[self.varfield] = other.widths[other.varfield]
         for k in self.fields:
             self.fields[k] = other.fields[k]
         self.valid = other.valid
@@ -216,7 +227,10 @@ class Simulator:
         self.deparser = self._find("deparsers", "main_deparser")
         self.nodes = {}
         for t in self.pipeline.get("tables", []):
-            if t.get("type", "simple") != "simple":
+            # An entry of an action profile's or selector's table names one
+            # member (an action and its data): which member of a group a
+            # selector picks is the NIC's own and is not modelled.
+            if t.get("type", "simple") not in ("simple", "indirect", "indirect_ws"):
                 raise Unsupported("table type %s (%s)" % (t.get("type"), t["name"]))
             self.nodes[t["name"]] = ("table", t)
         for c in self.pipeline.get("conditionals", []):
@@ -540,6 +554,14 @@ class Simulator:
             self.dropped = True
         elif op == "exit":
             raise _Exit()
+        elif op == "add_entry":
+            # The NIC does not load this; the simulator keeps the P4 meaning:
+            # the table being applied gets an entry for the key it missed.
+            self._add_entry(ps, params)
+        elif op in ("restart_expire_timer", "set_entry_expire_time"):
+            pass  # entries never expire here
+        elif op == "mirror_packet":
+            self.mirrors.append((self.eval(ps[0], params), self.eval(ps[1], params)))
         elif op in ("assert", "assume"):
             if not self.eval(ps[0], params):
                 raise SimError("%s failed: the NIC aborts" % op)
@@ -565,6 +587,26 @@ class Simulator:
             self.assign(ps[2], 1, params)  # unconfigured: GREEN in PNA's encoding
         else:
             raise Unsupported("primitive %s" % op)
+
+    def _add_entry(self, ps, params):
+        table, keyvals = self.applying
+        if table is None:
+            raise SimError("add_entry outside a table's action")
+        name = ps[0]["value"]
+        aid = None
+        for i in table.get("action_ids", []):
+            full = self.actions[i]["name"]
+            if full == name or full.endswith("." + name):
+                aid = i
+        if aid is None:
+            raise SimError("table %s has no action %s" % (table["name"], name))
+        h = self._header_param(ps[1], params)
+        # The data struct's fields, then the padding to whole bytes.
+        count = len(self.actions[aid].get("runtime_data", []))
+        data = [h.fields[f] for f in h.fields][:count]
+        keys = [{"match_type": "exact", "key": v} for v, _ in keyvals]
+        self.extra_entries.setdefault(table["name"], []).append(
+            {"keys": keys, "action": aid, "data": data, "priority": 1 << 30})
 
     def _field_list_bits(self, fl, params):
         if fl["type"] != "field_list":
@@ -692,7 +734,14 @@ class Simulator:
     def _lookahead(self, offset, bits):
         return self._take_bits(self.pos + offset, bits)
 
-    def _extract(self, h):
+    def _extract(self, h, var_bits=None):
+        if var_bits is not None:
+            if var_bits % 8:
+                raise _ParserStop(self.errors["ParserInvalidArgument"])
+            h.widths[h.varfield] = 0
+            if (h.bits() + var_bits + 7) // 8 > h.max_length:
+                raise _ParserStop(self.errors["HeaderTooShort"])
+            h.widths[h.varfield] = var_bits
         bits = h.bits()
         nbytes = (bits + 7) // 8
         raw = self._take_bits(self.pos, nbytes * 8)
@@ -740,6 +789,11 @@ class Simulator:
                 self.stack_next[s] = i + 1
             else:
                 raise Unsupported("extract of %s" % p["type"])
+        elif kind == "extract_VL":
+            p = ps[0]
+            if p["type"] != "regular" or self.headers[p["value"]].varfield is None:
+                raise Unsupported("extract_VL of %s" % json.dumps(p))
+            self._extract(self.headers[p["value"]], self.eval(ps[1]))
         elif kind == "set":
             self.assign(ps[0], self.eval(ps[1]), None)
         elif kind == "verify":
@@ -906,7 +960,11 @@ class Simulator:
             self.direct_counters[key] = self.direct_counters.get(key, 0) + 1
         if hit is not None and table.get("direct_meters"):
             raise Unsupported("direct meter on %s" % table["name"])
-        self.run_action(aid, data)
+        self.applying = (table, keyvals)
+        try:
+            self.run_action(aid, data)
+        finally:
+            self.applying = (None, None)
         nt = table.get("next_tables", {})
         if "__HIT__" in nt or "__MISS__" in nt:
             return nt["__HIT__"] if hit is not None else nt["__MISS__"]
@@ -967,6 +1025,8 @@ class Simulator:
         self.pos = 0
         self.out_port = 0
         self.dropped = False
+        self.mirrors = []
+        self.applying = (None, None)
         for h in self.headers.values():
             if h.metadata:
                 h.clear()
@@ -995,7 +1055,8 @@ class Simulator:
         im.set("class_of_service", 0)
         self.run_pipeline()
         out = self.run_deparser() + self.packet[self.pos // 8:]
-        return Result(out, self.out_port, self.dropped, code, list(self.trace_lines))
+        return Result(out, self.out_port, self.dropped, code, list(self.trace_lines),
+                      self.mirrors)
 
 
 def main(argv=None):
