@@ -2089,12 +2089,16 @@ HeaderDefinitions *FindUninitialized::validityOnTransition(const IR::ParserState
     };
     // A header the state made valid never takes a case where it is invalid:
     // marking it invalid there would only make it seem possibly invalid where
-    // the cases meet again. (The key's own test is left out.)
+    // the cases meet again. (The key's own test is left out.) A header passed
+    // in is only assumed valid: the program may test it and find it invalid.
     auto givenValid = [&](const IR::Expression *header) {
         LocationSet locations = defs->getStorageLocation(header);
         if (locations.isEmpty()) return false;
-        for (const auto *location : locations)
+        for (const auto *location : locations) {
             if (defs->given(location) != TernaryBool::Yes) return false;
+            if (parserEntry != nullptr && parserEntry->given(location) == TernaryBool::Yes)
+                return false;
+        }
         return true;
     };
     HeaderDefinitions *result = nullptr;
@@ -2154,6 +2158,7 @@ bool FindUninitialized::preorder(const IR::P4Parser *parser) {
         entry[startState] = headerDefs;
         worklist.push(startState);
     }
+    parserEntry = headerDefs->clone();
     bool saveReport = reportInvalidHeaders;
     reportInvalidHeaders = false;
     hvec_map<const IR::ParserState *, StateWarnings> warnings;
@@ -2181,6 +2186,7 @@ bool FindUninitialized::preorder(const IR::P4Parser *parser) {
             worklist.push(next);
         }
     }
+    parserEntry = nullptr;
     reportInvalidHeaders = saveReport;
     // The states' warnings in the order a breadth-first walk from start
     // reaches the states, each state's in the order of its reads.

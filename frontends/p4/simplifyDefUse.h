@@ -193,6 +193,9 @@ class FindUninitialized : public Inspector {
     /// a return on some paths.
     unsigned inReturnGuard = 0;
     HeaderDefinitions *headerDefs;
+    /// The header validity at the entry of the parser being walked: the
+    /// headers passed in are only taken as valid there.
+    const HeaderDefinitions *parserEntry = nullptr;
     bool reportInvalidHeaders = true;
     /// The warnings about reads of a parser state, kept while the parser's
     /// fixpoint visits it (again and again with validity that changes):
