@@ -15,28 +15,84 @@ bool covers(const Util::SourceInfo &outer, const Util::SourceInfo &inner) {
     return outer.getStart() <= inner.getStart() && inner.getEnd() <= outer.getEnd();
 }
 
-/// The place of `left OP NAME` written on the line where `left` ends, or an
-/// invalid place when the line holds something else after `left`.
+/// The place of `left OP NAME` as written after `left` (within a few lines,
+/// over spaces and comments), or an invalid place when something else
+/// follows `left`. Brackets around `left` or the name are part of it, and so
+/// are the arguments of a call `NAME(...)`, whose value replaced the call.
 Util::SourceInfo withNamedRight(const Util::SourceInfo &left, std::string_view op) {
     const auto *sources = left.getSources();
     if (sources == nullptr) return {};
-    Util::SourcePosition end = left.getEnd();
-    std::string_view line = sources->getLine(end.getLineNumber());
-    size_t at = end.getColumnNumber();
-    auto skipSpaces = [&]() {
-        while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    constexpr unsigned maxLines = 6;
+    unsigned lineNumber = left.getEnd().getLineNumber();
+    const unsigned lastLine = lineNumber + maxLines - 1;
+    std::string_view line = sources->getLine(lineNumber);
+    size_t at = left.getEnd().getColumnNumber();
+    if (at > line.size()) return {};
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    // To the next character that is no space or comment; false at the end
+    // of the lines looked at, or in an unclosed comment.
+    auto skip = [&]() {
+        while (true) {
+            while (at < line.size() && blank(line[at])) ++at;
+            if (at < line.size() && line.substr(at, 2) == "/*") {
+                size_t closing = line.find("*/", at + 2);
+                if (closing == std::string_view::npos) return false;
+                at = closing + 2;
+                continue;
+            }
+            if (at < line.size() && line.substr(at, 2) != "//") return true;
+            if (lineNumber == lastLine) return false;
+            line = sources->getLine(++lineNumber);
+            at = 0;
+        }
     };
-    skipSpaces();
-    if (at > line.size() || line.substr(at, op.size()) != op) return {};
+    auto take = [&](char c) {
+        if (!skip() || line[at] != c) return false;
+        ++at;
+        return true;
+    };
+    size_t closes = 0;
+    while (take(')')) ++closes;
+    if (!skip() || line.substr(at, op.size()) != op) return {};
     at += op.size();
-    skipSpaces();
+    size_t opens = 0;
+    while (take('(')) ++opens;
+    if (!skip()) return {};
     size_t name = at;
     while (at < line.size() && (std::isalnum(static_cast<unsigned char>(line[at])) ||
                                 line[at] == '_' || line[at] == '.'))
         ++at;
     if (at == name || std::isdigit(static_cast<unsigned char>(line[name]))) return {};
-    return Util::SourceInfo(sources, left.getStart(),
-                            Util::SourcePosition(end.getLineNumber(), static_cast<unsigned>(at)));
+    unsigned endLine = lineNumber;
+    size_t endColumn = at;
+    if (take('(')) {
+        // A call: to its closing bracket.
+        for (size_t depth = 1; depth > 0; ++at) {
+            if (!skip()) return {};
+            if (line[at] == '(') ++depth;
+            else if (line[at] == ')') --depth;
+        }
+        endLine = lineNumber;
+        endColumn = at;
+    }
+    for (; opens > 0; --opens) {
+        if (!take(')')) return {};
+        endLine = lineNumber;
+        endColumn = at;
+    }
+    // The brackets closed after `left` open before it, on its first line.
+    Util::SourcePosition start = left.getStart();
+    std::string_view first = sources->getLine(start.getLineNumber());
+    size_t from = start.getColumnNumber();
+    if (from > first.size()) return {};
+    for (; closes > 0; --closes) {
+        while (from > 0 && blank(first[from - 1])) --from;
+        if (from == 0 || first[from - 1] != '(') return {};
+        --from;
+    }
+    return Util::SourceInfo(
+        sources, Util::SourcePosition(start.getLineNumber(), static_cast<unsigned>(from)),
+        Util::SourcePosition(endLine, static_cast<unsigned>(endColumn)));
 }
 
 }  // namespace
