@@ -699,6 +699,9 @@ void P4RuntimeArchHandlerCommon<arch>::setIdleTimeout(p4configv1::Table *table,
     table->set_idle_timeout_behavior(p4configv1::Table::NO_TIMEOUT);
     const auto *property = Helpers::getTableProperty(p4table, propertyName);
     if (property == nullptr) return;
+    // PNA's back end refuses a value that is no mode of PNA_IdleTimeout_t,
+    // quoted as written, with or without P4Runtime files; AUTO_DELETE is one.
+    const bool backEndChecks = arch == Arch::PNA;
     std::string unexpected = "Unexpected value %1% for " + propertyName.string() +
                              " property on table %2%. Supported values are { NOTIFY_CONTROL, "
                              "NO_TIMEOUT }";
@@ -718,11 +721,12 @@ void P4RuntimeArchHandlerCommon<arch>::setIdleTimeout(p4configv1::Table *table,
                     "%1%: %2% AUTO_DELETE has no P4Runtime form; the table is described without "
                     "an idle timeout",
                     p4table, propertyName);
-        } else if (name != "NO_TIMEOUT"_cs) {
+        } else if (name != "NO_TIMEOUT"_cs && !backEndChecks) {
             error(ErrorType::ERR_UNEXPECTED, unexpected.c_str(), property, p4table);
         }
         return;
     }
+    if (backEndChecks) return;
     if (value->expression->is<IR::PathExpression>()) {
         std::string unresolved = "Unresolved value %1% for " + propertyName.string() +
                                  " property on table %2%. Must be a constant and one of { "

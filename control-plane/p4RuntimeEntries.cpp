@@ -394,20 +394,26 @@ void P4RuntimeEntriesConverter::addTableEntries(const IR::TableBlock *tableBlock
     // smaller one first, the priorities are mirrored, which keeps the order.
     std::set<std::string> keysSeen;
     std::optional<big_int> mirrorAround;
-    // Where mirroring would leave the int range (priorities from 0 up to the
-    // largest int), the priorities become ranks: 1 for the largest.
+    // Where the priorities would leave P4Runtime's range (1 up to the largest
+    // int; 0 is no priority there), they become ranks, 1 for the entry that
+    // loses to all others: mirrored ones that would, and, where the largest
+    // wins, a 0 among priorities that all fit an int (one beyond that is
+    // refused below).
     std::set<big_int> byRank;
-    if (!isConst && needsPriority && !largestPriorityWins(table)) {
+    bool largestWins = largestPriorityWins(table);
+    if (!isConst && needsPriority) {
         std::set<big_int> given;
         for (const auto *e : entriesList->entries)
             if (const auto *constant = e->priority ? e->priority->to<IR::Constant>() : nullptr)
                 given.insert(constant->value);
-        if (!given.empty()) {
+        if (!given.empty() && !largestWins) {
             mirrorAround = *given.rbegin() + 1;
             if (*mirrorAround - *given.begin() > INT_MAX) {
                 byRank = std::move(given);
                 mirrorAround.reset();
             }
+        } else if (!given.empty() && *given.begin() < 1 && *given.rbegin() <= INT_MAX) {
+            byRank = std::move(given);
         }
     }
 
@@ -513,7 +519,10 @@ void P4RuntimeEntriesConverter::addTableEntries(const IR::TableBlock *tableBlock
                 big_int given = mirrorAround ? *mirrorAround - constant->value : constant->value;
                 if (!byRank.empty())
                     given = static_cast<int64_t>(
-                        std::distance(byRank.upper_bound(constant->value), byRank.end()) + 1);
+                        largestWins ? std::distance(byRank.begin(),
+                                                    byRank.lower_bound(constant->value)) + 1
+                                    : std::distance(byRank.upper_bound(constant->value),
+                                                    byRank.end()) + 1);
                 int value;
                 if (given > INT_MAX || given < INT_MIN) {
                     error(ErrorType::ERR_OVERLIMIT, "%1$x: Value too large for int", constant);

@@ -9,7 +9,15 @@
 // RUN: %not %qzm-pna -DVALUE=PNA_CounterType_t.PACKETS -o %t.json %s 2>&1 | FileCheck -DVALUE=PNA_CounterType_t.PACKETS %s
 // A member of an enumeration the target holds as numbers is quoted as written.
 // RUN: %not %qzm-pna -DVALUE=PNA_MeterColor_t.RED -o %t.json %s 2>&1 | FileCheck -DVALUE=PNA_MeterColor_t.RED %s
+// With the P4Runtime files too (they said "Unexpected value pna_idle_timeout",
+// naming the property, and left AUTO_DELETE out of the modes).
+// RUN: %qzm-pna -o %t.json --p4runtime-files %t.txtpb %s 2>&1 | FileCheck --allow-empty --check-prefix=OK %s
+// RUN: %not %qzm-pna -DVALUE=1 -o %t.json --p4runtime-files %t.txtpb %s 2>&1 | FileCheck -DVALUE=1 %s
+// RUN: %not %qzm-pna -DVALUE=PNA_CounterType_t.PACKETS -o %t.json --p4runtime-files %t.txtpb %s 2>&1 | FileCheck -DVALUE=PNA_CounterType_t.PACKETS %s
+// RUN: %not %qzm-pna -DVALUE=meta.x -o %t.json --p4runtime-files %t.txtpb %s 2>&1 | FileCheck -DVALUE=meta.x %s
+// RUN: %not %qzm-pna -DVALUE=hdr -o %t.json --p4runtime-files %t.txtpb %s 2>&1 | FileCheck -DVALUE=hdr %s
 // CHECK: idle-timeout-modes.p4({{[0-9]+}}): [--Werror=expected] error: [[VALUE]]: expected a member of PNA_IdleTimeout_t (NO_TIMEOUT, NOTIFY_CONTROL or AUTO_DELETE)
+// CHECK-NOT: error
 #include <core.p4>
 #include <pna.p4>
 #ifndef VALUE

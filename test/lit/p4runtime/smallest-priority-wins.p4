@@ -6,7 +6,10 @@
 // Where that would leave the int range (priorities from 0 to the largest
 // int), the priorities become ranks, 1 for the largest: the program was
 // refused with "Value too large for int" at the priority 0.
-// The priorities of a table that keeps the default are written as given.
+// The priorities of a table that keeps the default are written as given,
+// unless one is 0 (a "priority_delta" of 0 allows it), which P4Runtime
+// reads as no priority: then they become ranks too, 1 for the smallest,
+// equal ones alike. The entry of priority 0 was written without one.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/out.json --p4runtime-entries-files %t/e.txtpb %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
 // QUIET-NOT: {{warning:|error:}}
@@ -26,6 +29,10 @@
 // CHECK:      value: "\007"
 // CHECK:      priority: 2
 // CHECK:      value: "\010"
+// CHECK:      priority: 1
+// CHECK:      value: "\020"
+// CHECK:      priority: 2
+// CHECK:      value: "\021"
 // CHECK:      priority: 1
 // CHECK-NOT:  priority
 #include <core.p4>
@@ -70,7 +77,20 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
             priority = 2147483647 : 0x08 &&& 0x0f : a(8);
         }
     }
-    apply { smallest.apply(); largest.apply(); whole_range.apply(); hdr.h.b = meta.x; }
+    table zero {
+        key = { hdr.h.b : ternary; }
+        actions = { a; }
+        entries = {
+            priority = 3 : 0x10 &&& 0xff : a(16);
+            priority = 0 : 0x11 &&& 0xff : a(17);
+        }
+        priority_delta = 0;
+    }
+    apply {
+        smallest.apply(); largest.apply(); whole_range.apply();
+        zero.apply();
+        hdr.h.b = meta.x;
+    }
 }
 control D(packet_out pkt, inout headers_t hdr, in meta_t meta,
           in pna_main_output_metadata_t ostd) {
