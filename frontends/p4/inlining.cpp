@@ -864,6 +864,15 @@ bool holdsCall(const IR::Argument* argument, const ReferenceMap* refMap, TypeMap
     return found;
 }
 
+/// Whether an argument is a stack's `next` element: standing for an inout
+/// parameter, an extract into the parameter would advance the stack, which
+/// the copy the call makes does not.
+bool isNextElement(const IR::Argument* argument, TypeMap* typeMap) {
+    const auto* member = argument->expression->to<IR::Member>();
+    return member != nullptr && member->member.name == IR::Type_Array::next &&
+           typeMap->getType(member->expr, true)->is<IR::Type_Array>();
+}
+
 /// The first call of `instance` among `work`'s (null for none), and whether
 /// all its calls equal that one.
 std::pair<const IR::MethodCallStatement*, bool> firstCallOf(
@@ -1074,7 +1083,9 @@ void GeneralInliner::inline_subst(T* caller, IR::IndexedVector<IR::Declaration> 
                 continue;
             }
             bool needsTemp = !allCallsEqual || initializer == nullptr ||
-                             namesHidden(initializer) || holdsCall(initializer, refMap, typeMap);
+                             namesHidden(initializer) || holdsCall(initializer, refMap, typeMap) ||
+                             (param->direction == IR::Direction::InOut &&
+                              isNextElement(initializer, typeMap));
             for (const auto* a : aliased)
                 if (a->name.name == param->name.name) needsTemp = true;
             if (!needsTemp) {

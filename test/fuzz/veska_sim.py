@@ -526,6 +526,14 @@ class Simulator:
         ps = prim.get("parameters", [])
         if op == "assign":
             self.assign(ps[0], self.eval(ps[1], params), params)
+        elif op == "assign_VL":
+            # The field takes the other one's bits and its length.
+            if ps[0]["type"] != "field" or ps[1]["type"] != "field":
+                raise Unsupported("assign_VL of %s" % json.dumps(ps))
+            dh, df = self.field_ref(ps[0]["value"])
+            sh, sf = self.field_ref(ps[1]["value"])
+            dh.widths[df] = sh.widths[sf]
+            dh.fields[df] = sh.fields[sf]
         elif op == "assign_header":
             dst = self._header_param(ps[0], params)
             src = self._header_param(ps[1], params)
@@ -791,9 +799,22 @@ class Simulator:
                 raise Unsupported("extract of %s" % p["type"])
         elif kind == "extract_VL":
             p = ps[0]
-            if p["type"] != "regular" or self.headers[p["value"]].varfield is None:
+            s = i = None
+            if p["type"] == "regular":
+                h = self.headers[p["value"]]
+            elif p["type"] == "stack":
+                s = p["value"]
+                i = self.stack_next[s]
+                if i >= len(self.stacks[s]):
+                    raise _ParserStop(self.errors["StackOutOfBounds"])
+                h = self.headers[self.stacks[s][i]]
+            else:
+                h = None
+            if h is None or h.varfield is None:
                 raise Unsupported("extract_VL of %s" % json.dumps(p))
-            self._extract(self.headers[p["value"]], self.eval(ps[1]))
+            self._extract(h, self.eval(ps[1]))
+            if s is not None:
+                self.stack_next[s] = i + 1
         elif kind == "set":
             self.assign(ps[0], self.eval(ps[1]), None)
         elif kind == "verify":

@@ -450,6 +450,18 @@ void ExpressionConverter::binary(const IR::Operation_Binary *e) {
     if (op == "||") op = "or"_cs;
     auto *value = startOperation(e, op);
     if (value == nullptr) return;
+    // The target compares variable-length fields as numbers, blind to their
+    // lengths: a field holding one zero byte would equal an empty one.
+    if ((e->is<IR::Equ>() || e->is<IR::Neq>()) &&
+        typeMap->getType(e->left, true)->is<IR::Type_Varbits>()) {
+        // Quoted by place: a comparison of whole headers reaches here field by
+        // field, under the compiler's names of the headers.
+        error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+              "%1%comparing variable-length fields is not supported on this target: it compares "
+              "their bits only, not their lengths",
+              e->srcInfo);
+        return;
+    }
     auto *left = get(e->left);
     if (left == nullptr) return;
     value->emplace("left", fixLocal(left));
