@@ -158,7 +158,7 @@ const IR::Expression* DoConstantFolding::getConstant(const IR::Expression* expr)
         return CloneConstants::clone(expr, this);
     }
     if (typesKnown) {
-        if (EnumInstance::resolve(expr, typeMap) != nullptr) return expr;
+        if (EnumInstance::resolve(expr, typeMap) != nullptr || isErrorMember(expr)) return expr;
         if (const auto* path = expr->to<IR::PathExpression>()) {
             // Only an error or match_kind member is a value by its name:
             // the name of a value of any other type needs no lookup.
@@ -175,6 +175,14 @@ const IR::Expression* DoConstantFolding::getConstant(const IR::Expression* expr)
         }
     }
     return nullptr;
+}
+
+bool DoConstantFolding::isErrorMember(const IR::Expression* expr) const {
+    // `error.X`, a value by its name as an enum member is.
+    const auto* member = expr->to<IR::Member>();
+    if (member == nullptr || !member->expr->is<IR::TypeNameExpression>()) return false;
+    const IR::Type* type = typeMap->getType(expr, false);
+    return type != nullptr && type->is<IR::Type_Error>();
 }
 
 bool DoConstantFolding::mayBeConstant(const IR::Expression* expr) {
@@ -492,21 +500,43 @@ const IR::Node* DoConstantFolding::compare(const IR::Operation_Binary* e) {
             return new IR::BoolLiteral(e->srcInfo, IR::Type_Boolean::get(),
                                        (le->name.name == re->name.name) == eq);
         }
+        if (isErrorMember(left) && isErrorMember(right))
+            return new IR::BoolLiteral(
+                e->srcInfo, IR::Type_Boolean::get(),
+                (left->to<IR::Member>()->member.name == right->to<IR::Member>()->member.name) ==
+                    eq);
+        // Two values with components are equal when each pair of their
+        // components is: lists position by position, structs field by field.
+        std::vector<std::pair<const IR::Expression*, const IR::Expression*>> pairs;
         const auto* ll = left->to<IR::ListExpression>();
         const auto* rl = right->to<IR::ListExpression>();
-        if (ll != nullptr && rl != nullptr) {
+        const auto* ls = left->to<IR::StructExpression>();
+        const auto* rs = right->to<IR::StructExpression>();
+        bool lists = ll != nullptr && rl != nullptr;
+        bool structs = ls != nullptr && rs != nullptr;
+        if (lists) {
             if (ll->components.size() != rl->components.size()) {
                 error(ErrorType::ERR_INVALID, "%1%: comparing lists of different size", e);
                 return e;
             }
-            for (size_t i = 0; i < ll->components.size(); ++i) {
+            for (size_t i = 0; i < ll->components.size(); ++i)
+                pairs.emplace_back(ll->components.at(i), rl->components.at(i));
+        } else if (structs) {
+            if (ls->components.size() != rs->components.size()) return e;
+            for (const auto* c : ls->components) {
+                const auto* other =
+                    rs->components.getDeclaration<IR::NamedExpression>(c->name.name);
+                if (other == nullptr) return e;
+                pairs.emplace_back(c->expression, other->expression);
+            }
+        }
+        if (lists || structs) {
+            for (const auto& [l, r] : pairs) {
                 const IR::Operation_Binary* part;
                 if (eq)
-                    part = new IR::Equ(IR::Type_Boolean::get(), ll->components.at(i),
-                                       rl->components.at(i));
+                    part = new IR::Equ(IR::Type_Boolean::get(), l, r);
                 else
-                    part = new IR::Neq(IR::Type_Boolean::get(), ll->components.at(i),
-                                       rl->components.at(i));
+                    part = new IR::Neq(IR::Type_Boolean::get(), l, r);
                 const auto* folded = compare(part)->to<IR::BoolLiteral>();
                 if (folded == nullptr) return e;
                 if (folded->value != eq) return folded;

@@ -117,6 +117,8 @@ class DoConstantFolding : public Transform, public ResolutionContext {
     /// not one known here.
     bool structLeaves(const IR::Expression* value, const IR::Type* type,
                       std::vector<const IR::Expression*>& leaves) const;
+    /// Whether `expr` is a member of `error` written on the type.
+    bool isErrorMember(const IR::Expression* expr) const;
     /// `getConstant`, with a serializable enum's member as its value.
     const IR::Expression* getNumber(const IR::Expression* expr) const;
     /// The value of a member of a serializable enum, or of a constant cast

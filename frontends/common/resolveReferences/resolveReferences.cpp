@@ -135,7 +135,7 @@ ResolutionContext::DeclVector ResolutionContext::lookup(const IR::INamespace* ns
                                   "Self-referencing types not supported: '%1%' within '%2%'",
                                   name, d->getNode());
                     } else if (type == ResolutionType::Any) {
-                        const auto* enclosing = findOrigCtxt<IR::Declaration>();
+                        const auto* enclosing = enclosingDeclaration();
                         if (enclosing != nullptr && enclosing->getNode() == d->getNode())
                             continue;
                         if (isHiddenCallable(d)) continue;
@@ -157,7 +157,7 @@ ResolutionContext::DeclVector ResolutionContext::lookup(const IR::INamespace* ns
                 !decl->is<IR::ParserState>()) {
                 accept = isBefore(decl, name);
                 if (type == ResolutionType::Any) {
-                    const auto* enclosing = findOrigCtxt<IR::Declaration>();
+                    const auto* enclosing = enclosingDeclaration();
                     if (enclosing != nullptr && enclosing->getNode() == decl->getNode())
                         accept = false;
                     if (accept && isHiddenCallable(decl)) accept = false;
@@ -183,6 +183,18 @@ ResolutionContext::DeclVector ResolutionContext::lookup(const IR::INamespace* ns
         }
     }
     return {};
+}
+
+const IR::Declaration* ResolutionContext::enclosingDeclaration() const {
+    // A component of a struct expression names a field of the value, not a
+    // declaration in scope: the declaration whose initializer holds it is
+    // the one that must not see itself.
+    const Visitor_Context* c = getChildContext();
+    for (c = c ? c->parent : nullptr; c != nullptr; c = outerScope(c))
+        if (c->original != nullptr)
+            if (const auto* d = c->original->to<IR::Declaration>())
+                if (!d->is<IR::NamedExpression>()) return d;
+    return nullptr;
 }
 
 bool ResolutionContext::isHiddenCallable(const IR::IDeclaration* decl) const {

@@ -69,6 +69,9 @@ class ResolutionContext : virtual public Visitor, public DeclarationLookup {
     /// declaration nor be an enclosing declaration. Memoised in the records,
     /// so each is passed over once per walk.
     static const Visitor_Context* outerScope(const Visitor_Context* c);
+    /// The innermost declaration around the node being visited, the
+    /// components of struct expressions passed over.
+    const IR::Declaration* enclosingDeclaration() const;
     /// Whether `decl` is an action or function around the node being
     /// visited, whose name its body does not see.
     bool isHiddenCallable(const IR::IDeclaration* decl) const;
