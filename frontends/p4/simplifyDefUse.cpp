@@ -949,14 +949,33 @@ void FindUninitialized::checkValidity(const IR::Expression *header,
     bool substituted = header->srcInfo.isValid() &&
                        !Util::writtenWithin(header->srcInfo, access->srcInfo);
     if (substituted && reporter.warnedAt(kind, access->srcInfo)) return;
-    if (reporter.alreadyReported(kind, header->srcInfo)) return;
-    reporter.noteWarnedPlace(kind, header->srcInfo);
-    if (!substituted) reporter.noteWarnedPlace(kind, access->srcInfo);
+    Util::SourceInfo where = header->srcInfo;
     cstring written = renamedAsWritten(header);
+    // A temporary holding a call's result is named as the program wrote the
+    // call: through the header's place (f(x).h), or, where the temporary is
+    // the header and has no place, as the access written without its field
+    // (f(x).a).
+    const auto *root = storageRoot(header)->to<IR::PathExpression>();
+    if (where.isValid() && written.isNullOrEmpty() && root != nullptr &&
+        !root->srcInfo.isValid())
+        written = Util::writtenText(where);
+    const auto *member = access->to<IR::Member>();
+    if (!where.isValid() && member != nullptr && access->srcInfo.isValid()) {
+        std::string text = Util::writtenText(access->srcInfo).string();
+        std::string field = "." + member->member.name.string();
+        if (text.size() > field.size() &&
+            text.compare(text.size() - field.size(), field.size(), field) == 0) {
+            where = access->srcInfo;
+            written = cstring(text.substr(0, text.size() - field.size()));
+        }
+    }
+    if (reporter.alreadyReported(kind, where)) return;
+    reporter.noteWarnedPlace(kind, where);
+    if (!substituted) reporter.noteWarnedPlace(kind, access->srcInfo);
     ::P4::warning(kind,
                   valid == TernaryBool::No ? "%1%accessing a field of an invalid header %2%"
                                            : "%1%accessing a field of a potentially invalid header %2%",
-                  header->srcInfo, written.isNullOrEmpty() ? header->toString() : written);
+                  where, written.isNullOrEmpty() ? header->toString() : written);
 }
 
 void FindUninitialized::joinHeaders(HeaderDefinitions *merged, const HeaderDefinitions *before) {

@@ -210,13 +210,26 @@ bool ResolutionContext::isHiddenCallable(const IR::IDeclaration* decl) const {
 ResolutionContext::DeclVector ResolutionContext::resolve(const IR::ID& name,
                                                          ResolutionType type) const {
     const Visitor_Context* c = getChildContext();
+    // A table's property, a field and a member of a serializable enum name no
+    // value where their declaration is written: a declaration of that name
+    // outside it is the one meant (`key = { size: exact; }` after `size = 16`,
+    // `bit<8> N; h_t[N] st;`, `ANY = TCP | UDP`). The member is the answer
+    // only when nothing else has the name, so that naming it is refused as
+    // such.
+    DeclVector member;
     for (c = c ? outerScope(c) : nullptr; c != nullptr; c = outerScope(c)) {
         if (c->original == nullptr) continue;
         const auto* ns = c->original->to<IR::INamespace>();
         if (ns == nullptr) continue;
         DeclVector result = lookup(ns, name, type);
-        if (!result.empty()) return result;
+        if (result.empty()) continue;
+        const IR::Node* first = result.front()->getNode();
+        if (!first->is<IR::Property>() && !first->is<IR::StructField>() &&
+            !first->is<IR::SerEnumMember>())
+            return result;
+        if (member.empty()) member = std::move(result);
     }
+    if (!member.empty()) return member;
     if (type == ResolutionType::Any) return lookupMatchKind(name);
     return {};
 }

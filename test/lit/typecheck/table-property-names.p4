@@ -1,7 +1,7 @@
 // REQUIRES: p4include, pna-backend
-// Inside a table its property names resolve, but a property has no value:
-// an expression that names one is refused where it stands, also the
-// default_action the front end adds to a table that has none.
+// A property name that nothing outside the table has resolves to the
+// property inside it, but a property has no value: an expression naming one
+// is refused where it stands, also the default_action the front end adds.
 // RUN: sh -c '%qzm-pna -o %t.json %s; echo "status $?"' > %t.txt 2>&1
 // RUN: FileCheck %s < %t.txt
 // RUN: test ! -e %t.json
