@@ -883,6 +883,36 @@ void FindUninitialized::visitLeft(const IR::Node *node, bool left) {
 
 // ---------------------------------------------------------------- validity
 
+namespace {
+
+/// The written access `text` (`f(x).a`, `f(x) . a`, `f(x) /* c */ .a`)
+/// without its last field `field`: the header it reads, or empty when the
+/// text does not end with that field.
+cstring accessWithoutField(std::string text, const std::string &field) {
+    auto trimEnd = [&text]() {
+        // Spaces and block comments between the header, the dot and the field.
+        for (;;) {
+            text.erase(text.find_last_not_of(" \t") + 1);
+            if (text.size() < 4 || text.compare(text.size() - 2, 2, "*/") != 0) return;
+            size_t open = text.rfind("/*", text.size() - 3);
+            if (open == std::string::npos) return;
+            text.erase(open);
+        }
+    };
+    trimEnd();
+    if (text.size() <= field.size() ||
+        text.compare(text.size() - field.size(), field.size(), field) != 0)
+        return cstring::empty;
+    text.erase(text.size() - field.size());
+    trimEnd();
+    if (text.empty() || text.back() != '.') return cstring::empty;
+    text.pop_back();
+    trimEnd();
+    return text.empty() ? cstring::empty : cstring(text);
+}
+
+}  // namespace
+
 void FindUninitialized::checkValidity(const IR::Expression *header,
                                       const IR::Expression *access) {
     LOG3("Checking if [" << header->id << "]: " << header << " is valid");
@@ -961,12 +991,11 @@ void FindUninitialized::checkValidity(const IR::Expression *header,
         written = Util::writtenText(where);
     const auto *member = access->to<IR::Member>();
     if (!where.isValid() && member != nullptr && access->srcInfo.isValid()) {
-        std::string text = Util::writtenText(access->srcInfo).string();
-        std::string field = "." + member->member.name.string();
-        if (text.size() > field.size() &&
-            text.compare(text.size() - field.size(), field.size(), field) == 0) {
+        cstring header = accessWithoutField(Util::writtenText(access->srcInfo).string(),
+                                            member->member.name.string());
+        if (!header.isNullOrEmpty()) {
             where = access->srcInfo;
-            written = cstring(text.substr(0, text.size() - field.size()));
+            written = header;
         }
     }
     if (reporter.alreadyReported(kind, where)) return;
