@@ -87,6 +87,18 @@ Util::SourceInfo withNamedRight(const Util::SourceInfo &left, std::string_view o
     if (from > first.size()) return {};
     for (; closes > 0; --closes) {
         while (from > 0 && blank(first[from - 1])) --from;
+        // A cast the compiler dropped, `(T)`, stands between the bracket and
+        // the operand.
+        while (from > 0 && first[from - 1] == ')') {
+            size_t depth = 0;
+            do {
+                --from;
+                if (first[from] == ')') ++depth;
+                else if (first[from] == '(') --depth;
+            } while (from > 0 && depth > 0);
+            if (depth > 0) return {};
+            while (from > 0 && blank(first[from - 1])) --from;
+        }
         if (from == 0 || first[from - 1] != '(') return {};
         --from;
     }

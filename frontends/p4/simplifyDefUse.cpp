@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <unordered_set>
 #include <vector>
@@ -2144,7 +2145,8 @@ HeaderDefinitions *FindUninitialized::validityOnTransition(const IR::ParserState
         if (locations.isEmpty()) return false;
         for (const auto *location : locations) {
             if (defs->given(location) != TernaryBool::Yes) return false;
-            if (parserEntry != nullptr && parserEntry->given(location) == TernaryBool::Yes)
+            if (parserEntry != nullptr && parserEntry->given(location) == TernaryBool::Yes &&
+                parserChanges.count(location) == 0)
                 return false;
         }
         return true;
@@ -2207,6 +2209,37 @@ bool FindUninitialized::preorder(const IR::P4Parser *parser) {
         worklist.push(startState);
     }
     parserEntry = headerDefs->clone();
+    parserChanges.clear();
+    // Every header, union, stack or struct the states use whole (or change
+    // the validity of), with all it holds; reading a field of one or testing
+    // it changes nothing.
+    std::unordered_set<const IR::Expression *> accessed;
+    forAllMatching<IR::Member>(&parser->states, [&](const IR::Member *member) {
+        if (member->member != IR::Type_Header::setValid &&
+            member->member != IR::Type_Header::setInvalid)
+            accessed.insert(member->expr);
+    });
+    forAllMatching<IR::ArrayIndex>(&parser->states,
+                                   [&](const IR::ArrayIndex *index) { accessed.insert(index->left); });
+    std::function<void(const StorageLocation *)> addChange = [&](const StorageLocation *location) {
+        if (!parserChanges.insert(location).second) return;
+        if (const auto *fields = location->to<WithFieldsLocation>())
+            for (const auto &field : fields->fields()) addChange(field.second);
+        else if (const auto *indexed = location->to<IndexedLocation>())
+            for (const auto *element : indexed->getElements()) addChange(element);
+    };
+    forAllMatching<IR::Expression>(&parser->states, [&](const IR::Expression *expression) {
+        if (accessed.count(expression) != 0 ||
+            (!expression->is<IR::PathExpression>() && !expression->is<IR::Member>() &&
+             !expression->is<IR::ArrayIndex>()))
+            return;
+        const IR::Type *type = typeMap->getType(expression, false);
+        if (type == nullptr || !(type->is<IR::Type_Header>() || type->is<IR::Type_HeaderUnion>() ||
+                                 type->is<IR::Type_Array>() || type->is<IR::Type_Struct>()))
+            return;
+        for (const auto *location : headerDefs->getStorageLocation(expression))
+            addChange(location);
+    });
     bool saveReport = reportInvalidHeaders;
     reportInvalidHeaders = false;
     hvec_map<const IR::ParserState *, StateWarnings> warnings;

@@ -196,6 +196,10 @@ class FindUninitialized : public Inspector {
     /// The header validity at the entry of the parser being walked: the
     /// headers passed in are only taken as valid there.
     const HeaderDefinitions *parserEntry = nullptr;
+    /// The locations whose validity the parser being walked may change (an
+    /// extract, setValid, setInvalid, or a header used whole): a header passed
+    /// in that it never changes is the one only taken as valid.
+    std::unordered_set<const StorageLocation *> parserChanges;
     bool reportInvalidHeaders = true;
     /// The warnings about reads of a parser state, kept while the parser's
     /// fixpoint visits it (again and again with validity that changes):
