@@ -97,6 +97,9 @@ JsonObject *DeparserConverter::convertDeparser(const IR::P4Control *control) {
     auto *order = mkArrayField(result, "order"_cs);
     auto *primitives = mkArrayField(result, "primitives"_cs);
     emitted.clear();
+    locals.clear();
+    for (const auto *local : control->controlLocals)
+        if (local->is<IR::Declaration_Variable>()) locals.insert(local->name.name);
     convertDeparserBody(control->body->components, order, primitives);
     clearDeparserChecksums(ctx, control, primitives);
     return result;
@@ -150,6 +153,24 @@ bool DeparserConverter::convertCall(const IR::MethodCallStatement *s,
             return true;
         }
         return false;
+    }
+    if (const auto *bim = instance ? instance->to<BuiltInMethod>() : nullptr) {
+        // A header declared in the deparser starts each packet invalid, and
+        // nothing a deparser runs here makes it valid: resetting it (as its
+        // declaration does) changes nothing.
+        if (bim->name.name != IR::Type_Header::setInvalid) return false;
+        const IR::Expression *root = bim->appliedTo;
+        while (true) {
+            if (const auto *member = root->to<IR::Member>()) {
+                root = member->expr;
+            } else if (const auto *element = root->to<IR::ArrayIndex>()) {
+                root = element->left;
+            } else {
+                break;
+            }
+        }
+        const auto *path = root->to<IR::PathExpression>();
+        return path != nullptr && locals.count(path->path->name.name) != 0;
     }
     if (const auto *ef = instance ? instance->to<ExternFunction>() : nullptr) {
         conv->simpleExpressionsOnly = false;

@@ -27,6 +27,8 @@ class DeparserConverter : public Inspector {
     /// What the refusals so far quoted: a statement that the compiler split
     /// (a call into a temporary, then the use of it) is reported once.
     std::vector<Util::SourceInfo> refusedRanges;
+    /// The names of the deparser's own variables.
+    std::set<cstring> locals;
 
  public:
     DeparserConverter(ConversionContext *ctx, cstring name);
