@@ -436,11 +436,19 @@ const IR::P4Table *ProgramStructure::convertTable(const IR::V1Table *table, cstr
 
     const auto &references = actionReferences(table);
     cstring defaultName = table->default_action.name;
+    std::map<cstring, const IR::ID *> listed;
     for (const auto &reference : references) {
         const auto *action = actions.get(reference.name);
         INTERNAL_CHECK_NULL(action);
         cstring actionName;
         if (specialising) {
+            // Each copy takes a name of its own, so an action listed twice
+            // is reported here, as the action list reports it otherwise.
+            if (auto [it, first] = listed.emplace(reference.name, &reference); !first) {
+                error(ErrorType::ERR_DUPLICATE, "%1%: Duplicates declaration %2%", reference,
+                      *it->second);
+                continue;
+            }
             actionName = makeUniqueName(reference.name);
             if (const auto *copy = convertAction(action, actionName, directMeter, directCounter))
                 locals.push_back(copy);
