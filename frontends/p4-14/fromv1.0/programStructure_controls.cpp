@@ -218,6 +218,17 @@ const IR::P4Control *ProgramStructure::convertControl(const IR::V1Control *contr
         return true;
     };
 
+    // Of the direct counters (or meters) bound to one table, the one written
+    // first in the source is the table's, whatever the names.
+    auto firstDirect = [](const auto &objects, cstring tableName) {
+        std::remove_const_t<decltype(objects.byName.begin()->second)> first = nullptr;
+        for (const auto &[name, object] : objects.byName) {
+            if (!object->direct || object->table.name != tableName) continue;
+            if (first == nullptr || object->srcInfo < first->srcInfo) first = object;
+        }
+        return first;
+    };
+
     for (const auto &[counterName, counter] : counters.byName) {
         if (!counter->direct) continue;
         const IR::V1Table *table = nullptr;
@@ -226,9 +237,9 @@ const IR::P4Control *ProgramStructure::convertControl(const IR::V1Control *contr
             return nullptr;
         if (table == nullptr) continue;
         // A table counts with one direct counter: a second would never count.
-        if (auto it = directCounters.find(table->name.name); it != directCounters.end()) {
+        if (const auto *first = firstDirect(counters, table->name.name); first != counter) {
             error(ErrorType::ERR_UNSUPPORTED, "%1%: table %2% has the direct counter %3% already",
-                  counter->name, table->name, it->second);
+                  counter->name, table->name, first->name);
             continue;
         }
         if (const auto *declaration = convertDirectCounter(counter, counters.get(counter))) {
@@ -253,9 +264,9 @@ const IR::P4Control *ProgramStructure::convertControl(const IR::V1Control *contr
         if (!directTable(meter, ErrorType::ERR_NOT_FOUND, "%1%: Direct meter with no table", table))
             return nullptr;
         if (table == nullptr) continue;
-        if (auto it = directMeters.find(table->name.name); it != directMeters.end()) {
+        if (const auto *first = firstDirect(meters, table->name.name); first != meter) {
             error(ErrorType::ERR_UNSUPPORTED, "%1%: table %2% has the direct meter %3% already",
-                  meter->name, table->name, it->second->name);
+                  meter->name, table->name, first->name);
             continue;
         }
         if (const auto *declaration = convertDirectMeter(meter, meters.get(meter))) {
@@ -425,11 +436,19 @@ const IR::P4Table *ProgramStructure::convertTable(const IR::V1Table *table, cstr
 
     const auto &references = actionReferences(table);
     cstring defaultName = table->default_action.name;
+    std::map<cstring, const IR::ID *> listed;
     for (const auto &reference : references) {
         const auto *action = actions.get(reference.name);
         INTERNAL_CHECK_NULL(action);
         cstring actionName;
         if (specialising) {
+            // Each copy takes a name of its own, so an action listed twice
+            // is reported here, as the action list reports it otherwise.
+            if (auto [it, first] = listed.emplace(reference.name, &reference); !first) {
+                error(ErrorType::ERR_DUPLICATE, "%1%: Duplicates declaration %2%", reference,
+                      *it->second);
+                continue;
+            }
             actionName = makeUniqueName(reference.name);
             if (const auto *copy = convertAction(action, actionName, directMeter, directCounter))
                 locals.push_back(copy);
