@@ -28,7 +28,7 @@ Util::SourceInfo withNamedRight(const Util::SourceInfo &left, std::string_view o
     std::string_view line = sources->getLine(lineNumber);
     size_t at = left.getEnd().getColumnNumber();
     if (at > line.size()) return {};
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    using Util::Detail::blank;
     // To the next character that is no space or comment; false at the end
     // of the lines looked at, or in an unclosed comment.
     auto skip = [&]() {

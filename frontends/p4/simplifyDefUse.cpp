@@ -890,15 +890,9 @@ namespace {
 /// without its last field `field`: the header it reads, or empty when the
 /// text does not end with that field.
 cstring accessWithoutField(std::string text, const std::string &field) {
+    // Spaces and block comments between the header, the dot and the field.
     auto trimEnd = [&text]() {
-        // Spaces and block comments between the header, the dot and the field.
-        for (;;) {
-            text.erase(text.find_last_not_of(" \t") + 1);
-            if (text.size() < 4 || text.compare(text.size() - 2, 2, "*/") != 0) return;
-            size_t open = text.rfind("/*", text.size() - 3);
-            if (open == std::string::npos) return;
-            text.erase(open);
-        }
+        text.erase(Util::Detail::withoutTrailingComments(text, 0, text.size()));
     };
     trimEnd();
     if (text.size() <= field.size() ||
