@@ -552,8 +552,34 @@ class TypeCheck::InferExpressionsTopDown : public Modifier {
         return Modifier::init_apply(root);
     }
     bool preorder(IR::ActionArg *) override { return false; }
+    /// Whether `e` is a constant passed to an action whose parameter has
+    /// grown since the constant was typed, and which its old type cannot
+    /// hold: cut to that type, it would pass another value.
+    bool outgrownArgument(const IR::Expression *e, const IR::Type *t) const {
+        const auto *constant = e->to<IR::Constant>();
+        const auto *parent = getContext();
+        if (constant == nullptr || parent == nullptr || program == nullptr) return false;
+        const auto *call = parent->node->to<IR::Primitive>();
+        if (call == nullptr || firstNamed<IR::ActionFunction>(program, call->name) == nullptr)
+            return false;
+        const auto *now = e->type->to<IR::Type_Bits>();
+        const auto *wider = t->to<IR::Type_Bits>();
+        if (now == nullptr || wider == nullptr || now->size == 0 || wider->size <= now->size ||
+            wider->isSigned != now->isSigned)
+            return false;
+        big_int limit = big_int(1) << (now->isSigned ? now->size - 1 : now->size);
+        big_int least = now->isSigned ? -limit : big_int(0);
+        return constant->value < least || constant->value >= limit;
+    }
     bool preorder(IR::Expression *e) override {
-        if (!isUnknown(e->type) && !e->type->is<IR::Type_InfInt>()) return true;
+        if (!isUnknown(e->type) && !e->type->is<IR::Type_InfInt>()) {
+            if (e->is<IR::Constant>()) {
+                const auto *t = inferTypeFromContext(getContext(), program);
+                if (!isUnknown(t) && outgrownArgument(e, t))
+                    setTypeLogged(*this, e, t, "Inferred (down) type ");
+            }
+            return true;
+        }
         const auto *t = inferTypeFromContext(getContext(), program);
         if (isUnknown(t) || t == e->type) return true;
         setTypeLogged(*this, e, t, "Inferred (down) type ");

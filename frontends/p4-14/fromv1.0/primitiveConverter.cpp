@@ -54,7 +54,17 @@ safe_vector<const IR::Expression *> PrimitiveConverter::convertArgs(
     ProgramStructure *structure, const IR::Primitive *primitive) {
     safe_vector<const IR::Expression *> result;
     ExpressionConverter converter(structure);
-    for (const auto *operand : primitive->operands) result.push_back(converter.convert(operand));
+    for (const auto *operand : primitive->operands) {
+        // These primitives take fields and values only; the P4_16 check of
+        // a list would point at the list's declaration.
+        const auto *written = operand;
+        if (const auto *cast = written->to<IR::Cast>()) written = cast->expr;
+        if (const auto *path = written->to<IR::PathExpression>();
+            path && structure->fieldLists.get(path->path->name.name) != nullptr)
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: %2% is a field list, not a field", primitive,
+                  written);
+        result.push_back(converter.convert(operand));
+    }
     return result;
 }
 

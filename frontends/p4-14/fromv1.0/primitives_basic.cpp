@@ -652,10 +652,36 @@ CONVERT_PRIMITIVE(subtract_from_field) {
 
 namespace {
 
+/// Reports `operand` of `primitive` when it is a field or another value, or
+/// (unless `anyInstance`) a whole stack. The P4_16 check would name the
+/// method or cast the conversion made of it. A metadata instance is left
+/// to that check.
+bool refusedAsHeader(const IR::Primitive *primitive, const IR::Expression *operand,
+                     bool anyInstance) {
+    if (const auto *cast = operand->to<IR::Cast>()) operand = cast->expr;
+    const auto *ref = operand->to<IR::ConcreteHeaderRef>();
+    // A whole stack is typed as its elements.
+    if (ref != nullptr && ref->ref->is<IR::HeaderStack>()) {
+        if (anyInstance) return false;
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: %2% is a header stack, not a header", primitive,
+              operand);
+        return true;
+    }
+    const auto *type = operand->type;
+    if (type == nullptr || type->is<IR::Type_StructLike>()) return false;
+    if (operand->is<IR::Member>())
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: %2% is a field, not a header", primitive, operand);
+    else
+        error(ErrorType::ERR_TYPE_ERROR, "%1%: %2% is not a header", primitive, operand);
+    return true;
+}
+
 const IR::Statement *setValidity(ProgramStructure *structure, const IR::Primitive *primitive,
                                  cstring method) {
     ExpressionConverter conv(structure);
     expectOperands(primitive, 1);
+    if (refusedAsHeader(primitive, primitive->operands.at(0), false))
+        return new IR::EmptyStatement(primitive->srcInfo);
     const auto *header = conv.convert(primitive->operands.at(0));
     // At the primitive: an operand that is no header is reported there.
     const auto &at = primitive->srcInfo;
@@ -701,6 +727,10 @@ CONVERT_PRIMITIVE(copy_header) {
             return new IR::EmptyStatement(primitive->srcInfo);
         }
     }
+    // A field on either side; whole stacks copy as before.
+    if (refusedAsHeader(primitive, primitive->operands.at(0), true) ||
+        refusedAsHeader(primitive, primitive->operands.at(1), true))
+        return new IR::EmptyStatement(primitive->srcInfo);
     const auto *dst = conv.convert(primitive->operands.at(0));
     const auto *src = conv.convert(primitive->operands.at(1));
     return new IR::AssignmentStatement(primitive->srcInfo, dst, src);
