@@ -1159,6 +1159,8 @@ DoLocalCopyPropagation::CallTarget DoLocalCopyPropagation::classify(
                 return target;
             }
             LOG3(prefix << "extern method call " << key);
+            target.changesObject =
+                !hasAnnotation(externMethod->method, IR::Annotation::noSideEffectsAnnotation);
             for (const auto *decl : externMethod->mayCall()) {
                 LOG4("  might call " << obj << "." << decl->getName().name);
                 auto it = methodSummaries->find(
@@ -1220,6 +1222,10 @@ const IR::Node *DoLocalCopyPropagation::postorder(IR::MethodCallExpression *call
             break;
         case CallTarget::Summaries:
             for (auto *summary : target.summaries) apply_function(summary);
+            if (target.changesObject) {
+                dropValuesUsing(obj);
+                if (currentSummary != nullptr) currentSummary->writes.insert(obj);
+            }
             break;
         case CallTarget::IsValid:
             forOverlapAvail(obj, [obj](cstring, VarInfo *var) {
@@ -1292,6 +1298,7 @@ class DoLocalCopyPropagation::LoopPrepass : public Inspector,
                 break;
             case CallTarget::Summaries:
                 for (auto *summary : target.summaries) applyWrites(summary);
+                if (target.changesObject) owner.dropValuesUsing(target.obj);
                 break;
             case CallTarget::SetValidity:
             case CallTarget::PushPop:

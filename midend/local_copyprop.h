@@ -236,6 +236,9 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
         cstring obj, method;
         TableInfo *table = nullptr;
         std::vector<FuncInfo *> summaries;
+        /// A method of the extern `obj` that may change its state, and so
+        /// what its "noSideEffects" methods return.
+        bool changesObject = false;
     };
     /// Logs the kind of call, each line after `prefix`.
     CallTarget classify(const IR::MethodCallExpression *call, const char *prefix,

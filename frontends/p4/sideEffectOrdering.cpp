@@ -28,6 +28,23 @@ const IR::Type* instanceType(const IR::Declaration_Instance* instance) {
     return type;
 }
 
+/// Whether `e` holds a call other than a validity test: one free of side
+/// effects ("noSideEffects") may still read what another call changes.
+bool holdsStateRead(const IR::Expression* e) {
+    struct Find : public Inspector {
+        bool found = false;
+        bool preorder(const IR::Node*) override { return !found; }
+        bool preorder(const IR::MethodCallExpression* call) override {
+            const auto* member = call->method->to<IR::Member>();
+            if (member == nullptr || member->member.name != IR::Type_Header::isValid)
+                found = true;
+            return !found;
+        }
+    } find;
+    e->apply(find);
+    return find.found;
+}
+
 /// Whether an exit statement stands in `body` (an action, a function or a
 /// control, its local actions included) or in what it calls or applies
 /// (actions, functions, controls); names resolve among the locals of
@@ -545,6 +562,11 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallExpression* e) {
         const IR::Expression* ae = argument->expression;
         if (hasSideEffects(ae)) {
             LOG3("Using temporary for " << e << " param " << p << " arg side effect");
+            useTemporary.insert(p);
+        } else if (argumentSideEffects && holdsStateRead(ae)) {
+            // Read at the call, it would follow the side effects of the
+            // arguments after it.
+            LOG3("Using temporary for " << e << " param " << p << " call beside a side effect");
             useTemporary.insert(p);
         } else if (ae->is<IR::AbstractSlice>() && (p->direction == IR::Direction::Out ||
                                                    p->direction == IR::Direction::InOut)) {

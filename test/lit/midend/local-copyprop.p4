@@ -228,6 +228,42 @@ control Policy(inout Hdrs hdr, inout bit<8> a, inout bit<8> b, inout bit<1> i) {
     }
 }
 
+// CHECK-LABEL: control StateChanges(
+control StateChanges(inout Hdrs hdr, inout bit<8> a, inout bit<8> b, inout bit<1> i) {
+    Store() store;
+    Store() other;
+    action advance() { store.next(); }
+    table t { key = { a : exact; } actions = { advance; } default_action = advance; }
+    apply {
+        // peek may read what next changes: its value stays before a call
+        // of next on its object, direct or through an action, while a call
+        // on another object lets it move.
+        // CHECK:          [[P:p.*]] = store{{.*}}.peek();
+        // CHECK-NEXT:     store{{.*}}.next();
+        // CHECK-NEXT:     hdr.h.f = [[P]];
+        // CHECK-NEXT:     [[Q:q.*]] = store{{.*}}.peek();
+        // CHECK-NEXT:     t{{.*}}.apply();
+        // CHECK-NEXT:     hdr.h.g = [[Q]];
+        // CHECK-NEXT:     [[S:s.*]] = store{{.*}}.peek();
+        // CHECK-NEXT:     advance{{.*}}();
+        // CHECK-NEXT:     a = [[S]];
+        // CHECK-NEXT:     other{{.*}}.next();
+        // CHECK-NEXT:     b = store{{.*}}.peek();
+        bit<8> p = store.peek();
+        store.next();
+        hdr.h.f = p;
+        bit<8> q = store.peek();
+        t.apply();
+        hdr.h.g = q;
+        bit<8> s = store.peek();
+        advance();
+        a = s;
+        bit<8> o = store.peek();
+        other.next();
+        b = o;
+    }
+}
+
 // CHECK-LABEL: control Nested(
 control Nested(inout Hdrs hdr, inout bit<8> a, inout bit<8> b, inout bit<1> i) {
     apply {
@@ -304,6 +340,7 @@ control Pipe(inout Hdrs hdr, inout bit<8> a, inout bit<8> b, inout bit<1> i) {
     Branches() branches;
     Keys() keys;
     Policy() policy;
+    StateChanges() stateChanges;
     Nested() nested;
     Parts() parts;
     apply {
@@ -312,6 +349,7 @@ control Pipe(inout Hdrs hdr, inout bit<8> a, inout bit<8> b, inout bit<1> i) {
         branches.apply(hdr, a, b, i);
         keys.apply(hdr, a, b, i);
         policy.apply(hdr, a, b, i);
+        stateChanges.apply(hdr, a, b, i);
         nested.apply(hdr, a, b, i);
         parts.apply(hdr, a, b, i);
     }

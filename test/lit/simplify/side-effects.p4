@@ -145,6 +145,49 @@ control D(inout H h, inout bit<8> x, inout bool c) {
         }
     }
 }
+// A call free of side effects may read what a call in a later argument
+// changes: it is computed first. Beside no side effect, and for a validity
+// test, it stays in the call.
+extern Store {
+    Store();
+    @noSideEffects bit<8> peek();
+    bit<8> next();
+    void put(in bit<8> a, in bit<8> b);
+}
+extern void both(in bit<8> a, in bit<8> b);
+control E(inout H h, inout bit<8> x, inout bool c) {
+    Store() s;
+    action set(in bit<8> a, in bit<8> b) { h.x = a; h.y = b; }
+    // CHECK-LABEL: control E(
+    // CHECK:      apply {
+    // CHECK-NEXT: {
+    // CHECK-NEXT:   [[A:tmp_[0-9]+]] = s.peek();
+    // CHECK-NEXT:   [[B:tmp_[0-9]+]] = s.next();
+    // CHECK-NEXT:   s.put([[A]], [[B]]);
+    // CHECK-NEXT: }
+    // CHECK-NEXT: {
+    // CHECK-NEXT:   [[C:tmp_[0-9]+]] = s.peek();
+    // CHECK-NEXT:   [[D:tmp_[0-9]+]] = s.next();
+    // CHECK-NEXT:   both([[C]], [[D]]);
+    // CHECK-NEXT: }
+    // CHECK-NEXT: {
+    // CHECK-NEXT:   [[F:tmp_[0-9]+]] = s.peek();
+    // CHECK-NEXT:   [[G:tmp_[0-9]+]] = s.next();
+    // CHECK-NEXT:   set([[F]], [[G]]);
+    // CHECK-NEXT: }
+    // CHECK-NEXT: both(s.peek(), x);
+    // CHECK-NEXT: {
+    // CHECK-NEXT:   [[K:tmp_[0-9]+]] = s.next();
+    // CHECK-NEXT:   both((bit<8>)(bit<1>)h.isValid(), [[K]]);
+    // CHECK-NEXT: }
+    apply {
+        s.put(s.peek(), s.next());
+        both(s.peek(), s.next());
+        set(s.peek(), s.next());
+        both(s.peek(), x);
+        both((bit<8>)(bit<1>)h.isValid(), s.next());
+    }
+}
 // WARN: warning: x: 'out' argument has fields in common with x
 
 package Main();
