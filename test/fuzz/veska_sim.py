@@ -193,6 +193,10 @@ class Simulator:
         self.stack_next = {name: 0 for name in self.stacks}
         self.unions = {u["name"]: [id_to_header[i] for i in u["header_ids"]]
                        for u in prog.get("header_unions", [])}
+        id_to_union = {u["id"]: u["name"] for u in prog.get("header_unions", [])}
+        self.union_stacks = {s["name"]: [id_to_union[i] for i in s["header_union_ids"]]
+                             for s in prog.get("header_union_stacks", [])}
+        self.ustack_next = {name: 0 for name in self.union_stacks}
         if prog.get("header_unions") or prog.get("header_union_stacks"):
             self._unions_present = True
         else:
@@ -301,6 +305,20 @@ class Simulator:
             raise SimError("last element of an empty stack %s" % sname)
         return self.headers[self.stacks[sname][idx]]
 
+    def _ustack_member(self, sname, idx, member):
+        """The member header of element idx of a union stack."""
+        uname = self.union_stacks[sname][idx]
+        for hname in self.unions[uname]:
+            if hname == "%s.%s" % (uname, member):
+                return self.headers[hname]
+        raise SimError("union %s has no member %s" % (uname, member))
+
+    def _ustack_last(self, sname, member):
+        idx = self.ustack_next[sname] - 1
+        if idx < 0:
+            raise SimError("last element of an empty union stack %s" % sname)
+        return self._ustack_member(sname, idx, member)
+
     def width_of(self, e):
         """Width of a field-like operand (for keys and transition keys)."""
         t = e["type"]
@@ -310,6 +328,9 @@ class Simulator:
         if t == "stack_field":
             s, f = e["value"]
             return self.headers[self.stacks[s][0]].widths[f]
+        if t == "union_stack_field":
+            s, m, f = e["value"]
+            return self._ustack_member(s, 0, m).widths[f]
         if t == "lookahead":
             return e["value"][1]
         raise Unsupported("width of %s" % t)
@@ -339,6 +360,9 @@ class Simulator:
         if t == "stack_field":
             s, f = v
             return self._stack_last(s).get(f)
+        if t == "union_stack_field":
+            s, m, f = v
+            return self._ustack_last(s, m).get(f)
         if t == "lookahead":
             return self._lookahead(v[0], v[1])
         if t == "register":
@@ -396,12 +420,10 @@ class Simulator:
         if op == "valid_union":
             ref = self.eval(R, params)
             return any(self.headers[h].valid for h in self.unions[ref[2]])
-        if op == "last_stack_index":
+        if op in ("last_stack_index", "size_stack"):
             ref = self.eval(R, params)
-            return self.stack_next[ref[2]] - 1
-        if op == "size_stack":
-            ref = self.eval(R, params)
-            return self.stack_next[ref[2]]
+            fill = self.ustack_next if ref[1] == "header_union_stack" else self.stack_next
+            return fill[ref[2]] - (1 if op == "last_stack_index" else 0)
         if op in ("dereference_header_stack",):
             ref = self.eval(L, params)
             i = self.eval(R, params)
@@ -409,6 +431,16 @@ class Simulator:
             if not 0 <= i < len(names):
                 raise SimError("stack index %d out of range" % i)
             return ("ref", "header", names[i])
+        if op == "dereference_union_stack":
+            ref = self.eval(L, params)
+            i = self.eval(R, params)
+            names = self.union_stacks[ref[2]]
+            if not 0 <= i < len(names):
+                raise SimError("union stack index %d out of range" % i)
+            return ("ref", "header_union", names[i])
+        if op == "access_union_header":
+            ref = self.eval(L, params)
+            return ("ref", "header", self.unions[ref[2]][R])
         if op == "access_field":
             ref = self.eval(L, params)
             h = self.headers[ref[2]]
@@ -511,6 +543,15 @@ class Simulator:
         else:
             raise Unsupported("assignment destination %s" % t)
 
+    def _union_param(self, p, params):
+        if p["type"] == "header_union":
+            return p["value"]
+        if p["type"] == "expression":
+            ref = self.eval(p, params)
+            if isinstance(ref, tuple) and ref[1] == "header_union":
+                return ref[2]
+        raise Unsupported("union parameter %s" % p["type"])
+
     def _header_param(self, p, params):
         if p["type"] == "header":
             return self.headers[p["value"]]
@@ -540,7 +581,7 @@ class Simulator:
             dst.copy_from(src)
         elif op == "assign_union":
             # Member by member, validity included.
-            d, s_ = ps[0]["value"], ps[1]["value"]
+            d, s_ = (self._union_param(x, params) for x in ps[:2])
             for a, b in zip(self.unions[d], self.unions[s_]):
                 self.headers[a].copy_from(self.headers[b])
         elif op == "add_header":
@@ -684,23 +725,30 @@ class Simulator:
     def _push_pop(self, op, ps, params):
         sname = ps[0]["value"]
         n = self.eval(ps[1], params)
-        names = self.stacks[sname]
-        hs = [self.headers[x] for x in names]
+        if ps[0]["type"] == "header_union_stack":
+            # An element is its union's members, moved together.
+            hs = [[self.headers[h] for h in self.unions[u]] for u in self.union_stacks[sname]]
+            fill = self.ustack_next
+        else:
+            hs = [[self.headers[x]] for x in self.stacks[sname]]
+            fill = self.stack_next
         size = len(hs)
         if op == "push":
             for i in range(size - 1, -1, -1):
-                if i >= n:
-                    hs[i].copy_from(hs[i - n])
-                else:
-                    hs[i].valid = False
-            self.stack_next[sname] = min(size, self.stack_next[sname] + n)
+                for j, h in enumerate(hs[i]):
+                    if i >= n:
+                        h.copy_from(hs[i - n][j])
+                    else:
+                        h.valid = False
+            fill[sname] = min(size, fill[sname] + n)
         else:
             for i in range(size):
-                if i + n < size:
-                    hs[i].copy_from(hs[i + n])
-                else:
-                    hs[i].valid = False
-            self.stack_next[sname] = max(0, self.stack_next[sname] - n)
+                for j, h in enumerate(hs[i]):
+                    if i + n < size:
+                        h.copy_from(hs[i + n][j])
+                    else:
+                        h.valid = False
+            fill[sname] = max(0, fill[sname] - n)
 
     def run_action(self, aid, data):
         action = self.actions.get(aid)
@@ -795,6 +843,13 @@ class Simulator:
                     raise _ParserStop(self.errors["StackOutOfBounds"])
                 self._extract(self.headers[self.stacks[s][i]])
                 self.stack_next[s] = i + 1
+            elif p["type"] == "union_stack":
+                s, m = p["value"]
+                i = self.ustack_next[s]
+                if i >= len(self.union_stacks[s]):
+                    raise _ParserStop(self.errors["StackOutOfBounds"])
+                self._extract(self._ustack_member(s, i, m))
+                self.ustack_next[s] = i + 1
             else:
                 raise Unsupported("extract of %s" % p["type"])
         elif kind == "extract_VL":
