@@ -144,6 +144,7 @@ P4RuntimeAPI P4RuntimeAnalyzer::analyze(const IR::P4Program *program,
             for (const auto *local : parser->parserLocals)
                 if (const auto *valueSet = local->to<IR::P4ValueSet>())
                     analyzer.addValueSet(valueSet);
+            analyzer.addExternFunctions(&parser->states);
         }
     });
     forAllMatching<IR::Type_Header>(program, [&](const IR::Type_Header *header) {

@@ -301,7 +301,9 @@ void collectTableSymbols(P4RuntimeSymbolTable &symbols, P4RuntimeArchHandlerIfac
     archHandler->collectTableProperties(&symbols, tableBlock);
 }
 
-void collectParserSymbols(P4RuntimeSymbolTable &symbols, const IR::ParserBlock *parserBlock) {
+void collectParserSymbols(P4RuntimeSymbolTable &symbols, P4RuntimeArchHandlerIface *archHandler,
+                          const IR::ParserBlock *parserBlock, ReferenceMap *refMap,
+                          TypeMap *typeMap) {
     INTERNAL_CHECK(parserBlock != nullptr, "Null parserBlock");
     const auto *parser = parserBlock->container;
     INTERNAL_CHECK(parser != nullptr, "Null parser");
@@ -309,6 +311,8 @@ void collectParserSymbols(P4RuntimeSymbolTable &symbols, const IR::ParserBlock *
         if (const auto *valueSet = local->to<IR::P4ValueSet>())
             symbols.add(P4RuntimeSymbolType::P4RT_VALUE_SET(), valueSet);
     }
+    // A parser state may call an extern function too (v1model's digest).
+    collectCalls(symbols, archHandler, &parser->states, refMap, typeMap, false);
 }
 
 P4RuntimeSymbolTable *P4RuntimeSymbolTable::generateSymbols(
@@ -331,7 +335,7 @@ P4RuntimeSymbolTable *P4RuntimeSymbolTable::generateSymbols(
         else if (const auto *table = block->to<IR::TableBlock>())
             collectTableSymbols(*symbols, archHandler, table);
         else if (const auto *parser = block->to<IR::ParserBlock>())
-            collectParserSymbols(*symbols, parser);
+            collectParserSymbols(*symbols, archHandler, parser, refMap, typeMap);
     });
     forAllMatching<IR::Type_Header>(program, [&](const IR::Type_Header *header) {
         if (isControllerHeader(header))

@@ -148,7 +148,9 @@ void collectExternSymbols(P4RuntimeSymbolTable &symbols, P4RuntimeArchHandlerIfa
                           const IR::ExternBlock *externBlock);
 void collectTableSymbols(P4RuntimeSymbolTable &symbols, P4RuntimeArchHandlerIface *archHandler,
                          const IR::TableBlock *tableBlock);
-void collectParserSymbols(P4RuntimeSymbolTable &symbols, const IR::ParserBlock *parserBlock);
+void collectParserSymbols(P4RuntimeSymbolTable &symbols, P4RuntimeArchHandlerIface *archHandler,
+                          const IR::ParserBlock *parserBlock, ReferenceMap *refMap,
+                          TypeMap *typeMap);
 
 }  // namespace P4::ControlPlaneAPI
 
