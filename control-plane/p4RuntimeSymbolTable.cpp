@@ -247,15 +247,27 @@ void P4RuntimeSymbolTable::computeIdsForSymbols(P4RuntimeSymbolType type) {
 
 // --- collection ---------------------------------------------------------------
 
+void forAllCalls(const IR::Node *node, ReferenceMap *refMap, TypeMap *typeMap,
+                 const std::function<void(const MethodInstance *)> &visit) {
+    forAllMatching<IR::MethodCallExpression>(node, [&](const IR::MethodCallExpression *call) {
+        const auto *instance = MethodInstance::resolve(call, refMap, typeMap);
+        if (instance == nullptr) return;
+        visit(instance);
+        // Without inlining ("-O0") a function keeps the calls it makes. A
+        // generic one's calls name its type parameters: they are left out.
+        const auto *called = instance->to<FunctionCall>();
+        if (called != nullptr && called->function->type->typeParameters->parameters.empty())
+            forAllCalls(called->function->body, refMap, typeMap, visit);
+    });
+}
+
 namespace {
 
 /// Hands the extern-function calls (and, when asked, the extern-method
 /// calls) under `node` to the handler.
 void collectCalls(P4RuntimeSymbolTable &symbols, P4RuntimeArchHandlerIface *archHandler,
                   const IR::Node *node, ReferenceMap *refMap, TypeMap *typeMap, bool methods) {
-    forAllMatching<IR::MethodCallExpression>(node, [&](const IR::MethodCallExpression *call) {
-        auto *instance = MethodInstance::resolve(call, refMap, typeMap);
-        if (instance == nullptr) return;
+    forAllCalls(node, refMap, typeMap, [&](const MethodInstance *instance) {
         if (const auto *function = instance->to<ExternFunction>())
             archHandler->collectExternFunction(&symbols, function);
         else if (const auto *method = instance->to<ExternMethod>(); method && methods)
