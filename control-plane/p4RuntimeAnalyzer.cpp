@@ -144,6 +144,7 @@ P4RuntimeAPI P4RuntimeAnalyzer::analyze(const IR::P4Program *program,
             for (const auto *local : parser->parserLocals)
                 if (const auto *valueSet = local->to<IR::P4ValueSet>())
                     analyzer.addValueSet(valueSet);
+            analyzer.addExternFunctions(&parser->states);
         }
     });
     forAllMatching<IR::Type_Header>(program, [&](const IR::Type_Header *header) {
@@ -168,9 +169,7 @@ P4RuntimeAPI P4RuntimeAnalyzer::analyze(const IR::P4Program *program,
 }
 
 void P4RuntimeAnalyzer::addExternFunctions(const IR::Node *node) {
-    forAllMatching<IR::MethodCallExpression>(node, [&](const IR::MethodCallExpression *call) {
-        auto *instance = MethodInstance::resolve(call, refMap, typeMap);
-        if (instance == nullptr) return;
+    forAllCalls(node, refMap, typeMap, [&](const MethodInstance *instance) {
         if (const auto *function = instance->to<ExternFunction>())
             archHandler->addExternFunction(symbols, p4Info, function);
     });

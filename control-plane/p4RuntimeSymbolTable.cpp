@@ -247,15 +247,27 @@ void P4RuntimeSymbolTable::computeIdsForSymbols(P4RuntimeSymbolType type) {
 
 // --- collection ---------------------------------------------------------------
 
+void forAllCalls(const IR::Node *node, ReferenceMap *refMap, TypeMap *typeMap,
+                 const std::function<void(const MethodInstance *)> &visit) {
+    forAllMatching<IR::MethodCallExpression>(node, [&](const IR::MethodCallExpression *call) {
+        const auto *instance = MethodInstance::resolve(call, refMap, typeMap);
+        if (instance == nullptr) return;
+        visit(instance);
+        // Without inlining ("-O0") a function keeps the calls it makes. A
+        // generic one's calls name its type parameters: they are left out.
+        const auto *called = instance->to<FunctionCall>();
+        if (called != nullptr && called->function->type->typeParameters->parameters.empty())
+            forAllCalls(called->function->body, refMap, typeMap, visit);
+    });
+}
+
 namespace {
 
 /// Hands the extern-function calls (and, when asked, the extern-method
 /// calls) under `node` to the handler.
 void collectCalls(P4RuntimeSymbolTable &symbols, P4RuntimeArchHandlerIface *archHandler,
                   const IR::Node *node, ReferenceMap *refMap, TypeMap *typeMap, bool methods) {
-    forAllMatching<IR::MethodCallExpression>(node, [&](const IR::MethodCallExpression *call) {
-        auto *instance = MethodInstance::resolve(call, refMap, typeMap);
-        if (instance == nullptr) return;
+    forAllCalls(node, refMap, typeMap, [&](const MethodInstance *instance) {
         if (const auto *function = instance->to<ExternFunction>())
             archHandler->collectExternFunction(&symbols, function);
         else if (const auto *method = instance->to<ExternMethod>(); method && methods)
@@ -301,7 +313,9 @@ void collectTableSymbols(P4RuntimeSymbolTable &symbols, P4RuntimeArchHandlerIfac
     archHandler->collectTableProperties(&symbols, tableBlock);
 }
 
-void collectParserSymbols(P4RuntimeSymbolTable &symbols, const IR::ParserBlock *parserBlock) {
+void collectParserSymbols(P4RuntimeSymbolTable &symbols, P4RuntimeArchHandlerIface *archHandler,
+                          const IR::ParserBlock *parserBlock, ReferenceMap *refMap,
+                          TypeMap *typeMap) {
     INTERNAL_CHECK(parserBlock != nullptr, "Null parserBlock");
     const auto *parser = parserBlock->container;
     INTERNAL_CHECK(parser != nullptr, "Null parser");
@@ -309,6 +323,8 @@ void collectParserSymbols(P4RuntimeSymbolTable &symbols, const IR::ParserBlock *
         if (const auto *valueSet = local->to<IR::P4ValueSet>())
             symbols.add(P4RuntimeSymbolType::P4RT_VALUE_SET(), valueSet);
     }
+    // A parser state may call an extern function too (v1model's digest).
+    collectCalls(symbols, archHandler, &parser->states, refMap, typeMap, false);
 }
 
 P4RuntimeSymbolTable *P4RuntimeSymbolTable::generateSymbols(
@@ -331,7 +347,7 @@ P4RuntimeSymbolTable *P4RuntimeSymbolTable::generateSymbols(
         else if (const auto *table = block->to<IR::TableBlock>())
             collectTableSymbols(*symbols, archHandler, table);
         else if (const auto *parser = block->to<IR::ParserBlock>())
-            collectParserSymbols(*symbols, parser);
+            collectParserSymbols(*symbols, archHandler, parser, refMap, typeMap);
     });
     forAllMatching<IR::Type_Header>(program, [&](const IR::Type_Header *header) {
         if (isControllerHeader(header))

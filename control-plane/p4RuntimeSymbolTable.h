@@ -2,12 +2,14 @@
 #define CONTROL_PLANE_P4RUNTIMESYMBOLTABLE_H_
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 
 #include "frontends/common/resolveReferences/referenceMap.h"
+#include "frontends/p4/methodInstance.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "ir/ir.h"
 #include "lib/cstring.h"
@@ -141,6 +143,11 @@ Util::SourceInfo idPosition(const IR::IDeclaration *declaration);
 bool isControllerHeader(const IR::Type_Header *type);
 bool isHidden(const IR::IAnnotated *node);
 
+/// Hands `visit` the resolved instance of every method call under `node`,
+/// and of the calls in the bodies of the functions called there.
+void forAllCalls(const IR::Node *node, ReferenceMap *refMap, TypeMap *typeMap,
+                 const std::function<void(const MethodInstance *)> &visit);
+
 void collectControlSymbols(P4RuntimeSymbolTable &symbols, P4RuntimeArchHandlerIface *archHandler,
                            const IR::ControlBlock *controlBlock, ReferenceMap *refMap,
                            TypeMap *typeMap);
@@ -148,7 +155,9 @@ void collectExternSymbols(P4RuntimeSymbolTable &symbols, P4RuntimeArchHandlerIfa
                           const IR::ExternBlock *externBlock);
 void collectTableSymbols(P4RuntimeSymbolTable &symbols, P4RuntimeArchHandlerIface *archHandler,
                          const IR::TableBlock *tableBlock);
-void collectParserSymbols(P4RuntimeSymbolTable &symbols, const IR::ParserBlock *parserBlock);
+void collectParserSymbols(P4RuntimeSymbolTable &symbols, P4RuntimeArchHandlerIface *archHandler,
+                          const IR::ParserBlock *parserBlock, ReferenceMap *refMap,
+                          TypeMap *typeMap);
 
 }  // namespace P4::ControlPlaneAPI
 
