@@ -1109,8 +1109,9 @@ class Simulator:
                 h.valid = True
             else:
                 h.valid = False
-        for s in self.stack_next:
-            self.stack_next[s] = 0
+        for fill in (self.stack_next, self.ustack_next):
+            for s in fill:
+                fill[s] = 0
         pim = self.headers.get("pna_main_parser_input_metadata")
         if pim is None:
             raise SimError("no pna_main_parser_input_metadata: refused")

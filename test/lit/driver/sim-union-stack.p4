@@ -21,6 +21,13 @@
 // RUN: %examples/../test/fuzz/veska_sim.py %t.json 0000:11:22:44:55 | FileCheck --check-prefix=FULL %s
 // FULL: packet 00fc11224455
 // FULL: parser_error 3
+// Every packet starts with empty stacks: one element filled, four times
+// through one simulator, never overflows.
+// RUN: python3 %S/Inputs/sim_repeat.py %examples/../test/fuzz %t.json 000011ff 4 | FileCheck --check-prefix=AGAIN %s
+// AGAIN: run 0: parser_error 0
+// AGAIN-NEXT: run 1: parser_error 0
+// AGAIN-NEXT: run 2: parser_error 0
+// AGAIN-NEXT: run 3: parser_error 0
 #include <core.p4>
 #include <pna.p4>
 
