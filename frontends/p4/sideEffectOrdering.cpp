@@ -28,9 +28,8 @@ const IR::Type* instanceType(const IR::Declaration_Instance* instance) {
     return type;
 }
 
-/// Whether `e` holds a call other than a validity test: one free of side
-/// effects ("noSideEffects") may still read what another call changes.
-bool holdsStateRead(const IR::Expression* e) {
+/// Whether `node` holds a call other than a validity test.
+bool holdsCall(const IR::Node* node) {
     struct Find : public Inspector {
         bool found = false;
         bool preorder(const IR::Node*) override { return !found; }
@@ -41,7 +40,30 @@ bool holdsStateRead(const IR::Expression* e) {
             return !found;
         }
     } find;
-    e->apply(find);
+    node->apply(find);
+    return find.found;
+}
+
+/// Whether `e` calls an extern: one free of side effects ("noSideEffects")
+/// may still read what another call changes. A function of the program reads
+/// its arguments only, unless its body calls something.
+bool holdsStateRead(const IR::Expression* e, const Visitor* visitor, TypeMap* typeMap,
+                    const Visitor_Context* ctxt) {
+    struct Find : public Inspector, public ResolutionContext {
+        TypeMap* typeMap;
+        bool found = false;
+        explicit Find(TypeMap* typeMap) : typeMap(typeMap) {}
+        bool preorder(const IR::Node*) override { return !found; }
+        bool preorder(const IR::MethodCallExpression* call) override {
+            if (!holdsCall(call)) return false;
+            const auto* mi = MethodInstance::resolve(call, this, typeMap, true);
+            const auto* function = mi == nullptr ? nullptr : mi->to<FunctionCall>();
+            if (function == nullptr || holdsCall(function->function->body)) found = true;
+            return !found;
+        }
+    } find(typeMap);
+    find.setCalledBy(visitor);
+    e->apply(find, ctxt);
     return find.found;
 }
 
@@ -563,7 +585,7 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallExpression* e) {
         if (hasSideEffects(ae)) {
             LOG3("Using temporary for " << e << " param " << p << " arg side effect");
             useTemporary.insert(p);
-        } else if (argumentSideEffects && holdsStateRead(ae)) {
+        } else if (argumentSideEffects && holdsStateRead(ae, this, typeMap, getChildContext())) {
             // Read at the call, it would follow the side effects of the
             // arguments after it.
             LOG3("Using temporary for " << e << " param " << p << " call beside a side effect");

@@ -147,7 +147,11 @@ control D(inout H h, inout bit<8> x, inout bool c) {
 }
 // A call free of side effects may read what a call in a later argument
 // changes: it is computed first. Beside no side effect, and for a validity
-// test, it stays in the call.
+// test, and for a function of the program that calls nothing, it stays in
+// the call.
+@noSideEffects extern bit<8> level();
+@noSideEffects bit<8> masked(in bit<8> v) { return v & 8w3; }
+@noSideEffects bit<8> scaled(in bit<8> v) { return v + level(); }
 extern Store {
     Store();
     @noSideEffects bit<8> peek();
@@ -180,12 +184,23 @@ control E(inout H h, inout bit<8> x, inout bool c) {
     // CHECK-NEXT:   [[K:tmp_[0-9]+]] = s.next();
     // CHECK-NEXT:   both((bit<8>)(bit<1>)h.isValid(), [[K]]);
     // CHECK-NEXT: }
+    // CHECK-NEXT: {
+    // CHECK-NEXT:   [[M:tmp_[0-9]+]] = s.next();
+    // CHECK-NEXT:   both(masked(x), [[M]]);
+    // CHECK-NEXT: }
+    // CHECK-NEXT: {
+    // CHECK-NEXT:   [[N:tmp_[0-9]+]] = scaled(x);
+    // CHECK-NEXT:   [[P:tmp_[0-9]+]] = s.next();
+    // CHECK-NEXT:   both([[N]], [[P]]);
+    // CHECK-NEXT: }
     apply {
         s.put(s.peek(), s.next());
         both(s.peek(), s.next());
         set(s.peek(), s.next());
         both(s.peek(), x);
         both((bit<8>)(bit<1>)h.isValid(), s.next());
+        both(masked(x), s.next());
+        both(scaled(x), s.next());
     }
 }
 // WARN: warning: x: 'out' argument has fields in common with x
