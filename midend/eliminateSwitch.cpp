@@ -52,6 +52,16 @@ std::optional<big_int> labelValue(const TypeMap* typeMap, const IR::Expression* 
     return std::nullopt;
 }
 
+/// The member an `error` label names (`error.E`; a named constant is folded
+/// into one by now), which is its value: errors have no number here.
+std::optional<cstring> errorLabel(const TypeMap* typeMap, const IR::Expression* label) {
+    const auto* member = label->to<IR::Member>();
+    if (member == nullptr) return std::nullopt;
+    const auto* type = typeMap->getType(member, false);
+    if (type == nullptr || !type->is<IR::Type_Error>()) return std::nullopt;
+    return member->member.name;
+}
+
 }  // namespace
 
 void DoEliminateSwitch::checkRepeatedValues(const IR::SwitchStatement* statement) const {
@@ -61,15 +71,24 @@ void DoEliminateSwitch::checkRepeatedValues(const IR::SwitchStatement* statement
     // carries the position of the constant it came from, so the cases,
     // where the labels were written, are named.
     std::map<big_int, const IR::SwitchCase*> seen;
+    std::map<cstring, const IR::SwitchCase*> seenErrors;
+    auto repeated = [](const IR::SwitchCase* c, const std::string& value,
+                       const IR::SwitchCase* earlier) {
+        error(ErrorType::ERR_INVALID,
+              "%1%duplicate case label: its value %2% is that of an earlier label%3%", c->srcInfo,
+              value, earlier->srcInfo);
+    };
     for (const auto* c : statement->cases) {
         if (c->label->is<IR::DefaultExpression>()) continue;
+        if (auto name = errorLabel(typeMap, c->label)) {
+            auto [it, inserted] = seenErrors.emplace(*name, c);
+            if (!inserted) repeated(c, "error." + name->string(), it->second);
+            continue;
+        }
         auto value = labelValue(typeMap, c->label);
         if (!value) continue;
         auto [it, inserted] = seen.emplace(*value, c);
-        if (!inserted)
-            error(ErrorType::ERR_INVALID,
-                  "%1%duplicate case label: its value %2% is that of an earlier label%3%",
-                  c->srcInfo, value->str(), it->second->srcInfo);
+        if (!inserted) repeated(c, value->str(), it->second);
     }
 }
 
