@@ -169,7 +169,7 @@ P4RuntimeAPI P4RuntimeAnalyzer::analyze(const IR::P4Program *program,
 }
 
 void P4RuntimeAnalyzer::addExternFunctions(const IR::Node *node) {
-    forAllCalls(node, refMap, typeMap, [&](const MethodInstance *instance) {
+    forAllCalls(node, refMap, typeMap, [&](const MethodInstance *instance, bool) {
         if (const auto *function = instance->to<ExternFunction>())
             archHandler->addExternFunction(symbols, p4Info, function);
     });
