@@ -144,7 +144,7 @@ P4RuntimeAPI P4RuntimeAnalyzer::analyze(const IR::P4Program *program,
             for (const auto *local : parser->parserLocals)
                 if (const auto *valueSet = local->to<IR::P4ValueSet>())
                     analyzer.addValueSet(valueSet);
-            analyzer.addExternFunctions(&parser->states);
+            analyzer.addExternFunctions(&parser->states, true);
         }
     });
     forAllMatching<IR::Type_Header>(program, [&](const IR::Type_Header *header) {
@@ -168,11 +168,23 @@ P4RuntimeAPI P4RuntimeAnalyzer::analyze(const IR::P4Program *program,
                         Helpers::refusedTexts() != refusedBefore};
 }
 
-void P4RuntimeAnalyzer::addExternFunctions(const IR::Node *node) {
-    forAllCalls(node, refMap, typeMap, [&](const MethodInstance *instance) {
-        if (const auto *function = instance->to<ExternFunction>())
+void P4RuntimeAnalyzer::addExternFunctions(const IR::Node *node, bool inParser) {
+    // The handler may leave an empty type_info for an extern function that
+    // sends no digest. A call in a control keeps it so, as a digest does;
+    // any other call in a parser state or in a called function's body leaves
+    // the P4Info as it was.
+    bool hadTypeInfo = p4Info->has_type_info();
+    int digests = p4Info->digests_size();
+    bool calledHere = false;
+    forAllCalls(node, refMap, typeMap, [&](const MethodInstance *instance, bool inBody) {
+        if (const auto *function = instance->to<ExternFunction>()) {
+            calledHere |= !inBody && !inParser;
             archHandler->addExternFunction(symbols, p4Info, function);
+        }
     });
+    if (!hadTypeInfo && !calledHere && p4Info->digests_size() == digests &&
+        p4Info->type_info().ByteSizeLong() == 0)
+        p4Info->clear_type_info();
 }
 
 void P4RuntimeAnalyzer::analyzeControl(const IR::ControlBlock *controlBlock) {

@@ -70,8 +70,9 @@ class P4RuntimeAnalyzer {
     P4RuntimeAnalyzer(const P4RuntimeSymbolTableIface &symbols, TypeMap *typeMap,
                       ReferenceMap *refMap, P4RuntimeArchHandlerIface *archHandler);
 
-    /// Hands the extern-function calls under `node` to the handler.
-    void addExternFunctions(const IR::Node *node);
+    /// Hands the extern-function calls under `node` (a parser's states when
+    /// `inParser`) to the handler.
+    void addExternFunctions(const IR::Node *node, bool inParser = false);
     /// The archtecture's filter for the preambles of tables and actions.
     auto archFilter() {
         return [this](cstring name) { return archHandler->filterAnnotations(name); };

@@ -247,18 +247,32 @@ void P4RuntimeSymbolTable::computeIdsForSymbols(P4RuntimeSymbolType type) {
 
 // --- collection ---------------------------------------------------------------
 
-void forAllCalls(const IR::Node *node, ReferenceMap *refMap, TypeMap *typeMap,
-                 const std::function<void(const MethodInstance *)> &visit) {
+namespace {
+
+void forAllCallsIn(const IR::Node *node, ReferenceMap *refMap, TypeMap *typeMap,
+                   const std::function<void(const MethodInstance *, bool)> &visit, bool inBody,
+                   std::set<const IR::Function *> &entered) {
     forAllMatching<IR::MethodCallExpression>(node, [&](const IR::MethodCallExpression *call) {
         const auto *instance = MethodInstance::resolve(call, refMap, typeMap);
         if (instance == nullptr) return;
-        visit(instance);
+        visit(instance, inBody);
         // Without inlining ("-O0") a function keeps the calls it makes. A
         // generic one's calls name its type parameters: they are left out.
+        // A body is looked at once: functions calling one another several
+        // times would otherwise cost time exponential in their depth.
         const auto *called = instance->to<FunctionCall>();
-        if (called != nullptr && called->function->type->typeParameters->parameters.empty())
-            forAllCalls(called->function->body, refMap, typeMap, visit);
+        if (called != nullptr && called->function->type->typeParameters->parameters.empty() &&
+            entered.insert(called->function).second)
+            forAllCallsIn(called->function->body, refMap, typeMap, visit, true, entered);
     });
+}
+
+}  // namespace
+
+void forAllCalls(const IR::Node *node, ReferenceMap *refMap, TypeMap *typeMap,
+                 const std::function<void(const MethodInstance *, bool)> &visit) {
+    std::set<const IR::Function *> entered;
+    forAllCallsIn(node, refMap, typeMap, visit, false, entered);
 }
 
 namespace {
@@ -267,7 +281,7 @@ namespace {
 /// calls) under `node` to the handler.
 void collectCalls(P4RuntimeSymbolTable &symbols, P4RuntimeArchHandlerIface *archHandler,
                   const IR::Node *node, ReferenceMap *refMap, TypeMap *typeMap, bool methods) {
-    forAllCalls(node, refMap, typeMap, [&](const MethodInstance *instance) {
+    forAllCalls(node, refMap, typeMap, [&](const MethodInstance *instance, bool) {
         if (const auto *function = instance->to<ExternFunction>())
             archHandler->collectExternFunction(&symbols, function);
         else if (const auto *method = instance->to<ExternMethod>(); method && methods)

@@ -144,9 +144,10 @@ bool isControllerHeader(const IR::Type_Header *type);
 bool isHidden(const IR::IAnnotated *node);
 
 /// Hands `visit` the resolved instance of every method call under `node`,
-/// and of the calls in the bodies of the functions called there.
+/// and of the calls in the bodies of the functions called there (each body
+/// once); its second argument tells the latter.
 void forAllCalls(const IR::Node *node, ReferenceMap *refMap, TypeMap *typeMap,
-                 const std::function<void(const MethodInstance *)> &visit);
+                 const std::function<void(const MethodInstance *, bool)> &visit);
 
 void collectControlSymbols(P4RuntimeSymbolTable &symbols, P4RuntimeArchHandlerIface *archHandler,
                            const IR::ControlBlock *controlBlock, ReferenceMap *refMap,
