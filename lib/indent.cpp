@@ -1,6 +1,7 @@
 #include "lib/indent.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <iomanip>
 #include <new>
@@ -72,7 +73,18 @@ std::ostream &operator<<(std::ostream &out, const indent_t &i) {
     // the file grow with the square of the chain (gigabytes of spaces).
     constexpr int widest = 256;
     int width = std::min(i.indent * indent_t::tabsz, widest);
-    if (width > 0) out << std::setw(width) << "";
+    if (width <= 0) return out;
+    // A padded insertion puts its fill one character at a time; a big file
+    // writes millions of these lines, so spaces go as one block.
+    static const auto spaces = [] {
+        std::array<char, widest> fill;
+        fill.fill(' ');
+        return fill;
+    }();
+    if (out.fill() == ' ' && out.width() == 0)
+        out.write(spaces.data(), width);
+    else
+        out << std::setw(width) << "";
     return out;
 }
 
