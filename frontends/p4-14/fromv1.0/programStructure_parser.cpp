@@ -284,6 +284,12 @@ const IR::ParserState *ProgramStructure::convertParser(
     } else if (!parser->default_return.name.isNullOrEmpty()) {
         selection = getState(parser->default_return);
         if (selection == nullptr) return nullptr;
+    } else if (!parser->parse_error.name.isNullOrEmpty()) {
+        // `parse_error e;` ends parsing in error. The exception's handler is
+        // not translated (a warning where it is declared), so the state
+        // rejects.
+        selection = new IR::PathExpression(
+            IR::ID(parser->parse_error.srcInfo, IR::ParserState::reject));
     } else {
         // A P4_14 parser function must say where parsing goes on.
         error(ErrorType::ERR_EXPECTED, "%1%: parser function without a return statement",
