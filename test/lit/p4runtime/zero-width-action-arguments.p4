@@ -2,8 +2,9 @@
 // An action parameter of type bit<0> has one value, 0, which P4Runtime
 // writes in no bytes: the initial default action and the entries give it
 // an empty value, in every format; the pipeline description is unchanged.
+// The body reads the parameter, so no warning calls it unused.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %qzm-pna -o %t/out.json --p4runtime-files %t/p.txtpb,%t/p.json,%t/p.bin --p4runtime-entries-files %t/e.txtpb,%t/e.json,%t/e.bin %s 2>&1 | FileCheck --allow-empty --implicit-check-not=error: %s
+// RUN: %qzm-pna -o %t/out.json --p4runtime-files %t/p.txtpb,%t/p.json,%t/p.bin --p4runtime-entries-files %t/e.txtpb,%t/e.json,%t/e.bin %s 2>&1 | FileCheck --allow-empty --implicit-check-not=error: --implicit-check-not=warning: %s
 // RUN: %veska-json-check %t/out.json
 // RUN: FileCheck --check-prefix=INFO %s < %t/p.txtpb
 // RUN: FileCheck --check-prefix=ENTRY %s < %t/e.txtpb
