@@ -174,6 +174,12 @@ std::optional<std::string> stringRepr(const TypeMap &typeMap, const IR::Expressi
         !Util::writtenWithin(written->srcInfo, call->srcInfo))
         at = argument;
     while (const auto *cast = expression->to<IR::Cast>()) expression = cast->expr;
+    // The one value of a bit<0> parameter is written in no bytes (the
+    // type's own width: a translation's is never 0).
+    if (width == 0 && typeMap.widthBits(type, type, false) == 0) {
+        if (const auto *constant = expression->to<IR::Constant>(); constant && constant->value == 0)
+            return std::string();
+    }
     if (const auto *constant = expression->to<IR::Constant>())
         return reprAt(constant->value, width, at);
     if (const auto *literal = expression->to<IR::BoolLiteral>())

@@ -92,7 +92,12 @@ void ActionConverter::convertActionParams(const IR::P4Action *action, JsonArray 
         // A parameter written @noWarn("unused") was heeded by the front
         // end, and is by this second look; one the front end warned about,
         // or silenced by an annotation around it, is not warned about again.
-        if (!uses.referenced.count(p) && !usedByCopy && !silences(p, ErrorType::WARN_UNUSED) &&
+        // The mid end folds every read of a bit<0> parameter into its one
+        // value, 0: what the body reads of it no longer shows here.
+        const auto *bits = ctx->typeMap->getType(p, true)->to<IR::Type_Bits>();
+        bool noBits = bits != nullptr && bits->width_bits() == 0;
+        if (!uses.referenced.count(p) && !usedByCopy && !noBits &&
+            !silences(p, ErrorType::WARN_UNUSED) &&
             !BaseCompileContext::get().errorReporter().warnedAt(ErrorType::WARN_UNUSED,
                                                                  p->srcInfo))
             warn(ErrorType::WARN_UNUSED, "Unused action parameter %1%", p);
