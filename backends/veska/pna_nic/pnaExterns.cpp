@@ -59,6 +59,12 @@ std::vector<const IR::Expression *> listComponents(ConversionContext *ctx,
 /// Reports `e`, which has no fields the NIC can list; `noComponents` when
 /// it is no list or structure with components.
 void refuseListed(ConversionContext *ctx, const IR::Expression *e, bool noComponents) {
+    // A stack's next or last element as a whole: converting it said why.
+    if (const auto *member = e->to<IR::Member>()) {
+        if ((member->member == IR::Type_Array::next || member->member == IR::Type_Array::last) &&
+            ctx->typeMap->getType(member->expr, true)->is<IR::Type_Array>())
+            return;
+    }
     const auto *type = ctx->typeMap->getType(e, true);
     const char *whole = type->is<IR::Type_HeaderUnion>() ? "a header union"
                         : type->is<IR::Type_Array>()     ? "a header stack"
