@@ -496,8 +496,28 @@ bool Predication::readsRefused(const IR::Expression *expression) const {
     return found;
 }
 
+bool Predication::callsAction(const IR::MethodCallStatement *statement) const {
+    const auto *path = statement->methodCall->method->to<IR::PathExpression>();
+    if (path == nullptr) return false;
+    cstring name = path->path->name.name;
+    auto isAction = [&](const IR::Node *node) {
+        const auto *action = node->to<IR::P4Action>();
+        return action != nullptr && action->name.name == name;
+    };
+    if (const auto *control = findContext<IR::P4Control>())
+        for (const auto *local : control->controlLocals)
+            if (isAction(local)) return true;
+    if (const auto *top = program->to<IR::P4Program>())
+        for (const auto *object : top->objects)
+            if (isAction(object)) return true;
+    return false;
+}
+
 const IR::Node *Predication::postorder(IR::MethodCallStatement *statement) {
     if (!inPredicatedAction()) return statement;
+    // Only "-O0" leaves a call of another action here, which the back end
+    // refuses as such: the condition around it is not what is missing.
+    if (callsAction(statement)) return statement;
     // A method of a copy already refused (an inlined call's parameter).
     const auto *member = statement->methodCall->method->to<IR::Member>();
     if (member != nullptr && readsRefused(member->expr)) return statement;

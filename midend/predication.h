@@ -87,6 +87,8 @@ class Predication : public CodeTransform {
     /// call, its result) is not refused again.
     std::set<cstring> refused;
     bool readsRefused(const IR::Expression *expression) const;
+    /// Whether `statement` calls an action of the program.
+    bool callsAction(const IR::MethodCallStatement *statement) const;
     /// Reports a statement that runs only where a condition in an action holds.
     static void rejectConditional(const IR::Statement *statement);
     static bool assignsCondition(const IR::IfStatement *statement);

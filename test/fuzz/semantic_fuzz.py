@@ -1398,7 +1398,7 @@ def run_seed(seed, args):
             # The IR written by --toJSON, reloaded by --fromJSON, must mean the same.
             out = os.path.join(work, "ir-out.json")
             problem, actual, cmd = compile_and_simulate(args.qzm, None, out, pkts,
-                                                        ["--fromJSON", irjson])
+                                                        ["--fromJSON", irjson], args.checker)
             if problem is not None:
                 problem = "--fromJSON: " + problem
             elif actual != expected:
@@ -1407,7 +1407,8 @@ def run_seed(seed, args):
             # The program printed back by --pp must mean the same.
             src = pp
             out = os.path.join(work, "pp.json")
-            problem, actual, cmd = compile_and_simulate(args.qzm, pp, out, pkts)
+            problem, actual, cmd = compile_and_simulate(args.qzm, pp, out, pkts,
+                                                        checker=args.checker)
             if problem is not None:
                 problem = "--pp output: " + problem
             elif actual != expected:
