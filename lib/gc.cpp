@@ -363,6 +363,14 @@ size_t gc_heap_size() {
 #endif
 }
 
+size_t gc_bytes_since_collection() {
+#if QZM_GC
+    return GC_get_bytes_since_gc();
+#else
+    return 0;
+#endif
+}
+
 #if QZM_GC
 
 namespace {

@@ -33,6 +33,9 @@ size_t gc_mem_inuse(size_t *heap_size = nullptr);
 /// The size of the heap now, without a collection.
 size_t gc_heap_size();
 
+/// The bytes allocated since the last collection (0 without the collector).
+size_t gc_bytes_since_collection();
+
 /// Runs `fn(arg)` on a stack of its own of `stack_bytes` (and a guard of
 /// `guard_bytes` below it) whose objects the collector sees, and returns
 /// when it is done: with the collected heap the calling thread switches to

@@ -105,6 +105,22 @@ bool DoSimplifyControlFlow::actionSurelyExits(const IR::P4Action* action) const 
 // def-use analysis counts it: one whose body surely exits leaves no path
 // on.
 bool DoSimplifyControlFlow::surelyExits(const IR::StatOrDecl* statement, bool followCalls) const {
+    // Only what looks into statements below it is worth keeping.
+    const auto* ifStatement = statement->to<IR::IfStatement>();
+    if (ifStatement != nullptr ? ifStatement->ifFalse == nullptr
+                               : !statement->is<IR::BlockStatement>() &&
+                                     !statement->is<IR::SwitchStatement>())
+        return findSurelyExits(statement, followCalls);
+    auto& found = exitsFound[followCalls ? 1 : 0];
+    auto known = found.find(statement);
+    if (known != found.end()) return known->second;
+    bool exits = findSurelyExits(statement, followCalls);
+    found.emplace(statement, exits);
+    return exits;
+}
+
+bool DoSimplifyControlFlow::findSurelyExits(const IR::StatOrDecl* statement,
+                                            bool followCalls) const {
     if (statement->is<IR::ExitStatement>()) return true;
     if (const auto* block = statement->to<IR::BlockStatement>())
         return std::any_of(
@@ -164,11 +180,13 @@ const IR::Node* DoSimplifyControlFlow::postorder(IR::IfStatement* statement) {
 
 Visitor::profile_t DoSimplifyControlFlow::init_apply(const IR::Node* node) {
     deferred.clear();
+    for (auto& found : exitsFound) found.clear();
     return BlockLevelTransform::init_apply(node);
 }
 
 void DoSimplifyControlFlow::end_apply(const IR::Node* node) {
     deferred.clear();
+    for (auto& found : exitsFound) found.clear();
     BlockLevelTransform::end_apply(node);
 }
 

@@ -25,6 +25,11 @@ class DoSimplifyControlFlow : public BlockLevelTransform, public ResolutionConte
     /// child as its handler saw it, the key of its own deferred blocks.
     using Deferred = std::unordered_map<const IR::Node*, const IR::BlockStatement*>;
     std::unordered_map<const IR::BlockStatement*, Deferred> deferred;
+    /// What `surelyExits` found of the blocks, `if` and `switch` statements
+    /// seen in this run, without and with following calls: each block asks
+    /// of its components, which hold the blocks nested below them, so that
+    /// asking again would cost the square of the nesting.
+    mutable std::unordered_map<const IR::StatOrDecl*, bool> exitsFound[2];
 
     bool hasSideEffects(const IR::Expression* expression) const;
     const IR::MethodCallExpression* actionRunCall(const IR::Expression* expression) const;
@@ -36,6 +41,7 @@ class DoSimplifyControlFlow : public BlockLevelTransform, public ResolutionConte
     /// it, since it ends in an `exit` on every path; calls of actions are
     /// looked into when `followCalls`.
     bool surelyExits(const IR::StatOrDecl* statement, bool followCalls) const;
+    bool findSurelyExits(const IR::StatOrDecl* statement, bool followCalls) const;
     /// The actions of the table whose `action_run` the switch looks at,
     /// when that table and every action it lists and the cases name are
     /// known.

@@ -91,10 +91,13 @@ class LargeWrites : public std::streambuf {
 
 /// A full collection (a plain query without the collected heap), once the
 /// heap is large enough for what it frees to matter: below that, the
-/// marking costs a small program more time than the memory is worth.
+/// marking costs a small program more time than the memory is worth. Nor
+/// when little was allocated since the last collection: that one paced the
+/// collector already, and marking the whole heap again frees little.
 void collectBetweenStages() {
     constexpr size_t smallHeap = size_t(32) << 20;
-    if (gc_heap_size() >= smallHeap) gc_mem_inuse();
+    size_t heap = gc_heap_size();
+    if (heap >= smallHeap && gc_bytes_since_collection() >= heap / 8) gc_mem_inuse();
 }
 
 using DriverContext = QZMContextWithOptions<PnaNicOptions>;
