@@ -100,14 +100,32 @@ int getTypeWidth(const IR::Type &type, const TypeMap &typeMap) {
     return typeMap.widthBits(&type, &type, false);
 }
 
+namespace {
+
+/// Whether `type` is translated to a string for the controller; asked
+/// quietly, as `getTypeWidth` has reported a malformed translation.
+bool translatedToString(const IR::Type *type) {
+    const auto *annotated = type->to<IR::IAnnotated>();
+    if (annotated == nullptr) return false;
+    for (const auto *a : annotated->getAnnotations()) {
+        if (a->name.name != translationAnnotation) continue;
+        const auto *exprs = std::get_if<IR::Vector<IR::Expression>>(&a->body);
+        return exprs != nullptr && exprs->size() == 2 && exprs->at(1)->is<IR::StringLiteral>();
+    }
+    return false;
+}
+
+}  // namespace
+
 bool hasNoControllerBytes(const TypeMap &typeMap, const IR::Expression *expression) {
     const auto *type = typeMap.getType(expression, true);
     // `error` and a plain enumeration have no width to ask, and no
     // translation either.
     // A type of no bits (bit<0>) has no bytes for the controller either, but
-    // is no translated type; the target refuses it as it is.
+    // unless translated to a string, its one value is written in no bytes.
     return type != nullptr && !type->is<IR::Type_Error>() && !type->is<IR::Type_Enum>() &&
-           getTypeWidth(*type, typeMap) == 0 && typeMap.widthBits(type, type, false) > 0;
+           getTypeWidth(*type, typeMap) == 0 &&
+           (typeMap.widthBits(type, type, false) > 0 || translatedToString(type));
 }
 
 namespace {
@@ -175,8 +193,9 @@ std::optional<std::string> stringRepr(const TypeMap &typeMap, const IR::Expressi
         at = argument;
     while (const auto *cast = expression->to<IR::Cast>()) expression = cast->expr;
     // The one value of a bit<0> parameter is written in no bytes (the
-    // type's own width: a translation's is never 0).
-    if (width == 0 && typeMap.widthBits(type, type, false) == 0) {
+    // type's own width: a translation to bits is never 0, one to a string
+    // has no bytes at all).
+    if (width == 0 && typeMap.widthBits(type, type, false) == 0 && !translatedToString(type)) {
         if (const auto *constant = expression->to<IR::Constant>(); constant && constant->value == 0)
             return std::string();
     }

@@ -130,7 +130,10 @@ void appendFields(ConversionContext *ctx, const IR::Expression *e, IJson *conver
         converted = listedField(converted);
         // A constant or a computed value has no place in the NIC's list.
         // Quoted as written: an index may be in a temporary by now.
-        if (!isOperand(converted, "field")) refuseListed(ctx, e, components.empty());
+        // A header of a union stack's last element: the parser's statement
+        // says why it cannot be read here.
+        if (!isOperand(converted, "field") && !isOperand(converted, "union_stack_field"))
+            refuseListed(ctx, e, components.empty());
         fields->append(converted);
         return;
     }
