@@ -24,16 +24,21 @@ int saturatedInt(const IR::Constant *constant) {
 
 }  // namespace
 
-bool hasTranslationAnnotation(const IR::Type *type, TranslationAnnotation *result) {
+namespace {
+
+/// The type's first `@p4runtime_translation`, or null.
+const IR::Annotation *translationOf(const IR::Type *type) {
     const auto *annotated = type->to<IR::IAnnotated>();
-    if (annotated == nullptr) return false;
-    const IR::Annotation *annotation = nullptr;
-    for (const auto *a : annotated->getAnnotations()) {
-        if (a->name.name == translationAnnotation) {
-            annotation = a;
-            break;
-        }
-    }
+    if (annotated == nullptr) return nullptr;
+    for (const auto *a : annotated->getAnnotations())
+        if (a->name.name == translationAnnotation) return a;
+    return nullptr;
+}
+
+}  // namespace
+
+bool hasTranslationAnnotation(const IR::Type *type, TranslationAnnotation *result) {
+    const auto *annotation = translationOf(type);
     if (annotation == nullptr) return false;
 
     // A structured annotation reaches us as the program wrote it, so every
@@ -105,14 +110,10 @@ namespace {
 /// Whether `type` is translated to a string for the controller; asked
 /// quietly, as `getTypeWidth` has reported a malformed translation.
 bool translatedToString(const IR::Type *type) {
-    const auto *annotated = type->to<IR::IAnnotated>();
-    if (annotated == nullptr) return false;
-    for (const auto *a : annotated->getAnnotations()) {
-        if (a->name.name != translationAnnotation) continue;
-        const auto *exprs = std::get_if<IR::Vector<IR::Expression>>(&a->body);
-        return exprs != nullptr && exprs->size() == 2 && exprs->at(1)->is<IR::StringLiteral>();
-    }
-    return false;
+    const auto *annotation = translationOf(type);
+    if (annotation == nullptr) return false;
+    const auto *exprs = std::get_if<IR::Vector<IR::Expression>>(&annotation->body);
+    return exprs != nullptr && exprs->size() == 2 && exprs->at(1)->is<IR::StringLiteral>();
 }
 
 }  // namespace

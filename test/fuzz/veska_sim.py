@@ -308,9 +308,9 @@ class Simulator:
     def _ustack_member(self, sname, idx, member):
         """The member header of element idx of a union stack."""
         uname = self.union_stacks[sname][idx]
-        for hname in self.unions[uname]:
-            if hname == "%s.%s" % (uname, member):
-                return self.headers[hname]
+        hname = "%s.%s" % (uname, member)
+        if hname in self.unions[uname]:
+            return self.headers[hname]
         raise SimError("union %s has no member %s" % (uname, member))
 
     def _ustack_last(self, sname, member):
@@ -424,20 +424,14 @@ class Simulator:
             ref = self.eval(R, params)
             fill = self.ustack_next if ref[1] == "header_union_stack" else self.stack_next
             return fill[ref[2]] - (1 if op == "last_stack_index" else 0)
-        if op in ("dereference_header_stack",):
+        if op in ("dereference_header_stack", "dereference_union_stack"):
             ref = self.eval(L, params)
             i = self.eval(R, params)
-            names = self.stacks[ref[2]]
+            union = op == "dereference_union_stack"
+            names = (self.union_stacks if union else self.stacks)[ref[2]]
             if not 0 <= i < len(names):
-                raise SimError("stack index %d out of range" % i)
-            return ("ref", "header", names[i])
-        if op == "dereference_union_stack":
-            ref = self.eval(L, params)
-            i = self.eval(R, params)
-            names = self.union_stacks[ref[2]]
-            if not 0 <= i < len(names):
-                raise SimError("union stack index %d out of range" % i)
-            return ("ref", "header_union", names[i])
+                raise SimError("%s index %d out of range" % ("union stack" if union else "stack", i))
+            return ("ref", "header_union" if union else "header", names[i])
         if op == "access_union_header":
             ref = self.eval(L, params)
             return ("ref", "header", self.unions[ref[2]][R])
