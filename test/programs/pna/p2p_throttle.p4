@@ -67,6 +67,14 @@ parser P2pParser(packet_in pkt, out headers_t hdr, inout metadata_t meta,
         pkt.extract(hdr.tcp);
         verify(hdr.tcp.dataOffset >= 5, error.HeaderTooShort);
         pkt.extract(hdr.tcp_options, ((bit<32>)hdr.tcp.dataOffset - 5) * 32);
+        // Most segments carry less than a handshake: look no further.
+        bit<16> payload = hdr.ipv4.totalLen - 20 - ((bit<16>)hdr.tcp.dataOffset << 2);
+        transition select(payload) {
+            0 .. 8: accept;
+            default: check_bt;
+        }
+    }
+    state check_bt {
         transition select(pkt.lookahead<bit<72>>()) {
             BT_PSTRLEN ++ BT_PSTR_HEAD: parse_bt;
             default: accept;
@@ -79,6 +87,12 @@ parser P2pParser(packet_in pkt, out headers_t hdr, inout metadata_t meta,
     }
     state parse_udp {
         pkt.extract(hdr.udp);
+        transition select(hdr.udp.length) {
+            0 .. 11: accept;
+            default: check_udp_payload;
+        }
+    }
+    state check_udp_payload {
         transition select(pkt.lookahead<bit<24>>()) {
             BENCODE_DICT: dht;
             0x010000 &&& 0x0F0000: parse_utp;

@@ -57,6 +57,13 @@ parser SpinParser(packet_in pkt, out headers_t hdr, inout metadata_t meta,
     state parse_udp {
         pkt.extract(hdr.udp);
         meta.toServer = hdr.udp.dstPort == QUIC_PORT;
+        // Too short for a short header with its connection id.
+        transition select(hdr.udp.length) {
+            0 .. 16: accept;
+            default: parse_quic;
+        }
+    }
+    state parse_quic {
         transition select(hdr.udp.srcPort, hdr.udp.dstPort, pkt.lookahead<bit<1>>()) {
             (QUIC_PORT, _, 0): parse_short;
             (_, QUIC_PORT, 0): parse_short;
