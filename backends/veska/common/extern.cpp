@@ -243,10 +243,16 @@ IJson *ExternConverter_log_msg::convertExternFunction(ConversionContext *ctx,
                                                       const ExternFunction *ef,
                                                       const IR::MethodCallExpression *mc,
                                                       const IR::StatOrDecl *s, bool emitExterns) {
-    // Without emitExterns (a parser) the call stays refused; a log_msg of
-    // another shape than v1model's is left to the generic primitive.
+    // A parser has no such call: refused as any extern function is there,
+    // but at the call, which the declaration's position would not show.
+    if (!emitExterns) {
+        error(ErrorType::ERR_UNKNOWN, "%1%: unknown extern function", mc->method);
+        return nullptr;
+    }
+    // A log_msg of another shape than v1model's is left to the generic
+    // primitive.
     const auto *arguments = mc->arguments;
-    if (!emitExterns || arguments->empty() || arguments->size() > 2 ||
+    if (arguments->empty() || arguments->size() > 2 ||
         !arguments->at(0)->expression->is<IR::StringLiteral>())
         return ExternConverter::convertExternFunction(ctx, ef, mc, s, emitExterns);
     auto *primitive = mkPrimitive(ef->method->name.name);

@@ -15,9 +15,9 @@
 // CHECK-NEXT: log_msg [{"type": "string", "value": "s={} {}"}, {"type": "parameters_vector", "value": [{"type": "field", "value": ["s_0", "a"]}, {"type": "field", "value": ["s_0", "b"]}]}]
 // CHECK-NEXT: log_msg [{"type": "string", "value": "h={} {} {}"}, {"type": "parameters_vector", "value": [{"type": "field", "value": ["h", "a"]}, {"type": "field", "value": ["h", "b"]}, {"type": "field", "value": ["h", "c"]}]}]
 // CHECK-NEXT: log_msg [{"type": "string", "value": "out"}, {"type": "parameters_vector", "value": []}]
-// In a parser the target has no call of it.
+// In a parser the target has no call of it: refused at the call.
 // RUN: %not %qzm-pna -DPARSER -o %t/parser.json %s 2>&1 | FileCheck --check-prefix=PARSER --implicit-check-not=error: %s
-// PARSER: error: log_msg: unknown extern function
+// PARSER: log-msg-parameters.p4([[# @LINE+14]]): [--Werror=unknown] error: log_msg: unknown extern function
 #include <core.p4>
 #include <v1model.p4>
 #include <pna.p4>
