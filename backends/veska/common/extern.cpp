@@ -239,16 +239,48 @@ IJson *ExternConverter_assume::convertExternFunction(ConversionContext *ctx,
     return convertAssertAssume(ctx, mc, ef);
 }
 
+IJson *ExternConverter_log_msg::convertExternFunction(ConversionContext *ctx,
+                                                      const ExternFunction *ef,
+                                                      const IR::MethodCallExpression *mc,
+                                                      const IR::StatOrDecl *s, bool emitExterns) {
+    // A parser has no such call: refused as any extern function is there,
+    // but at the call, which the declaration's position would not show.
+    if (!emitExterns) {
+        error(ErrorType::ERR_UNKNOWN, "%1%: unknown extern function", mc->method);
+        return nullptr;
+    }
+    // A log_msg of another shape than v1model's is left to the generic
+    // primitive.
+    const auto *arguments = mc->arguments;
+    if (arguments->empty() || arguments->size() > 2 ||
+        !arguments->at(0)->expression->is<IR::StringLiteral>())
+        return ExternConverter::convertExternFunction(ctx, ef, mc, s, emitExterns);
+    auto *primitive = mkPrimitive(ef->method->name.name);
+    auto *parameters = mkParameters(primitive);
+    parameters->append(ctx->conv->convert(arguments->at(0)->expression, true, true, false));
+    auto *values = new JsonArray();
+    if (arguments->size() == 2) appendFieldList(ctx, arguments->at(1)->expression, values, true);
+    auto *vector = new JsonObject();
+    vector->emplace("type", "parameters_vector");
+    vector->emplace("value", values);
+    parameters->append(vector);
+    if (s != nullptr) primitive->emplace_non_null("source_info"_cs, s->sourceInfoJsonObj());
+    return primitive;
+}
+
 // In the translation unit of the registry itself, so that any program that
 // converts an extern also links, and therefore runs, these registrations.
 ExternConverter_assert ExternConverter_assert::singleton;
 ExternConverter_assume ExternConverter_assume::singleton;
+ExternConverter_log_msg ExternConverter_log_msg::singleton;
 
 namespace {
 struct RegisterCoreFunctions {
     RegisterCoreFunctions() {
         ExternConverter::registerExternConverter("assert"_cs, &ExternConverter_assert::singleton);
         ExternConverter::registerExternConverter("assume"_cs, &ExternConverter_assume::singleton);
+        // By its text: v1model's description may not be built yet.
+        ExternConverter::registerExternConverter("log_msg"_cs, &ExternConverter_log_msg::singleton);
     }
 } registerCoreFunctions;
 }  // namespace

@@ -81,6 +81,16 @@ class ExternConverter_assume : public ExternConverter {
     static ExternConverter_assume singleton;
 };
 
+/// v1model's `log_msg`, a primitive of the target: the message, then the
+/// values of its data (none without data) in one parameters vector.
+class ExternConverter_log_msg : public ExternConverter {
+ public:
+    Util::IJson *convertExternFunction(ConversionContext *ctx, const ExternFunction *ef,
+                                       const IR::MethodCallExpression *mc,
+                                       const IR::StatOrDecl *s, bool emitExterns) override;
+    static ExternConverter_log_msg singleton;
+};
+
 }  // namespace P4::VESKA
 
 #endif  // BACKENDS_VESKA_COMMON_EXTERN_H_

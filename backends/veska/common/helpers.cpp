@@ -235,14 +235,16 @@ std::vector<cstring> unionMemberInEveryElement(ConversionContext *ctx,
     return result;
 }
 
-void appendFieldList(ConversionContext *ctx, const IR::Expression *e, JsonArray *elements) {
+void appendFieldList(ConversionContext *ctx, const IR::Expression *e, JsonArray *elements,
+                     bool values) {
     if (const auto *list = e->to<IR::ListExpression>()) {
-        for (const auto *component : list->components) appendFieldList(ctx, component, elements);
+        for (const auto *component : list->components)
+            appendFieldList(ctx, component, elements, values);
         return;
     }
     if (const auto *se = e->to<IR::StructExpression>()) {
         for (const auto *value : structValues(se, ctx->typeMap))
-            appendFieldList(ctx, value, elements);
+            appendFieldList(ctx, value, elements, values);
         return;
     }
     const auto *type = ctx->typeMap->getType(e, true);
@@ -250,7 +252,7 @@ void appendFieldList(ConversionContext *ctx, const IR::Expression *e, JsonArray 
         for (const auto *field : st->fields) {
             auto *member = new IR::Member(e, field->name);
             ctx->typeMap->setType(member, fieldType(ctx->typeMap, field));
-            appendFieldList(ctx, member, elements);
+            appendFieldList(ctx, member, elements, values);
         }
         return;
     }
@@ -260,16 +262,16 @@ void appendFieldList(ConversionContext *ctx, const IR::Expression *e, JsonArray 
         for (size_t i = 0; i < stack->getSize(); i++) {
             auto *element = new IR::ArrayIndex(e, new IR::Constant(static_cast<int>(i)));
             ctx->typeMap->setType(element, elementType);
-            appendFieldList(ctx, element, elements);
+            appendFieldList(ctx, element, elements, values);
         }
         return;
     }
     bool simple = ctx->conv->simpleExpressionsOnly;
     ctx->conv->simpleExpressionsOnly = true;
-    auto *result = ctx->conv->convert(e, true, true, false);
+    auto *result = ctx->conv->convert(e, true, true, values);
     ctx->conv->simpleExpressionsOnly = simple;
     // An action parameter in a field list stands for its index.
-    if (isOperand(result, "runtime_data")) {
+    if (!values && isOperand(result, "runtime_data")) {
         auto *index = result->to<JsonObject>()->getAs<JsonValue>("value");
         auto *constant = new JsonObject();
         constant->emplace("type", "hexstr");

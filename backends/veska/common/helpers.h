@@ -190,7 +190,11 @@ Util::IJson *unionMemberOperand(ConversionContext *ctx, const IR::Expression *un
 /// element, any of which it may be; none otherwise.
 std::vector<cstring> unionMemberInEveryElement(ConversionContext *ctx,
                                                const IR::Expression *header);
-void appendFieldList(ConversionContext *ctx, const IR::Expression *e, Util::JsonArray *elements);
+/// Appends the fields of `e` (lists, structs, headers and stacks taken apart)
+/// to `elements`. With `values`, each is converted as a value (booleans
+/// included), and an action parameter stays one rather than its index.
+void appendFieldList(ConversionContext *ctx, const IR::Expression *e, Util::JsonArray *elements,
+                     bool values = false);
 /// The shared steps of the calculation builders.
 cstring buildCalculation(ConversionContext *ctx, cstring algo, const IR::Expression *fields,
                          Util::JsonArray *calculations, bool withPayload,

@@ -12,11 +12,12 @@ namespace {
 
 using VESKA::ExternConverter;
 
-TEST(ExternRegistry, HoldsTheTwentyConverters) {
+TEST(ExternRegistry, HoldsTheTwentyOneConverters) {
     ASSERT_NE(ExternConverter::cvtForType, nullptr);
     std::vector<std::pair<const char *, ExternConverter *>> expected = {
         {"assert", &VESKA::ExternConverter_assert::singleton},
         {"assume", &VESKA::ExternConverter_assume::singleton},
+        {"log_msg", &VESKA::ExternConverter_log_msg::singleton},
         {"Checksum", &VESKA::ExternConverter_Checksum::singleton},
         {"Counter", &VESKA::ExternConverter_Counter::singleton},
         {"DirectCounter", &VESKA::ExternConverter_DirectCounter::singleton},
@@ -42,7 +43,8 @@ TEST(ExternRegistry, HoldsTheTwentyConverters) {
     // The nine portable ones register in their table's order.
     std::vector<std::string> portable;
     for (const auto &entry : *ExternConverter::cvtForType)
-        if (entry.first != "assert" && entry.first != "assume" && entry.first != "Hash" &&
+        if (entry.first != "assert" && entry.first != "assume" && entry.first != "log_msg" &&
+            entry.first != "Hash" &&
             entry.first != "InternetChecksum" && entry.first != "Register" &&
             entry.first != "add_entry_if" && entry.first != "set_entry_expire_time_if" &&
             entry.first != "update_expire_info" && entry.first != "allocate_flow_id" &&
