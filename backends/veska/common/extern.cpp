@@ -209,6 +209,14 @@ void ExternConverter::modelError(const char *format, const IR::Node *node) {
     error(ErrorType::ERR_MODEL, text.c_str(), node);
 }
 
+const IR::CompileTimeValue *ExternConverter::constructorArgument(const IR::ExternBlock *eb,
+                                                                 cstring name) {
+    const auto *value = eb->findParameterValue(name);
+    if (value == nullptr)
+        modelError(("%1%: expected a constructor parameter " + name.string()).c_str(), eb);
+    return value;
+}
+
 JsonObject *ExternConverter::convertAssertAssume(ConversionContext *ctx,
                                                  const IR::MethodCallExpression *mc,
                                                  const ExternFunction *ef) {
