@@ -1,7 +1,9 @@
 // REQUIRES: p4include, pna-backend
 // The program's own overloads of verify, assert, assume and log_msg with
 // other argument counts, called in a parser, are functions the target does
-// not run there, like any other: each call is refused at the call as
+// not run there, like any other; and a method named get_hash of the
+// program's own extern, with other argument counts than Hash's, has a
+// result the target cannot take. Each call is refused at the call as
 // written, and no pipeline description is written.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %not %qzm-pna -o %t/out.json %s 2> %t/err.txt
@@ -18,18 +20,22 @@ extern void verify(in bool c, in error e, in bit<8> x);
 extern void assert(in bool c, in bit<8> code);
 extern void assume(in bool c, in bit<8> code);
 extern void log_msg(in bit<8> a, in bit<8> b, in bit<8> c);
+extern Gauge {
+    Gauge();
+    bit<8> get_hash(in bit<8> a, in bit<8> b);
+}
 
 parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
          in pna_main_parser_input_metadata_t istd) {
     state start {
         pkt.extract(hdr.h);
-        // CHECK: parser-own-overloads.p4([[# @LINE+1]]): [--Werror=unsupported] error: verify(hdr.h.a == 1, error.NoMatch, 8w1): not supported in parser on this target
+        // CHECK: own-overload-counts.p4([[# @LINE+1]]): [--Werror=unsupported] error: verify(hdr.h.a == 1, error.NoMatch, 8w1): not supported in parser on this target
         verify(hdr.h.a == 1, error.NoMatch, 8w1);
-        // CHECK: parser-own-overloads.p4([[# @LINE+1]]): [--Werror=unsupported] error: assert(hdr.h.a == 2, 8w3): not supported in parser on this target
+        // CHECK: own-overload-counts.p4([[# @LINE+1]]): [--Werror=unsupported] error: assert(hdr.h.a == 2, 8w3): not supported in parser on this target
         assert(hdr.h.a == 2, 8w3);
-        // CHECK: parser-own-overloads.p4([[# @LINE+1]]): [--Werror=unsupported] error: assume(hdr.h.a == 3, 8w4): not supported in parser on this target
+        // CHECK: own-overload-counts.p4([[# @LINE+1]]): [--Werror=unsupported] error: assume(hdr.h.a == 3, 8w4): not supported in parser on this target
         assume(hdr.h.a == 3, 8w4);
-        // CHECK: parser-own-overloads.p4([[# @LINE+1]]): [--Werror=unsupported] error: log_msg(hdr.h.a, 2, 3): not supported in parser on this target
+        // CHECK: own-overload-counts.p4([[# @LINE+1]]): [--Werror=unsupported] error: log_msg(hdr.h.a, 2, 3): not supported in parser on this target
         log_msg(hdr.h.a, 2, 3);
         transition accept;
     }
@@ -37,7 +43,11 @@ parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
 
 control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t istd,
           inout pna_main_output_metadata_t ostd) {
-    apply { }
+    Gauge() g;
+    apply {
+        // CHECK: own-overload-counts.p4([[# @LINE+1]]): [--Werror=target-error] error: g.get_hash(hdr.h.a, 2): not supported
+        hdr.h.a = g.get_hash(hdr.h.a, 2);
+    }
 }
 
 control D(packet_out pkt, inout headers_t hdr, in meta_t meta,
