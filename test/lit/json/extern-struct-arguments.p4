@@ -4,7 +4,8 @@
 // metadata, or a main block's headers or metadata passed whole have no such
 // form: each is refused at the argument as written, for a method as for a
 // function. A local variable of a flat struct type is passed as the header
-// instance the target makes of it. The two-argument `assert` the program
+// instance the target makes of it. A digest of a struct inside the
+// metadata names it as written. The two-argument `assert` the program
 // declares is taken for the core one and refused, quoting the call as
 // written.
 // RUN: rm -rf %t && mkdir -p %t
@@ -37,9 +38,11 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
     outer_t lo;
     headers_t lh;
     inner_t flat;
+    Digest<inner_t>() digest;
     apply {
         lo.q = hdr.h.a; lo.i.p = hdr.h.b; lh = hdr; flat.p = hdr.h.a;
         sink(flat);
+        digest.pack(meta.o.i);
 #ifndef VALID
         // ERR: extern-struct-arguments.p4([[# @LINE+1]]): {{.*}} error: {hdr.h.a, hdr.h.b}: a list or a struct value written in the call cannot be passed to g.any on this target; pass a variable of a struct type
         g.any({hdr.h.a, hdr.h.b});
@@ -70,6 +73,8 @@ control D(packet_out pkt, inout headers_t hdr, in meta_t meta,
 
 PNA_NIC(P(), C(), D()) main;
 
+// VALID:      "learn_lists" : [
+// VALID:      "source_fragment" : "meta.o.i"
 // VALID:      "op" : "sink",
 // VALID-NEXT: "parameters" : [
 // VALID-NEXT: {
