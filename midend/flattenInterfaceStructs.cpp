@@ -256,7 +256,10 @@ const IR::Node* ReplaceStructs::postorder(IR::Member* expression) {
               "%1%: writing to a structure is not supported on this target", expression);
         return expression;
     }
-    const auto* result = replacement->explode(root, path);
+    // Placed where the program wrote the member, not at the parameter: a
+    // message about the value quotes the member.
+    auto* result = replacement->explode(root, path)->clone();
+    result->srcInfo = expression->srcInfo;
     LOG3("Replacing " << expression << " with " << result);
     return result;
 }

@@ -190,9 +190,10 @@ const IR::MethodCallExpression *ActionConverter::rewriteExternResult(
         // The destination, then every argument of the call: a colour-aware
         // execute keeps its colour.
         for (const auto *argument : *call->arguments) arguments->push_back(argument);
-    } else if (type == "Hash" || method == "get_hash") {
-        INTERNAL_CHECK(call->arguments->size() == 1 || call->arguments->size() == 3,
-                       "Expected 1 or 3 argument for %1%", call);
+    } else if ((type == "Hash" || method == "get_hash") &&
+               (call->arguments->size() == 1 || call->arguments->size() == 3)) {
+        // Another count is a method of the program's own extern, whose
+        // result the target cannot take.
         for (const auto *argument : *call->arguments) arguments->push_back(argument);
     } else {
         return nullptr;

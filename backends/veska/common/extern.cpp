@@ -1,5 +1,7 @@
 #include "backends/veska/common/extern.h"
 
+#include <cctype>
+
 #include "backends/veska/common/JsonObjects.h"
 #include "backends/veska/common/expression.h"
 #include "backends/veska/common/helpers.h"
@@ -50,6 +52,57 @@ IJson *ExternConverter::cvtExternFunction(ConversionContext *ctx, const ExternFu
     return get(ef->method->name.name)->convertExternFunction(ctx, ef, mc, s, emitExterns);
 }
 
+namespace {
+
+// Whether the program wrote `position` as a name (`lo`, `meta.o`, `hdr.s[1]`)
+// rather than as a list or a struct value.
+bool writtenAsName(const Util::SourceInfo &position) {
+    cstring text = Util::writtenText(position);
+    if (text.isNullOrEmpty()) return false;
+    for (char c : text.string_view())
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.' && c != '[' &&
+            c != ']')
+            return false;
+    return true;
+}
+
+// The argument of a call of `callee` as one parameter of a primitive: one
+// {"type", "value"} object. A list, a struct value, a struct the mid end has
+// split into its fields, or a main block's headers or metadata passed whole
+// have no such form (an array the loader refuses, or a header instance that
+// does not exist): reported, and false.
+bool primitiveParameter(ConversionContext *ctx, const IR::Expression *argument, cstring callee,
+                        JsonArray *parameters) {
+    bool wholeBlockStruct = false;
+    if (const auto *path = argument->to<IR::PathExpression>()) {
+        const auto *param = ctx->refMap->getDeclaration(path->path, true)->to<IR::Parameter>();
+        wholeBlockStruct = param != nullptr && ctx->structure != nullptr &&
+                           ctx->structure->nonActionParameters.count(param) &&
+                           ctx->typeMap->getType(param, true)->is<IR::Type_Struct>();
+    }
+    auto *value = wholeBlockStruct ? nullptr : ctx->conv->convert(argument, true, true, false);
+    if (!wholeBlockStruct && (value == nullptr || !value->is<JsonArray>())) {
+        parameters->append(value);
+        return true;
+    }
+    // Quoted as written: the parts may be in temporaries by now.
+    if (wholeBlockStruct || writtenAsName(argument->srcInfo))
+        errorAsWritten(ErrorType::ERR_UNSUPPORTED,
+                       "%1%%2%: a block's headers or metadata, a struct inside them, or a "
+                       "struct holding structs or headers cannot be passed to %3% on this "
+                       "target; pass a local variable of a struct type with no struct or header "
+                       "fields",
+                       argument, callee);
+    else
+        errorAsWritten(ErrorType::ERR_UNSUPPORTED,
+                       "%1%%2%: a list or a struct value written in the call cannot be passed "
+                       "to %3% on this target; pass a variable of a struct type",
+                       argument, callee);
+    return false;
+}
+
+}  // namespace
+
 IJson *ExternConverter::convertExternObject(ConversionContext *ctx, const ExternMethod *em,
                                             const IR::MethodCallExpression *mc,
                                             const IR::StatOrDecl *, const bool &emitExterns) {
@@ -66,8 +119,10 @@ IJson *ExternConverter::convertExternObject(ConversionContext *ctx, const Extern
     object->emplace("type", "extern");
     object->emplace("value", em->object->controlPlaneName());
     parameters->append(object);
+    cstring callee = Util::writtenText(mc->method->srcInfo);
+    if (callee.isNullOrEmpty()) callee = em->method->name.name;
     for (const auto *argument : *mc->arguments)
-        parameters->append(ctx->conv->convert(argument->expression, true, true, false));
+        if (!primitiveParameter(ctx, argument->expression, callee, parameters)) return nullptr;
     return primitive;
 }
 
@@ -122,21 +177,9 @@ IJson *ExternConverter::convertExternFunction(ConversionContext *ctx, const Exte
     // "parameters" before "source_info", as in every other primitive.
     auto *primitive = mkPrimitive(ef->method->name.name);
     auto *parameters = mkParameters(primitive);
-    for (const auto *argument : *mc->arguments) {
-        auto *value = ctx->conv->convert(argument->expression, true, true, false);
-        // Each parameter of a primitive is one {"type", "value"} object: a
-        // list, or a struct value written in the call, comes out as an array
-        // the loader refuses. Quoted as written: the parts may be in
-        // temporaries by now.
-        if (value != nullptr && value->is<JsonArray>()) {
-            errorAsWritten(ErrorType::ERR_UNSUPPORTED,
-                           "%1%%2%: a list or a struct value written in the call cannot be "
-                           "passed to %3% on this target; pass a variable of a struct type",
-                           argument->expression, ef->method->name.name);
+    for (const auto *argument : *mc->arguments)
+        if (!primitiveParameter(ctx, argument->expression, ef->method->name.name, parameters))
             return nullptr;
-        }
-        parameters->append(value);
-    }
     if (s != nullptr) primitive->emplace_non_null("source_info"_cs, s->sourceInfoJsonObj());
     return primitive;
 }
@@ -166,11 +209,20 @@ void ExternConverter::modelError(const char *format, const IR::Node *node) {
     error(ErrorType::ERR_MODEL, text.c_str(), node);
 }
 
+const IR::CompileTimeValue *ExternConverter::constructorArgument(const IR::ExternBlock *eb,
+                                                                 cstring name) {
+    const auto *value = eb->findParameterValue(name);
+    if (value == nullptr)
+        modelError(("%1%: expected a constructor parameter " + name.string()).c_str(), eb);
+    return value;
+}
+
 JsonObject *ExternConverter::convertAssertAssume(ConversionContext *ctx,
                                                  const IR::MethodCallExpression *mc,
                                                  const ExternFunction *ef) {
     if (mc->arguments->size() != 1) {
-        error(ErrorType::ERR_EXPECTED, "Expected 1 arguments for %1%", mc);
+        // Quoted as written: the condition is in a temporary by now.
+        errorAsWritten(ErrorType::ERR_EXPECTED, "Expected 1 arguments for %1%%2%", mc);
         return nullptr;
     }
     auto *primitive = mkPrimitive(ef->method->name.name);

@@ -46,6 +46,11 @@ class ExternConverter {
 
     /// Reports a mismatch between the program and the architecture model.
     static void modelError(const char *format, const IR::Node *node);
+    /// The value of the constructor parameter `name` of an instance; null,
+    /// reported as a mismatch with the model, when the constructor the
+    /// instance uses has no such parameter (an architecture file of its own).
+    static const IR::CompileTimeValue *constructorArgument(const IR::ExternBlock *eb,
+                                                           cstring name);
     Util::JsonObject *convertAssertAssume(ConversionContext *ctx,
                                           const IR::MethodCallExpression *mc,
                                           const ExternFunction *ef);

@@ -442,17 +442,18 @@ JsonObject *ParserConverter::convertMethodCall(const IR::MethodCallStatement *s,
         }
     } else if (const auto *ef = instance ? instance->to<ExternFunction>() : nullptr) {
         cstring function = ef->method->name.name;
-        if (function == IR::ParserState::verify) {
+        // The program's own overloads of these names with other argument
+        // counts are functions like any other, refused below.
+        size_t count = mce->arguments->size();
+        if (function == IR::ParserState::verify && count == 2) {
             result->emplace("op", "verify");
-            INTERNAL_CHECK(mce->arguments->size() == 2, "%1%: Expected 2 arguments", mce);
             params->append(ctx->conv->convert(mce->arguments->at(0)->expression, true, false,
                                               false));
             params->append(ctx->conv->convert(mce->arguments->at(1)->expression, true, false,
                                               false));
             return result;
         }
-        if (function == "assert" || function == "assume") {
-            INTERNAL_CHECK(mce->arguments->size() == 1, "%1%: Expected 1 argument ", mce);
+        if ((function == "assert" || function == "assume") && count == 1) {
             result->emplace("op", "primitive");
             auto *inner = new JsonObject();
             auto *innerParams = mkParameters(inner);
@@ -463,9 +464,7 @@ JsonObject *ParserConverter::convertMethodCall(const IR::MethodCallStatement *s,
             params->append(inner);
             return result;
         }
-        if (function == P4V1::V1Model::instance.logMsg.name) {
-            INTERNAL_CHECK(mce->arguments->size() == 1 || mce->arguments->size() == 2,
-                           "%1%: Expected 1 or 2 arguments", mce);
+        if (function == P4V1::V1Model::instance.logMsg.name && (count == 1 || count == 2)) {
             result->emplace("op", "primitive");
             params->append(ExternConverter::cvtExternFunction(ctx, ef, mce, s, false));
             return result;

@@ -306,8 +306,8 @@ void ExternConverter_Hash::convertExternInstance(ConversionContext *ctx,
         return;
     }
     auto *attributes = JsonObjects::insert_array_field(entry, "attribute_values"_cs);
-    const auto *algo = eb->findParameterValue("algo"_cs);
-    INTERNAL_CHECK_NULL(algo);
+    const auto *algo = constructorArgument(eb, "algo"_cs);
+    if (algo == nullptr) return;
     const auto *member = algo->to<IR::Declaration_ID>();
     if (member == nullptr) {
         modelError("%1%: expected a declaration", algo->getNode());
@@ -515,8 +515,8 @@ void ExternConverter_Register::convertExternInstance(ConversionContext *ctx,
     entry->emplace("name", instance->controlPlaneName());
     entry->emplace("id", nextId("register_arrays"_cs));
     entry->emplace_non_null("source_info"_cs, eb->sourceInfoJsonObj());
-    const auto *sz = eb->findParameterValue("size"_cs);
-    INTERNAL_CHECK_NULL(sz);
+    const auto *sz = constructorArgument(eb, "size"_cs);
+    if (sz == nullptr) return;
     const auto *size = sz->to<IR::Constant>();
     if (size == nullptr) {
         modelError("%1%: expected a constant", sz->getNode());

@@ -194,8 +194,8 @@ void counterTypeAttribute(ConversionContext *ctx, const IR::ExternBlock *eb,
 
 /// "packets" or "bytes" of a meter's type; null after a report.
 const IR::Declaration_ID *meterTypeMember(const IR::ExternBlock *eb) {
-    const auto *mkind = eb->findParameterValue("type"_cs);
-    INTERNAL_CHECK_NULL(mkind);
+    const auto *mkind = ExternConverter::constructorArgument(eb, "type"_cs);
+    if (mkind == nullptr) return nullptr;
     const auto *member = mkind->to<IR::Declaration_ID>();
     if (member == nullptr) ExternConverter::modelError("%1%: expected a member", mkind->getNode());
     return member;
@@ -274,8 +274,8 @@ void ExternConverter_Counter::convertExternInstance(ConversionContext *ctx,
     const auto *instance = decl->to<IR::Declaration_Instance>();
     INTERNAL_CHECK_NULL(instance);
     cstring name = instance->controlPlaneName();
-    const auto *sz = eb->findParameterValue("n_counters"_cs);
-    INTERNAL_CHECK_NULL(sz);
+    const auto *sz = constructorArgument(eb, "n_counters"_cs);
+    if (sz == nullptr) return;
     const auto *size = sz->to<IR::Constant>();
     if (size == nullptr) {
         modelError("%1%: expected a constant", sz->getNode());
@@ -380,8 +380,8 @@ void ExternConverter_Meter::convertExternInstance(ConversionContext *ctx,
     entry->emplace_non_null("source_info"_cs, eb->sourceInfoJsonObj());
     auto *attributes = JsonObjects::insert_array_field(entry, "attribute_values"_cs);
     attributes->append(hexAttribute("is_direct"_cs, new Util::JsonValue(stringRepr(0, 0))));
-    const auto *sz = eb->findParameterValue("n_meters"_cs);
-    INTERNAL_CHECK_NULL(sz);
+    const auto *sz = constructorArgument(eb, "n_meters"_cs);
+    if (sz == nullptr) return;
     const auto *size = sz->to<IR::Constant>();
     if (size == nullptr) {
         modelError("%1%: expected a constant", sz->getNode());
@@ -486,8 +486,8 @@ void ExternConverter_Random::convertExternInstance(ConversionContext *ctx,
     const IR::Constant *bounds[2] = {nullptr, nullptr};
     const char *names[2] = {"min", "max"};
     for (size_t i = 0; i < 2; i++) {
-        const auto *value = eb->findParameterValue(cstring(names[i]));
-        INTERNAL_CHECK_NULL(value);
+        const auto *value = constructorArgument(eb, cstring(names[i]));
+        if (value == nullptr) return;
         bounds[i] = value->to<IR::Constant>();
         if (bounds[i] == nullptr) {
             // A bound that type checking accepted but that is no number (a

@@ -4,13 +4,15 @@
 // first type check already (a struct initializer without a type name gets
 // the struct's name, an untyped literal a cast to the type), as if the
 // instance had been declared with them. The later checks then find nothing
-// to change, and the struct case ends at the back end, which takes no
-// struct parameter for an unknown extern. The implementations of abstract
+// to change, and the struct case ends at the back end, which takes neither
+// a struct value as an argument of a method of an unknown extern nor a
+// struct parameter of its constructor. The implementations of abstract
 // methods are checked at those type arguments too: one of the inferred type
 // is accepted, one of another type refused. A type argument the back end
 // refuses is reported at the instance, as the type has no text of its own.
 // RUN: rm -rf %t && mkdir -p %t
-// RUN: %not %qzm-pna --top4 BindTypeVariables --dump %t %s -o %t/struct.json 2>&1 | FileCheck --check-prefix=STRUCT --implicit-check-not=error: --implicit-check-not=Bug %s
+// RUN: %not %qzm-pna --top4 BindTypeVariables --dump %t %s -o %t/struct.json 2>&1 | FileCheck --check-prefix=CALLS --implicit-check-not=error: --implicit-check-not=Bug %s
+// RUN: %not %qzm-pna -DNO_CALLS %s -o %t/instance.json 2>&1 | FileCheck --check-prefix=STRUCT --implicit-check-not=error: --implicit-check-not=Bug %s
 // RUN: cat %t/inferred-instance-arguments-*FrontEnd_*_BindTypeVariables.p4 | FileCheck %s
 // RUN: %qzm-pna -DSCALAR_ONLY %s -o %t/scalar.json
 // RUN: test -s %t/scalar.json
@@ -67,11 +69,14 @@ control C(inout headers_t hdr, inout meta_t meta,
         // CHECK: scalar.put2(x = (bit<8>)1, v = (bit<16>)4);
         scalar.put(hdr.eth.type);
         // CHECK: scalar.put(hdr.eth.type);
-#ifndef SCALAR_ONLY
+#if !defined(SCALAR_ONLY) && !defined(NO_CALLS)
+        // CALLS: inferred-instance-arguments.p4([[# @LINE+1]]): [--Werror=unsupported] error: { a = hdr.eth.type }: a list or a struct value written in the call cannot be passed to k.put on this target
         k.put({ a = hdr.eth.type });
         // CHECK: k.put((one_t){a = hdr.eth.type});
+        // CALLS: inferred-instance-arguments.p4([[# @LINE+1]]): [--Werror=unsupported] error: { a = 7 }: a list
         k.put({ a = 7 });
         // CHECK: k.put((one_t){a = (bit<16>)7});
+        // CALLS: inferred-instance-arguments.p4([[# @LINE+1]]): [--Werror=unsupported] error: { a = meta.v }: a list
         k.put2(2, { a = meta.v });
         // CHECK: k.put2((bit<8>)2, (one_t){a = meta.v});
 #endif
