@@ -827,6 +827,14 @@ JsonObject *ControlConverter<arch>::convertTable(const CFG::TableNode *node,
             if (auto *object = converted ? converted->to<JsonObject>() : nullptr) {
                 auto found = object->find("value");
                 if (found != object->end()) value = found->second;
+                // SimplifyKey normally moves a constant key into a variable; the NIC reads a
+                // key only from a field, so a constant left in place cannot be written.
+                auto kind = object->find("type");
+                const auto *kindText =
+                    kind != object->end() ? kind->second->to<JsonValue>() : nullptr;
+                if (kindText && (*kindText == "hexstr" || *kindText == "bool"))
+                    error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                          "%1%: a constant key element is not supported on this target", target);
             }
             keyElement->emplace("target", value);
             if (mask != 0) {
