@@ -1508,6 +1508,18 @@ TypeInferenceBase::PreorderResult TypeInferenceBase::preorderDeclarationInstance
                 error(ErrorType::ERR_INVALID, "%1%: cannot instantiate at top-level", decl);
                 return {decl, false};
             }
+        } else {
+            // A package instance in a parser or control could never be used,
+            // so it would be removed unseen: the language has packages only at
+            // the top level (and as arguments of other packages).
+            for (const Visitor_Context* c = getContext(); c != nullptr; c = c->parent) {
+                if (c->node->is<IR::P4Parser>() || c->node->is<IR::P4Control>()) {
+                    error(ErrorType::ERR_INVALID,
+                          "%1%: a package can only be instantiated at the top level, not in %2%",
+                          decl, c->node);
+                    return {decl, false};
+                }
+            }
         }
         auto [resultType, args] = containerInstantiation(decl, decl->arguments, container);
         if (resultType == nullptr || args == nullptr) return {decl, true};
