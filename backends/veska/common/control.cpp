@@ -832,9 +832,14 @@ JsonObject *ControlConverter<arch>::convertTable(const CFG::TableNode *node,
                 auto kind = object->find("type");
                 const auto *kindText =
                     kind != object->end() ? kind->second->to<JsonValue>() : nullptr;
+                // Placed at the key as written: a named constant's value stands at its
+                // declaration.
                 if (kindText && (*kindText == "hexstr" || *kindText == "bool"))
-                    error(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
-                          "%1%: a constant key element is not supported on this target", target);
+                    Util::errorQuoting(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                                       "%1%%2%: a constant key element is not supported on this "
+                                       "target",
+                                       target, element->srcInfo,
+                                       Util::writtenText(element->srcInfo));
             }
             keyElement->emplace("target", value);
             if (mask != 0) {

@@ -55,13 +55,14 @@ IJson *ExternConverter::cvtExternFunction(ConversionContext *ctx, const ExternFu
 namespace {
 
 // Whether the program wrote `position` as a name (`lo`, `meta.o`, `hdr.s[1]`)
-// rather than as a list or a struct value.
+// rather than as a list or a struct value. A name may have blanks inside
+// (`meta .o`, or one over two lines).
 bool writtenAsName(const Util::SourceInfo &position) {
     cstring text = Util::writtenText(position);
     if (text.isNullOrEmpty()) return false;
     for (char c : text.string_view())
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.' && c != '[' &&
-            c != ']')
+            c != ']' && c != ' ' && c != '\t')
             return false;
     return true;
 }

@@ -2,12 +2,12 @@
 // An argument of a call of an extern the program declares is one parameter
 // of the primitive. A list, a nested struct, a struct inside the headers or
 // metadata, or a main block's headers or metadata passed whole have no such
-// form: each is refused at the argument as written, for a method as for a
-// function. A local variable of a flat struct type is passed as the header
-// instance the target makes of it. A digest of a struct inside the
-// metadata names it as written. The two-argument `assert` the program
-// declares is taken for the core one and refused, quoting the call as
-// written.
+// form: each is refused at the argument as written (a name also with blanks
+// inside), for a method as for a function. A local variable of a flat
+// struct type is passed as the header instance the target makes of it. A
+// digest of a struct inside the metadata names it as written. The
+// two-argument `assert` the program declares is taken for the core one and
+// refused, quoting the call as written.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %not %qzm-pna -o %t/out.json %s 2> %t/err.txt
 // RUN: test ! -e %t/out.json
@@ -50,6 +50,8 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
         g.any(meta.o.i);
         // ERR: extern-struct-arguments.p4([[# @LINE+1]]): {{.*}} error: meta.o: a block's headers or metadata, {{.*}} cannot be passed to sink on this target
         sink(meta.o);
+        // ERR: extern-struct-arguments.p4([[# @LINE+1]]): {{.*}} error: meta .o: a block's headers or metadata, {{.*}} cannot be passed to g.any on this target
+        g.any(meta .o);
         // ERR: extern-struct-arguments.p4([[# @LINE+1]]): {{.*}} error: lo: a block's headers or metadata, {{.*}} cannot be passed to sink on this target
         sink(lo);
         // ERR: extern-struct-arguments.p4([[# @LINE+1]]): {{.*}} error: lh: a block's headers or metadata, {{.*}} cannot be passed to sink on this target
