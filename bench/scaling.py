@@ -449,6 +449,20 @@ def program_structnestcopy(n):
                control="apply { meta.a = meta.b; meta.m = meta.a" + ".f" * n + "; }")
 
 
+def program_unions(n):
+    """A header union of n members, each extracted in its own parser state chosen by a tag."""
+    top = "".join(f"header u{i}_t {{ bit<16> f; }}\n" for i in range(n))
+    top += "header tag_t { bit<16> k; }\nheader_union U { " + " ".join(
+        f"u{i}_t u{i};" for i in range(n)) + " }\n"
+    states = ("state start { pkt.extract(hdr.t); transition select(hdr.t.k) { " +
+              " ".join(f"{i}: p{i};" for i in range(n)) + " default: accept; } }\n" +
+              "".join(f"state p{i} {{ pkt.extract(hdr.u.u{i}); transition accept; }}\n"
+                      for i in range(n)))
+    return pna(top=top, hdrs="tag_t t; U u;", states=states,
+               control="apply { if (hdr.u.u0.isValid()) { meta.m = (bit<8>)hdr.u.u0.f; } }",
+               emit="pkt.emit(hdr.t); pkt.emit(hdr.u);")
+
+
 def program_example(n):
     """The shipped example (examples/l2l3_forward.p4), whatever the size."""
     path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples",
@@ -509,6 +523,9 @@ SHAPES = {
     "actionelseifs": (program_actionelseifs, "32,64,128,256", []),
     # Struct copies are split one level per round, over the whole program.
     "structnestcopy": (program_structnestcopy, "125,250,500,1000", []),
+    # Each extract of a member makes the other members invalid: the parser
+    # keeps track of which may be valid.
+    "unions": (program_unions, "125,250,500,1000", []),
     # Not a scaling shape: a small program's time is mostly start-up and the
     # include files.
     "example": (program_example, "1", []),

@@ -186,19 +186,40 @@ const IR::Expression *invalidatedHeader(ConversionContext *ctx, const IR::StatOr
     return bim->appliedTo;
 }
 
-std::vector<Util::IJson *> otherUnionMembers(ConversionContext *ctx, const IR::Expression *header,
-                                             const std::set<cstring> *skip) {
-    std::vector<Util::IJson *> result;
+namespace {
+
+/// The union whose other members otherUnionMembers lists for `header`, or
+/// null when it lists none.
+const IR::Type_HeaderUnion *unionWithOtherMembers(ConversionContext *ctx,
+                                                  const IR::Expression *header) {
     const auto *member = header->to<IR::Member>();
-    if (member == nullptr) return result;
+    if (member == nullptr) return nullptr;
     const auto *type = ctx->typeMap->getType(member->expr, true)->to<IR::Type_HeaderUnion>();
-    if (type == nullptr) return result;
+    if (type == nullptr) return nullptr;
     // At a run-time index the other members are expressions, as the member
     // itself is; a stack's next element has none outside the parser's
     // extract.
     if (const auto *next = member->expr->to<IR::Member>();
         next != nullptr && ctx->typeMap->getType(next->expr, true)->is<IR::Type_Array>())
-        return result;
+        return nullptr;
+    return type;
+}
+
+}  // namespace
+
+bool hasOtherUnionMembers(ConversionContext *ctx, const IR::Expression *header) {
+    // Without converting them: a union's members are many, and the callers
+    // that only ask whether there are any are called for each member.
+    const auto *type = unionWithOtherMembers(ctx, header);
+    return type != nullptr && type->fields.size() > 1;
+}
+
+std::vector<Util::IJson *> otherUnionMembers(ConversionContext *ctx, const IR::Expression *header,
+                                             const std::set<cstring> *skip) {
+    std::vector<Util::IJson *> result;
+    const auto *type = unionWithOtherMembers(ctx, header);
+    if (type == nullptr) return result;
+    const auto *member = header->to<IR::Member>();
     for (const auto *field : type->fields) {
         if (field->name == member->member) continue;
         if (skip != nullptr && skip->count(field->name.name) != 0) continue;

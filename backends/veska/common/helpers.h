@@ -179,6 +179,8 @@ cstring operandName(const Util::IJson *operand);
 /// Members named in `skip` are left out.
 std::vector<Util::IJson *> otherUnionMembers(ConversionContext *ctx, const IR::Expression *header,
                                              const std::set<cstring> *skip = nullptr);
+/// Whether otherUnionMembers(ctx, header) lists any member.
+bool hasOtherUnionMembers(ConversionContext *ctx, const IR::Expression *header);
 /// The header a statement `h.setInvalid()` makes invalid, or null for any
 /// other statement.
 const IR::Expression *invalidatedHeader(ConversionContext *ctx, const IR::StatOrDecl *s);

@@ -543,7 +543,7 @@ std::vector<cstring> ParserConverter::unionMembersCopiedInto(const IR::StatOrDec
         }
         return names;
     }
-    if (otherUnionMembers(ctx, assignment->left).empty()) return {};
+    if (!hasOtherUnionMembers(ctx, assignment->left)) return {};
     // At an element picked at run time: the member of any element.
     auto names = unionMemberInEveryElement(ctx, assignment->left);
     if (!names.empty()) return names;
@@ -566,7 +566,7 @@ std::map<cstring, std::set<cstring>> ParserConverter::unionMembersValidOnEntry(
             if (header == nullptr) continue;
             for (cstring name : unionMemberInEveryElement(ctx, header))
                 made[state->name.name].insert(name);
-            if (otherUnionMembers(ctx, header).empty()) continue;
+            if (!hasOtherUnionMembers(ctx, header)) continue;
             if (cstring name = operandName(ctx->conv->convert(header, true, true, false)))
                 made[state->name.name].insert(name);
         }
@@ -722,11 +722,17 @@ std::vector<IJson *> ParserConverter::removals(const IR::Expression *header,
         else
             valid.erase(name);
     };
-    auto others = otherUnionMembers(ctx, header);
-    if (others.empty()) {
+    if (!hasOtherUnionMembers(ctx, header)) {
         if (!headerValid) update();
         return result;
     }
+    // None of the other members can be removed while nothing is valid: the
+    // common case of a parser extracting one member of a large union.
+    if (valid.empty()) {
+        update();
+        return result;
+    }
+    auto others = otherUnionMembers(ctx, header);
     // In the order otherUnionMembers gives them: the union's fields but the
     // header's own.
     const auto *member = header->to<IR::Member>();
