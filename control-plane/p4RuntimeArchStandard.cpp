@@ -207,6 +207,16 @@ const IR::Type *typeArgument(const ReferenceMap *refMap, const IR::Declaration_I
     return specialized->arguments->at(idx);
 }
 
+/// The value of the constructor parameter `name` of an instance; null,
+/// reported as a mismatch with the model, when the constructor the instance
+/// uses has no such parameter (an architecture file of the program's own).
+const IR::CompileTimeValue *constructorArgument(const IR::ExternBlock *instance, cstring name) {
+    const auto *value = instance->findParameterValue(name);
+    if (value == nullptr)
+        error(ErrorType::ERR_MODEL, "%1%: expected a constructor parameter %2%", instance, name);
+    return value;
+}
+
 /// A size bound to a constructor parameter: a constant or a member of a
 /// serializable enum.
 const IR::Constant *sizeConstant(const IR::CompileTimeValue *value) {
@@ -287,7 +297,8 @@ std::optional<Counterlike> P4RuntimeArchHandlerCommon<arch>::counterlikeFrom(
     const ArchNames names = archNames(arch);
     const char *kind = isCounter ? "counter" : "meter";
     const auto *decl = instance->node->to<IR::Declaration_Instance>();
-    const auto *unit = instance->getParameterValue("type"_cs);
+    const auto *unit = constructorArgument(instance, "type"_cs);
+    if (unit == nullptr) return std::nullopt;
     if (!unit->is<IR::Declaration_ID>()) {
         error(ErrorType::ERR_INVALID,
               "%1% '%2%' has a unit type which is not an enum constant: %3%", kind, decl,
@@ -295,7 +306,8 @@ std::optional<Counterlike> P4RuntimeArchHandlerCommon<arch>::counterlikeFrom(
         return std::nullopt;
     }
     const auto *sizeValue =
-        instance->getParameterValue(isCounter ? names.counterSize : names.meterSize);
+        constructorArgument(instance, isCounter ? names.counterSize : names.meterSize);
+    if (sizeValue == nullptr) return std::nullopt;
     const auto *size = sizeConstant(sizeValue);
     if (size == nullptr) {
         error(ErrorType::ERR_INVALID, "%1% '%2%' has a non-constant size: %3%", kind, decl,
@@ -320,7 +332,8 @@ std::optional<Register> P4RuntimeArchHandlerCommon<arch>::registerFrom(
     const IR::ExternBlock *instance, p4configv1::P4TypeInfo *typeInfo) {
     INTERNAL_CHECK(instance != nullptr, "Null instance");
     const auto *decl = instance->node->to<IR::Declaration_Instance>();
-    const auto *sizeValue = instance->getParameterValue("size"_cs);
+    const auto *sizeValue = constructorArgument(instance, "size"_cs);
+    if (sizeValue == nullptr) return std::nullopt;
     const auto *size = sizeValue->to<IR::Constant>();
     if (size == nullptr) {
         error(ErrorType::ERR_UNSUPPORTED, "Register '%1%' has a non-constant size: %2%", decl,
@@ -543,7 +556,8 @@ void P4RuntimeArchHandlerCommon<arch>::addExternInstance(const P4RuntimeSymbolTa
         if (!reg->indexTypeName.isNull())
             message->mutable_index_type_name()->set_name(reg->indexTypeName.string());
     } else if (typeName == names.actionProfile || typeName == names.actionSelector) {
-        const auto *sizeValue = externBlock->getParameterValue("size"_cs);
+        const auto *sizeValue = constructorArgument(externBlock, "size"_cs);
+        if (sizeValue == nullptr) return;
         const auto *size = sizeConstant(sizeValue);
         if (size == nullptr) {
             const auto *instance = Instantiation::resolve(decl, refMap, typeMap);

@@ -211,7 +211,7 @@ cstring meterTypeName(const IR::Declaration_ID *member) {
 /// null when the pipeline already has it, the size is not a constant, or
 /// no pipeline is being converted.
 JsonObject *startActionProfile(ConversionContext *ctx, const IR::Declaration *decl,
-                               const IR::ExternBlock *eb, const char *noSize) {
+                               const IR::ExternBlock *eb) {
     const auto *instance = decl->to<IR::Declaration_Instance>();
     INTERNAL_CHECK_NULL(instance);
     // Declared in a parser or deparser: no table can use it, and it
@@ -226,8 +226,9 @@ JsonObject *startActionProfile(ConversionContext *ctx, const IR::Declaration *de
     profile->emplace("name", name);
     profile->emplace("id", nextId("action_profiles"_cs));
     profile->emplace_non_null("source_info"_cs, eb->sourceInfoJsonObj());
-    const auto *size = eb->findParameterValue("size"_cs);
-    if (size == nullptr) INTERNAL_BUG(noSize, eb->srcInfo);
+    // An architecture file of the program's own may name it otherwise.
+    const auto *size = ExternConverter::constructorArgument(eb, "size"_cs);
+    if (size == nullptr) return nullptr;
     const auto *constant = size->to<IR::Constant>();
     if (constant == nullptr) {
         error(ErrorType::ERR_EXPECTED, "%1%: expected a constant", size->getNode());
@@ -517,8 +518,7 @@ void ExternConverter_ActionProfile::convertExternInstance(ConversionContext *ctx
                                                           const IR::Declaration *decl,
                                                           const IR::ExternBlock *eb,
                                                           const bool &) {
-    auto *profile = startActionProfile(
-        ctx, decl, eb, "%1%Invalid declaration of extern ActionProfile ctor: no size param");
+    auto *profile = startActionProfile(ctx, decl, eb);
     if (profile != nullptr) ctx->actionProfiles->append(profile);
 }
 
@@ -526,8 +526,7 @@ void ExternConverter_ActionSelector::convertExternInstance(ConversionContext *ct
                                                            const IR::Declaration *decl,
                                                            const IR::ExternBlock *eb,
                                                            const bool &) {
-    auto *selector = startActionProfile(
-        ctx, decl, eb, "%1%Invalid declaration of extern ActionSelector: no size param");
+    auto *selector = startActionProfile(ctx, decl, eb);
     if (selector == nullptr) return;
     const auto *algo = eb->findParameterValue("algo"_cs);
     const auto *member = algo ? algo->to<IR::Declaration_ID>() : nullptr;
