@@ -200,6 +200,14 @@ class CFGBuilder : public Inspector {
         return false;
     }
     bool preorder(const IR::EmptyStatement *) override { return false; }
+    // The mid end refuses loops; one left when that check is excluded
+    // would otherwise be dropped from the pipeline unseen.
+    bool preorder(const IR::ForStatement *loop) override { return refuseLoop(loop); }
+    bool preorder(const IR::ForInStatement *loop) override { return refuseLoop(loop); }
+    bool refuseLoop(const IR::Statement *loop) {
+        error(ErrorType::ERR_UNSUPPORTED, "%sVESKA does not support loops", loop->srcInfo);
+        return false;
+    }
     bool preorder(const IR::Statement *) override { return false; }
     bool preorder(const IR::BlockStatement *block) override {
         for (const auto *component : block->components)
