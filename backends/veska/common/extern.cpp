@@ -67,13 +67,14 @@ bool writtenAsName(const Util::SourceInfo &position) {
     return true;
 }
 
-// The argument of a call of `callee` as one parameter of a primitive: one
-// {"type", "value"} object. A list, a struct value, a struct the mid end has
-// split into its fields, or a main block's headers or metadata passed whole
-// have no such form (an array the loader refuses, or a header instance that
-// does not exist): reported, and false.
+// The argument of a call of `callee` (as `written` wrote it, when given) as
+// one parameter of a primitive: one {"type", "value"} object. A list, a
+// struct value, a struct the mid end has split into its fields, or a main
+// block's headers or metadata passed whole have no such form (an array the
+// loader refuses, or a header instance that does not exist): reported, and
+// false.
 bool primitiveParameter(ConversionContext *ctx, const IR::Expression *argument, cstring callee,
-                        JsonArray *parameters) {
+                        JsonArray *parameters, const IR::Node *written = nullptr) {
     bool wholeBlockStruct = false;
     if (const auto *path = argument->to<IR::PathExpression>()) {
         const auto *param = ctx->refMap->getDeclaration(path->path, true)->to<IR::Parameter>();
@@ -81,10 +82,16 @@ bool primitiveParameter(ConversionContext *ctx, const IR::Expression *argument, 
                            ctx->structure->nonActionParameters.count(param) &&
                            ctx->typeMap->getType(param, true)->is<IR::Type_Struct>();
     }
-    auto *value = wholeBlockStruct ? nullptr : ctx->conv->convert(argument, true, true, false);
-    if (!wholeBlockStruct && (value == nullptr || !value->is<JsonArray>())) {
-        parameters->append(value);
-        return true;
+    if (!wholeBlockStruct) {
+        auto *value = ctx->conv->convert(argument, true, true, false);
+        if (value == nullptr || !value->is<JsonArray>()) {
+            parameters->append(value);
+            return true;
+        }
+    }
+    if (written != nullptr) {
+        cstring text = Util::writtenText(written->srcInfo);
+        if (!text.isNullOrEmpty()) callee = text;
     }
     // Quoted as written: the parts may be in temporaries by now.
     if (wholeBlockStruct || writtenAsName(argument->srcInfo))
@@ -120,10 +127,10 @@ IJson *ExternConverter::convertExternObject(ConversionContext *ctx, const Extern
     object->emplace("type", "extern");
     object->emplace("value", em->object->controlPlaneName());
     parameters->append(object);
-    cstring callee = Util::writtenText(mc->method->srcInfo);
-    if (callee.isNullOrEmpty()) callee = em->method->name.name;
     for (const auto *argument : *mc->arguments)
-        if (!primitiveParameter(ctx, argument->expression, callee, parameters)) return nullptr;
+        if (!primitiveParameter(ctx, argument->expression, em->method->name.name, parameters,
+                                mc->method))
+            return nullptr;
     return primitive;
 }
 
