@@ -7,6 +7,7 @@
 #include "lib/enumerator.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
+#include "lib/written_text.h"
 
 namespace P4::IR {
 
@@ -165,8 +166,9 @@ const Expression* noDefault(const Type* type, const Util::SourceInfo& srcInfo, b
     if (valueRequired)
         INTERNAL_UNIMPLEMENTED("%1%: No default value for type %2% (%3%).", srcInfo, type,
                                type->node_type_name());
-    error(ErrorType::ERR_INVALID, "%1%: No default value for type %2% (%3%)", srcInfo, type,
-          type->node_type_name());
+    // Quoted as written: a position alone would print as an empty text.
+    error(ErrorType::ERR_INVALID, "%1%%2%: No default value for type %3% (%4%)", srcInfo,
+          Util::writtenText(srcInfo), type, type->node_type_name());
     return nullptr;
 }
 

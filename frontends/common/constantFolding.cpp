@@ -315,7 +315,8 @@ const IR::Node* DoConstantFolding::binary(
             if (value < min) value = min;
             if (value > max) value = max;
         } else {
-            error(ErrorType::ERR_INVALID, "%1%: saturating operation on untyped values", e);
+            Util::errorAsWritten(ErrorType::ERR_INVALID,
+                                 "%1%%2%: saturating operation on untyped values", e);
         }
     }
     if (e->is<IR::Operation_Relation>())
@@ -778,9 +779,15 @@ const IR::Node* DoConstantFolding::postorder(IR::Cast* e) {
         if (const auto* c = v->to<IR::Constant>())
             return cast(c, c->base, bits, !e->implicit);
         if (const auto* b = v->to<IR::BoolLiteral>()) {
+            // A named constant's value stands at its declaration: reported
+            // where the cast names it, with the declaration after.
             if (bits->isSigned || bits->size != 1)
-                error(ErrorType::ERR_INVALID, "%1%: Cannot cast %1% directly to %2% (use bit<1>)",
-                      b, bits);
+                Util::errorAtConstant(
+                    ErrorType::ERR_INVALID,
+                    "%1%%2%: Cannot cast %1%%2% directly to %3% (use bit<1>)%4%", b,
+                    Util::writtenConstantName(b->srcInfo, e->srcInfo,
+                                              getOriginal<IR::Cast>()->expr->srcInfo),
+                    bits);
             return new IR::Constant(e->srcInfo, bits, b->value ? 1 : 0, 10);
         }
         if (typesKnown && v->is<IR::Member>()) {
@@ -1275,7 +1282,9 @@ Visitor::profile_t DoConstantFolding::init_apply(const IR::Node* root) {
 
 void DoConstantFolding::reportSelectWarning(const IR::Node* node, bool noCaseMatches) {
     if (noCaseMatches)
-        warning(ErrorType::WARN_PARSER_TRANSITION, "%1%: no case matches", node);
+        // Quoted as written: a select prints as its class.
+        Util::warningAsWritten(ErrorType::WARN_PARSER_TRANSITION, "%1%%2%: no case matches",
+                               node);
     else if (const auto* selectCase = node->to<IR::SelectCase>())
         // Quoted as written: a case prints as its class.
         Util::warningQuoting(ErrorType::WARN_PARSER_TRANSITION, "%1%%2%: unreachable case",

@@ -2,6 +2,7 @@
 
 #include "frontends/p4/coreLibrary.h"
 #include "lib/error.h"
+#include "lib/written_text.h"
 
 namespace P4 {
 
@@ -105,7 +106,8 @@ void DoCheckCoreMethods::postorder(const IR::MethodCallExpression* call) {
     } else if (const auto* ef = mi ? mi->to<ExternFunction>() : nullptr) {
         if (ef->method->name.name == IR::ParserState::verify &&
             findContext<IR::P4Parser>() == nullptr)
-            error(ErrorType::ERR_TYPE_ERROR, "%1%: may only be invoked in parsers", call);
+            Util::errorAsWritten(ErrorType::ERR_TYPE_ERROR, "%1%%2%: may only be invoked in parsers",
+                                 call);
     }
 }
 

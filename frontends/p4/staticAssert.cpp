@@ -8,6 +8,7 @@
 #include "lib/enumerator.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
+#include "lib/written_text.h"
 
 namespace P4 {
 
@@ -118,7 +119,8 @@ const IR::Node* DoStaticAssert::postorder(IR::MethodCallExpression* call) {
             if (const auto* s = text->expression->to<IR::StringLiteral>())
                 message = s->value.isNull() ? cstring::empty : s->value;
     }
-    error(ErrorType::ERR_EXPECTED, "%1%: %2%", call, message);
+    // Quoted as written: the condition is folded by now (`1 == 2` is `false`).
+    Util::errorAsWritten(ErrorType::ERR_EXPECTED, "%1%%2%: %3%", call, message);
     return call;
 }
 
