@@ -1281,11 +1281,17 @@ Visitor::profile_t DoConstantFolding::init_apply(const IR::Node* root) {
 }
 
 void DoConstantFolding::reportSelectWarning(const IR::Node* node, bool noCaseMatches) {
-    if (noCaseMatches)
-        // Quoted as written: a select prints as its class.
-        Util::warningAsWritten(ErrorType::WARN_PARSER_TRANSITION, "%1%%2%: no case matches",
-                               node);
-    else if (const auto* selectCase = node->to<IR::SelectCase>())
+    if (noCaseMatches) {
+        // Quoted as written, a select whose cases run over many lines by
+        // its selector: a select prints as its class.
+        cstring text = Util::writtenText(node->srcInfo);
+        if (const auto* select = node->to<IR::SelectExpression>(); select && text.isNullOrEmpty())
+            if (cstring selector = Util::writtenText(select->select->srcInfo);
+                !selector.isNullOrEmpty())
+                text = cstring("select(" + selector.string() + ")");
+        Util::warningQuoting(ErrorType::WARN_PARSER_TRANSITION, "%1%%2%: no case matches", node,
+                             node->srcInfo, text);
+    } else if (const auto* selectCase = node->to<IR::SelectCase>())
         // Quoted as written: a case prints as its class.
         Util::warningQuoting(ErrorType::WARN_PARSER_TRANSITION, "%1%%2%: unreachable case",
                              selectCase->keyset, selectCase->srcInfo,

@@ -10,6 +10,7 @@
 // RUN: %not %qzm-pna -DCASE=4 -o %t.json %s 2>&1 | FileCheck --check-prefix=BOOL --implicit-check-not=error: %s
 // RUN: %not %qzm-pna -DCASE=5 -o %t.json %s 2>&1 | FileCheck --check-prefix=DOTS --implicit-check-not=error: %s
 // RUN: %qzm-pna -DCASE=6 -o %t.json %s 2>&1 | FileCheck --check-prefix=SELECT %s
+// RUN: %qzm-pna -DCASE=7 -o %t.json %s 2>&1 | FileCheck --check-prefix=LONG %s
 #include <pna.p4>
 header h_t { bit<8> a; }
 struct headers_t { h_t h; }
@@ -22,6 +23,17 @@ parser P(packet_in pkt, out headers_t hdr, inout meta_t meta, in pna_main_parser
 #if CASE == 6
     state start { pkt.extract(hdr.h); transition select(K) { 2: accept; 3: reject; } }
 // SELECT:      messages-quote-written-text.p4([[# @LINE-1]]): [--Wwarn=parser-transition] warning: select(K) { 2: accept; 3: reject; }: no case matches
+#elif CASE == 7
+    state start {
+        pkt.extract(hdr.h);
+        transition select(K, 8w1) {
+// LONG:        messages-quote-written-text.p4([[# @LINE-1]]): [--Wwarn=parser-transition] warning: select(K, 8w1): no case matches
+            (2, 1): accept;
+            (3, 1): reject;
+            (4, 1): reject;
+            (5, 1): reject;
+        }
+    }
 #else
     state start { pkt.extract(hdr.h); transition accept; }
 #endif
