@@ -818,6 +818,7 @@ static bool foldsQuietly(const IR::Expression *e) {
         bool preorder(const IR::LAnd *) override { return quiet; }
         bool preorder(const IR::LOr *) override { return quiet; }
         bool preorder(const IR::Operation_Relation *) override { return quiet; }
+        bool preorder(const IR::Mux *) override { return quiet; }
         static bool dividesQuietly(const IR::Operation_Binary *e) {
             const auto *divisor = e->right->to<IR::Constant>();
             const auto *type = e->type->to<IR::Type_Bits>();
