@@ -803,6 +803,28 @@ static bool foldsQuietly(const IR::Expression *e) {
         bool preorder(const IR::BOr *) override { return quiet; }
         bool preorder(const IR::BXor *) override { return quiet; }
         bool preorder(const IR::Cmpl *) override { return quiet; }
+        bool preorder(const IR::Neg *) override { return quiet; }
+        bool preorder(const IR::AddSat *) override { return quiet; }
+        bool preorder(const IR::SubSat *) override { return quiet; }
+        // A checked program shifts by no negative amount.
+        bool preorder(const IR::Shl *) override { return quiet; }
+        bool preorder(const IR::Shr *) override { return quiet; }
+        // Division and modulo fold quietly only by a positive constant, of
+        // unsigned values.
+        bool preorder(const IR::Div *e) override { return quiet = quiet && dividesQuietly(e); }
+        bool preorder(const IR::Mod *e) override { return quiet = quiet && dividesQuietly(e); }
+        bool preorder(const IR::BoolLiteral *) override { return true; }
+        bool preorder(const IR::LNot *) override { return quiet; }
+        bool preorder(const IR::LAnd *) override { return quiet; }
+        bool preorder(const IR::LOr *) override { return quiet; }
+        bool preorder(const IR::Operation_Relation *) override { return quiet; }
+        bool preorder(const IR::Mux *) override { return quiet; }
+        static bool dividesQuietly(const IR::Operation_Binary *e) {
+            const auto *divisor = e->right->to<IR::Constant>();
+            const auto *type = e->type->to<IR::Type_Bits>();
+            return divisor != nullptr && divisor->value > 0 && type != nullptr &&
+                   !type->isSigned;
+        }
         bool preorder(const IR::Cast *cast) override {
             if (!cast->destType->is<IR::Type_Bits>()) quiet = false;
             return quiet;
