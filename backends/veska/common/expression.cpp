@@ -829,8 +829,10 @@ void ExpressionConverter::postorder(const IR::Member *e) {
 
     auto *l = get(e->expr);
     if (l == nullptr) return;
-    if (const auto *value = l->to<JsonValue>(); value && value->getKind() == JsonValue::Null) {
-        // Of a value refused as it was converted: a value stands in.
+    // Of a value refused as it was converted (a lookahead is read only
+    // whole, and was refused as this member's operand): a value stands in.
+    if (const auto *value = l->to<JsonValue>();
+        (value && value->getKind() == JsonValue::Null) || isOperand(l, "lookahead")) {
         mapExpression(e, new JsonValue());
         return;
     }

@@ -349,6 +349,9 @@ void checkRequiredPasses(const PnaNicOptions &options) {
     if (std::find(excluded.begin(), excluded.end(), cstring("RemoveActionParameters")) ==
         excluded.end())
         checkExcludable(excluded, {"LocalizeAllActions", "InlineActions"});
+    // The control-plane description names every match field by the @name
+    // that pass gives it.
+    if (options.controlPlaneAPIGenEnabled()) checkExcludable(excluded, {"TableKeyNames"});
     checkExcludable(options.midendPassesToExclude,
                     {"ConvertEnums", "EliminateNewtype", "EliminateSerEnums", "EliminateTuples",
                      "EliminateInvalidHeaders", "CopyStructures", "RemoveSelectBooleans",

@@ -13,8 +13,9 @@
 // RUN: %not %qzm-pna --excludeFrontendPasses SideEffectOrdering -DSUM_EXPRESSION -o %t/expression.json %s 2>&1 | FileCheck --check-prefix=EXPRESSION %s
 // RUN: %not %qzm-pna --excludeFrontendPasses SideEffectOrdering -DLOOKAHEAD_SLICE -o %t/slice.json %s 2>&1 | FileCheck --check-prefix=SLICE %s
 // RUN: %not %qzm-pna --excludeFrontendPasses SideEffectOrdering -DLOOKAHEAD_SUM -o %t/sum.json %s 2>&1 | FileCheck --check-prefix=SUM %s
+// RUN: %not %qzm-pna --excludeFrontendPasses SideEffectOrdering -DLOOKAHEAD_FIELD -o %t/field.json %s 2>&1 | FileCheck --check-prefix=FIELD %s
 // RUN: test ! -e %t/constant.json && test ! -e %t/expression.json
-// RUN: test ! -e %t/slice.json && test ! -e %t/sum.json
+// RUN: test ! -e %t/slice.json && test ! -e %t/sum.json && test ! -e %t/field.json
 #include <core.p4>
 #include <pna.p4>
 
@@ -57,6 +58,17 @@ parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
         // SUM-NOT: error
         meta.x = pkt.lookahead<bit<8>>() + 1;
         transition ext;
+#elif defined(LOOKAHEAD_FIELD)
+        // A field of a header looked ahead at, refused as a slice is.
+        // FIELD: side-effect-ordering-excluded.p4([[# @LINE+4]]): [--Werror=target-error] error: pkt.lookahead<h_t>().a: expression too complex for this target
+        // FIELD: side-effect-ordering-excluded.p4([[# @LINE+4]]): [--Werror=target-error] error: pkt.lookahead<h_t>().b: expression too complex for this target
+        // FIELD-NOT: error
+        // FIELD-NOT: Compiler Bug
+        meta.x = pkt.lookahead<h_t>().a;
+        transition select(pkt.lookahead<h_t>().b) {
+            1: ext;
+            default: accept;
+        }
 #else
         meta.x = pkt.lookahead<bit<8>>();
         transition select(pkt.lookahead<bit<8>>()) {
