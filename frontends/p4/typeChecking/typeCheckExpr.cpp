@@ -1965,6 +1965,21 @@ const IR::Node* TypeInferenceBase::postorder(const IR::SelectExpression* express
     const IR::Type* keyType = getType(expression->select);
     if (keyType == nullptr) return expression;
     const auto* list = keyType->to<IR::Type_BaseList>();
+    // A value set among the keys makes their list a set.
+    if (const auto* set = keyType->to<IR::Type_Set>()) {
+        const IR::Type* component = set;
+        if (const auto* keys = expression->select->to<IR::BaseListExpression>()) {
+            for (const auto* key : keys->components) {
+                const IR::Type* type = getType(key);
+                if (type != nullptr && type->is<IR::Type_Set>()) {
+                    component = type;
+                    break;
+                }
+            }
+        }
+        validateSelectTypes(component, expression);
+        return expression;
+    }
     if (list == nullptr)
         INTERNAL_BUG("%1%: Expected a tuple type for the select expression, got %2%", expression, keyType);
     if (!validateSelectTypes(list, expression)) return expression;
