@@ -1822,6 +1822,14 @@ const IR::Node* TypeInferenceBase::postorder(const IR::ArrayIndex* expression) {
                                   indexConstant, writtenIndex(), tuple->components.size());
             return expression;
         }
+        // The dots of `{1, ...}` stand for components that only the type the
+        // list is given can tell; indexed, the list has none.
+        if (TypeUnification::containsDots(tuple) &&
+            static_cast<size_t>(index) + 1 >= tuple->components.size()) {
+            error(ErrorType::ERR_TYPE_ERROR,
+                  "%1%: the components that '...' stands for are not known here", expression);
+            return expression;
+        }
         resultType = tuple->components.at(index);
         constant = typeMap->isCompileTimeConstant(expression->left);
     } else {
