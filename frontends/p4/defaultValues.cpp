@@ -1,6 +1,7 @@
 #include "frontends/p4/defaultValues.h"
 
 #include "frontends/p4/typeChecking/typeChecker.h"
+#include "frontends/p4/typeChecking/typeSubstitutionVisitor.h"
 #include "ir/ir_utils.h"
 #include "lib/exceptions.h"
 
@@ -14,6 +15,10 @@ const IR::Expression* DoDefaultValues::defaultValue(const IR::Expression* expres
             error(ErrorType::ERR_TYPE_ERROR, "%1%: could not find default value", expression);
             return nullptr;
         }
+        // The dots of an argument take the type of the callee's parameter,
+        // which may hold the callee's type variables: the call binds them.
+        TypeVariableSubstitutionVisitor substitution(typeMap->getBindings());
+        type = substitution.substitute(type)->checkedTo<IR::Type>();
     }
     return IR::getDefaultValue(type, expression->srcInfo, false);
 }

@@ -1822,6 +1822,14 @@ const IR::Node* TypeInferenceBase::postorder(const IR::ArrayIndex* expression) {
                                   indexConstant, writtenIndex(), tuple->components.size());
             return expression;
         }
+        // The dots of `{1, ...}` stand for components that only the type the
+        // list is given can tell; indexed, the list has none.
+        if (TypeUnification::containsDots(tuple) &&
+            static_cast<size_t>(index) + 1 >= tuple->components.size()) {
+            error(ErrorType::ERR_TYPE_ERROR,
+                  "%1%: the components that '...' stands for are not known here", expression);
+            return expression;
+        }
         resultType = tuple->components.at(index);
         constant = typeMap->isCompileTimeConstant(expression->left);
     } else {
@@ -1965,6 +1973,21 @@ const IR::Node* TypeInferenceBase::postorder(const IR::SelectExpression* express
     const IR::Type* keyType = getType(expression->select);
     if (keyType == nullptr) return expression;
     const auto* list = keyType->to<IR::Type_BaseList>();
+    // A value set among the keys makes their list a set.
+    if (const auto* set = keyType->to<IR::Type_Set>()) {
+        const IR::Type* component = set;
+        if (const auto* keys = expression->select->to<IR::BaseListExpression>()) {
+            for (const auto* key : keys->components) {
+                const IR::Type* type = getType(key);
+                if (type != nullptr && type->is<IR::Type_Set>()) {
+                    component = type;
+                    break;
+                }
+            }
+        }
+        validateSelectTypes(component, expression);
+        return expression;
+    }
     if (list == nullptr)
         INTERNAL_BUG("%1%: Expected a tuple type for the select expression, got %2%", expression, keyType);
     if (!validateSelectTypes(list, expression)) return expression;
