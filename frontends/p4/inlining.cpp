@@ -691,13 +691,15 @@ Visitor::profile_t DiscoverInlining::init_apply(const IR::Node* node) {
 }
 
 /// The inliner copies a callee at its instance's declaration; one constructed
-/// in an argument has none until MoveConstructors declares it.
+/// in an argument has none until MoveConstructors (or SpecializeAll, for an
+/// argument of a top-level instance) declares it.
 bool DiscoverInlining::declaredInstance(const IR::Block* block) {
     if (block->node->is<IR::Declaration_Instance>()) return true;
     // Quoted as written: a copy made for its arguments has a name of its own.
     Util::errorAsWritten(ErrorType::ERR_UNSUPPORTED,
                          "%1%%2%: a parser or control constructed in an argument is inlined "
-                         "only once MoveConstructors has declared it; do not exclude that pass",
+                         "only once declared as an instance; the passes that declare it "
+                         "(MoveConstructors, SpecializeAll) cannot be excluded here",
                          block->node);
     return false;
 }
