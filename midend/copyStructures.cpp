@@ -37,6 +37,18 @@ const IR::Node* DoCopyStructures::postorder(IR::AssignmentStatement* statement) 
         return statement;
     }
 
+    // Side-effect ordering makes every conditional value an if statement;
+    // one left in place (that pass excluded) has no fields to copy.
+    auto chosenByCondition = [&]() {
+        if (!right->is<IR::Mux>()) return false;
+        Util::errorAsWritten(ErrorType::ERR_UNSUPPORTED,
+                             "%1%%2%: a struct or stack chosen by a conditional expression is "
+                             "copied only once SideEffectOrdering has made the choice an if "
+                             "statement",
+                             right);
+        return true;
+    };
+
     IR::IndexedVector<IR::StatOrDecl> copies;
     auto fieldCopy = [&](const IR::StructField* field, const IR::Expression* value) {
         copies.push_back(new IR::AssignmentStatement(
@@ -97,6 +109,7 @@ const IR::Node* DoCopyStructures::postorder(IR::AssignmentStatement* statement) 
         if (findContext<IR::P4Parser>() != nullptr && !right->is<IR::HeaderStackExpression>())
             return statement;
         const auto* size = stack->size->to<IR::Constant>();
+        if (chosenByCondition()) return statement;
         // An empty stack copies nothing.
         INTERNAL_CHECK(size != nullptr && size->value >= 0,
                        "Size of stack %s is not a positive constant", type);
@@ -160,6 +173,7 @@ const IR::Node* DoCopyStructures::postorder(IR::AssignmentStatement* statement) 
     }
 
     if (type->is<IR::Type_Header>() || type->is<IR::Type_HeaderUnion>()) return statement;
+    if (chosenByCondition()) return statement;
     INTERNAL_CHECK(
         right->is<IR::PathExpression>() || right->is<IR::Member>() || right->is<IR::ArrayIndex>(),
         "%1%: Unexpected operation when eliminating struct copying", right);

@@ -690,6 +690,20 @@ Visitor::profile_t DiscoverInlining::init_apply(const IR::Node* node) {
     return Inspector::init_apply(node);
 }
 
+/// The inliner copies a callee at its instance's declaration; one constructed
+/// in an argument has none until MoveConstructors (or SpecializeAll, for an
+/// argument of a top-level instance) declares it.
+bool DiscoverInlining::declaredInstance(const IR::Block* block) {
+    if (block->node->is<IR::Declaration_Instance>()) return true;
+    // Quoted as written: a copy made for its arguments has a name of its own.
+    Util::errorAsWritten(ErrorType::ERR_UNSUPPORTED,
+                         "%1%%2%: a parser or control constructed in an argument is inlined "
+                         "only once declared as an instance; the passes that declare it "
+                         "(MoveConstructors, SpecializeAll) cannot be excluded here",
+                         block->node);
+    return false;
+}
+
 void DiscoverInlining::visit_all(const IR::Block* block) {
     for (const auto& [key, value] : block->constantValue) {
         (void)key;
@@ -721,6 +735,7 @@ bool DiscoverInlining::preorder(const IR::ControlBlock* block) {
         return false;
     }
     if (parent != nullptr && parent->is<IR::ControlBlock>() && inlineControls) {
+        if (!declaredInstance(block)) return false;
         const auto* caller = parent->to<IR::ControlBlock>()->container;
         LOG3("Will inline " << IR::dbp(block) << "@" << IR::dbp(block->node) << " into "
                             << IR::dbp(parent));
@@ -742,6 +757,7 @@ bool DiscoverInlining::preorder(const IR::ParserBlock* block) {
     if (parent == nullptr || !parent->is<IR::ParserBlock>())
         list->noteOutsideParsers(block->container);
     if (parent != nullptr && parent->is<IR::ParserBlock>()) {
+        if (!declaredInstance(block)) return false;
         const auto* caller = parent->to<IR::ParserBlock>()->container;
         LOG3("Will inline " << IR::dbp(block) << "@" << IR::dbp(block->node) << " into "
                             << IR::dbp(parent));

@@ -189,6 +189,7 @@ class DiscoverInlining : public Inspector {
                      IHasBlock* evaluator);
     profile_t init_apply(const IR::Node* node) override;
     void visit_all(const IR::Block* block);
+    bool declaredInstance(const IR::Block* block);
     bool preorder(const IR::P4Program*) override;
     bool preorder(const IR::Block* block) override;
     bool preorder(const IR::ControlBlock* block) override;

@@ -1250,6 +1250,11 @@ bool FindUninitialized::preorder(const IR::Member *expression) {
             registerUses(expression, false);
             return false;
         }
+        // The size is the type's (left unfolded in a @disable_optimization block).
+        if (member == IR::Type_Array::arraySize) {
+            reads(expression, LocationSet::empty);
+            return false;
+        }
     }
     reads(expression, base->getField(member));
     registerUses(expression);

@@ -422,7 +422,8 @@ const IR::Node* Specialize::postorder(IR::ConstructorCallExpression* expression)
     if (it == specMap->specializations.end() || it->second->name.isNullOrEmpty())
         return expression;
     const auto* type = new IR::Type_Name(IR::ID(it->second->name));
-    auto* result = new IR::ConstructorCallExpression(type, new IR::Vector<IR::Argument>());
+    auto* result = new IR::ConstructorCallExpression(expression->srcInfo, type,
+                                                     new IR::Vector<IR::Argument>());
     LOG2("Replaced " << expression << " with " << result);
     return result;
 }

@@ -754,6 +754,14 @@ void ExpressionConverter::postorder(const IR::Member *e) {
         return;
     }
 
+    // A stack's size left unfolded (in a @disable_optimization block) is
+    // its type's.
+    if (const auto *stack = parentType->to<IR::Type_Array>();
+        stack != nullptr && e->member.name == IR::Type_Array::arraySize && stack->sizeKnown()) {
+        mapExpression(e, literal(new IR::Constant(type, stack->getSize())));
+        return;
+    }
+
     if (const auto *param = enclosingParamReference(e->expr)) {
         if (auto *special = convertParam(param, fieldName)) {
             // A flag of the standard metadata, such as "recirculated", is a

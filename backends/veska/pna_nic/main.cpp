@@ -342,7 +342,8 @@ void refuseResultsWithoutCompiling(const PnaNicOptions &options) {
 /// work); a test driver that runs only part of a list may.
 void checkRequiredPasses(const PnaNicOptions &options) {
     checkExcludable(options.frontendPassesToExclude,
-                    {"ParseAnnotationBodies", "P4::TypeInference"});
+                    {"ParseAnnotationBodies", "CreateBuiltins", "P4::TypeInference",
+                     "BindTypeVariables", "RemoveDontcareArgs"});
     // The removal of action parameters takes every action as local, and
     // called only by its tables; tests leave them out together.
     const auto &excluded = options.frontendPassesToExclude;
