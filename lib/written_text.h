@@ -465,8 +465,11 @@ inline SourceInfo writtenConstantName(const SourceInfo &value, const SourceInfo 
 template <typename Node, typename... Args>
 void errorAtConstant(int kind, const char *format, const Node *value, const SourceInfo &written,
                      const Args &...args) {
+    // The value's own place is shown after the quote only when it is
+    // elsewhere.
     if (written.isValid())
-        ::P4::error(kind, format, written, writtenText(written), args..., value->srcInfo);
+        ::P4::error(kind, format, written, writtenText(written), args...,
+                    writtenWithin(value->srcInfo, written) ? SourceInfo() : value->srcInfo);
     else
         ::P4::error(kind, format, value, "", args..., SourceInfo());
 }

@@ -50,8 +50,19 @@ const std::map<cstring, std::vector<PrimitiveConverter *>> &PrimitiveConverter::
     return all_converters ? *all_converters : none;
 }
 
+bool PrimitiveConverter::refusedInstance(const IR::Primitive *primitive,
+                                         const IR::Expression *operand) {
+    // The P4_16 check would quote the cast the conversion made of it and
+    // point at the header type's declaration.
+    if (const auto *cast = operand->to<IR::Cast>()) operand = cast->expr;
+    if (operand->type == nullptr || !operand->type->is<IR::Type_StructLike>()) return false;
+    error(ErrorType::ERR_TYPE_ERROR, "%1%: %2% is %3%, not a field", primitive, operand,
+          operand->type->is<IR::Type_Header>() ? "a header" : "a metadata instance");
+    return true;
+}
+
 safe_vector<const IR::Expression *> PrimitiveConverter::convertArgs(
-    ProgramStructure *structure, const IR::Primitive *primitive) {
+    ProgramStructure *structure, const IR::Primitive *primitive, bool instances) {
     safe_vector<const IR::Expression *> result;
     ExpressionConverter converter(structure);
     for (const auto *operand : primitive->operands) {
@@ -63,6 +74,8 @@ safe_vector<const IR::Expression *> PrimitiveConverter::convertArgs(
             path && structure->fieldLists.get(path->path->name.name) != nullptr)
             error(ErrorType::ERR_TYPE_ERROR, "%1%: %2% is a field list, not a field", primitive,
                   written);
+        else if (!instances)
+            refusedInstance(primitive, written);
         result.push_back(converter.convert(operand));
     }
     return result;

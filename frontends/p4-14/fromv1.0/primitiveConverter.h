@@ -31,9 +31,15 @@ class PrimitiveConverter {
     int priority;
 
     PrimitiveConverter(std::string_view name, int priority);
-    /// The P4_16 form of each operand, in order.
+    /// The P4_16 form of each operand, in order. A whole header or metadata
+    /// instance is refused as an operand unless `instances` (modify_field
+    /// copies one).
     safe_vector<const IR::Expression *> convertArgs(ProgramStructure *structure,
-                                                    const IR::Primitive *primitive);
+                                                    const IR::Primitive *primitive,
+                                                    bool instances = false);
+    /// Reports `operand` of `primitive` when it is a whole header or
+    /// metadata instance where a field is expected; whether it did.
+    static bool refusedInstance(const IR::Primitive *primitive, const IR::Expression *operand);
 
  public:
     PrimitiveConverter(const PrimitiveConverter &) = delete;

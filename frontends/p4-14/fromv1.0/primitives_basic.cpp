@@ -469,7 +469,7 @@ bool refusedWholeInstance(const IR::Primitive *primitive) {
 
 CONVERT_PRIMITIVE(modify_field) {
     if (refusedWholeInstance(primitive)) return new IR::EmptyStatement(primitive->srcInfo);
-    auto args = convertArgs(structure, primitive);
+    auto args = convertArgs(structure, primitive, true);
     if (args.size() == 2)
         return ProgramStructure::assign(primitive->srcInfo, args.at(0), args.at(1),
                                         destinationType(primitive));
@@ -597,6 +597,10 @@ const IR::Statement *saturatedAmount(const IR::Primitive *primitive, const IR::E
 
 CONVERT_PRIMITIVE(add_to_field) {
     expectOperands(primitive, 2);
+    // A whole instance as the field is refused where the conversion's cast
+    // to it is.
+    if (refusedInstance(primitive, primitive->operands.at(1)))
+        return new IR::EmptyStatement(primitive->srcInfo);
     ExpressionConverter conv(structure);
     const auto *operand = primitive->operands.at(0);
     const auto *sum = conv.convert(operand);
@@ -622,6 +626,10 @@ CONVERT_PRIMITIVE(add_to_field) {
 
 CONVERT_PRIMITIVE(subtract_from_field) {
     expectOperands(primitive, 2);
+    // A whole instance as the field is refused where the conversion's cast
+    // to it is.
+    if (refusedInstance(primitive, primitive->operands.at(1)))
+        return new IR::EmptyStatement(primitive->srcInfo);
     ExpressionConverter conv(structure);
     const auto *operand = primitive->operands.at(0);
     const auto *difference = conv.convert(operand);

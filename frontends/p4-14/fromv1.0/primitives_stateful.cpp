@@ -14,6 +14,16 @@ namespace P4::P4V1 {
 
 namespace {
 
+/// Reports `result`, the operand `primitive` writes, when it is a whole
+/// header, metadata instance or stack; whether it did.
+bool refusedResult(const IR::Primitive *primitive, const IR::Expression *result) {
+    if (result->type == nullptr ||
+        !(result->type->is<IR::Type_StructLike>() || result->type->is<IR::Type_Array>()))
+        return false;
+    error(ErrorType::ERR_TYPE_ERROR, "%1%: the result %2% is not a field", primitive, result);
+    return true;
+}
+
 /// The object operand `at` names; null, after `message` about the operand,
 /// when it names none of kind T.
 template <typename T>
@@ -112,12 +122,7 @@ class PrimitiveConverter_execute_meter_ : public PrimitiveConverter {
         // The colour goes into a field: the v1model method, generic in its
         // result, would take a whole header, metadata instance or stack.
         const auto *result = primitive->operands.at(2);
-        if (result->type != nullptr &&
-            (result->type->is<IR::Type_StructLike>() || result->type->is<IR::Type_Array>())) {
-            error(ErrorType::ERR_TYPE_ERROR, "%1%: the result %2% is not a field", primitive,
-                  result);
-            return new IR::EmptyStatement(primitive->srcInfo);
-        }
+        if (refusedResult(primitive, result)) return new IR::EmptyStatement(primitive->srcInfo);
         const auto *index = converter.convert(primitive->operands.at(1));
         const auto *destination = converter.convert(result);
         const auto *method = methodOf(instanceOf(meter, structure->meters),
@@ -141,6 +146,9 @@ class PrimitiveConverter_register_read_ : public PrimitiveConverter {
                                          "Expected a register reference %1%");
         if (reg == nullptr) return nullptr;
         if (!constantIndexInRange(reg, primitive->operands.at(2)))
+            return new IR::EmptyStatement(primitive->srcInfo);
+        // The P4_16 check would quote the call the conversion made.
+        if (refusedResult(primitive, primitive->operands.at(0)))
             return new IR::EmptyStatement(primitive->srcInfo);
         const auto *index = converter.convert(primitive->operands.at(2));
         const auto *method = methodOf(instanceOf(reg, structure->registers),

@@ -249,8 +249,9 @@ const IR::ParserState *ProgramStructure::convertParser(
                 continue;
             }
             int width = type->width_bits();
-            // A constant or a variable-length field has no width to match on.
-            if (width <= 0 || type->is<IR::Type_Varbits>()) {
+            // A constant or a variable-length field has no width to match on;
+            // a whole header or metadata instance is no field.
+            if (width <= 0 || type->is<IR::Type_Varbits>() || type->is<IR::Type_StructLike>()) {
                 error(ErrorType::ERR_INVALID,
                       "%1%: a select key must be a fixed-width field or current()", key);
                 return nullptr;

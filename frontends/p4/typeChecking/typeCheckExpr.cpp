@@ -623,15 +623,19 @@ const IR::Node* TypeInferenceBase::binaryArith(const IR::Operation_Binary* expre
     const auto* lb = lt->to<IR::Type_Bits>();
     const auto* rb = rt->to<IR::Type_Bits>();
     if (lb != nullptr && rb != nullptr) {
+        // Quoted as written: the compiler's form drops the widths of the
+        // constants ("x + 16w1" prints as "x + 1").
         if (lb->size != rb->size) {
-            error(ErrorType::ERR_TYPE_ERROR,
-                  "%1%: Cannot operate on values with different widths %2% and %3%", expression,
-                  lb->size, rb->size);
+            Util::errorAsWritten(
+                ErrorType::ERR_TYPE_ERROR,
+                "%1%%2%: Cannot operate on values with different widths %3% and %4%", expression,
+                lb->size, rb->size);
             return expression;
         }
         if (lb->isSigned != rb->isSigned) {
-            error(ErrorType::ERR_TYPE_ERROR, "%1%: Cannot operate on values with different signs",
-                  expression);
+            Util::errorAsWritten(ErrorType::ERR_TYPE_ERROR,
+                                 "%1%%2%: Cannot operate on values with different signs",
+                                 expression);
             return expression;
         }
     }
@@ -1774,10 +1778,15 @@ const IR::Node* TypeInferenceBase::postorder(const IR::ArrayIndex* expression) {
     long index = -1;
     const auto* indexConstant = expression->right->to<IR::Constant>();
     // An index a named constant gave stands at the constant's declaration:
-    // it is reported where the expression names it.
+    // it is reported where the expression names it. One folded or put in
+    // place of what the program wrote there (a constructor parameter,
+    // `(bit<32>)-1`) is quoted as written.
     auto writtenIndex = [expression, indexConstant]() {
-        return Util::writtenConstantName(indexConstant->srcInfo, expression->srcInfo,
-                                         Util::writtenInBrackets(expression->srcInfo));
+        Util::SourceInfo brackets = Util::writtenInBrackets(expression->srcInfo);
+        Util::SourceInfo name =
+            Util::writtenConstantName(indexConstant->srcInfo, expression->srcInfo, brackets);
+        if (name.isValid() || !Util::writtenWithin(indexConstant->srcInfo, brackets)) return name;
+        return brackets;
     };
     if (const auto* constant = indexConstant) {
         if (stack != nullptr && checkArrayIndices && !constant->fitsInt()) {
@@ -2349,9 +2358,10 @@ const IR::Node* TypeInferenceBase::actionCall(bool inActionList,
         return actionCall;
     }
     if (!actionCall->typeArguments->empty()) {
-        error(ErrorType::ERR_TYPE_ERROR,
-              "%1%: Cannot supply type parameters for an action invocation",
-              actionCall->typeArguments);
+        // The call as written: its list of type arguments prints as its class.
+        Util::errorAsWritten(ErrorType::ERR_TYPE_ERROR,
+                             "%1%%2%: Cannot supply type parameters for an action invocation",
+                             actionCall);
         return actionCall;
     }
     bool inTable = enclosing<IR::P4Table>() != nullptr;
@@ -2411,9 +2421,12 @@ const IR::Node* TypeInferenceBase::actionCall(bool inActionList,
         const IR::Expression* converted = argument->expression;
         if (param->direction == IR::Direction::None) {
             if (inActionList)
-                error(ErrorType::ERR_TYPE_ERROR,
-                      "%1%: parameter %2% cannot be bound: it is set by the control plane",
-                      argument, param);
+                // An argument prints as its expression's class ("?:") where
+                // the program wrote an operator.
+                Util::errorQuoting(
+                    ErrorType::ERR_TYPE_ERROR,
+                    "%1%%2%: parameter %3% cannot be bound: it is set by the control plane",
+                    argument, argument->srcInfo, Util::writtenArgument(argument), param);
             else if (inTable && !typeMap->isCompileTimeConstant(argument->expression))
                 Util::errorAsWritten(ErrorType::ERR_TYPE_ERROR,
                                      "%1%%2%: action argument must be a compile-time constant",
@@ -2462,7 +2475,10 @@ const IR::Node* TypeInferenceBase::actionCall(bool inActionList,
             continue;
         }
         if (param->direction == IR::Direction::None || param->defaultValue != nullptr) continue;
-        error(ErrorType::ERR_TYPE_ERROR, "%1%: Parameter %2% must be bound", result, param);
+        // An action named in a table's list without brackets is a call
+        // only to the compiler: it is quoted as written ("a", not "a()").
+        Util::errorAsWritten(ErrorType::ERR_TYPE_ERROR, "%1%%2%: Parameter %3% must be bound",
+                             result, param);
         missing = true;
     }
     if (missing) return result;

@@ -9,6 +9,7 @@
 #include "lib/exceptions.h"
 #include "lib/log.h"
 #include "lib/ordered_set.h"
+#include "lib/written_text.h"
 
 namespace P4 {
 
@@ -439,10 +440,11 @@ bool TypeUnification::unifyCall(const BinaryConstraint* c) {
         switch (direction) {
             case IR::Direction::Out:
             case IR::Direction::InOut:
+                // Quoted as written: the position alone prints no text.
                 if (!a->leftValue)
-                    return c->reportError(subst,
-                                          "%1%: Read-only value used for out/inout parameter '%2%'",
-                                          positionOf(a), p);
+                    return c->reportError(
+                        subst, "%1%%2%: Read-only value used for out/inout parameter '%3%'",
+                        positionOf(a), Util::writtenText(positionOf(a)), p);
                 if (!externCheck()) return false;
                 r = c->create(p->type, a->type);
                 break;
