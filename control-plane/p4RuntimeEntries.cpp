@@ -105,7 +105,10 @@ const IR::Node *placed(const IR::Expression *value, const IR::Expression *keySet
 /// folded.
 void warnMaskedOffBits(const char *format, const IR::Mask *masked) {
     const Util::SourceInfo &at = masked->left->srcInfo;
-    Util::SourceInfo written = Util::writtenOperand(at, "&&&", 0);
+    // The value before the mask's "&&&": a negative literal, folded, stands
+    // where its digits are, without the minus sign.
+    Util::SourceInfo written = Util::writtenOperand(masked->srcInfo, "&&&", 0);
+    if (!written.isValid()) written = Util::writtenOperand(at, "&&&", 0);
     if (!written.isValid()) written = at;
     cstring text = Util::writtenWithin(written, masked->srcInfo) ? Util::writtenText(written)
                                                                   : cstring::empty;
