@@ -197,6 +197,8 @@ const IR::Node* DoBindTypeVariables::postorder(IR::ConstructorCallExpression* ex
     if (expression->constructedType->is<IR::Type_Specialized>()) return expression;
     const IR::Node* original = getOriginal();
     const IR::Type* type = typeMap->getType(original, true);
+    // A type name of a specialized extern (a typedef) gives its arguments.
+    if (type->is<IR::Type_SpecializedCanonical>()) return expression;
     if (!type->is<IR::IMayBeGenericType>())
         INTERNAL_BUG("%1%: unexpected type %2% for expression", expression, type);
     const auto* args = boundArguments(type, original);

@@ -246,7 +246,11 @@ const IR::Node* TypeInferenceBase::postorder(const IR::ConstructorCallExpression
         if (args != expression->arguments)
             result = new IR::ConstructorCallExpression(expression->srcInfo,
                                                        expression->constructedType, args);
-        recordExpression(this, original, result, resultType, true);
+        // With its type arguments written, the object has the specialized
+        // type, as a declared instance does: the bare extern would match a
+        // parameter of any specialization of it by name.
+        const IR::Type* objectType = type->is<IR::Type_SpecializedCanonical>() ? type : resultType;
+        recordExpression(this, original, result, objectType, true);
         return result;
     }
     if (const auto* container = simpleType->to<IR::IContainer>()) {
