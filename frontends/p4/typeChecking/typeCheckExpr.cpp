@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frontends/common/constantFolding.h"
+#include "frontends/common/qzm_context.h"
 #include "frontends/p4/methodInstance.h"
 #include "frontends/p4/typeChecking/typeSubstitutionVisitor.h"
 #include "frontends/p4/typeChecking/typeUnification.h"
@@ -488,6 +489,13 @@ namespace {
 
 bool isFixedWidth(const IR::Type* type) { return type->is<IR::Type_Bits>(); }
 
+/// An operation as the program writes it (empty where it cannot be quoted):
+/// a converted P4_14 operation is placed at its operator alone.
+cstring writtenOperation(const IR::Operation_Binary* expression) {
+    if (QZMContext::inputIsP4_14()) return cstring::empty;
+    return Util::writtenText(expression->srcInfo);
+}
+
 }  // namespace
 
 /// The underlying type of a serializable enum, or `type` itself.
@@ -630,16 +638,16 @@ const IR::Node* TypeInferenceBase::binaryArith(const IR::Operation_Binary* expre
         // Quoted as written: the compiler's form drops the widths of the
         // constants ("x + 16w1" prints as "x + 1").
         if (lb->size != rb->size) {
-            Util::errorAsWritten(
+            Util::errorQuoting(
                 ErrorType::ERR_TYPE_ERROR,
                 "%1%%2%: Cannot operate on values with different widths %3% and %4%", expression,
-                lb->size, rb->size);
+                expression->srcInfo, writtenOperation(expression), lb->size, rb->size);
             return expression;
         }
         if (lb->isSigned != rb->isSigned) {
-            Util::errorAsWritten(ErrorType::ERR_TYPE_ERROR,
-                                 "%1%%2%: Cannot operate on values with different signs",
-                                 expression);
+            Util::errorQuoting(ErrorType::ERR_TYPE_ERROR,
+                               "%1%%2%: Cannot operate on values with different signs", expression,
+                               expression->srcInfo, writtenOperation(expression));
             return expression;
         }
     }
