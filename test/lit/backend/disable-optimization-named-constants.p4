@@ -11,7 +11,14 @@
 // RUN: %veska-json-check %t/out.json
 // RUN: python3 %S/Inputs/assignments.py %t/out.json | FileCheck --check-prefix=KEPT %s
 // RUN: %examples/../test/fuzz/veska_sim.py %t/out.json 0000000000000000000000000000000000000000 | FileCheck --check-prefix=SIM %s
+// A whole constant header has no form the target copies from: refused at
+// the copy, in an action and in an apply block.
+// RUN: %not %qzm-pna -DWHOLE_ACTION -o %t/whole.json %s 2>&1 | FileCheck --check-prefix=WHOLE %s
+// RUN: %not %qzm-pna -DWHOLE_APPLY -o %t/whole.json %s 2>&1 | FileCheck --check-prefix=WHOLE %s
 // QUIET-NOT: {{error|warning}}
+// WHOLE: error: l: assigning a whole constant header in a block annotated @disable_optimization is not supported on this target; assign its fields
+// WHOLE-NEXT: l = HC;
+// WHOLE-NOT: Compiler Bug
 // KEPT: h.a2 = ((4 + ((1 + 1) & 255)) & 255)
 // SIM: packet 141b0a110204061507060c01020603050b091104
 #include <core.p4>
@@ -70,6 +77,11 @@ control MyC(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t
             hdr.h.a4 = T[0];
             hdr.h.a5 = HC.a;
             if (HC.isValid() && PEC == PE.Q) { hdr.h.a6 = SEC; }
+#ifdef WHOLE_ACTION
+            c_t l;
+            l = HC;
+            hdr.h.u0 = l.a;
+#endif
         }
     }
     apply {
@@ -84,6 +96,11 @@ control MyC(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t
             bool b = B;
             if (b && K == 17) { hdr.h.c6 = 6; }
             hdr.h.c7 = hdr.h.c7 + (bit<8>)(bit<1>)NB + 1;
+#ifdef WHOLE_APPLY
+            c_t l;
+            l = HC;
+            hdr.h.u1 = l.a;
+#endif
         }
         act();
         sub.apply(hdr.h);
