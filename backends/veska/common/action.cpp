@@ -435,6 +435,18 @@ bool ActionConverter::convertActionBody(const std::vector<const IR::StatOrDecl *
             auto *destination = ctx->conv->convertWriteTarget(assign->left);
             auto *source = ctx->conv->convert(assign->right, true, true, isBool);
             if (op == "assign_VL" && refusesVarbitCopy(assign, destination, source)) continue;
+            if (!compositeAssignment(type).isNull() && source != nullptr &&
+                source->is<JsonArray>()) {
+                // A constant header left whole (a block annotated
+                // disable_optimization keeps its name): the copy primitives
+                // take an instance, not a value.
+                errorAsWritten(ErrorType::ERR_UNSUPPORTED_ON_TARGET,
+                               "%1%%2%: assigning a whole constant header in a block annotated "
+                               "@disable_optimization is not supported on this target; assign "
+                               "its fields",
+                               assign->left);
+                continue;
+            }
             auto *primitive = mkPrimitive(op, result);
             auto *params = mkParameters(primitive);
             primitive->emplace_non_null("source_info"_cs, assign->sourceInfoJsonObj());

@@ -2,7 +2,9 @@
 
 #include "backends/veska/common/helpers.h"
 
+#include "frontends/common/constantFolding.h"
 #include "frontends/p4/sideEffects.h"
+#include "frontends/p4/strengthReduction.h"
 #include "frontends/p4/typeChecking/typeChecker.h"
 #include "lib/big_int.h"
 #include "lib/error.h"
@@ -103,6 +105,50 @@ const IR::Node *LowerExpressions::postorder(IR::Member *expression) {
     if (component == nullptr || !typeOf(component)->is<IR::Type_Base>())
         return postorder(static_cast<IR::Expression *>(expression));
     return replaced(getOriginal<IR::Expression>(), component);
+}
+
+const IR::Node *LowerExpressions::preorder(IR::BlockStatement *block) {
+    if (optimizationDisabled(block)) ++keptBlocks;
+    return block;
+}
+
+const IR::Node *LowerExpressions::postorder(IR::BlockStatement *block) {
+    if (optimizationDisabled(getOriginal<IR::BlockStatement>())) --keptBlocks;
+    return block;
+}
+
+// Folding leaves the names of constants standing in a block annotated
+// disable_optimization only; the target has nowhere to read a constant
+// from, so each gives way to the value it names (a member of a constant
+// struct, header or tuple then becomes the component above). The rest of
+// the block stays as written. A constant is never written: a name read
+// as the object of a method (HC.isValid()) is its value too. The name of
+// a number stays: the shifts above and the JSON converter take it as it
+// stands.
+const IR::Node *LowerExpressions::postorder(IR::PathExpression *expression) {
+    if (keptBlocks == 0) return postorder(static_cast<IR::Expression *>(expression));
+    const auto *decl = resolvePath(expression->path, false);
+    const auto *named = decl != nullptr ? decl->to<IR::Declaration_Constant>() : nullptr;
+    if (named == nullptr || named->initializer->is<IR::Constant>() ||
+        typeMap->getType(named->initializer, false) == nullptr)
+        return postorder(static_cast<IR::Expression *>(expression));
+    return replaced(getOriginal<IR::Expression>(), named->initializer);
+}
+
+// The validity of a constant header, now its literal, is known; the type
+// checker is past the point where it would fold it.
+const IR::Node *LowerExpressions::postorder(IR::MethodCallExpression *expression) {
+    const auto *method = expression->method->to<IR::Member>();
+    std::optional<bool> valid;
+    if (method != nullptr && method->member.name == IR::Type_Header::isValid &&
+        expression->arguments->empty() && typeOf(method->expr)->is<IR::Type_Header>())
+        valid = headerLiteralValidity(method->expr);
+    const auto *ctxt = getContext();
+    if (!valid || (ctxt != nullptr && ctxt->node->is<IR::MethodCallStatement>()))
+        return postorder(static_cast<IR::Expression *>(expression));
+    const auto *type = IR::Type_Boolean::get();
+    return replaced(getOriginal<IR::Expression>(),
+                    typed(new IR::BoolLiteral(expression->srcInfo, type, *valid), type));
 }
 
 const IR::Node *LowerExpressions::postorder(IR::Neg *expression) {

@@ -14,9 +14,14 @@ namespace P4::VESKA {
 /// arithmetic, masks, comparisons and selections; splits constant shifts
 /// past the target's limit and checks the width of run-time shift amounts;
 /// a scalar field of a struct or header literal becomes the literal's
-/// component. Every node made is typed in the type map.
+/// component; the name of a constant other than a number in a block
+/// annotated `disable_optimization` becomes its value. Every node made is
+/// typed in the type map.
 class LowerExpressions : public CodeTransform, public P4WriteContext, public ResolutionContext {
     TypeMap *typeMap;
+    /// How many blocks annotated `disable_optimization` enclose the node
+    /// visited.
+    unsigned keptBlocks = 0;
     /// The widest shift amount the target takes, in bits.
     int shiftWidthLimit = 8;
 
@@ -61,6 +66,10 @@ class LowerExpressions : public CodeTransform, public P4WriteContext, public Res
     const IR::Node *postorder(IR::Concat *expression) override;
     const IR::Node *postorder(IR::Cast *expression) override;
     const IR::Node *postorder(IR::Member *expression) override;
+    const IR::Node *postorder(IR::PathExpression *expression) override;
+    const IR::Node *postorder(IR::MethodCallExpression *expression) override;
+    const IR::Node *preorder(IR::BlockStatement *block) override;
+    const IR::Node *postorder(IR::BlockStatement *block) override;
     // Keys and entries of a table are the table's, not expressions to run.
     const IR::Node *preorder(IR::P4Table *table) override {
         prune();
