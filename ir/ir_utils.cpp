@@ -204,15 +204,25 @@ const Expression* getDefaultValue(const Type* type, const Util::SourceInfo& srcI
         return new InvalidHeaderUnion(Util::SourceInfo(), Type_Unknown::get(), type->getP4Type());
     // Nested defaults never require a value: a missing one is reported and
     // makes the whole default null.
-    if (const auto* st = type->to<Type_StructLike>()) {
+    auto structDefault = [&srcInfo](const Type_StructLike* st,
+                                    const Type* p4Type) -> const Expression* {
         IndexedVector<NamedExpression> components;
         for (const StructField* field : st->fields) {
             const Expression* value = getDefaultValue(field->type, srcInfo, false);
             if (value == nullptr) return nullptr;
             components.push_back(new NamedExpression(field->name.srcInfo, field->name, value));
         }
-        const Type* p4Type = st->getP4Type();
         return new StructExpression(srcInfo, p4Type, p4Type, components);
+    };
+    if (const auto* st = type->to<Type_StructLike>()) return structDefault(st, st->getP4Type());
+    // A generic struct or header given its type arguments (S<bit<16>>):
+    // the fields are those of the substituted type, the value of the
+    // specialized one.
+    if (const auto* sc = type->to<Type_SpecializedCanonical>()) {
+        const Type* p4Type = sc->getP4Type();
+        if (sc->substituted->is<Type_Header>())
+            return new InvalidHeader(Util::SourceInfo(), Type_Unknown::get(), p4Type);
+        if (const auto* st = sc->substituted->to<Type_Struct>()) return structDefault(st, p4Type);
     }
     if (const auto* f = type->to<Type_Fragment>()) return getDefaultValue(f->type, srcInfo, false);
     if (const auto* list = type->to<Type_BaseList>()) {
