@@ -2,7 +2,9 @@
 
 #include <climits>
 #include <map>
+#include <optional>
 #include <string>
+#include <tuple>
 
 #include "control-plane/typeSpecConverter.h"
 #include "frontends/p4-14/fromv1.0/v1model.h"
@@ -801,6 +803,42 @@ std::map<const IR::MethodCallExpression *, cstring> &autoNames() {
     static std::map<const IR::MethodCallExpression *, cstring> names;
     return names;
 }
+
+/// The same names by the written call and the data it sends: the copies
+/// that inlining a function or giving each table its own action makes of
+/// one call send one digest, not one each.
+using WrittenDigest = std::tuple<Util::SourcePosition, Util::SourcePosition, std::string>;
+std::map<WrittenDigest, cstring> &autoNamesWritten() {
+    static std::map<WrittenDigest, cstring> names;
+    return names;
+}
+
+cstring autoDigestName(const IR::MethodCallExpression *call,
+                       const p4configv1::P4DataTypeSpec *typeSpec) {
+    auto &names = autoNames();
+    auto known = names.find(call);
+    if (known != names.end()) return known->second;
+    std::optional<WrittenDigest> written;
+    if (call->srcInfo.isValid() && typeSpec != nullptr)
+        written = WrittenDigest{call->srcInfo.getStart(), call->srcInfo.getEnd(),
+                                typeSpec->SerializeAsString()};
+    if (written) {
+        auto copy = autoNamesWritten().find(*written);
+        if (copy != autoNamesWritten().end()) {
+            names.emplace(call, copy->second);
+            return copy->second;
+        }
+    }
+    // Numbered by the names made so far.
+    static size_t made = 0;
+    cstring name = cstring("digest_" + std::to_string(made++));
+    warning(ErrorType::WARN_MISMATCH,
+            "Cannot find a good name for %1% method call, using auto-generated name '%2%'", call,
+            name);
+    names.emplace(call, name);
+    if (written) autoNamesWritten().emplace(*written, name);
+    return name;
+}
 }  // namespace
 
 std::optional<DigestRecord> P4RuntimeArchHandlerV1Model::getDigestCall(
@@ -833,25 +871,14 @@ std::optional<DigestRecord> P4RuntimeArchHandlerV1Model::getDigestCall(
             reference->mutable_struct_()->set_name(name.string());
         typeSpec = reference;
     } else {
+        typeSpec = TypeSpecConverter::convert(refMap, typeMap, typeArg, typeInfo);
         if (const auto *typeName = typeArg->to<IR::Type_Name>()) {
             const auto *decl = refMap->getDeclaration(typeName->path, true);
             INTERNAL_CHECK(decl != nullptr, "Null referencedType");
             name = decl->controlPlaneName();
         } else {
-            auto &names = autoNames();
-            auto known = names.find(call);
-            if (known != names.end()) {
-                name = known->second;
-            } else {
-                name = cstring("digest_" + std::to_string(names.size()));
-                warning(ErrorType::WARN_MISMATCH,
-                        "Cannot find a good name for %1% method call, using auto-generated name "
-                        "'%2%'",
-                        call, name);
-                names.emplace(call, name);
-            }
+            name = autoDigestName(call, typeSpec);
         }
-        typeSpec = TypeSpecConverter::convert(refMap, typeMap, typeArg, typeInfo);
     }
     INTERNAL_CHECK(typeSpec != nullptr,
                    "P4 type %1% could not be converted to P4Info P4DataTypeSpec", typeArg);
