@@ -45,6 +45,22 @@ cstring SymRenameMap::getExtName(const IR::IDeclaration* decl) const {
 
 namespace {
 
+/// Gives the caller's type the callee's `annotation`, unless the caller has
+/// one of its name already; a `noWarn` joins unless the same one is there:
+/// each silences a warning of its own, and the def-use warnings run again
+/// over the inlined code.
+void propagateAnnotation(IR::Vector<IR::Annotation>& annotations,
+                         const IR::Annotation* annotation) {
+    if (Inline::noPropagateAnnotations.count(annotation->name.name)) return;
+    if (annotation->name.name != IR::Annotation::noWarnAnnotation) {
+        IR::Annotations::addIfNew(annotations, annotation);
+        return;
+    }
+    for (const auto* present : annotations)
+        if (present->equiv(*annotation)) return;
+    annotations.push_back(annotation);
+}
+
 /// The control-plane name `extName` of a declaration of an instance named
 /// `prefix`: an absolute name stays as it is.
 cstring underPrefix(cstring prefix, cstring extName) {
@@ -1073,8 +1089,7 @@ void GeneralInliner::inline_subst(T* caller, IR::IndexedVector<IR::Declaration> 
         currentWork->substitutionsOfInstance[instance] = substs;
 
         for (const IR::Annotation* annotation : callee->getAnnotations())
-            if (!Inline::noPropagateAnnotations.count(annotation->name.name))
-                IR::Annotations::addIfNew(annotations, annotation);
+            propagateAnnotation(annotations, annotation);
 
         substs->parameterSubstitution.populate(callee->getConstructorParameters(),
                                                instance->arguments);
@@ -1564,8 +1579,7 @@ void GeneralInliner::expandLocals(ParserLevel* level, const IR::P4Parser* rename
         const auto* callee = found->second->to<IR::P4Parser>();
         INTERNAL_CHECK(callee != nullptr, "Null callee");
         for (const IR::Annotation* annotation : callee->getAnnotations())
-            if (!Inline::noPropagateAnnotations.count(annotation->name.name))
-                IR::Annotations::addIfNew(annotations, annotation);
+            propagateAnnotation(annotations, annotation);
 
         auto* substs = new PerInstanceSubstitutions();
         const auto* arguments =

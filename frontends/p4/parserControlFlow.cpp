@@ -19,19 +19,40 @@ Visitor::profile_t DoRemoveParserControlFlow::init_apply(const IR::Node* root) {
 
 namespace {
 
+// The `noWarn` annotations among `annotations`: the only ones that mean
+// something for the statements of a parser state (the def-use warnings
+// about them, which run again after inlining).
+IR::Vector<IR::Annotation> silencing(const IR::Vector<IR::Annotation>& annotations) {
+    IR::Vector<IR::Annotation> result;
+    for (const auto* annotation : annotations)
+        if (annotation->name.name == IR::Annotation::noWarnAnnotation)
+            result.push_back(annotation);
+    return result;
+}
+
+bool statementsOnly(const IR::BlockStatement* block) {
+    for (const auto* inner : block->components)
+        if (!inner->is<IR::Statement>()) return false;
+    return true;
+}
+
+// A block that silences warnings gets a state of its own (below), so that
+// it silences them only for its own statements.
+const IR::BlockStatement* silencingBlock(const IR::StatOrDecl* component) {
+    const auto* block = component->to<IR::BlockStatement>();
+    if (block == nullptr || block->components.empty() || !statementsOnly(block)) return nullptr;
+    return silencing(block->annotations).empty() ? nullptr : block;
+}
+
 // A block of statements left in a state (one with annotations, none of which
-// means anything in a parser) runs its statements in order: they join the
-// state, so that the `if` statements among them are converted too. A block
-// that declares something stays until its declarations are moved out.
+// but `noWarn` means anything in a parser) runs its statements in order: they
+// join the state, so that the `if` statements among them are converted too.
+// A block that declares something stays until its declarations are moved out.
 void flattenBlocks(const IR::IndexedVector<IR::StatOrDecl>& components,
                    IR::IndexedVector<IR::StatOrDecl>& into) {
     for (const auto* component : components) {
         const auto* block = component->to<IR::BlockStatement>();
-        bool statementsOnly = block != nullptr;
-        if (block != nullptr)
-            for (const auto* inner : block->components)
-                if (!inner->is<IR::Statement>()) statementsOnly = false;
-        if (statementsOnly)
+        if (block != nullptr && silencingBlock(block) == nullptr && statementsOnly(block))
             flattenBlocks(block->components, into);
         else
             into.push_back(component);
@@ -49,7 +70,27 @@ const IR::Node* DoRemoveParserControlFlow::postorder(IR::ParserState* state) {
     const std::string base = state->name.name.string();
     IR::IndexedVector<IR::StatOrDecl> original;
     flattenBlocks(state->components, original);
+    // The states made from this one hold its statements: they silence what
+    // it silences.
+    const IR::Vector<IR::Annotation> kept = silencing(state->annotations);
     for (const auto* component : original) {
+        if (const auto* block = silencingBlock(component)) {
+            LOG1("Moving " << IR::dbp(block) << " into a state");
+            states->push_back(current);
+            IR::ID blockName(nameGen.newName(base + "_block"));
+            IR::ID joinName(nameGen.newName(base + "_join"));
+            IR::Vector<IR::Annotation> annotations = kept;
+            for (const auto* annotation : silencing(block->annotations))
+                annotations.push_back(annotation);
+            states->push_back(new IR::ParserState(block->srcInfo, blockName, annotations,
+                                                  block->components,
+                                                  new IR::PathExpression(joinName)));
+            current->selectExpression = new IR::PathExpression(blockName);
+            current->components = components;
+            components.clear();
+            current = new IR::ParserState(joinName, kept, finalTransition);
+            continue;
+        }
         const auto* ifs = component->to<IR::IfStatement>();
         if (ifs == nullptr) {
             components.push_back(component);
@@ -61,15 +102,15 @@ const IR::Node* DoRemoveParserControlFlow::postorder(IR::ParserState* state) {
         IR::ID trueName(nameGen.newName(base + "_true"));
         IR::IndexedVector<IR::StatOrDecl> trueComponents;
         trueComponents.push_back(ifs->ifTrue);
-        states->push_back(
-            new IR::ParserState(trueName, trueComponents, new IR::PathExpression(joinName)));
+        states->push_back(new IR::ParserState(trueName, kept, trueComponents,
+                                              new IR::PathExpression(joinName)));
         IR::ID falseName = joinName;
         if (ifs->ifFalse != nullptr) {
             falseName = IR::ID(nameGen.newName(base + "_false"));
             IR::IndexedVector<IR::StatOrDecl> falseComponents;
             falseComponents.push_back(ifs->ifFalse);
-            states->push_back(
-                new IR::ParserState(falseName, falseComponents, new IR::PathExpression(joinName)));
+            states->push_back(new IR::ParserState(falseName, kept, falseComponents,
+                                                  new IR::PathExpression(joinName)));
         }
         IR::Vector<IR::Expression> selectOn;
         selectOn.push_back(ifs->condition);
@@ -82,7 +123,7 @@ const IR::Node* DoRemoveParserControlFlow::postorder(IR::ParserState* state) {
             new IR::SelectExpression(new IR::ListExpression(selectOn), cases);
         current->components = components;
         components.clear();
-        current = new IR::ParserState(joinName, finalTransition);
+        current = new IR::ParserState(joinName, kept, finalTransition);
     }
     current->components = components;
     if (states->empty()) return current;

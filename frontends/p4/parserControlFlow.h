@@ -12,7 +12,9 @@ namespace P4 {
 /// Turns each `if` statement among the components of a parser state into
 /// a select on its condition: the state ends in the select, new states
 /// hold the branches, and a join state holds what followed the `if`. The
-/// statements of a block that declares nothing count as the state's own.
+/// statements of a block that declares nothing count as the state's own,
+/// but a block with a `noWarn` annotation gets a state of its own that
+/// keeps it; the new states keep the `noWarn` annotations of their state.
 class DoRemoveParserControlFlow : public Transform {
     /// Keeps the names it gave for the life of the pass, so repetitions
     /// never give one twice.

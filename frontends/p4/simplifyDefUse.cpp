@@ -916,10 +916,16 @@ void FindUninitialized::checkValidity(const IR::Expression *header,
     // Inside an inlined function or action the header is the call's
     // argument, fine for any valid header it is given: the call that may pass
     // an invalid one is at fault, each call on its own.
+    // A statement that the inliner rebuilt from the caller's, at its
+    // position (such as the write of the call's result), is the caller's own.
     const IR::Annotation *inlined = nullptr;
+    const IR::Statement *below = nullptr;
     for (const auto *context = getContext(); context != nullptr; context = context->parent) {
         const auto *block = context->node->to<IR::BlockStatement>();
+        const IR::Statement *component = below;
+        if (const auto *statement = context->node->to<IR::Statement>()) below = statement;
         if (block == nullptr) continue;
+        if (component != nullptr && component->srcInfo.sameRange(block->srcInfo)) continue;
         for (const auto *annotation : block->annotations)
             if (annotation->name.name == IR::Annotation::inlinedFromAnnotation &&
                 annotation->srcInfo.isValid())
