@@ -529,8 +529,17 @@ TypeInferenceBase::PreorderResult TypeInferenceBase::preorder(const IR::EntriesL
     // An untyped key written after the entries cannot type them.
     if (key->srcInfo.isValid() && list->srcInfo.isValid() &&
         !(key->srcInfo.getStart() < list->srcInfo.getStart())) {
-        error(ErrorType::ERR_TYPE_ERROR, "%1%: Entries list must be after table key %2%", list,
-              key);
+        // Both as written: the compiler's form of either is its class name.
+        const auto* entriesProperty = table->properties->properties.getDeclaration<IR::Property>(
+            IR::TableProperties::entriesPropertyName);
+        cstring keyText = Util::writtenText(keyProperty->srcInfo);
+        if (keyText.isNullOrEmpty()) keyText = IR::TableProperties::keyPropertyName;
+        const IR::Node* fallback = entriesProperty;
+        if (fallback == nullptr) fallback = list;
+        Util::errorQuoting(ErrorType::ERR_TYPE_ERROR,
+                           "%1%%2%: Entries list must be after table key %3%%4%", fallback,
+                           list->srcInfo, Util::writtenText(list->srcInfo), keyProperty->srcInfo,
+                           keyText);
         return {list, true};
     }
     return {list, false};
@@ -596,8 +605,11 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Entry* entry) {
                                entry->singleton);
     const auto* element = validateActionInitializer(entry->action);
     if (markedWith(element, IR::Annotation::defaultOnlyAnnotation))
-        error(ErrorType::ERR_TYPE_ERROR, "%1%: Action marked with %2% used in table", entry,
-              IR::Annotation::defaultOnlyAnnotation);
+        // The entry as written; the compiler's form of an entry is its class
+        // name, that of its action the call.
+        Util::errorQuoting(ErrorType::ERR_TYPE_ERROR, "%1%%2%: Action marked with %3% used in table",
+                           entry->action, entry->srcInfo, Util::writtenText(entry->srcInfo),
+                           IR::Annotation::defaultOnlyAnnotation);
     return result;
 }
 

@@ -1239,9 +1239,12 @@ bool TypeInferenceBase::checkAbstractMethods(const IR::Declaration_Instance* ins
     }
     if (virt.empty()) {
         if (inst->initializer != nullptr) {
-            error(ErrorType::ERR_TYPE_ERROR,
-                  "%1%: instance initializers for extern without abstract methods",
-                  inst->initializer);
+            // The block as written, else the instance: the compiler's form of
+            // a block is its class name.
+            Util::errorQuoting(ErrorType::ERR_TYPE_ERROR,
+                               "%1%%2%: instance initializers for extern without abstract methods",
+                               inst, inst->initializer->srcInfo,
+                               Util::writtenText(inst->initializer->srcInfo));
             return false;
         }
         return true;
@@ -1490,9 +1493,11 @@ TypeInferenceBase::PreorderResult TypeInferenceBase::preorderDeclarationInstance
             return {decl, true};
         }
         if (decl->initializer != nullptr) {
-            Util::errorAsWritten(ErrorType::ERR_TYPE_ERROR,
-                                 "%1%%2%: initializers only allowed for extern instances",
-                                 decl->initializer);
+            // A block too long to quote is named by its instance.
+            Util::errorQuoting(ErrorType::ERR_TYPE_ERROR,
+                               "%1%%2%: initializers only allowed for extern instances", decl,
+                               decl->initializer->srcInfo,
+                               Util::writtenText(decl->initializer->srcInfo));
             return {decl, true};
         }
         if (!simpleType->is<IR::Type_Package>()) {
