@@ -619,7 +619,22 @@ std::vector<const char *> *ParserOptions::processPragmaOptions(
     } restore{*this};
     inPragmas = true;
     pragmaPositions = positions;
-    return process_options(argc, argv);
+    const std::size_t before = remainingArguments.size();
+    auto *remaining = process_options(argc, argv);
+    if (remaining == nullptr || remaining->size() == before) return remaining;
+    // A word that is no option would be dropped without effect: in
+    // ("--Wdisable", "unused") the name is not the option's value, and the
+    // option alone silences every warning.
+    const char *word = (*remaining)[before];
+    remaining->resize(before);
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] == word) startWord(i);
+    error(ErrorType::ERR_INVALID,
+          "'%1%' in an option pragma is neither an option nor the value of one (an optional "
+          "value is joined to the option's name)",
+          cstring(word));
+    shortUsage();
+    return nullptr;
 }
 
 void ParserOptions::startWord(int index) {
