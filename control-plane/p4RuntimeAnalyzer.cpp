@@ -135,7 +135,9 @@ P4RuntimeAPI P4RuntimeAnalyzer::analyze(const IR::P4Program *program,
         if (const auto *control = block->to<IR::ControlBlock>()) {
             analyzer.analyzeControl(control);
         } else if (const auto *externBlock = block->to<IR::ExternBlock>()) {
-            archHandler->addExternInstance(*symbols, analyzer.p4Info, externBlock);
+            // An array of instances was refused when the symbols were made.
+            if (!externBlock->instanceType->is<IR::Type_Array>())
+                archHandler->addExternInstance(*symbols, analyzer.p4Info, externBlock);
         } else if (const auto *table = block->to<IR::TableBlock>()) {
             analyzer.addTable(table);
         } else if (const auto *parserBlock = block->to<IR::ParserBlock>()) {
@@ -159,7 +161,8 @@ P4RuntimeAPI P4RuntimeAnalyzer::analyze(const IR::P4Program *program,
     Helpers::forAllEvaluatedBlocks(evaluatedProgram, [&](const IR::Block *block) {
         if (const auto *table = block->to<IR::TableBlock>())
             entriesConverter.addTableEntries(table, refMap, typeMap, archHandler);
-        else if (const auto *externBlock = block->to<IR::ExternBlock>())
+        else if (const auto *externBlock = block->to<IR::ExternBlock>();
+                 externBlock != nullptr && !externBlock->instanceType->is<IR::Type_Array>())
             archHandler->addExternEntries(entriesConverter.getEntries(), *symbols, externBlock);
     });
     auto *entries = entriesConverter.getEntries();

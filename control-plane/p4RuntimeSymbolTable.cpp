@@ -314,6 +314,14 @@ void collectControlSymbols(P4RuntimeSymbolTable &symbols, P4RuntimeArchHandlerIf
 void collectExternSymbols(P4RuntimeSymbolTable &symbols, P4RuntimeArchHandlerIface *archHandler,
                           const IR::ExternBlock *externBlock) {
     INTERNAL_CHECK(externBlock != nullptr, "Null externBlock");
+    // P4Info describes extern instances one by one; the description skips
+    // the array.
+    if (externBlock->instanceType->is<IR::Type_Array>()) {
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: P4Runtime has no form for an array of extern instances",
+              externBlock->node);
+        return;
+    }
     archHandler->collectExternInstance(&symbols, externBlock);
 }
 

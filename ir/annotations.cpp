@@ -76,12 +76,16 @@ cstring Annotation::getName() const {
 cstring IDeclaration::externalName(cstring replace) const {
     // A replacement stands in only where a "name" annotation could have.
     if (const auto* annotated = to<IAnnotated>()) {
-        for (const Annotation* a : annotated->getAnnotations())
-            // A key-value body gives no name (the annotation checks refuse
-            // it); messages before those checks show the declared name.
-            if (a->name.name == Annotation::nameAnnotation &&
-                !std::holds_alternative<IndexedVector<NamedExpression>>(a->body))
-                return a->getName();
+        for (const Annotation* a : annotated->getAnnotations()) {
+            if (a->name.name != Annotation::nameAnnotation) continue;
+            // Only one string is a name. Raw tokens (before the bodies are
+            // parsed), a key-value list or another expression give none: the
+            // annotation checks refuse them with their own messages, and
+            // messages before those checks show the declared name.
+            const auto* exprs = std::get_if<Vector<Expression>>(&a->body);
+            if (exprs == nullptr || exprs->size() != 1) continue;
+            if (const auto* text = exprs->at(0)->to<StringLiteral>()) return text->value;
+        }
         if (!replace.isNull()) return replace;
     }
     ID declName = getName();

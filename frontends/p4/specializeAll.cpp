@@ -379,6 +379,8 @@ void FindSpecializations::postorder(const IR::Declaration_Instance* instance) {
     bool topLevel = isTopLevel();
     for (const auto* a : *instance->arguments)
         if (!isSimpleConstant(a->expression, topLevel)) return;
+    // An array holds extern instances: no parser or control to specialize.
+    if (instance->type->is<IR::Type_Array>()) return;
     const IR::Path* path = nullptr;
     if (const auto* tn = instance->type->to<IR::Type_Name>())
         path = tn->path;

@@ -43,6 +43,12 @@ IJson *ExternConverter::cvtExternObject(ConversionContext *ctx, const ExternMeth
 
 void ExternConverter::cvtExternInstance(ConversionContext *ctx, const IR::Declaration *decl,
                                         const IR::ExternBlock *eb, const bool &emitExterns) {
+    // The target's extern objects are single instances, named one by one.
+    if (eb->instanceType->is<IR::Type_Array>()) {
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: an array of extern instances is not supported on this target", decl);
+        return;
+    }
     get(eb->type->name.name)->convertExternInstance(ctx, decl, eb, emitExterns);
 }
 
