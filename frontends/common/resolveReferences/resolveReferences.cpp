@@ -31,6 +31,10 @@ bool declaresNothing(const Visitor_Context* c) {
     return ns == nullptr || !ns->getDeclarations()->moveNext();
 }
 
+bool declaredInSystemFile(const IR::Node* node) {
+    return node->srcInfo.isValid() && isSystemFile(node->srcInfo.getSourceFile());
+}
+
 }  // namespace
 
 const Visitor_Context* ResolutionContext::outerScope(const Visitor_Context* c) {
@@ -659,6 +663,10 @@ void ResolveReferences::checkShadowing(const IR::INamespace* ns) const {
                  node->is<IR::Type_Package>()))
                 continue;
             if (pnode->is<IR::Attribute>() && node->is<IR::AttribLocal>()) continue;
+            // A converted P4_14 program resolves its names in any order, but
+            // the include files come before its own declarations: a type
+            // variable of core.p4 hides no extern type the program names T.
+            if (anyOrder && declaredInSystemFile(node) && !declaredInSystemFile(pnode)) continue;
             if (node->is<IR::Declaration>() && !node->is<IR::Parameter>() &&
                 pnode->is<IR::Parameter>())
                 error(ErrorType::WARN_SHADOWING, "declaration of '%1%' shadows a parameter '%2%'",
