@@ -339,8 +339,11 @@ void refuseResultsWithoutCompiling(const PnaNicOptions &options) {
 }
 
 /// A compilation cannot leave these out (the passes after them need their
-/// work); a test driver that runs only part of a list may.
+/// work); a test driver that runs only part of a list may. A program read
+/// from IR JSON runs no front end and the mid end's reduced list, which
+/// ignores every exclusion, so nothing is left out there.
 void checkRequiredPasses(const PnaNicOptions &options) {
+    if (options.loadFromIrJson) return;
     checkExcludable(options.frontendPassesToExclude,
                     {"ParseAnnotationBodies", "CreateBuiltins", "P4::TypeInference",
                      "BindTypeVariables", "RemoveDontcareArgs"});
