@@ -642,6 +642,9 @@ void ResolveReferences::checkShadowing(const IR::INamespace* ns) const {
         // Fields and table properties (`key`, `size`, `entries`, ...) are
         // never named by an expression, so they hide nothing.
         if (node->is<IR::StructField>() || node->is<IR::Property>()) continue;
+        // Nor is the attribute of a P4_14 extern type: only its instances'
+        // properties refer to it.
+        if (node->is<IR::Attribute>()) continue;
         // The parameters of an extern method's declaration name nothing.
         if (node->is<IR::Parameter>()) {
             if (!inMethod.has_value()) inMethod = findContext<IR::Method>() != nullptr;

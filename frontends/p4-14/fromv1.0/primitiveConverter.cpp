@@ -118,8 +118,8 @@ const IR::Type_Extern *ExternConverter::convertExternType(ProgramStructure *stru
 namespace {
 
 /// What makes a property's value one no P4_16 expression can have the type
-/// of (a table, a control, a parser state or a local of the attribute), or
-/// null when there is none.
+/// of (a table, a control, a parser state, a local of the attribute or
+/// another attribute of the extern), or null when there is none.
 const char *untypableProperty(const ProgramStructure *structure, const IR::Property *property) {
     struct Finder : public Inspector {
         const ProgramStructure *structure;
@@ -138,6 +138,9 @@ const char *untypableProperty(const ProgramStructure *structure, const IR::Prope
         void postorder(const IR::AttribLocal *) override {
             note("property using an expression local");
         }
+        void postorder(const IR::AttributeRef *) override {
+            note("property using an extern attribute");
+        }
         void postorder(const IR::PathExpression *path) override {
             cstring name = path->path->name.name;
             if (structure->tables.get(name) != nullptr)
@@ -150,6 +153,24 @@ const char *untypableProperty(const ProgramStructure *structure, const IR::Prope
     } finder(structure);
     property->value->apply(finder);
     return finder.found;
+}
+
+/// The value of a property whose attribute is a string, its names made the
+/// text they stand for: they name nothing in the P4_16 program.
+const IR::PropertyValue *namesAsText(const IR::PropertyValue *value) {
+    struct NamesAsText : public Transform {
+        const IR::Node *preorder(IR::PathExpression *path) override {
+            prune();
+            return new IR::StringLiteral(path->srcInfo, path->path->name.name);
+        }
+        const IR::Node *postorder(IR::Member *member) override {
+            const auto *base = member->expr->to<IR::StringLiteral>();
+            if (base == nullptr) return member;
+            return new IR::StringLiteral(member->srcInfo,
+                                         cstring(base->value + "." + member->member.name));
+        }
+    } namesAsText;
+    return value->apply(namesAsText)->checkedTo<IR::PropertyValue>();
 }
 
 }  // namespace
@@ -165,8 +186,16 @@ const IR::Declaration_Instance *ExternConverter::convertExternInstance(
         warning(ErrorType::WARN_UNSUPPORTED, "%s: P4_14 extern not fully supported", ext);
     // A P4_16 instance holds no table, control, state or attribute local:
     // such a property would name what no expression can have the type of.
+    // A string attribute's names are its text.
     for (auto it = copy->properties.symbols.begin(); it != copy->properties.symbols.end();) {
-        if (const char *what = untypableProperty(structure, it->second)) {
+        auto attribute = type->attributes.symbols.find(it->first);
+        if (attribute != type->attributes.symbols.end() && attribute->second != nullptr &&
+            attribute->second->type != nullptr && attribute->second->type->is<IR::Type_String>()) {
+            auto *property = it->second->clone();
+            property->value = namesAsText(property->value);
+            it->second = property;
+            ++it;
+        } else if (const char *what = untypableProperty(structure, it->second)) {
             warning(ErrorType::WARN_UNSUPPORTED, "%1%: %2% not converted", it->second->name,
                     what);
             it = copy->properties.symbols.erase(it);
