@@ -40,6 +40,14 @@ const IR::PathExpression *instanceOf(const T *object, const NamedObjectTable<T> 
     return new IR::PathExpression(IR::ID(table.get(object)));
 }
 
+/// The bit type of a register's cells, as its declaration makes it: its own
+/// width, else the default width it was declared with; null for a layout.
+const IR::Type_Bits *cellType(const ProgramStructure *structure, const IR::Register *reg) {
+    if (reg->width >= 1) return IR::Type_Bits::get(reg->srcInfo, reg->width, reg->signed_);
+    if (!reg->layout.name.isNullOrEmpty()) return nullptr;
+    return IR::Type_Bits::get(static_cast<int>(structure->defaultRegisterWidth), false);
+}
+
 const IR::Expression *castIndex(const IR::Stateful *object, const IR::Expression *index) {
     return new IR::Cast(IR::Type_Bits::get(object->index_width(), false), index);
 }
@@ -158,11 +166,11 @@ class PrimitiveConverter_register_read_ : public PrimitiveConverter {
         // takes it with the casts that a write makes the other way.
         const auto *destinationType =
             destination->type ? destination->type->to<IR::Type_Bits>() : nullptr;
-        if (reg->width < 1 || destinationType == nullptr ||
-            (destinationType->width_bits() == reg->width &&
-             destinationType->isSigned == reg->signed_))
+        const auto *elementType = cellType(structure, reg);
+        if (elementType == nullptr || destinationType == nullptr ||
+            (destinationType->width_bits() == elementType->width_bits() &&
+             destinationType->isSigned == elementType->isSigned))
             return callStatement(primitive, method, {destination, castIndex(reg, index)});
-        const auto *elementType = IR::Type_Bits::get(reg->srcInfo, reg->width, reg->signed_);
         cstring name = structure->makeActionTemporaryName("tmp"_cs);
         auto *block = new IR::BlockStatement(primitive->srcInfo);
         block->push_back(new IR::Declaration_Variable(IR::ID(name), elementType));
@@ -198,14 +206,14 @@ class PrimitiveConverter_register_write_ : public PrimitiveConverter {
         // The value takes the register's element type, int<n> for a signed
         // register, or the write would not type-check; a change of both
         // width and signedness is two casts in P4_16.
-        if (reg->width >= 1) {
-            const auto *elementType = IR::Type_Bits::get(reg->srcInfo, reg->width, reg->signed_);
+        if (const auto *elementType = cellType(structure, reg)) {
             value = ProgramStructure::widthOfPlace(elementType, value);
             const auto *valueType = value->type ? value->type->to<IR::Type_Bits>() : nullptr;
-            if (valueType != nullptr && valueType->isSigned != reg->signed_ &&
-                valueType->width_bits() != reg->width)
-                value = new IR::Cast(
-                    IR::Type_Bits::get(reg->srcInfo, reg->width, valueType->isSigned), value);
+            if (valueType != nullptr && valueType->isSigned != elementType->isSigned &&
+                valueType->width_bits() != elementType->width_bits())
+                value = new IR::Cast(IR::Type_Bits::get(elementType->width_bits(),
+                                                        valueType->isSigned),
+                                     value);
             value = new IR::Cast(valueOperand->srcInfo, elementType, value);
         }
         const auto *method = methodOf(instanceOf(reg, structure->registers),
