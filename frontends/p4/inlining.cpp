@@ -46,13 +46,15 @@ cstring SymRenameMap::getExtName(const IR::IDeclaration* decl) const {
 namespace {
 
 /// Gives the caller's type the callee's `annotation`, unless the caller has
-/// one of its name already; a `noWarn` joins unless the same one is there:
-/// each silences a warning of its own, and the def-use warnings run again
-/// over the inlined code.
+/// one of its name already. With `joinNoWarn` (a parser) a `noWarn` joins
+/// unless the same one is there: each silences a warning of its own, and the
+/// def-use warnings run again over the inlined states, which keep none of
+/// the callee's. A control's inlined body is a block that keeps them all;
+/// joined, they would silence the caller's own statements too.
 void propagateAnnotation(IR::Vector<IR::Annotation>& annotations,
-                         const IR::Annotation* annotation) {
+                         const IR::Annotation* annotation, bool joinNoWarn) {
     if (Inline::noPropagateAnnotations.count(annotation->name.name)) return;
-    if (annotation->name.name != IR::Annotation::noWarnAnnotation) {
+    if (!joinNoWarn || annotation->name.name != IR::Annotation::noWarnAnnotation) {
         IR::Annotations::addIfNew(annotations, annotation);
         return;
     }
@@ -1089,7 +1091,7 @@ void GeneralInliner::inline_subst(T* caller, IR::IndexedVector<IR::Declaration> 
         currentWork->substitutionsOfInstance[instance] = substs;
 
         for (const IR::Annotation* annotation : callee->getAnnotations())
-            propagateAnnotation(annotations, annotation);
+            propagateAnnotation(annotations, annotation, std::is_same_v<T, IR::P4Parser>);
 
         substs->parameterSubstitution.populate(callee->getConstructorParameters(),
                                                instance->arguments);
@@ -1579,7 +1581,7 @@ void GeneralInliner::expandLocals(ParserLevel* level, const IR::P4Parser* rename
         const auto* callee = found->second->to<IR::P4Parser>();
         INTERNAL_CHECK(callee != nullptr, "Null callee");
         for (const IR::Annotation* annotation : callee->getAnnotations())
-            propagateAnnotation(annotations, annotation);
+            propagateAnnotation(annotations, annotation, true);
 
         auto* substs = new PerInstanceSubstitutions();
         const auto* arguments =
