@@ -105,9 +105,10 @@ using BackendContext = QZMContextWithOptions<VESKAOptions>;
 
 /// What the grammar lets stand in a block or a parser state: statements and
 /// local variables, constants and instances; in an instance's initializer,
-/// the functions that implement its abstract methods, and instances. A file
-/// read from IR JSON can put any declaration there, which no later pass
-/// expects.
+/// the functions that implement its abstract methods, and instances; at the
+/// top of the program, declarations only. A file read from IR JSON can put
+/// any node there, which no later pass expects (a statement at the top
+/// would be dropped unseen).
 class BlockContents : public Inspector {
     void check(const IR::IndexedVector<IR::StatOrDecl>& components) {
         for (const auto* component : components) {
@@ -122,6 +123,18 @@ class BlockContents : public Inspector {
 
  public:
     BlockContents() { setName("BlockContents"); }
+    bool preorder(const IR::P4Program* program) override {
+        for (const auto* object : program->objects) {
+            if (object->is<IR::Type_Declaration>() || object->is<IR::Declaration_Constant>() ||
+                object->is<IR::Declaration_Instance>() || object->is<IR::Declaration_MatchKind>() ||
+                object->is<IR::P4Action>() || object->is<IR::Method>() ||
+                object->is<IR::Function>())
+                continue;
+            error(ErrorType::ERR_INVALID, "%1%: a %2% cannot stand at the top of a program", object,
+                  object->node_type_name());
+        }
+        return true;
+    }
     bool preorder(const IR::BlockStatement* block) override {
         const auto* instance = findContext<IR::Declaration_Instance>();
         if (instance != nullptr && instance->initializer == block) {

@@ -18,6 +18,8 @@
 # type bit<8> becomes the first method type (referred to by its Node_ID);
 # "table": the first table of the first control also stands, by its
 # Node_ID, first in that control's apply block, and is declared there.
+# "top": an empty statement and, by its Node_ID, the first error member stand
+# last among the program's objects.
 # "initializer": the first statement of the first function in an instance's
 # initializer also stands, by its Node_ID, last in that initializer.
 # "nosuch" and "absolute": the first path "accept" written with a position
@@ -129,6 +131,11 @@ elif kind == "table":
     components = control["body"]["components"]
     components["vec"].insert(0, {"Node_ID": table["Node_ID"]})
     components["declarations"][table["name"]] = {"Node_ID": table["Node_ID"]}
+elif kind == "top":
+    member = next(find(program, lambda n: n.get("Node_Type") == "Declaration_ID"))
+    fresh = max(full_nodes(program)) + 1
+    program["objects"]["vec"] += [{"Node_ID": fresh, "Node_Type": "EmptyStatement"},
+                                  {"Node_ID": member["Node_ID"]}]
 elif kind == "initializer":
     instance = next(find(program, lambda n: n.get("Node_Type") == "Declaration_Instance" and
                          isinstance(n.get("initializer"), dict)))
