@@ -110,14 +110,20 @@ using BackendContext = QZMContextWithOptions<VESKAOptions>;
 /// any node there, which no later pass expects (a statement at the top
 /// would be dropped unseen).
 class BlockContents : public Inspector {
+    /// The node's class with its article, as the messages say it.
+    static std::string kind(const IR::Node* node) {
+        std::string name = node->node_type_name().string();
+        bool vowel = !name.empty() && std::string("AEIOU").find(name[0]) != std::string::npos;
+        return (vowel ? "an " : "a ") + name;
+    }
     void check(const IR::IndexedVector<IR::StatOrDecl>& components) {
         for (const auto* component : components) {
             if (component->is<IR::Statement>() || component->is<IR::Declaration_Variable>() ||
                 component->is<IR::Declaration_Constant>() ||
                 component->is<IR::Declaration_Instance>())
                 continue;
-            error(ErrorType::ERR_INVALID, "%1%: a %2% cannot stand among statements", component,
-                  component->node_type_name());
+            error(ErrorType::ERR_INVALID, "%1%: %2% cannot stand among statements", component,
+                  kind(component));
         }
     }
 
@@ -130,8 +136,8 @@ class BlockContents : public Inspector {
                 object->is<IR::P4Action>() || object->is<IR::Method>() ||
                 object->is<IR::Function>())
                 continue;
-            error(ErrorType::ERR_INVALID, "%1%: a %2% cannot stand at the top of a program", object,
-                  object->node_type_name());
+            error(ErrorType::ERR_INVALID, "%1%: %2% cannot stand at the top of a program", object,
+                  kind(object));
         }
         return true;
     }
@@ -141,8 +147,8 @@ class BlockContents : public Inspector {
             for (const auto* component : block->components)
                 if (!component->is<IR::Function>() && !component->is<IR::Declaration_Instance>())
                     error(ErrorType::ERR_INVALID,
-                          "%1%: a %2% cannot stand in the initializer of an instance", component,
-                          component->node_type_name());
+                          "%1%: %2% cannot stand in the initializer of an instance", component,
+                          kind(component));
             return true;
         }
         check(block->components);
