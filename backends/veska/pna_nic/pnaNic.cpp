@@ -5,6 +5,7 @@
 #include "backends/veska/common/deparser.h"
 #include "backends/veska/common/helpers.h"
 #include "backends/veska/common/lowerExpressions.h"
+#include "backends/veska/common/neverValidHeaders.h"
 #include "backends/veska/common/parser.h"
 #include "backends/veska/pna_nic/lowerSelectByDirection.h"
 #include "backends/veska/pna_nic/removeComplexExpressions.h"
@@ -191,6 +192,7 @@ void ConvertPnaToJson::postorder(const IR::P4Program *) {
     codeGenerator->createControls(ctxt, structure);
     codeGenerator->createDeparsers(ctxt, structure);
     codeGenerator->createGlobals(ctxt);
+    keepNeverValidHeadersAsMetadata(json);
 }
 
 // ----------------------------------------------------------------------------

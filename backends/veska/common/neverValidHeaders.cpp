@@ -1,0 +1,198 @@
+#include "neverValidHeaders.h"
+
+#include <algorithm>
+#include <set>
+
+namespace P4::VESKA {
+
+using namespace Util;
+
+namespace {
+
+using Names = std::set<cstring>;
+
+const IJson *member(const IJson *json, const char *label) {
+    const auto *object = json ? json->to<JsonObject>() : nullptr;
+    if (object == nullptr) return nullptr;
+    auto it = object->find(label);
+    return it == object->end() ? nullptr : it->second;
+}
+
+cstring text(const IJson *json) {
+    const auto *value = json ? json->to<JsonValue>() : nullptr;
+    return value && value->getKind() == JsonValue::String ? value->getString() : cstring();
+}
+
+const JsonArray *elements(const IJson *json) {
+    static const JsonArray none;
+    const auto *array = json ? json->to<JsonArray>() : nullptr;
+    return array ? array : &none;
+}
+
+/// The instance a {"type": "header", "value": NAME} operand names.
+cstring headerOperand(const IJson *operand) {
+    return text(member(operand, "type")) == "header" ? text(member(operand, "value")) : cstring();
+}
+
+/// The instance of a {"type": "field", "value": [NAME, FIELD]} operand, and
+/// its field.
+std::pair<cstring, cstring> fieldOperand(const IJson *operand) {
+    if (text(member(operand, "type")) != "field") return {};
+    const auto *path = elements(member(operand, "value"));
+    if (path->size() != 2) return {};
+    return {text(path->at(0)), text(path->at(1))};
+}
+
+const IJson *parameter(const IJson *call, size_t index) {
+    const auto *params = elements(member(call, "parameters"));
+    return index < params->size() ? params->at(index) : nullptr;
+}
+
+bool isValidityField(const IJson *json, const Names &headers) {
+    auto [header, field] = fieldOperand(json);
+    return field == "$valid$" && headers.count(header);
+}
+
+/// A removal of one of `headers`, written alone or wrapped as a parser
+/// operation.
+bool isRemoval(const IJson *json, const Names &headers) {
+    cstring op = text(member(json, "op"));
+    if (op == "primitive") return isRemoval(parameter(json, 0), headers);
+    return op == "remove_header" && headers.count(headerOperand(parameter(json, 0)));
+}
+
+/// What the document does with each instance.
+struct Uses {
+    Names validated;  // made valid, or held by a stack or a union
+    Names copied;     // the source of a header copy: the copy must stay invalid
+    Names read;       // read in a table key or a calculation
+
+    void collect(const IJson *json) {
+        if (const auto *array = json ? json->to<JsonArray>() : nullptr) {
+            for (const auto *element : *array) collect(element);
+            return;
+        }
+        const auto *object = json ? json->to<JsonObject>() : nullptr;
+        if (object == nullptr) return;
+        cstring op = text(member(object, "op"));
+        if (op == "extract" || op == "extract_VL") {
+            const auto *target = parameter(object, 0);
+            if (text(member(target, "type")) == "regular")
+                validated.insert(text(member(target, "value")));
+        } else if (op == "add_header" || op == "add_header_fast") {
+            validated.insert(headerOperand(parameter(object, 0)));
+        } else if (op == "assign_header") {
+            validated.insert(headerOperand(parameter(object, 0)));
+            copied.insert(headerOperand(parameter(object, 1)));
+        }
+        for (const auto &entry : *object) collect(entry.second);
+    }
+
+    void readsOf(const IJson *inputs) {
+        for (const auto *input : *elements(inputs)) {
+            if (cstring header = headerOperand(input)) read.insert(header);
+            if (auto [header, field] = fieldOperand(input); header) read.insert(header);
+        }
+    }
+};
+
+void foldValidity(IJson *&json, const Names &headers) {
+    if (json == nullptr) return;
+    if (isValidityField(json, headers)) {
+        auto *zero = new JsonObject();
+        zero->emplace("type", "hexstr");
+        zero->emplace("value", "0x00");
+        json = zero;
+        return;
+    }
+    if (auto *array = json->to<JsonArray>()) {
+        array->erase(std::remove_if(array->begin(), array->end(),
+                                    [&](const IJson *e) { return isRemoval(e, headers); }),
+                     array->end());
+        for (auto &element : *array) foldValidity(element, headers);
+    } else if (auto *object = json->to<JsonObject>()) {
+        // `d2b` of the folded validity is the condition `false`.
+        if (text(member(object, "op")) == "d2b" && isValidityField(member(object, "right"), headers)) {
+            auto *no = new JsonObject();
+            no->emplace("type", "bool");
+            no->emplace("value", false);
+            json = no;
+            return;
+        }
+        for (auto &entry : *object) foldValidity(entry.second, headers);
+    }
+}
+
+}  // namespace
+
+void keepNeverValidHeadersAsMetadata(JsonObjects *json) {
+    Uses uses;
+    uses.collect(json->parsers);
+    uses.collect(json->actions);
+    uses.collect(json->pipelines);
+    uses.collect(json->deparsers);
+    for (const auto *groups : {json->header_stacks, json->header_unions}) {
+        for (const auto *group : *groups) {
+            for (const auto *id : *elements(member(group, "header_ids"))) {
+                for (const auto *header : *json->headers) {
+                    const auto *value = member(header, "id");
+                    const auto *headerId = value ? value->to<JsonValue>() : nullptr;
+                    const auto *wanted = id ? id->to<JsonValue>() : nullptr;
+                    if (headerId && wanted && *headerId == *wanted)
+                        uses.validated.insert(text(member(header, "name")));
+                }
+            }
+        }
+    }
+    Names matchedOnValidity;
+    for (const auto *pipeline : *json->pipelines) {
+        for (const auto *table : *elements(member(pipeline, "tables"))) {
+            for (const auto *key : *elements(member(table, "key"))) {
+                const auto *target = member(key, "target");
+                if (text(member(key, "match_type")) == "valid") {
+                    matchedOnValidity.insert(text(target));
+                    continue;
+                }
+                const auto *path = elements(target);
+                if (path->size() != 2) continue;
+                if (text(path->at(1)) == "$valid$")
+                    matchedOnValidity.insert(text(path->at(0)));
+                else
+                    uses.read.insert(text(path->at(0)));
+            }
+        }
+        for (const auto *profile : *elements(member(pipeline, "action_profiles")))
+            uses.readsOf(member(member(profile, "selector"), "input"));
+    }
+    for (const auto *calculation : *json->calculations) uses.readsOf(member(calculation, "input"));
+
+    Names never;
+    for (auto *header : *json->headers) {
+        auto *object = header->to<JsonObject>();
+        cstring name = text(member(object, "name"));
+        const auto *metadata = member(object, "metadata");
+        if (!uses.read.count(name) || uses.validated.count(name) || uses.copied.count(name) ||
+            matchedOnValidity.count(name) || metadata == nullptr ||
+            metadata->to<JsonValue>()->getKind() != JsonValue::False)
+            continue;
+        never.insert(name);
+        for (auto &entry : *object)
+            if (entry.first == "metadata") entry.second = new JsonValue(true);
+    }
+    if (never.empty()) return;
+
+    for (auto *deparser : *json->deparsers) {
+        auto *order = const_cast<IJson *>(member(deparser, "order"));
+        if (auto *array = order ? order->to<JsonArray>() : nullptr)
+            array->erase(std::remove_if(array->begin(), array->end(),
+                                        [&](const IJson *e) { return never.count(text(e)); }),
+                         array->end());
+    }
+    for (IJson *part : std::initializer_list<IJson *>{json->parsers, json->actions, json->pipelines,
+                                                      json->deparsers, json->calculations,
+                                                      json->checksums, json->learn_lists,
+                                                      json->field_lists})
+        foldValidity(part, never);
+}
+
+}  // namespace P4::VESKA
