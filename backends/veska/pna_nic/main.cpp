@@ -47,6 +47,7 @@
 #include "lib/json.h"
 #include "lib/log.h"
 #include "lib/nullstream.h"
+#include "lib/ordered_map.h"
 #include "lib/scratch_files.h"
 
 using namespace P4;
@@ -126,10 +127,26 @@ class BlockContents : public Inspector {
                   kind(component));
         }
     }
+    /// The target lists the errors and the members of each enum once, by
+    /// the program's one declaration of each; a second declaration node of
+    /// the same name (a parameter's type written out in full) would list
+    /// them twice, in a file the NIC refuses.
+    ordered_map<cstring, const IR::Type_Declaration*> declared;
+    bool single(const IR::Type_Declaration* type) {
+        auto [found, added] = declared.emplace(type->name.name, type);
+        if (!added && found->second != type)
+            error(ErrorType::ERR_DUPLICATE, "%1% duplicates %2%.", type, found->second);
+        return true;
+    }
 
  public:
     BlockContents() { setName("BlockContents"); }
     bool preorder(const IR::P4Program* program) override {
+        // The program's own declarations are the ones a copy duplicates.
+        for (const auto* object : program->objects)
+            if (object->is<IR::Type_Error>() || object->is<IR::Type_Enum>())
+                declared.emplace(object->to<IR::Type_Declaration>()->name.name,
+                                 object->to<IR::Type_Declaration>());
         for (const auto* object : program->objects) {
             if (object->is<IR::Type_Declaration>() || object->is<IR::Declaration_Constant>() ||
                 object->is<IR::Declaration_Instance>() || object->is<IR::Declaration_MatchKind>() ||
@@ -158,6 +175,8 @@ class BlockContents : public Inspector {
         check(state->components);
         return true;
     }
+    bool preorder(const IR::Type_Error* type) override { return single(type); }
+    bool preorder(const IR::Type_Enum* type) override { return single(type); }
 };
 
 /// Raises the counters that number declarations, `int` types, type
