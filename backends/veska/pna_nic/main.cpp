@@ -105,7 +105,8 @@ using DriverContext = QZMContextWithOptions<PnaNicOptions>;
 using BackendContext = QZMContextWithOptions<VESKAOptions>;
 
 /// What the grammar lets stand in a block or a parser state: statements and
-/// local variables, constants and instances; in an instance's initializer,
+/// local variables, constants and instances; among a control's or a
+/// parser's declarations, those it declares; in an instance's initializer,
 /// the functions that implement its abstract methods, and instances; at the
 /// top of the program, declarations only. A file read from IR JSON can put
 /// any node there, which no later pass expects (a statement at the top
@@ -125,6 +126,19 @@ class BlockContents : public Inspector {
                 continue;
             error(ErrorType::ERR_INVALID, "%1%: %2% cannot stand among statements", component,
                   kind(component));
+        }
+    }
+    /// A control declares constants, variables, instances, actions and
+    /// tables; a parser constants, variables, instances and value sets.
+    void checkLocals(const IR::IndexedVector<IR::Declaration>& locals, bool control) {
+        for (const auto* local : locals) {
+            if (local->is<IR::Declaration_Variable>() || local->is<IR::Declaration_Constant>() ||
+                local->is<IR::Declaration_Instance>() ||
+                (control ? local->is<IR::P4Action>() || local->is<IR::P4Table>()
+                         : local->is<IR::P4ValueSet>()))
+                continue;
+            error(ErrorType::ERR_INVALID, "%1%: %2% cannot stand among the declarations of a %3%",
+                  local, kind(local), control ? "control" : "parser");
         }
     }
     /// The target lists the errors and the members of each enum once, by
@@ -173,6 +187,14 @@ class BlockContents : public Inspector {
     }
     bool preorder(const IR::ParserState* state) override {
         check(state->components);
+        return true;
+    }
+    bool preorder(const IR::P4Control* control) override {
+        checkLocals(control->controlLocals, true);
+        return true;
+    }
+    bool preorder(const IR::P4Parser* parser) override {
+        checkLocals(parser->parserLocals, false);
         return true;
     }
     bool preorder(const IR::Type_Error* type) override { return single(type); }

@@ -22,6 +22,9 @@
 # last among the program's objects.
 # "initializer": the first statement of the first function in an instance's
 # initializer also stands, by its Node_ID, last in that initializer.
+# "controllocal" and "parserlocal": the first method among the program's
+# objects also stands, by its Node_ID, first among the declarations of the
+# first control or parser.
 # "errorcopy" and "enumcopy": the type of the first parameter of the
 # first method among the program's objects becomes a copy, under Node_IDs
 # of its own, of the program's error declaration or of the enum
@@ -154,6 +157,13 @@ elif kind in ("nosuch", "absolute"):
         path["name"] = "nosuch"
     else:
         path["absolute"] = True
+elif kind in ("controllocal", "parserlocal"):
+    block = next(o for o in program["objects"]["vec"] if o.get("Node_Type") ==
+                 ("P4Control" if kind == "controllocal" else "P4Parser"))
+    locals_ = block["controlLocals" if kind == "controllocal" else "parserLocals"]
+    method = next(o for o in program["objects"]["vec"] if o.get("Node_Type") == "Method")
+    locals_["vec"].insert(0, {"Node_ID": method["Node_ID"]})
+    locals_["declarations"][method["name"]] = {"Node_ID": method["Node_ID"]}
 elif kind in ("errorcopy", "enumcopy"):
     wanted = "Type_Error" if kind == "errorcopy" else "Type_Enum"
     declaration = next(o for o in program["objects"]["vec"] if o.get("Node_Type") == wanted and
