@@ -47,6 +47,7 @@
 #include "lib/json.h"
 #include "lib/log.h"
 #include "lib/nullstream.h"
+#include "lib/ordered_map.h"
 #include "lib/scratch_files.h"
 
 using namespace P4;
@@ -104,7 +105,8 @@ using DriverContext = QZMContextWithOptions<PnaNicOptions>;
 using BackendContext = QZMContextWithOptions<VESKAOptions>;
 
 /// What the grammar lets stand in a block or a parser state: statements and
-/// local variables, constants and instances; in an instance's initializer,
+/// local variables, constants and instances; among a control's or a
+/// parser's declarations, those it declares; in an instance's initializer,
 /// the functions that implement its abstract methods, and instances; at the
 /// top of the program, declarations only. A file read from IR JSON can put
 /// any node there, which no later pass expects (a statement at the top
@@ -126,10 +128,39 @@ class BlockContents : public Inspector {
                   kind(component));
         }
     }
+    /// A control declares constants, variables, instances, actions and
+    /// tables; a parser constants, variables, instances and value sets.
+    void checkLocals(const IR::IndexedVector<IR::Declaration>& locals, bool control) {
+        for (const auto* local : locals) {
+            if (local->is<IR::Declaration_Variable>() || local->is<IR::Declaration_Constant>() ||
+                local->is<IR::Declaration_Instance>() ||
+                (control ? local->is<IR::P4Action>() || local->is<IR::P4Table>()
+                         : local->is<IR::P4ValueSet>()))
+                continue;
+            error(ErrorType::ERR_INVALID, "%1%: %2% cannot stand among the declarations of a %3%",
+                  local, kind(local), control ? "control" : "parser");
+        }
+    }
+    /// The target lists the errors and the members of each enum once, by
+    /// the program's one declaration of each; a second declaration node of
+    /// the same name (a parameter's type written out in full) would list
+    /// them twice, in a file the NIC refuses.
+    ordered_map<cstring, const IR::Type_Declaration*> declared;
+    bool single(const IR::Type_Declaration* type) {
+        auto [found, added] = declared.emplace(type->name.name, type);
+        if (!added && found->second != type)
+            error(ErrorType::ERR_DUPLICATE, "%1% duplicates %2%.", type, found->second);
+        return true;
+    }
 
  public:
     BlockContents() { setName("BlockContents"); }
     bool preorder(const IR::P4Program* program) override {
+        // The program's own declarations are the ones a copy duplicates.
+        for (const auto* object : program->objects)
+            if (object->is<IR::Type_Error>() || object->is<IR::Type_Enum>())
+                declared.emplace(object->to<IR::Type_Declaration>()->name.name,
+                                 object->to<IR::Type_Declaration>());
         for (const auto* object : program->objects) {
             if (object->is<IR::Type_Declaration>() || object->is<IR::Declaration_Constant>() ||
                 object->is<IR::Declaration_Instance>() || object->is<IR::Declaration_MatchKind>() ||
@@ -158,6 +189,16 @@ class BlockContents : public Inspector {
         check(state->components);
         return true;
     }
+    bool preorder(const IR::P4Control* control) override {
+        checkLocals(control->controlLocals, true);
+        return true;
+    }
+    bool preorder(const IR::P4Parser* parser) override {
+        checkLocals(parser->parserLocals, false);
+        return true;
+    }
+    bool preorder(const IR::Type_Error* type) override { return single(type); }
+    bool preorder(const IR::Type_Enum* type) override { return single(type); }
 };
 
 /// Raises the counters that number declarations, `int` types, type

@@ -22,6 +22,13 @@
 # last among the program's objects.
 # "initializer": the first statement of the first function in an instance's
 # initializer also stands, by its Node_ID, last in that initializer.
+# "controllocal" and "parserlocal": the first method among the program's
+# objects also stands, by its Node_ID, first among the declarations of the
+# first control or parser.
+# "errorcopy" and "enumcopy": the type of the first parameter of the
+# first method among the program's objects becomes a copy, under Node_IDs
+# of its own, of the program's error declaration or of the enum
+# PNA_MeterColor_t.
 # "nosuch" and "absolute": the first path "accept" written with a position
 # is renamed "nosuch", or made absolute; "nomap": the last field of the
 # first header becomes of width 0 and "Input_Sources" loses its line map.
@@ -150,6 +157,34 @@ elif kind in ("nosuch", "absolute"):
         path["name"] = "nosuch"
     else:
         path["absolute"] = True
+elif kind in ("controllocal", "parserlocal"):
+    block = next(o for o in program["objects"]["vec"] if o.get("Node_Type") ==
+                 ("P4Control" if kind == "controllocal" else "P4Parser"))
+    locals_ = block["controlLocals" if kind == "controllocal" else "parserLocals"]
+    method = next(o for o in program["objects"]["vec"] if o.get("Node_Type") == "Method")
+    locals_["vec"].insert(0, {"Node_ID": method["Node_ID"]})
+    locals_["declarations"][method["name"]] = {"Node_ID": method["Node_ID"]}
+elif kind in ("errorcopy", "enumcopy"):
+    wanted = "Type_Error" if kind == "errorcopy" else "Type_Enum"
+    declaration = next(o for o in program["objects"]["vec"] if o.get("Node_Type") == wanted and
+                       (kind == "errorcopy" or o["name"] == "PNA_MeterColor_t"))
+    renumbered = {}
+    fresh = [max(full_nodes(program)) + 1]
+
+    def renumber(node):
+        if isinstance(node, list):
+            return [renumber(value) for value in node]
+        if not isinstance(node, dict):
+            return node
+        copy = {key: renumber(value) for key, value in node.items()}
+        if "Node_ID" in node:
+            if len(node) > 1:
+                renumbered[node["Node_ID"]] = fresh[0]
+                fresh[0] += 1
+            copy["Node_ID"] = renumbered.get(node["Node_ID"], node["Node_ID"])
+        return copy
+    method = next(o for o in program["objects"]["vec"] if o.get("Node_Type") == "Method")
+    method["type"]["parameters"]["parameters"]["vec"][0]["type"] = renumber(declaration)
 elif kind == "nomap":
     header = next(find(program, lambda n: n.get("Node_Type") == "Type_Header" and "fields" in n))
     header["fields"]["vec"][-1]["type"]["size"] = 0
