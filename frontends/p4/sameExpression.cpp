@@ -25,9 +25,15 @@ std::optional<big_int> constantValue(const IR::Expression* e, const TypeMap* typ
 }  // namespace
 
 /// The type a cast converts to. A type written as a keyword (`bool`) may
-/// have no entry of its own; the cast's type is that type too.
+/// have no entry of its own; the cast's type is that type too. A type as
+/// written maps to the type of a type (Type(bit<8>)), one whose width was
+/// folded from a constant expression (bit<(W)>) to the type itself: both
+/// compare by the type they name.
 const IR::Type* SameExpression::castType(const IR::Expression* cast) const {
-    if (const auto* type = typeMap->getType(cast->type, false)) return type;
+    if (const auto* type = typeMap->getType(cast->type, false)) {
+        if (const auto* tt = type->to<IR::Type_Type>()) return tt->type;
+        return type;
+    }
     return typeMap->getType(cast, true);
 }
 
