@@ -22,12 +22,37 @@ std::optional<big_int> constantValue(const IR::Expression* e, const TypeMap* typ
     return IR::Constant(bits, c->value, 10, true).value;
 }
 
+/// Whether `left` and `right` are copies of one generic function, made for
+/// two calls that were found the same before the copies were made (with the
+/// same arguments and type arguments): each call has a copy of its own, named
+/// apart but keeping the name the program wrote, of an equivalent type.
+bool copiesOfOneFunction(const IR::IDeclaration* left, const IR::IDeclaration* right,
+                         const TypeMap* typeMap) {
+    const auto* lf = left != nullptr ? left->to<IR::Function>() : nullptr;
+    const auto* rf = right != nullptr ? right->to<IR::Function>() : nullptr;
+    if (lf == nullptr || rf == nullptr) return false;
+    const IR::ID& ln = lf->name;
+    const IR::ID& rn = rf->name;
+    if (ln.originalName.isNullOrEmpty() || ln.originalName != rn.originalName ||
+        ln.name == ln.originalName || rn.name == rn.originalName)
+        return false;
+    const IR::Type* lt = typeMap->getType(lf, false);
+    const IR::Type* rt = typeMap->getType(rf, false);
+    return lt != nullptr && rt != nullptr && typeMap->equivalent(lt, rt, false);
+}
+
 }  // namespace
 
 /// The type a cast converts to. A type written as a keyword (`bool`) may
-/// have no entry of its own; the cast's type is that type too.
+/// have no entry of its own; the cast's type is that type too. A type as
+/// written maps to the type of a type (Type(bit<8>)), one whose width was
+/// folded from a constant expression (bit<(W)>) to the type itself: both
+/// compare by the type they name.
 const IR::Type* SameExpression::castType(const IR::Expression* cast) const {
-    if (const auto* type = typeMap->getType(cast->type, false)) return type;
+    if (const auto* type = typeMap->getType(cast->type, false)) {
+        if (const auto* tt = type->to<IR::Type_Type>()) return tt->type;
+        return type;
+    }
     return typeMap->getType(cast, true);
 }
 
@@ -87,7 +112,9 @@ bool SameExpression::sameExpression(const IR::Expression* left, const IR::Expres
     if (left->is<IR::Literal>()) return *left == *right;
     if (const auto* lp = left->to<IR::PathExpression>()) {
         const auto* rp = right->to<IR::PathExpression>();
-        return lookup->getDeclaration(lp->path, true) == lookup->getDeclaration(rp->path, true);
+        const auto* ld = lookup->getDeclaration(lp->path, true);
+        const auto* rd = lookup->getDeclaration(rp->path, true);
+        return ld == rd || copiesOfOneFunction(ld, rd, typeMap);
     }
     if (const auto* ln = left->to<IR::TypeNameExpression>())
         return sameType(ln->typeName, right->to<IR::TypeNameExpression>()->typeName);

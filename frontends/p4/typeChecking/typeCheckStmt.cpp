@@ -23,6 +23,14 @@ bool markedWith(const IR::ActionListElement* element, cstring annotation) {
     return false;
 }
 
+/// A call with arguments as the program wrote it: checking the call gave
+/// them casts and widths. Without arguments, or where the program shows no
+/// text, the compiler's form (an action named alone reads as its call, a()).
+cstring writtenCall(const IR::MethodCallExpression* call) {
+    cstring text = call->arguments->empty() ? cstring::empty : Util::writtenText(call->srcInfo);
+    return text.isNullOrEmpty() ? call->toString() : text;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -455,8 +463,8 @@ const IR::ActionListElement* TypeInferenceBase::validateActionInitializer(
     const auto* listCall = listExpression->to<IR::MethodCallExpression>();
     if (listCall != nullptr) listPath = listCall->method->to<IR::PathExpression>();
     if (listPath != nullptr && getDeclaration(listPath->path, true) != decl) {
-        error(ErrorType::ERR_TYPE_ERROR, "%1% and %2% refer to different actions", actionCall,
-              element);
+        Util::errorAsWritten(ErrorType::ERR_TYPE_ERROR, "%1%%2% and %3% refer to different actions",
+                             actionCall, element);
         return nullptr;
     }
     if (listCall == nullptr) return element;
@@ -486,14 +494,16 @@ const IR::ActionListElement* TypeInferenceBase::validateActionInitializer(
         const IR::Argument* listArgument = listInstance->substitution.lookup(param);
         const IR::Argument* callArgument = callInstance->substitution.lookup(param);
         if (callArgument == nullptr) {
-            error(ErrorType::ERR_TYPE_ERROR, "%1%: parameter should be assigned in call %2%",
-                  param, call);
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: parameter should be assigned in call %2%%3%",
+                  param, call->srcInfo, writtenCall(call));
             return nullptr;
         }
         if (!same.sameExpression(listArgument->expression, callArgument->expression)) {
-            error(ErrorType::ERR_TYPE_ERROR,
-                  "%1%: argument does not match declaration in actions list: %2%", callArgument,
-                  listArgument);
+            Util::errorQuoting(ErrorType::ERR_TYPE_ERROR,
+                               "%1%%2%: argument does not match declaration in actions list: %3%%4%",
+                               callArgument, callArgument->srcInfo,
+                               Util::writtenArgument(callArgument), listArgument->srcInfo,
+                               Util::writtenArgument(listArgument));
             return nullptr;
         }
     }
@@ -501,8 +511,8 @@ const IR::ActionListElement* TypeInferenceBase::validateActionInitializer(
         // A parameter left out for its default value gets it as an argument
         // before the table is looked at again.
         if (callInstance->substitution.lookup(param) == nullptr && param->defaultValue == nullptr) {
-            error(ErrorType::ERR_TYPE_ERROR, "%1%: parameter should be assigned in call %2%",
-                  param, call);
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: parameter should be assigned in call %2%%3%",
+                  param, call->srcInfo, writtenCall(call));
             return nullptr;
         }
     }

@@ -2,7 +2,8 @@
 // Arguments bound in the actions list and given again by the default action
 // or an entry: invalid headers, invalid header unions, header-stack values
 // and constants compare as values, so each pair below is one call; so do
-// casts to `bool` and struct values that leave fields to `...`.
+// casts to `bool`, casts to one width written as a number or as a constant
+// expression, and struct values that leave fields to `...`.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -DCASE=1 -o %t/1.json %s 2>&1 | FileCheck --allow-empty %s
 // RUN: %qzm-pna -DCASE=2 -o %t/2.json %s 2>&1 | FileCheck --allow-empty %s
@@ -13,6 +14,8 @@
 // RUN: %veska-json-check %t/8.json
 // RUN: %qzm-pna -DCASE=9 -o %t/9.json %s 2>&1 | FileCheck --allow-empty %s
 // RUN: %veska-json-check %t/9.json
+// RUN: %qzm-pna -DCASE=12 -o %t/12.json %s 2>&1 | FileCheck --allow-empty %s
+// RUN: %veska-json-check %t/12.json
 // Different values are still refused, at the argument.
 // RUN: %not %qzm-pna -DCASE=6 -o %t/6.json %s 2>&1 | FileCheck --check-prefix=C6 %s
 // RUN: %not %qzm-pna -DCASE=7 -o %t/7.json %s 2>&1 | FileCheck --check-prefix=C7 %s
@@ -74,6 +77,10 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd,
 #elif CASE == 11
     table t { key = { meta.m : exact; } actions = { s((S){x = hdr.hh.f, ...}); }
               default_action = s((S){x = hdr.hh.f, y = 0}, 3); }
+#elif CASE == 12
+    const bit<8> W = 8;
+    table t { key = { meta.m : exact; } actions = { d((bit<(W)>)hdr.hh.f); }
+              default_action = d((bit<8>)hdr.hh.f, 3); }
 #endif
     apply { t.apply(); }
 }
