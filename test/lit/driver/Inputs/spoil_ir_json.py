@@ -32,6 +32,11 @@
 # "nosuch" and "absolute": the first path "accept" written with a position
 # is renamed "nosuch", or made absolute; "nomap": the last field of the
 # first header becomes of width 0 and "Input_Sources" loses its line map.
+# "twice-member" and "twice-local": the last member of the enum
+# PNA_MeterColor_t, or the first extern instance among the locals of the
+# last control (the deparser), also stands, by its Node_ID, last in its list.
+# "index-only": the second state of the first parser stands in the index of
+# its states only, not among them.
 import json
 import sys
 
@@ -189,6 +194,21 @@ elif kind == "nomap":
     header = next(find(program, lambda n: n.get("Node_Type") == "Type_Header" and "fields" in n))
     header["fields"]["vec"][-1]["type"]["size"] = 0
     program["Input_Sources"]["line_map"] = []
+elif kind in ("twice-member", "twice-local"):
+    if kind == "twice-member":
+        enum = next(find(program, lambda n: n.get("Node_Type") == "Type_Enum" and
+                         n.get("name") == "PNA_MeterColor_t"))
+        members = enum["members"]["vec"]
+        twice = members[-1]
+    else:
+        control = list(find(program, lambda n: n.get("Node_Type") == "P4Control"))[-1]
+        members = control["controlLocals"]["vec"]
+        twice = next(m for m in members if m.get("Node_Type") == "Declaration_Instance")
+    members.append({"Node_ID": twice["Node_ID"]})
+elif kind == "index-only":
+    states = next(find(program, lambda n: n.get("Node_Type") == "P4Parser"))["states"]
+    state = states["vec"].pop(1)
+    states["declarations"][state["name"]] = state
 else:
     case = next(find(program, lambda n: n.get("Node_Type") == "SelectCase" and
                      isinstance(n.get("keyset"), dict) and
