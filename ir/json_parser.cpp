@@ -176,6 +176,10 @@ class Reader {
     [[noreturn]] [[gnu::noinline]] static void raise(const char* message, long pos) {
         throw JsonData::error(message, pos);
     }
+    [[noreturn]] [[gnu::noinline]] static void givenTwice(cstring name, long pos) {
+        std::string member = "member \"" + std::string(name.string_view()) + "\"";
+        throw JsonData::error(member + " given twice in an object", pos);
+    }
     [[noreturn]] [[gnu::noinline]] void unexpected(char c, long start) {
         if (std::isalpha(static_cast<unsigned char>(c)) || c == '_')
             throw JsonData::error("Unexpected token " + std::string(1, c) + token(in), start);
@@ -347,6 +351,9 @@ class Reader {
             if (checked && !value) raise("end of input inside an object", start);
             cstring name = keyName(key.get());
             auto it = obj->find(name);
+            // Only one of the two could be read: the other's content would
+            // be dropped unseen (a block's statements, a program's objects).
+            if (it != obj->end() && checked) givenTwice(name, key ? key->startPos : start);
             if (it != obj->end())
                 it->second = std::move(value);
             else

@@ -37,6 +37,8 @@
 # last control (the deparser), also stands, by its Node_ID, last in its list.
 # "index-only": the second state of the first parser stands in the index of
 # its states only, not among them.
+# "twice-key": the statements of the first control's apply block are given
+# a second time, as an empty "vec" after the first.
 import json
 import sys
 
@@ -209,6 +211,10 @@ elif kind == "index-only":
     states = next(find(program, lambda n: n.get("Node_Type") == "P4Parser"))["states"]
     state = states["vec"].pop(1)
     states["declarations"][state["name"]] = state
+elif kind == "twice-key":
+    control = next(find(program, lambda n: n.get("Node_Type") == "P4Control"))
+    control["body"]["components"]["@TWICE@"] = []
+    raw = '"vec"'
 else:
     case = next(find(program, lambda n: n.get("Node_Type") == "SelectCase" and
                      isinstance(n.get("keyset"), dict) and
@@ -216,5 +222,5 @@ else:
     case["keyset"]["value"] = 2 ** 63
 text = json.dumps(program)
 if raw is not None:
-    text = text.replace('"@RAW@"', raw, 1)
+    text = text.replace('"@TWICE@"' if kind == "twice-key" else '"@RAW@"', raw, 1)
 open(target, "w").write(text)
