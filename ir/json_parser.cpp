@@ -1,5 +1,8 @@
 #include "ir/json_parser.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cctype>
 #include <istream>
 #include <iostream>
@@ -12,6 +15,26 @@
 namespace P4 {
 
 bool JsonData::strict = false;
+
+int JsonData::maxNesting() {
+    // Measured at the first reading, after the compiler raised the limit.
+    static const int depth = [] {
+#if QZM_ADDRESS_SANITIZER
+        constexpr int perEightMegabytes = 3000;
+#else
+        constexpr int perEightMegabytes = 10000;
+#endif
+        constexpr rlim_t eightMegabytes = rlim_t(8) << 20;
+        constexpr rlim_t largest = rlim_t(1) << 30;
+        struct rlimit limit {};
+        rlim_t stack = eightMegabytes;
+        if (getrlimit(RLIMIT_STACK, &limit) == 0)
+            stack = limit.rlim_cur == RLIM_INFINITY ? largest : limit.rlim_cur;
+        stack = std::min(stack, largest);
+        return perEightMegabytes * static_cast<int>(std::max<rlim_t>(1, stack / eightMegabytes));
+    }();
+    return depth;
+}
 
 JsonString::~JsonString() = default;
 
@@ -98,6 +121,7 @@ class Reader {
     // The further checks of the loader's reading.
     bool checked;
     int depth = 0;
+    const int maxDepth = JsonData::maxNesting();
 
  public:
     Reader(std::istream& in, bool strict, bool checked)
@@ -286,11 +310,11 @@ class Reader {
 
     // In both modes: the reader and the loader after it recurse per level.
     void enter(long start) {
-        if (++depth > JsonData::maxNesting) tooDeep(start);
+        if (++depth > maxDepth) tooDeep(start);
     }
-    [[noreturn]] [[gnu::noinline]] static void tooDeep(long start) {
-        throw JsonData::error(
-            "values nested more than " + std::to_string(JsonData::maxNesting) + " deep", start);
+    [[noreturn]] [[gnu::noinline]] void tooDeep(long start) const {
+        throw JsonData::error("values nested more than " + std::to_string(maxDepth) + " deep",
+                              start);
     }
     void leave() { --depth; }
 

@@ -37,6 +37,10 @@
 # last control (the deparser), also stands, by its Node_ID, last in its list.
 # "index-only": the second state of the first parser stands in the index of
 # its states only, not among them.
+# "deep": the right side of the first assignment of a path is complemented
+# 12000 times over, each complement holding the next: an IR JSON file
+# nested more than 12000 levels deep, as the compiler writes one for a
+# chain of as many operators.
 # "twice-key": the statements of the first control's apply block are given
 # a second time, as an empty "vec" after the first.
 import json
@@ -114,6 +118,17 @@ elif kind == "dag":
         expression = {"Node_ID": next_id + level, "Node_Type": "BXor", "type": dict(type_ref),
                       "left": expression, "right": {"Node_ID": expression["Node_ID"]}}
     assignment["right"] = expression
+elif kind == "deep":
+    assignment = next(find(program, lambda n: n.get("Node_Type") == "AssignmentStatement" and
+                           n["right"].get("Node_Type") == "PathExpression" and
+                           len(n["left"].get("type", {})) == 1))
+    type_ref = json.dumps(assignment["left"]["type"])
+    next_id = max(full_nodes(program)) + 1
+    # Written as text: too deep for the json module.
+    raw = "".join('{"Node_ID": %d, "Node_Type": "Cmpl", "type": %s, "expr": ' %
+                  (next_id + level, type_ref) for level in range(12000))
+    raw += json.dumps(assignment["right"]) + "}" * 12000
+    assignment["right"] = "@RAW@"
 elif kind == "object":
     path = next(find(program, lambda n: n.get("Node_Type") == "Path" and n.get("name") == "pkt"))
     path["name"] = "main"
