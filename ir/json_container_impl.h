@@ -51,6 +51,7 @@ IndexedVector<T>::IndexedVector(JSONLoader& json) : Vector<T>(json) {
     if (!json.load("declarations", declarations.mutate()))
         json.error("missing field declarations");
     this->validate();
+    json.check_index("vec", this->vec, declarations.get());
 }
 
 template <class T>

@@ -227,6 +227,13 @@ void JSONLoader::fail(std::string_view message) const {
     throw JsonData::error(std::string(message), current);
 }
 
+JSONLoader JSONLoader::elementAt(std::string_view field, std::size_t i) const {
+    JSONLoader list(*this, field);
+    const auto* vec = list.current ? list.current->to<JsonVector>() : nullptr;
+    const JsonData* item = vec && i < vec->size() ? (*vec)[i].get() : nullptr;
+    return JSONLoader(item ? item : list.current, list);
+}
+
 void JSONLoader::wrongClass(const IR::Node* node, std::string_view expected) const {
     fail("Node_ID " + std::to_string(node->id) + " is a " +
          std::string(node->node_type_name().string_view()) + ", not a " + std::string(expected));

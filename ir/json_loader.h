@@ -299,11 +299,38 @@ class JSONLoader {
     void check_elements(std::string_view field, const safe_vector<E>& elements) const {
         for (std::size_t i = 0; i < elements.size(); ++i) {
             if (elements[i] != nullptr) continue;
-            JSONLoader list(*this, field);
-            const auto* vec = list.current ? list.current->to<JsonVector>() : nullptr;
-            const JsonData* item = vec && i < vec->size() ? (*vec)[i].get() : nullptr;
-            JSONLoader(item ? item : list.current, list)
-                .fail(std::string(field) + ": null element " + std::to_string(i));
+            elementAt(field, i).fail(std::string(field) + ": null element " + std::to_string(i));
+        }
+    }
+
+    /// Fails unless the index `declarations` of an indexed vector, read from
+    /// the member "declarations", holds its elements' declarations and
+    /// nothing else (validate has found each one there). A declaration
+    /// standing twice in `elements` would be declared twice (an enum member,
+    /// an extern instance written twice to the pipeline); an entry of no
+    /// element is found by name but never written (a parser state that a
+    /// transition names, missing from the pipeline).
+    template <class E>
+    void check_index(std::string_view field, const safe_vector<E>& elements,
+                     const string_map<const IR::IDeclaration*>& declarations) const {
+        std::unordered_map<cstring, std::size_t> seen;
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            const auto* decl =
+                elements[i] ? elements[i]->template to<IR::IDeclaration>() : nullptr;
+            if (decl == nullptr) continue;
+            auto [first, added] = seen.emplace(decl->getName().name, i);
+            if (added) continue;
+            elementAt(field, i).fail(std::string(field) + ": element " + std::to_string(i) +
+                                     " declares " + quoted(first->first) + " again, as element " +
+                                     std::to_string(first->second) + " does");
+        }
+        if (declarations.size() == seen.size()) return;
+        for (const auto& [name, decl] : declarations) {
+            if (seen.count(name)) continue;
+            JSONLoader index(*this, "declarations");
+            JSONLoader(index, name.isNull() ? std::string_view() : name.string_view())
+                .fail("declarations: " + quoted(name) + " names no element of " +
+                      std::string(field));
         }
     }
 
@@ -311,6 +338,9 @@ class JSONLoader {
     static std::string quoted(cstring name) {
         return "\"" + std::string(name.isNull() ? "" : name.string_view()) + "\"";
     }
+    /// A loader over item `i` of the list in member `field`, or over the
+    /// member itself when it holds no such item.
+    JSONLoader elementAt(std::string_view field, std::size_t i) const;
     [[noreturn]] void fail(std::string_view message) const;
     [[noreturn]] void wrongClass(const IR::Node* node, std::string_view expected) const;
     /// The current number as a 32-bit integer, saturated at the bounds.

@@ -1,5 +1,8 @@
 #include "ir/json_parser.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cctype>
 #include <istream>
 #include <iostream>
@@ -12,6 +15,26 @@
 namespace P4 {
 
 bool JsonData::strict = false;
+
+int JsonData::maxNesting() {
+    // Measured at the first reading, after the compiler raised the limit.
+    static const int depth = [] {
+#if QZM_ADDRESS_SANITIZER
+        constexpr int perEightMegabytes = 3000;
+#else
+        constexpr int perEightMegabytes = 10000;
+#endif
+        constexpr rlim_t eightMegabytes = rlim_t(8) << 20;
+        constexpr rlim_t largest = rlim_t(1) << 30;
+        struct rlimit limit {};
+        rlim_t stack = eightMegabytes;
+        if (getrlimit(RLIMIT_STACK, &limit) == 0)
+            stack = limit.rlim_cur == RLIM_INFINITY ? largest : limit.rlim_cur;
+        stack = std::min(stack, largest);
+        return perEightMegabytes * static_cast<int>(std::max<rlim_t>(1, stack / eightMegabytes));
+    }();
+    return depth;
+}
 
 JsonString::~JsonString() = default;
 
@@ -98,6 +121,7 @@ class Reader {
     // The further checks of the loader's reading.
     bool checked;
     int depth = 0;
+    const int maxDepth = JsonData::maxNesting();
 
  public:
     Reader(std::istream& in, bool strict, bool checked)
@@ -175,6 +199,10 @@ class Reader {
     // recursive readers: one of each per level of nesting.
     [[noreturn]] [[gnu::noinline]] static void raise(const char* message, long pos) {
         throw JsonData::error(message, pos);
+    }
+    [[noreturn]] [[gnu::noinline]] static void givenTwice(cstring name, long pos) {
+        std::string member = "member \"" + std::string(name.string_view()) + "\"";
+        throw JsonData::error(member + " given twice in an object", pos);
     }
     [[noreturn]] [[gnu::noinline]] void unexpected(char c, long start) {
         if (std::isalpha(static_cast<unsigned char>(c)) || c == '_')
@@ -282,11 +310,11 @@ class Reader {
 
     // In both modes: the reader and the loader after it recurse per level.
     void enter(long start) {
-        if (++depth > JsonData::maxNesting) tooDeep(start);
+        if (++depth > maxDepth) tooDeep(start);
     }
-    [[noreturn]] [[gnu::noinline]] static void tooDeep(long start) {
-        throw JsonData::error(
-            "values nested more than " + std::to_string(JsonData::maxNesting) + " deep", start);
+    [[noreturn]] [[gnu::noinline]] void tooDeep(long start) const {
+        throw JsonData::error("values nested more than " + std::to_string(maxDepth) + " deep",
+                              start);
     }
     void leave() { --depth; }
 
@@ -347,6 +375,9 @@ class Reader {
             if (checked && !value) raise("end of input inside an object", start);
             cstring name = keyName(key.get());
             auto it = obj->find(name);
+            // Only one of the two could be read: the other's content would
+            // be dropped unseen (a block's statements, a program's objects).
+            if (it != obj->end() && checked) givenTwice(name, key ? key->startPos : start);
             if (it != obj->end())
                 it->second = std::move(value);
             else

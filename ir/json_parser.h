@@ -40,17 +40,16 @@ class JsonData : public ICastable {
     /// `JsonData::error` on malformed text; off by default.
     static bool strict;
 
-    /// The deepest nesting of arrays and objects either reader accepts. The
-    /// readers, the IR JSON loader and the writer recurse once per level;
-    /// optimised, with or without the collector, about 25,000 levels fit
-    /// in the default 8 MB stack, so this leaves more than half of it free.
-    /// AddressSanitizer's frames are several times larger (unoptimised, 10,000
-    /// levels need up to 16 MB), so its builds stop earlier.
-#if QZM_ADDRESS_SANITIZER
-    static constexpr int maxNesting = 3000;
-#else
-    static constexpr int maxNesting = 10000;
-#endif
+    /// The deepest nesting of arrays and objects either reader accepts,
+    /// scaled to the stack limit of the run (as the P4 parser scales its
+    /// nesting): the compiler raises it, and writes IR JSON as deep as its
+    /// passes go. The readers, the IR JSON loader and the writer recurse once
+    /// per level; optimised, with or without the collector, about 25,000
+    /// levels fit in 8 MB of stack, and 10,000 levels per 8 MB leave more
+    /// than half of it free. AddressSanitizer's frames are several times
+    /// larger (unoptimised, 10,000 levels need up to 16 MB), so its builds
+    /// allow 3,000 levels per 8 MB.
+    static int maxNesting();
 
     class error;
     class LocationInfo;
@@ -140,7 +139,7 @@ class JsonData::LocationInfo {
 
 /// Reads one value; `out` is unchanged when none can be read. Lenient
 /// unless `JsonData::strict` is set; in either mode, nesting deeper than
-/// `JsonData::maxNesting` and a number too long to convert throw.
+/// `JsonData::maxNesting()` and a number too long to convert throw.
 std::istream& operator>>(std::istream& in, std::unique_ptr<JsonData>& out);
 
 /// Reads one value with the checks of strict mode and more: the end of the

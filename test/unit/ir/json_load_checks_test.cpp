@@ -231,14 +231,14 @@ TEST(IRJsonLoad, DeepTreesLoadUpToTheLimit) {
     const int written = 2600;
     EXPECT_EQ(negations(read(write(chain(written)))), written);
 #if !QZM_ADDRESS_SANITIZER
-    EXPECT_GE(JsonData::maxNesting, 10000);
+    EXPECT_GE(JsonData::maxNesting(), 10000);
 #endif
     // Each object level of the text is one level of the loader's recursion.
-    const int depth = JsonData::maxNesting - 2;
+    const int depth = JsonData::maxNesting() - 2;
     EXPECT_EQ(negations(read(compactChain(depth))), depth);
 
     // Beyond it, either reader refuses the text rather than overflow its stack.
-    const int beyond = JsonData::maxNesting + 1;
+    const int beyond = JsonData::maxNesting() + 1;
     std::string deep = std::string(beyond, '[') + std::string(beyond, ']');
     std::string message = loadError(deep);
     EXPECT_NE(message.find("values nested more than"), std::string::npos) << message;
@@ -246,8 +246,8 @@ TEST(IRJsonLoad, DeepTreesLoadUpToTheLimit) {
     std::unique_ptr<JsonData> value;
     EXPECT_THROW(lenient >> value, JsonData::error);
     // At the limit, the lenient reader still reads.
-    std::istringstream atLimit(std::string(JsonData::maxNesting, '[') +
-                               std::string(JsonData::maxNesting, ']'));
+    std::istringstream atLimit(std::string(JsonData::maxNesting(), '[') +
+                               std::string(JsonData::maxNesting(), ']'));
     atLimit >> value;
     EXPECT_NE(value, nullptr);
 }

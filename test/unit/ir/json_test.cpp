@@ -324,7 +324,8 @@ TEST(JsonReader, LenientReading) {
 TEST(JsonReader, StrictReadingRejects) {
     for (const char* text : {"[1,]", "[1 true]", "FALSE", "=", "{\"a\" 1}", "[1,", "\"ab",
                              "{1: 2}", "09", "07", "-", "- 3", "[1 2]", "True", "Null", "2.0",
-                             "7e0", "12ab", "\"a\\u0000b\"", "{\"a\\u0000\": 1}"}) {
+                             "7e0", "12ab", "\"a\\u0000b\"", "{\"a\\u0000\": 1}",
+                             "{\"a\": 1, \"a\": 2}"}) {
         std::istringstream in(text);
         std::unique_ptr<JsonData> value;
         EXPECT_THROW(readStrictJson(in, value), JsonData::error) << text;

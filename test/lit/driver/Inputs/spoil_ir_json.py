@@ -32,6 +32,17 @@
 # "nosuch" and "absolute": the first path "accept" written with a position
 # is renamed "nosuch", or made absolute; "nomap": the last field of the
 # first header becomes of width 0 and "Input_Sources" loses its line map.
+# "twice-member" and "twice-local": the last member of the enum
+# PNA_MeterColor_t, or the first extern instance among the locals of the
+# last control (the deparser), also stands, by its Node_ID, last in its list.
+# "index-only": the second state of the first parser stands in the index of
+# its states only, not among them.
+# "deep": the right side of the first assignment of a path is complemented
+# 12000 times over, each complement holding the next: an IR JSON file
+# nested more than 12000 levels deep, as the compiler writes one for a
+# chain of as many operators.
+# "twice-key": the statements of the first control's apply block are given
+# a second time, as an empty "vec" after the first.
 import json
 import sys
 
@@ -107,6 +118,17 @@ elif kind == "dag":
         expression = {"Node_ID": next_id + level, "Node_Type": "BXor", "type": dict(type_ref),
                       "left": expression, "right": {"Node_ID": expression["Node_ID"]}}
     assignment["right"] = expression
+elif kind == "deep":
+    assignment = next(find(program, lambda n: n.get("Node_Type") == "AssignmentStatement" and
+                           n["right"].get("Node_Type") == "PathExpression" and
+                           len(n["left"].get("type", {})) == 1))
+    type_ref = json.dumps(assignment["left"]["type"])
+    next_id = max(full_nodes(program)) + 1
+    # Written as text: too deep for the json module.
+    raw = "".join('{"Node_ID": %d, "Node_Type": "Cmpl", "type": %s, "expr": ' %
+                  (next_id + level, type_ref) for level in range(12000))
+    raw += json.dumps(assignment["right"]) + "}" * 12000
+    assignment["right"] = "@RAW@"
 elif kind == "object":
     path = next(find(program, lambda n: n.get("Node_Type") == "Path" and n.get("name") == "pkt"))
     path["name"] = "main"
@@ -189,6 +211,25 @@ elif kind == "nomap":
     header = next(find(program, lambda n: n.get("Node_Type") == "Type_Header" and "fields" in n))
     header["fields"]["vec"][-1]["type"]["size"] = 0
     program["Input_Sources"]["line_map"] = []
+elif kind in ("twice-member", "twice-local"):
+    if kind == "twice-member":
+        enum = next(find(program, lambda n: n.get("Node_Type") == "Type_Enum" and
+                         n.get("name") == "PNA_MeterColor_t"))
+        members = enum["members"]["vec"]
+        twice = members[-1]
+    else:
+        control = list(find(program, lambda n: n.get("Node_Type") == "P4Control"))[-1]
+        members = control["controlLocals"]["vec"]
+        twice = next(m for m in members if m.get("Node_Type") == "Declaration_Instance")
+    members.append({"Node_ID": twice["Node_ID"]})
+elif kind == "index-only":
+    states = next(find(program, lambda n: n.get("Node_Type") == "P4Parser"))["states"]
+    state = states["vec"].pop(1)
+    states["declarations"][state["name"]] = state
+elif kind == "twice-key":
+    control = next(find(program, lambda n: n.get("Node_Type") == "P4Control"))
+    control["body"]["components"]["@TWICE@"] = []
+    raw = '"vec"'
 else:
     case = next(find(program, lambda n: n.get("Node_Type") == "SelectCase" and
                      isinstance(n.get("keyset"), dict) and
@@ -196,5 +237,5 @@ else:
     case["keyset"]["value"] = 2 ** 63
 text = json.dumps(program)
 if raw is not None:
-    text = text.replace('"@RAW@"', raw, 1)
+    text = text.replace('"@TWICE@"' if kind == "twice-key" else '"@RAW@"', raw, 1)
 open(target, "w").write(text)
