@@ -64,7 +64,6 @@ bool isRemoval(const IJson *json, const Names &headers) {
 /// What the document does with each instance.
 struct Uses {
     Names validated;  // made valid, or held by a stack or a union
-    Names copied;     // the source of a header copy: the copy must stay invalid
     Names read;       // read in a table key or a calculation
 
     void collect(const IJson *json) {
@@ -83,7 +82,6 @@ struct Uses {
             validated.insert(headerOperand(parameter(object, 0)));
         } else if (op == "assign_header") {
             validated.insert(headerOperand(parameter(object, 0)));
-            copied.insert(headerOperand(parameter(object, 1)));
         }
         for (const auto &entry : *object) collect(entry.second);
     }
@@ -123,9 +121,31 @@ void foldValidity(IJson *&json, const Names &headers) {
     }
 }
 
-}  // namespace
+/// A copy of one of `headers`, which are never valid, leaves its destination
+/// invalid: it becomes the destination's removal, as the header written as
+/// metadata would otherwise copy a validity of true.
+void removeCopiesOf(IJson *json, const Names &headers) {
+    if (auto *array = json ? json->to<JsonArray>() : nullptr) {
+        for (auto *element : *array) removeCopiesOf(element, headers);
+        return;
+    }
+    auto *object = json ? json->to<JsonObject>() : nullptr;
+    if (object == nullptr) return;
+    if (text(member(object, "op")) == "assign_header" &&
+        headers.count(headerOperand(parameter(object, 1)))) {
+        for (auto &entry : *object) {
+            if (entry.first == "op") entry.second = new JsonValue("remove_header");
+            auto *params = entry.first == "parameters" ? entry.second->to<JsonArray>() : nullptr;
+            if (params && params->size() > 1) params->erase(params->begin() + 1, params->end());
+        }
+        return;
+    }
+    for (auto &entry : *object) removeCopiesOf(entry.second, headers);
+}
 
-void keepNeverValidHeadersAsMetadata(JsonObjects *json) {
+/// Writes as metadata the headers never valid and read in a key or a
+/// calculation; false when there were none.
+bool keepOnce(JsonObjects *json) {
     Uses uses;
     uses.collect(json->parsers);
     uses.collect(json->actions);
@@ -171,7 +191,7 @@ void keepNeverValidHeadersAsMetadata(JsonObjects *json) {
         auto *object = header->to<JsonObject>();
         cstring name = text(member(object, "name"));
         const auto *metadata = member(object, "metadata");
-        if (!uses.read.count(name) || uses.validated.count(name) || uses.copied.count(name) ||
+        if (!uses.read.count(name) || uses.validated.count(name) ||
             matchedOnValidity.count(name) || metadata == nullptr ||
             metadata->to<JsonValue>()->getKind() != JsonValue::False)
             continue;
@@ -179,7 +199,7 @@ void keepNeverValidHeadersAsMetadata(JsonObjects *json) {
         for (auto &entry : *object)
             if (entry.first == "metadata") entry.second = new JsonValue(true);
     }
-    if (never.empty()) return;
+    if (never.empty()) return false;
 
     for (auto *deparser : *json->deparsers) {
         auto *order = const_cast<IJson *>(member(deparser, "order"));
@@ -191,8 +211,20 @@ void keepNeverValidHeadersAsMetadata(JsonObjects *json) {
     for (IJson *part : std::initializer_list<IJson *>{json->parsers, json->actions, json->pipelines,
                                                       json->deparsers, json->calculations,
                                                       json->checksums, json->learn_lists,
-                                                      json->field_lists})
+                                                      json->field_lists}) {
+        removeCopiesOf(part, never);
         foldValidity(part, never);
+    }
+    return true;
+}
+
+}  // namespace
+
+void keepNeverValidHeadersAsMetadata(JsonObjects *json) {
+    // A copy's destination that nothing else makes valid is never valid in
+    // its turn once the copy is a removal.
+    while (keepOnce(json)) {
+    }
 }
 
 }  // namespace P4::VESKA

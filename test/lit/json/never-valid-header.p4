@@ -2,8 +2,9 @@
 // A header that no parser extracts and nothing makes valid, read in a table
 // key and a hash: the NIC refuses a packet header read that way, so it is
 // written as metadata, with its validity tests false, its removal and its
-// place in the deparser dropped. A header that is copied into another, or
-// matched on its validity, stays a packet header.
+// place in the deparser dropped. A header matched on its validity stays a
+// packet header; one copied into another is written as metadata too, its
+// copy a removal of the destination (never-valid-header-copied.p4).
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/never.json %s 2> %t/err.txt
 // RUN: test ! -s %t/err.txt
@@ -19,9 +20,10 @@
 // RUN: %examples/../test/fuzz/veska_sim.py %t/never.json 0100 | FileCheck --check-prefix=MISS %s
 // MISS: packet 01ff
 // RUN: %qzm-pna -DCOPIED -o %t/copied.json %s
+// RUN: %veska-json-check %t/copied.json
 // RUN: %qzm-pna -DVALIDITY_KEY -o %t/validity.json %s
 // RUN: python3 -c "import json, sys; [print('kept', [(h['name'], h['metadata']) for h in json.load(open(f))['headers'][:2]]) for f in sys.argv[1:]]" %t/copied.json %t/validity.json | FileCheck --check-prefix=KEPT %s
-// KEPT: kept [('h', False), ('g', False)]
+// KEPT: kept [('h', False), ('g', True)]
 // KEPT-NEXT: kept [('h', False), ('g', False)]
 #include <core.p4>
 #include <pna.p4>
