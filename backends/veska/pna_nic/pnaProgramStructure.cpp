@@ -279,6 +279,18 @@ bool InspectPnaProgram::preorder(const IR::Parameter *parameter) {
 }
 
 bool InspectPnaProgram::preorder(const IR::Declaration_Variable *variable) {
+    // The pipeline lays a parser's or control's own variables out as fields
+    // with no initial value: the front end moves the value into the body,
+    // and without that pass it would be lost.
+    const auto *owner = getContext();
+    if (owner != nullptr && owner->node->is<IR::IndexedVector<IR::Declaration>>())
+        owner = owner->parent;
+    if (variable->initializer != nullptr && owner != nullptr &&
+        (owner->node->is<IR::P4Control>() || owner->node->is<IR::P4Parser>()))
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: a parser's or control's own variable is given its initial value only by "
+              "MoveInitializers, which cannot be excluded here",
+              variable);
     const auto *type = typeMap->getType(variable, true);
     cstring name = refMap->newName("scalars");
     // An error local, such as the code a verify picks at run time, is a
