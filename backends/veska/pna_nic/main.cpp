@@ -363,9 +363,11 @@ void refuseResultsWithoutCompiling(const PnaNicOptions &options) {
 /// ignores every exclusion, so nothing is left out there.
 void checkRequiredPasses(const PnaNicOptions &options) {
     if (options.loadFromIrJson) return;
+    // SetHeaders makes a header that is assigned a list or a struct value
+    // valid: the back end writes such an assignment as the fields only.
     checkExcludable(options.frontendPassesToExclude,
                     {"ParseAnnotationBodies", "CreateBuiltins", "P4::TypeInference",
-                     "BindTypeVariables", "RemoveDontcareArgs"});
+                     "BindTypeVariables", "RemoveDontcareArgs", "SetHeaders"});
     // The removal of action parameters takes every action as local, and
     // called only by its tables; tests leave them out together.
     const auto &excluded = options.frontendPassesToExclude;
