@@ -383,6 +383,36 @@ void checkRequiredPasses(const PnaNicOptions &options) {
                      "FlattenHeaders", "EvaluatorPass", "P4::VisitFunctor", "P4::TypeChecking"});
 }
 
+/// Without DefaultValues nothing fills in what the dots of an initializer
+/// or a list stand for, and the passes after it cannot take them: each is
+/// refused where it is written.
+class RefuseDotsWithoutDefaultValues : public Inspector {
+    void refuse(const IR::Node *dots) {
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: the values the dots stand for are filled in only by P4::DefaultValues, "
+              "which cannot be excluded here",
+              dots);
+    }
+    bool preorder(const IR::Dots *dots) override {
+        refuse(dots);
+        return false;
+    }
+    // The dots of a struct initializer carry the position.
+    bool preorder(const IR::NamedDots *dots) override {
+        refuse(dots);
+        return false;
+    }
+};
+
+void refuseDotsWithoutDefaultValues(const PnaNicOptions &options, const IR::P4Program *program) {
+    const auto &excluded = options.frontendPassesToExclude;
+    if (std::find(excluded.begin(), excluded.end(), cstring("P4::DefaultValues")) ==
+        excluded.end())
+        return;
+    RefuseDotsWithoutDefaultValues refuse;
+    program->apply(refuse);
+}
+
 /// An exception's text, ended by one line end (the compiler's own end
 /// with theirs already).
 void printFailure(const std::exception &e) {
@@ -502,6 +532,8 @@ int runStages(int argc, char *const argv[]) {
             if (!pragmas.accepted() || errorCount() > 0) return false;
             // The pragmas may have named passes to leave out too.
             checkRequiredPasses(options);
+            refuseDotsWithoutDefaultValues(options, program);
+            if (errorCount() > 0) return false;
             FrontEnd frontEnd;
             frontEnd.addDebugHook(hook);
             program = frontEnd.run(options, program, nullptr);
