@@ -312,6 +312,13 @@ bool InspectPnaProgram::preorder(const IR::Declaration_Variable *variable) {
         // A stack local (the copy of a stack passed to a function) is named
         // by its elements and as a stack, like a stack in the headers.
         addStackInstances(stack, variable->name.name, variable);
+    } else if (type->is<IR::Type_SpecializedCanonical>()) {
+        // A struct type with type arguments has fields the front end's
+        // specialization has not made concrete: there is nothing to lay out.
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: a variable of a generic type is laid out only once the front end has "
+              "specialized the type (P4::PassRepeated), which cannot be excluded here",
+              variable);
     } else if (type->is<IR::Type_Varbits>()) {
         // A varbit value lives only in a header on this target: a local one
         // would be named by the JSON without any instance holding it.
