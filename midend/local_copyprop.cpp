@@ -1550,6 +1550,21 @@ const IR::Node *DoLocalCopyPropagation::preorder(IR::P4Control *control) {
             }
         }
     }
+    // The arguments a table's properties bind to its actions (in its action
+    // list, its default action) name variables that stay declared.
+    for (const auto *local : control->controlLocals) {
+        const auto *table = local->to<IR::P4Table>();
+        if (table == nullptr) continue;
+        forAllMatching<IR::MethodCallExpression>(
+            table->properties, [this](const IR::MethodCallExpression *call) {
+                for (const auto *argument : *call->arguments)
+                    forAllMatching<IR::PathExpression>(
+                        argument, [this](const IR::PathExpression *path) {
+                            if (tracked.find(path->path->name.name) != nullptr)
+                                markUsed(path->path->name.name);
+                        });
+            });
+    }
     LOG5("DoLocalCopyPropagation before ElimDead " << control->name.name);
     LOG5(control);
     ElimDead elimLocals(*this);

@@ -86,6 +86,28 @@ void DiscoverFunctionsInlining::postorder(const IR::MethodCallExpression* call) 
             }
         }
     }
+    // The body goes before the statement: a call nested in it that writes an
+    // argument would write before the statement's other reads, which the
+    // front end's side-effect ordering prevents by making it a statement of
+    // its own.
+    bool whole = statement != nullptr &&
+                 ((statement->is<IR::MethodCallStatement>() &&
+                   statement->to<IR::MethodCallStatement>()->methodCall == call) ||
+                  (statement->is<IR::AssignmentStatement>() &&
+                   statement->to<IR::AssignmentStatement>()->right == call));
+    if (supported && !whole) {
+        for (const auto* param : fc->function->type->parameters->parameters) {
+            if (param->direction != IR::Direction::Out &&
+                param->direction != IR::Direction::InOut)
+                continue;
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%: a call that writes its arguments inside a statement is inlined in order "
+                  "only once SideEffectOrdering has made it a statement of its own, which cannot "
+                  "be excluded here",
+                  call);
+            return;
+        }
+    }
     counts->add(fc->function, supported);
     if (!supported) {
         // A call the front end has not moved into a statement of its own

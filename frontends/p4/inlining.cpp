@@ -754,6 +754,19 @@ bool DiscoverInlining::preorder(const IR::ControlBlock* block) {
     }
     if (parent != nullptr && parent->is<IR::ControlBlock>() && inlineControls) {
         if (!declaredInstance(block)) return false;
+        // The body is copied into the caller as it stands: a return left in
+        // it would leave the caller too.
+        bool returns = false;
+        forAllMatching<IR::ReturnStatement>(
+            block->container->body, [&](const IR::ReturnStatement* statement) {
+                returns = true;
+                error(ErrorType::ERR_UNSUPPORTED,
+                      "%1%a return of a control applied by another control is removed, before "
+                      "the control is inlined, only by P4::RemoveReturns, which cannot be "
+                      "excluded here",
+                      statement->srcInfo);
+            });
+        if (returns) return false;
         const auto* caller = parent->to<IR::ControlBlock>()->container;
         LOG3("Will inline " << IR::dbp(block) << "@" << IR::dbp(block->node) << " into "
                             << IR::dbp(parent));

@@ -404,9 +404,11 @@ void refuseResultsWithoutCompiling(const PnaNicOptions &options) {
 /// ignores every exclusion, so nothing is left out there.
 void checkRequiredPasses(const PnaNicOptions &options) {
     if (options.loadFromIrJson) return;
+    // SetHeaders makes a header that is assigned a list or a struct value
+    // valid: the back end writes such an assignment as the fields only.
     checkExcludable(options.frontendPassesToExclude,
                     {"ParseAnnotationBodies", "CreateBuiltins", "P4::TypeInference",
-                     "BindTypeVariables", "RemoveDontcareArgs"});
+                     "BindTypeVariables", "RemoveDontcareArgs", "SetHeaders"});
     // The removal of action parameters takes every action as local, and
     // called only by its tables; tests leave them out together.
     const auto &excluded = options.frontendPassesToExclude;
@@ -420,6 +422,36 @@ void checkRequiredPasses(const PnaNicOptions &options) {
                     {"ConvertEnums", "EliminateNewtype", "EliminateSerEnums", "EliminateTuples",
                      "EliminateInvalidHeaders", "CopyStructures", "RemoveSelectBooleans",
                      "FlattenHeaders", "EvaluatorPass", "P4::VisitFunctor", "P4::TypeChecking"});
+}
+
+/// Without DefaultValues nothing fills in what the dots of an initializer
+/// or a list stand for, and the passes after it cannot take them: each is
+/// refused where it is written.
+class RefuseDotsWithoutDefaultValues : public Inspector {
+    void refuse(const IR::Node *dots) {
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: the values the dots stand for are filled in only by P4::DefaultValues, "
+              "which cannot be excluded here",
+              dots);
+    }
+    bool preorder(const IR::Dots *dots) override {
+        refuse(dots);
+        return false;
+    }
+    // The dots of a struct initializer carry the position.
+    bool preorder(const IR::NamedDots *dots) override {
+        refuse(dots);
+        return false;
+    }
+};
+
+void refuseDotsWithoutDefaultValues(const PnaNicOptions &options, const IR::P4Program *program) {
+    const auto &excluded = options.frontendPassesToExclude;
+    if (std::find(excluded.begin(), excluded.end(), cstring("P4::DefaultValues")) ==
+        excluded.end())
+        return;
+    RefuseDotsWithoutDefaultValues refuse;
+    program->apply(refuse);
 }
 
 /// An exception's text, ended by one line end (the compiler's own end
@@ -541,6 +573,8 @@ int runStages(int argc, char *const argv[]) {
             if (!pragmas.accepted() || errorCount() > 0) return false;
             // The pragmas may have named passes to leave out too.
             checkRequiredPasses(options);
+            refuseDotsWithoutDefaultValues(options, program);
+            if (errorCount() > 0) return false;
             FrontEnd frontEnd;
             frontEnd.addDebugHook(hook);
             program = frontEnd.run(options, program, nullptr);

@@ -279,6 +279,18 @@ bool InspectPnaProgram::preorder(const IR::Parameter *parameter) {
 }
 
 bool InspectPnaProgram::preorder(const IR::Declaration_Variable *variable) {
+    // The pipeline lays a parser's or control's own variables out as fields
+    // with no initial value: the front end moves the value into the body,
+    // and without that pass it would be lost.
+    const auto *owner = getContext();
+    if (owner != nullptr && owner->node->is<IR::IndexedVector<IR::Declaration>>())
+        owner = owner->parent;
+    if (variable->initializer != nullptr && owner != nullptr &&
+        (owner->node->is<IR::P4Control>() || owner->node->is<IR::P4Parser>()))
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: a parser's or control's own variable is given its initial value only by "
+              "MoveInitializers, which cannot be excluded here",
+              variable);
     const auto *type = typeMap->getType(variable, true);
     cstring name = refMap->newName("scalars");
     // An error local, such as the code a verify picks at run time, is a
@@ -300,6 +312,13 @@ bool InspectPnaProgram::preorder(const IR::Declaration_Variable *variable) {
         // A stack local (the copy of a stack passed to a function) is named
         // by its elements and as a stack, like a stack in the headers.
         addStackInstances(stack, variable->name.name, variable);
+    } else if (type->is<IR::Type_SpecializedCanonical>()) {
+        // A struct type with type arguments has fields the front end's
+        // specialization has not made concrete: there is nothing to lay out.
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: a variable of a generic type is laid out only once the front end has "
+              "specialized the type (P4::PassRepeated), which cannot be excluded here",
+              variable);
     } else if (type->is<IR::Type_Varbits>()) {
         // A varbit value lives only in a header on this target: a local one
         // would be named by the JSON without any instance holding it.
