@@ -1,5 +1,6 @@
 #include "frontends/p4-14/typecheck.h"
 
+#include <cstring>
 #include <set>
 
 #include "ir/dump.h"
@@ -228,11 +229,33 @@ class TypeCheck::AssignInitialTypes : public Transform {
                   name);
             return path;
         }
-        // An action profile or selector belongs to a table: a primitive has
-        // no value to take from it.
-        if (primitive != nullptr && object != nullptr &&
+        // An action profile or selector belongs to a table: a primitive or an
+        // operator has no value to take from it.
+        if ((primitive != nullptr || (parentNode && parentNode->is<IR::Operation>())) &&
+            object != nullptr &&
             (object->is<IR::ActionProfile>() || object->is<IR::ActionSelector>())) {
             error(ErrorType::ERR_TYPE_ERROR, "%s: %s is not a value", path->srcInfo, name);
+            return path;
+        }
+        // A table's key naming the table: a table is no value, and the walk
+        // is inside this table already.
+        const auto *ownTable = findContext<IR::V1Table>();
+        if (ownTable != nullptr && object != nullptr && object->is<IR::V1Table>() &&
+            object->to<IR::V1Table>()->name == ownTable->name) {
+            for (const auto *c = getContext(); c != nullptr; c = c->parent)
+                if (c->node->is<IR::V1Table>() && c->child_name != nullptr &&
+                    strcmp(c->child_name, "reads") == 0) {
+                    error(ErrorType::ERR_TYPE_ERROR, "%s: table %s is not a value",
+                          path->srcInfo, name);
+                    return path;
+                }
+        }
+        // A field list holds no counter, selector or other object; going into
+        // one (a selector's calculation, its list) could lead back here.
+        if (object != nullptr && findContext<IR::FieldList>() != nullptr) {
+            error(ErrorType::ERR_INVALID,
+                  "%1%: a field list may hold only fields, headers, field lists and constants",
+                  path);
             return path;
         }
         if (object != nullptr) {
@@ -260,9 +283,20 @@ class TypeCheck::AssignInitialTypes : public Transform {
                     return path;
                 }
             }
-            // A table's attribute may name the table itself, which this walk
-            // is inside of already.
-            if (object != findContext<IR::V1Table>()) visit(object);
+            // A table's attribute may name the table itself, or a table whose
+            // attribute led here: this walk is inside of it already.
+            bool inside = false;
+            for (const auto *c = getContext(); c != nullptr && !inside; c = c->parent)
+                inside = c->node == object || c->original == object;
+            // Two tables naming each other have no order to declare them in.
+            if (inside && ownTable != nullptr && object->is<IR::V1Table>() &&
+                object->to<IR::V1Table>()->name != ownTable->name) {
+                error(ErrorType::ERR_TYPE_ERROR,
+                      "%1%: the attributes of tables %1% and %2% name each other", path,
+                      ownTable->name);
+                return path;
+            }
+            if (!inside) visit(object);
             auto *ref = new IR::GlobalRef(path->srcInfo, object);
             ref->type = object->to<IR::IInstance>()->getType();
             return ref;

@@ -107,8 +107,15 @@ const IR::Node *ExpressionConverter::postorder(IR::PathExpression *expression) {
         return structure->latest;
     }
     if (name == "next") return expression;
-    if (const auto *list = structure->fieldLists.get(name)) {
-        // A list that contains itself stays a name; the structure reports it.
+    // A list or a calculation's input that contains itself stays a name;
+    // the structure reports it.
+    const IR::FieldList *list = structure->fieldLists.get(name);
+    if (list == nullptr)
+        if (const auto *calculation = structure->fieldListCalculations.get(name)) {
+            if (calculation->input_fields == nullptr) return expression;
+            list = calculation->input_fields;
+        }
+    if (list != nullptr) {
         static std::vector<const IR::FieldList *> open;
         if (std::find(open.begin(), open.end(), list) != open.end()) return expression;
         open.push_back(list);
@@ -117,11 +124,6 @@ const IR::Node *ExpressionConverter::postorder(IR::PathExpression *expression) {
         } close;
         ExpressionConverter inner(structure);
         return inner.convert(list);
-    }
-    if (const auto *calculation = structure->fieldListCalculations.get(name)) {
-        if (calculation->input_fields == nullptr) return expression;
-        ExpressionConverter inner(structure);
-        return inner.convert(calculation->input_fields);
     }
     // No primitive takes an action as a value (a field list that names one
     // is reported by the structure).
@@ -307,6 +309,14 @@ const IR::Node *ExpressionConverter::postorder(IR::ActionArg *argument) {
                        : new IR::PathExpression(IR::ID(argument->name.srcInfo, renamed->second));
     result->type = argument->type;
     return result;
+}
+
+// The object is converted where it is declared; converting it again here,
+// its field lists among it, would be wasted and could lead back to the list
+// being converted.
+const IR::Node *ExpressionConverter::preorder(IR::GlobalRef *reference) {
+    prune();
+    return postorder(reference);
 }
 
 const IR::Node *ExpressionConverter::postorder(IR::GlobalRef *reference) {

@@ -53,6 +53,7 @@ class ExpressionConverter : public Transform {
     const IR::Node *postorder(IR::Primitive *primitive) override;
     const IR::Node *postorder(IR::FieldList *list) override;
     const IR::Node *postorder(IR::ActionArg *argument) override;
+    const IR::Node *preorder(IR::GlobalRef *reference) override;
     const IR::Node *postorder(IR::GlobalRef *reference) override;
 };
 

@@ -121,22 +121,34 @@ void ProgramStructure::loadModel() {
 
 namespace {
 
-// Reports each field list that contains itself, directly or through others,
-// once per cycle: the conversion of such a list would never end.
-void checkFieldListCycles(const NamedObjectTable<IR::FieldList> &fieldLists) {
+// Reports each field list that contains itself, directly or through others
+// (a calculation among its elements stands for the lists of its input), once
+// per cycle: the conversion of such a list would never end.
+void checkFieldListCycles(const NamedObjectTable<IR::FieldList> &fieldLists,
+                          const NamedObjectTable<IR::FieldListCalculation> &calculations) {
     enum class State { Open, Done };
     std::map<const IR::FieldList *, State> states;
     std::function<void(const IR::FieldList *)> visit = [&](const IR::FieldList *list) {
         states.emplace(list, State::Open);
         for (const auto *element : list->fields) {
             const auto *path = element->to<IR::PathExpression>();
-            const auto *nested = path ? fieldLists.get(path->path->name.name) : nullptr;
-            if (nested == nullptr) continue;
-            auto it = states.find(nested);
-            if (it == states.end())
-                visit(nested);
-            else if (it->second == State::Open)
-                error(ErrorType::ERR_INVALID, "%1%: field list contains itself", nested->name);
+            if (path == nullptr) continue;
+            std::vector<const IR::FieldList *> nestedLists;
+            if (const auto *nested = fieldLists.get(path->path->name.name))
+                nestedLists.push_back(nested);
+            else if (const auto *calculation = calculations.get(path->path->name.name))
+                if (calculation->input != nullptr)
+                    for (const auto &name : calculation->input->names)
+                        if (const auto *nested = fieldLists.get(name.name))
+                            nestedLists.push_back(nested);
+            for (const auto *nested : nestedLists) {
+                auto it = states.find(nested);
+                if (it == states.end())
+                    visit(nested);
+                else if (it->second == State::Open)
+                    error(ErrorType::ERR_INVALID, "%1%: field list contains itself",
+                          nested->name);
+            }
         }
         states[list] = State::Done;
     };
@@ -148,7 +160,7 @@ void checkFieldListCycles(const NamedObjectTable<IR::FieldList> &fieldLists) {
 }  // namespace
 
 void ProgramStructure::createTypes() {
-    checkFieldListCycles(fieldLists);
+    checkFieldListCycles(fieldLists, fieldListCalculations);
     if (!preservedFieldLists.empty()) {
         // The index travels as bit<8>: member values must fit it.
         if (preservedFieldLists.size() > 255) {

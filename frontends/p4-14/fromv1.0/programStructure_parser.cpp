@@ -248,9 +248,10 @@ const IR::ParserState *ProgramStructure::convertParser(
                 fieldTypes.push_back(bits);
                 continue;
             }
-            int width = type->width_bits();
             // A constant or a variable-length field has no width to match on;
-            // a whole header or metadata instance is no field.
+            // a whole header or metadata instance is no field, nor is a name
+            // left without a type (a control, a state, a value set...).
+            int width = type->is<IR::Type_Unknown>() ? 0 : type->width_bits();
             if (width <= 0 || type->is<IR::Type_Varbits>() || type->is<IR::Type_StructLike>()) {
                 error(ErrorType::ERR_INVALID,
                       "%1%: a select key must be a fixed-width field or current()", key);
