@@ -94,7 +94,9 @@ void DiscoverFunctionsInlining::postorder(const IR::MethodCallExpression* call) 
                  ((statement->is<IR::MethodCallStatement>() &&
                    statement->to<IR::MethodCallStatement>()->methodCall == call) ||
                   (statement->is<IR::AssignmentStatement>() &&
-                   statement->to<IR::AssignmentStatement>()->right == call));
+                   statement->to<IR::AssignmentStatement>()->right == call) ||
+                  (statement->is<IR::IfStatement>() &&
+                   statement->to<IR::IfStatement>()->condition == call));
     if (supported && !whole) {
         for (const auto* param : fc->function->type->parameters->parameters) {
             if (param->direction != IR::Direction::Out &&

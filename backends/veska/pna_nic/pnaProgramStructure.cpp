@@ -280,12 +280,17 @@ bool InspectPnaProgram::preorder(const IR::Parameter *parameter) {
 
 bool InspectPnaProgram::preorder(const IR::Declaration_Variable *variable) {
     // The pipeline lays a parser's or control's own variables out as fields
-    // with no initial value: the front end moves the value into the body,
-    // and without that pass it would be lost.
+    // that start at 0: the front end moves another initial value into the
+    // body, and without that pass it would be lost.
     const auto *owner = getContext();
     if (owner != nullptr && owner->node->is<IR::IndexedVector<IR::Declaration>>())
         owner = owner->parent;
-    if (variable->initializer != nullptr && owner != nullptr &&
+    const auto *initial = variable->initializer;
+    bool zero = initial != nullptr && ((initial->is<IR::Constant>() &&
+                                        initial->to<IR::Constant>()->value == 0) ||
+                                       (initial->is<IR::BoolLiteral>() &&
+                                        !initial->to<IR::BoolLiteral>()->value));
+    if (initial != nullptr && !zero && owner != nullptr &&
         (owner->node->is<IR::P4Control>() || owner->node->is<IR::P4Parser>()))
         error(ErrorType::ERR_UNSUPPORTED,
               "%1%: a parser's or control's own variable is given its initial value only by "

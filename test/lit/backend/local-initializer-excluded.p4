@@ -2,7 +2,8 @@
 // With the front end's moving of initializers excluded, a variable of a
 // parser or control keeps its initial value in its declaration, where the
 // pipeline has no place for it: the back end refuses it rather than start
-// the variable at zero. In full, the program compiles.
+// the variable at zero (an initial value of zero it takes as it is). In
+// full, the program compiles.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %not %qzm-pna --excludeFrontendPasses MoveInitializers -o %t/out.json %s 2>&1 \
 // RUN:   | FileCheck --implicit-check-not=error: %s
@@ -33,7 +34,9 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
           inout pna_main_output_metadata_t ostd) {
     // CHECK: local-initializer-excluded.p4([[# @LINE+1]]): [--Werror=unsupported] error: C.v: a parser's or control's own variable is given its initial value only by MoveInitializers, which cannot be excluded here
     bit<8> v = 5;
-    action take() { v = hdr.h.a; }
+    bit<8> none = 0;
+    bool seen = false;
+    action take() { v = hdr.h.a; none = 1; seen = true; }
     table t {
         key = { hdr.h.c : exact; }
         actions = { take; NoAction; }
@@ -42,7 +45,7 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
     apply {
         t.apply();
         hdr.h.b = v;
-        hdr.h.c = meta.x;
+        hdr.h.c = seen ? meta.x : none;
     }
 }
 

@@ -12,6 +12,11 @@ bit<8> bump(inout bit<8> v) {
 
 bit<8> twice(in bit<8> v) { return v + v; }
 
+bool set(out bit<8> x, in bit<8> v) {
+    x = v;
+    return v == 3;
+}
+
 parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
          in pna_main_parser_input_metadata_t istd) {
     state start { pkt.extract(hdr.h); transition accept; }
@@ -22,6 +27,7 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
     apply {
         hdr.h.b = bump(hdr.h.a);
         hdr.h.c = hdr.h.a + bump(hdr.h.a) + twice(hdr.h.b);
+        if (set(meta.x, hdr.h.a)) { hdr.h.b = meta.x; }
     }
 }
 
