@@ -267,27 +267,24 @@ class TypeCheck::AssignInitialTypes : public Transform {
                             object = externInstance;
                             break;
                         }
-            // An extern instance whose property names it, itself or through
-            // another instance's property, would hold itself.
-            if (object->is<IR::Declaration_Instance>()) {
-                for (const auto *c = getContext(); c != nullptr; c = c->parent) {
-                    if (c->original != object) continue;
-                    const auto *owner = findContext<IR::Declaration_Instance>();
-                    if (owner == nullptr || owner->name.name == name)
-                        error(ErrorType::ERR_TYPE_ERROR,
-                              "%1%: a property of extern instance %1% cannot name it", path);
-                    else
-                        error(ErrorType::ERR_TYPE_ERROR,
-                              "%1%: the properties of extern instances %1% and %2% name each other",
-                              path, owner->name);
-                    return path;
-                }
-            }
             // A table's attribute may name the table itself, or a table whose
             // attribute led here: this walk is inside of it already.
             bool inside = false;
             for (const auto *c = getContext(); c != nullptr && !inside; c = c->parent)
                 inside = c->node == object || c->original == object;
+            // An extern instance whose property names it, itself or through
+            // another instance's property, would hold itself.
+            if (inside && object->is<IR::Declaration_Instance>()) {
+                const auto *owner = findContext<IR::Declaration_Instance>();
+                if (owner == nullptr || owner->name.name == name)
+                    error(ErrorType::ERR_TYPE_ERROR,
+                          "%1%: a property of extern instance %1% cannot name it", path);
+                else
+                    error(ErrorType::ERR_TYPE_ERROR,
+                          "%1%: the properties of extern instances %1% and %2% name each other",
+                          path, owner->name);
+                return path;
+            }
             // Two tables naming each other have no order to declare them in.
             if (inside && ownTable != nullptr && object->is<IR::V1Table>() &&
                 object->to<IR::V1Table>()->name != ownTable->name) {

@@ -1,6 +1,7 @@
 #include "neverValidHeaders.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace P4::VESKA {
@@ -151,16 +152,18 @@ bool keepOnce(JsonObjects *json) {
     uses.collect(json->actions);
     uses.collect(json->pipelines);
     uses.collect(json->deparsers);
+    std::map<int, cstring> nameOfId;
+    for (const auto *header : *json->headers) {
+        const auto *id = member(header, "id");
+        if (const auto *value = id ? id->to<JsonValue>() : nullptr)
+            nameOfId.emplace(value->getInt(), text(member(header, "name")));
+    }
     for (const auto *groups : {json->header_stacks, json->header_unions}) {
         for (const auto *group : *groups) {
             for (const auto *id : *elements(member(group, "header_ids"))) {
-                for (const auto *header : *json->headers) {
-                    const auto *value = member(header, "id");
-                    const auto *headerId = value ? value->to<JsonValue>() : nullptr;
-                    const auto *wanted = id ? id->to<JsonValue>() : nullptr;
-                    if (headerId && wanted && *headerId == *wanted)
-                        uses.validated.insert(text(member(header, "name")));
-                }
+                const auto *value = id ? id->to<JsonValue>() : nullptr;
+                auto found = value ? nameOfId.find(value->getInt()) : nameOfId.end();
+                if (found != nameOfId.end()) uses.validated.insert(found->second);
             }
         }
     }
