@@ -194,8 +194,7 @@ bool keepOnce(JsonObjects *json) {
         auto *object = header->to<JsonObject>();
         cstring name = text(member(object, "name"));
         const auto *metadata = member(object, "metadata");
-        if (!uses.read.count(name) || uses.validated.count(name) ||
-            matchedOnValidity.count(name) || metadata == nullptr ||
+        if (!uses.read.count(name) || uses.validated.count(name) || metadata == nullptr ||
             metadata->to<JsonValue>()->getKind() != JsonValue::False)
             continue;
         never.insert(name);
@@ -203,6 +202,42 @@ bool keepOnce(JsonObjects *json) {
             if (entry.first == "metadata") entry.second = new JsonValue(true);
     }
     if (never.empty()) return false;
+
+    // Written as metadata, such a header would count as valid in a key on
+    // its validity: that key moves to a packet header of the same type that
+    // nothing makes valid either, and reads false as the program's does.
+    std::map<cstring, cstring> standIns;
+    int nextId = nameOfId.empty() ? 0 : nameOfId.rbegin()->first + 1;
+    for (size_t i = 0, count = json->headers->size(); i < count; ++i) {
+        const auto *header = json->headers->at(i);
+        cstring name = text(member(header, "name"));
+        if (!never.count(name) || !matchedOnValidity.count(name)) continue;
+        cstring standIn = name + "$never_valid";
+        auto *copy = new JsonObject();
+        copy->emplace("name", standIn);
+        copy->emplace("id", nextId++);
+        copy->emplace("header_type", text(member(header, "header_type")));
+        copy->emplace("metadata", false);
+        copy->emplace("pi_omit", true);
+        json->headers->push_back(copy);
+        standIns.emplace(name, standIn);
+    }
+    for (const auto *pipeline : *json->pipelines) {
+        for (const auto *table : *elements(member(pipeline, "tables"))) {
+            for (auto *key : *elements(member(table, "key"))) {
+                for (auto &entry : *key->to<JsonObject>()) {
+                    if (entry.first != "target") continue;
+                    if (auto found = standIns.find(text(entry.second)); found != standIns.end()) {
+                        entry.second = new JsonValue(found->second);
+                    } else if (auto *path = entry.second->to<JsonArray>();
+                               path && path->size() == 2 && text(path->at(1)) == "$valid$") {
+                        found = standIns.find(text(path->at(0)));
+                        if (found != standIns.end()) path->at(0) = new JsonValue(found->second);
+                    }
+                }
+            }
+        }
+    }
 
     for (auto *deparser : *json->deparsers) {
         auto *order = const_cast<IJson *>(member(deparser, "order"));

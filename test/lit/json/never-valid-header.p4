@@ -2,9 +2,10 @@
 // A header that no parser extracts and nothing makes valid, read in a table
 // key and a hash: the NIC refuses a packet header read that way, so it is
 // written as metadata, with its validity tests false, its removal and its
-// place in the deparser dropped. A header matched on its validity stays a
-// packet header; one copied into another is written as metadata too, its
-// copy a removal of the destination (never-valid-header-copied.p4).
+// place in the deparser dropped. A key on its validity moves to a packet
+// header of the same type that nothing makes valid, so it still reads false;
+// one copied into another is written as metadata too, its copy a removal of
+// the destination (never-valid-header-copied.p4).
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %qzm-pna -o %t/never.json %s 2> %t/err.txt
 // RUN: test ! -s %t/err.txt
@@ -21,10 +22,16 @@
 // MISS: packet 01ff
 // RUN: %qzm-pna -DCOPIED -o %t/copied.json %s
 // RUN: %veska-json-check %t/copied.json
-// RUN: %qzm-pna -DVALIDITY_KEY -o %t/validity.json %s
-// RUN: python3 -c "import json, sys; [print('kept', [(h['name'], h['metadata']) for h in json.load(open(f))['headers'][:2]]) for f in sys.argv[1:]]" %t/copied.json %t/validity.json | FileCheck --check-prefix=KEPT %s
+// RUN: %qzm-pna -DVALIDITY_KEY -o %t/validity.json %s 2> %t/err.txt
+// RUN: test ! -s %t/err.txt
+// RUN: %veska-json-check %t/validity.json
+// RUN: python3 -c "import json, sys; [print('kept', [(h['name'], h['metadata']) for h in json.load(open(f))['headers'] if h['name'][0] in 'hg']) for f in sys.argv[1:]]" %t/copied.json %t/validity.json | FileCheck --check-prefix=KEPT %s
 // KEPT: kept [('h', False), ('g', True)]
-// KEPT-NEXT: kept [('h', False), ('g', False)]
+// KEPT-NEXT: kept [('h', False), ('g', True), ('g$never_valid', False)]
+// RUN: python3 -c "import json, sys; print('keys', ['.'.join(k['target']) for t in json.load(open(sys.argv[1]))['pipelines'][0]['tables'] for k in t['key']])" %t/validity.json | FileCheck --check-prefix=KEY %s
+// KEY: keys ['g$never_valid.$valid$', 'g.a', 'h.a']
+// RUN: %examples/../test/fuzz/veska_sim.py %t/validity.json 0500 | FileCheck --check-prefix=HIT %s
+// RUN: %examples/../test/fuzz/veska_sim.py %t/validity.json 0100 | FileCheck --check-prefix=MISS %s
 #include <core.p4>
 #include <pna.p4>
 
@@ -50,9 +57,9 @@ control C(inout headers_t hdr, inout meta_t m, in pna_main_input_metadata_t i,
     action a(bit<8> v) { hdr.h.a = v; }
     table t {
 #ifdef VALIDITY_KEY
-        key = { hdr.g.isValid() : exact; hdr.h.a : exact; }
+        key = { hdr.g.isValid() : exact; hdr.g.a : exact; hdr.h.a : exact; }
         actions = { a; NoAction; }
-        const entries = { (false, 5) : a(9); }
+        const entries = { (false, 0, 5) : a(9); }
 #else
         key = { hdr.g.a : exact; hdr.h.a : exact; }
         actions = { a; NoAction; }
