@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <istream>
 #include <iostream>
 #include <ostream>
@@ -207,6 +208,12 @@ class Reader {
     [[noreturn]] [[gnu::noinline]] void unexpected(char c, long start) {
         if (std::isalpha(static_cast<unsigned char>(c)) || c == '_')
             throw JsonData::error("Unexpected token " + std::string(1, c) + token(in), start);
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F) {
+            char code[8];
+            std::snprintf(code, sizeof(code), "0x%02X", byte);
+            throw JsonData::error(std::string("Unexpected byte ") + code, start);
+        }
         throw JsonData::error("Unexpected character '" + std::string(1, c) + "'", start);
     }
     [[gnu::noinline]] cstring keyName(const JsonData* key) const {
@@ -442,6 +449,15 @@ std::istream& operator>>(std::istream& in, std::unique_ptr<JsonData>& out) {
 }
 
 void readStrictJson(std::istream& in, std::unique_ptr<JsonData>& out) {
+    // Editors may start a UTF-8 file with a byte order mark, which the P4
+    // sources may also have.
+    if (in.peek() == 0xEF) {
+        char mark[3] = {};
+        if (!in.read(mark, 3) || std::string_view(mark, 3) != "\xEF\xBB\xBF") {
+            in.clear();
+            in.seekg(0);
+        }
+    }
     Reader(in, true, true).read(out);
 }
 
