@@ -1027,7 +1027,11 @@ bool ParserConverter::preorder(const IR::P4Parser *parser) {
         }
         const auto *select = state->selectExpression;
         if (select == nullptr) {
-            ctx->json->add_parser_transition(stateId, createDefaultTransition());
+            // A state without a transition rejects; only a program read from
+            // IR JSON still has one here.
+            ctx->json->add_parser_transition(
+                stateId, transition("default", nullptr, nullptr,
+                                    stateName(IR::ID(IR::ParserState::reject))));
         } else if (const auto *se = select->to<IR::SelectExpression>()) {
             bool hasDefault = false;
             for (auto *t : convertSelectExpression(se)) {

@@ -43,6 +43,7 @@
 # chain of as many operators.
 # "twice-key": the statements of the first control's apply block are given
 # a second time, as an empty "vec" after the first.
+# "noselect": the first parser's state "start" has no transition.
 import json
 import sys
 
@@ -226,6 +227,10 @@ elif kind == "index-only":
     states = next(find(program, lambda n: n.get("Node_Type") == "P4Parser"))["states"]
     state = states["vec"].pop(1)
     states["declarations"][state["name"]] = state
+elif kind == "noselect":
+    start = next(find(program, lambda n: n.get("Node_Type") == "ParserState" and
+                      n.get("name") == "start"))
+    del start["selectExpression"]
 elif kind == "twice-key":
     control = next(find(program, lambda n: n.get("Node_Type") == "P4Control"))
     control["body"]["components"]["@TWICE@"] = []
