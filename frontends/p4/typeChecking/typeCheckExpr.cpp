@@ -749,9 +749,10 @@ const IR::Node* TypeInferenceBase::shift(const IR::Operation_Binary* expression)
                                                             expression->srcInfo) ||
                                           reporter.warnedOriginal(ErrorType::WARN_OVERFLOW,
                                                                   expression->clone_id));
-                if (!again)
-                    warn(ErrorType::WARN_OVERFLOW, "%1%: shifting value with %2% bits by %3%",
-                         expression, lb->size, value);
+                if (!again && warning_enabled(ErrorType::WARN_OVERFLOW))
+                    Util::warningAsWrittenOnce(ErrorType::WARN_OVERFLOW,
+                                               "%1%%2%: shifting value with %3% bits by %4%",
+                                               expression, lb->size, value);
                 reporter.noteWarnedPlace(ErrorType::WARN_OVERFLOW, expression->srcInfo);
                 if (!readOnly)
                     reporter.noteWarnedOriginal(ErrorType::WARN_OVERFLOW, expression->clone_id);
