@@ -492,8 +492,9 @@ const IR::Node* DoConstantFolding::compare(const IR::Operation_Binary* e) {
     if (const auto* ls = left->to<IR::StringLiteral>()) {
         const auto* rs = right->to<IR::StringLiteral>();
         if (rs == nullptr) {
-            Util::errorAsWrittenOnce(ErrorType::ERR_INVALID,
-                                     "%1%%2%: both operands must be String", e);
+            // Not quoted as written: a string literal is placed at its
+            // closing quote, so the text at the comparison misses its start.
+            error(ErrorType::ERR_INVALID, "%1%: both operands must be String", e);
             return e;
         }
         return new IR::BoolLiteral(e->srcInfo, IR::Type_Boolean::get(),

@@ -1140,14 +1140,19 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Concat* expression) {
         error(ErrorType::ERR_TYPE_ERROR, "%1%: Concatenation not defined on %2% and %3%",
               expression, lt->toString(), rt->toString());
         if (!lt->is<IR::Type_String>() && !rt->is<IR::Type_String>()) {
-            if (lt->is<IR::Type_InfInt>())
-                error(ErrorType::ERR_TYPE_ERROR,
-                      "Please specify a width for the operand %1% of a concatenation",
-                      expression->left);
-            else if (rt->is<IR::Type_InfInt>())
-                error(ErrorType::ERR_TYPE_ERROR,
-                      "Please specify a width for the operand %1% of a concatenation",
-                      expression->right);
+            // An operand that names a constant holds the value at the
+            // constant's declaration: reported where the concatenation names
+            // it, with the declaration after.
+            int part = lt->is<IR::Type_InfInt>() ? 0 : rt->is<IR::Type_InfInt>() ? 1 : -1;
+            if (part >= 0) {
+                const IR::Expression* operand = part == 0 ? expression->left : expression->right;
+                Util::errorAtConstant(
+                    ErrorType::ERR_TYPE_ERROR,
+                    "Please specify a width for the operand %1%%2% of a concatenation%3%", operand,
+                    Util::writtenConstantName(operand->srcInfo, expression->srcInfo,
+                                              Util::writtenOperand(expression->srcInfo, "++",
+                                                                   part)));
+            }
         }
         return expression;
     }
@@ -1809,8 +1814,8 @@ const IR::Node* TypeInferenceBase::postorder(const IR::ArrayIndex* expression) {
         }
         index = constant->fitsInt() ? static_cast<long>(constant->value) : 0;
         if (stack != nullptr && checkArrayIndices && index < 0) {
-            error(ErrorType::ERR_TYPE_ERROR, "%1%: Negative array index %2%", expression,
-                  constant);
+            Util::errorAsWrittenOnce(ErrorType::ERR_TYPE_ERROR, "%1%%2%: Negative array index %3%",
+                                     expression, constant);
             return expression;
         }
     }

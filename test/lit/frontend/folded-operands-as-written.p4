@@ -5,7 +5,8 @@
 // named constant gives stands where the operation names it, with the
 // declaration after. In a function or a control with constructor
 // arguments, the message quotes the body as written, not the copy made for
-// the call ("meta.v / 0" for "m / d"), once for all its copies.
+// the call ("meta.v / 0" for "m / d"), once for all its copies. The type
+// checker quotes an index so, and places a concatenation's operand so.
 // RUN: rm -rf %t && mkdir -p %t
 // RUN: %not %qzm-pna -DCASE=1 -o %t/out.json %s 2>&1 | FileCheck --check-prefix=TYPES --implicit-check-not=error: %s
 // RUN: %not %qzm-pna -DCASE=2 -o %t/out.json %s 2>&1 | FileCheck --check-prefix=LITERALS --implicit-check-not=error: %s
@@ -20,16 +21,20 @@
 // RUN: %qzm-pna -DCASE=11 -o %t/ok.json %s 2>&1 | FileCheck --check-prefix=FSHIFT %s
 // RUN: %qzm-pna -DCASE=12 -o %t/ok.json %s 2>&1 | FileCheck --check-prefix=TWICE --implicit-check-not=overflow %s
 // RUN: %not %qzm-pna -DCASE=13 -o %t/out.json %s 2>&1 | FileCheck --check-prefix=SLICE --implicit-check-not=error: %s
+// RUN: %not %qzm-pna -DCASE=14 -o %t/out.json %s 2>&1 | FileCheck --check-prefix=INDEX --implicit-check-not=error: %s
+// RUN: %not %qzm-pna -DCASE=15 -o %t/out.json %s 2>&1 | FileCheck --check-prefix=CONCAT --implicit-check-not=error: %s
+// RUN: %not %qzm-pna -DCASE=16 -o %t/out.json %s 2>&1 | FileCheck --check-prefix=STRING --implicit-check-not=error: %s
 // RUN: %not test -e %t/out.json
 #include <pna.p4>
 header h_t { bit<8> a; }
-struct headers_t { h_t h; }
+struct headers_t { h_t h; h_t[2] s; }
 struct meta_t { bit<8> v; }
 const int A = 4;
 const int Z = 0;
 const bit<8> B8 = 1;
 const bit<4> B4 = 1;
 const int I = 3;
+const int N = -1;
 #if CASE == 1
 const bit<8> K = B8 + B4;
 // TYPES:      folded-operands-as-written.p4([[# @LINE-1]]): [--Werror=invalid] error: B8 + B4: operands have different types: bit<8> and bit<4>
@@ -46,20 +51,23 @@ const bool K = !A;
 // NOT:        folded-operands-as-written.p4([[# @LINE-1]]): [--Werror=expected] error: A: Expected a boolean value
 // NOT-NEXT:   {{^}}const bool K = !A;
 // NOT-NEXT:   {{^                \^$}}
-// NOT-NEXT:   folded-operands-as-written.p4(28){{$}}
+// NOT-NEXT:   folded-operands-as-written.p4(32){{$}}
 // NOT-NEXT:   {{^}}const int A = 4;
 #elif CASE == 5
 const int K = A ? 1 : 2;
 // MUX:        folded-operands-as-written.p4([[# @LINE-1]]): [--Werror=expected] error: A: expected a Boolean
 // MUX-NEXT:   {{^}}const int K = A ? 1 : 2;
 // MUX-NEXT:   {{^              \^$}}
-// MUX-NEXT:   folded-operands-as-written.p4(28){{$}}
+// MUX-NEXT:   folded-operands-as-written.p4(32){{$}}
 #elif CASE == 7
 const bool K = (bool)B4;
 // BOOL:       folded-operands-as-written.p4([[# @LINE-1]]): [--Werror=invalid] error: (bool)B4: Only bit<1> values can be cast to bool
 #elif CASE == 13
 const bit<8> K = B8[0:3];
 // SLICE:      folded-operands-as-written.p4([[# @LINE-1]]): [--Werror=expected] error: B8[0:3]: bit slicing should be specified as [msb:lsb]
+#elif CASE == 16
+const bool K = "a" == true;
+// STRING:     folded-operands-as-written.p4([[# @LINE-1]]): [--Werror=invalid] error: "a" == true: both operands must be String
 #elif CASE == 9
 control Div(inout bit<8> m)(bit<8> d) {
     apply { m = m / d; }
@@ -105,6 +113,16 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
 #elif CASE == 12
         nine.apply(meta.v);
         ten.apply(meta.v);
+#elif CASE == 14
+        hdr.s[N].a = 1;
+// INDEX:      folded-operands-as-written.p4([[# @LINE-1]]): [--Werror=type-error] error: hdr.s[N]: Negative array index -1
+#elif CASE == 15
+        meta.v = (bit<8>)(meta.v ++ A);
+// CONCAT:     folded-operands-as-written.p4([[# @LINE-1]]): [--Werror=type-error] error: {{.*}}: Concatenation not defined on bit<8> and int
+// CONCAT:     folded-operands-as-written.p4([[# @LINE-2]]): [--Werror=type-error] error: Please specify a width for the operand A of a concatenation
+// CONCAT-NEXT: {{^}}        meta.v = (bit<8>)(meta.v ++ A);
+// CONCAT-NEXT: {{^                                    \^$}}
+// CONCAT-NEXT: folded-operands-as-written.p4(32){{$}}
 #endif
     }
 }
