@@ -1615,10 +1615,15 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Member* expression) {
             error(ErrorType::ERR_TYPE_ERROR, "%1%: Methods can only be called", expression);
             return expression;
         }
+        unsigned errorsBefore = errorCount();
         const IR::Method* method = ext->lookupMethod(expression->member, call->arguments);
         if (method == nullptr) {
-            error(ErrorType::ERR_TYPE_ERROR, "%1%: extern %2% does not have method matching this call",
-                  expression, ext->name);
+            // Several methods that fit are reported by the lookup, with the
+            // candidates; the call does not lack one as well.
+            if (errorCount() == errorsBefore)
+                error(ErrorType::ERR_TYPE_ERROR,
+                      "%1%: extern %2% does not have method matching this call", expression,
+                      ext->name);
             return expression;
         }
         const IR::Type* mt = getType(method);
