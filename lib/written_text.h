@@ -534,6 +534,16 @@ void errorAsWrittenOnce(int kind, const char *format, const Node *node, const Ar
     errorQuoting(kind, format, node, node->srcInfo, text, args...);
 }
 
+/// `warningAsWritten`, once per kind and position of `node`, as a warning
+/// naming the node is given: a copy of the node (in an inlined control or
+/// function) adds nothing.
+template <typename Node, typename... Args>
+void warningAsWrittenOnce(int kind, const char *format, const Node *node, const Args &...args) {
+    cstring text = writtenText(node->srcInfo);
+    if (!text.isNullOrEmpty() && reportedAt(kind, node->srcInfo)) return;
+    warningQuoting(kind, format, node, node->srcInfo, text, args...);
+}
+
 }  // namespace P4::Util
 
 #endif  // LIB_WRITTEN_TEXT_H_

@@ -53,6 +53,17 @@ const IR::Constant* expectInteger(const IR::Expression* folded, const IR::Node* 
     return c;
 }
 
+/// Reports `format` ("%1%%2%: ...%3%") about the folded operand `value`,
+/// written as `operand` in `expression`: the value of a named constant
+/// stands at its declaration, so the report stands at the name, with the
+/// declaration after.
+void operandError(const char* format, const IR::Expression* value,
+                  const IR::Expression* expression, const IR::Expression* operand) {
+    Util::errorAtConstant(
+        ErrorType::ERR_EXPECTED, format, value,
+        Util::writtenConstantName(value->srcInfo, expression->srcInfo, operand->srcInfo));
+}
+
 const cstring applyName = "apply"_cs;
 
 bool hasAnnotation(const IR::Vector<IR::Annotation>& annotations, cstring name) {
@@ -207,7 +218,7 @@ const IR::Node* DoConstantFolding::postorder(IR::Neg* e) {
     if (v == nullptr || unfoldedCast(v)) return e;
     const auto* c = v->to<IR::Constant>();
     if (c == nullptr) {
-        error(ErrorType::ERR_EXPECTED, "%1%: expected an integer value", v);
+        operandError("%1%%2%: expected an integer value%3%", v, e, getOriginal<IR::Neg>()->expr);
         return e;
     }
     if (c->type->is<IR::Type_InfInt>())
@@ -223,7 +234,7 @@ const IR::Node* DoConstantFolding::postorder(IR::UPlus* e) {
     const IR::Expression* v = getNumber(e->expr);
     if (v == nullptr || unfoldedCast(v)) return e;
     if (!v->is<IR::Constant>()) {
-        error(ErrorType::ERR_EXPECTED, "%1%: expected an integer value", v);
+        operandError("%1%%2%: expected an integer value%3%", v, e, getOriginal<IR::UPlus>()->expr);
         return e;
     }
     return v;
@@ -235,14 +246,15 @@ const IR::Node* DoConstantFolding::postorder(IR::Cmpl* e) {
     if (v == nullptr || unfoldedCast(v)) return e;
     const auto* c = v->to<IR::Constant>();
     if (c == nullptr) {
-        error(ErrorType::ERR_EXPECTED, "%1%: expected an integer value", v);
+        operandError("%1%%2%: expected an integer value%3%", v, e, getOriginal<IR::Cmpl>()->expr);
         return e;
     }
     if (c->type->is<IR::Type_InfInt>()) {
-        error(ErrorType::ERR_INVALID,
-              "%1%: Operation cannot be applied to values with unknown width;\n"
-              "please specify width explicitly",
-              e);
+        Util::errorAsWrittenOnce(
+            ErrorType::ERR_INVALID,
+            "%1%%2%: Operation cannot be applied to values with unknown width;\n"
+            "please specify width explicitly",
+            e);
         return e;
     }
     if (c->type->is<IR::Type_Bits>())
@@ -256,7 +268,7 @@ const IR::Node* DoConstantFolding::postorder(IR::LNot* e) {
     if (v == nullptr || unfoldedCast(v)) return e;
     const auto* b = v->to<IR::BoolLiteral>();
     if (b == nullptr) {
-        error(ErrorType::ERR_EXPECTED, "%1%: Expected a boolean value", v);
+        operandError("%1%%2%: Expected a boolean value%3%", v, e, getOriginal<IR::LNot>()->expr);
         return e;
     }
     return new IR::BoolLiteral(b->srcInfo, IR::Type_Boolean::get(), !b->value);
@@ -291,8 +303,9 @@ const IR::Node* DoConstantFolding::binary(
         resultType = lt;
     } else if (lbits != nullptr && rbits != nullptr) {
         if (lbits->size != rbits->size || lbits->isSigned != rbits->isSigned) {
-            error(ErrorType::ERR_INVALID, "%1%: operands have different types: %2% and %3%", e,
-                  lt, rt);
+            Util::errorAsWrittenOnce(ErrorType::ERR_INVALID,
+                                     "%1%%2%: operands have different types: %3% and %4%", e, lt,
+                                     rt);
             return e;
         }
         resultType = rt;
@@ -366,12 +379,12 @@ const IR::Node* DoConstantFolding::postorder(IR::Geq* e) {
 const IR::Node* DoConstantFolding::postorder(IR::Div* e) {
     return binary(e, [e](const big_int& a, const big_int& b) -> big_int {
         if (a < 0 || b < 0) {
-            error(ErrorType::ERR_INVALID, "%1%: Division is not defined for negative numbers",
-                  e);
+            Util::errorAsWrittenOnce(ErrorType::ERR_INVALID,
+                                     "%1%%2%: Division is not defined for negative numbers", e);
             return 0;
         }
         if (b == 0) {
-            error(ErrorType::ERR_INVALID, "%1%: Division by zero", e);
+            Util::errorAsWrittenOnce(ErrorType::ERR_INVALID, "%1%%2%: Division by zero", e);
             return 0;
         }
         return a / b;
@@ -381,11 +394,12 @@ const IR::Node* DoConstantFolding::postorder(IR::Div* e) {
 const IR::Node* DoConstantFolding::postorder(IR::Mod* e) {
     return binary(e, [e](const big_int& a, const big_int& b) -> big_int {
         if (a < 0 || b < 0) {
-            error(ErrorType::ERR_INVALID, "%1%: Modulo is not defined for negative numbers", e);
+            Util::errorAsWrittenOnce(ErrorType::ERR_INVALID,
+                                     "%1%%2%: Modulo is not defined for negative numbers", e);
             return 0;
         }
         if (b == 0) {
-            error(ErrorType::ERR_INVALID, "%1%: Modulo by zero", e);
+            Util::errorAsWrittenOnce(ErrorType::ERR_INVALID, "%1%%2%: Modulo by zero", e);
             return 0;
         }
         return a % b;
@@ -417,7 +431,8 @@ const IR::Node* DoConstantFolding::shift(const IR::Operation_Binary* e) {
     const auto* amount = s ? s->to<IR::Constant>() : nullptr;
     if (amount == nullptr) return e;
     if (amount->value < 0) {
-        error(ErrorType::ERR_INVALID, "%1%: Shifts with negative amounts are not permitted", e);
+        Util::errorAsWrittenOnce(ErrorType::ERR_INVALID,
+                                 "%1%%2%: Shifts with negative amounts are not permitted", e);
         return e;
     }
     if (amount->value == 0) return unshifted(e);
@@ -426,7 +441,8 @@ const IR::Node* DoConstantFolding::shift(const IR::Operation_Binary* e) {
     if (le == nullptr || unfoldedCast(le)) return e;
     const auto* left = le->to<IR::Constant>();
     if (left == nullptr) {
-        error(ErrorType::ERR_EXPECTED, "%1%: expected an integer value", le);
+        operandError("%1%%2%: expected an integer value%3%", le, e,
+                     getOriginal<IR::Operation_Binary>()->left);
         return e;
     }
     bool isRight = e->is<IR::Shr>();
@@ -438,8 +454,9 @@ const IR::Node* DoConstantFolding::shift(const IR::Operation_Binary* e) {
         if (warnings && warning_enabled(this, ErrorType::WARN_OVERFLOW) &&
             !BaseCompileContext::get().errorReporter().warnedOriginal(ErrorType::WARN_OVERFLOW,
                                                                       e->clone_id))
-            warning(ErrorType::WARN_OVERFLOW, "%1%: Shifting %2%-bit value with %3%", e,
-                    bits->size, amount->value);
+            Util::warningAsWrittenOnce(ErrorType::WARN_OVERFLOW,
+                                       "%1%%2%: Shifting %3%-bit value with %4%", e, bits->size,
+                                       amount->value);
         big_int value = (isRight && bits->isSigned && left->value < 0) ? big_int(-1) : big_int(0);
         return new IR::Constant(e->srcInfo, left->type, value, left->base);
     }
@@ -465,7 +482,8 @@ const IR::Node* DoConstantFolding::compare(const IR::Operation_Binary* e) {
     if (const auto* lb = left->to<IR::BoolLiteral>()) {
         const auto* rb = right->to<IR::BoolLiteral>();
         if (rb == nullptr) {
-            error(ErrorType::ERR_INVALID, "%1%: both operands must be Boolean", e);
+            Util::errorAsWrittenOnce(ErrorType::ERR_INVALID,
+                                     "%1%%2%: both operands must be Boolean", e);
             return e;
         }
         return new IR::BoolLiteral(e->srcInfo, IR::Type_Boolean::get(),
@@ -474,6 +492,8 @@ const IR::Node* DoConstantFolding::compare(const IR::Operation_Binary* e) {
     if (const auto* ls = left->to<IR::StringLiteral>()) {
         const auto* rs = right->to<IR::StringLiteral>();
         if (rs == nullptr) {
+            // Not quoted as written: a string literal is placed at its
+            // closing quote, so the text at the comparison misses its start.
             error(ErrorType::ERR_INVALID, "%1%: both operands must be String", e);
             return e;
         }
@@ -558,7 +578,7 @@ const IR::Node* DoConstantFolding::postorder(IR::LAnd* e) {
     if (v == nullptr || unfoldedCast(v)) return e;
     const auto* b = v->to<IR::BoolLiteral>();
     if (b == nullptr) {
-        error(ErrorType::ERR_EXPECTED, "%1%: Expected a boolean value", v);
+        operandError("%1%%2%: Expected a boolean value%3%", v, e, getOriginal<IR::LAnd>()->left);
         return e;
     }
     if (b->value) return e->right;
@@ -571,7 +591,7 @@ const IR::Node* DoConstantFolding::postorder(IR::LOr* e) {
     if (v == nullptr || unfoldedCast(v)) return e;
     const auto* b = v->to<IR::BoolLiteral>();
     if (b == nullptr) {
-        error(ErrorType::ERR_EXPECTED, "%1%: Expected a boolean value", v);
+        operandError("%1%%2%: Expected a boolean value%3%", v, e, getOriginal<IR::LOr>()->left);
         return e;
     }
     if (!b->value) return e->right;
@@ -584,7 +604,7 @@ const IR::Node* DoConstantFolding::postorder(IR::Mux* e) {
     if (v == nullptr || unfoldedCast(v)) return e;
     const auto* b = v->to<IR::BoolLiteral>();
     if (b == nullptr) {
-        error(ErrorType::ERR_EXPECTED, "%1%: expected a Boolean", v);
+        operandError("%1%%2%: expected a Boolean%3%", v, e, getOriginal<IR::Mux>()->e0);
         return e;
     }
     return b->value ? e->e1 : e->e2;
@@ -662,11 +682,13 @@ const IR::Node* DoConstantFolding::postorder(IR::Slice* e) {
     int m = constantAsInt(hi);
     int l = constantAsInt(lo);
     if (m < l) {
-        error(ErrorType::ERR_EXPECTED, "%1%: bit slicing should be specified as [msb:lsb]", e);
+        Util::errorAsWrittenOnce(ErrorType::ERR_EXPECTED,
+                                 "%1%%2%: bit slicing should be specified as [msb:lsb]", e);
         return e;
     }
     if (l < 0) {
-        error(ErrorType::ERR_EXPECTED, "%1%: expected slice indexes to be non-negative", e->e2);
+        operandError("%1%%2%: expected slice indexes to be non-negative%3%", e->e2, e,
+                     getOriginal<IR::Slice>()->e2);
         return e;
     }
     if (overflowWidth(e, m) || overflowWidth(e, l)) return e;
@@ -702,7 +724,8 @@ const IR::Node* DoConstantFolding::postorder(IR::PlusSlice* e) {
     int w = constantAsInt(wd);
     int l = constantAsInt(lo);
     if (l < 0) {
-        error(ErrorType::ERR_EXPECTED, "%1%: expected slice indexes to be non-negative", e->e1);
+        operandError("%1%%2%: expected slice indexes to be non-negative%3%", e->e1, e,
+                     getOriginal<IR::PlusSlice>()->e1);
         return e;
     }
     // Type checking rejects a negative width; it is never folded here.
@@ -735,7 +758,8 @@ const IR::Node* DoConstantFolding::postorder(IR::Concat* e) {
     const auto* lt = left->type->to<IR::Type_Bits>();
     const auto* rt = right->type->to<IR::Type_Bits>();
     if (lt == nullptr || rt == nullptr) {
-        error(ErrorType::ERR_INVALID, "%1%: both operand widths must be known", e);
+        Util::errorAsWrittenOnce(ErrorType::ERR_INVALID,
+                                 "%1%%2%: both operand widths must be known", e);
         return e;
     }
     // The right operand contributes its bits, whatever its sign.
@@ -812,11 +836,13 @@ const IR::Node* DoConstantFolding::postorder(IR::Cast* e) {
         if (c == nullptr) return e;
         if (const auto* cb = c->type->to<IR::Type_Bits>()) {
             if (cb->isSigned) {
-                error(ErrorType::ERR_INVALID, "%1%: Cannot cast signed value to boolean", e);
+                Util::errorAsWrittenOnce(ErrorType::ERR_INVALID,
+                                         "%1%%2%: Cannot cast signed value to boolean", e);
                 return e;
             }
             if (cb->size != 1) {
-                error(ErrorType::ERR_INVALID, "%1%: Only bit<1> values can be cast to bool", e);
+                Util::errorAsWrittenOnce(ErrorType::ERR_INVALID,
+                                         "%1%%2%: Only bit<1> values can be cast to bool", e);
                 return e;
             }
         } else if (!c->type->is<IR::Type_InfInt>()) {
@@ -824,7 +850,8 @@ const IR::Node* DoConstantFolding::postorder(IR::Cast* e) {
         }
         // Compared exactly, so that a huge value draws only this message.
         if (c->value != 0 && c->value != 1) {
-            error(ErrorType::ERR_INVALID, "%1%: Only 0 and 1 can be cast to booleans", e);
+            Util::errorAsWrittenOnce(ErrorType::ERR_INVALID,
+                                     "%1%%2%: Only 0 and 1 can be cast to booleans", e);
             return e;
         }
         return new IR::BoolLiteral(e->srcInfo, IR::Type_Boolean::get(), c->value == 1);

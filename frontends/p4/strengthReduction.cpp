@@ -9,6 +9,7 @@
 #include "frontends/p4/sideEffects.h"
 #include "lib/error.h"
 #include "lib/log.h"
+#include "lib/written_text.h"
 
 namespace P4 {
 
@@ -263,7 +264,7 @@ const IR::Node* DoStrengthReduction::postorder(IR::Mul* e) {
 
 const IR::Node* DoStrengthReduction::postorder(IR::Div* e) {
     if (isZero(e->right)) {
-        error(ErrorType::ERR_EXPRESSION, "%1%: Division by zero", e);
+        Util::errorAsWrittenOnce(ErrorType::ERR_EXPRESSION, "%1%%2%: Division by zero", e);
         return e;
     }
     if (isOne(e->right)) return e->left;
@@ -275,7 +276,7 @@ const IR::Node* DoStrengthReduction::postorder(IR::Div* e) {
 
 const IR::Node* DoStrengthReduction::postorder(IR::Mod* e) {
     if (isZero(e->right)) {
-        error(ErrorType::ERR_EXPRESSION, "%1%: Modulo by zero", e);
+        Util::errorAsWrittenOnce(ErrorType::ERR_EXPRESSION, "%1%%2%: Modulo by zero", e);
         return e;
     }
     if (isZero(e->left) && !hasSideEffects(e->right)) return e->left;

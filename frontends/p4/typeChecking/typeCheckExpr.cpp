@@ -749,9 +749,10 @@ const IR::Node* TypeInferenceBase::shift(const IR::Operation_Binary* expression)
                                                             expression->srcInfo) ||
                                           reporter.warnedOriginal(ErrorType::WARN_OVERFLOW,
                                                                   expression->clone_id));
-                if (!again)
-                    warn(ErrorType::WARN_OVERFLOW, "%1%: shifting value with %2% bits by %3%",
-                         expression, lb->size, value);
+                if (!again && warning_enabled(ErrorType::WARN_OVERFLOW))
+                    Util::warningAsWrittenOnce(ErrorType::WARN_OVERFLOW,
+                                               "%1%%2%: shifting value with %3% bits by %4%",
+                                               expression, lb->size, value);
                 reporter.noteWarnedPlace(ErrorType::WARN_OVERFLOW, expression->srcInfo);
                 if (!readOnly)
                     reporter.noteWarnedOriginal(ErrorType::WARN_OVERFLOW, expression->clone_id);
@@ -1139,14 +1140,19 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Concat* expression) {
         error(ErrorType::ERR_TYPE_ERROR, "%1%: Concatenation not defined on %2% and %3%",
               expression, lt->toString(), rt->toString());
         if (!lt->is<IR::Type_String>() && !rt->is<IR::Type_String>()) {
-            if (lt->is<IR::Type_InfInt>())
-                error(ErrorType::ERR_TYPE_ERROR,
-                      "Please specify a width for the operand %1% of a concatenation",
-                      expression->left);
-            else if (rt->is<IR::Type_InfInt>())
-                error(ErrorType::ERR_TYPE_ERROR,
-                      "Please specify a width for the operand %1% of a concatenation",
-                      expression->right);
+            // An operand that names a constant holds the value at the
+            // constant's declaration: reported where the concatenation names
+            // it, with the declaration after.
+            int part = lt->is<IR::Type_InfInt>() ? 0 : rt->is<IR::Type_InfInt>() ? 1 : -1;
+            if (part >= 0) {
+                const IR::Expression* operand = part == 0 ? expression->left : expression->right;
+                Util::errorAtConstant(
+                    ErrorType::ERR_TYPE_ERROR,
+                    "Please specify a width for the operand %1%%2% of a concatenation%3%", operand,
+                    Util::writtenConstantName(operand->srcInfo, expression->srcInfo,
+                                              Util::writtenOperand(expression->srcInfo, "++",
+                                                                   part)));
+            }
         }
         return expression;
     }
@@ -1609,10 +1615,15 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Member* expression) {
             error(ErrorType::ERR_TYPE_ERROR, "%1%: Methods can only be called", expression);
             return expression;
         }
+        unsigned errorsBefore = errorCount();
         const IR::Method* method = ext->lookupMethod(expression->member, call->arguments);
         if (method == nullptr) {
-            error(ErrorType::ERR_TYPE_ERROR, "%1%: extern %2% does not have method matching this call",
-                  expression, ext->name);
+            // Several methods that fit are reported by the lookup, with the
+            // candidates; the call does not lack one as well.
+            if (errorCount() == errorsBefore)
+                error(ErrorType::ERR_TYPE_ERROR,
+                      "%1%: extern %2% does not have method matching this call", expression,
+                      ext->name);
             return expression;
         }
         const IR::Type* mt = getType(method);
@@ -1808,8 +1819,8 @@ const IR::Node* TypeInferenceBase::postorder(const IR::ArrayIndex* expression) {
         }
         index = constant->fitsInt() ? static_cast<long>(constant->value) : 0;
         if (stack != nullptr && checkArrayIndices && index < 0) {
-            error(ErrorType::ERR_TYPE_ERROR, "%1%: Negative array index %2%", expression,
-                  constant);
+            Util::errorAsWrittenOnce(ErrorType::ERR_TYPE_ERROR, "%1%%2%: Negative array index %3%",
+                                     expression, constant);
             return expression;
         }
     }

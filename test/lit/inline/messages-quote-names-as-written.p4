@@ -1,11 +1,12 @@
 // REQUIRES: p4include, pna-backend
 // A message about an expression of a control or function copied into its
-// caller quotes the names the program wrote (t), not the copy's (t_0/t).
+// caller quotes the names the program wrote (t << k), not the copy's (t_0/t,
+// or t << 9 with the argument put in for k).
 // RUN: %qzm-pna -o %t.json %s 2>&1 | FileCheck --implicit-check-not=warning: %s
 // RUN: %not %qzm-pna -DZERO -o %t.json %s 2>&1 | FileCheck --check-prefix=ZERO %s
-// CHECK: messages-quote-names-as-written.p4([[# @LINE+11]]): [--Wwarn=overflow] warning: t << 9: shifting value with 8 bits by 9
-// CHECK: messages-quote-names-as-written.p4([[# @LINE+11]]): [--Wwarn=overflow] warning: u << 9: shifting value with 8 bits by 9
-// ZERO: error: t % 0: Modulo by zero
+// CHECK: messages-quote-names-as-written.p4([[# @LINE+11]]): [--Wwarn=overflow] warning: t << k: shifting value with 8 bits by 9
+// CHECK: messages-quote-names-as-written.p4([[# @LINE+11]]): [--Wwarn=overflow] warning: u << s: shifting value with 8 bits by 9
+// ZERO: error: t % k: Modulo by zero
 #include <core.p4>
 #include <pna.p4>
 header h_t { bit<8> a; bit<8> b; }

@@ -36,7 +36,7 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd,
 #if CASE == 4
         bit<8> k = 11;
         meta.o = meta.o << k;
-// MOVED: reported-once.p4([[# @LINE-1]]): [--Wwarn=overflow] warning: meta.o << 11: shifting value with 8 bits by 11
+// MOVED: reported-once.p4([[# @LINE-1]]): [--Wwarn=overflow] warning: meta.o << k: shifting value with 8 bits by 11
         meta.m = f(meta.m);
         meta.n = g(meta.n);
         a(meta.n);

@@ -22,9 +22,9 @@ control C(inout H hdr, inout M m, in pna_main_input_metadata_t istd,
           inout pna_main_output_metadata_t ostd) {
     action set() {
         hdr.h.r = 8w128 >> 32w3000;
-// CHECK: wide-constant-shifts.p4([[# @LINE-1]]): [--Wwarn=overflow] warning: 128 >> 3000: Shifting 8-bit value with 3000
+// CHECK: wide-constant-shifts.p4([[# @LINE-1]]): [--Wwarn=overflow] warning: 8w128 >> 32w3000: Shifting 8-bit value with 3000
         hdr.h.q = 8w1 << 32w0x80000000;
-// CHECK: wide-constant-shifts.p4([[# @LINE-1]]): [--Wwarn=overflow] warning: 1 << 2147483648: Shifting 8-bit value with 2147483648
+// CHECK: wide-constant-shifts.p4([[# @LINE-1]]): [--Wwarn=overflow] warning: 8w1 << 32w0x80000000: Shifting 8-bit value with 2147483648
         hdr.h.s = -8s1 >> 5000;
 // CHECK: wide-constant-shifts.p4([[# @LINE-1]]): [--Wwarn=overflow] warning: {{.*}}Shifting 8-bit value with 5000
     }
