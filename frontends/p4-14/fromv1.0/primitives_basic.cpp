@@ -921,8 +921,9 @@ CONVERT_PRIMITIVE(modify_field_conditionally) {
     ExpressionConverter conv(structure);
     const auto *dst = conv.convert(primitive->operands.at(0));
     // The condition is the whole field's: the type check's cut to one bit
-    // would test its lowest bit only.
-    const auto *condition = uncut(conv.convert(primitive->operands.at(1)));
+    // would test its lowest bit only (also when a signed field's cut goes
+    // through the signed one-bit type).
+    const auto *condition = unconverted(conv.convert(primitive->operands.at(1)));
     const auto *value = conv.convert(primitive->operands.at(2));
     if (!condition->type->is<IR::Type_Boolean>())
         condition = new IR::Neq(IR::Type_Boolean::get(), condition, new IR::Constant(0));
