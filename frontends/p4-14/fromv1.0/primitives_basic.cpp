@@ -167,7 +167,12 @@ const IR::Expression *choice(Util::SourceInfo si, const IR::Expression *a, const
         const auto *wide = typeA->size >= typeB->size ? typeA : typeB;
         if (typeA->size != wide->size) wideA = new IR::Cast(wideA->srcInfo, wide, wideA);
         if (typeB->size != wide->size) wideB = new IR::Cast(wideB->srcInfo, wide, wideB);
-        return new IR::Mux(si, new Comparison(si, wideA, wideB), wideA, wideB);
+        auto *selected = new IR::Mux(si, new Comparison(si, wideA, wideB), wideA, wideB);
+        // Two fields of one type may carry two nodes of it: without the type,
+        // the cut to a destination of the other signedness is one cast, which
+        // P4_16 refuses.
+        selected->type = IR::Type_Bits::get(wide->size, wide->isSigned);
+        return selected;
     }
     return new IR::Mux(si, new Comparison(si, a, b), a, b);
 }
