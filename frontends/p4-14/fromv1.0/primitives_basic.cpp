@@ -167,7 +167,12 @@ const IR::Expression *choice(Util::SourceInfo si, const IR::Expression *a, const
         const auto *wide = typeA->size >= typeB->size ? typeA : typeB;
         if (typeA->size != wide->size) wideA = new IR::Cast(wideA->srcInfo, wide, wideA);
         if (typeB->size != wide->size) wideB = new IR::Cast(wideB->srcInfo, wide, wideB);
-        return new IR::Mux(si, new Comparison(si, wideA, wideB), wideA, wideB);
+        auto *selected = new IR::Mux(si, new Comparison(si, wideA, wideB), wideA, wideB);
+        // Two fields of one type may carry two nodes of it: without the type,
+        // the cut to a destination of the other signedness is one cast, which
+        // P4_16 refuses.
+        selected->type = IR::Type_Bits::get(wide->size, wide->isSigned);
+        return selected;
     }
     return new IR::Mux(si, new Comparison(si, a, b), a, b);
 }
@@ -921,8 +926,9 @@ CONVERT_PRIMITIVE(modify_field_conditionally) {
     ExpressionConverter conv(structure);
     const auto *dst = conv.convert(primitive->operands.at(0));
     // The condition is the whole field's: the type check's cut to one bit
-    // would test its lowest bit only.
-    const auto *condition = uncut(conv.convert(primitive->operands.at(1)));
+    // would test its lowest bit only (also when a signed field's cut goes
+    // through the signed one-bit type).
+    const auto *condition = unconverted(conv.convert(primitive->operands.at(1)));
     const auto *value = conv.convert(primitive->operands.at(2));
     if (!condition->type->is<IR::Type_Boolean>())
         condition = new IR::Neq(IR::Type_Boolean::get(), condition, new IR::Constant(0));

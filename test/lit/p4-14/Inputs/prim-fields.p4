@@ -33,6 +33,8 @@ action shifted_signed() { modify_field_with_shift(h.i, m.y, 4, 0xff); }
 action conditional() { modify_field_conditionally(m.x, m.flag, h.a); }
 // A condition of several bits holds when any of them is set.
 action wide_condition() { modify_field_conditionally(m.x, h.a, h.a); }
+// A signed condition field too.
+action signed_condition() { modify_field_conditionally(m.x, h.i, h.a); }
 action minus_one() { add_to_field(h.a, -1); }
 action signed_minus_one() { add_to_field(h.i, -1); }
 action saturated_destination() { add_to_field(h.s, 1); }
@@ -53,6 +55,7 @@ action cut_constant() { truncate(64); }
 table field_ops {
     actions {
         widen; one_run; two_runs; no_bits; shifted; shifted_signed; conditional; wide_condition;
+        signed_condition;
         minus_one; signed_minus_one; saturated_destination; saturated_value;
         saturated_subtraction; plain_subtraction;
     }
