@@ -53,6 +53,13 @@ class PrimitiveConverter {
     /// when none is registered or all decline.
     static const IR::Statement *cvtPrimitive(ProgramStructure *structure,
                                              const IR::Primitive *primitive);
+    /// Reports each operand of the registered primitive `primitive` that is
+    /// a whole header or metadata instance, or a condition (a comparison,
+    /// valid()), where it takes a field or a value; whether there was one.
+    static bool refusedOperands(const IR::Primitive *primitive);
+    /// Reports `operand` of `primitive` when it is a condition, which has no
+    /// value of a field's type; whether it did.
+    static bool refusedCondition(const IR::Primitive *primitive, const IR::Expression *operand);
     /// The registered converters by name, highest priority first.
     static const std::map<cstring, std::vector<PrimitiveConverter *>> &registry();
 };
