@@ -584,6 +584,12 @@ class TypeCheck::InferExpressionsBottomUp : public Modifier {
                           e->is<IR::Div>() || e->is<IR::Mod>() || e->is<IR::Shl>() ||
                           e->is<IR::Shr>() || e->is<IR::BAnd>() || e->is<IR::BOr>() ||
                           e->is<IR::BXor>();
+        // Refused here, as written: the P4_16 check quotes the converted
+        // operation (hdr.h.a % 0).
+        if (const auto *divisor = e->right->to<IR::Constant>();
+            divisor != nullptr && divisor->value == 0 && (e->is<IR::Div>() || e->is<IR::Mod>()))
+            error(ErrorType::ERR_EXPRESSION,
+                  e->is<IR::Div>() ? "%1%: Division by zero" : "%1%: Modulo by zero", e);
         if (arithmetic && (isValidCall(e->left) || isValidCall(e->right))) {
             error(ErrorType::ERR_TYPE_ERROR, "%1%: not defined on operands of type %2%", e,
                   IR::Type_Boolean::get());

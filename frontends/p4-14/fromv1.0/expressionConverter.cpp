@@ -211,6 +211,15 @@ const IR::Node *ExpressionConverter::postorder(IR::HeaderStackItemRef *expressio
     IR::Expression *result = nullptr;
     if (const auto *path = expression->index_->to<IR::PathExpression>()) {
         cstring name = path->path->name.name;
+        // Refused as written: the P4_16 check quotes the converted member
+        // (hdr.st.last).
+        if ((name == "last" || name == "next") && !structure->convertingParser) {
+            Util::errorAsWritten(
+                ErrorType::ERR_TYPE_ERROR,
+                "%1%%2%: 'last', and 'next' for stacks can only be used in a parser",
+                getOriginal<IR::HeaderStackItemRef>());
+            return expression;
+        }
         if (name == "last")
             result = new IR::Member(expression->srcInfo, expression->base_, IR::Type_Array::last);
         else if (name == "next")

@@ -37,11 +37,12 @@ class PrimitiveConverter {
     safe_vector<const IR::Expression *> convertArgs(ProgramStructure *structure,
                                                     const IR::Primitive *primitive,
                                                     bool instances = false);
+
+ public:
     /// Reports `operand` of `primitive` when it is a whole header or
     /// metadata instance where a field is expected; whether it did.
     static bool refusedInstance(const IR::Primitive *primitive, const IR::Expression *operand);
 
- public:
     PrimitiveConverter(const PrimitiveConverter &) = delete;
     PrimitiveConverter &operator=(const PrimitiveConverter &) = delete;
     virtual ~PrimitiveConverter();
