@@ -99,6 +99,18 @@ const IR::Statement *PrimitiveConverter::cvtPrimitive(ProgramStructure *structur
 
 bool PrimitiveConverter::refusedCondition(const IR::Primitive *primitive,
                                           const IR::Expression *operand) {
+    // Primitives whose operands are cast to the type of the field they
+    // write, their first operand: a condition becomes a bit<1> value.
+    static const std::set<cstring> castToDestination = {
+        "modify_field"_cs, "set_metadata"_cs, "add_to_field"_cs, "subtract_from_field"_cs,
+        "add"_cs,          "subtract"_cs,     "bit_and"_cs,      "bit_or"_cs,
+        "bit_xor"_cs,      "min"_cs,          "max"_cs};
+    if (castToDestination.count(primitive->name) == 0 || primitive->operands.empty() ||
+        operand == primitive->operands.at(0))
+        return false;
+    const auto *destination = primitive->operands.at(0)->type;
+    const auto *bits = destination ? destination->to<IR::Type_Bits>() : nullptr;
+    if (bits == nullptr || (bits->size == 1 && !bits->isSigned)) return false;
     if (const auto *cast = operand->to<IR::Cast>()) operand = cast->expr;
     const auto *valid = operand->to<IR::Primitive>();
     bool isValid = valid != nullptr && valid->name == "valid";
@@ -145,8 +157,7 @@ bool PrimitiveConverter::refusedOperands(const IR::Primitive *primitive) {
         bool instanceChecked = apart != checkedApart.end() && apart->second.count(at) != 0;
         if (!instanceChecked && refusedInstance(primitive, operand))
             refused = true;
-        else if (!(primitive->name == "modify_field_conditionally" && at == 1) &&
-                 refusedCondition(primitive, operand))
+        else if (refusedCondition(primitive, operand))
             refused = true;
     }
     return refused;

@@ -58,8 +58,9 @@ class PrimitiveConverter {
     /// a whole header or metadata instance, or a condition (a comparison,
     /// valid()), where it takes a field or a value; whether there was one.
     static bool refusedOperands(const IR::Primitive *primitive);
-    /// Reports `operand` of `primitive` when it is a condition, which has no
-    /// value of a field's type; whether it did.
+    /// Reports `operand` of `primitive` when it is a condition that would be
+    /// cast to the type of the field the primitive writes, which only a
+    /// bit<1> field can take; whether it did.
     static bool refusedCondition(const IR::Primitive *primitive, const IR::Expression *operand);
     /// The registered converters by name, highest priority first.
     static const std::map<cstring, std::vector<PrimitiveConverter *>> &registry();
