@@ -412,15 +412,14 @@ void P4RuntimeArchHandlerCommon<arch>::addActionProfile(const P4RuntimeSymbolTab
     message->set_with_selector(selector);
     message->set_size(profile.size);
     auto find = [&](cstring name) { return Helpers::findAnnotation(profile.annotations, name); };
-    const auto *node = profile.annotations ? profile.annotations->to<IR::Node>() : nullptr;
     if (const auto *annotation = find(maxGroupSize)) {
         if (selector) {
             if (auto size = annotationInt(annotation)) message->set_max_group_size(*size);
         } else
             warning(ErrorType::WARN_IGNORE,
-                    "Ignoring annotation @max_group_size on action profile '%1%', which does not "
-                    "have a selector",
-                    node);
+                    "%1%Ignoring annotation @max_group_size on action profile '%2%', which does "
+                    "not have a selector",
+                    annotation->srcInfo, profile.name);
     }
     if (const auto *annotation = find(selectorSizeSemantics)) {
         if (selector) {
@@ -440,22 +439,22 @@ void P4RuntimeArchHandlerCommon<arch>::addActionProfile(const P4RuntimeSymbolTab
             }
         } else {
             warning(ErrorType::WARN_IGNORE,
-                    "Ignoring annotation @selector_size_semantics on action profile '%1%', which "
-                    "does not have a selector ",
-                    node);
+                    "%1%Ignoring annotation @selector_size_semantics on action profile '%2%', "
+                    "which does not have a selector ",
+                    annotation->srcInfo, profile.name);
         }
     }
     if (const auto *annotation = find(maxMemberWeight)) {
         if (!selector)
             warning(ErrorType::WARN_IGNORE,
-                    "Ignoring annotation @max_member_weight on action profile '%1%', which does "
-                    "not have a selector",
-                    node);
+                    "%1%Ignoring annotation @max_member_weight on action profile '%2%', which "
+                    "does not have a selector",
+                    annotation->srcInfo, profile.name);
         else if (!message->has_sum_of_members())
             warning(ErrorType::WARN_IGNORE,
-                    "Ignoring annotation @max_member_weight on action profile '%1%', which does "
-                    "not use 'sum_of_members' as its SelectorSizeSemantics",
-                    node);
+                    "%1%Ignoring annotation @max_member_weight on action profile '%2%', which "
+                    "does not use 'sum_of_members' as its SelectorSizeSemantics",
+                    annotation->srcInfo, profile.name);
         else if (auto weight = annotationInt(annotation))
             message->mutable_sum_of_members()->set_max_member_weight(*weight);
     }

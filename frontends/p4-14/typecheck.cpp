@@ -130,6 +130,12 @@ const IR::Expression *makeP14Cast(const IR::Type *type, const IR::Expression *e)
 
 const IR::V1Program *programOf(const IR::Node *root) { return root->to<IR::V1Program>(); }
 
+// Whether `e` is valid(), a condition whatever type its place gave it.
+bool isValidCall(const IR::Expression *e) {
+    const auto *primitive = e->to<IR::Primitive>();
+    return primitive != nullptr && primitive->name == "valid";
+}
+
 }  // namespace
 
 // ---- AssignInitialTypes
@@ -353,6 +359,14 @@ class TypeCheck::AssignInitialTypes : public Transform {
             if (member->member.name == "$valid") setType(member, IR::Type_Boolean::get());
             return member;
         }
+        // A whole stack is typed as its elements; its fields are those of an
+        // element picked by an index.
+        if (const auto *ref = member->expr->to<IR::ConcreteHeaderRef>();
+            ref != nullptr && ref->ref->is<IR::HeaderStack>()) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: %2% is a header stack, not a header", member,
+                  ref->ref->name.name);
+            return member;
+        }
         if (const auto *type = member->expr->type->to<IR::Type_StructLike>()) {
             if (const auto *field = fieldNamed(type, member->member.name)) {
                 setType(member, field->type);
@@ -546,7 +560,18 @@ class TypeCheck::InferExpressionsBottomUp : public Modifier {
         logic_operand(e->expr);
         setType(e, IR::Type_Boolean::get());
     }
-    void postorder(IR::Operation_Relation *e) override { setType(e, IR::Type_Boolean::get()); }
+    void postorder(IR::Operation_Relation *e) override {
+        setType(e, IR::Type_Boolean::get());
+        // A field is no condition; a constant compared with valid() is taken
+        // as one.
+        auto field = [](const IR::Expression *operand) {
+            return !operand->is<IR::Constant>() && !isValidCall(operand) &&
+                   operand->type != nullptr && operand->type->is<IR::Type_Bits>();
+        };
+        if ((isValidCall(e->left) && field(e->right)) || (isValidCall(e->right) && field(e->left)))
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: not defined on operands of type %2%", e,
+                  IR::Type_Boolean::get());
+    }
     void postorder(IR::Neg *e) override { setType(e, e->expr->type); }
     void postorder(IR::Cmpl *e) override { setType(e, e->expr->type); }
     void postorder(IR::Operation_Binary *e) override {
@@ -554,6 +579,22 @@ class TypeCheck::InferExpressionsBottomUp : public Modifier {
             return isUnknown(t) || t->is<IR::Type_Bits>() || t->is<IR::Type_InfInt>();
         };
         const IR::Type *left = e->left->type, *right = e->right->type;
+        // A masked valid() in a table's reads is a key.
+        bool arithmetic = e->is<IR::Add>() || e->is<IR::Sub>() || e->is<IR::Mul>() ||
+                          e->is<IR::Div>() || e->is<IR::Mod>() || e->is<IR::Shl>() ||
+                          e->is<IR::Shr>() || e->is<IR::BAnd>() || e->is<IR::BOr>() ||
+                          e->is<IR::BXor>();
+        // Refused here, as written: the P4_16 check quotes the converted
+        // operation (hdr.h.a % 0).
+        if (const auto *divisor = e->right->to<IR::Constant>();
+            divisor != nullptr && divisor->value == 0 && (e->is<IR::Div>() || e->is<IR::Mod>()))
+            error(ErrorType::ERR_EXPRESSION,
+                  e->is<IR::Div>() ? "%1%: Division by zero" : "%1%: Modulo by zero", e);
+        if (arithmetic && (isValidCall(e->left) || isValidCall(e->right))) {
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: not defined on operands of type %2%", e,
+                  IR::Type_Boolean::get());
+            return;
+        }
         if (!acceptable(left))
             error(ErrorType::ERR_TYPE_ERROR, "%1%: not defined on operands of type %2%", e, left);
         else if (!acceptable(right))
@@ -659,7 +700,7 @@ class TypeCheck::InferActionArgsBottomUp : public Inspector {
                 if (arg == action->args.end()) {
                     if (first)
                         error(ErrorType::ERR_TYPE_ERROR, "%s: too many arguments to action %s",
-                              p->srcInfo, p);
+                              p->srcInfo, p->name);
                     return;
                 }
                 if (!isUnknown(operand->type)) {
@@ -670,7 +711,7 @@ class TypeCheck::InferActionArgsBottomUp : public Inspector {
             }
             if (arg != action->args.end() && first)
                 error(ErrorType::ERR_TYPE_ERROR, "%s: not enough arguments to action %s",
-                      p->srcInfo, p);
+                      p->srcInfo, p->name);
         } else if (first) {
             p->typecheck();
         }

@@ -12,6 +12,7 @@
 #include "lib/big_int.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
+#include "lib/written_text.h"
 
 namespace P4::P4V1 {
 
@@ -161,8 +162,10 @@ const IR::Node *ExpressionConverter::postorder(IR::Mask *expression) {
         return expression;
     }
     if (mask->value == 0) {
+        // Quoted as written: the converted constant carries the key's width.
         if (warning_enabled(ErrorType::WARN_INVALID))
-            warning(ErrorType::WARN_INVALID, "%1%: zero mask", expression->right);
+            Util::warningAsWritten(ErrorType::WARN_INVALID, "%1%%2%: zero mask",
+                                   getOriginal<IR::Mask>()->right);
         return mask;
     }
     int width = expression->left->type->width_bits();
@@ -208,6 +211,15 @@ const IR::Node *ExpressionConverter::postorder(IR::HeaderStackItemRef *expressio
     IR::Expression *result = nullptr;
     if (const auto *path = expression->index_->to<IR::PathExpression>()) {
         cstring name = path->path->name.name;
+        // Refused as written: the P4_16 check quotes the converted member
+        // (hdr.st.last).
+        if ((name == "last" || name == "next") && !structure->convertingParser) {
+            Util::errorAsWritten(
+                ErrorType::ERR_TYPE_ERROR,
+                "%1%%2%: 'last', and 'next' for stacks can only be used in a parser",
+                getOriginal<IR::HeaderStackItemRef>());
+            return expression;
+        }
         if (name == "last")
             result = new IR::Member(expression->srcInfo, expression->base_, IR::Type_Array::last);
         else if (name == "next")
@@ -217,8 +229,11 @@ const IR::Node *ExpressionConverter::postorder(IR::HeaderStackItemRef *expressio
         result = new IR::ArrayIndex(expression->srcInfo, expression->base_, expression->index_);
     }
     if (result == nullptr) {
-        error(ErrorType::ERR_UNSUPPORTED,
-              "Illegal array index %1%: must be a constant, 'last', or 'next'.", expression);
+        // Quoted as written, not with the converted names of the stack and
+        // the index (hdr.st[hdr.h.a]).
+        Util::errorAsWritten(ErrorType::ERR_UNSUPPORTED,
+                             "Illegal array index %1%%2%: must be a constant, 'last', or 'next'.",
+                             getOriginal<IR::HeaderStackItemRef>());
         return expression;
     }
     result->type = expression->base_->type;

@@ -1,11 +1,14 @@
 #include "frontends/p4-14/fromv1.0/primitiveConverter.h"
 
+#include <map>
+#include <set>
 #include <string>
 
 #include "frontends/p4-14/fromv1.0/expressionConverter.h"
 #include "frontends/p4-14/fromv1.0/programStructure.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
+#include "lib/written_text.h"
 
 namespace P4::P4V1 {
 
@@ -55,6 +58,9 @@ bool PrimitiveConverter::refusedInstance(const IR::Primitive *primitive,
     // The P4_16 check would quote the cast the conversion made of it and
     // point at the header type's declaration.
     if (const auto *cast = operand->to<IR::Cast>()) operand = cast->expr;
+    // A constant takes its type from the operand beside it, which is the
+    // one to report.
+    if (operand->is<IR::Constant>()) return false;
     if (operand->type == nullptr || !operand->type->is<IR::Type_StructLike>()) return false;
     error(ErrorType::ERR_TYPE_ERROR, "%1%: %2% is %3%, not a field", primitive, operand,
           operand->type->is<IR::Type_Header>() ? "a header" : "a metadata instance");
@@ -89,6 +95,72 @@ const IR::Statement *PrimitiveConverter::cvtPrimitive(ProgramStructure *structur
     for (auto *converter : it->second)
         if (const auto *result = converter->convert(structure, primitive)) return result;
     return nullptr;
+}
+
+bool PrimitiveConverter::refusedCondition(const IR::Primitive *primitive,
+                                          const IR::Expression *operand) {
+    // Primitives whose operands are cast to the type of the field they
+    // write, their first operand: a condition becomes a bit<1> value.
+    static const std::set<cstring> castToDestination = {
+        "modify_field"_cs, "set_metadata"_cs, "add_to_field"_cs, "subtract_from_field"_cs,
+        "add"_cs,          "subtract"_cs,     "bit_and"_cs,      "bit_or"_cs,
+        "bit_xor"_cs,      "min"_cs,          "max"_cs};
+    if (castToDestination.count(primitive->name) == 0 || primitive->operands.empty() ||
+        operand == primitive->operands.at(0))
+        return false;
+    const auto *destination = primitive->operands.at(0)->type;
+    const auto *bits = destination ? destination->to<IR::Type_Bits>() : nullptr;
+    if (bits == nullptr || (bits->size == 1 && !bits->isSigned)) return false;
+    if (const auto *cast = operand->to<IR::Cast>()) operand = cast->expr;
+    const auto *valid = operand->to<IR::Primitive>();
+    bool isValid = valid != nullptr && valid->name == "valid";
+    if (!isValid && !operand->is<IR::Operation_Relation>() && !operand->is<IR::LAnd>() &&
+        !operand->is<IR::LOr>() && !operand->is<IR::LNot>())
+        return false;
+    // A primitive prints as its name alone; an operation as the program's
+    // names and operators.
+    cstring text = isValid ? Util::writtenText(valid->srcInfo) : operand->toString();
+    if (text.isNullOrEmpty()) text = operand->toString();
+    error(ErrorType::ERR_TYPE_ERROR, "%1%: %2% is a condition, not a value", primitive, text);
+    return true;
+}
+
+bool PrimitiveConverter::refusedOperands(const IR::Primitive *primitive) {
+    if (all_converters == nullptr || all_converters->count(primitive->name) == 0) return false;
+    // The operands that take an instance (a register with a layout reads
+    // and writes one), a stateful object or a field list, which the
+    // primitive's converter checks itself.
+    static const std::map<cstring, std::set<size_t>> checkedApart = {
+        {"modify_field"_cs, {0, 1}},
+        {"add_header"_cs, {0}},
+        {"remove_header"_cs, {0}},
+        {"copy_header"_cs, {0, 1}},
+        {"push"_cs, {0, 1}},
+        {"pop"_cs, {0, 1}},
+        {"count"_cs, {0}},
+        {"execute_meter"_cs, {0, 2}},
+        {"register_read"_cs, {0, 1}},
+        {"register_write"_cs, {0, 2}},
+        {"modify_field_with_hash_based_offset"_cs, {2}},
+        {"clone_ingress_pkt_to_egress"_cs, {1}},
+        {"clone_i2e"_cs, {1}},
+        {"clone_egress_pkt_to_egress"_cs, {1}},
+        {"clone_e2e"_cs, {1}},
+        {"resubmit"_cs, {0}},
+        {"recirculate"_cs, {0}},
+        {"generate_digest"_cs, {1}},
+    };
+    auto apart = checkedApart.find(primitive->name);
+    bool refused = false;
+    for (size_t at = 0; at < primitive->operands.size(); ++at) {
+        const auto *operand = primitive->operands.at(at);
+        bool instanceChecked = apart != checkedApart.end() && apart->second.count(at) != 0;
+        if (!instanceChecked && refusedInstance(primitive, operand))
+            refused = true;
+        else if (refusedCondition(primitive, operand))
+            refused = true;
+    }
+    return refused;
 }
 
 std::map<cstring, ExternConverter *> *ExternConverter::cvtForType = nullptr;

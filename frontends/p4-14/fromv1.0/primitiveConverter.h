@@ -37,11 +37,12 @@ class PrimitiveConverter {
     safe_vector<const IR::Expression *> convertArgs(ProgramStructure *structure,
                                                     const IR::Primitive *primitive,
                                                     bool instances = false);
+
+ public:
     /// Reports `operand` of `primitive` when it is a whole header or
     /// metadata instance where a field is expected; whether it did.
     static bool refusedInstance(const IR::Primitive *primitive, const IR::Expression *operand);
 
- public:
     PrimitiveConverter(const PrimitiveConverter &) = delete;
     PrimitiveConverter &operator=(const PrimitiveConverter &) = delete;
     virtual ~PrimitiveConverter();
@@ -53,6 +54,14 @@ class PrimitiveConverter {
     /// when none is registered or all decline.
     static const IR::Statement *cvtPrimitive(ProgramStructure *structure,
                                              const IR::Primitive *primitive);
+    /// Reports each operand of the registered primitive `primitive` that is
+    /// a whole header or metadata instance, or a condition (a comparison,
+    /// valid()), where it takes a field or a value; whether there was one.
+    static bool refusedOperands(const IR::Primitive *primitive);
+    /// Reports `operand` of `primitive` when it is a condition that would be
+    /// cast to the type of the field the primitive writes, which only a
+    /// bit<1> field can take; whether it did.
+    static bool refusedCondition(const IR::Primitive *primitive, const IR::Expression *operand);
     /// The registered converters by name, highest priority first.
     static const std::map<cstring, std::vector<PrimitiveConverter *>> &registry();
 };

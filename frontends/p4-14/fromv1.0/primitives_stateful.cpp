@@ -199,6 +199,10 @@ class PrimitiveConverter_register_write_ : public PrimitiveConverter {
         const auto *valueOperand = primitive->operands.at(2);
         if (!constantIndexInRange(reg, indexOperand))
             return new IR::EmptyStatement(primitive->srcInfo);
+        // Only a register with a layout holds a whole instance.
+        const auto *elementType = cellType(structure, reg);
+        if (elementType != nullptr && refusedInstance(primitive, valueOperand))
+            return new IR::EmptyStatement(primitive->srcInfo);
         const IR::Expression *index = new IR::Cast(
             indexOperand->srcInfo, IR::Type_Bits::get(reg->index_width(), false),
             converter.convert(indexOperand));
@@ -206,7 +210,7 @@ class PrimitiveConverter_register_write_ : public PrimitiveConverter {
         // The value takes the register's element type, int<n> for a signed
         // register, or the write would not type-check; a change of both
         // width and signedness is two casts in P4_16.
-        if (const auto *elementType = cellType(structure, reg)) {
+        if (elementType != nullptr) {
             value = ProgramStructure::widthOfPlace(elementType, value);
             const auto *valueType = value->type ? value->type->to<IR::Type_Bits>() : nullptr;
             if (valueType != nullptr && valueType->isSigned != elementType->isSigned &&

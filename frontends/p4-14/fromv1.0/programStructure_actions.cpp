@@ -143,6 +143,11 @@ const IR::Statement *ProgramStructure::convertPrimitive(const IR::Primitive *pri
             }
         }
     }
+    // A whole instance or a condition where a field or a value goes: the
+    // P4_16 check would quote the cast or the operation the conversion made
+    // of it.
+    if (PrimitiveConverter::refusedOperands(primitive))
+        return new IR::EmptyStatement(primitive->srcInfo);
     if (const auto *result = PrimitiveConverter::cvtPrimitive(this, primitive)) return result;
     if (const auto *action = actions.get(primitive->name)) {
         auto *args = new IR::Vector<IR::Argument>();

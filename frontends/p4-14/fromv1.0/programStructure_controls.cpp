@@ -48,7 +48,18 @@ void ProgramStructure::createControls() {
     for (const auto &[name, control] : controls.byName) names.push_back(name);
     std::vector<cstring> sorted;
     if (calledControls.sort(names, sorted)) {
-        error(ErrorType::ERR_UNSUPPORTED, "Program contains recursive control blocks");
+        // Placed at the first control that reaches itself.
+        Util::SourceInfo where;
+        for (const auto &[name, control] : controls.byName) {
+            std::set<cstring> reached;
+            if (const auto *callees = calledControls.getCallees(name))
+                for (cstring callee : *callees) calledControls.reachableFrom(callee, reached);
+            if (reached.count(name) != 0) {
+                where = control->name.srcInfo;
+                break;
+            }
+        }
+        error(ErrorType::ERR_UNSUPPORTED, "%1%Program contains recursive control blocks", where);
         return;
     }
 

@@ -9,6 +9,7 @@
 #include "frontends/p4-14/fromv1.0/converters.h"
 #include "frontends/p4-14/fromv1.0/expressionConverter.h"
 #include "frontends/p4-14/fromv1.0/logAs.h"
+#include "frontends/p4-14/fromv1.0/primitiveConverter.h"
 #include "frontends/p4-14/fromv1.0/programStructure.h"
 #include "frontends/p4/reservedWords.h"
 #include "lib/big_int.h"
@@ -55,12 +56,20 @@ void ProgramStructure::createParser() {
     if (parserStates.empty()) {
         error(ErrorType::ERR_INSUFFICIENT, "No parsers specified");
     } else {
+        // What the states convert is the parser's (current(), a stack's last
+        // and next elements), however this is called.
+        bool wasConvertingParser = convertingParser;
+        convertingParser = true;
         for (const auto &[name, function] : parserStates.byName) {
             const auto *state = convertParser(function, &locals);
             // The error is reported; no half parser is declared.
-            if (state == nullptr) return;
+            if (state == nullptr) {
+                convertingParser = wasConvertingParser;
+                return;
+            }
             states.push_back(state);
         }
+        convertingParser = wasConvertingParser;
     }
     // Placed at the start, where parsing begins: the parser as a whole is
     // not written.
@@ -338,6 +347,14 @@ const IR::StatOrDecl *ProgramStructure::convertParserStatement(const IR::Express
     }
     if (primitive != nullptr && primitive->name == "set_metadata") {
         INTERNAL_CHECK(primitive->operands.size() == 2, "Expected 2 operands for %1%", primitive);
+        // As for an action's primitives: the P4_16 check would quote the
+        // conversion's cast of a whole instance or of a condition.
+        bool refused = false;
+        for (const auto *operand : primitive->operands)
+            if (PrimitiveConverter::refusedInstance(primitive, operand) ||
+                PrimitiveConverter::refusedCondition(primitive, operand))
+                refused = true;
+        if (refused) return new IR::EmptyStatement(primitive->srcInfo);
         ExpressionConverter converter(this);
         const auto *dest = converter.convert(primitive->operands.at(0));
         const auto *source = converter.convert(primitive->operands.at(1));
