@@ -121,8 +121,15 @@ const IR::Node* RemoveNestedStructs::postorder(IR::Declaration_Variable* declara
     const auto* original = getOriginal<IR::Declaration_Variable>();
     const auto* type = values.typeMap->getType(original, true);
     if (!values.isNestedStruct(type)) return declaration;
-    INTERNAL_CHECK(declaration->initializer == nullptr, "%1%: did not expect an initializer",
-                   declaration);
+    // The front end moves an initial value into the body as an assignment,
+    // which is split; left in the declaration, it has no leaf to go to.
+    if (declaration->initializer != nullptr) {
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: the initial value of a variable of a nested struct type is moved into the "
+              "body only by MoveInitializers, which cannot be excluded here",
+              original);
+        return declaration;
+    }
     // Annotations other than the name travel to every leaf.
     auto annotations = IR::Annotations::withoutNameAnnotation(declaration->annotations);
     auto* map = new ComplexValues::FieldsMap(type);

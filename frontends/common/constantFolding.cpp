@@ -967,6 +967,10 @@ const IR::Node* DoConstantFolding::postorder(IR::Member* e) {
     }
     const IR::Expression* v = getConstant(e->expr);
     if (v == nullptr) return e;
+    // A generic struct at its type arguments has the fields of the
+    // substituted struct (a constructor argument of such a type keeps it
+    // until the front end's specialization, which may be excluded).
+    if (const auto* sc = type->to<IR::Type_SpecializedCanonical>()) type = sc->substituted;
     const auto* st = type->to<IR::Type_StructLike>();
     if (st == nullptr) INTERNAL_BUG("Expected a struct type, got %1%", type);
     if (const auto* list = v->to<IR::ListExpression>()) {

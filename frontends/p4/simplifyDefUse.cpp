@@ -131,8 +131,10 @@ const IR::Node *RemoveUnused::preorder(IR::BaseAssignmentStatement *statement) {
     FindSideEffect effects(refMap, typeMap);
     statement->right->apply(effects, getContext());
     if (effects.found != nullptr) {
-        if (effects.count > 1)
-            INTERNAL_BUG("%1%: too many side-effect in one expression", statement->right);
+        // Several calls are each a statement of their own only once the
+        // side-effect ordering, which may be excluded, has run: the
+        // statement stays, and keeps them in order.
+        if (effects.count > 1) return statement;
         const auto *call = effects.found->to<IR::MethodCallExpression>();
         if (call == nullptr) INTERNAL_BUG("%1%: expected method call", effects.found);
         // The call stays; the write of its result goes. A temporary made

@@ -75,6 +75,22 @@ bool refusedParameter(const TypeMap *typeMap, const IR::P4Action *action, size_t
     return type != nullptr && !ActionConverter::takesParameterOf(type);
 }
 
+/// Whether `call` of `action` leaves out a parameter that has a default
+/// value, and is refused: the front end puts the value in, unless the pass
+/// that does so was excluded, and the loader wants every parameter's datum.
+bool refusedLeftOutDefault(const IR::P4Action *action, const IR::MethodCallExpression *call) {
+    const auto &parameters = action->parameters->parameters;
+    for (size_t i = call->arguments->size(); i < parameters.size(); i++) {
+        if (parameters.at(i)->defaultValue == nullptr) continue;
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: a parameter left out takes its default value only by P4::PassRepeated, "
+              "which cannot be excluded here",
+              call);
+        return true;
+    }
+    return false;
+}
+
 /// Argument `index` of a call of `action`, as the target's loader reads
 /// action data: a negative value of a signed parameter is written as its
 /// bits at the parameter's width, since the loader cannot print a negative
@@ -1029,6 +1045,7 @@ JsonObject *ControlConverter<arch>::convertTable(const CFG::TableNode *node,
             INTERNAL_CHECK(actionCall != nullptr, "%1%: expected an action", expression);
             action = actionCall->action;
             arguments = call->arguments;
+            refusedLeftOutDefault(action, call);
         } else {
             INTERNAL_BUG("%1%: unexpected expression", expression);
         }
@@ -1339,6 +1356,7 @@ void ControlConverter<arch>::convertTableEntries(const IR::P4Table *table,
             auto found = ctx->structure->actionIds.find(action);
             INTERNAL_CHECK(found != ctx->structure->actionIds.end(), "Could not find id for %1%",
                            action);
+            if (refusedLeftOutDefault(action, call)) continue;
             auto *actionEntry = new JsonObject();
             actionEntry->emplace("action_id", found->second);
             auto *data = mkArrayField(actionEntry, "action_data"_cs);

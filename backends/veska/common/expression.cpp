@@ -450,6 +450,20 @@ void ExpressionConverter::binary(const IR::Operation_Binary *e) {
     if (op == "||") op = "or"_cs;
     auto *value = startOperation(e, op);
     if (value == nullptr) return;
+    // The target compares values only, not headers, structs or stacks: the
+    // mid end's comparison of them field by field may have been excluded.
+    if (e->is<IR::Equ>() || e->is<IR::Neq>()) {
+        const auto *type = typeMap->getType(e->left, true);
+        if (type->is<IR::Type_StructLike>() || type->is<IR::Type_Array>() ||
+            type->is<IR::Type_BaseList>() || type->is<IR::Type_SpecializedCanonical>()) {
+            // Quoted as written: the mid end may have put the values in.
+            errorAsWritten(ErrorType::ERR_UNSUPPORTED,
+                           "%1%%2%: headers, structs, stacks and lists are compared field by "
+                           "field only by SimplifyComparisons, which cannot be excluded here",
+                           e);
+            return;
+        }
+    }
     // The target compares variable-length fields as numbers, blind to their
     // lengths: a field holding one zero byte would equal an empty one.
     if ((e->is<IR::Equ>() || e->is<IR::Neq>()) &&

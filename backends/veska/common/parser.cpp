@@ -177,6 +177,19 @@ void ParserConverter::convertSimpleKey(const IR::Expression *keySet, big_int &va
 
 namespace {
 
+/// A struct value or a list nested in a select or in its label stands there
+/// as written only when SimplifySelectList, which makes it its leaves, was
+/// excluded: the key has no place for it. Refused where written.
+bool refusedUnflattened(const IR::Expression *e) {
+    if (!e->is<IR::StructExpression>() && !e->is<IR::ListExpression>()) return false;
+    // Quoted as written: the compiler's form names the fields it filled in.
+    errorAsWritten(ErrorType::ERR_UNSUPPORTED,
+                   "%1%%2%: a struct value or a nested list in a select is made its fields only "
+                   "by SimplifySelectList, which cannot be excluded here",
+                   e);
+    return true;
+}
+
 /// `value` and `mask` as convertSimpleKey gives them, turned into the bits
 /// of a key `width` wide, the form in which the target compares them: a
 /// negative label or mask of a signed key in two's complement.
@@ -195,6 +208,7 @@ unsigned ParserConverter::combine(const IR::Expression *keySet, const IR::ListEx
     isValueSet = false;
     if (keySet->is<IR::DefaultExpression>()) return 0;
     const auto *list = keySet->to<IR::ListExpression>();
+    if (list == nullptr && refusedUnflattened(keySet)) return 0;
     if (list == nullptr) {
         if (const auto *pe = keySet->to<IR::PathExpression>()) {
             const auto *decl = ctx->refMap->getDeclaration(pe->path, true);
@@ -217,10 +231,11 @@ unsigned ParserConverter::combine(const IR::Expression *keySet, const IR::ListEx
     unsigned bytes = 0;
     for (size_t i = 0; i < list->components.size(); i++) {
         const auto *element = select->components.at(i);
+        const auto *component = list->components.at(i);
+        if (refusedUnflattened(component)) return 0;
         int width = ctx->typeMap->getType(element, true)->width_bits();
         INTERNAL_CHECK(width >= 1, "%1%: unknown width", element);
         big_int v, m;
-        const auto *component = list->components.at(i);
         if (const auto *pe = component->to<IR::PathExpression>()) {
             // A value set matches the whole key on the NIC, never one part of it.
             const auto *decl = ctx->refMap->getDeclaration(pe->path, false);
@@ -251,6 +266,9 @@ unsigned ParserConverter::combine(const IR::Expression *keySet, const IR::ListEx
 
 std::vector<IJson *> ParserConverter::convertSelectExpression(const IR::SelectExpression *se) {
     std::vector<IJson *> result;
+    bool nested = false;
+    for (const auto *key : se->select->components) nested = refusedUnflattened(key) || nested;
+    if (nested) return result;
     for (const auto *sc : se->selectCases) {
         big_int value, mask;
         bool isValueSet = false;

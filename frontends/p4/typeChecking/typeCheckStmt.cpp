@@ -100,7 +100,14 @@ const IR::Node* TypeInferenceBase::shiftAssign(const IR::OpAssignmentStatement* 
         // shift rule types with an unsigned amount; convert it here already,
         // so that the expanded form is typed without a further change.
         const auto* amount = statement->right->to<IR::Constant>();
-        if (!rb->isSigned || amount == nullptr || amount->value < 0) return statement;
+        if (rb->isSigned && amount == nullptr) {
+            // Refused here as the expanded form is: a later folding of the
+            // amount would otherwise change the statement's type too late.
+            error(ErrorType::ERR_TYPE_ERROR, "%1%: Shift amount must be an unsigned number",
+                  statement->right);
+            return statement;
+        }
+        if (!rb->isSigned || amount->value < 0) return statement;
         auto* result = statement->clone()->checkedTo<IR::OpAssignmentStatement>();
         result->right = unsignedShiftAmount(amount, rb);
         return result;

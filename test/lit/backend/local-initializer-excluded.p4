@@ -11,12 +11,22 @@
 // RUN: %qzm-pna -o %t/full.json %s 2>&1 | FileCheck --allow-empty --check-prefix=FULL %s
 // RUN: %veska-json-check %t/full.json
 // FULL-NOT: {{.}}
+// A variable of a nested struct type is refused by the mid end, which splits
+// it into its fields, since the value has no field to go to there.
+// RUN: %not %qzm-pna -DNESTED --excludeFrontendPasses MoveInitializers -o %t/nested.json %s 2>&1 \
+// RUN:   | FileCheck --check-prefix=NESTED --implicit-check-not=error: %s
+// RUN: test ! -e %t/nested.json
+// RUN: %qzm-pna -DNESTED -o %t/full-nested.json %s 2>&1 | FileCheck --allow-empty --check-prefix=FULL %s
+// RUN: %veska-json-check %t/full-nested.json
+// NESTED-NOT: Compiler Bug
 #include <core.p4>
 #include <pna.p4>
 
 header h_t { bit<8> a; bit<8> b; bit<8> c; }
 struct headers_t { h_t h; }
 struct meta_t { bit<8> x; }
+struct pair_t { bit<8> p; bit<8> q; }
+struct nested_t { pair_t s; bit<8> z; }
 
 parser P(packet_in pkt, out headers_t hdr, inout meta_t meta,
          in pna_main_parser_input_metadata_t istd) {
@@ -36,6 +46,10 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
     bit<8> v = 5;
     bit<8> none = 0;
     bool seen = false;
+#ifdef NESTED
+    // NESTED: local-initializer-excluded.p4([[# @LINE+1]]): [--Werror=unsupported] error: {{.*}}: the initial value of a variable of a nested struct type is moved into the body only by MoveInitializers, which cannot be excluded here
+    nested_t n = { { 1, 2 }, 3 };
+#endif
     action take() { v = hdr.h.a; none = 1; seen = true; }
     table t {
         key = { hdr.h.c : exact; }
@@ -46,6 +60,9 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
         t.apply();
         hdr.h.b = v;
         hdr.h.c = seen ? meta.x : none;
+#ifdef NESTED
+        hdr.h.a = n.s.q + n.z;
+#endif
     }
 }
 

@@ -7,6 +7,12 @@
 // QUIET-NOT: {{.}}
 // RUN: FileCheck --input-file=%t.json --check-prefix=JSON %s
 // RUN: %not %qzm-pna -DDONTCARE %s 2>&1 | FileCheck --check-prefix=DONTCARE %s
+// With the front end's filling in of default values (in P4::PassRepeated)
+// excluded, a default action or entry that leaves a parameter out is
+// refused, not written with too few action data for the NIC's loader.
+// RUN: %not %qzm-pna --excludeFrontendPasses P4::PassRepeated -o %t-excluded.json %s 2>&1 \
+// RUN:   | FileCheck --check-prefix=EXCLUDED --implicit-check-not=error: %s
+// RUN: test ! -e %t-excluded.json
 #include <core.p4>
 #include <pna.p4>
 header h_t { bit<8> a; bit<8> b; }
@@ -30,7 +36,9 @@ control C(inout H hdr, inout M m, in pna_main_input_metadata_t istd,
     table u {
         key = { hdr.h.a : exact; }
         actions = { put; }
+// EXCLUDED-DAG: table-call-arguments.p4([[# @LINE+1]]): [--Werror=unsupported] error: put(): a parameter left out takes its default value only by P4::PassRepeated, which cannot be excluded here
         const entries = { 2 : put(); }
+// EXCLUDED-DAG: table-call-arguments.p4([[# @LINE+1]]): [--Werror=unsupported] error: put(): a parameter left out takes its default value only by P4::PassRepeated, which cannot be excluded here
         default_action = put();
     }
 // JSON: "name" : "C.t"
