@@ -1855,10 +1855,14 @@ void ComputeWriteSet::enterScope(const IR::ParameterList *parameters,
     }
     if (locals != nullptr) {
         for (const auto *decl : *locals) {
-            if (!decl->is<IR::Declaration_Variable>()) continue;
+            const auto *variable = decl->to<IR::Declaration_Variable>();
+            if (variable == nullptr) continue;
             const StorageLocation *loc = storageOf(decl);
             if (loc == nullptr) continue;
-            defs->setDefinition(loc, uninit);
+            // A parser's or control's own variable whose initial value stays
+            // in its declaration (MoveInitializers excluded) holds it from
+            // the start; one declared among statements starts anew there.
+            defs->setDefinition(loc, variable->initializer != nullptr ? start : uninit);
             defineHeaderState(loc);
         }
     }

@@ -24,6 +24,7 @@
 #include "frontends/p4/hierarchicalNames.h"
 #include "frontends/p4/inlining.h"
 #include "frontends/p4/instantiateDirectCalls.h"
+#include "frontends/p4/leftOutDefaults.h"
 #include "frontends/p4/localizeActions.h"
 #include "frontends/p4/metrics/metricsPassManager.h"
 #include "frontends/p4/moveConstructors.h"
@@ -235,9 +236,11 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
     const bool foldInlinedFrom = policy->foldInlinedFrom();
     // Unused declarations are kept for inspection when their removal is left out.
     const auto& excluded = options.frontendPassesToExclude;
-    const bool keepUnused = options.excludeFrontendPasses &&
-                            std::find(excluded.begin(), excluded.end(),
-                                      cstring("RemoveAllUnusedDeclarations")) != excluded.end();
+    auto excludes = [&](const char* name) {
+        return options.excludeFrontendPasses &&
+               std::find(excluded.begin(), excluded.end(), cstring(name)) != excluded.end();
+    };
+    const bool keepUnused = excludes("RemoveAllUnusedDeclarations");
     PassManager passes;
     passes.addPasses({
         new ParseAnnotationBodies(parseAnnotations, typeMap),
@@ -271,6 +274,11 @@ const IR::P4Program* FrontEnd::run(const CompilerOptions& options, const IR::P4P
         new CheckCoreMethods(typeMap),
         new StaticAssert(typeMap),
     });
+    // Without the default arguments, a call that leaves out a parameter
+    // with a default value would reach the passes after it incomplete. The
+    // check needs the program's types (a test driver may leave them out).
+    if (excludes("P4::PassRepeated") && !excludes("P4::TypeInference"))
+        passes.addPasses({new RefuseLeftOutDefaults(typeMap)});
     metrics.addUnusedCode(passes, true);
     passes.addPasses({new RemoveParserIfs(typeMap)});
     passes.addPasses({new StructInitializers(typeMap)});

@@ -785,17 +785,20 @@ class Simulator:
         return self._take_bits(self.pos + offset, bits)
 
     def _extract(self, h, var_bits=None):
+        # A failing extract changes nothing: the header keeps the length of
+        # its varbit field (and its fields) from an earlier extract.
+        widths = dict(h.widths)
         if var_bits is not None:
             if var_bits % 8:
                 raise _ParserStop(self.errors["ParserInvalidArgument"])
-            h.widths[h.varfield] = 0
-            if (h.bits() + var_bits + 7) // 8 > h.max_length:
+            widths[h.varfield] = var_bits
+            if (sum(widths.values()) + 7) // 8 > h.max_length:
                 raise _ParserStop(self.errors["HeaderTooShort"])
-            h.widths[h.varfield] = var_bits
-        bits = h.bits()
+        bits = sum(widths.values())
         nbytes = (bits + 7) // 8
         raw = self._take_bits(self.pos, nbytes * 8)
         raw >>= nbytes * 8 - bits
+        h.widths.update(widths)
         shift = bits
         for fname in h.fields:
             w = h.widths[fname]

@@ -15,6 +15,7 @@
 #include "backends/veska/common/extern.h"
 #include "frontends/common/resolveReferences/referenceMap.h"
 #include "frontends/p4/enumInstance.h"
+#include "frontends/p4/leftOutDefaults.h"
 #include "frontends/p4/methodInstance.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "lib/error.h"
@@ -76,16 +77,14 @@ bool refusedParameter(const TypeMap *typeMap, const IR::P4Action *action, size_t
 }
 
 /// Whether `call` of `action` leaves out a parameter that has a default
-/// value, and is refused: the front end puts the value in, unless the pass
-/// that does so was excluded, and the loader wants every parameter's datum.
+/// value, and is refused: the front end puts the value in (or refuses the
+/// call when the pass that does so is excluded), but a program read from IR
+/// JSON may still hold one, and the loader wants every parameter's datum.
 bool refusedLeftOutDefault(const IR::P4Action *action, const IR::MethodCallExpression *call) {
     const auto &parameters = action->parameters->parameters;
     for (size_t i = call->arguments->size(); i < parameters.size(); i++) {
         if (parameters.at(i)->defaultValue == nullptr) continue;
-        error(ErrorType::ERR_UNSUPPORTED,
-              "%1%: a parameter left out takes its default value only by P4::PassRepeated, "
-              "which cannot be excluded here",
-              call);
+        refuseLeftOutDefault(call);
         return true;
     }
     return false;

@@ -614,8 +614,12 @@ int runStages(int argc, char *const argv[]) {
         toplevel = midEnd.toplevel;
         // A single error is caught by the test after the IR dump.
         if (errorCount() > 1 || toplevel == nullptr) return false;
-        if (toplevel->getMain() == nullptr) {
-            // The warning above says why; the run fails, so it says so too.
+        // The P4Runtime description, when asked for, has looked for the
+        // instance already and warned that there is none: not said twice.
+        const bool warned = options.controlPlaneAPIGenEnabled() &&
+                            !program->getDeclsByName(IR::P4Program::main)->moveNext();
+        if (warned || toplevel->getMain() == nullptr) {
+            // The warning says why; the run fails, so it says so too.
             if (errorCount() == 0)
                 error(ErrorType::ERR_NOT_FOUND,
                       "no `%1%' package instance: there is nothing to compile",

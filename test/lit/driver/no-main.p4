@@ -6,6 +6,11 @@
 // RUN: test ! -e %t/none.json
 // RUN: %not %qzm-pna -DMISNAMED -o %t/misnamed.json %s 2>&1 | FileCheck --check-prefixes=CHECK,MISNAMED %s
 // RUN: test ! -e %t/misnamed.json
+// The P4Runtime files, asked for, look for the instance first: that it is
+// missing is said once.
+// RUN: %not %qzm-pna --p4runtime-files %t/none.txtpb -o %t/p4rt.json %s 2>&1 | FileCheck --check-prefix=P4RT %s
+// RUN: %not %qzm-pna --p4runtime-entries-files %t/entries.json -o %t/p4rt2.json %s 2>&1 | FileCheck --check-prefix=P4RT %s
+// RUN: test ! -e %t/p4rt.json && test ! -e %t/p4rt2.json
 #include <core.p4>
 #include <pna.p4>
 
@@ -32,3 +37,6 @@ PNA_NIC(P(), C(), D()) mian;
 #endif
 // CHECK: [--Wwarn=missing] warning: Program does not contain a `main' module
 // CHECK-NEXT: [--Werror=not-found] error: no `main' package instance: there is nothing to compile
+// P4RT: [--Wwarn=missing] warning: Program does not contain a `main' module
+// P4RT-NEXT: [--Wwarn=missing] warning: Program does not contain a main module, so P4Info's 'pkg_info' field will not be set
+// P4RT-NEXT: [--Werror=not-found] error: no `main' package instance: there is nothing to compile
