@@ -2,6 +2,7 @@
 
 #include "ir/ir.h"
 #include "lib/json.h"
+#include "lib/written_text.h"
 
 namespace P4 {
 
@@ -194,12 +195,31 @@ cstring Node::prepareSourceInfoForJSON(Util::SourceInfo& si, unsigned* line,
     if (!si.isValid()) return cstring();
     // An assignment's own range covers only its operator. An operand
     // written elsewhere (a constant's value put in place of its name, an
-    // inlined argument) is not part of the statement.
+    // inlined argument, the copy of an inlined block's parameter) is not
+    // part of the statement.
     if (const auto* assign = to<BaseAssignmentStatement>()) {
         const auto& left = assign->left ? assign->left->srcInfo : Util::SourceInfo();
         const auto& right = assign->right ? assign->right->srcInfo : Util::SourceInfo();
-        if (left.isValid() && left.getEnd() <= si.getStart()) si = left + si;
-        if (right.isValid() && si.getEnd() <= right.getStart()) si = si + right;
+        Util::SourceInfo written = Util::writtenAssignmentAround(si);
+        if (left.isValid() && left.getSources() == si.getSources() &&
+            left.getEnd() <= si.getStart() &&
+            Util::blankBetween(si.getSources(), left.getEnd(), si.getStart())) {
+            si = left + si;
+        } else if (written.isValid()) {
+            // The destination written before the "=" is what the program
+            // wrote, whatever the compiler put in its place.
+            si = written;
+            return si.toSourcePositionData(line, column);
+        }
+        // The value, or what stands for a part of it, is written after the
+        // operator within the statement.
+        Util::SourceInfo statement = written.isValid() ? written : Util::writtenStatement(si);
+        if (right.isValid() && si.getEnd() <= right.getStart() &&
+            (statement.isValid() ? Util::writtenWithin(right, statement)
+                                 : right.getSources() == si.getSources() &&
+                                       Util::blankBetween(si.getSources(), si.getEnd(),
+                                                          right.getStart(), "(")))
+            si = si + right;
     }
     return si.toSourcePositionData(line, column);
 }

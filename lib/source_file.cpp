@@ -337,9 +337,11 @@ cstring InputSources::getBriefSourceFragment(const SourceInfo &position) const {
     std::uint32_t stop;
     const char *suffix = "";
     if (position.getEnd().getLineNumber() > startPos.getLineNumber()) {
-        // A line feed can only end a stored line.
+        // A line feed can only end a stored line; a carriage return before
+        // it is part of that line end, not of the text shown.
         bool hasNewline = !line.empty() && line.back() == '\n';
         stop = static_cast<std::uint32_t>(line.size()) - (hasNewline ? 1 : 0);
+        if (hasNewline && stop > 0 && line[stop - 1] == '\r') --stop;
         suffix = " ...";
     } else {
         stop = position.getEnd().getColumnNumber();
@@ -354,6 +356,8 @@ cstring InputSources::getBriefSourceFragment(const SourceInfo &position) const {
             escaped += ch;
         }
         escaped.pop_back();
+        if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0)
+            escaped.pop_back();
         return cstring(escaped);
     }
     // A column past the end of the line points at nothing.

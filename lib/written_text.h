@@ -160,6 +160,42 @@ inline SourceInfo writtenUntilEnd(const SourceInfo &position, bool argument) {
 
 }  // namespace Detail
 
+/// Whether only blanks, comments and characters of `also` stand between
+/// `from` and `to` in `sources`, within a few lines: the two are parts of
+/// one construct as written.
+inline bool blankBetween(const InputSources *sources, SourcePosition from, SourcePosition to,
+                         std::string_view also = {}) {
+    if (sources == nullptr || to < from) return false;
+    constexpr unsigned maxLines = 6;
+    if (to.getLineNumber() - from.getLineNumber() >= maxLines) return false;
+    bool commented = false;
+    for (unsigned number = from.getLineNumber(); number <= to.getLineNumber(); ++number) {
+        std::string_view line = sources->getLine(number);
+        unsigned column = number == from.getLineNumber() ? from.getColumnNumber() : 0;
+        unsigned stop = number == to.getLineNumber() ? to.getColumnNumber()
+                                                     : static_cast<unsigned>(line.size());
+        stop = std::min(stop, static_cast<unsigned>(line.size()));
+        for (; column < stop; ++column) {
+            char c = line[column];
+            char next = column + 1 < stop ? line[column + 1] : '\0';
+            if (commented) {
+                if (c == '*' && next == '/') {
+                    commented = false;
+                    ++column;
+                }
+            } else if (c == '/' && next == '*') {
+                commented = true;
+                ++column;
+            } else if (c == '/' && next == '/') {
+                break;
+            } else if (!Detail::blank(c) && also.find(c) == std::string_view::npos) {
+                return false;
+            }
+        }
+    }
+    return !commented;
+}
+
 /// The range of the statement as written that begins at `position`, up to
 /// and without its ";" (brackets and strings skipped); invalid when no ";"
 /// ends it within a few lines or a bracket closes first.

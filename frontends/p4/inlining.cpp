@@ -142,6 +142,18 @@ class Substitutions : public SubstituteParameters {
                 LOG3("(Substitutions) Replaced " << IR::dbp(orig) << " for parameter "
                                                  << IR::dbp(param) << " with "
                                                  << IR::dbp(value->expression));
+                // The copy of a parameter stands at the parameter; each use
+                // of it stays where the callee writes it.
+                const auto* copy = value->expression->to<IR::PathExpression>();
+                if (copy != nullptr && copy->srcInfo.sameRange(param->srcInfo) &&
+                    copy->srcInfo.getSources() == param->srcInfo.getSources()) {
+                    const auto& name = copy->path->name;
+                    return new IR::PathExpression(
+                        orig->srcInfo, IR::Type_Unknown::get(),
+                        new IR::Path(orig->path->srcInfo,
+                                     IR::ID(orig->path->name.srcInfo, name.name, name.originalName),
+                                     copy->path->absolute));
+                }
                 return value->expression;
             }
         }

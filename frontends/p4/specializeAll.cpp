@@ -147,7 +147,7 @@ const IR::Type_Declaration* SpecializationInfo::synthesize(const DeclarationLook
         clone = clone->apply(bind);
     }
     // The copy keeps the name the program gave the original, for messages
-    // and the control-plane names made of it.
+    // and the control-plane names made of it, and stands where it does.
     IR::ID id(Util::SourceInfo(), name, originalName);
     const IR::Type_Declaration* result = nullptr;
     if (const auto* parser = clone->to<IR::P4Parser>()) {
@@ -156,7 +156,7 @@ const IR::Type_Declaration* SpecializationInfo::synthesize(const DeclarationLook
                                 new IR::TypeParameters(), parser->type->applyParams);
         IR::IndexedVector<IR::Declaration> locals = declarations;
         for (const auto* d : parser->parserLocals) locals.push_back(d);
-        result = new IR::P4Parser(id, type,
+        result = new IR::P4Parser(parser->srcInfo, id, type,
                                   new IR::ParameterList(), locals, parser->states);
     } else if (const auto* control = clone->to<IR::P4Control>()) {
         const auto* type = new IR::Type_Control(id,
@@ -165,7 +165,7 @@ const IR::Type_Declaration* SpecializationInfo::synthesize(const DeclarationLook
                                                 control->type->applyParams);
         IR::IndexedVector<IR::Declaration> locals = declarations;
         for (const auto* d : control->controlLocals) locals.push_back(d);
-        result = new IR::P4Control(id, type,
+        result = new IR::P4Control(control->srcInfo, id, type,
                                    new IR::ParameterList(), locals, control->body);
     } else {
         INTERNAL_BUG("%1%: unexpected type", specialized);
