@@ -463,6 +463,12 @@ def program_unions(n):
                emit="pkt.emit(hdr.t); pkt.emit(hdr.u);")
 
 
+def program_literal(n):
+    """A literal of n digits assigned to an 8-bit field, so that its warning writes it out."""
+    digits = "".join(str((i * 7 + 3) % 10) for i in range(n))
+    return pna(control=f"apply {{ meta.m = {digits}; }}")
+
+
 def program_example(n):
     """The shipped example (examples/l2l3_forward.p4), whatever the size."""
     path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples",
@@ -526,6 +532,10 @@ SHAPES = {
     # Each extract of a member makes the other members invalid: the parser
     # keeps track of which may be valid.
     "unions": (program_unions, "125,250,500,1000", []),
+    # Writing a number in decimal divides it once per word of digits: the
+    # time grows with the square of its length. A small program can make
+    # such a number (a constant squared over and over) and warn about it.
+    "literal": (program_literal, "40000,80000,160000,320000", []),
     # Not a scaling shape: a small program's time is mostly start-up and the
     # include files.
     "example": (program_example, "1", []),

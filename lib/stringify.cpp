@@ -1,6 +1,7 @@
 #include "lib/stringify.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <sstream>
 
 #include "lib/exceptions.h"
@@ -51,13 +52,29 @@ cstring toString(const big_int &value, unsigned width, bool sign, unsigned base)
         case 16: out << "0x"; break;
         default: INTERNAL_BUG("Unexpected base %1%", base);
     }
+    // The digits are taken a machine word at a time, so that a value of n
+    // digits is divided about n / 19 times (in base 10), not n times: a
+    // constant of a million digits is written in seconds, not in minutes.
+    uint64_t chunkBase = base;
+    unsigned chunkDigits = 1;
+    while (chunkBase <= UINT64_MAX / base) {
+        chunkBase *= base;
+        ++chunkDigits;
+    }
+    const big_int divisor(chunkBase);
     std::string digits;
     do {
         big_int quotient, remainder;
-        boost::multiprecision::divide_qr(magnitude, big_int(base), quotient, remainder);
-        digits += DigitToChar(remainder.convert_to<int>());
+        boost::multiprecision::divide_qr(magnitude, divisor, quotient, remainder);
+        auto chunk = remainder.convert_to<uint64_t>();
         magnitude = quotient;
+        // A chunk below the leading one keeps its leading zeros.
+        for (unsigned i = 0; i < chunkDigits && (chunk != 0 || magnitude != 0); ++i) {
+            digits += DigitToChar(static_cast<int>(chunk % base));
+            chunk /= base;
+        }
     } while (magnitude != 0);
+    if (digits.empty()) digits = "0";
     std::reverse(digits.begin(), digits.end());
     out << digits;
     return cstring(out.str());

@@ -53,6 +53,35 @@ TEST(ToString, BigIntLiteralNotation) {
     EXPECT_EQ(Util::toString(big_int(77)), cstring("77"));
 }
 
+TEST(ToString, DigitsOfWideValues) {
+    // Zeros inside the value are written, also where a machine word of
+    // digits ends, and the leading digit is never a zero.
+    for (unsigned base : {2u, 8u, 10u, 16u}) {
+        for (unsigned count : {1u, 15u, 16u, 19u, 20u, 21u, 22u, 38u, 39u, 63u, 64u, 65u, 300u}) {
+            for (unsigned last : {0u, 1u}) {
+                big_int value = 1;
+                for (unsigned i = 0; i < count; ++i) value *= base;
+                value += last;
+                std::string digits = "1" + std::string(count, '0');
+                if (last) digits.back() = '1';
+                std::string prefix = base == 2 ? "0b" : base == 8 ? "0o" : base == 16 ? "0x" : "";
+                EXPECT_EQ(Util::toString(value, 0, false, base), cstring(prefix + digits))
+                    << base << " " << count << " " << last;
+                EXPECT_EQ(Util::toString(value - 1 - last, 0, false, base),
+                          cstring(prefix + std::string(count, Util::DigitToChar(base - 1))))
+                    << base << " " << count;
+            }
+        }
+    }
+    big_int mixed = 0;
+    std::string text;
+    for (int i = 0; i < 100; ++i) {
+        mixed = mixed * 10 + (i * 7 + 3) % 10;
+        text += static_cast<char>('0' + (i * 7 + 3) % 10);
+    }
+    EXPECT_EQ(Util::toString(-mixed, 0, false, 10), cstring("-" + text));
+}
+
 TEST(ToString, BadBaseAndDigitAreInternalFailures) {
     for (unsigned base : {0u, 1u, 3u, 36u}) {
         try {
