@@ -216,6 +216,12 @@ const IR::Node* TypeVariableSubstitutionVisitor::substitute(const IR::Node* node
     if (typeid(*this) != typeid(TypeVariableSubstitutionVisitor))
         return node->apply(*this, context);
     if (!containsTypeVariables(node)) return node;
+    // Nothing to replace: the walk would give the tree back as it is (the
+    // constructor of a container without type parameters, say, whose type
+    // holds the generic methods of the externs its parameters name).
+    if (bindings->isEmpty() &&
+        (!freshInfIntTypes || !IR::subtreeHolds(node, {IR::Type_InfInt::static_typeId()})))
+        return node;
     DirectTypeSubstitution direct(bindings, renameTypeParameters, freshInfIntTypes);
     if (direct.handles(node)) return direct.substitute(node);
     VariableFreeSubtreesSkipped walk(bindings, renameTypeParameters, freshInfIntTypes);

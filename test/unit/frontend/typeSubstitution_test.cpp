@@ -298,6 +298,30 @@ TEST(TypeSubstitutionVisitor, SubstituteSkipsOnlyTreesWithoutVariables) {
               printed(*tuple({bits(16), IR::Type_Boolean::get()})));
 }
 
+TEST(TypeSubstitutionVisitor, NothingBoundGivesTheTreeBackUnwalked) {
+    const auto* t = typeVar("T");
+    const auto* literal = IR::Type_InfInt::get();
+    const auto* withVariable = tuple({bits(4), tuple({t})});
+    const auto* withLiteral = tuple({bits(4), literal});
+    TypeVariableSubstitution none;
+    // Such a walk would make working copies, each a new node.
+    for (bool freshInts : {false, true}) {
+        TypeVariableSubstitutionVisitor v(&none, true, freshInts);
+        int before = IR::Node::currentId;
+        EXPECT_EQ(v.substitute(withVariable), withVariable);
+        EXPECT_EQ(IR::Node::currentId, before) << "fresh ints " << freshInts;
+    }
+    TypeVariableSubstitutionVisitor keep(&none, true, false);
+    EXPECT_EQ(keep.substitute(withLiteral), withLiteral);
+    // A fresh `int` for each literal is still made.
+    TypeVariableSubstitutionVisitor fresh(&none, true, true);
+    const auto* renewed = fresh.substitute(withLiteral)->to<IR::Type_Tuple>();
+    ASSERT_NE(renewed, nullptr);
+    const auto* replaced = renewed->components.at(1)->to<IR::Type_InfInt>();
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_NE(replaced->declid, literal->declid);
+}
+
 TEST(TypeSubstitutionVisitor, WalkKeepsPlainSubtreesAndReachesEveryVariable) {
     const auto* t = typeVar("T");
     const auto* u = typeVar("U");
