@@ -210,6 +210,13 @@ cstring Node::prepareSourceInfoForJSON(Util::SourceInfo& si, unsigned* line,
             // wrote, whatever the compiler put in its place.
             si = written;
             return si.toSourcePositionData(line, column);
+        } else if (left.isValid() && left.getSources() == si.getSources() &&
+                   left.getEnd() <= si.getStart() &&
+                   Util::writtenWithin(si, Util::writtenStatement(left))) {
+            // A destination with a slice before a compound operator
+            // ("m.w[7:0] += v") is left as the whole field: the statement
+            // still begins at it.
+            si = left + si;
         }
         // The value, or what stands for a part of it, is written after the
         // operator within the statement.
