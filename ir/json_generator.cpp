@@ -201,18 +201,16 @@ cstring Node::prepareSourceInfoForJSON(Util::SourceInfo& si, unsigned* line,
         const auto& left = assign->left ? assign->left->srcInfo : Util::SourceInfo();
         const auto& right = assign->right ? assign->right->srcInfo : Util::SourceInfo();
         Util::SourceInfo written = Util::writtenAssignmentAround(si);
-        if (left.isValid() && left.getSources() == si.getSources() &&
-            left.getEnd() <= si.getStart() &&
-            Util::blankBetween(si.getSources(), left.getEnd(), si.getStart())) {
+        const bool leftBefore = left.isValid() && left.getSources() == si.getSources() &&
+                                left.getEnd() <= si.getStart();
+        if (leftBefore && Util::blankBetween(si.getSources(), left.getEnd(), si.getStart())) {
             si = left + si;
         } else if (written.isValid()) {
             // The destination written before the "=" is what the program
             // wrote, whatever the compiler put in its place.
             si = written;
             return si.toSourcePositionData(line, column);
-        } else if (left.isValid() && left.getSources() == si.getSources() &&
-                   left.getEnd() <= si.getStart() &&
-                   Util::writtenWithin(si, Util::writtenStatement(left))) {
+        } else if (leftBefore && Util::writtenWithin(si, Util::writtenStatement(left))) {
             // A destination with a slice before a compound operator
             // ("m.w[7:0] += v") is left as the whole field: the statement
             // still begins at it.

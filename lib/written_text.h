@@ -73,6 +73,40 @@ namespace Detail {
 
 inline bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+/// The first place at or after `position` in `sources` that is neither a
+/// blank, a character of `also`, nor in a comment.
+inline SourcePosition firstWritten(const InputSources *sources, SourcePosition position,
+                                   std::string_view also = {}) {
+    unsigned line = position.getLineNumber();
+    unsigned column = position.getColumnNumber();
+    bool commented = false;
+    while (line <= sources->lineCount()) {
+        std::string_view text = sources->getLine(line);
+        while (column < text.size()) {
+            char next = column + 1 < text.size() ? text[column + 1] : '\0';
+            if (commented) {
+                if (text[column] == '*' && next == '/') {
+                    commented = false;
+                    ++column;
+                }
+            } else if (text[column] == '/' && next == '*') {
+                commented = true;
+                ++column;
+            } else if (text[column] == '/' && next == '/') {
+                column = static_cast<unsigned>(text.size());
+                break;
+            } else if (!blank(text[column]) && also.find(text[column]) == std::string_view::npos) {
+                break;
+            }
+            ++column;
+        }
+        if (column < text.size()) break;
+        ++line;
+        column = 0;
+    }
+    return SourcePosition(line, column);
+}
+
 /// The end of `line`'s text from `from` to `to` without the spaces and
 /// the comments (each on this line) that it ends with.
 inline unsigned withoutTrailingComments(std::string_view line, unsigned from, unsigned to) {
@@ -168,32 +202,7 @@ inline bool blankBetween(const InputSources *sources, SourcePosition from, Sourc
     if (sources == nullptr || to < from) return false;
     constexpr unsigned maxLines = 6;
     if (to.getLineNumber() - from.getLineNumber() >= maxLines) return false;
-    bool commented = false;
-    for (unsigned number = from.getLineNumber(); number <= to.getLineNumber(); ++number) {
-        std::string_view line = sources->getLine(number);
-        unsigned column = number == from.getLineNumber() ? from.getColumnNumber() : 0;
-        unsigned stop = number == to.getLineNumber() ? to.getColumnNumber()
-                                                     : static_cast<unsigned>(line.size());
-        stop = std::min(stop, static_cast<unsigned>(line.size()));
-        for (; column < stop; ++column) {
-            char c = line[column];
-            char next = column + 1 < stop ? line[column + 1] : '\0';
-            if (commented) {
-                if (c == '*' && next == '/') {
-                    commented = false;
-                    ++column;
-                }
-            } else if (c == '/' && next == '*') {
-                commented = true;
-                ++column;
-            } else if (c == '/' && next == '/') {
-                break;
-            } else if (!Detail::blank(c) && also.find(c) == std::string_view::npos) {
-                return false;
-            }
-        }
-    }
-    return !commented;
+    return !(Detail::firstWritten(sources, from, also) < to);
 }
 
 /// The range of the statement as written that begins at `position`, up to
@@ -237,36 +246,8 @@ inline std::vector<SourceInfo> writtenListElements(const SourceInfo &list, size_
         std::string_view text = sources->getLine(line);
         return column < text.size() ? text[column] : '\0';
     };
-    using Detail::blank;
-    // The first place at or after (line, column) that is not a space or in
-    // a comment.
-    auto skipSpaces = [&](unsigned line, unsigned column) {
-        bool commented = false;
-        while (line <= sources->lineCount()) {
-            std::string_view text = sources->getLine(line);
-            while (column < text.size()) {
-                char next = column + 1 < text.size() ? text[column + 1] : '\0';
-                if (commented) {
-                    if (text[column] == '*' && next == '/') {
-                        commented = false;
-                        ++column;
-                    }
-                } else if (text[column] == '/' && next == '*') {
-                    commented = true;
-                    ++column;
-                } else if (text[column] == '/' && next == '/') {
-                    column = static_cast<unsigned>(text.size());
-                    break;
-                } else if (!blank(text[column])) {
-                    break;
-                }
-                ++column;
-            }
-            if (column < text.size()) break;
-            ++line;
-            column = 0;
-        }
-        return SourcePosition(line, column);
+    auto skipSpaces = [sources](unsigned line, unsigned column) {
+        return Detail::firstWritten(sources, SourcePosition(line, column));
     };
     SourcePosition start = list.getStart();
     SourcePosition end = list.getEnd();
