@@ -119,7 +119,7 @@ parser start {
 parser parse_outer_ipv4 {
     extract(outer_ipv4);
     return select(latest.ihl, latest.fragOffset, latest.protocol) {
-        0x500011 : parse_outer_udp;
+        0xa00011 : parse_outer_udp;
         default : ingress;
     }
 }
@@ -185,8 +185,8 @@ parser parse_inner_ethernet {
 parser parse_inner_ipv4 {
     extract(ipv4);
     return select(latest.ihl, latest.fragOffset, latest.protocol) {
-        0x500006 : parse_l4;
-        0x500011 : parse_l4;
+        0xa00006 : parse_l4;
+        0xa00011 : parse_l4;
         default : ingress;
     }
 }

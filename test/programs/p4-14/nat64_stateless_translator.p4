@@ -114,8 +114,8 @@ parser parse_ipv4 {
     extract(ipv4);
     set_metadata(nat64.l4_len, latest.totalLen - 20);
     return select(latest.ihl, latest.fragOffset, latest.protocol) {
-        0x500006 : parse_tcp;
-        0x500011 : parse_udp;
+        0xa00006 : parse_tcp;
+        0xa00011 : parse_udp;
         default : ingress;
     }
 }

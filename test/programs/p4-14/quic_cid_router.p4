@@ -115,7 +115,7 @@ parser start {
 parser parse_ipv4 {
     extract(ipv4);
     return select(latest.ihl, latest.fragOffset, latest.protocol) {
-        0x500011 : parse_udp;
+        0xa00011 : parse_udp;
         default : ingress;
     }
 }
