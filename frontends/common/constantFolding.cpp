@@ -28,7 +28,15 @@ namespace {
 bool overflowWidth(const IR::Node* node, int width) {
     int limit = IR::targetConfiguration().maximumWidthSupported();
     if (width <= limit) return false;
-    error(ErrorType::ERR_UNSUPPORTED, "%1%: Compiler only supports widths up to %2%", node, limit);
+    // An operation is quoted as written: its own print shows its constants
+    // without their widths (2040w1 ++ 16w0 read "1 ++ 0").
+    if (const auto* expression = node->to<IR::Expression>())
+        Util::errorAsWrittenOnce(ErrorType::ERR_UNSUPPORTED,
+                                 "%1%%2%: Compiler only supports widths up to %3%", expression,
+                                 limit);
+    else
+        error(ErrorType::ERR_UNSUPPORTED, "%1%: Compiler only supports widths up to %2%", node,
+              limit);
     return true;
 }
 

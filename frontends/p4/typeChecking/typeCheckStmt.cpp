@@ -470,8 +470,13 @@ const IR::ActionListElement* TypeInferenceBase::validateActionInitializer(
     const auto* listCall = listExpression->to<IR::MethodCallExpression>();
     if (listCall != nullptr) listPath = listCall->method->to<IR::PathExpression>();
     if (listPath != nullptr && getDeclaration(listPath->path, true) != decl) {
-        Util::errorAsWritten(ErrorType::ERR_TYPE_ERROR, "%1%%2% and %3% refer to different actions",
-                             actionCall, element);
+        // The listed action is named as written: an absolute ".a" printed as
+        // "a", the very name of the action it is told apart from.
+        cstring listed = element->toString();
+        if (listPath->path->absolute) listed = cstring("." + listed.string());
+        Util::errorAsWritten(ErrorType::ERR_TYPE_ERROR,
+                             "%1%%2% and %3%%4% refer to different actions", actionCall,
+                             element->srcInfo, listed);
         return nullptr;
     }
     if (listCall == nullptr) return element;

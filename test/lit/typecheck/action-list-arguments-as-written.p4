@@ -11,6 +11,9 @@
 // RUN: %not %qzm-pna -DCASE=5 -o %t.json %s 2>&1 | FileCheck --check-prefix=MISSING --implicit-check-not=error: %s
 // RUN: %not %qzm-pna -DCASE=6 -o %t.json %s 2>&1 | FileCheck --check-prefix=OTHER --implicit-check-not=error: %s
 // RUN: %not %qzm-pna -DCASE=7 -o %t.json %s 2>&1 | FileCheck --check-prefix=EXPR --implicit-check-not=error: %s
+// The list's action named by an absolute path keeps its dot: "a() and a"
+// read as one action told apart from itself.
+// RUN: %not %qzm-pna -DCASE=8 -o %t.json %s 2>&1 | FileCheck --check-prefix=LISTED --implicit-check-not=error: %s
 #include <pna.p4>
 header h_t { bit<8> a; }
 struct headers_t { h_t h; }
@@ -49,6 +52,14 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
 #elif CASE == 7
     table t { key = { meta.v : exact; } actions = { a(meta.v + 1); } default_action = a(meta.v + 2, 5); }
 // EXPR:         action-list-arguments-as-written.p4([[# @LINE-1]]): [--Werror=type-error] error: meta.v + 2: argument does not match declaration in actions list: meta.v + 1
+#elif CASE == 8
+    table t { key = { meta.v : exact; } actions = { .a(1); } const entries = { 1 : a(1, 2); } }
+// LISTED:       action-list-arguments-as-written.p4([[# @LINE-1]]): [--Werror=type-error] error: a(1, 2) and .a refer to different actions
+// LISTED-NEXT:  {{^}}    table t { key = { meta.v : exact; } actions = { .a(1); } const entries = { 1 : a(1, 2); } }
+// LISTED-NEXT:  {{^                                                                                \^+$}}
+// LISTED-NEXT:  action-list-arguments-as-written.p4([[# @LINE-4]])
+// LISTED-NEXT:  {{^}}    table t { key = { meta.v : exact; } actions = { .a(1); } const entries = { 1 : a(1, 2); } }
+// LISTED-NEXT:  {{^                                                      \^+$}}
 #endif
     apply { t.apply(); }
 }
