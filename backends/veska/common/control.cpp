@@ -751,9 +751,13 @@ bool ControlConverter<arch>::convertMeters(const IR::P4Table *table, JsonObject 
     // a meter whose colour no action takes has nowhere to write it, and
     // metering that nobody reads changes nothing.
     if (meters.getInfo(decl)->destinationField == nullptr) {
-        warning(ErrorType::WARN_UNUSED,
-                "%1%: no action takes the colour of direct meter %2%; the meter is left out",
-                table, decl);
+        // A "noWarn" of "unused" on the table, on the meter or around them
+        // silences it.
+        if (warning_enabled(ErrorType::WARN_UNUSED) && !silences(table, ErrorType::WARN_UNUSED) &&
+            !silences(instance, ErrorType::WARN_UNUSED))
+            warning(ErrorType::WARN_UNUSED,
+                    "%1%: no action takes the colour of direct meter %2%; the meter is left out",
+                    table, decl);
         result->emplace("direct_meters", static_cast<IJson *>(nullptr));
         return true;
     }

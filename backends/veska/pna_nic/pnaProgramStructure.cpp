@@ -188,12 +188,26 @@ void InspectPnaProgram::addTypesAndInstances(const IR::Type_StructLike *type, bo
 
 void InspectPnaProgram::claimInstanceName(const IR::Type_StructLike *owner,
                                           const IR::StructField *field) {
-    claimInstanceName(owner, field, field->controlPlaneName());
-    // A stack's elements are instances of their own, named by index: a
-    // header given such a name would be the same instance as the element.
-    if (const auto *stack = typeMap->getType(field, true)->to<IR::Type_Array>()) {
-        for (size_t i = 0; i < stack->getSize(); i++)
-            claimInstanceName(owner, field, elementName(field->controlPlaneName(), i));
+    cstring name = field->controlPlaneName();
+    claimInstanceName(owner, field, name);
+    // A stack's elements are instances of their own, named by index, and so
+    // are a union's members, named after the union: a header given such a
+    // name would be the same instance as the element or the member.
+    const auto *type = typeMap->getType(field, true);
+    auto claimMembers = [&](const IR::Type *unionType, cstring unionName) {
+        if (const auto *hu = unionType->to<IR::Type_HeaderUnion>())
+            for (const auto *member : hu->fields)
+                claimInstanceName(owner, field,
+                                  cstring(unionName.string() + "." +
+                                          member->controlPlaneName().string()));
+    };
+    claimMembers(type, name);
+    if (const auto *stack = type->to<IR::Type_Array>()) {
+        const auto *element = typeMap->getTypeType(stack->elementType, true);
+        for (size_t i = 0; i < stack->getSize(); i++) {
+            claimInstanceName(owner, field, elementName(name, i));
+            claimMembers(element, elementName(name, i));
+        }
     }
 }
 

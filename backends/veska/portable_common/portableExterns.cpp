@@ -125,6 +125,16 @@ Util::IJson *resultDestination(ConversionContext *ctx, const IR::Expression *des
 
 namespace {
 
+/// Whether the warning that an instance is left out, unused, may be given:
+/// a "noWarn" of "unused" on the instance (also in a program read from IR
+/// JSON, which had no front end), or one around it that silenced the front
+/// end's warning about it, silences this one too.
+bool unusedWarningEnabled(const IR::Declaration *decl) {
+    return !Visitor::silences(decl, ErrorType::WARN_UNUSED) &&
+           !BaseCompileContext::get().errorReporter().warnedAt(ErrorType::WARN_UNUSED,
+                                                               decl->srcInfo);
+}
+
 /// Appends {"name", "id", "type"} of `decl` to "extern_instances".
 JsonObject *startExternInstance(ConversionContext *ctx, const IR::Declaration *decl, cstring type) {
     cstring name = decl->controlPlaneName();
@@ -321,7 +331,8 @@ void ExternConverter_DirectCounter::convertExternInstance(ConversionContext *ctx
     cstring name = instance->controlPlaneName();
     auto found = ctx->structure->directCounterTables.find(name);
     if (found == ctx->structure->directCounterTables.end()) {
-        warning(ErrorType::WARN_UNUSED, "%1%: Direct counter not used; ignoring", decl);
+        if (unusedWarningEnabled(decl))
+            warning(ErrorType::WARN_UNUSED, "%1%: Direct counter not used; ignoring", decl);
         return;
     }
     ctx->claimDirectName("counter_arrays"_cs, name, decl);
@@ -430,7 +441,8 @@ void ExternConverter_DirectMeter::convertExternInstance(ConversionContext *ctx,
     // Without a table there is nothing to measure; without a read, nowhere
     // for the colour to go.
     if (info == nullptr || info->table == nullptr) {
-        warning(ErrorType::WARN_UNUSED, "%1%: Direct meter not used; ignoring", decl);
+        if (unusedWarningEnabled(decl))
+            warning(ErrorType::WARN_UNUSED, "%1%: Direct meter not used; ignoring", decl);
         return;
     }
     // The table converter has reported a meter whose colour no action takes.
@@ -554,11 +566,7 @@ void ExternConverter_ActionSelector::convertExternInstance(ConversionContext *ct
     const auto *instance = decl->to<IR::Declaration_Instance>();
     auto found = ctx->selectorInputs.find(instance);
     if (found == ctx->selectorInputs.end()) {
-        // Unless a "noWarn" silenced the front end's warning about it (or
-        // is on it: a program read from IR JSON had no front end).
-        if (!Visitor::silences(decl, ErrorType::WARN_UNUSED) &&
-            !BaseCompileContext::get().errorReporter().warnedAt(ErrorType::WARN_UNUSED,
-                                                                decl->srcInfo))
+        if (unusedWarningEnabled(decl))
             warning(ErrorType::WARN_UNUSED,
                     "Action selector '%1%' is never referenced by a table and cannot be included "
                     "in veska JSON",

@@ -3,8 +3,9 @@
 // metadata is an instance (or a stack) named by its field's control-plane
 // name: two fields under one name are refused, and so is a field that
 // takes the name under which the NIC fills the standard metadata, or the
-// name of a stack's element, where both became one instance, or two that
-// the NIC refuses; nor may a header field take the name of the field that
+// name of a stack's element or of a union's member (also of a member of a
+// union stack's element), where both became one instance, or two that the
+// NIC refuses; nor may a header field take the name of the field that
 // holds a header's validity on the NIC, which keys and expressions would
 // read instead.
 // RUN: rm -rf %t && mkdir -p %t
@@ -13,10 +14,14 @@
 // RUN: %not %qzm-pna -DSTD -o %t/out.json %s 2>&1 | FileCheck --check-prefix=STD %s
 // RUN: %not %qzm-pna -DELEMENT -o %t/out.json %s 2>&1 | FileCheck --check-prefix=ELEMENT %s
 // RUN: %not %qzm-pna -DVALID -o %t/out.json %s 2>&1 | FileCheck --check-prefix=VALID %s
+// RUN: %not %qzm-pna -DMEMBER -o %t/out.json %s 2>&1 | FileCheck --check-prefix=MEMBER %s
+// RUN: %not %qzm-pna -DUNION_STACK -o %t/out.json %s 2>&1 | FileCheck --check-prefix=UNION_STACK %s
 // RUN: %not test -e %t/out.json
+// MEMBER: instance-names.p4([[# @LINE+34]]): [--Werror=duplicate] error: u: conflicting control plane name: u.x
+// UNION_STACK: instance-names.p4([[# @LINE+40]]): [--Werror=duplicate] error: us: conflicting control plane name: us[1].y
 // HEADERS: instance-names.p4([[# @LINE+13]]): [--Werror=duplicate] error: x: conflicting control plane name: x
 // STACKS: instance-names.p4([[# @LINE+18]]): [--Werror=duplicate] error: s: conflicting control plane name: s
-// STD: instance-names.p4([[# @LINE+35]]): [--Werror=unsupported] error: pna_main_input_metadata: VESKA names the standard metadata pna_main_input_metadata: no header or metadata field may take that name
+// STD: instance-names.p4([[# @LINE+49]]): [--Werror=unsupported] error: pna_main_input_metadata: VESKA names the standard metadata pna_main_input_metadata: no header or metadata field may take that name
 // ELEMENT: instance-names.p4([[# @LINE+22]]): [--Werror=duplicate] error: s: conflicting control plane name: s[1]
 // VALID: instance-names.p4([[# @LINE+4]]): [--Werror=unsupported] error: $valid$: VESKA keeps a header's validity in a field named $valid$: no header field may take that name
 #include <core.p4>
@@ -44,6 +49,20 @@ struct headers_t { @name("s[1]") h_t p; h_t[2] s; }
 #define E_Q s.next
 #define P_ p
 #define Q_ s[0]
+#elif defined(MEMBER)
+header_union u_t { h_t x; h_t y; }
+struct headers_t { @name("u.x") h_t p; u_t u; }
+#define E_P p
+#define E_Q u.x
+#define P_ p
+#define Q_ u.x
+#elif defined(UNION_STACK)
+header_union u_t { h_t x; h_t y; }
+struct headers_t { @name("us[1].y") h_t p; u_t[2] us; }
+#define E_P p
+#define E_Q us[0].x
+#define P_ p
+#define Q_ us[0].x
 #elif defined(VALID)
 struct headers_t { h_t p; h_t q; }
 #define E_P p
