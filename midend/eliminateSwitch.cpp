@@ -6,6 +6,7 @@
 #include "frontends/p4/coreLibrary.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
+#include "lib/written_text.h"
 #include "midend/hiddenAnnotation.h"
 
 namespace P4 {
@@ -94,10 +95,18 @@ void DoEliminateSwitch::checkRepeatedValues(const IR::SwitchStatement* statement
 
 const IR::Node* DoEliminateSwitch::postorder(IR::SwitchStatement* statement) {
     if (findContext<IR::P4Action>() != nullptr) {
-        // An error without a catalogue name: the plain "error: " prefix.
-        BaseCompileContext::get().errorReporter().diagnose(
-            DiagnosticAction::Error, nullptr,
-            "%1%: switch statements not supported in actions on this target", "", statement);
+        // An error without a catalogue name: the plain "error: " prefix. The
+        // switch is quoted by its head as written: in a function copied into
+        // the action the compiler's form shows the argument put in for a
+        // parameter, or a value lowered to a conditional.
+        auto& reporter = BaseCompileContext::get().errorReporter();
+        const char* message = "%1%%2%: switch statements not supported in actions on this target";
+        cstring head = Util::writtenText(Util::writtenThroughBrackets(statement->srcInfo));
+        if (head.isNullOrEmpty())
+            reporter.diagnose(DiagnosticAction::Error, nullptr, message, "", statement, "");
+        else
+            reporter.diagnose(DiagnosticAction::Error, nullptr, message, "", statement->srcInfo,
+                              head);
         return statement;
     }
     // The table made for a switch is declared in its control; a switch in a

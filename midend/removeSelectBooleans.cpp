@@ -52,6 +52,21 @@ const IR::Node* DoRemoveSelectBooleans::postorder(IR::P4ValueSet* valueSet) {
         valueSet->elementType = IR::Type_Bits::get(1, false);
         return valueSet;
     }
+    // A tuple's components are its keys: each boolean one is a bit.
+    if (const auto* tuple = type->to<IR::Type_Tuple>()) {
+        IR::Vector<IR::Type> components;
+        bool changed = false;
+        for (const auto* component : tuple->components) {
+            if (component->is<IR::Type_Boolean>()) {
+                components.push_back(IR::Type_Bits::get(1, false));
+                changed = true;
+            } else {
+                components.push_back(component->getP4Type());
+            }
+        }
+        if (changed) valueSet->elementType = new IR::Type_Tuple(tuple->srcInfo, components);
+        return valueSet;
+    }
     const auto* strct = type->to<IR::Type_Struct>();
     if (strct == nullptr) return valueSet;
     auto found = bitStructs.find(strct);

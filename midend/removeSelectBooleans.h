@@ -14,8 +14,9 @@ namespace P4 {
 
 /// Casts the boolean top-level select keys and keyset elements to
 /// `bit<1>`. A value set, which no cast can take, gets an element type of
-/// `bit<1>` in place of `bool`: a struct type with boolean fields gets a
-/// copy with such fields, declared after it.
+/// `bit<1>` in place of `bool`: a tuple type gets one with such components,
+/// a struct type with boolean fields a copy with such fields, declared after
+/// it.
 class DoRemoveSelectBooleans : public SelectTransform {
     const TypeMap* typeMap;
     MinimalNameGenerator nameGen;

@@ -8,20 +8,52 @@
 
 namespace P4 {
 
-void DoSimplifySelectCases::checkSimpleConstant(const IR::Expression* expression) const {
+namespace {
+
+/// `written` without the round brackets around all of it on one line, as a
+/// list of one label is written ("(k .. 10)"); else `written`.
+Util::SourceInfo withinBrackets(const Util::SourceInfo& written) {
+    cstring text = Util::writtenText(written);
+    if (written.getStart().getLineNumber() != written.getEnd().getLineNumber() ||
+        text.size() < 2 || text[0] != '(' || text[text.size() - 1] != ')')
+        return written;
+    int depth = 0;
+    for (size_t i = 0; i + 1 < text.size(); i++) {
+        if (text[i] == '(') ++depth;
+        if (text[i] == ')') --depth;
+        if (depth == 0) return written;
+    }
+    Util::SourcePosition start = written.getStart();
+    Util::SourcePosition end = written.getEnd();
+    return Util::SourceInfo(
+        written.getSources(),
+        Util::SourcePosition(start.getLineNumber(), start.getColumnNumber() + 1),
+        Util::SourcePosition(end.getLineNumber(), end.getColumnNumber() - 1));
+}
+
+}  // namespace
+
+void DoSimplifySelectCases::checkSimpleConstant(const IR::Expression* expression,
+                                                const Util::SourceInfo& written) const {
     INTERNAL_CHECK_NULL(expression);
     if (expression->is<IR::Constant>() || expression->is<IR::BoolLiteral>() ||
         expression->is<IR::DefaultExpression>())
         return;
     if (const auto* binary = expression->to<IR::Operation_Binary>()) {
         if (expression->is<IR::Mask>() || expression->is<IR::Range>()) {
-            checkSimpleConstant(binary->left);
-            checkSimpleConstant(binary->right);
+            std::string_view separator = expression->is<IR::Mask>() ? "&&&" : "..";
+            checkSimpleConstant(binary->left, Util::writtenOperand(written, separator, 0));
+            checkSimpleConstant(binary->right, Util::writtenOperand(written, separator, 1));
             return;
         }
     }
     if (const auto* list = expression->to<IR::ListExpression>()) {
-        for (const auto* component : list->components) checkSimpleConstant(component);
+        auto elements = list->components.size() == 1
+                            ? std::vector<Util::SourceInfo>{withinBrackets(written)}
+                            : Util::writtenListElements(written, list->components.size());
+        for (size_t i = 0; i < list->components.size(); i++)
+            checkSimpleConstant(list->components.at(i),
+                                i < elements.size() ? elements.at(i) : Util::SourceInfo());
         return;
     }
     // A struct label (a struct constant's value, say) is matched field by
@@ -29,8 +61,13 @@ void DoSimplifySelectCases::checkSimpleConstant(const IR::Expression* expression
     if (const auto* value = expression->to<IR::StructExpression>()) {
         const IR::Type* type = typeMap->getType(expression, false);
         if (type != nullptr && type->is<IR::Type_Struct>()) {
-            for (const auto* component : value->components)
-                checkSimpleConstant(component->expression);
+            // A field not written in the label (an argument put in for a
+            // parameter, a temporary) is quoted by the whole label.
+            for (const auto* component : value->components) {
+                const auto& at = component->expression->srcInfo;
+                checkSimpleConstant(component->expression,
+                                    Util::writtenWithin(at, written) ? Util::SourceInfo() : written);
+            }
             return;
         }
     }
@@ -40,7 +77,14 @@ void DoSimplifySelectCases::checkSimpleConstant(const IR::Expression* expression
         const IR::Type* type = typeMap->getType(expression, true);
         if (type->is<IR::Type_Set>()) return;
     }
-    error(ErrorType::ERR_INVALID, "%1%: must be a compile-time constant", expression);
+    // In a sub-parser copied into its caller a parameter stands here as the
+    // argument put in for it, often a temporary of the compiler's without a
+    // place: what the program wrote here is quoted.
+    cstring text = Util::writtenText(written);
+    if (text.isNullOrEmpty())
+        error(ErrorType::ERR_INVALID, "%1%: must be a compile-time constant", expression);
+    else
+        error(ErrorType::ERR_INVALID, "%1%%2%: must be a compile-time constant", written, text);
 }
 
 namespace {
@@ -105,7 +149,9 @@ const IR::Node* DoSimplifySelectCases::preorder(IR::SelectExpression* expression
             expression->select->components.size() == 1)
             key = expression->select->components.at(0);
         if (matchesEverything(selectCase->keyset, key, typeMap)) firstDefault = selectCase;
-        if (requireConstants) checkSimpleConstant(selectCase->keyset);
+        if (requireConstants)
+            checkSimpleConstant(selectCase->keyset,
+                                Util::writtenOperand(selectCase->srcInfo, ":", 0));
     }
     if (!dropped) return expression;
     if (kept.size() == 1) {

@@ -22,7 +22,10 @@ class DoSimplifySelectCases : public SelectTransform {
         : typeMap(typeMap), requireConstants(requireConstants) {
         setName("DoSimplifySelectCases");
     }
-    void checkSimpleConstant(const IR::Expression* expression) const;
+    /// `written` is where the program wrote `expression`, when known: a
+    /// report quotes that.
+    void checkSimpleConstant(const IR::Expression* expression,
+                             const Util::SourceInfo& written = Util::SourceInfo()) const;
     const IR::Node* preorder(IR::SelectExpression* expression) override;
 };
 

@@ -2,11 +2,15 @@
 // Keysets must be compile-time constants: each part that is not is an
 // error, a list can give several, a struct literal's fields too (a struct
 // constant is one); one after the first default is dropped without an error.
+// In a sub-parser copied into its caller, a parameter is quoted where the
+// keyset names it (in a struct literal, by the literal), not as the
+// argument or the compiler's temporary for it.
 // RUN: %not %qzm-pna %s 2>&1 | FileCheck %s --implicit-check-not=error:
-// CHECK: select-constants.p4(18): [--Werror=invalid] error: v: must be a compile-time constant
-// CHECK: select-constants.p4(19): [--Werror=invalid] error: hdr.h.g: must be a compile-time constant
-// CHECK: select-constants.p4(19): [--Werror=invalid] error: v: must be a compile-time constant
-// CHECK: select-constants.p4(22): [--Werror=invalid] error: hdr.h.g: must be a compile-time constant
+// RUN: %not %qzm-pna -DSUB %s 2>&1 | FileCheck --check-prefix=SUB %s --implicit-check-not=error:
+// CHECK: select-constants.p4(22): [--Werror=invalid] error: v: must be a compile-time constant
+// CHECK: select-constants.p4(23): [--Werror=invalid] error: hdr.h.g: must be a compile-time constant
+// CHECK: select-constants.p4(23): [--Werror=invalid] error: v: must be a compile-time constant
+// CHECK: select-constants.p4(26): [--Werror=invalid] error: hdr.h.g: must be a compile-time constant
 #include <core.p4>
 header H { bit<8> f; bit<8> g; }
 struct Hdrs { H h; }
@@ -25,6 +29,42 @@ parser P(packet_in pkt, out Hdrs hdr, in bit<8> v) {
         }
     }
 }
+#ifdef SUB
+parser Sub(packet_in pkt, inout Hdrs hdr, in bit<8> k) {
+    state start {
+        transition select(hdr.h.f, hdr.h.g) {
+            (k, 1): one;
+// SUB: select-constants.p4([[# @LINE-1]]): [--Werror=invalid] error: k: must be a compile-time constant
+// SUB-NEXT: {{^}}            (k, 1): one;
+// SUB-NEXT: {{^}}             ^
+            (pair_t){ 1, k }: one;
+// SUB: select-constants.p4([[# @LINE-1]]): [--Werror=invalid] error: (pair_t){ 1, k }: must be a compile-time constant
+            default: one;
+        }
+    }
+    state one {
+        transition select(hdr.h.f) {
+            (k .. 9): accept;
+// SUB: select-constants.p4([[# @LINE-1]]): [--Werror=invalid] error: k: must be a compile-time constant
+            k: accept;
+// SUB: select-constants.p4([[# @LINE-1]]): [--Werror=invalid] error: k: must be a compile-time constant
+            default: reject;
+        }
+    }
+}
+parser Q(packet_in pkt, out Hdrs hdr, in bit<8> v) {
+    Sub() sub;
+    state start {
+        pkt.extract(hdr.h);
+        sub.apply(pkt, hdr, v + 1);
+        transition accept;
+    }
+}
+#endif
 parser PT(packet_in pkt, out Hdrs hdr, in bit<8> v);
 package Top(PT p);
+#ifdef SUB
+Top(Q()) main;
+#else
 Top(P()) main;
+#endif
