@@ -168,6 +168,15 @@ void ParserConverter::convertSimpleKey(const IR::Expression *keySet, big_int &va
     } else if (keySet->is<IR::DefaultExpression>()) {
         value = 0;
         mask = 0;
+    } else if (keySet->is<IR::Range>()) {
+        // Its bounds are constants: it stands here only when the mid end's
+        // replacement of ranges by value/mask pairs was excluded.
+        errorAsWritten(ErrorType::ERR_UNSUPPORTED,
+                       "%1%%2%: a range in a select case is made value/mask pairs only by "
+                       "DoReplaceSelectRange, which cannot be excluded here",
+                       keySet);
+        value = 0;
+        mask = 0;
     } else {
         error(ErrorType::ERR_INVALID, "%1%: must evaluate to a compile-time constant", keySet);
         value = 0;
