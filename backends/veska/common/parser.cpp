@@ -930,6 +930,18 @@ IJson *ParserConverter::convertStatement(const IR::StatOrDecl *s) {
     }
     if (const auto *call = s->to<IR::MethodCallStatement>())
         return convertMethodCall(call, call->methodCall, result, params);
+    if (const auto *ifs = s->to<IR::IfStatement>()) {
+        // Left when the mid end's pass that makes it states is excluded. One
+        // the compiler made (from a "?:") has no place: its state stands for it.
+        const IR::Node *at = ifs->condition->srcInfo.isValid() || currentState == nullptr
+                                 ? static_cast<const IR::Node *>(ifs->condition)
+                                 : currentState;
+        errorAsWritten(ErrorType::ERR_UNSUPPORTED,
+                       "%1%%2%: a condition in a parser state is made states of its own only by "
+                       "P4::RemoveParserIfs, which cannot be excluded here",
+                       at);
+        return result;
+    }
     // Quoted as written: the arguments are in temporaries by now.
     errorAsWritten(ErrorType::ERR_UNSUPPORTED, "%1%%2%: not supported in parser on this target", s);
     return result;
