@@ -219,6 +219,12 @@ cstring Node::prepareSourceInfoForJSON(Util::SourceInfo& si, unsigned* line,
         // The value, or what stands for a part of it, is written after the
         // operator within the statement.
         Util::SourceInfo statement = written.isValid() ? written : Util::writtenStatement(si);
+        // A value on a later line than the operator, not right after it
+        // (an element of a list split into fields): the statement is
+        // followed to its end, however long, as a shorter one is.
+        if (!statement.isValid() && right.isValid() && right.getSources() == si.getSources() &&
+            si.getEnd().getLineNumber() < right.getStart().getLineNumber())
+            statement = Util::writtenLongStatement(si);
         if (right.isValid() && si.getEnd() <= right.getStart() &&
             (statement.isValid() ? Util::writtenWithin(right, statement)
                                  : right.getSources() == si.getSources() &&

@@ -249,16 +249,22 @@ cstring InputSources::getSourceFragment(const SourceInfo &position, int width,
         completed = *stored + lineRest();
         stored = &completed;
     }
-    const std::string &line = *stored;
+    // The line is shown without its terminator: a carriage return before
+    // the line feed would move the terminal's cursor back over the text.
+    std::string_view text = *stored;
+    bool terminated = !text.empty() && text.back() == '\n';
+    if (terminated) text.remove_suffix(1);
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    const std::string line(text);
     std::uint32_t s = startPos.getColumnNumber();
     std::uint32_t e = position.getEnd().getColumnNumber();
     if (width == -1 && useMarker) width = terminalColumns();
 
     std::string shown;
-    if (width > 10 && line.size() > static_cast<std::size_t>(width)) {
+    // A line with its line feed wider than the width is cut.
+    if (width > 10 && line.size() + (terminated ? 1 : 0) > static_cast<std::size_t>(width)) {
         // Keep a window of `width` bytes around the range, dots where cut.
-        int lineLength = static_cast<int>(line.size());
-        int textLength = line.back() == '\n' ? lineLength - 1 : lineLength;
+        int textLength = static_cast<int>(line.size());
         int is = static_cast<int>(s), ie = static_cast<int>(e);
         int c = (is + ie) / 2 - width / 2 + 3;
         if (is < c) c = is;
@@ -292,8 +298,7 @@ cstring InputSources::getSourceFragment(const SourceInfo &position, int width,
         shown = line;
     }
 
-    std::string result = shown;
-    if (shown.find('\n') == std::string::npos) result += "\n";
+    std::string result = shown + "\n";
     if (useMarker) {
         // One mark per character: a well-formed UTF-8 character takes one
         // column, any other byte one of its own.

@@ -136,13 +136,13 @@ inline unsigned withoutLeadingComments(std::string_view line, unsigned from, uns
 /// The range as written that begins at `position`, up to and without the
 /// ";" that ends a statement or, for an `argument`, the "," or closing
 /// bracket that ends an argument (brackets and strings skipped); invalid
-/// when none ends it within a few lines, a statement's bracket closes
+/// when none ends it within `maxLines` lines, a statement's bracket closes
 /// first, or an argument runs into a ";".
-inline SourceInfo writtenUntilEnd(const SourceInfo &position, bool argument) {
+inline SourceInfo writtenUntilEnd(const SourceInfo &position, bool argument,
+                                  unsigned maxLines = 6) {
     if (!position.isValid() || position.getSources() == nullptr) return SourceInfo();
     const InputSources *sources = position.getSources();
     SourcePosition start = position.getStart();
-    constexpr unsigned maxLines = 6;
     int depth = 0;
     bool quoted = false;
     bool commented = false;
@@ -210,6 +210,12 @@ inline bool blankBetween(const InputSources *sources, SourcePosition from, Sourc
 /// ends it within a few lines or a bracket closes first.
 inline SourceInfo writtenStatement(const SourceInfo &position) {
     return Detail::writtenUntilEnd(position, false);
+}
+
+/// `writtenStatement` over as many lines as the statement takes.
+inline SourceInfo writtenLongStatement(const SourceInfo &position) {
+    if (!position.isValid() || position.getSources() == nullptr) return SourceInfo();
+    return Detail::writtenUntilEnd(position, false, position.getSources()->lineCount());
 }
 
 /// The text of the call's `argument` as written, from its position up to

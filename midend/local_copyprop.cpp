@@ -1524,8 +1524,15 @@ const IR::Node *DoLocalCopyPropagation::preorder(IR::P4Control *control) {
     checkFresh();
     inBody = true;
     rewriteKeys = false;
-    for (const auto *local : control->controlLocals)
-        if (const auto *decl = local->to<IR::Declaration_Variable>()) visit_local_decl(decl);
+    for (const auto *local : control->controlLocals) {
+        const auto *decl = local->to<IR::Declaration_Variable>();
+        if (decl == nullptr) continue;
+        visit_local_decl(decl);
+        // An initial value left in the declaration (MoveInitializers
+        // excluded) reads what it names there, which stays declared.
+        if (decl->initializer != nullptr)
+            for (cstring name : *readNames<true>(decl->initializer, *accessesMemo)) markUsed(name);
+    }
     FindMayBeValid findMayBeValid(typeMap);
     control->controlLocals.apply(findMayBeValid, getChildContext());
     control->body->apply(findMayBeValid, getChildContext());

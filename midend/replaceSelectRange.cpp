@@ -189,30 +189,42 @@ const IR::Node* ReplaceSelectRange::postorder(IR::SelectCase* selectCase) {
     }
     const auto* list = selectCase->keyset->to<IR::ListExpression>();
     if (list == nullptr) return selectCase;
-    std::vector<Row> rows(1);
+    // The alternatives of each element (none for an element that is no
+    // range) and the number of cases they make.
+    std::vector<const std::vector<const IR::Mask*>*> alternatives;
+    big_int count = 1;
     size_t position = 0;
     for (const auto* element : list->components) {
+        const std::vector<const IR::Mask*>* masks = nullptr;
         if (const auto* range = element->to<IR::Range>()) {
-            const auto* masks = rangeToMasks(range, position);
+            masks = rangeToMasks(range, position);
             if (masks == nullptr) return selectCase;
-            rows = cartesianAppend(rows, *masks);
-        } else {
-            rows = cartesianAppend(rows, element);
+            count *= masks->size();
         }
+        alternatives.push_back(masks);
         ++position;
     }
-    for (const auto& row : rows) {
-        const auto* keyset = new IR::ListExpression(list->srcInfo, row);
-        cases->push_back(new IR::SelectCase(selectCase->srcInfo, keyset, selectCase->state));
-    }
-    if (cases->size() > expansionLimit && warning_enabled(ErrorType::ERR_OVERLIMIT)) {
+    if (count > expansionLimit && warning_enabled(ErrorType::ERR_OVERLIMIT)) {
         // An error code: reported through the warning routine, it counts as
-        // an error.
+        // an error. The cases are not made: there may be far too many to
+        // hold, and the compilation stops here.
         warning(ErrorType::ERR_OVERLIMIT,
                 "select key set expression with a range expands into %2% ternary key set "
                 "expressions, which may lead to run-time performance or parser configuration "
                 "space issues in some targets.",
-                getOriginal(), cases->size());
+                getOriginal(), count);
+        return selectCase;
+    }
+    std::vector<Row> rows(1);
+    for (size_t i = 0; i < alternatives.size(); ++i) {
+        if (alternatives[i] != nullptr)
+            rows = cartesianAppend(rows, *alternatives[i]);
+        else
+            rows = cartesianAppend(rows, list->components.at(i));
+    }
+    for (const auto& row : rows) {
+        const auto* keyset = new IR::ListExpression(list->srcInfo, row);
+        cases->push_back(new IR::SelectCase(selectCase->srcInfo, keyset, selectCase->state));
     }
     return cases;
 }

@@ -8,6 +8,7 @@
 #include "frontends/common/plainReference.h"
 #include "frontends/p4/enumInstance.h"
 #include "frontends/p4/sideEffects.h"
+#include "frontends/p4/staticAssert.h"
 #include "ir/configuration.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
@@ -1111,7 +1112,13 @@ const IR::Node* DoConstantFolding::preorder(IR::Declaration_Constant* d) {
 const IR::Node* DoConstantFolding::postorder(IR::Declaration_Constant* d) {
     const IR::Expression* init = getConstant(d->initializer);
     if (init == nullptr) {
-        if (typesKnown)
+        // An assertion left undecided (StaticAssert excluded) is no value.
+        if (typesKnown && callsStaticAssert(d->initializer))
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%: a constant set by a static_assert has its value only once StaticAssert "
+                  "has decided it, which cannot be excluded here",
+                  d->initializer);
+        else if (typesKnown)
             error(ErrorType::ERR_INVALID, "%1%: Cannot evaluate initializer for constant",
                   d->initializer);
         return d;

@@ -390,6 +390,17 @@ void generateResets(const ReferenceMap* refMap, const TypeMap* typeMap, const IR
     Detail::appendHeaderResets(resolve, type, expression, out);
 }
 
+// The type by which the copy of an out parameter is reset at a call: a
+// type parameter of a generic callee (one SpecializeAll left as it is) is
+// the argument's type there.
+const IR::Type* resetType(const TypeMap* typeMap, const IR::Parameter* param,
+                          const IR::Argument* arg) {
+    const auto* type = typeMap->getTypeType(param->type, false);
+    if (type == nullptr || !type->is<IR::Type_Var>() || arg == nullptr) return param->type;
+    const auto* argumentType = typeMap->getType(arg->expression, false);
+    return argumentType != nullptr ? argumentType : param->type;
+}
+
 // The renaming keeps unchanged subtrees, so a statement with no name in it
 // (exit, return, break, continue, an empty statement) would be the same
 // node in every inlined copy, and the analyses that key their facts on
@@ -1133,6 +1144,8 @@ void GeneralInliner::inline_subst(T* caller, IR::IndexedVector<IR::Declaration> 
         INTERNAL_CHECK(mi != nullptr, "Null mi");
         std::set<const IR::Parameter*> aliased;
         if (allCallsEqual) aliased = aliasedParameters(mi);
+        // The parameters given a copy, with the copy's name.
+        std::vector<std::pair<cstring, const IR::Parameter*>> copiedParameters;
 
         for (const IR::Parameter* param : callee->getApplyParameters()->parameters) {
             const IR::Argument* initializer = mi->substitution.lookupByName(param->name.name);
@@ -1159,11 +1172,20 @@ void GeneralInliner::inline_subst(T* caller, IR::IndexedVector<IR::Declaration> 
                 new IR::Path(param->srcInfo, IR::ID(newName, param->name.name)));
             substs->parameterSubstitution.add(param, new IR::Argument(path));
             LOG3("Replacing " << IR::dbp(param) << " with " << newName);
-            newLocals.push_back(new IR::Declaration_Variable(
-                IR::ID(newName, newName), param->annotations, param->type));
+            copiedParameters.emplace_back(newName, param);
         }
 
         const T* renamed = substs->template rename<T>(refMap, callee);
+        for (const auto& [newName, param] : copiedParameters) {
+            // The type as the copy of the callee reads it: a type parameter
+            // of a generic callee (one SpecializeAll left as it is) is what
+            // the instance binds.
+            const auto& parameters = renamed->getApplyParameters()->parameters;
+            const auto* copied = parameters.template getDeclaration<IR::Parameter>(param->name.name);
+            const IR::Type* type = copied != nullptr ? copied->type : param->type;
+            newLocals.push_back(
+                new IR::Declaration_Variable(IR::ID(newName, newName), param->annotations, type));
+        }
         currentWork->spareCopyOfInstance[instance] = renamed;
         if constexpr (std::is_same_v<T, IR::P4Parser>) {
             if (const auto* work = list->expansionOf(callee)) {
@@ -1283,7 +1305,8 @@ const IR::Node* GeneralInliner::preorder(IR::MethodCallStatement* statement) {
                 body.push_back(new IR::AssignmentStatement(
                     mi->mce->srcInfo, atCall(bound->expression, mi), arg->expression));
         } else if (param->direction == IR::Direction::Out) {
-            generateResets(refMap, typeMap, param->type, bound->expression, body);
+            generateResets(refMap, typeMap, resetType(typeMap, param, arg), bound->expression,
+                           body);
         } else if (!arg->expression->equiv(*bound->expression)) {
             // The value decides, not how it was passed: a call completed
             // with default values names all its arguments.
@@ -1345,7 +1368,8 @@ void GeneralInliner::parserCallEntry(
         if (arg == nullptr || given == nullptr) continue;
         const IR::Argument* copy = bound.lookupByName(param->name.name);
         if (param->direction == IR::Direction::Out) {
-            generateResets(refMap, typeMap, param->type, copy->expression, current);
+            generateResets(refMap, typeMap, resetType(typeMap, param, arg), copy->expression,
+                           current);
         } else if (!given->expression->equiv(*arg->expression)) {
             current.push_back(new IR::AssignmentStatement(copy->expression, place(arg->expression)));
         }

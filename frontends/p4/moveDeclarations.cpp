@@ -1,5 +1,7 @@
 #include "frontends/p4/moveDeclarations.h"
 
+#include <set>
+
 #include "frontends/p4/visitContext.h"
 #include "lib/error.h"
 #include "lib/log.h"
@@ -83,6 +85,37 @@ const IR::Node* MoveDeclarations::postorder(IR::Declaration_Variable* decl) {
     return nullptr;
 }
 
+namespace {
+
+/// The declarations of `moves` whose names none of `staying` nor an earlier
+/// one has. Names are unique in a scope only once UniqueNames has run:
+/// without it two blocks (or two actions of a control) may declare the same
+/// name, and gathered in one scope the two would clash. Each declaration
+/// that would is refused where it is written.
+template <typename Staying>
+std::vector<const IR::Declaration*> movable(const IR::Vector<IR::Declaration>& moves,
+                                            const Staying& staying) {
+    std::set<cstring> names;
+    for (const auto* node : staying)
+        if (const auto* decl = node->template to<IR::IDeclaration>())
+            names.insert(decl->getName().name);
+    std::vector<const IR::Declaration*> result;
+    for (const auto* decl : moves) {
+        if (names.insert(decl->getName().name).second) {
+            result.push_back(decl);
+            continue;
+        }
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%: a declaration is moved to the start of its parser, control or function "
+              "only once UniqueNames has given it a name of its own there, which cannot be "
+              "excluded here",
+              decl);
+    }
+    return result;
+}
+
+}  // namespace
+
 const IR::BlockStatement* MoveDeclarations::withMovesFirst(const IR::BlockStatement* body) {
     // Nothing moved: the body stays the same node, and the program with it.
     if (getMoves()->empty()) {
@@ -90,7 +123,7 @@ const IR::BlockStatement* MoveDeclarations::withMovesFirst(const IR::BlockStatem
         return body;
     }
     IR::IndexedVector<IR::StatOrDecl> components;
-    for (const auto* decl : *getMoves()) components.push_back(decl);
+    for (const auto* decl : movable(*getMoves(), body->components)) components.push_back(decl);
     for (const auto* component : body->components) components.push_back(component);
     pop();
     return new IR::BlockStatement(body->srcInfo, body->annotations, components);
@@ -110,7 +143,7 @@ const IR::Node* MoveDeclarations::postorder(IR::Function* function) {
 const IR::Node* MoveDeclarations::postorder(IR::P4Control* control) {
     LOG1("Visiting " << control << " toMove " << toMove.size());
     IR::IndexedVector<IR::Declaration> locals;
-    for (const auto* decl : *getMoves()) {
+    for (const auto* decl : movable(*getMoves(), control->controlLocals)) {
         LOG1("Moved " << decl);
         locals.push_back(decl);
     }
@@ -122,7 +155,7 @@ const IR::Node* MoveDeclarations::postorder(IR::P4Control* control) {
 
 const IR::Node* MoveDeclarations::postorder(IR::P4Parser* parser) {
     IR::IndexedVector<IR::Declaration> locals;
-    for (const auto* decl : *getMoves()) locals.push_back(decl);
+    for (const auto* decl : movable(*getMoves(), parser->parserLocals)) locals.push_back(decl);
     for (const auto* decl : parser->parserLocals) locals.push_back(decl);
     parser->parserLocals = locals;
     pop();

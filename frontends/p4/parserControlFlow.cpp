@@ -59,6 +59,40 @@ void flattenBlocks(const IR::IndexedVector<IR::StatOrDecl>& components,
     }
 }
 
+// Whether the state is split at `component` (see below).
+bool splitsState(const IR::StatOrDecl* component) {
+    return component->is<IR::IfStatement>() || silencingBlock(component) != nullptr;
+}
+
+// A declaration left among the statements of a state (MoveDeclarations
+// excluded) is in the first of the states made from it only: a use after the
+// split would have nothing to name. Refused where the declaration is written.
+void refuseSplitDeclarations(const IR::IndexedVector<IR::StatOrDecl>& components,
+                             const IR::Expression* transition) {
+    for (size_t i = 0; i < components.size(); ++i) {
+        const auto* declaration = components.at(i)->to<IR::Declaration>();
+        if (declaration == nullptr) continue;
+        size_t split = i + 1;
+        while (split < components.size() && !splitsState(components.at(split))) ++split;
+        if (split == components.size()) continue;
+        bool used = false;
+        auto findUse = [&](const IR::Node* node) {
+            forAllMatching<IR::PathExpression>(node, [&](const IR::PathExpression* path) {
+                if (path->path->name.name == declaration->getName().name) used = true;
+            });
+        };
+        for (size_t later = split; later < components.size(); ++later)
+            findUse(components.at(later));
+        if (transition != nullptr) findUse(transition);
+        if (used)
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%: a declaration in a parser state that a condition splits into several "
+                  "states is moved out of the state only by MoveDeclarations, which cannot be "
+                  "excluded here",
+                  declaration);
+    }
+}
+
 }  // namespace
 
 const IR::Node* DoRemoveParserControlFlow::postorder(IR::ParserState* state) {
@@ -70,6 +104,7 @@ const IR::Node* DoRemoveParserControlFlow::postorder(IR::ParserState* state) {
     const std::string base = state->name.name.string();
     IR::IndexedVector<IR::StatOrDecl> original;
     flattenBlocks(state->components, original);
+    refuseSplitDeclarations(original, state->selectExpression);
     // The states made from this one hold its statements: they silence what
     // it silences.
     const IR::Vector<IR::Annotation> kept = silencing(state->annotations);

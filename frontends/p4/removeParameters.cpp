@@ -205,6 +205,29 @@ IR::P4Action* withoutCopyBackMarks(IR::P4Action* action, const Visitor* caller) 
 
 }  // namespace
 
+bool DoRemoveActionParameters::ownName(const IR::Node* scope, const IR::Parameter* param) {
+    if (scope != namesOf) {
+        namesOf = scope;
+        declaredNames.clear();
+        auto note = [this](const IR::Node* node) {
+            if (const auto* decl = node->to<IR::IDeclaration>())
+                declaredNames.insert(decl->getName().name);
+        };
+        if (const auto* control = scope->to<IR::P4Control>())
+            for (const auto* local : control->controlLocals) note(local);
+        if (const auto* program = scope->to<IR::P4Program>())
+            for (const auto* object : program->objects) note(object);
+    }
+    // Names are unique there only once UniqueParameters has run.
+    if (declaredNames.insert(param->name.name).second) return true;
+    error(ErrorType::ERR_UNSUPPORTED,
+          "%1%: an action's parameter becomes a variable of the action's control or program "
+          "under a name of its own only once UniqueParameters has given it one, which cannot "
+          "be excluded here",
+          param);
+    return false;
+}
+
 const IR::Node* DoRemoveActionParameters::postorder(IR::P4Action* action) {
     LOG1("Visiting " << IR::dbp(action));
     const auto* orig = getOriginal<IR::P4Action>();
@@ -228,6 +251,7 @@ const IR::Node* DoRemoveActionParameters::postorder(IR::P4Action* action) {
             leftParams.push_back(param);
             continue;
         }
+        if (!ownName(getContext()->original, param)) continue;
         auto* decl = new IR::Declaration_Variable(param->srcInfo, param->name, param->annotations,
                                                   param->type);
         LOG3("Added declaration " << IR::dbp(decl) << " annotations " << IR::dbp(&param->annotations));

@@ -62,6 +62,13 @@ class DoRemoveActionParameters : public Transform {
     /// Gives the types of the run-time indexes in the action lists' arguments.
     TypeMap* typeMap;
     MinimalNameGenerator nameGen;
+    /// The scope whose declarations `declaredNames` holds: the actions'
+    /// parameters become declarations there.
+    const IR::Node* namesOf = nullptr;
+    std::set<cstring> declaredNames;
+    /// Whether `param`, made a declaration beside its action, has a name of
+    /// its own there; refused where it is written if not.
+    bool ownName(const IR::Node* scope, const IR::Parameter* param);
 
  public:
     DoRemoveActionParameters(ActionBindings* invocations, TypeMap* typeMap);

@@ -11,6 +11,7 @@
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
+#include "lib/written_text.h"
 
 namespace P4::VESKA {
 
@@ -235,6 +236,18 @@ class CFGBuilder : public Inspector {
             if (const auto *negation = statement->condition->to<IR::LNot>()) {
                 table = TableApplySolver::isHit(negation->expr, refMap, typeMap);
                 if (table != nullptr) thenValue = false;
+            }
+        }
+        // A miss is tested as the negation of the hit once RemoveMiss has run.
+        if (table == nullptr) {
+            const IR::Expression *condition = statement->condition;
+            if (const auto *negation = condition->to<IR::LNot>()) condition = negation->expr;
+            if (TableApplySolver::isMiss(condition, refMap, typeMap) != nullptr) {
+                Util::errorAsWritten(ErrorType::ERR_UNSUPPORTED,
+                                     "%1%%2%: a table's miss is tested as the negation of its hit "
+                                     "only by RemoveMiss, which cannot be excluded here",
+                                     condition);
+                return false;
             }
         }
         CFG::Node *node;

@@ -6,6 +6,7 @@
 #include "backends/veska/common/expression.h"
 #include "backends/veska/common/helpers.h"
 #include "frontends/p4-14/fromv1.0/v1model.h"
+#include "frontends/p4/staticAssert.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
@@ -182,6 +183,15 @@ IJson *ExternConverter::convertExternFunction(ConversionContext *ctx, const Exte
     // file has not been through it, and the NIC has no such primitive.
     if (ef->method->name.name == IR::ParserState::verify) {
         errorAsWritten(ErrorType::ERR_TYPE_ERROR, "%1%%2%: may only be invoked in parsers", mc);
+        return nullptr;
+    }
+    // An assertion is decided at compile time (unless StaticAssert is
+    // excluded): the NIC has no such primitive either.
+    if (ef->method->name.name == staticAssertMethodName) {
+        errorAsWritten(ErrorType::ERR_UNSUPPORTED,
+                       "%1%%2%: a static_assert is decided only by StaticAssert, which cannot be "
+                       "excluded here",
+                       mc);
         return nullptr;
     }
     if (!emitExterns) {

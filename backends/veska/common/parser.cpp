@@ -168,6 +168,15 @@ void ParserConverter::convertSimpleKey(const IR::Expression *keySet, big_int &va
     } else if (keySet->is<IR::DefaultExpression>()) {
         value = 0;
         mask = 0;
+    } else if (keySet->is<IR::Range>()) {
+        // Its bounds are constants: it stands here only when the mid end's
+        // replacement of ranges by value/mask pairs was excluded.
+        errorAsWritten(ErrorType::ERR_UNSUPPORTED,
+                       "%1%%2%: a range in a select case is made value/mask pairs only by "
+                       "DoReplaceSelectRange, which cannot be excluded here",
+                       keySet);
+        value = 0;
+        mask = 0;
     } else {
         error(ErrorType::ERR_INVALID, "%1%: must evaluate to a compile-time constant", keySet);
         value = 0;
@@ -921,6 +930,18 @@ IJson *ParserConverter::convertStatement(const IR::StatOrDecl *s) {
     }
     if (const auto *call = s->to<IR::MethodCallStatement>())
         return convertMethodCall(call, call->methodCall, result, params);
+    if (const auto *ifs = s->to<IR::IfStatement>()) {
+        // Left when the mid end's pass that makes it states is excluded. One
+        // the compiler made (from a "?:") has no place: its state stands for it.
+        const IR::Node *at = ifs->condition->srcInfo.isValid() || currentState == nullptr
+                                 ? static_cast<const IR::Node *>(ifs->condition)
+                                 : currentState;
+        errorAsWritten(ErrorType::ERR_UNSUPPORTED,
+                       "%1%%2%: a condition in a parser state is made states of its own only by "
+                       "P4::RemoveParserIfs, which cannot be excluded here",
+                       at);
+        return result;
+    }
     // Quoted as written: the arguments are in temporaries by now.
     errorAsWritten(ErrorType::ERR_UNSUPPORTED, "%1%%2%: not supported in parser on this target", s);
     return result;
