@@ -68,6 +68,13 @@ constexpr unsigned large_heap_divisor = 3;
 bool rate_from_environment = false;
 bool large_heap_rate = false;
 
+// The heap the collector starts with. Even the smallest compile (the
+// include files alone) allocates more than this; from the collector's own
+// small start the heap fills and is marked again at each step of its
+// growth. Below the size at which the driver collects between stages.
+// GC_INITIAL_HEAP_SIZE in the environment overrides it.
+constexpr size_t initial_heap = size_t(12) << 20;
+
 // The bounds of the mapping that holds `addr`, read from /proc/self/maps
 // without allocating. False when it cannot be found.
 bool mapping_holding(uintptr_t addr, uintptr_t *lo, uintptr_t *hi) {
@@ -181,6 +188,8 @@ ABSL_ATTRIBUTE_NOINLINE void init() {
     rate_from_environment = std::getenv("GC_FREE_SPACE_DIVISOR") != nullptr;
     if (!rate_from_environment) GC_set_free_space_divisor(small_heap_divisor);
     GC_init();
+    if (std::getenv("GC_INITIAL_HEAP_SIZE") == nullptr && GC_get_heap_size() < initial_heap)
+        GC_expand_hp(initial_heap - GC_get_heap_size());
     extra_bytes = GC_get_all_interior_pointers() ? 1 : 0;
     for (auto &entry : small_objects) entry = reinterpret_cast<void *>(1);
     done_init = true;
