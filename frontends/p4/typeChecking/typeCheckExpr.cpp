@@ -2345,8 +2345,10 @@ const IR::Node* TypeInferenceBase::postorder(const IR::MethodCallExpression* exp
         const auto* bim = mi != nullptr ? mi->to<BuiltInMethod>() : nullptr;
         if (bim == nullptr || bim->name.name == IR::Type_Array::push_front ||
             bim->name.name == IR::Type_Array::pop_front) {
-            error(ErrorType::ERR_TYPE_ERROR, "%1%: no function calls allowed in this context",
-                  expression);
+            // Quoted as written: the compiler's form drops type arguments
+            // (p.lookahead<bit<8>>() read "p.lookahead()").
+            Util::errorAsWritten(ErrorType::ERR_TYPE_ERROR,
+                                 "%1%%2%: no function calls allowed in this context", expression);
             return expression;
         }
     }

@@ -26,7 +26,7 @@
 // RUN: FileCheck --check-prefix=CALL %s --input-file %t/call.p4
 // CALL: sum({ 5, 6 }): two;
 // RUN: %not %qzm-pna -o %t/call-print.json %t/call.p4 2>&1 | FileCheck --check-prefix=REFUSED %s
-// REFUSED: error: sum({ 5, 6 }): no function calls allowed in this context
+// REFUSED: error: sum({{[{] ?5, 6 ?[}]}}): no function calls allowed in this context
 #include <core.p4>
 #include <pna.p4>
 header h_t { bit<8> a; bit<8> b; }
