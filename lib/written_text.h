@@ -289,7 +289,7 @@ inline std::vector<SourceInfo> writtenListElements(const SourceInfo &list, size_
 
 /// The range from `position` through the end of the first bracket group
 /// after it on its line ("@name(K)" from the "@"); invalid when the group
-/// does not close there.
+/// does not close there. A bracket in a comment or a string closes nothing.
 inline SourceInfo writtenThroughBrackets(const SourceInfo &position) {
     if (!position.isValid() || position.getSources() == nullptr) return SourceInfo();
     SourcePosition start = position.getStart();
@@ -297,7 +297,17 @@ inline SourceInfo writtenThroughBrackets(const SourceInfo &position) {
     int depth = 0;
     for (unsigned column = start.getColumnNumber(); column < line.size(); ++column) {
         char c = line[column];
-        if (c == '(' || c == '[' || c == '{') {
+        char next = column + 1 < line.size() ? line[column + 1] : '\0';
+        if (c == '/' && next == '/') return SourceInfo();
+        if (c == '/' && next == '*') {
+            size_t closing = line.find("*/", column + 2);
+            if (closing == std::string_view::npos) return SourceInfo();
+            column = static_cast<unsigned>(closing) + 1;
+        } else if (c == '"') {
+            for (++column; column < line.size() && line[column] != '"'; ++column)
+                if (line[column] == '\\') ++column;
+            if (column >= line.size()) return SourceInfo();
+        } else if (c == '(' || c == '[' || c == '{') {
             ++depth;
         } else if ((c == ')' || c == ']' || c == '}') && --depth == 0) {
             return SourceInfo(position.getSources(), start,

@@ -149,9 +149,16 @@ const IR::Node* DoSimplifySelectCases::preorder(IR::SelectExpression* expression
             expression->select->components.size() == 1)
             key = expression->select->components.at(0);
         if (matchesEverything(selectCase->keyset, key, typeMap)) firstDefault = selectCase;
-        if (requireConstants)
-            checkSimpleConstant(selectCase->keyset,
-                                Util::writtenOperand(selectCase->srcInfo, ":", 0));
+        if (requireConstants) {
+            Util::SourceInfo written = Util::writtenOperand(selectCase->srcInfo, ":", 0);
+            // A label list written over lines is found by its own place,
+            // which the list keeps when its elements are replaced.
+            const auto& list = selectCase->keyset->srcInfo;
+            if (!written.isValid() && selectCase->keyset->is<IR::ListExpression>() &&
+                Util::writtenWithin(list, selectCase->srcInfo))
+                written = list;
+            checkSimpleConstant(selectCase->keyset, written);
+        }
     }
     if (!dropped) return expression;
     if (kept.size() == 1) {

@@ -3,8 +3,8 @@
 // error, a list can give several, a struct literal's fields too (a struct
 // constant is one); one after the first default is dropped without an error.
 // In a sub-parser copied into its caller, a parameter is quoted where the
-// keyset names it (in a struct literal, by the literal), not as the
-// argument or the compiler's temporary for it.
+// keyset names it (in a struct literal, by the literal; also in a list
+// written over lines), not as the argument or the compiler's temporary.
 // RUN: %not %qzm-pna %s 2>&1 | FileCheck %s --implicit-check-not=error:
 // RUN: %not %qzm-pna -DSUB %s 2>&1 | FileCheck --check-prefix=SUB %s --implicit-check-not=error:
 // CHECK: select-constants.p4(22): [--Werror=invalid] error: v: must be a compile-time constant
@@ -39,6 +39,14 @@ parser Sub(packet_in pkt, inout Hdrs hdr, in bit<8> k) {
 // SUB-NEXT: {{^}}             ^
             (pair_t){ 1, k }: one;
 // SUB: select-constants.p4([[# @LINE-1]]): [--Werror=invalid] error: (pair_t){ 1, k }: must be a compile-time constant
+            (2,
+             k): one;
+// SUB: select-constants.p4([[# @LINE-1]]): [--Werror=invalid] error: k: must be a compile-time constant
+// SUB-NEXT: {{^}}             k): one;
+// SUB-NEXT: {{^}}             ^
+            (k, // a comment: with a colon
+             3): one;
+// SUB: select-constants.p4([[# @LINE-2]]): [--Werror=invalid] error: k: must be a compile-time constant
             default: one;
         }
     }
