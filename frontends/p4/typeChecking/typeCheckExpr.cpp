@@ -813,9 +813,12 @@ const IR::Node* TypeInferenceBase::typeSet(const IR::Operation_Binary* expressio
     const IR::Operation_Binary* result = expression;
     if (isFixedWidth(lt) && isFixedWidth(rt)) {
         if (!typeMap->equivalent(lt, rt)) {
-            error(ErrorType::ERR_TYPE_ERROR,
-                  "%1%: Cannot operate on values with different types %2% and %3%", expression,
-                  lt->toString(), rt->toString());
+            // Quoted as written: the compiler's form drops the widths of
+            // the constants ("16w0x80 &&& 8w0x80" prints as "128 &&& 128").
+            Util::errorQuoting(ErrorType::ERR_TYPE_ERROR,
+                               "%1%%2%: Cannot operate on values with different types %3% and %4%",
+                               expression, expression->srcInfo, writtenOperation(expression),
+                               lt->toString(), rt->toString());
             return expression;
         }
     } else if (isFixedWidth(lt) && rt->is<IR::Type_InfInt>()) {

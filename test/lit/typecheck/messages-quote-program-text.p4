@@ -3,8 +3,8 @@
 // construct at fault: not the class of an argument ('?:'), the call the
 // compiler makes of an action named in a list ('a()'), the value of a
 // constructor parameter ('32w7'), constants without their widths
-// ('x + 1' for 'x + 16w1'), a class name ('Vector<Type>'), or an empty text
-// (a read-only argument).
+// ('x + 1' for 'x + 16w1', '128 &&& 128' for '16w0x80 &&& 8w0x80'), a
+// class name ('Vector<Type>'), or an empty text (a read-only argument).
 // RUN: %not %qzm-pna -DCASE=1 -o %t.json %s 2>&1 | FileCheck --check-prefix=BOUND --implicit-check-not=error: %s
 // RUN: %not %qzm-pna -DCASE=2 -o %t.json %s 2>&1 | FileCheck --check-prefix=UNBOUND --implicit-check-not=error: %s
 // RUN: %not %qzm-pna -DCASE=3 -o %t.json %s 2>&1 | FileCheck --check-prefix=INDEX --implicit-check-not=error: %s
@@ -13,6 +13,7 @@
 // RUN: %not %qzm-pna -DCASE=6 -o %t.json %s 2>&1 | FileCheck --check-prefix=SIGNS --implicit-check-not=error: %s
 // RUN: %not %qzm-pna -DCASE=7 -o %t.json %s 2>&1 | FileCheck --check-prefix=TYPEARGS --implicit-check-not=error: %s
 // RUN: %not %qzm-pna -DCASE=8 -o %t.json %s 2>&1 | FileCheck --check-prefix=READONLY %s
+// RUN: %not %qzm-pna -DCASE=9 -o %t.json %s 2>&1 | FileCheck --check-prefix=MASK --implicit-check-not=error: %s
 #include <pna.p4>
 header h_t { bit<8> a; }
 struct headers_t { h_t h; h_t[4] s; }
@@ -42,6 +43,9 @@ control C(inout headers_t hdr, inout meta_t meta, in pna_main_input_metadata_t i
 // UNBOUND:     messages-quote-program-text.p4([[# @LINE-1]]): [--Werror=type-error] error: take: Parameter w must be bound
 // UNBOUND-NEXT: {{^}}    table t { key = { meta.v : exact; } actions = { take; } }
 // UNBOUND-NEXT: {{^                                                    \^\^\^\^$}}
+#elif CASE == 9
+    table t { key = { meta.v : ternary; } actions = { NoAction; } const entries = { 16w0x80 &&& 8w0x80 : NoAction(); } }
+// MASK:        messages-quote-program-text.p4([[# @LINE-1]]): [--Werror=type-error] error: 16w0x80 &&& 8w0x80: Cannot operate on values with different types bit<16> and bit<8>
 #else
     table t { key = { meta.v : exact; } actions = { set; } }
 #endif
