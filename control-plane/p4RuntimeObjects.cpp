@@ -154,10 +154,13 @@ void P4RuntimeAnalyzer::addControllerHeader(const IR::Type_Header *type) {
         if (fieldType == nullptr) return;  // after an earlier error
         if (!fieldType->is<IR::Type_Bits>() && !fieldType->is<IR::Type_Newtype>() &&
             !fieldType->is<IR::Type_SerEnum>()) {
+            // A field made by flattening a nested struct has no place of its
+            // own: the header's is given, and the field by its path.
+            Util::SourceInfo at = field->srcInfo.isValid() ? field->srcInfo : type->srcInfo;
             error(ErrorType::ERR_UNSUPPORTED,
-                  "Header field %1% has a type which is not bit<>, int<>, type, or serializable "
-                  "enum",
-                  field);
+                  "%1%Header field %2% has a type which is not bit<>, int<>, type, or "
+                  "serializable enum",
+                  at, field->controlPlaneName());
             usable = false;
         }
     }

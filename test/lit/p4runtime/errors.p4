@@ -27,6 +27,11 @@ struct meta_t { bit<8> x; error e; int<8> s; }
 // CHECK-DAG: errors.p4([[@LINE+2]]): [--Werror=unsupported] error: Header field flag has a type which is not bit<>, int<>, type, or serializable enum
 @controller_header("with_bool")
 header with_bool_h { bit<7> a; bool flag; }
+// A field of a nested struct is reported at the header, by its path.
+struct nested_t { bit<7> a; bool flag; }
+// CHECK-DAG: errors.p4([[@LINE+2]]): [--Werror=unsupported] error: Header field s.flag has a type which is not bit<>, int<>, type, or serializable enum
+@controller_header("with_nested")
+header with_nested_h { nested_t s; }
 // CHECK-DAG: errors.p4([[@LINE+1]]): [--Werror=invalid] error: @controller_header: expected a string literal
 @controller_header[1]
 header unnamed_h { bit<8> a; }
@@ -140,6 +145,7 @@ PNA_NIC(P(), C(), D()) main;
 // INFO-NEXT: }
 // INFO-NEXT: size: 1024
 // INFO-NOT:  with_bool
+// INFO-NOT:  with_nested
 // INFO-NOT:  unnamed
 // INFO:      value_sets {
 // INFO:        name: "P.pairs"
