@@ -32,6 +32,11 @@ struct nested_t { bit<7> a; bool flag; }
 // CHECK-DAG: errors.p4([[@LINE+2]]): [--Werror=unsupported] error: Header field s.flag has a type which is not bit<>, int<>, type, or serializable enum
 @controller_header("with_nested")
 header with_nested_h { nested_t s; }
+// Flattened names that clash are reported at the header's fields.
+struct a_t { bit<8> b; }
+// CHECK-DAG: errors.p4([[@LINE+2]]): [--Werror=duplicate] error: .a_b: Duplicates declaration .a.b
+@controller_header("with_clash")
+header with_clash_h { a_t a; bit<8> a_b; }
 // CHECK-DAG: errors.p4([[@LINE+1]]): [--Werror=invalid] error: @controller_header: expected a string literal
 @controller_header[1]
 header unnamed_h { bit<8> a; }
