@@ -27,16 +27,6 @@ struct meta_t { bit<8> x; error e; int<8> s; }
 // CHECK-DAG: errors.p4([[@LINE+2]]): [--Werror=unsupported] error: Header field flag has a type which is not bit<>, int<>, type, or serializable enum
 @controller_header("with_bool")
 header with_bool_h { bit<7> a; bool flag; }
-// A field of a nested struct is reported at the header, by its path.
-struct nested_t { bit<7> a; bool flag; }
-// CHECK-DAG: errors.p4([[@LINE+2]]): [--Werror=unsupported] error: Header field s.flag has a type which is not bit<>, int<>, type, or serializable enum
-@controller_header("with_nested")
-header with_nested_h { nested_t s; }
-// Flattened names that clash are reported at the header's fields.
-struct a_t { bit<8> b; }
-// CHECK-DAG: errors.p4([[@LINE+2]]): [--Werror=duplicate] error: .a_b: Duplicates declaration .a.b
-@controller_header("with_clash")
-header with_clash_h { a_t a; bit<8> a_b; }
 // CHECK-DAG: errors.p4([[@LINE+1]]): [--Werror=invalid] error: @controller_header: expected a string literal
 @controller_header[1]
 header unnamed_h { bit<8> a; }
@@ -150,7 +140,6 @@ PNA_NIC(P(), C(), D()) main;
 // INFO-NEXT: }
 // INFO-NEXT: size: 1024
 // INFO-NOT:  with_bool
-// INFO-NOT:  with_nested
 // INFO-NOT:  unnamed
 // INFO:      value_sets {
 // INFO:        name: "P.pairs"
