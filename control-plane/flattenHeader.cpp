@@ -18,6 +18,7 @@ void FlattenHeader::doFlatten(const IR::Type *type) {
     if (type->is<IR::Type_Struct>()) sawStruct = true;
     if (const auto *structLike = type->to<IR::Type_StructLike>()) {
         for (const auto *field : structLike->fields) {
+            if (pathSegments.empty()) outerPosition = field->srcInfo;
             pathSegments.push_back(field->name.name);
             annotationStack.push_back(&field->annotations);
             doFlatten(typeMap->getType(field, true));
@@ -28,7 +29,8 @@ void FlattenHeader::doFlatten(const IR::Type *type) {
     }
     cstring newName = makeName("_");
     auto annotations = IR::Annotations::setNameAnnotation(mergeAnnotations(), makeName("."));
-    const auto *field = new IR::StructField(IR::ID(newName, newName), annotations, type);
+    const auto *field =
+        new IR::StructField(outerPosition, IR::ID(newName, newName), annotations, type);
     flatHeader->fields.push_back(field);
     // `type` is already the canonical type of the leaf.
     typeMap->setType(field, type);

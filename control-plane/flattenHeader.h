@@ -28,6 +28,9 @@ class FlattenHeader {
     IR::Type_Header *flatHeader;
     std::vector<cstring> pathSegments;
     std::vector<const IR::Vector<IR::Annotation> *> annotationStack;
+    /// Where the header's own field on the current path is declared: the
+    /// place of every flat field made under it.
+    Util::SourceInfo outerPosition;
     bool sawStruct = false;
 };
 

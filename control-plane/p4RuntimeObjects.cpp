@@ -154,10 +154,13 @@ void P4RuntimeAnalyzer::addControllerHeader(const IR::Type_Header *type) {
         if (fieldType == nullptr) return;  // after an earlier error
         if (!fieldType->is<IR::Type_Bits>() && !fieldType->is<IR::Type_Newtype>() &&
             !fieldType->is<IR::Type_SerEnum>()) {
+            // Named by its path: a field made by flattening a nested struct
+            // stands at the header's field it comes from.
+            Util::SourceInfo at = field->srcInfo.isValid() ? field->srcInfo : type->srcInfo;
             error(ErrorType::ERR_UNSUPPORTED,
-                  "Header field %1% has a type which is not bit<>, int<>, type, or serializable "
-                  "enum",
-                  field);
+                  "%1%Header field %2% has a type which is not bit<>, int<>, type, or "
+                  "serializable enum",
+                  at, field->controlPlaneName());
             usable = false;
         }
     }

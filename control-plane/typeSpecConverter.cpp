@@ -169,7 +169,8 @@ bool TypeSpecConverter::preorder(const IR::Type_Header *type) {
             if (leaf == nullptr) leaf = field->type;
             auto bits = headerFieldBits(leaf);
             if (!bits) {
-                // A field made by flattening has no place of its own.
+                // A field made by flattening stands at the header's field it
+                // comes from; the header's place is the fallback.
                 Util::SourceInfo at = field->srcInfo.isValid() ? field->srcInfo : type->srcInfo;
                 error(ErrorType::ERR_UNSUPPORTED,
                       "%1%Only bitstring fields expected in flattened header type %2%, but field "
