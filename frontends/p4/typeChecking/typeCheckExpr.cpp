@@ -568,9 +568,10 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Cmpl* expression) {
     if (type == nullptr) return expression;
     type = underlyingType(type);
     if (type->is<IR::Type_InfInt>()) {
+        // Placed at the operation, which the text does not quote.
         error(ErrorType::ERR_TYPE_ERROR,
-              "'%1%' cannot be applied to an operand with an unknown width",
-              expression->getStringOp());
+              "'%1%' cannot be applied to an operand with an unknown width%2%",
+              expression->getStringOp(), expression->srcInfo);
     } else if (!isFixedWidth(type)) {
         error(ErrorType::ERR_TYPE_ERROR,
               "Cannot apply operation '%1%' to expression '%2%' with type '%3%'",
