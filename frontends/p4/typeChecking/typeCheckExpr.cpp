@@ -489,11 +489,35 @@ namespace {
 
 bool isFixedWidth(const IR::Type* type) { return type->is<IR::Type_Bits>(); }
 
-/// An operation as the program writes it (empty where it cannot be quoted):
-/// a converted P4_14 operation is placed at its operator alone.
-cstring writtenOperation(const IR::Operation_Binary* expression) {
+/// An expression as the program writes it (empty where it cannot be
+/// quoted): a converted P4_14 operation is placed at its operator alone, and
+/// a string literal at its closing quote, which would cut the text.
+cstring writtenExpression(const IR::Expression* expression) {
     if (QZMContext::inputIsP4_14()) return cstring::empty;
+    bool holdsString = false;
+    forAllMatching<IR::StringLiteral>(expression,
+                                      [&](const IR::StringLiteral*) { holdsString = true; });
+    if (holdsString) return cstring::empty;
     return Util::writtenText(expression->srcInfo);
+}
+
+cstring writtenOperation(const IR::Operation_Binary* expression) {
+    return writtenExpression(expression);
+}
+
+/// An operand named in a message: its text as the program wrote it, at its
+/// place; the compiler's form where that cannot be quoted, which drops the
+/// widths of constants and shows folded values ("x == 1" for "x == 16w1").
+struct QuotedOperand {
+    Util::SourceInfo position;
+    cstring text;
+    Util::SourceInfo getSourceInfo() const { return position; }
+    cstring toString() const { return text; }
+};
+
+QuotedOperand quotedOperand(const IR::Expression* operand) {
+    cstring text = writtenExpression(operand);
+    return {operand->srcInfo, text.isNullOrEmpty() ? operand->toString() : text};
 }
 
 }  // namespace
@@ -533,7 +557,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::LNot* expression) {
     if (type == nullptr) return expression;
     if (!type->is<IR::Type_Boolean>()) {
         error(ErrorType::ERR_TYPE_ERROR, "Cannot apply %1% to value %2% of type %3%",
-              expression->getStringOp(), expression->expr, type->toString());
+              expression->getStringOp(), quotedOperand(expression->expr), type->toString());
     } else {
         setTypes(getOriginal(), expression, IR::Type_Boolean::get());
     }
@@ -547,7 +571,7 @@ const IR::Node* TypeInferenceBase::unaryArith(const IR::Operation_Unary* express
     type = underlyingType(type);
     if (!isFixedWidth(type) && !type->is<IR::Type_InfInt>()) {
         error(ErrorType::ERR_TYPE_ERROR, "Cannot apply %1% to value %2% of type %3%",
-              expression->getStringOp(), expression->expr, type->toString());
+              expression->getStringOp(), quotedOperand(expression->expr), type->toString());
     } else {
         setTypes(getOriginal(), expression, type);
     }
@@ -568,13 +592,14 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Cmpl* expression) {
     if (type == nullptr) return expression;
     type = underlyingType(type);
     if (type->is<IR::Type_InfInt>()) {
+        // Placed at the operation, which the text does not quote.
         error(ErrorType::ERR_TYPE_ERROR,
-              "'%1%' cannot be applied to an operand with an unknown width",
-              expression->getStringOp());
+              "'%1%' cannot be applied to an operand with an unknown width%2%",
+              expression->getStringOp(), expression->srcInfo);
     } else if (!isFixedWidth(type)) {
         error(ErrorType::ERR_TYPE_ERROR,
               "Cannot apply operation '%1%' to expression '%2%' with type '%3%'",
-              expression->getStringOp(), expression->expr, type->toString());
+              expression->getStringOp(), quotedOperand(expression->expr), type->toString());
     } else {
         setTypes(getOriginal(), expression, type);
     }
@@ -587,8 +612,9 @@ const IR::Node* TypeInferenceBase::binaryBool(const IR::Operation_Binary* expres
     const IR::Type* rt = getType(expression->right);
     if (lt == nullptr || rt == nullptr) return expression;
     if (!lt->is<IR::Type_Boolean>() || !rt->is<IR::Type_Boolean>()) {
-        error(ErrorType::ERR_TYPE_ERROR, "%1%: not defined on %2% and %3%", expression,
-              lt->toString(), rt->toString());
+        Util::errorQuoting(ErrorType::ERR_TYPE_ERROR, "%1%%2%: not defined on %3% and %4%",
+                           expression, expression->srcInfo, writtenOperation(expression),
+                           lt->toString(), rt->toString());
         return expression;
     }
     bool constant = typeMap->isCompileTimeConstant(expression->left) &&
@@ -607,7 +633,7 @@ const IR::Node* TypeInferenceBase::binaryArith(const IR::Operation_Binary* expre
         error(ErrorType::ERR_TYPE_ERROR,
               "%1%: cannot be applied to expression '%2%' with type '%3%', did you mean to use "
               "'++'?",
-              expression->getStringOp(), expression->right, rt->toString());
+              expression->getStringOp(), quotedOperand(expression->right), rt->toString());
         return expression;
     }
     bool leftEnum = lt->is<IR::Type_SerEnum>(), rightEnum = rt->is<IR::Type_SerEnum>();
@@ -615,12 +641,12 @@ const IR::Node* TypeInferenceBase::binaryArith(const IR::Operation_Binary* expre
     rt = underlyingType(rt);
     if (!isFixedWidth(lt) && !lt->is<IR::Type_InfInt>()) {
         error(ErrorType::ERR_TYPE_ERROR, "%1%: cannot be applied to expression '%2%' with type '%3%'",
-              expression->getStringOp(), expression->left, lt->toString());
+              expression->getStringOp(), quotedOperand(expression->left), lt->toString());
         return expression;
     }
     if (!isFixedWidth(rt) && !rt->is<IR::Type_InfInt>()) {
         error(ErrorType::ERR_TYPE_ERROR, "%1%: cannot be applied to expression '%2%' with type '%3%'",
-              expression->getStringOp(), expression->right, rt->toString());
+              expression->getStringOp(), quotedOperand(expression->right), rt->toString());
         return expression;
     }
     const auto* original = getOriginal<IR::Expression>();
@@ -689,14 +715,18 @@ const IR::Node* TypeInferenceBase::unsBinaryArith(const IR::Operation_Binary* ex
     for (const IR::Type* t : {lt, rt}) {
         const auto* bits = t->to<IR::Type_Bits>();
         if (bits != nullptr && bits->isSigned) {
-            error(ErrorType::ERR_TYPE_ERROR, "%1%: Cannot operate on signed values", expression);
+            Util::errorQuoting(ErrorType::ERR_TYPE_ERROR,
+                               "%1%%2%: Cannot operate on signed values", expression,
+                               expression->srcInfo, writtenOperation(expression));
             return expression;
         }
     }
     for (const IR::Expression* operand : {expression->left, expression->right}) {
         const auto* constant = operand->to<IR::Constant>();
         if (constant != nullptr && constant->value < 0) {
-            error(ErrorType::ERR_TYPE_ERROR, "%1%: not defined on negative numbers", expression);
+            Util::errorQuoting(ErrorType::ERR_TYPE_ERROR,
+                               "%1%%2%: not defined on negative numbers", expression,
+                               expression->srcInfo, writtenOperation(expression));
             return expression;
         }
     }
@@ -778,17 +808,20 @@ const IR::Node* TypeInferenceBase::shift(const IR::Operation_Binary* expression)
         return expression;
     }
     if (!isFixedWidth(lt) && !lt->is<IR::Type_InfInt>()) {
-        error(ErrorType::ERR_TYPE_ERROR, "%1% left operand of shift must be a numeric type, not %2%",
-              expression, lt->toString());
+        Util::errorQuoting(ErrorType::ERR_TYPE_ERROR,
+                           "%1%%2% left operand of shift must be a numeric type, not %3%",
+                           expression, expression->srcInfo, writtenOperation(expression),
+                           lt->toString());
         return expression;
     }
     if (lt->is<IR::Type_InfInt>() && !rt->is<IR::Type_InfInt>() &&
         !typeMap->isCompileTimeConstant(result->right)) {
-        error(ErrorType::ERR_TYPE_ERROR,
-              "%1%: shift result type is arbitrary-precision int, but right operand is not "
-              "constant; width of left operand of shift needs to be specified or both operands "
-              "need to be constant",
-              expression);
+        Util::errorQuoting(
+            ErrorType::ERR_TYPE_ERROR,
+            "%1%%2%: shift result type is arbitrary-precision int, but right operand is not "
+            "constant; width of left operand of shift needs to be specified or both operands "
+            "need to be constant",
+            expression, expression->srcInfo, writtenOperation(expression));
         return expression;
     }
     const auto* original = getOriginal<IR::Expression>();
@@ -841,7 +874,8 @@ const IR::Node* TypeInferenceBase::typeSet(const IR::Operation_Binary* expressio
     } else {
         bool leftBad = !isFixedWidth(lt) && !lt->is<IR::Type_InfInt>();
         error(ErrorType::ERR_TYPE_ERROR, "%1%: cannot be applied to expression '%2%' with type '%3%'",
-              expression->getStringOp(), leftBad ? expression->left : expression->right,
+              expression->getStringOp(),
+              quotedOperand(leftBad ? expression->left : expression->right),
               (leftBad ? lt : rt)->toString());
         return expression;
     }
@@ -1140,8 +1174,10 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Concat* expression) {
     const auto* lb = lt->to<IR::Type_Bits>();
     const auto* rb = rt->to<IR::Type_Bits>();
     if (lb == nullptr || rb == nullptr) {
-        error(ErrorType::ERR_TYPE_ERROR, "%1%: Concatenation not defined on %2% and %3%",
-              expression, lt->toString(), rt->toString());
+        Util::errorQuoting(ErrorType::ERR_TYPE_ERROR,
+                           "%1%%2%: Concatenation not defined on %3% and %4%", expression,
+                           expression->srcInfo, writtenOperation(expression), lt->toString(),
+                           rt->toString());
         if (!lt->is<IR::Type_String>() && !rt->is<IR::Type_String>()) {
             // An operand that names a constant holds the value at the
             // constant's declaration: reported where the concatenation names
@@ -1324,7 +1360,8 @@ bool TypeInferenceBase::compare(const IR::Node* errorPosition, const IR::Type* l
             // types: no element is cast, so a cast's failure is no news.
             error(ErrorType::ERR_TYPE_ERROR,
                   "'%1%' with type '%2%' cannot be compared to '%3%' with type '%4%'",
-                  compare->left, lt->toString(), compare->right, rt->toString());
+                  quotedOperand(compare->left), lt->toString(), quotedOperand(compare->right),
+                  rt->toString());
             return false;
         }
         const IR::Type* dest = lt;
@@ -1374,8 +1411,9 @@ bool TypeInferenceBase::compare(const IR::Node* errorPosition, const IR::Type* l
         return true;
     }
     error(ErrorType::ERR_TYPE_ERROR,
-          "'%1%' with type '%2%' cannot be compared to '%3%' with type '%4%'", compare->left,
-          lt->toString(), compare->right, rt->toString());
+          "'%1%' with type '%2%' cannot be compared to '%3%' with type '%4%'",
+          quotedOperand(compare->left), lt->toString(), quotedOperand(compare->right),
+          rt->toString());
     return false;
 }
 
@@ -1411,8 +1449,9 @@ const IR::Node* TypeInferenceBase::comparison(const IR::Operation_Relation* expr
     }
     if (!equality) {
         if (!lt->is<IR::Type_Bits>() || !rt->is<IR::Type_Bits>() || !typeMap->equivalent(lt, rt)) {
-            error(ErrorType::ERR_TYPE_ERROR, "%1%: not defined on %2% and %3%", expression,
-                  lt->toString(), rt->toString());
+            Util::errorQuoting(ErrorType::ERR_TYPE_ERROR, "%1%%2%: not defined on %3% and %4%",
+                               expression, expression->srcInfo, writtenOperation(expression),
+                               lt->toString(), rt->toString());
             return expression;
         }
     } else {

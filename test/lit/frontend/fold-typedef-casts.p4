@@ -15,7 +15,7 @@
 // CHECK-NEXT: f 0xf1
 // On a new type the operator is refused by its type, not by its operand.
 // RUN: %not %qzm-pna -DNEWTYPE %s 2>&1 | FileCheck --check-prefix=NEWTYPE %s
-// NEWTYPE: error: Cannot apply - to value (N8)8w1 of type N8
+// NEWTYPE: error: Cannot apply - to value (N8)1 of type N8
 // NEWTYPE-NOT: expected an integer value
 #include <core.p4>
 #include <pna.p4>

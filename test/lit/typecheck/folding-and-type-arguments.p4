@@ -7,7 +7,7 @@ control C(inout bit<8> y, inout int<8> z) {
     apply {
         y = id<bit<8>>(y);
         z = z % -(1 + 1);
-// CHECK: folding-and-type-arguments.p4([[@LINE-1]]): [--Werror=type-error] error: z % -2: Cannot operate on signed values
+// CHECK: folding-and-type-arguments.p4([[@LINE-1]]): [--Werror=type-error] error: z % -(1 + 1): Cannot operate on signed values
     }
 }
 // CHECK: 1 errors encountered, aborting compilation
