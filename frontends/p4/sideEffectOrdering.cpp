@@ -691,7 +691,10 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallExpression* e) {
             arguments->push_back(argument);
             continue;
         }
-        bool temp = useTemporary.count(p) != 0;
+        // "_" has no value to copy in and nowhere to copy back to; it
+        // becomes a fresh variable of its own later.
+        bool temp =
+            useTemporary.count(p) != 0 && !argument->expression->is<IR::DefaultExpression>();
         LOG3("Transforming " << argument << " for " << p << (temp ? " with " : " without ")
                              << "temporary");
         const IR::Argument* visited = argument;
