@@ -18,6 +18,16 @@ DoSetHeaders::DoSetHeaders(const TypeMap* typeMap) : typeMap(typeMap) {
 void DoSetHeaders::generateSetValid(const IR::Expression* dest, const IR::Expression* src,
                                     const IR::Type* destType,
                                     IR::Vector<IR::StatOrDecl>& insert) {
+    // A header among a tuple's values, given by its fields' values, is
+    // valid as well.
+    if (const auto* tuple = destType ? destType->to<IR::Type_BaseList>() : nullptr) {
+        const auto* list = src->to<IR::ListExpression>();
+        if (list == nullptr) return;
+        for (size_t i = 0; i < tuple->components.size() && i < list->components.size(); ++i)
+            generateSetValid(new IR::ArrayIndex(dest->srcInfo, dest, new IR::Constant(i)),
+                             list->components.at(i), tuple->components.at(i), insert);
+        return;
+    }
     const auto* structType = destType ? destType->to<IR::Type_StructLike>() : nullptr;
     if (structType == nullptr) return;
     const IR::Type* srcType = typeMap->getType(src, true);
@@ -222,7 +232,8 @@ const IR::Node* DoSetHeaders::postorder(IR::AssignmentStatement* statement) {
     // Of a struct, the headers its value gives by their fields are made
     // valid first: a value that reads their validity takes the temporary.
     const auto* structLike = type ? type->to<IR::Type_StructLike>() : nullptr;
-    if (initialiser && header == nullptr && structLike != nullptr) {
+    const bool tuple = type != nullptr && type->is<IR::Type_BaseList>();
+    if (initialiser && header == nullptr && (structLike != nullptr || tuple)) {
         IR::IndexedVector<IR::StatOrDecl> made;
         generateSetValid(statement->left, statement->right, type, made);
         for (const auto* step : made) {
@@ -247,7 +258,8 @@ const IR::Node* DoSetHeaders::postorder(IR::AssignmentStatement* statement) {
         cstring name = nameGen.newName("tmp");
         const auto& at = statement->srcInfo;
         insert.push_back(new IR::Declaration_Variable(
-            at, IR::ID(name), new IR::Type_Name(new IR::Path(structLike->name))));
+            at, IR::ID(name),
+            tuple ? type->getP4Type() : new IR::Type_Name(new IR::Path(structLike->name))));
         const auto* temporary = new IR::PathExpression(at, new IR::Path(IR::ID(at, name)));
         generateSetValid(temporary, statement->right, type, insert);
         insert.push_back(new IR::AssignmentStatement(at, temporary, statement->right));

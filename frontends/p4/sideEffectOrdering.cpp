@@ -633,8 +633,18 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallExpression* e) {
             LOG3("Using temporary for " << e << " param " << p << " aliasing" << w);
             if ((p->direction == IR::Direction::Out || p->direction == IR::Direction::InOut) &&
                 warning_enabled(this, ErrorType::WARN_ORDERING) && warned.count({w, ae}) == 0) {
-                warning(ErrorType::WARN_ORDERING,
-                        "%1%: 'out' argument has fields in common with %2%", ae, w);
+                // Both quoted as written: the compiler's form shows folded
+                // constants ("hs[1w0]" for "hs[(bit<1>)0]").
+                cstring other = Util::writtenText(w->srcInfo);
+                if (other.isNullOrEmpty())
+                    Util::warningAsWrittenOnce(
+                        ErrorType::WARN_ORDERING,
+                        "%1%%2%: 'out' argument has fields in common with %3%", ae, w);
+                else
+                    Util::warningAsWrittenOnce(
+                        ErrorType::WARN_ORDERING,
+                        "%1%%2%: 'out' argument has fields in common with %3%%4%", ae, other,
+                        w->srcInfo);
                 warned.emplace(ae, w);
             }
             if (!inlinerCopies || p->direction == IR::Direction::In ||
@@ -691,7 +701,10 @@ const IR::Node* DoSimplifyExpressions::preorder(IR::MethodCallExpression* e) {
             arguments->push_back(argument);
             continue;
         }
-        bool temp = useTemporary.count(p) != 0;
+        // "_" has no value to copy in and nowhere to copy back to; it
+        // becomes a fresh variable of its own later.
+        bool temp =
+            useTemporary.count(p) != 0 && !argument->expression->is<IR::DefaultExpression>();
         LOG3("Transforming " << argument << " for " << p << (temp ? " with " : " without ")
                              << "temporary");
         const IR::Argument* visited = argument;

@@ -7,6 +7,7 @@
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
+#include "lib/written_text.h"
 
 namespace P4 {
 
@@ -199,8 +200,10 @@ std::vector<const IR::P4Table*> tablesApplied(const IR::MethodCallExpression* ca
 
 void TablesInActions::postorder(const IR::MethodCallExpression* call) {
     if (findContext<IR::ActionList>() == nullptr) return;
+    // Quoted as written: the compiler's form shows folded constants.
     if (!tablesApplied(call, this, typeMap, getContext()).empty())
-        error(ErrorType::ERR_UNSUPPORTED, "%1%: table invocation in action argument", call);
+        Util::errorAsWritten(ErrorType::ERR_UNSUPPORTED,
+                             "%1%%2%: table invocation in action argument", call);
 }
 
 void TablesInKeys::postorder(const IR::MethodCallExpression* call) {
