@@ -937,7 +937,8 @@ int plainSubtreeClassOf(V& v, bool alwaysClone) {
     if (alwaysClone || v.joinFlows || v.controlFlowVisitor() != nullptr) return -1;
     VisitorClass& known = visitorClassOf(typeid(v));
     if (known.plainApply == 0)
-        known.plainApply = Detail::keepsPlainApply(v, plainVisitor<V>()) ? 1 : -1;
+        known.plainApply =
+            v.ownApplyOnlyLeavesAsIs || Detail::keepsPlainApply(v, plainVisitor<V>()) ? 1 : -1;
     return known.plainApply > 0 ? known.number + 1 : -1;
 }
 

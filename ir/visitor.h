@@ -254,6 +254,10 @@ class Visitor {
     /// its class's handlers would run: 0 not yet asked, -1 never, else one
     /// more than the visitor class's number (ir/visitor.cpp).
     int plainSubtreeClass = 0;
+    /// Set by a visitor class whose own apply_visitor only answers for some
+    /// subtrees as leftAsIs does before handing the node to the framework's:
+    /// its walks still pass by the subtrees no handler sees.
+    bool ownApplyOnlyLeavesAsIs = false;
     bool visitSharedOnce = true;
     bool noForwardBeforePreorder = false;
     bool joinFlows = false;

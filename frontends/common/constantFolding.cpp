@@ -138,6 +138,7 @@ DoConstantFolding::DoConstantFolding(const DeclarationLookup* refMap, TypeMap* t
     defaultPolicy = typeid(*this->policy) == typeid(ConstantFoldingPolicy);
     setName("DoConstantFolding");
     visitSharedOnce = true;
+    ownApplyOnlyLeavesAsIs = true;
     assignmentTarget = false;
 }
 
@@ -1466,6 +1467,49 @@ bool DoConstantFolding::foldsNothing(const IR::Expression* e) const {
         return bits == nullptr || bits->expression == nullptr;
     }
     return e->is<IR::MethodCallExpression>() || e->is<IR::BoolLiteral>();
+}
+
+bool DoConstantFolding::foldsNothingBelow(const IR::Node* node) const {
+    auto accept = [this](const IR::Expression* e) { return foldsNothing(e); };
+    // The type arguments that type inference writes: `pkt.extract<h_t>(hdr.h)`.
+    auto acceptType = [](const IR::Type* type) { return type->is<IR::Type_Name>(); };
+    if (const auto* e = node->to<IR::Expression>()) {
+        if (e->is<IR::Literal>()) return foldsNothing(e);
+        if (isPlainReference(e, accept)) return true;
+        if (const auto* call = e->to<IR::MethodCallExpression>())
+            return isCallOnPlainReferences(call, accept, acceptType);
+        // A cast of what can be no compile-time value, to a type of known
+        // width: `(bit<32>)hdr.h.f`.
+        if (const auto* cast = e->to<IR::Cast>())
+            return !mayBeConstant(cast->expr) && foldsNothingBelow(cast->destType) &&
+                   foldsNothingBelow(cast->expr);
+        return false;
+    }
+    if (const auto* type = node->to<IR::Type_Bits>()) return type->expression == nullptr;
+    if (const auto* type = node->to<IR::Type_Varbits>()) return type->expression == nullptr;
+    if (const auto* statement = node->to<IR::MethodCallStatement>())
+        return isCallOnPlainReferences(statement->methodCall, accept, acceptType);
+    if (const auto* statement = node->to<IR::BaseAssignmentStatement>())
+        return isPlainReference(statement->left, accept) && foldsNothingBelow(statement->right);
+    if (const auto* block = node->to<IR::BlockStatement>()) {
+        // Annotations may hold expressions. A nested block is not looked
+        // into, so that blocks nested deep are not searched again at each
+        // level.
+        if (!block->annotations.empty()) return false;
+        for (const auto* component : block->components)
+            if (component->is<IR::BlockStatement>() || !foldsNothingBelow(component))
+                return false;
+        return true;
+    }
+    return false;
+}
+
+// Most of a program folds nothing: the names, members and calls on them of
+// table keys and action lists, copies between fields, field types. Their
+// subtrees are left as they are, with no working copy of each node.
+const IR::Node* DoConstantFolding::apply_visitor(const IR::Node* n, const char* name) {
+    if (n != nullptr && foldsNothingBelow(n)) return leftAsIs(n, name);
+    return Transform::apply_visitor(n, name);
 }
 
 const IR::Node* DoConstantFolding::preorder(IR::MethodCallStatement* statement) {

@@ -127,6 +127,9 @@ class DoConstantFolding : public Transform, public ResolutionContext {
     /// Whether folding leaves the node `e` as it is, whatever its children
     /// become; false when unsure.
     bool foldsNothing(const IR::Expression* e) const;
+    /// Whether folding leaves the whole subtree of `node` as it is, in any
+    /// context: then it is neither walked nor copied. False when unsure.
+    bool foldsNothingBelow(const IR::Node* node) const;
     const IR::Expression* stackLiteralElement(const IR::ArrayIndex* e,
                                               const IR::HeaderStackExpression* literal);
 
@@ -185,6 +188,7 @@ class DoConstantFolding : public Transform, public ResolutionContext {
     const IR::Node* postorder(IR::Mux* e) override;
     const IR::Node* postorder(IR::Cast* e) override;
     const IR::Node* postorder(IR::SelectExpression* e) override;
+    const IR::Node* apply_visitor(const IR::Node* n, const char* name = nullptr) override;
     profile_t init_apply(const IR::Node* root) override;
     using Transform::end_apply;
     void end_apply(const IR::Node* root) override;

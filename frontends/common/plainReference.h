@@ -37,18 +37,28 @@ bool isArgumentlessCallOnPlainReference(const IR::MethodCallStatement* statement
     return isPlainReference(call->method, accept);
 }
 
-/// Whether `statement` calls a plain reference without type arguments and
-/// with plain references or literals for arguments: `pkt.extract(hdr.h)`.
-template <class Accept>
-bool isCallOnPlainReferences(const IR::MethodCallStatement* statement, Accept accept) {
-    const auto* call = statement->methodCall;
-    if (!call->typeArguments->empty() || !accept(call)) return false;
+/// Whether `call` is made on a plain reference with plain references or
+/// literals for arguments, and with type arguments that `acceptType`
+/// accepts: `pkt.extract(hdr.h)`.
+template <class Accept, class AcceptType>
+bool isCallOnPlainReferences(const IR::MethodCallExpression* call, Accept accept,
+                             AcceptType acceptType) {
+    for (const auto* type : *call->typeArguments)
+        if (!acceptType(type)) return false;
+    if (!accept(call)) return false;
     for (const auto* argument : *call->arguments) {
         const auto* value = argument->expression;
         if (value->is<IR::Literal>() ? !accept(value) : !isPlainReference(value, accept))
             return false;
     }
     return isPlainReference(call->method, accept);
+}
+
+/// The same for the call of `statement`, without type arguments.
+template <class Accept>
+bool isCallOnPlainReferences(const IR::MethodCallStatement* statement, Accept accept) {
+    return isCallOnPlainReferences(statement->methodCall, accept,
+                                   [](const IR::Type*) { return false; });
 }
 
 /// The name a plain argumentless call statement is made on, or null when

@@ -11,6 +11,15 @@ namespace P4 {
 /// assignment or a call statement, which hold neither.
 class BlockLevelTransform : public Transform {
  public:
+    BlockLevelTransform() { ownApplyOnlyLeavesAsIs = true; }
+    /// What the handlers below skip is left as it is before a working copy
+    /// is made of it. A compound assignment is not, as a pass may expand it.
+    const IR::Node* apply_visitor(const IR::Node* n, const char* name = nullptr) override {
+        if (n != nullptr && (n->is<IR::Expression>() || n->is<IR::P4Table>() ||
+                             n->is<IR::AssignmentStatement>() || n->is<IR::MethodCallStatement>()))
+            return leftAsIs(n, name);
+        return Transform::apply_visitor(n, name);
+    }
     const IR::Node* preorder(IR::Expression* expression) override {
         prune();
         return expression;

@@ -101,6 +101,45 @@ Visitor::profile_t UnusedDeclarations::init_apply(const IR::Node* root) {
     return Transform::init_apply(root);
 }
 
+bool UnusedDeclarations::leavesAsIs(const IR::Node* node) const {
+    // What the preorders below skip unchanged.
+    if (node->is<IR::Expression>() || node->is<IR::Annotation>() ||
+        node->is<IR::BaseAssignmentStatement>() || node->is<IR::MethodCallStatement>() ||
+        node->is<IR::Type_Name>())
+        return true;
+    if (const auto* table = node->to<IR::P4Table>()) return used.isUsed(table);
+    if (const auto* type = node->to<IR::Type_StructLike>())
+        return type->typeParameters->parameters.empty();
+    // A used parameter draws no warning; its annotations and a named or
+    // base type hold no declaration.
+    if (const auto* param = node->to<IR::Parameter>())
+        return used.isUsed(param) &&
+               (param->type->is<IR::Type_Name>() || param->type->is<IR::Type_Base>());
+    // A block of statements made of expressions alone; a nested block is
+    // not looked into, so that blocks nested deep are not searched again at
+    // each level.
+    if (const auto* block = node->to<IR::BlockStatement>()) {
+        for (const auto* component : block->components)
+            if (component->is<IR::BlockStatement>() || !leavesAsIs(component)) return false;
+        return true;
+    }
+    // A used action whose parameters and body are left as they are.
+    if (const auto* action = node->to<IR::P4Action>()) {
+        if (!used.isUsed(action)) return false;
+        for (const auto* param : action->parameters->parameters)
+            if (!leavesAsIs(param)) return false;
+        return leavesAsIs(action->body);
+    }
+    return false;
+}
+
+// Most of a program declares nothing that a walk could remove, and is left
+// as it is with no working copy of each node.
+const IR::Node* UnusedDeclarations::apply_visitor(const IR::Node* n, const char* name) {
+    if (n != nullptr && leavesAsIs(n)) return leftAsIs(n, name);
+    return Transform::apply_visitor(n, name);
+}
+
 const IR::Node* UnusedDeclarations::remove() {
     prune();
     if (!removedUses) {

@@ -62,9 +62,13 @@ class UnusedDeclarations : public Transform, public ResolutionContext {
     UnusedDeclarations(const UsedDeclSet& used, bool removeAll, bool warn, bool infoRemoved)
         : used(used), removeAll(removeAll), warn(warn), infoRemoved(infoRemoved) {
         setName("UnusedDeclarations");
+        ownApplyOnlyLeavesAsIs = true;
     }
 
     const IR::Node* process(const IR::IDeclaration* decl, bool noWarning);
+    /// Whether the walk of `node` would change nothing and report nothing:
+    /// then it is neither walked nor copied. False when unsure.
+    bool leavesAsIs(const IR::Node* node) const;
 
  public:
     /// Whether `decl` stays even when nothing uses it.
@@ -86,6 +90,7 @@ class UnusedDeclarations : public Transform, public ResolutionContext {
                            const char* unused, const char* removing);
 
  public:
+    const IR::Node* apply_visitor(const IR::Node* n, const char* name = nullptr) override;
     Visitor::profile_t init_apply(const IR::Node* root) override;
     /// Whether the last walk may have left a declaration newly unused.
     bool mayHaveUnusedLeft() const { return removedUses; }

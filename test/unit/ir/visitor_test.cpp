@@ -221,6 +221,17 @@ class CountAll : public Visitor {
     }
 };
 
+/// `out` is Increment's result on `root`, (shared * t) + (shared - -4):
+/// the left side and `shared` kept, the constant one more.
+void expectIncremented(const Add* out, const Add* root, const Expression* shared) {
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->left, root->left);
+    const auto* sub = out->right->to<Sub>();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->left, shared);
+    EXPECT_EQ(sub->right->to<Neg>()->expr->to<Constant>()->value, 5);
+}
+
 TEST(Visitor, SubtreesWithoutAHandledClassArePassedByAndNoOthers) {
     const Expression* shared = new Neg(var("s"));
     const Expression* constant = new Neg(num(4));
@@ -241,13 +252,7 @@ TEST(Visitor, SubtreesWithoutAHandledClassArePassedByAndNoOthers) {
     EXPECT_EQ(revisits.revisits, 1);  // the second arrival at `shared`
 
     Increment increment;
-    const auto* out = root->apply(increment)->to<Add>();
-    ASSERT_NE(out, nullptr);
-    EXPECT_EQ(out->left, root->left);
-    const auto* sub = out->right->to<Sub>();
-    ASSERT_NE(sub, nullptr);
-    EXPECT_EQ(sub->left, shared);
-    EXPECT_EQ(sub->right->to<Neg>()->expr->to<Constant>()->value, 5);
+    expectIncremented(root->apply(increment)->to<Add>(), root, shared);
 
     // A node assigned other children forgets what its old ones held.
     auto* changing = new Add(var("x"), var("y"));
@@ -258,6 +263,40 @@ TEST(Visitor, SubtreesWithoutAHandledClassArePassedByAndNoOthers) {
     ConstantTally after;
     changing->apply(after);
     EXPECT_EQ(after.constants, 2);
+}
+
+/// Counts the arrivals at its own apply_visitor, which hands each node on to
+/// the framework's; with `OnlyLeavesAsIs` it says so.
+template <bool OnlyLeavesAsIs>
+class ArrivingIncrement : public Increment {
+ public:
+    int arrivals = 0;
+    ArrivingIncrement() { ownApplyOnlyLeavesAsIs = OnlyLeavesAsIs; }
+    const IR::Node* apply_visitor(const IR::Node* n, const char* name = nullptr) override {
+        if (n != nullptr) ++arrivals;
+        return Transform::apply_visitor(n, name);
+    }
+};
+
+TEST(Transform, OwnApplyThatOnlyLeavesAsIsStillPassesSubtreesBy) {
+    const Expression* shared = new Neg(var("s"));
+    const auto* root = new Add(new Mul(shared, var("t")), new Sub(shared, new Neg(num(4))));
+    CountAll all;
+    root->apply(all);
+
+    // An apply_visitor of its own may act on every node: each is reached.
+    ArrivingIncrement<false> every;
+    const auto* first = root->apply(every)->to<Add>();
+    EXPECT_EQ(every.arrivals, all.arrivals);
+
+    // One that only answers for some subtrees as left as they are still has
+    // the subtrees without a constant passed by.
+    ArrivingIncrement<true> some;
+    const auto* second = root->apply(some)->to<Add>();
+    EXPECT_LT(some.arrivals, all.arrivals);
+
+    expectIncremented(first, root, shared);
+    expectIncremented(second, root, shared);
 }
 
 class NamedInspector : public Inspector {};
