@@ -453,11 +453,20 @@ bool TypeUnification::unifyCall(const BinaryConstraint* c) {
                 r = new CanBeImplicitlyCastConstraint(p->type, a->type, c);
                 break;
             case IR::Direction::None:
-                if (!a->compileTimeConstant)
+                // Quoted as written: the argument holds the casts checking
+                // gave its constants.
+                if (!a->compileTimeConstant) {
+                    cstring text = Util::writtenText(positionOf(a));
+                    if (text.isNullOrEmpty())
+                        return c->reportError(subst,
+                                              "%1%: argument used for directionless parameter "
+                                              "'%2%' must be a compile-time constant",
+                                              a->argument, p);
                     return c->reportError(subst,
-                                          "%1%: argument used for directionless parameter '%2%' "
-                                          "must be a compile-time constant",
-                                          a->argument, p);
+                                          "%1%%2%: argument used for directionless parameter "
+                                          "'%3%' must be a compile-time constant",
+                                          positionOf(a), text, p);
+                }
                 r = new CanBeImplicitlyCastConstraint(p->type, a->type, c);
                 break;
         }
