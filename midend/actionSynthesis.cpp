@@ -47,6 +47,7 @@ bool DoSynthesizeActions::mustMove(const IR::MethodCallStatement* statement) {
 
 const IR::Node* DoSynthesizeActions::preorder(IR::P4Control* control) {
     actions.clear();
+    blockVariables.clear();
     changes = false;
     if (policy != nullptr && !policy->convert(getContext(), control)) prune();
     return control;
@@ -66,6 +67,8 @@ const IR::Node* DoSynthesizeActions::preorder(IR::BlockStatement* block) {
         group = new IR::BlockStatement();
     };
     for (const auto* component : block->components) {
+        if (const auto* variable = component->to<IR::Declaration_Variable>())
+            blockVariables.insert(variable);
         bool movable = component->is<IR::BaseAssignmentStatement>() ||
                        component->is<IR::ExitStatement>();
         if (const auto* call = component->to<IR::MethodCallStatement>()) movable = mustMove(call);
@@ -114,7 +117,28 @@ const IR::Node* DoSynthesizeActions::preorder(IR::ExitStatement* statement) {
     return createAction(statement);
 }
 
+void DoSynthesizeActions::refuseBlockVariables(const IR::Statement* statement) {
+    if (blockVariables.empty()) return;
+    forAllMatching<IR::PathExpression>(statement, [&](const IR::PathExpression* path) {
+        const auto* declaration = refMap->getDeclaration(path->path, false);
+        if (blockVariables.count(declaration) == 0 || !refused.insert(declaration).second) return;
+        // At the declaration; for one the compiler made (the result of an
+        // inlined function), at the use or else at the statement using it.
+        Util::SourceInfo position = declaration->getNode()->srcInfo;
+        if (!position.isValid()) position = path->srcInfo;
+        if (!position.isValid()) position = statement->srcInfo;
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%%2%: a variable declared in a block of a control's body is moved to the "
+              "control's own declarations, where the actions made of its statements reach it, "
+              "only by MoveDeclarations, which cannot be excluded here",
+              position, declaration->getName().name);
+    });
+}
+
 const IR::Statement* DoSynthesizeActions::createAction(const IR::Statement* statement) {
+    // Left in a block (MoveDeclarations excluded), a variable is out of the
+    // reach of an action declared in the control.
+    refuseBlockVariables(statement);
     changes = true;
     const cstring name = refMap->newName(actionNameBase(statement->srcInfo));
     const IR::BlockStatement* body = statement->to<IR::BlockStatement>();
