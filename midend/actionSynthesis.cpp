@@ -5,8 +5,10 @@
 #include "frontends/p4/coreLibrary.h"
 #include "frontends/p4/methodInstance.h"
 #include "frontends/p4/substituteParameters.h"
+#include "frontends/p4/tableApply.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
+#include "lib/written_text.h"
 #include "midend/hiddenAnnotation.h"
 
 namespace P4 {
@@ -135,10 +137,31 @@ void DoSynthesizeActions::refuseBlockVariables(const IR::Statement* statement) {
     });
 }
 
+void DoSynthesizeActions::refuseStoredHits(const IR::Statement* statement) {
+    forAllMatching<IR::BaseAssignmentStatement>(
+        statement, [&](const IR::BaseAssignmentStatement* assignment) {
+            // The forms TableHit makes a condition of: `x = t.apply().hit`,
+            // negated or not, also `&=`, `|=` and `^=`.
+            bool plain = assignment->is<IR::AssignmentStatement>() ||
+                         assignment->is<IR::BAndAssign>() || assignment->is<IR::BOrAssign>() ||
+                         assignment->is<IR::BXorAssign>();
+            const IR::Expression* test = assignment->right;
+            if (const auto* negation = test->to<IR::LNot>()) test = negation->expr;
+            if (!plain || TableApplySolver::isHit(test, refMap, typeMap) == nullptr) return;
+            Util::errorAsWritten(ErrorType::ERR_UNSUPPORTED,
+                                 "%1%%2%: a table's hit is stored in a variable only once "
+                                 "TableHit has made the assignment a condition on it, which "
+                                 "cannot be excluded here",
+                                 test);
+        });
+}
+
 const IR::Statement* DoSynthesizeActions::createAction(const IR::Statement* statement) {
     // Left in a block (MoveDeclarations excluded), a variable is out of the
-    // reach of an action declared in the control.
+    // reach of an action declared in the control; an action applies no
+    // table (TableHit excluded).
     refuseBlockVariables(statement);
+    refuseStoredHits(statement);
     changes = true;
     const cstring name = refMap->newName(actionNameBase(statement->srcInfo));
     const IR::BlockStatement* body = statement->to<IR::BlockStatement>();

@@ -48,6 +48,7 @@ class DoSynthesizeActions : public Transform {
 
     bool mustMove(const IR::MethodCallStatement* statement);
     void refuseBlockVariables(const IR::Statement* statement);
+    void refuseStoredHits(const IR::Statement* statement);
     bool mustMove(const IR::BaseAssignmentStatement*) { return true; }
     const IR::Statement* createAction(const IR::Statement* statement);
 
