@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frontends/common/constantFolding.h"
+#include "frontends/common/qzm_context.h"
 #include "frontends/p4/typeChecking/typeSubstitutionVisitor.h"
 #include "ir/configuration.h"
 #include "ir/dbprint.h"
@@ -882,9 +883,10 @@ const IR::Expression* TypeInferenceBase::assignment(const IR::Node* errorPositio
                         "be assigned to a left-value with type '%3%'",
                         {written != nullptr ? written : sourceExpression, initType, destType},
                         &groundCasts,
-                        writtenAt.isValid() ? writtenAt
-                        : written != nullptr ? written->srcInfo
-                                             : Util::SourceInfo());
+                        QZMContext::inputIsP4_14() ? Util::SourceInfo()
+                        : writtenAt.isValid()      ? writtenAt
+                        : written != nullptr       ? written->srcInfo
+                                                   : Util::SourceInfo());
         if (tvs != nullptr) groundCastsUnified.insert(groundCasts.begin(), groundCasts.end());
     }
     if (tvs == nullptr) return sourceExpression;

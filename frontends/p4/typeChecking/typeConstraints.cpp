@@ -1,5 +1,6 @@
 #include "frontends/p4/typeChecking/typeConstraints.h"
 
+#include "frontends/common/qzm_context.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "frontends/p4/typeChecking/typeUnification.h"
 #include "lib/error.h"
@@ -165,7 +166,9 @@ bool TypeConstraint::reportErrorImpl(const TypeVariableSubstitution* subst,
     // typing. A call is quoted when the text there is the call (a converted
     // P4_14 program places its calls at other statements).
     cstring written;
-    if (o->is<IR::AssignmentStatement>()) {
+    if (QZMContext::inputIsP4_14()) {
+        // Its places are the P4_14 program's, which wrote other constructs.
+    } else if (o->is<IR::AssignmentStatement>()) {
         written = Util::writtenText(Util::writtenAssignmentAround(o->srcInfo));
     } else if (o->is<IR::Range>()) {
         written = Util::writtenText(o->srcInfo);

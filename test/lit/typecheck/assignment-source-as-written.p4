@@ -5,7 +5,8 @@
 // arguments were given when it was checked. So is a value folded before it
 // was checked ('8w1 ++ 8w2', not '16w258'), a loop's bound (written with a
 // cast, or typed by the other bound), and the condition of a static_assert
-// that is no constant ('meta.v == 4', not 'meta.v == (bit<8>)4').
+// that is no constant ('meta.v == 4', not 'meta.v == (bit<8>)4'); and the
+// operands of a comparison of values of different types.
 // RUN: %not %qzm-pna -DCASE=1 %s 2>&1 | FileCheck --check-prefix=C1 --implicit-check-not=Werror %s
 // RUN: %not %qzm-pna -DCASE=2 %s 2>&1 | FileCheck --check-prefix=C2 --implicit-check-not=Werror %s
 // RUN: %not %qzm-pna -DCASE=3 %s 2>&1 | FileCheck --check-prefix=C3 --implicit-check-not=Werror %s
@@ -16,6 +17,7 @@
 // RUN: %not %qzm-pna -DCASE=8 %s 2>&1 | FileCheck --check-prefix=C8 --implicit-check-not=Werror %s
 // RUN: %not %qzm-pna -DCASE=9 %s 2>&1 | FileCheck --check-prefix=C9 --implicit-check-not=Werror %s
 // RUN: %not %qzm-pna -DCASE=10 %s 2>&1 | FileCheck --check-prefix=C10 --implicit-check-not=Werror %s
+// RUN: %not %qzm-pna -DCASE=11 %s 2>&1 | FileCheck --check-prefix=C11 --implicit-check-not=Werror %s
 #include <core.p4>
 bit<8> f(in bit<8> a) { return a; }
 #if CASE == 5
@@ -70,6 +72,9 @@ control C(inout bit<16> x) {
 // C10: as-written.p4([[# @LINE+2]]): x == 4: argument used for directionless parameter 'check' must be a compile-time constant
 // C10-NEXT: {{^}}        static_assert(x == 4, "four");
         static_assert(x == 4, "four");
+#elif CASE == 11
+// C11: as-written.p4([[# @LINE+1]]): [--Werror=type-error] error: 'x' with type 'bit<16>' cannot be compared to '8w1 ++ 8w2 ++ 8w3' with type 'bit<24>'
+        if (x == 8w1 ++ 8w2 ++ 8w3) { x = 1; }
 #else
         x = g(1);
 #endif
