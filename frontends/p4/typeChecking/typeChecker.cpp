@@ -886,7 +886,9 @@ const IR::Expression* TypeInferenceBase::assignment(const IR::Node* errorPositio
                         QZMContext::inputIsP4_14() ? Util::SourceInfo()
                         : writtenAt.isValid()      ? writtenAt
                         : written != nullptr       ? written->srcInfo
-                                                   : Util::SourceInfo());
+                        // A constant folded before typing (an argument).
+                        : sourceExpression->is<IR::Constant>() ? sourceExpression->srcInfo
+                                                               : Util::SourceInfo());
         if (tvs != nullptr) groundCastsUnified.insert(groundCasts.begin(), groundCasts.end());
     }
     if (tvs == nullptr) return sourceExpression;

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "frontends/common/qzm_context.h"
 #include "frontends/p4/typeChecking/typeConstraints.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "lib/exceptions.h"
@@ -472,6 +473,10 @@ bool TypeUnification::unifyCall(const BinaryConstraint* c) {
         }
         r->setError("Type of argument '%1%' (%2%) does not match type of parameter '%3%' (%4%)",
                     {a, a->type, p, p->type});
+        // Quoted as written: an argument folded before typing prints as the
+        // constant.
+        if (!QZMContext::inputIsP4_14() && a->argument->expression->is<IR::Constant>())
+            r->writtenFirst = positionOf(a);
         solver->add(r);
         if (!named) ++cursor;
     }

@@ -6,7 +6,8 @@
 // was checked ('8w1 ++ 8w2', not '16w258'), a loop's bound (written with a
 // cast, or typed by the other bound), and the condition of a static_assert
 // that is no constant ('meta.v == 4', not 'meta.v == (bit<8>)4'); and the
-// operands of a comparison of values of different types.
+// operands of a comparison of values of different types, and an argument
+// folded before it was checked (of a call, of a default action).
 // RUN: %not %qzm-pna -DCASE=1 %s 2>&1 | FileCheck --check-prefix=C1 --implicit-check-not=Werror %s
 // RUN: %not %qzm-pna -DCASE=2 %s 2>&1 | FileCheck --check-prefix=C2 --implicit-check-not=Werror %s
 // RUN: %not %qzm-pna -DCASE=3 %s 2>&1 | FileCheck --check-prefix=C3 --implicit-check-not=Werror %s
@@ -18,6 +19,8 @@
 // RUN: %not %qzm-pna -DCASE=9 %s 2>&1 | FileCheck --check-prefix=C9 --implicit-check-not=Werror %s
 // RUN: %not %qzm-pna -DCASE=10 %s 2>&1 | FileCheck --check-prefix=C10 --implicit-check-not=Werror %s
 // RUN: %not %qzm-pna -DCASE=11 %s 2>&1 | FileCheck --check-prefix=C11 --implicit-check-not=Werror %s
+// RUN: %not %qzm-pna -DCASE=12 %s 2>&1 | FileCheck --check-prefix=C12 --implicit-check-not=Werror %s
+// RUN: %not %qzm-pna -DCASE=13 %s 2>&1 | FileCheck --check-prefix=C13 --implicit-check-not=Werror %s
 #include <core.p4>
 bit<8> f(in bit<8> a) { return a; }
 #if CASE == 5
@@ -26,6 +29,12 @@ bit<8> f(in bit<8> a) { return a; }
 bit<16> g(in bit<8> a) { return f(1); }
 #endif
 control C(inout bit<16> x) {
+#if CASE == 13
+    action set(bit<8> v) { x = (bit<16>)v; }
+// C13: as-written.p4([[# @LINE+2]]): [--Werror=type-error] error: '8w1 ++ 8w2'
+// C13: Source expression '8w1 ++ 8w2' produces a result of type 'bit<16>' which cannot be assigned to a left-value with type 'bit<8>'
+    table t { key = { x : exact; } actions = { set; } default_action = set(8w1 ++ 8w2); }
+#endif
     apply {
 #if CASE == 1
 // C1: as-written.p4([[# @LINE+2]]): [--Werror=type-error] error: 'x = f(1)'
@@ -75,6 +84,12 @@ control C(inout bit<16> x) {
 #elif CASE == 11
 // C11: as-written.p4([[# @LINE+1]]): [--Werror=type-error] error: 'x' with type 'bit<16>' cannot be compared to '8w1 ++ 8w2 ++ 8w3' with type 'bit<24>'
         if (x == 8w1 ++ 8w2 ++ 8w3) { x = 1; }
+#elif CASE == 12
+// C12: as-written.p4([[# @LINE+2]]): [--Werror=type-error] error: 'f(8w1 ++ 8w2)'
+// C12: Type of argument '8w1 ++ 8w2' (bit<16>) does not match type of parameter 'a' (bit<8>)
+        x = (bit<16>)f(8w1 ++ 8w2);
+#elif CASE == 13
+        t.apply();
 #else
         x = g(1);
 #endif
