@@ -5,8 +5,10 @@
 #include "frontends/p4/coreLibrary.h"
 #include "frontends/p4/methodInstance.h"
 #include "frontends/p4/substituteParameters.h"
+#include "frontends/p4/tableApply.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
+#include "lib/written_text.h"
 #include "midend/hiddenAnnotation.h"
 
 namespace P4 {
@@ -47,6 +49,7 @@ bool DoSynthesizeActions::mustMove(const IR::MethodCallStatement* statement) {
 
 const IR::Node* DoSynthesizeActions::preorder(IR::P4Control* control) {
     actions.clear();
+    blockVariables.clear();
     changes = false;
     if (policy != nullptr && !policy->convert(getContext(), control)) prune();
     return control;
@@ -66,6 +69,8 @@ const IR::Node* DoSynthesizeActions::preorder(IR::BlockStatement* block) {
         group = new IR::BlockStatement();
     };
     for (const auto* component : block->components) {
+        if (const auto* variable = component->to<IR::Declaration_Variable>())
+            blockVariables.insert(variable);
         bool movable = component->is<IR::BaseAssignmentStatement>() ||
                        component->is<IR::ExitStatement>();
         if (const auto* call = component->to<IR::MethodCallStatement>()) movable = mustMove(call);
@@ -114,7 +119,49 @@ const IR::Node* DoSynthesizeActions::preorder(IR::ExitStatement* statement) {
     return createAction(statement);
 }
 
+void DoSynthesizeActions::refuseBlockVariables(const IR::Statement* statement) {
+    if (blockVariables.empty()) return;
+    forAllMatching<IR::PathExpression>(statement, [&](const IR::PathExpression* path) {
+        const auto* declaration = refMap->getDeclaration(path->path, false);
+        if (blockVariables.count(declaration) == 0 || !refused.insert(declaration).second) return;
+        // At the declaration; for one the compiler made (the result of an
+        // inlined function), at the use or else at the statement using it.
+        Util::SourceInfo position = declaration->getNode()->srcInfo;
+        if (!position.isValid()) position = path->srcInfo;
+        if (!position.isValid()) position = statement->srcInfo;
+        error(ErrorType::ERR_UNSUPPORTED,
+              "%1%%2%: a variable declared in a block of a control's body is moved to the "
+              "control's own declarations, where the actions made of its statements reach it, "
+              "only by MoveDeclarations, which cannot be excluded here",
+              position, declaration->getName().name);
+    });
+}
+
+void DoSynthesizeActions::refuseStoredHits(const IR::Statement* statement) {
+    forAllMatching<IR::BaseAssignmentStatement>(
+        statement, [&](const IR::BaseAssignmentStatement* assignment) {
+            // The forms TableHit makes a condition of: `x = t.apply().hit`,
+            // negated or not, also `&=`, `|=` and `^=`.
+            bool plain = assignment->is<IR::AssignmentStatement>() ||
+                         assignment->is<IR::BAndAssign>() || assignment->is<IR::BOrAssign>() ||
+                         assignment->is<IR::BXorAssign>();
+            const IR::Expression* test = assignment->right;
+            if (const auto* negation = test->to<IR::LNot>()) test = negation->expr;
+            if (!plain || TableApplySolver::isHit(test, refMap, typeMap) == nullptr) return;
+            Util::errorAsWritten(ErrorType::ERR_UNSUPPORTED,
+                                 "%1%%2%: a table's hit is stored in a variable only once "
+                                 "TableHit has made the assignment a condition on it, which "
+                                 "cannot be excluded here",
+                                 test);
+        });
+}
+
 const IR::Statement* DoSynthesizeActions::createAction(const IR::Statement* statement) {
+    // Left in a block (MoveDeclarations excluded), a variable is out of the
+    // reach of an action declared in the control; an action applies no
+    // table (TableHit excluded).
+    refuseBlockVariables(statement);
+    refuseStoredHits(statement);
     changes = true;
     const cstring name = refMap->newName(actionNameBase(statement->srcInfo));
     const IR::BlockStatement* body = statement->to<IR::BlockStatement>();

@@ -1,6 +1,7 @@
 #ifndef MIDEND_ACTIONSYNTHESIS_H_
 #define MIDEND_ACTIONSYNTHESIS_H_
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,15 @@ class DoSynthesizeActions : public Transform {
     std::vector<const IR::P4Action*> actions;
     bool changes = false;
     ActionSynthesisPolicy* policy;
+    /// The variables declared in the blocks of the control's body, and those
+    /// already refused: an action made at the control's level cannot name
+    /// them.
+    std::set<const IR::IDeclaration*> blockVariables;
+    std::set<const IR::IDeclaration*> refused;
 
     bool mustMove(const IR::MethodCallStatement* statement);
+    void refuseBlockVariables(const IR::Statement* statement);
+    void refuseStoredHits(const IR::Statement* statement);
     bool mustMove(const IR::BaseAssignmentStatement*) { return true; }
     const IR::Statement* createAction(const IR::Statement* statement);
 

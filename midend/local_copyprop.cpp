@@ -1004,6 +1004,16 @@ const IR::Node *DoLocalCopyPropagation::postorder(IR::IfStatement *statement) {
     return statement;
 }
 
+// A variable declared in a block (left there, MoveDeclarations excluded) is
+// out of scope after it: no value saved for a variable outside may read it.
+const IR::Node *DoLocalCopyPropagation::postorder(IR::BlockStatement *block) {
+    if (!inBody) return block;
+    for (const auto *component : block->components)
+        if (const auto *decl = component->to<IR::Declaration_Variable>())
+            dropValuesUsing(decl->name.name);
+    return block;
+}
+
 // -- calls, tables and loops ---------------------------------------------------------
 
 void DoLocalCopyPropagation::apply_function(FuncInfo *f) {

@@ -256,6 +256,7 @@ class DoLocalCopyPropagation : public ControlFlowVisitor,
     const IR::Node *preorder(IR::BaseAssignmentStatement *) override;
     const IR::Node *postorder(IR::AssignmentStatement *) override;
     const IR::Node *postorder(IR::IfStatement *) override;
+    const IR::Node *postorder(IR::BlockStatement *) override;
     const IR::Node *preorder(IR::ForStatement *) override;
     const IR::Node *preorder(IR::ForInStatement *) override;
     const IR::Node *postorder(IR::MethodCallExpression *) override;

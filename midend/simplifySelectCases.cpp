@@ -31,6 +31,34 @@ Util::SourceInfo withinBrackets(const Util::SourceInfo& written) {
         Util::SourcePosition(end.getLineNumber(), end.getColumnNumber() - 1));
 }
 
+/// The label of the case written at `selectCase` that ends its first line,
+/// its ":" on a later one ("k" over "  : accept;"), or that the first line
+/// holds with its ":"; invalid otherwise.
+Util::SourceInfo labelOfFirstLine(const Util::SourceInfo& selectCase) {
+    if (!selectCase.isValid() || selectCase.getSources() == nullptr) return Util::SourceInfo();
+    const auto* sources = selectCase.getSources();
+    Util::SourcePosition start = selectCase.getStart();
+    unsigned number = start.getLineNumber();
+    if (selectCase.getEnd().getLineNumber() == number) return Util::SourceInfo();
+    std::string_view line = sources->getLine(number);
+    unsigned from = start.getColumnNumber();
+    if (from >= line.size()) return Util::SourceInfo();
+    size_t comment = line.find("//", from);
+    unsigned to = comment == std::string_view::npos ? static_cast<unsigned>(line.size())
+                                                    : static_cast<unsigned>(comment);
+    to = Util::Detail::withoutTrailingComments(line, from, to);
+    if (to <= from) return Util::SourceInfo();
+    Util::SourceInfo first(sources, start, Util::SourcePosition(number, to));
+    if (line.substr(from, to - from).find(':') != std::string_view::npos)
+        return Util::writtenOperand(first, ":", 0);
+    Util::SourcePosition next =
+        Util::Detail::firstWritten(sources, Util::SourcePosition(number, to));
+    std::string_view after = sources->getLine(next.getLineNumber());
+    if (next.getColumnNumber() >= after.size() || after[next.getColumnNumber()] != ':')
+        return Util::SourceInfo();
+    return first;
+}
+
 }  // namespace
 
 void DoSimplifySelectCases::checkSimpleConstant(const IR::Expression* expression,
@@ -157,6 +185,9 @@ const IR::Node* DoSimplifySelectCases::preorder(IR::SelectExpression* expression
             if (!written.isValid() && selectCase->keyset->is<IR::ListExpression>() &&
                 Util::writtenWithin(list, selectCase->srcInfo))
                 written = list;
+            // So is a label on a line of its own, before the ":".
+            if (!written.isValid() && !selectCase->keyset->is<IR::ListExpression>())
+                written = labelOfFirstLine(selectCase->srcInfo);
             checkSimpleConstant(selectCase->keyset, written);
         }
     }

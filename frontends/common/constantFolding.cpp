@@ -1120,8 +1120,11 @@ const IR::Node* DoConstantFolding::postorder(IR::Declaration_Constant* d) {
                   "has decided it, which cannot be excluded here",
                   d->initializer);
         else if (typesKnown)
-            error(ErrorType::ERR_INVALID, "%1%: Cannot evaluate initializer for constant",
-                  d->initializer);
+            // Quoted as written: by now the initializer holds the compiler's
+            // forms of its values ("InvalidHeader" for "{#}").
+            Util::errorAsWritten(ErrorType::ERR_INVALID,
+                                 "%1%%2%: Cannot evaluate initializer for constant",
+                                 d->initializer);
         return d;
     }
     if (!typesKnown) {

@@ -125,14 +125,33 @@ Util::IJson *resultDestination(ConversionContext *ctx, const IR::Expression *des
 
 namespace {
 
+/// Whether a "noWarn" of "unused" on the control or parser that declares
+/// `decl` silences warnings about it: a program read from IR JSON had no
+/// front end to have silenced its warning there.
+bool silencedByContainer(ConversionContext *ctx, const IR::Declaration *decl) {
+    if (ctx->toplevel == nullptr || ctx->toplevel->getProgram() == nullptr) return false;
+    for (const auto *object : ctx->toplevel->getProgram()->objects) {
+        const IR::IndexedVector<IR::Declaration> *locals = nullptr;
+        if (const auto *control = object->to<IR::P4Control>())
+            locals = &control->controlLocals;
+        else if (const auto *parser = object->to<IR::P4Parser>())
+            locals = &parser->parserLocals;
+        if (locals == nullptr) continue;
+        for (const auto *local : *locals)
+            if (local == decl) return Visitor::silences(object, ErrorType::WARN_UNUSED);
+    }
+    return false;
+}
+
 /// Whether the warning that an instance is left out, unused, may be given:
-/// a "noWarn" of "unused" on the instance (also in a program read from IR
-/// JSON, which had no front end), or one around it that silenced the front
+/// a "noWarn" of "unused" on the instance or on its control (also in a
+/// program read from IR JSON), or one around it that silenced the front
 /// end's warning about it, silences this one too.
-bool unusedWarningEnabled(const IR::Declaration *decl) {
+bool unusedWarningEnabled(ConversionContext *ctx, const IR::Declaration *decl) {
     return !Visitor::silences(decl, ErrorType::WARN_UNUSED) &&
            !BaseCompileContext::get().errorReporter().warnedAt(ErrorType::WARN_UNUSED,
-                                                               decl->srcInfo);
+                                                               decl->srcInfo) &&
+           !silencedByContainer(ctx, decl);
 }
 
 /// Appends {"name", "id", "type"} of `decl` to "extern_instances".
@@ -331,7 +350,7 @@ void ExternConverter_DirectCounter::convertExternInstance(ConversionContext *ctx
     cstring name = instance->controlPlaneName();
     auto found = ctx->structure->directCounterTables.find(name);
     if (found == ctx->structure->directCounterTables.end()) {
-        if (unusedWarningEnabled(decl))
+        if (unusedWarningEnabled(ctx, decl))
             warning(ErrorType::WARN_UNUSED, "%1%: Direct counter not used; ignoring", decl);
         return;
     }
@@ -441,7 +460,7 @@ void ExternConverter_DirectMeter::convertExternInstance(ConversionContext *ctx,
     // Without a table there is nothing to measure; without a read, nowhere
     // for the colour to go.
     if (info == nullptr || info->table == nullptr) {
-        if (unusedWarningEnabled(decl))
+        if (unusedWarningEnabled(ctx, decl))
             warning(ErrorType::WARN_UNUSED, "%1%: Direct meter not used; ignoring", decl);
         return;
     }
@@ -566,7 +585,7 @@ void ExternConverter_ActionSelector::convertExternInstance(ConversionContext *ct
     const auto *instance = decl->to<IR::Declaration_Instance>();
     auto found = ctx->selectorInputs.find(instance);
     if (found == ctx->selectorInputs.end()) {
-        if (unusedWarningEnabled(decl))
+        if (unusedWarningEnabled(ctx, decl))
             warning(ErrorType::WARN_UNUSED,
                     "Action selector '%1%' is never referenced by a table and cannot be included "
                     "in veska JSON",

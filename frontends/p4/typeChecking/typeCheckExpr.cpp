@@ -1829,6 +1829,15 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Member* expression) {
             return expression;
         }
     }
+    // `{#}` has no type of its own to take a field of: it prints as the
+    // class of its node, and its type as unknown.
+    if (isUntypedInvalid(expression->expr)) {
+        error(ErrorType::ERR_TYPE_ERROR,
+              "%1%Cannot extract field %2% from the invalid value '{#}', which has no header or "
+              "header union type: give it one with a cast, as in ((H){#}).%2%",
+              expression->expr->srcInfo, expression->member.name);
+        return expression;
+    }
     error(ErrorType::ERR_TYPE_ERROR, "Cannot extract field %1% from %2% which has type %3%",
           expression->member, expression->expr, type->toString());
     return expression;

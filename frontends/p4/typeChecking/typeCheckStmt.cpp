@@ -266,8 +266,14 @@ const IR::Node* TypeInferenceBase::postorder(const IR::ForInStatement* statement
         // Each bound is assigned to the loop variable; a failure is headed
         // by the range, which quotes the code, as an assignment's own text
         // heads its failure (the statement would print as its class name).
-        const IR::Expression* left = assignment(range, varType, range->left);
-        const IR::Expression* right = assignment(range, varType, range->right);
+        // A bound is quoted as written: a cast of it is folded by now.
+        const auto* original = getOriginal<IR::ForInStatement>()->collection->to<IR::Range>();
+        const IR::Expression* left =
+            assignment(range, varType, range->left, original ? original->left : nullptr,
+                       Util::writtenOperand(range->srcInfo, "..", 0));
+        const IR::Expression* right =
+            assignment(range, varType, range->right, original ? original->right : nullptr,
+                       Util::writtenOperand(range->srcInfo, "..", 1));
         if (left == range->left && right == range->right) return statement;
         auto* newRange = cloneOf(range);
         newRange->left = left;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frontends/common/constantFolding.h"
+#include "frontends/common/qzm_context.h"
 #include "frontends/p4/typeChecking/typeSubstitutionVisitor.h"
 #include "ir/configuration.h"
 #include "ir/dbprint.h"
@@ -679,7 +680,8 @@ TypeVariableSubstitution* TypeInferenceBase::unifyBase(
     bool allowCasts, const IR::Node* errorPosition, const IR::Type* destType,
     const IR::Type* srcType, std::string_view errorFormat,
     std::initializer_list<const IR::Node*> errorArgs,
-    std::vector<std::pair<const IR::Type*, const IR::Type*>>* groundCasts) {
+    std::vector<std::pair<const IR::Type*, const IR::Type*>>* groundCasts,
+    const Util::SourceInfo& writtenFirst) {
     INTERNAL_CHECK_NULL(destType);
     INTERNAL_CHECK_NULL(srcType);
     if (srcType == destType) return new TypeVariableSubstitution();
@@ -691,6 +693,7 @@ TypeVariableSubstitution* TypeInferenceBase::unifyBase(
         constraint = new EqualityConstraint(destType, srcType, errorPosition);
     constraint->validate();
     if (!errorFormat.empty()) constraint->setError(errorFormat, errorArgs);
+    constraint->writtenFirst = writtenFirst;
     LOG3("Adding constraint " << constraint);
     constraints.add(constraint);
     // Only this solving reports into `groundCasts`: a later one, from
@@ -838,7 +841,8 @@ const IR::Expression* TypeInferenceBase::typedInvalid(const IR::Expression* inva
 const IR::Expression* TypeInferenceBase::assignment(const IR::Node* errorPosition,
                                                     const IR::Type* destType,
                                                     const IR::Expression* sourceExpression,
-                                                    const IR::Expression* written) {
+                                                    const IR::Expression* written,
+                                                    const Util::SourceInfo& writtenAt) {
     if (destType->is<IR::Type_Unknown>()) INTERNAL_BUG("Unknown destination type");
     if (destType->is<IR::Type_Dontcare>()) return sourceExpression;
     const IR::Type* initType = getType(sourceExpression);
@@ -878,7 +882,13 @@ const IR::Expression* TypeInferenceBase::assignment(const IR::Node* errorPositio
                         "Source expression '%1%' produces a result of type '%2%' which cannot "
                         "be assigned to a left-value with type '%3%'",
                         {written != nullptr ? written : sourceExpression, initType, destType},
-                        &groundCasts);
+                        &groundCasts,
+                        QZMContext::inputIsP4_14() ? Util::SourceInfo()
+                        : writtenAt.isValid()      ? writtenAt
+                        : written != nullptr       ? written->srcInfo
+                        // A constant folded before typing (an argument).
+                        : sourceExpression->is<IR::Constant>() ? sourceExpression->srcInfo
+                                                               : Util::SourceInfo());
         if (tvs != nullptr) groundCastsUnified.insert(groundCasts.begin(), groundCasts.end());
     }
     if (tvs == nullptr) return sourceExpression;

@@ -363,12 +363,15 @@ class TypeInferenceBase : public virtual Visitor, public ResolutionContext {
                                         std::string_view errorFormat,
                                         std::initializer_list<const IR::Node*> errorArgs,
                                         std::vector<std::pair<const IR::Type*, const IR::Type*>>*
-                                            groundCasts = nullptr);
+                                            groundCasts = nullptr,
+                                        const Util::SourceInfo& writtenFirst = {});
     /// `written`, when given, is the source as the program wrote it: the
-    /// message quotes it rather than the arguments' conversions.
+    /// message quotes it rather than the arguments' conversions, at
+    /// `writtenAt` when that is valid, else where `written` stands.
     const IR::Expression* assignment(const IR::Node* errorPosition, const IR::Type* destType,
                                      const IR::Expression* sourceExpression,
-                                     const IR::Expression* written = nullptr);
+                                     const IR::Expression* written = nullptr,
+                                     const Util::SourceInfo& writtenAt = {});
     /// `{#}` (`invalid`) given the header or header union type `dest` (a
     /// generic one at its type arguments too): a typed compile-time value,
     /// or null for any other type. A conditional between such values

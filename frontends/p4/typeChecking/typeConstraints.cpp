@@ -1,10 +1,12 @@
 #include "frontends/p4/typeChecking/typeConstraints.h"
 
+#include "frontends/common/qzm_context.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "frontends/p4/typeChecking/typeUnification.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
+#include "lib/written_text.h"
 
 namespace P4 {
 
@@ -79,6 +81,25 @@ std::string TypeConstraint::explain(size_t index, Explain* explainer) const {
     return explainer->explanationText;
 }
 
+namespace {
+
+/// A node of a message, or the text the program wrote at `written`.
+struct Quoted {
+    const IR::Node* node;
+    Util::SourceInfo written;
+    cstring text;
+    Util::SourceInfo getSourceInfo() const {
+        if (!text.isNullOrEmpty()) return written;
+        return node != nullptr ? node->getSourceInfo() : Util::SourceInfo();
+    }
+    cstring toString() const {
+        if (!text.isNullOrEmpty()) return text;
+        return node != nullptr ? node->toString() : "<null>"_cs;
+    }
+};
+
+}  // namespace
+
 std::string TypeConstraint::localError(Explain* explainer) const {
     if (messageFormat.isNullOrEmpty()) return "";
     size_t count = messageArguments.size();
@@ -88,7 +109,12 @@ std::string TypeConstraint::localError(Explain* explainer) const {
         message = messageFormat.string();
     } else {
         boost::format fmt(messageFormat.c_str());
-        const auto& a = messageArguments;
+        std::vector<Quoted> a;
+        for (const IR::Node* node : messageArguments) {
+            bool first = a.empty() && writtenFirst.isValid();
+            a.push_back({node, first ? writtenFirst : Util::SourceInfo(),
+                         first ? Util::writtenText(writtenFirst) : cstring::empty});
+        }
         ErrorMessage msg;
         switch (count) {
             case 1:
@@ -135,9 +161,34 @@ bool TypeConstraint::reportErrorImpl(const TypeVariableSubstitution* subst,
     if (endsWithNewline) indented += "\n";
 
     INTERNAL_CHECK(o != nullptr, "Null o");
+    // An assignment, a loop's range, an argument and a call are quoted as
+    // written: their compiler's form shows the values folded and the casts
+    // put in before typing. A call is quoted when the text there is the call
+    // (a converted P4_14 program places its calls at other statements).
+    cstring written;
+    if (QZMContext::inputIsP4_14()) {
+        // Its places are the P4_14 program's, which wrote other constructs.
+    } else if (o->is<IR::AssignmentStatement>()) {
+        written = Util::writtenText(Util::writtenAssignmentAround(o->srcInfo));
+    } else if (o->is<IR::Range>()) {
+        written = Util::writtenText(o->srcInfo);
+    } else if (const auto* argument = o->to<IR::Argument>()) {
+        written = Util::writtenArgument(argument);
+    } else if (const auto* call = o->to<IR::MethodCallExpression>()) {
+        written = Util::writtenText(o->srcInfo);
+        std::string callee = call->method->toString().string();
+        if (written.size() <= callee.size() || written.string().compare(0, callee.size(), callee) ||
+            (written[callee.size()] != '(' && written[callee.size()] != '<'))
+            written = cstring::empty;
+    }
     auto& context = BaseCompileContext::get();
-    context.errorReporter().diagnose(context.getDefaultErrorDiagnosticAction(),
-                                     ErrorType::ERR_TYPE_ERROR, "'%1%'", indented.c_str(), o);
+    if (written.isNullOrEmpty())
+        context.errorReporter().diagnose(context.getDefaultErrorDiagnosticAction(),
+                                         ErrorType::ERR_TYPE_ERROR, "'%1%'", indented.c_str(), o);
+    else if (!Util::reportedAt(ErrorType::ERR_TYPE_ERROR, o->srcInfo))
+        context.errorReporter().diagnose(context.getDefaultErrorDiagnosticAction(),
+                                         ErrorType::ERR_TYPE_ERROR, "'%1%%2%'", indented.c_str(),
+                                         o->srcInfo, written);
     return false;
 }
 

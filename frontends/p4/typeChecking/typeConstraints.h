@@ -49,6 +49,10 @@ class TypeConstraint : public IHasDbPrint, public virtual ICastable {
     /// Says why the constraint was made ("%1%" to "%4%"); null when unset.
     cstring messageFormat;
     std::vector<const IR::Node*> messageArguments;
+    /// Where the program wrote the first argument, when set: the message
+    /// quotes it there, as written (a value folded before typing prints as
+    /// the constant, a bound of a range as a cast).
+    Util::SourceInfo writtenFirst;
     /// The constraint whose solving produced this one.
     const TypeConstraint* const parentConstraint;
     /// The program node of a constraint made by type inference; null on

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "frontends/common/qzm_context.h"
 #include "frontends/p4/typeChecking/typeConstraints.h"
 #include "frontends/p4/typeChecking/typeMap.h"
 #include "lib/exceptions.h"
@@ -453,16 +454,29 @@ bool TypeUnification::unifyCall(const BinaryConstraint* c) {
                 r = new CanBeImplicitlyCastConstraint(p->type, a->type, c);
                 break;
             case IR::Direction::None:
-                if (!a->compileTimeConstant)
+                // Quoted as written: the argument holds the casts checking
+                // gave its constants.
+                if (!a->compileTimeConstant) {
+                    cstring text = Util::writtenText(positionOf(a));
+                    if (text.isNullOrEmpty())
+                        return c->reportError(subst,
+                                              "%1%: argument used for directionless parameter "
+                                              "'%2%' must be a compile-time constant",
+                                              a->argument, p);
                     return c->reportError(subst,
-                                          "%1%: argument used for directionless parameter '%2%' "
-                                          "must be a compile-time constant",
-                                          a->argument, p);
+                                          "%1%%2%: argument used for directionless parameter "
+                                          "'%3%' must be a compile-time constant",
+                                          positionOf(a), text, p);
+                }
                 r = new CanBeImplicitlyCastConstraint(p->type, a->type, c);
                 break;
         }
         r->setError("Type of argument '%1%' (%2%) does not match type of parameter '%3%' (%4%)",
                     {a, a->type, p, p->type});
+        // Quoted as written: an argument folded before typing prints as the
+        // constant.
+        if (!QZMContext::inputIsP4_14() && a->argument->expression->is<IR::Constant>())
+            r->writtenFirst = positionOf(a);
         solver->add(r);
         if (!named) ++cursor;
     }

@@ -3,14 +3,16 @@
 // the front end, as unused, and by the back end, as left out; so is a direct
 // meter whose colour no action of its table takes, by the back end. A
 // "noWarn" of "unused" on the instance or around it (on the table, for the
-// meter of a table) silences them; one on the instance does so in a program
-// read back from IR JSON too.
+// meter of a table) silences them; one on the instance or on its control
+// does so in a program read back from IR JSON too.
 // RUN: %qzm-pna -o %t.json %s 2>&1 | FileCheck --check-prefix=TOLD --implicit-check-not=warning: %s
 // RUN: %qzm-pna -DON_DECL -o %t.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
 // RUN: %qzm-pna -DON_CONTROL -o %t.json %s 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
 // RUN: %qzm-pna -DON_TABLE -o %t.json %s 2>&1 | FileCheck --check-prefix=TABLE %s
 // RUN: %qzm-pna -DON_DECL --toJSON %t.ir.json -o %t.json %s
 // RUN: %qzm-pna --fromJSON %t.ir.json -o %t.json 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
+// RUN: %qzm-pna -DON_CONTROL --toJSON %t.control.ir.json -o %t.json %s
+// RUN: %qzm-pna --fromJSON %t.control.ir.json -o %t.json 2>&1 | FileCheck --allow-empty --check-prefix=QUIET %s
 // QUIET-NOT: {{warning|error}}:
 // TABLE-NOT: no action takes the colour
 #include <core.p4>

@@ -3,8 +3,8 @@
 // error, a list can give several, a struct literal's fields too (a struct
 // constant is one); one after the first default is dropped without an error.
 // In a sub-parser copied into its caller, a parameter is quoted where the
-// keyset names it (in a struct literal, by the literal; also in a list
-// written over lines), not as the argument or the compiler's temporary.
+// keyset names it (in a struct literal, by the literal; also written over
+// lines, its ":" on the next), not as the argument or a temporary.
 // RUN: %not %qzm-pna %s 2>&1 | FileCheck %s --implicit-check-not=error:
 // RUN: %not %qzm-pna -DSUB %s 2>&1 | FileCheck --check-prefix=SUB %s --implicit-check-not=error:
 // CHECK: select-constants.p4(22): [--Werror=invalid] error: v: must be a compile-time constant
@@ -56,6 +56,11 @@ parser Sub(packet_in pkt, inout Hdrs hdr, in bit<8> k) {
 // SUB: select-constants.p4([[# @LINE-1]]): [--Werror=invalid] error: k: must be a compile-time constant
             k: accept;
 // SUB: select-constants.p4([[# @LINE-1]]): [--Werror=invalid] error: k: must be a compile-time constant
+            k + 1 // the label alone
+                : accept;
+// SUB: select-constants.p4([[# @LINE-2]]): [--Werror=invalid] error: k + 1: must be a compile-time constant
+// SUB-NEXT: {{^}}            k + 1 // the label alone
+// SUB-NEXT: {{^}}            ^^^^^{{$}}
             default: reject;
         }
     }

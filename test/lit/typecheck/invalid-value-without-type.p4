@@ -14,6 +14,9 @@
 // Compared with another `{#}`, it has none either: one type error, at the
 // comparison.
 // RUN: %not %qzm-pna -DCOMPARE %s 2>&1 | FileCheck --check-prefix=COMPARE %s
+// A field of it has none either: the error is at the `{#}`, also where a
+// cast is written before it (the cast applies to the field).
+// RUN: %not %qzm-pna -DMEMBER %s 2>&1 | FileCheck --check-prefix=MEMBER --implicit-check-not=error: %s
 // With the type written in a cast, the call is fine.
 // RUN: %qzm-pna -o %t.json %s 2>&1 | FileCheck --check-prefix=OK --allow-empty %s
 #include <core.p4>
@@ -50,6 +53,13 @@ control C(inout H hdr, inout M meta, in pna_main_input_metadata_t istd,
         hdr.h = id({#});
 #elif defined(COMPARE)
         if ({#} == {#}) { hdr.h.a = 1; }
+#elif defined(MEMBER)
+        hdr.h.a = {#}.a;
+// MEMBER: invalid-value-without-type.p4([[# @LINE-1]]): [--Werror=type-error] error: Cannot extract field a from the invalid value '{#}', which has no header or header union type: give it one with a cast, as in ((H){#}).a
+// MEMBER-NEXT: {{^}}        hdr.h.a = {#}.a;
+// MEMBER-NEXT: {{^                  \^\^\^$}}
+        hdr.h.a = (bit<8>){#}.a;
+// MEMBER: invalid-value-without-type.p4([[# @LINE-1]]): [--Werror=type-error] error: Cannot extract field a from the invalid value '{#}'
 #endif
         g((h_t){#});
     }
