@@ -533,6 +533,7 @@ FindUninitialized::FindUninitialized(const FindUninitialized *parent, ProgramPoi
       hasUses(parent->hasUses),
       currentPoint(context),
       callContext(context),
+      caller(parent),
       headerDefs(parent->headerDefs),
       reportInvalidHeaders(parent->reportInvalidHeaders),
       stateWarnings(parent->stateWarnings),
@@ -910,6 +911,38 @@ cstring accessWithoutField(std::string text, const std::string &field) {
 
 }  // namespace
 
+void FindUninitialized::outerActionCall(const IR::MethodCallExpression *direct,
+                                        const IR::Parameter *parameter, Util::SourceInfo &call,
+                                        std::vector<Util::SourceInfo> &passedOn) const {
+    // An action that hands its own in or inout parameter on to the action it
+    // calls is right for any valid header too: the call of that action,
+    // further out, is the one that may pass an invalid one.
+    for (const auto *walk = caller; walk != nullptr && parameter != nullptr;
+         walk = walk->caller) {
+        const auto *outer = walk->callContext.last()
+                                ? walk->callContext.last()->to<IR::MethodCallExpression>()
+                                : nullptr;
+        const auto *action = walk->findContext<IR::P4Action>();
+        if (outer == nullptr || !outer->srcInfo.isValid() || action == nullptr) return;
+        const auto *argument =
+            MethodInstance::resolve(direct, refMap, typeMap)->substitution.lookupByName(
+                parameter->name.name);
+        if (argument == nullptr) return;
+        const auto *path = storageRoot(argument->expression)->to<IR::PathExpression>();
+        const auto *declaration = path ? refMap->getDeclaration(path->path, false) : nullptr;
+        const auto *passed = declaration ? declaration->getNode()->to<IR::Parameter>() : nullptr;
+        if (passed == nullptr ||
+            (passed->direction != IR::Direction::In && passed->direction != IR::Direction::InOut) ||
+            !Util::writtenWithin(passed->srcInfo, action->parameters->srcInfo) ||
+            !MethodInstance::resolve(outer, refMap, typeMap)->is<ActionCall>())
+            return;
+        passedOn.push_back(call);
+        call = outer->srcInfo;
+        direct = outer;
+        parameter = passed;
+    }
+}
+
 void FindUninitialized::checkValidity(const IR::Expression *header,
                                       const IR::Expression *access) {
     LOG3("Checking if [" << header->id << "]: " << header << " is valid");
@@ -934,6 +967,7 @@ void FindUninitialized::checkValidity(const IR::Expression *header,
                 inlined = annotation;
     }
     Util::SourceInfo call;
+    std::vector<Util::SourceInfo> passedOn;
     if (inlined != nullptr && header->srcInfo.isValid() &&
         !Util::writtenWithin(header->srcInfo, inlined->srcInfo))
         call = inlined->srcInfo;
@@ -955,8 +989,10 @@ void FindUninitialized::checkValidity(const IR::Expression *header,
                                                    declared->is<IR::Declaration_Variable>();
         if (passedIn &&
             Util::writtenWithin(declared->srcInfo, action->parameters->srcInfo) &&
-            MethodInstance::resolve(direct, refMap, typeMap)->is<ActionCall>())
+            MethodInstance::resolve(direct, refMap, typeMap)->is<ActionCall>()) {
             call = direct->srcInfo;
+            outerActionCall(direct, parameter, call, passedOn);
+        }
     }
     // The front end's two runs see a callee before and after inlining: each
     // fault is told once, at the call or in the callee's body.
@@ -966,14 +1002,21 @@ void FindUninitialized::checkValidity(const IR::Expression *header,
         // Warned about in the body already: a fault of the callee's own.
         if (reporter.warnedAt(kind, header->srcInfo)) return;
         if (reporter.alreadyReported(kind, call, header->srcInfo)) return;
+        // The calls that only passed the header on are told with this one,
+        // also when the front end sees them again after inlining.
+        for (const auto &inner : passedOn) reporter.alreadyReported(kind, inner, header->srcInfo);
         // The access in the body is told with this call, not again alone.
         reporter.alreadyReported(kind, header->srcInfo);
         cstring quoted = Util::writtenText(call);
+        // Named as the access writes it, at its place: an inliner may have
+        // put the caller's parameter in the callee's place.
+        cstring written = Util::writtenText(header->srcInfo);
         ::P4::warning(kind,
                       valid == TernaryBool::No
-                          ? "%1%%2%accessing a field of an invalid header %3%"
-                          : "%1%%2%accessing a field of a potentially invalid header %3%",
-                      call, quoted.isNullOrEmpty() ? cstring::empty : quoted + ": ", header);
+                          ? "%1%%2%accessing a field of an invalid header %3%%4%"
+                          : "%1%%2%accessing a field of a potentially invalid header %3%%4%",
+                      call, quoted.isNullOrEmpty() ? cstring::empty : quoted + ": ",
+                      written.isNullOrEmpty() ? header->toString() : written, header->srcInfo);
         return;
     }
     // An inlined control or parser has the call's argument in place of its

@@ -185,6 +185,8 @@ class FindUninitialized : public Inspector {
     HasUses *hasUses;
     ProgramPoint currentPoint;
     ProgramPoint callContext;
+    /// The walk whose call this nested walk analyses; null for the unit's.
+    const FindUninitialized *caller = nullptr;
     hvec_map<const IR::Expression *, const LocationSet *> readSets;
     bool unreachable = false;
     bool asLeftValue = false;
@@ -242,6 +244,11 @@ class FindUninitialized : public Inspector {
                                              const IR::Expression *target);
     /// `access` is the field access of `header` being read or written.
     void checkValidity(const IR::Expression *header, const IR::Expression *access);
+    /// Moves `call`, the call `direct` that passes the header to `parameter`,
+    /// out to the call of each calling action that passes it on from a
+    /// parameter of its own; the calls left behind go to `passedOn`.
+    void outerActionCall(const IR::MethodCallExpression *direct, const IR::Parameter *parameter,
+                         Util::SourceInfo &call, std::vector<Util::SourceInfo> &passedOn) const;
     /// Joins the validity of the paths that meet after a statement; the
     /// tests made inside the statement do not survive it.
     void joinHeaders(HeaderDefinitions *merged, const HeaderDefinitions *before);
