@@ -213,7 +213,9 @@ bool declareValueSets(ProgramStructure &structure, const IR::CaseEntry *entry,
                     IR::ID(entry->srcInfo, name));
             size = new IR::Constant(4);
         }
+        // At the set's name, so that later reports about it have a place.
         stateful->push_back(new IR::P4ValueSet(
+            valueSet->name.srcInfo,
             IR::ID(valueSet->name.srcInfo, structure.valueSetName(valueSet), valueSet->name.name),
             ProgramStructure::addGlobalNameAnnotation(valueSet->name.name, valueSet->annotations),
             elementType, size));
