@@ -15,6 +15,7 @@
 #include "lib/big_int.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
+#include "lib/written_text.h"
 
 namespace P4::P4V1 {
 
@@ -262,10 +263,20 @@ const IR::ParserState *ProgramStructure::convertParser(
             // A constant or a variable-length field has no width to match on;
             // a whole header or metadata instance is no field, nor is a name
             // left without a type (a control, a state, a value set...).
+            // So is a valid() test, a condition (its labels would be refused
+            // as values of the wrong type).
             int width = type->is<IR::Type_Unknown>() ? 0 : type->width_bits();
-            if (width <= 0 || type->is<IR::Type_Varbits>() || type->is<IR::Type_StructLike>()) {
-                error(ErrorType::ERR_INVALID,
-                      "%1%: a select key must be a fixed-width field or current()", key);
+            if (width <= 0 || type->is<IR::Type_Varbits>() || type->is<IR::Type_StructLike>() ||
+                type->is<IR::Type_Boolean>()) {
+                // A primitive prints as its name alone.
+                cstring written = Util::writtenText(key->srcInfo);
+                if (key->is<IR::Primitive>() && !written.isNullOrEmpty())
+                    error(ErrorType::ERR_INVALID,
+                          "%1%: a select key must be a fixed-width field or current()",
+                          IR::ID(key->srcInfo, written));
+                else
+                    error(ErrorType::ERR_INVALID,
+                          "%1%: a select key must be a fixed-width field or current()", key);
                 return nullptr;
             }
             fieldTypes.push_back(IR::Type_Bits::get(width, false));
