@@ -331,6 +331,15 @@ const IR::StatOrDecl *ProgramStructure::convertParserStatement(const IR::Express
     if (primitive != nullptr && primitive->name == "extract") {
         INTERNAL_CHECK(primitive->operands.size() == 1, "Expected 1 operand for %1%", primitive);
         const auto *operand = primitive->operands.at(0);
+        // A whole stack is typed as its elements, but only an element can be
+        // extracted; the P4_16 check would name the converted stack.
+        if (const auto *ref = operand->to<IR::ConcreteHeaderRef>()) {
+            if (ref->ref->is<IR::HeaderStack>()) {
+                error(ErrorType::ERR_TYPE_ERROR, "%1%: %2% is a header stack, not a header",
+                      primitive, operand);
+                return nullptr;
+            }
+        }
         ExpressionConverter converter(this);
         const auto *dest = converter.convert(operand);
         const auto *destType = dest->type;
