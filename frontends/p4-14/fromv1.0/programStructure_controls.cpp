@@ -505,7 +505,10 @@ const IR::P4Table *ProgramStructure::convertTable(const IR::V1Table *table, cstr
                     named = mask->left;
                 else if (mask->left->is<IR::Constant>())
                     named = mask->right;
-                if (named != nullptr && !named->toString().isNullOrEmpty())
+                // A masked valid() prints as the bare word "valid", which
+                // names no key; unnamed, it is named like an unmasked one.
+                if (named != nullptr && !named->is<IR::Primitive>() &&
+                    !named->toString().isNullOrEmpty())
                     annotations =
                         IR::Annotations::maybeAddNameAnnotation(annotations, named->toString());
             }

@@ -114,6 +114,27 @@ bool ProgramStructure::takesPayload(const IR::FieldList *list) const {
     return takes(list);
 }
 
+namespace {
+
+// The type that `field`, a field of a header, has in the converted header
+// type; `fallback` when there is none.
+const IR::Type *convertedType(const std::map<cstring, const IR::Type *> &finalHeaderType,
+                              const IR::Expression *field, const IR::Type *fallback) {
+    const auto *member = field->to<IR::Member>();
+    if (member == nullptr || member->expr->type == nullptr) return fallback;
+    const auto *header = member->expr->type->to<IR::Type_StructLike>();
+    if (header == nullptr) return fallback;
+    auto it = finalHeaderType.find(header->externalName());
+    if (it == finalHeaderType.end()) return fallback;
+    const auto *converted = it->second->to<IR::Type_StructLike>();
+    const auto *declared =
+        converted ? converted->fields.getDeclaration<IR::StructField>(member->member.name)
+                  : nullptr;
+    return declared ? declared->type : fallback;
+}
+
+}  // namespace
+
 const IR::Type_Struct *ProgramStructure::createFieldListType(const IR::Expression *expression) {
     const auto *path = expression->to<IR::PathExpression>();
     if (path == nullptr) {
@@ -169,6 +190,9 @@ const IR::Type_Struct *ProgramStructure::createFieldListType(const IR::Expressio
             if (const auto *stack = ref->ref->to<IR::HeaderStack>())
                 fieldType = new IR::Type_Array(fieldType->srcInfo, fieldType,
                                                new IR::Constant(stack->size));
+        // A variable-length field has its size only in the converted header.
+        if (fieldType->is<IR::Type_Varbits>())
+            fieldType = convertedType(finalHeaderType, field, fieldType);
         // `latest` outside a parser, say: the digest's struct needs a type.
         if (fieldType->is<IR::Type_Unknown>()) {
             error(ErrorType::ERR_TYPE_ERROR,

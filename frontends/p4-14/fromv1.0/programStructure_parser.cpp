@@ -15,6 +15,7 @@
 #include "lib/big_int.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
+#include "lib/written_text.h"
 
 namespace P4::P4V1 {
 
@@ -213,7 +214,9 @@ bool declareValueSets(ProgramStructure &structure, const IR::CaseEntry *entry,
                     IR::ID(entry->srcInfo, name));
             size = new IR::Constant(4);
         }
+        // At the set's name, so that later reports about it have a place.
         stateful->push_back(new IR::P4ValueSet(
+            valueSet->name.srcInfo,
             IR::ID(valueSet->name.srcInfo, structure.valueSetName(valueSet), valueSet->name.name),
             ProgramStructure::addGlobalNameAnnotation(valueSet->name.name, valueSet->annotations),
             elementType, size));
@@ -260,10 +263,20 @@ const IR::ParserState *ProgramStructure::convertParser(
             // A constant or a variable-length field has no width to match on;
             // a whole header or metadata instance is no field, nor is a name
             // left without a type (a control, a state, a value set...).
+            // So is a valid() test, a condition (its labels would be refused
+            // as values of the wrong type).
             int width = type->is<IR::Type_Unknown>() ? 0 : type->width_bits();
-            if (width <= 0 || type->is<IR::Type_Varbits>() || type->is<IR::Type_StructLike>()) {
-                error(ErrorType::ERR_INVALID,
-                      "%1%: a select key must be a fixed-width field or current()", key);
+            if (width <= 0 || type->is<IR::Type_Varbits>() || type->is<IR::Type_StructLike>() ||
+                type->is<IR::Type_Boolean>()) {
+                // A primitive prints as its name alone.
+                cstring written = Util::writtenText(key->srcInfo);
+                if (key->is<IR::Primitive>() && !written.isNullOrEmpty())
+                    error(ErrorType::ERR_INVALID,
+                          "%1%: a select key must be a fixed-width field or current()",
+                          IR::ID(key->srcInfo, written));
+                else
+                    error(ErrorType::ERR_INVALID,
+                          "%1%: a select key must be a fixed-width field or current()", key);
                 return nullptr;
             }
             fieldTypes.push_back(IR::Type_Bits::get(width, false));
@@ -318,6 +331,15 @@ const IR::StatOrDecl *ProgramStructure::convertParserStatement(const IR::Express
     if (primitive != nullptr && primitive->name == "extract") {
         INTERNAL_CHECK(primitive->operands.size() == 1, "Expected 1 operand for %1%", primitive);
         const auto *operand = primitive->operands.at(0);
+        // A whole stack is typed as its elements, but only an element can be
+        // extracted; the P4_16 check would name the converted stack.
+        if (const auto *ref = operand->to<IR::ConcreteHeaderRef>()) {
+            if (ref->ref->is<IR::HeaderStack>()) {
+                error(ErrorType::ERR_TYPE_ERROR, "%1%: %2% is a header stack, not a header",
+                      primitive, operand);
+                return nullptr;
+            }
+        }
         ExpressionConverter converter(this);
         const auto *dest = converter.convert(operand);
         const auto *destType = dest->type;
