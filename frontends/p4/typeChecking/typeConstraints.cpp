@@ -161,10 +161,11 @@ bool TypeConstraint::reportErrorImpl(const TypeVariableSubstitution* subst,
     if (endsWithNewline) indented += "\n";
 
     INTERNAL_CHECK(o != nullptr, "Null o");
-    // An assignment, a loop's range, an argument and a call are quoted as
-    // written: their compiler's form shows the values folded and the casts
-    // put in before typing. A call is quoted when the text there is the call
-    // (a converted P4_14 program places its calls at other statements).
+    // An assignment, a loop's range, a cast, an argument and a call are
+    // quoted as written: their compiler's form shows the values folded and
+    // the casts put in before typing. A call is quoted when the text there
+    // is the call (a converted P4_14 program places its calls at other
+    // statements).
     cstring written;
     if (QZMContext::inputIsP4_14()) {
         // Its places are the P4_14 program's, which wrote other constructs.
@@ -172,6 +173,12 @@ bool TypeConstraint::reportErrorImpl(const TypeVariableSubstitution* subst,
         written = Util::writtenText(Util::writtenAssignmentAround(o->srcInfo));
     } else if (o->is<IR::Range>()) {
         written = Util::writtenText(o->srcInfo);
+    } else if (const auto* cast = o->to<IR::Cast>()) {
+        // A cast prints without the brackets of its operand, which reads as
+        // another expression ("(bool)x + 1" for "(bool)(x + 1)"); one the
+        // compiler put in has no text of its own.
+        if (!cast->implicit) written = Util::writtenText(o->srcInfo);
+        if (!written.startsWith("(")) written = cstring::empty;
     } else if (const auto* argument = o->to<IR::Argument>()) {
         written = Util::writtenArgument(argument);
     } else if (const auto* call = o->to<IR::MethodCallExpression>()) {

@@ -7,7 +7,9 @@
 // cast, or typed by the other bound), and the condition of a static_assert
 // that is no constant ('meta.v == 4', not 'meta.v == (bit<8>)4'); and the
 // operands of a comparison of values of different types, and an argument
-// folded before it was checked (of a call, of a default action).
+// folded before it was checked (of a call, of a default action); and a
+// cast, whose operand keeps its brackets ('(bool)(x + 1)', not the
+// compiler's '(bool)x + 1', which reads as another expression).
 // RUN: %not %qzm-pna -DCASE=1 %s 2>&1 | FileCheck --check-prefix=C1 --implicit-check-not=Werror %s
 // RUN: %not %qzm-pna -DCASE=2 %s 2>&1 | FileCheck --check-prefix=C2 --implicit-check-not=Werror %s
 // RUN: %not %qzm-pna -DCASE=3 %s 2>&1 | FileCheck --check-prefix=C3 --implicit-check-not=Werror %s
@@ -21,6 +23,7 @@
 // RUN: %not %qzm-pna -DCASE=11 %s 2>&1 | FileCheck --check-prefix=C11 --implicit-check-not=Werror %s
 // RUN: %not %qzm-pna -DCASE=12 %s 2>&1 | FileCheck --check-prefix=C12 --implicit-check-not=Werror %s
 // RUN: %not %qzm-pna -DCASE=13 %s 2>&1 | FileCheck --check-prefix=C13 --implicit-check-not=Werror %s
+// RUN: %not %qzm-pna -DCASE=14 %s 2>&1 | FileCheck --check-prefix=C14 --implicit-check-not=Werror %s
 #include <core.p4>
 bit<8> f(in bit<8> a) { return a; }
 #if CASE == 5
@@ -90,6 +93,10 @@ control C(inout bit<16> x) {
         x = (bit<16>)f(8w1 ++ 8w2);
 #elif CASE == 13
         t.apply();
+#elif CASE == 14
+// C14: as-written.p4([[# @LINE+2]]): [--Werror=type-error] error: '(bool)(x + 1)'
+// C14: Cannot cast from 'bit<16>' to 'bool'
+        if ((bool)(x + 1)) { x = 1; }
 #else
         x = g(1);
 #endif
