@@ -1,6 +1,7 @@
 #include "frontends/p4/setHeaders.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -93,10 +94,10 @@ bool maySame(const IR::Expression* a, const IR::Expression* b) {
            maySame(ma->expr, mb->expr);
 }
 
-/// Whether `expression` asks whether `header` is valid, or the union or
-/// stack that holds it, or another member of such a union, or reads a
-/// field of such another member: making `header` valid changes each of
-/// these answers, and leaves those fields those of an invalid header.
+/// Whether `expression` copies `header`, asks whether it is valid, or the
+/// union or stack that holds it, or another member of such a union, or
+/// reads a field of such another member: making `header` valid changes each
+/// of these answers, and leaves those fields those of an invalid header.
 bool readsWhatValidityChanges(const IR::Expression* expression, const IR::Expression* header,
                               const TypeMap* typeMap) {
     const std::string written = header->toString().string();
@@ -118,6 +119,14 @@ bool readsWhatValidityChanges(const IR::Expression* expression, const IR::Expres
                            [e](const IR::Expression* other) { return maySame(e, other); });
     };
     bool found = false;
+    // A copy of the header (`t = { t[1], { 8w1 } }`) takes its validity;
+    // reading one of its fields does not.
+    std::set<const IR::Expression*> accessed;
+    forAllMatching<IR::Member>(expression,
+                               [&](const IR::Member* member) { accessed.insert(member->expr); });
+    forAllMatching<IR::Expression>(expression, [&](const IR::Expression* part) {
+        if (!found && accessed.count(part) == 0 && maySame(part, header)) found = true;
+    });
     forAllMatching<IR::Member>(expression, [&](const IR::Member* member) {
         const auto* asked = member->expr;
         const auto* sibling = asked->to<IR::Member>();
