@@ -53,6 +53,26 @@ void FindActionParameters::postorder(const IR::MethodCallExpression* call) {
         tableCalls.emplace_back(ac->action, call);
         return;
     }
+    // The side-effect ordering applies a table named in an argument before
+    // the call; left there (that pass excluded), it would be applied inside
+    // the action, which no table may be.
+    bool refused = false;
+    for (const auto* argument : *call->arguments) {
+        forAllMatching<IR::MethodCallExpression>(
+            argument->expression, [&](const IR::MethodCallExpression* inner) {
+                const auto* applied = MethodInstance::resolve(inner, this, typeMap);
+                if (applied == nullptr || !applied->isApply() || applied->object == nullptr ||
+                    !applied->object->is<IR::P4Table>())
+                    return;
+                error(ErrorType::ERR_UNSUPPORTED,
+                      "%1%: a table applied in an argument of an action called directly is "
+                      "applied before the call only by SideEffectOrdering, which cannot be "
+                      "excluded here",
+                      inner);
+                refused = true;
+            });
+    }
+    if (refused) return;
     invocations->recordCall(ac->action, call, true);
 }
 
