@@ -12,6 +12,15 @@
 
 namespace P4::Util {
 
+/// A part of a message given as its text and its place, where a node's own
+/// print would not show what the program wrote.
+struct QuotedText {
+    SourceInfo position;
+    cstring text;
+    SourceInfo getSourceInfo() const { return position; }
+    cstring toString() const { return text; }
+};
+
 /// The text of `position` as the program wrote it, on one line: a range
 /// over a few lines is joined, each line break with the indentation around
 /// it and any comment ending a line taken as one space. Empty for a range

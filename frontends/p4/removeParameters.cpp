@@ -3,6 +3,7 @@
 #include "frontends/p4/commonInlining.h"
 #include "frontends/p4/methodInstance.h"
 #include "frontends/p4/moveDeclarations.h"
+#include "frontends/p4/sideEffects.h"
 #include "lib/error.h"
 #include "lib/log.h"
 
@@ -58,19 +59,13 @@ void FindActionParameters::postorder(const IR::MethodCallExpression* call) {
     // the action, which no table may be.
     bool refused = false;
     for (const auto* argument : *call->arguments) {
-        forAllMatching<IR::MethodCallExpression>(
-            argument->expression, [&](const IR::MethodCallExpression* inner) {
-                const auto* applied = MethodInstance::resolve(inner, this, typeMap);
-                if (applied == nullptr || !applied->isApply() || applied->object == nullptr ||
-                    !applied->object->is<IR::P4Table>())
-                    return;
-                error(ErrorType::ERR_UNSUPPORTED,
-                      "%1%: a table applied in an argument of an action called directly is "
-                      "applied before the call only by SideEffectOrdering, which cannot be "
-                      "excluded here",
-                      inner);
-                refused = true;
-            });
+        for (const auto* applied : tableApplications(argument->expression, this, typeMap)) {
+            error(ErrorType::ERR_UNSUPPORTED,
+                  "%1%: a table applied in an argument of an action called directly is applied "
+                  "before the call only by SideEffectOrdering, which cannot be excluded here",
+                  applied);
+            refused = true;
+        }
     }
     if (refused) return;
     invocations->recordCall(ac->action, call, true);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "frontends/p4/methodInstance.h"
+#include "frontends/p4/typeChecking/typeChecker.h"
 #include "lib/error.h"
 #include "lib/exceptions.h"
 #include "lib/log.h"
@@ -143,6 +144,18 @@ bool CallFreeExpressions::check(const IR::Expression* expression) {
         it = holdsCall.find(expression);
     }
     return !it->second;
+}
+
+std::vector<const IR::MethodCallExpression*> tableApplications(const IR::Expression* expression,
+                                                               const DeclarationLookup* lookup,
+                                                               TypeMap* typeMap) {
+    std::vector<const IR::MethodCallExpression*> calls;
+    forAllMatching<IR::MethodCallExpression>(expression, [&](const IR::MethodCallExpression* call) {
+        const auto* mi = MethodInstance::resolve(call, lookup, typeMap, false, nullptr, false);
+        const auto* apply = mi != nullptr ? mi->to<ApplyMethod>() : nullptr;
+        if (apply != nullptr && apply->isTableApply()) calls.push_back(call);
+    });
+    return calls;
 }
 
 HasTableApply::HasTableApply(TypeMap* typeMap) : typeMap(typeMap) {

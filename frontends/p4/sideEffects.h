@@ -2,6 +2,7 @@
 #define FRONTENDS_P4_SIDEEFFECTS_H_
 
 #include <set>
+#include <vector>
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
@@ -76,6 +77,11 @@ class CallFreeExpressions {
     /// Forgets every answer, so that no version of the program is kept.
     void clear() { holdsCall.clear(); }
 };
+
+/// The applications of tables inside `expression`, inner ones first.
+std::vector<const IR::MethodCallExpression*> tableApplications(const IR::Expression* expression,
+                                                               const DeclarationLookup* lookup,
+                                                               TypeMap* typeMap);
 
 /// Finds the one table application inside an expression; two of them are an
 /// internal failure.

@@ -9,6 +9,7 @@
 
 #include "frontends/p4/methodInstance.h"
 #include "frontends/p4/parserCallGraph.h"
+#include "frontends/p4/sideEffects.h"
 #include "frontends/p4/tableApply.h"
 #include "frontends/p4/visitContext.h"
 #include "frontends/common/qzm_context.h"
@@ -1567,23 +1568,6 @@ bool FindUninitialized::preorder(const IR::MethodCallExpression *expression) {
 
 namespace {
 
-/// The applications of tables inside an expression.
-class TableApplications : public Inspector {
-    ReferenceMap *refMap;
-    TypeMap *typeMap;
-
- public:
-    std::vector<const IR::MethodCallExpression *> calls;
-
-    TableApplications(ReferenceMap *refMap, TypeMap *typeMap) : refMap(refMap), typeMap(typeMap) {
-        setName("TableApplications");
-    }
-    void postorder(const IR::MethodCallExpression *call) override {
-        const auto *mi = MethodInstance::resolve(call, refMap, typeMap, false, nullptr, false);
-        const auto *apply = mi != nullptr ? mi->to<ApplyMethod>() : nullptr;
-        if (apply != nullptr && apply->isTableApply()) calls.push_back(call);
-    }
-};
 
 }  // namespace
 
@@ -1593,14 +1577,17 @@ bool FindUninitialized::preorder(const IR::P4Table *table) {
     // table whose key it is; left in the key (that pass excluded), it has
     // no place among the program's points.
     if (const auto *key = table->getKey()) {
-        TableApplications applications(refMap, typeMap);
-        for (const auto *element : key->keyElements) element->expression->apply(applications);
-        for (const auto *call : applications.calls)
-            error(ErrorType::ERR_UNSUPPORTED,
-                  "%1%: a table applied in the key of another table is applied before it only "
-                  "by SideEffectOrdering, which cannot be excluded here",
-                  call);
-        if (!applications.calls.empty()) return false;
+        bool refused = false;
+        for (const auto *element : key->keyElements) {
+            for (const auto *call : tableApplications(element->expression, refMap, typeMap)) {
+                error(ErrorType::ERR_UNSUPPORTED,
+                      "%1%: a table applied in the key of another table is applied before it "
+                      "only by SideEffectOrdering, which cannot be excluded here",
+                      call);
+                refused = true;
+            }
+        }
+        if (refused) return false;
     }
     ProgramPoint point(callContext, table);
     currentPoint = point;

@@ -501,21 +501,10 @@ cstring writtenExpression(const IR::Expression* expression) {
     return Util::writtenText(expression->srcInfo);
 }
 
-cstring writtenOperation(const IR::Operation_Binary* expression) {
-    return writtenExpression(expression);
-}
-
 /// An operand named in a message: its text as the program wrote it, at its
 /// place; the compiler's form where that cannot be quoted, which drops the
 /// widths of constants and shows folded values ("x == 1" for "x == 16w1").
-struct QuotedOperand {
-    Util::SourceInfo position;
-    cstring text;
-    Util::SourceInfo getSourceInfo() const { return position; }
-    cstring toString() const { return text; }
-};
-
-QuotedOperand quotedOperand(const IR::Expression* operand) {
+Util::QuotedText quotedOperand(const IR::Expression* operand) {
     cstring text = writtenExpression(operand);
     return {operand->srcInfo, text.isNullOrEmpty() ? operand->toString() : text};
 }
@@ -613,7 +602,7 @@ const IR::Node* TypeInferenceBase::binaryBool(const IR::Operation_Binary* expres
     if (lt == nullptr || rt == nullptr) return expression;
     if (!lt->is<IR::Type_Boolean>() || !rt->is<IR::Type_Boolean>()) {
         Util::errorQuoting(ErrorType::ERR_TYPE_ERROR, "%1%%2%: not defined on %3% and %4%",
-                           expression, expression->srcInfo, writtenOperation(expression),
+                           expression, expression->srcInfo, writtenExpression(expression),
                            lt->toString(), rt->toString());
         return expression;
     }
@@ -667,13 +656,13 @@ const IR::Node* TypeInferenceBase::binaryArith(const IR::Operation_Binary* expre
             Util::errorQuoting(
                 ErrorType::ERR_TYPE_ERROR,
                 "%1%%2%: Cannot operate on values with different widths %3% and %4%", expression,
-                expression->srcInfo, writtenOperation(expression), lb->size, rb->size);
+                expression->srcInfo, writtenExpression(expression), lb->size, rb->size);
             return expression;
         }
         if (lb->isSigned != rb->isSigned) {
             Util::errorQuoting(ErrorType::ERR_TYPE_ERROR,
                                "%1%%2%: Cannot operate on values with different signs", expression,
-                               expression->srcInfo, writtenOperation(expression));
+                               expression->srcInfo, writtenExpression(expression));
             return expression;
         }
     }
@@ -717,7 +706,7 @@ const IR::Node* TypeInferenceBase::unsBinaryArith(const IR::Operation_Binary* ex
         if (bits != nullptr && bits->isSigned) {
             Util::errorQuoting(ErrorType::ERR_TYPE_ERROR,
                                "%1%%2%: Cannot operate on signed values", expression,
-                               expression->srcInfo, writtenOperation(expression));
+                               expression->srcInfo, writtenExpression(expression));
             return expression;
         }
     }
@@ -726,7 +715,7 @@ const IR::Node* TypeInferenceBase::unsBinaryArith(const IR::Operation_Binary* ex
         if (constant != nullptr && constant->value < 0) {
             Util::errorQuoting(ErrorType::ERR_TYPE_ERROR,
                                "%1%%2%: not defined on negative numbers", expression,
-                               expression->srcInfo, writtenOperation(expression));
+                               expression->srcInfo, writtenExpression(expression));
             return expression;
         }
     }
@@ -810,7 +799,7 @@ const IR::Node* TypeInferenceBase::shift(const IR::Operation_Binary* expression)
     if (!isFixedWidth(lt) && !lt->is<IR::Type_InfInt>()) {
         Util::errorQuoting(ErrorType::ERR_TYPE_ERROR,
                            "%1%%2% left operand of shift must be a numeric type, not %3%",
-                           expression, expression->srcInfo, writtenOperation(expression),
+                           expression, expression->srcInfo, writtenExpression(expression),
                            lt->toString());
         return expression;
     }
@@ -821,7 +810,7 @@ const IR::Node* TypeInferenceBase::shift(const IR::Operation_Binary* expression)
             "%1%%2%: shift result type is arbitrary-precision int, but right operand is not "
             "constant; width of left operand of shift needs to be specified or both operands "
             "need to be constant",
-            expression, expression->srcInfo, writtenOperation(expression));
+            expression, expression->srcInfo, writtenExpression(expression));
         return expression;
     }
     const auto* original = getOriginal<IR::Expression>();
@@ -850,7 +839,7 @@ const IR::Node* TypeInferenceBase::typeSet(const IR::Operation_Binary* expressio
             // the constants ("16w0x80 &&& 8w0x80" prints as "128 &&& 128").
             Util::errorQuoting(ErrorType::ERR_TYPE_ERROR,
                                "%1%%2%: Cannot operate on values with different types %3% and %4%",
-                               expression, expression->srcInfo, writtenOperation(expression),
+                               expression, expression->srcInfo, writtenExpression(expression),
                                lt->toString(), rt->toString());
             return expression;
         }
@@ -1176,7 +1165,7 @@ const IR::Node* TypeInferenceBase::postorder(const IR::Concat* expression) {
     if (lb == nullptr || rb == nullptr) {
         Util::errorQuoting(ErrorType::ERR_TYPE_ERROR,
                            "%1%%2%: Concatenation not defined on %3% and %4%", expression,
-                           expression->srcInfo, writtenOperation(expression), lt->toString(),
+                           expression->srcInfo, writtenExpression(expression), lt->toString(),
                            rt->toString());
         if (!lt->is<IR::Type_String>() && !rt->is<IR::Type_String>()) {
             // An operand that names a constant holds the value at the
@@ -1450,7 +1439,7 @@ const IR::Node* TypeInferenceBase::comparison(const IR::Operation_Relation* expr
     if (!equality) {
         if (!lt->is<IR::Type_Bits>() || !rt->is<IR::Type_Bits>() || !typeMap->equivalent(lt, rt)) {
             Util::errorQuoting(ErrorType::ERR_TYPE_ERROR, "%1%%2%: not defined on %3% and %4%",
-                               expression, expression->srcInfo, writtenOperation(expression),
+                               expression, expression->srcInfo, writtenExpression(expression),
                                lt->toString(), rt->toString());
             return expression;
         }

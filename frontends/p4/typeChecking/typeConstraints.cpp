@@ -81,25 +81,6 @@ std::string TypeConstraint::explain(size_t index, Explain* explainer) const {
     return explainer->explanationText;
 }
 
-namespace {
-
-/// A node of a message, or the text the program wrote at `written`.
-struct Quoted {
-    const IR::Node* node;
-    Util::SourceInfo written;
-    cstring text;
-    Util::SourceInfo getSourceInfo() const {
-        if (!text.isNullOrEmpty()) return written;
-        return node != nullptr ? node->getSourceInfo() : Util::SourceInfo();
-    }
-    cstring toString() const {
-        if (!text.isNullOrEmpty()) return text;
-        return node != nullptr ? node->toString() : "<null>"_cs;
-    }
-};
-
-}  // namespace
-
 std::string TypeConstraint::localError(Explain* explainer) const {
     if (messageFormat.isNullOrEmpty()) return "";
     size_t count = messageArguments.size();
@@ -109,11 +90,17 @@ std::string TypeConstraint::localError(Explain* explainer) const {
         message = messageFormat.string();
     } else {
         boost::format fmt(messageFormat.c_str());
-        std::vector<Quoted> a;
+        // Each argument as its node prints, the first one as written when
+        // its place is known.
+        std::vector<Util::QuotedText> a;
         for (const IR::Node* node : messageArguments) {
-            bool first = a.empty() && writtenFirst.isValid();
-            a.push_back({node, first ? writtenFirst : Util::SourceInfo(),
-                         first ? Util::writtenText(writtenFirst) : cstring::empty});
+            cstring text = a.empty() ? Util::writtenText(writtenFirst) : cstring::empty;
+            if (!text.isNullOrEmpty())
+                a.push_back({writtenFirst, text});
+            else if (node != nullptr)
+                a.push_back({node->getSourceInfo(), node->toString()});
+            else
+                a.push_back({Util::SourceInfo(), "<null>"_cs});
         }
         ErrorMessage msg;
         switch (count) {
